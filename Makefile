@@ -1,0 +1,22 @@
+# Each target sets up a new Debian 12 machine from nothing.
+JOBS ?= $(shell nproc)
+
+.PHONY: run test bootstrap bench
+
+bootstrap:
+	bash scripts/bootstrap
+
+run: bootstrap
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	./build/release/zelk_talvenor
+
+test: bootstrap
+	cmake --preset ci
+	cmake --build --preset ci -j $(JOBS)
+	ctest --preset ci -j $(JOBS)
+
+bench: bootstrap
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	./build/release/bench/zelk_bench

@@ -1,0 +1,203 @@
+#include "core/platform/file_system.h"
+
+#include "core/errors.h"
+#include "core/platform/paths.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zelk::fs {
+
+namespace {
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+[[noreturn]] void fail(const char* operation, const QString& path, int error = errno) {
+  throw FileSystemException::fromErrno(error, QString::fromLatin1(operation), path);
+}
+
+bool lstatPath(const QString& path, struct stat& info) { return ::lstat(native(path).constData(), &info) == 0; }
+
+void copyFileContents(const QString& source, const QString& destination, mode_t mode) {
+  const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) fail("Cannot open file", source);
+  const int out = ::open(native(destination).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode & 0777);
+  if (out < 0) {
+    const int error = errno;
+    ::close(in);
+    fail("Cannot create file", destination, error);
+  }
+  constexpr size_t kChunk = 1 << 20;
+  std::unique_ptr<char[]> buffer(new char[kChunk]);
+  for (;;) {
+    ssize_t n = ::read(in, buffer.get(), kChunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(in);
+      ::close(out);
+      fail("Cannot read file", source, error);
+    }
+    if (n == 0) break;
+    ssize_t written = 0;
+    while (written < n) {
+      const ssize_t w = ::write(out, buffer.get() + written, static_cast<size_t>(n - written));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) {
+        const int error = errno;
+        ::close(in);
+        ::close(out);
+        fail("Cannot write file", destination, error);
+      }
+      written += w;
+    }
+  }
+  ::close(in);
+  if (::close(out) != 0) fail("Cannot close file", destination);
+}
+
+void copyEntry(const QString& treeRoot, const QString& source, const QString& destination) {
+  struct stat info {};
+  if (!lstatPath(source, info)) fail("Cannot read entry", source);
+  if (S_ISLNK(info.st_mode)) {
+    const QString target = paths::canonicalize(source);
+    if (!paths::isWithin(treeRoot, target) && target != treeRoot) {
+      throw FileSystemException(FileSystemErrorKind::AccessDenied,
+                                QStringLiteral("Symbolic link leads out of the copied tree"), source,
+                                QString());
+    }
+    if (::stat(native(source).constData(), &info) != 0) fail("Cannot follow link", source);
+  }
+  if (S_ISDIR(info.st_mode)) {
+    if (::mkdir(native(destination).constData(), 0755) != 0 && errno != EEXIST) fail("Cannot create directory", destination);
+    DIR* dir = ::opendir(native(source).constData());
+    if (dir == nullptr) fail("Cannot list directory", source);
+    QStringList names;
+    while (const dirent* entry = ::readdir(dir)) {
+      const QString name = QFile::decodeName(entry->d_name);
+      if (name == QLatin1String(".") || name == QLatin1String("..")) continue;
+      names.push_back(name);
+    }
+    ::closedir(dir);
+    for (const QString& name : names) {
+      copyEntry(treeRoot, source + QLatin1Char('/') + name, destination + QLatin1Char('/') + name);
+    }
+  } else if (S_ISREG(info.st_mode)) {
+    copyFileContents(source, destination, info.st_mode);
+  }
+  // Sockets, pipes and devices are not project content; they are skipped.
+}
+
+}  // namespace
+
+bool exists(const QString& path) {
+  struct stat info {};
+  return lstatPath(path, info);
+}
+
+bool isDirectory(const QString& path) {
+  struct stat info {};
+  return ::stat(native(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+QByteArray readFile(const QString& path) {
+  const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fail("Cannot open file", path);
+  QByteArray data;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      fail("Cannot read file", path, error);
+    }
+    if (n == 0) break;
+    data.append(buffer, n);
+  }
+  ::close(fd);
+  return data;
+}
+
+void writeFileSynced(const QString& path, const QByteArray& data) {
+  const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) fail("Cannot open file", path);
+  qsizetype written = 0;
+  while (written < data.size()) {
+    const ssize_t n = ::write(fd, data.constData() + written, static_cast<size_t>(data.size() - written));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      fail("Cannot write file", path, error);
+    }
+    written += n;
+  }
+  if (::fsync(fd) != 0) {
+    const int error = errno;
+    ::close(fd);
+    fail("Cannot flush file", path, error);
+  }
+  if (::close(fd) != 0) fail("Cannot close file", path);
+}
+
+void syncDirectory(const QString& path) {
+  const int fd = ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) fail("Cannot open directory", path);
+  ::fsync(fd);
+  ::close(fd);
+}
+
+void renamePath(const QString& from, const QString& to) {
+  if (::rename(native(from).constData(), native(to).constData()) != 0) {
+    throw FileSystemException::fromErrno(errno, QStringLiteral("Cannot rename to '") + to + QLatin1Char('\''), from);
+  }
+}
+
+void createDirectories(const QString& path) {
+  if (isDirectory(path)) return;
+  const QString parent = QFileInfo(path).absolutePath();
+  if (parent != path && !isDirectory(parent)) createDirectories(parent);
+  if (::mkdir(native(path).constData(), 0755) != 0 && errno != EEXIST) fail("Cannot create directory", path);
+}
+
+void removeFile(const QString& path) {
+  if (::unlink(native(path).constData()) != 0) fail("Cannot delete file", path);
+}
+
+void copyRecursive(const QString& source, const QString& destination) {
+  copyEntry(paths::canonicalize(source), source, destination);
+}
+
+void removeRecursive(const QString& path) {
+  struct stat info {};
+  if (!lstatPath(path, info)) {
+    if (errno == ENOENT) return;
+    fail("Cannot read entry", path);
+  }
+  if (S_ISDIR(info.st_mode)) {
+    DIR* dir = ::opendir(native(path).constData());
+    if (dir == nullptr) fail("Cannot list directory", path);
+    QStringList names;
+    while (const dirent* entry = ::readdir(dir)) {
+      const QString name = QFile::decodeName(entry->d_name);
+      if (name == QLatin1String(".") || name == QLatin1String("..")) continue;
+      names.push_back(name);
+    }
+    ::closedir(dir);
+    for (const QString& name : names) removeRecursive(path + QLatin1Char('/') + name);
+    if (::rmdir(native(path).constData()) != 0) fail("Cannot delete directory", path);
+  } else if (::unlink(native(path).constData()) != 0 && errno != ENOENT) {
+    fail("Cannot delete file", path);
+  }
+}
+
+}  // namespace zelk::fs

@@ -1,0 +1,25 @@
+#pragma once
+// File operations that report failures as FileSystemException with a kind.
+#include <QByteArray>
+#include <QString>
+
+namespace zelk::fs {
+
+bool exists(const QString& path);
+bool isDirectory(const QString& path);
+QByteArray readFile(const QString& path);
+// Writes the bytes, flushes them to the disk and closes the file.
+void writeFileSynced(const QString& path, const QByteArray& data);
+// Flushes a folder's entries, so a rename inside it survives a power loss.
+void syncDirectory(const QString& path);
+void renamePath(const QString& from, const QString& to);
+void createDirectories(const QString& path);
+void removeFile(const QString& path);
+// Copies a file or a folder tree. Symbolic links that lead inside the tree
+// are followed; one that leads out of it stops the copy with AccessDenied.
+void copyRecursive(const QString& source, const QString& destination);
+// Removes a file or a folder tree; symbolic links are removed themselves and
+// never followed. A missing path is not an error.
+void removeRecursive(const QString& path);
+
+}  // namespace zelk::fs

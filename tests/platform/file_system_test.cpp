@@ -1,0 +1,90 @@
+#include "core/errors.h"
+#include "core/platform/file_system.h"
+#include "core/platform/paths.h"
+#include "support/temp_folders.h"
+
+#include <QTemporaryDir>
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace zelk {
+namespace {
+
+using testing::readTextFile;
+using testing::writeTextFile;
+
+FileSystemErrorKind kindOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const FileSystemException& error) {
+    return error.kind();
+  }
+  ADD_FAILURE() << "no FileSystemException";
+  return FileSystemErrorKind::Other;
+}
+
+TEST(FileSystem, OsErrorsMapToKinds) {
+  const std::vector<std::pair<int, FileSystemErrorKind>> numbers = {
+      {ENOENT, FileSystemErrorKind::NotFound},      {EACCES, FileSystemErrorKind::AccessDenied},
+      {EEXIST, FileSystemErrorKind::AlreadyExists}, {ENOTEMPTY, FileSystemErrorKind::AlreadyExists},
+      {EXDEV, FileSystemErrorKind::CrossDevice},    {EBUSY, FileSystemErrorKind::Busy},
+      {ENOSPC, FileSystemErrorKind::NoSpace},       {EIO, FileSystemErrorKind::Other}};
+  for (const auto& [number, kind] : numbers) EXPECT_EQ(fileSystemErrorKindFromErrno(number), kind) << number;
+
+  QTemporaryDir dir;
+  const QString root = dir.path();
+  writeTextFile(root + "/full/a.txt", "a");
+  EXPECT_EQ(kindOf([&] { fs::readFile(root + "/missing.txt"); }), FileSystemErrorKind::NotFound);
+  EXPECT_EQ(kindOf([&] { fs::renamePath(root + "/full", root + "/full/inside"); }), FileSystemErrorKind::Other);
+  ::mkdir(QFile::encodeName(root + "/other").constData(), 0755);
+  writeTextFile(root + "/other/b.txt", "b");
+  EXPECT_EQ(kindOf([&] { fs::renamePath(root + "/full", root + "/other"); }), FileSystemErrorKind::AlreadyExists);
+
+  try {
+    fs::readFile(root + "/missing.txt");
+  } catch (const FileSystemException& error) {
+    EXPECT_EQ(error.path(), root + "/missing.txt");
+    EXPECT_FALSE(error.osMessage().isEmpty());
+  }
+}
+
+TEST(FileSystem, WriteSyncedReplacesContent) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("state.json");
+  fs::writeFileSynced(path, "first, and longer");
+  fs::writeFileSynced(path, "second");
+  EXPECT_EQ(fs::readFile(path), QByteArray("second"));
+}
+
+TEST(FileSystem, CopyFollowsLinksInsideTheTreeAndRefusesLinksOut) {
+  QTemporaryDir dir;
+  const QString root = dir.path();
+  writeTextFile(root + "/src/a/one.txt", "one");
+  writeTextFile(root + "/src/two.txt", "two");
+  writeTextFile(root + "/outside/secret.txt", "secret");
+  ASSERT_TRUE(QFile::link(root + "/src/two.txt", root + "/src/a/link-to-two.txt"));
+
+  fs::copyRecursive(root + "/src", root + "/dst");
+  EXPECT_EQ(readTextFile(root + "/dst/a/one.txt"), QByteArray("one"));
+  EXPECT_EQ(readTextFile(root + "/dst/a/link-to-two.txt"), QByteArray("two"));
+
+  ASSERT_TRUE(QFile::link(root + "/outside", root + "/src/escape"));
+  EXPECT_EQ(kindOf([&] { fs::copyRecursive(root + "/src", root + "/dst2"); }), FileSystemErrorKind::AccessDenied);
+  EXPECT_FALSE(QFile::exists(root + "/dst2/escape/secret.txt"));
+}
+
+TEST(FileSystem, RemoveDoesNotFollowLinks) {
+  QTemporaryDir dir;
+  const QString root = dir.path();
+  writeTextFile(root + "/keep/precious.txt", "keep");
+  writeTextFile(root + "/doomed/x/y.txt", "y");
+  ASSERT_TRUE(QFile::link(root + "/keep", root + "/doomed/link"));
+
+  fs::removeRecursive(root + "/doomed");
+  EXPECT_FALSE(fs::exists(root + "/doomed"));
+  EXPECT_EQ(readTextFile(root + "/keep/precious.txt"), QByteArray("keep"));
+  EXPECT_NO_THROW(fs::removeRecursive(root + "/doomed"));
+}
+
+}  // namespace
+}  // namespace zelk
