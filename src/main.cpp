@@ -1,8 +1,11 @@
+#include "app/bootstrap/app_bootstrap.h"
+#include "app/zelk_application.h"
+#include "core/auth/auth_session.h"
+#include "core/platform/well_known_folders.h"
+#include "core/time/clock.h"
 #include "host_interface.h"
 
-#include <QApplication>
 #include <QMainWindow>
-#include <QTimer>
 
 namespace {
 
@@ -12,16 +15,27 @@ const char* const kWindowTitle = "Zelk Talvenor Studio";
 
 extern "C" __attribute__((visibility("default"))) int zelk_app_main(int argc, char** argv,
                                                                     const ZelkHost* host) {
-  QApplication application(argc, argv);
+  using namespace zelk;
+  ZelkApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("ZelkTalvenor"));
+
+  const StandardWellKnownFolders folders;
+  BootstrapHandle handle = prepareBootstrap(folders, SystemClock::instance());
+
+  // Until the account service lands, every start runs with the offline
+  // session, which is what a missing or unreadable session file gives.
+  const AuthSession initialSession = AuthSession::offline();
+  Q_UNUSED(initialSession);
 
   QMainWindow window;
   window.setWindowTitle(QString::fromUtf8(kWindowTitle));
   window.setGeometry(10, 10, 1280, 720);
-  window.show();
 
-  if (host != nullptr && host->firstFrame != nullptr) {
-    QTimer::singleShot(0, &window, [host] { host->firstFrame(host->context); });
-  }
+  // Whatever the mode, a start that draws its first frame counts as healthy.
+  onFirstFrame(&window, [&handle, host] {
+    handle.store.recordHealthyShutdown();
+    if (host != nullptr && host->firstFrame != nullptr) host->firstFrame(host->context);
+  });
+  window.show();
   return QApplication::exec();
 }

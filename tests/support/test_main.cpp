@@ -1,7 +1,7 @@
 // Shared main of every test executable: an offscreen QApplication in UTC with
 // HOME and the XDG folders pointing into a temporary folder, so no test
 // touches the real user's files.
-#include <QApplication>
+#include "app/zelk_application.h"
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   setEnv("XDG_RUNTIME_DIR", root + "/runtime");
   setEnv("XDG_DOCUMENTS_DIR", root + "/documents");
 
-  QApplication application(argc, argv);
+  zelk::ZelkApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

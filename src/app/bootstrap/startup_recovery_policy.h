@@ -1,0 +1,68 @@
+#pragma once
+// Protection against a start that keeps failing: every start raises a counter
+// of consecutive failed starts before any screen exists, the start that draws
+// its first frame sets it back to 0, and the count picks the start-up mode.
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace zelk {
+
+enum class StartupMode { normal, safe, recovery };
+
+QString startupModeName(StartupMode mode);
+// "StartupMode.<name>".
+QString toString(StartupMode mode);
+
+struct StartupFailureState {
+  int consecutiveFailures = 0;
+
+  std::string toJsonString() const;
+  // Throws FormatException when the text is not JSON or not a JSON object,
+  // and when "consecutiveFailures" holds something other than a number.
+  static StartupFailureState fromJsonString(const std::string& text);
+  bool operator==(const StartupFailureState&) const = default;
+};
+
+struct StartupRecoveryOutcome {
+  StartupMode mode = StartupMode::normal;
+  int consecutiveFailures = 0;
+  bool showDiagnosticsHint = false;
+  bool operator==(const StartupRecoveryOutcome&) const = default;
+};
+
+// The counter file `startup.json`. The optional replacements stand in for the
+// file operations, so the store can run without a disk.
+class StartupFailureStore {
+ public:
+  struct Replacements {
+    std::function<bool()> exists;
+    std::function<std::string()> readText;
+    std::function<void(const std::string&)> writeText;
+    std::function<void()> remove;
+  };
+
+  explicit StartupFailureStore(QString filePath, Replacements replacements = {});
+
+  const QString& filePath() const { return m_filePath; }
+  // Never fails on a missing, unreadable or malformed file: those read as 0.
+  StartupFailureState read() const;
+  // A file-system error is ignored; the file keeps its old value.
+  void write(const StartupFailureState& state) const;
+  void reset() const;
+  void recordHealthyShutdown() const { write(StartupFailureState{0}); }
+
+ private:
+  QString m_filePath;
+  Replacements m_replacements;
+};
+
+class StartupRecoveryPolicy {
+ public:
+  static StartupRecoveryOutcome decide(const std::function<StartupFailureState()>& read,
+                                       const std::function<void(const StartupFailureState&)>& write);
+};
+
+}  // namespace zelk

@@ -1,0 +1,18 @@
+#include "app/zelk_application.h"
+
+#include "core/diagnostics/error_hooks.h"
+
+namespace zelk {
+
+ZelkApplication::ZelkApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool ZelkApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    reportToolkitError(std::current_exception());
+    return false;
+  }
+}
+
+}  // namespace zelk

@@ -1,0 +1,119 @@
+#include "core/diagnostics/crash_diagnostics.h"
+
+#include "core/diagnostics/error_hooks.h"
+#include "core/platform/file_system.h"
+#include "core/security/secret_scanner.h"
+#include "core/time/clock.h"
+
+#include <QRegularExpression>
+
+#include <atomic>
+#include <nlohmann/json.hpp>
+
+namespace zelk {
+
+namespace {
+
+const QString kRedacted = QStringLiteral("[REDACTED]");
+
+// Process-wide, so two crashes in one microsecond still get distinct names.
+std::atomic<int> g_crashSequence{0};
+
+}  // namespace
+
+QString CrashDiagnostics::redactSecrets(const QString& text) {
+  static const QRegularExpression bearer(QStringLiteral(R"(\bbearer\s+\S+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression labelled(
+      QStringLiteral(R"(\b(api[_-]?key|apikey|token|password|passwd|secret|authorization)\s*[:=]\s*\S+)"),
+      QRegularExpression::CaseInsensitiveOption);
+  QString result = text;
+  result.replace(bearer, kRedacted);
+  result.replace(labelled, kRedacted);
+  for (const QString& finding : SecretScanner().scan(result)) {
+    if (!finding.isEmpty()) result.replace(finding, kRedacted, Qt::CaseSensitive);
+  }
+  return result;
+}
+
+CrashSignature CrashSignature::of(const std::exception_ptr& error) {
+  QString text = errorText(error);
+  const auto lineBreak = text.indexOf(QLatin1Char('\n'));
+  if (lineBreak >= 0) text.truncate(lineBreak);
+  return CrashSignature(CrashDiagnostics::redactSecrets(text.trimmed()));
+}
+
+Json CrashLogEntry::toJson() const {
+  Json json = Json::object();
+  json["id"] = id.toStdString();
+  json["kind"] = kind.toStdString();
+  json["message"] = message.toStdString();
+  json["signature"] = signature.toStdString();
+  json["stack"] = stack.toStdString();
+  json["zone"] = zone.toStdString();
+  json["occurredAt"] = occurredAt.toStdString();
+  return json;
+}
+
+std::string CrashLogEntry::toJsonString() const { return toCompactJson(toJson()); }
+
+CrashDiagnostics::CrashDiagnostics(QString crashDirectory, QStringList sensitiveTerms)
+    : CrashDiagnostics(std::move(crashDirectory), std::move(sensitiveTerms), SystemClock::instance()) {}
+
+CrashDiagnostics::CrashDiagnostics(QString crashDirectory, QStringList sensitiveTerms, const Clock& clock)
+    : m_crashDirectory(std::move(crashDirectory)), m_sensitiveTerms(std::move(sensitiveTerms)), m_clock(&clock) {}
+
+std::function<void()> CrashDiagnostics::attach() {
+  ErrorHook previousToolkit =
+      setToolkitErrorHook([this](std::exception_ptr error, const QString& stack) { handleToolkitError(error, stack); });
+  ErrorHook previousPlatform =
+      setPlatformErrorHook([this](std::exception_ptr error, const QString& stack) { handleZoneError(error, stack); });
+  return [previousToolkit, previousPlatform] {
+    setToolkitErrorHook(previousToolkit);
+    setPlatformErrorHook(previousPlatform);
+  };
+}
+
+void CrashDiagnostics::handleToolkitError(std::exception_ptr error, const QString& stack) {
+  capture(error, QStringLiteral("toolkit_error"), stack);
+}
+
+void CrashDiagnostics::handleZoneError(std::exception_ptr error, const QString& stack) {
+  capture(error, QStringLiteral("zone_error"), stack);
+}
+
+QString CrashDiagnostics::redactStoryContent(const QString& text) const {
+  QString result = text;
+  for (const QString& term : m_sensitiveTerms) {
+    if (!term.isEmpty()) result.replace(term, QStringLiteral("[STORY]"), Qt::CaseInsensitive);
+  }
+  return result;
+}
+
+void CrashDiagnostics::capture(const std::exception_ptr& error, const QString& kind, const QString& stack) noexcept {
+  try {
+    fs::createDirectories(m_crashDirectory);
+    const DateTime now = m_clock->nowUtc();
+    const qint64 micros = now.microsecondsSinceEpoch();
+    const int sequence = ++g_crashSequence;
+
+    CrashLogEntry entry;
+    entry.id = QString::number(micros) + QLatin1Char('-') + QString::number(sequence);
+    entry.kind = kind;
+    entry.message = redactStoryContent(redactSecrets(errorText(error)));
+    entry.signature = redactStoryContent(CrashSignature::of(error).text());
+    entry.stack = redactStoryContent(redactSecrets(stack));
+    entry.zone = QStringLiteral("root");
+    entry.occurredAt = now.toIso8601String();
+
+    QString name = kind;
+    name.replace(QLatin1Char('_'), QLatin1Char('-'));
+    name += QLatin1Char('-') + QString::number(micros) + QLatin1Char('-') + QString::number(sequence) +
+            QStringLiteral(".json");
+    fs::writeFileSynced(m_crashDirectory + QLatin1Char('/') + name, QByteArray::fromStdString(entry.toJsonString()));
+  } catch (...) {
+    // Writing a crash file never raises a further error.
+  }
+}
+
+}  // namespace zelk

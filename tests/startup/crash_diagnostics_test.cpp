@@ -1,0 +1,124 @@
+#include "core/diagnostics/crash_diagnostics.h"
+#include "core/diagnostics/error_hooks.h"
+#include "core/errors.h"
+#include "support/fake_clock.h"
+#include "support/temp_folders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
+
+namespace zelk {
+namespace {
+
+QStringList crashFiles(const QString& dir) {
+  return QDir(dir).entryList({"*.json"}, QDir::Files, QDir::Name);
+}
+
+Json readCrash(const QString& dir, const QString& name) {
+  return parseJson(testing::readTextFile(dir + "/" + name));
+}
+
+class CrashDiagnosticsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { m_detach = m_diagnostics.attach(); }
+  void TearDown() override { m_detach(); }
+
+  QTemporaryDir m_root;
+  testing::FakeClock m_clock{DateTime::utcFromFields(2024, 1, 2, 3, 4, 5, 6, 7)};
+  QString m_dir = m_root.filePath("diagnostics/crash");
+  CrashDiagnostics m_diagnostics{m_dir, {}, m_clock};
+  std::function<void()> m_detach;
+};
+
+TEST_F(CrashDiagnosticsTest, WritesOneRedactedCompactFilePerError) {
+  const QString jwt = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3jVmNHl0w5N";
+  const QString message = "request failed\nAuthorization: Bearer abc.def api_key=xyz key sk-abcdefgh12345678 jwt " + jwt +
+                          " tokenizer: x";
+  reportPlatformError(std::make_exception_ptr(StateError(message)), "at frame password = hunter2 done");
+
+  const QStringList files = crashFiles(m_dir);
+  ASSERT_EQ(files.size(), 1);
+  const QString name = files.first();
+  EXPECT_TRUE(name.startsWith("zone-error-1704164645006007-")) << name.toStdString();
+
+  const QByteArray raw = testing::readTextFile(m_dir + "/" + name);
+  const Json crash = parseJson(raw);
+  EXPECT_EQ(raw.toStdString(), toCompactJson(crash));
+  std::vector<std::string> keys;
+  for (auto it = crash.begin(); it != crash.end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "kind", "message", "signature", "stack", "zone", "occurredAt"}));
+
+  const std::string sequence = name.section('-', 3, 3).section('.', 0, 0).toStdString();
+  EXPECT_EQ(crash["id"], "1704164645006007-" + sequence);
+  EXPECT_EQ(crash["kind"], "zone_error");
+  EXPECT_EQ(crash["message"],
+            "StateError: request failed\n[REDACTED] [REDACTED] key [REDACTED] jwt [REDACTED] tokenizer: x");
+  EXPECT_EQ(crash["signature"], "StateError: request failed");
+  EXPECT_EQ(crash["stack"], "at frame [REDACTED] done");
+  EXPECT_EQ(crash["zone"], "root");
+  EXPECT_EQ(crash["occurredAt"], "2024-01-02T03:04:05.006007Z");
+}
+
+TEST(CrashRedaction, StepsInOrder) {
+  const std::vector<std::pair<QString, QString>> cases = {
+      {"Authorization: Bearer abc.def rest", "[REDACTED] rest"},
+      {"sent Bearer abc.def", "sent [REDACTED]"},
+      {"before password=secret123 after", "before [REDACTED] after"},
+      {"API-KEY : value tail", "[REDACTED] tail"},
+      {"tokenizer: x", "tokenizer: x"},
+      {"mytoken=abc", "mytoken=abc"},
+      {"key AKIAABCDEFGHIJKLMNOP twice AKIAABCDEFGHIJKLMNOP", "key [REDACTED] twice [REDACTED]"},
+      {"", ""},
+  };
+  for (const auto& [input, expected] : cases) {
+    EXPECT_EQ(CrashDiagnostics::redactSecrets(input), expected) << input.toStdString();
+  }
+}
+
+TEST_F(CrashDiagnosticsTest, SequenceStackAndStoryTerms) {
+  CrashDiagnostics story(m_dir, {"Aria", ""}, m_clock);
+  story.handleToolkitError(std::make_exception_ptr(std::runtime_error("ARIA met aria and Aria\nsecond line")), {});
+  story.handleToolkitError(std::make_exception_ptr(std::runtime_error("again")), {});
+  const QStringList files = crashFiles(m_dir);
+  ASSERT_EQ(files.size(), 2);
+  const Json first = readCrash(m_dir, files[0]);
+  const Json second = readCrash(m_dir, files[1]);
+  EXPECT_EQ(first["kind"], "toolkit_error");
+  EXPECT_TRUE(files[0].startsWith("toolkit-error-"));
+  EXPECT_EQ(first["message"], "[STORY] met [STORY] and [STORY]\nsecond line");
+  EXPECT_EQ(first["signature"], "[STORY] met [STORY] and [STORY]");
+  EXPECT_EQ(first["stack"], "");
+  const int n1 = QString::fromStdString(first["id"].get<std::string>()).section('-', 1).toInt();
+  const int n2 = QString::fromStdString(second["id"].get<std::string>()).section('-', 1).toInt();
+  EXPECT_EQ(n2, n1 + 1);
+}
+
+TEST_F(CrashDiagnosticsTest, ExceptionsEscapingEventHandlersReachTheHook) {
+  class Throwing final : public QObject {
+   public:
+    bool event(QEvent* e) override {
+      if (e->type() == QEvent::User) throw ArgumentError("bad input from a handler");
+      return QObject::event(e);
+    }
+  } target;
+  QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+  QCoreApplication::processEvents();
+  const QStringList files = crashFiles(m_dir);
+  ASSERT_EQ(files.size(), 1);
+  EXPECT_EQ(readCrash(m_dir, files[0])["message"], "ArgumentError: bad input from a handler");
+}
+
+TEST(CrashDiagnosticsFailure, UnwritableFolderIsSwallowed) {
+  QTemporaryDir root;
+  testing::writeTextFile(root.filePath("blocker"), "file");
+  CrashDiagnostics diagnostics(root.filePath("blocker/crash"));
+  EXPECT_NO_THROW(diagnostics.handleZoneError(std::make_exception_ptr(std::runtime_error("x")), {}));
+  EXPECT_TRUE(QFileInfo(root.filePath("blocker")).isFile());
+}
+
+}  // namespace
+}  // namespace zelk

@@ -1,0 +1,126 @@
+#include "app/bootstrap/app_bootstrap.h"
+#include "app/bootstrap/startup_recovery_policy.h"
+#include "support/fake_clock.h"
+#include "support/temp_folders.h"
+
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace zelk {
+namespace {
+
+using testing::readTextFile;
+using testing::writeTextFile;
+
+TEST(StartupRecoveryPolicy, CounterFileDecidesTheMode) {
+  struct Case {
+    const char* label;
+    std::optional<QByteArray> file;  // none: no file at all
+    StartupRecoveryOutcome expected;
+  };
+  const Case cases[] = {
+      {"missing file", std::nullopt, {StartupMode::normal, 1, false}},
+      {"one failure", QByteArray(R"({"consecutiveFailures": 1})"), {StartupMode::safe, 2, false}},
+      {"two failures", QByteArray(R"({"consecutiveFailures":2})"), {StartupMode::recovery, 3, false}},
+      {"three failures", QByteArray(R"({"consecutiveFailures":3})"), {StartupMode::recovery, 4, true}},
+      {"real number truncated", QByteArray(R"({"consecutiveFailures":2.9})"), {StartupMode::recovery, 3, false}},
+      {"null counts as zero", QByteArray(R"({"consecutiveFailures":null})"), {StartupMode::normal, 1, false}},
+      {"key absent", QByteArray(R"({"other":5})"), {StartupMode::normal, 1, false}},
+      {"an array", QByteArray("[1,2,3]"), {StartupMode::normal, 1, false}},
+      {"not JSON", QByteArray("garbage{"), {StartupMode::normal, 1, false}},
+      {"text value", QByteArray(R"({"consecutiveFailures":"5"})"), {StartupMode::normal, 1, false}},
+      {"beyond the integer range", QByteArray(R"({"consecutiveFailures":1e300})"),
+       {StartupMode::recovery, 2147483647, true}},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("state/startup.json");
+    if (c.file) writeTextFile(path, *c.file);
+    const StartupFailureStore store(path);
+    const StartupRecoveryOutcome outcome =
+        StartupRecoveryPolicy::decide([&] { return store.read(); }, [&](const StartupFailureState& s) { store.write(s); });
+    EXPECT_EQ(outcome, c.expected) << c.label;
+    EXPECT_EQ(readTextFile(path),
+              QByteArray("{\"consecutiveFailures\":") + QByteArray::number(c.expected.consecutiveFailures) + "}")
+        << c.label;
+  }
+}
+
+TEST(StartupRecoveryPolicy, StoreFilesAndFailures) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("state/startup.json");
+  const StartupFailureStore store(path);
+  store.write(StartupFailureState{7});
+  store.recordHealthyShutdown();
+  EXPECT_EQ(readTextFile(path), QByteArray(R"({"consecutiveFailures":0})"));
+  store.reset();
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_EQ(store.read().consecutiveFailures, 0);
+
+  // A state folder that cannot be created (its parent is a file) is ignored.
+  writeTextFile(dir.filePath("blocker"), "file");
+  const StartupFailureStore blocked(dir.filePath("blocker/state/startup.json"));
+  EXPECT_NO_THROW(blocked.write(StartupFailureState{3}));
+  EXPECT_EQ(blocked.read().consecutiveFailures, 0);
+
+  // The replacements stand in for every file operation.
+  std::string memory;
+  const StartupFailureStore inMemory(
+      "unused", {[&] { return !memory.empty(); }, [&] { return memory; },
+                 [&](const std::string& text) { memory = text; }, [&] { memory.clear(); }});
+  inMemory.write(StartupFailureState{2});
+  EXPECT_EQ(memory, R"({"consecutiveFailures":2})");
+  EXPECT_EQ(inMemory.read().consecutiveFailures, 2);
+  inMemory.reset();
+  EXPECT_EQ(inMemory.read().consecutiveFailures, 0);
+  EXPECT_EQ(toString(StartupMode::recovery), QStringLiteral("StartupMode.recovery"));
+}
+
+TEST(AppBootstrap, DecisionFileHasExactBytes) {
+  QTemporaryDir dir;
+  testing::FakeClock clock(DateTime::utcFromFields(2024, 1, 2, 3, 4, 5, 6, 7));
+  writeStartupDecision(dir.filePath("state"), {StartupMode::safe, 2, false}, clock);
+  EXPECT_EQ(readTextFile(dir.filePath("state/startup-decision.json")),
+            QByteArray(R"({"mode":"safe","attempt":2,"decidedAt":"2024-01-02T03:04:05.006007Z"})"));
+}
+
+TEST(AppBootstrap, StartsThatNeverDrawAFrameLeadToSafeModeAndAFrameResetsTheCounter) {
+  testing::TemporaryWellKnownFolders folders;
+  testing::FakeClock clock(DateTime::utcFromFields(2024, 5, 6, 7, 8, 9));
+  const QString state = folders.applicationSupport() + "/ZelkTalvenor/state";
+
+  prepareBootstrap(folders, clock);
+  const BootstrapHandle second = prepareBootstrap(folders, clock);
+  EXPECT_EQ(second.outcome, (StartupRecoveryOutcome{StartupMode::safe, 2, false}));
+  EXPECT_EQ(readTextFile(state + "/startup-decision.json"),
+            QByteArray(R"({"mode":"safe","attempt":2,"decidedAt":"2024-05-06T07:08:09.000Z"})"));
+  EXPECT_TRUE(QFileInfo(folders.applicationSupport() + "/ZelkTalvenor/diagnostics/crash").absolutePath().size() > 0);
+
+  BootstrapHandle third = prepareBootstrap(folders, clock);
+  EXPECT_EQ(third.outcome.mode, StartupMode::recovery);
+  bool drawn = false;
+  QMainWindow window;
+  onFirstFrame(&window, [&] {
+    third.store.recordHealthyShutdown();
+    drawn = true;
+  });
+  window.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return drawn; }, 5000));
+  EXPECT_EQ(readTextFile(state + "/startup.json"), QByteArray(R"({"consecutiveFailures":0})"));
+}
+
+TEST(AppBootstrap, StateRootFallsBackToTheTemporaryFolder) {
+  class NoSupportFolders final : public WellKnownFolders {
+   public:
+    QString applicationSupport() const override { return {}; }
+    QString documents() const override { return {}; }
+    QString temporary() const override { return "/tmp/x"; }
+  };
+  const BootstrapDirectories directories = BootstrapDirectories::resolve(NoSupportFolders());
+  EXPECT_EQ(directories.stateDirectory, QStringLiteral("/tmp/x/ZelkTalvenor/state"));
+  EXPECT_EQ(directories.crashDirectory, QStringLiteral("/tmp/x/ZelkTalvenor/diagnostics/crash"));
+}
+
+}  // namespace
+}  // namespace zelk
