@@ -96,8 +96,7 @@ QCoro::Task<void> configureOAuthClientId(AccountDialogContext context, std::shar
     co_await wiring->setClientId(*clientId, providerId);
     saved = true;
   } catch (...) {
-    // Whatever went wrong, the user sees one fixed notice; the reason may
-    // carry details of the secure store that do not belong on screen.
+    // Every failure gets the same notice below.
   }
   if (saved) {
     notify(context, displayName + QStringLiteral(" client ID saved."));
