@@ -1,0 +1,38 @@
+#include "app/router/add_sign_in_method_dialog.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zelk {
+
+AddSignInMethodDialog::AddSignInMethodDialog(const QList<std::pair<QString, QString>>& offered, QWidget* parent)
+    : QDialog(parent) {
+  const QString title = QStringLiteral("Add another sign-in method");
+  setObjectName(QStringLiteral("add-sign-in-method-dialog"));
+  setWindowTitle(title);
+  auto* layout = new QVBoxLayout(this);
+  auto* heading = new QLabel(title, this);
+  QFont font = heading->font();
+  font.setBold(true);
+  heading->setFont(font);
+  layout->addWidget(heading);
+  if (offered.isEmpty()) {
+    auto* text = new QLabel(QStringLiteral("Google and GitHub are already connected."), this);
+    text->setObjectName(QStringLiteral("add-sign-in-method-none"));
+    layout->addWidget(text);
+  }
+  for (const auto& [id, label] : offered) {
+    auto* option = new QPushButton(label, this);
+    option->setObjectName(QStringLiteral("add-sign-in-method-") + id);
+    option->setFlat(true);
+    option->setAutoDefault(false);
+    connect(option, &QPushButton::clicked, this, [this, id = id] {
+      m_chosen = id;
+      accept();
+    });
+    layout->addWidget(option);
+  }
+}
+
+}  // namespace zelk

@@ -1,0 +1,35 @@
+#include "app/router/managed_oauth_configuration_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zelk {
+
+ManagedOAuthConfigurationDialog::ManagedOAuthConfigurationDialog(const QString& displayName, QWidget* parent)
+    : QDialog(parent) {
+  const QString title = displayName + QStringLiteral(" managed configuration");
+  setObjectName(QStringLiteral("managed-oauth-configuration-dialog"));
+  setWindowTitle(title);
+  auto* layout = new QVBoxLayout(this);
+  auto* heading = new QLabel(title, this);
+  QFont font = heading->font();
+  font.setBold(true);
+  heading->setFont(font);
+  layout->addWidget(heading);
+  auto* text = new QLabel(QStringLiteral("This release supplies the public OAuth client configuration. No client ID "
+                                         "needs to be entered on this device."),
+                          this);
+  text->setWordWrap(true);
+  layout->addWidget(text);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  auto* close = new QPushButton(QStringLiteral("Close"), this);
+  close->setObjectName(QStringLiteral("managed-oauth-configuration-close"));
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
+  buttons->addWidget(close);
+  layout->addLayout(buttons);
+}
+
+}  // namespace zelk

@@ -1,0 +1,45 @@
+#include "app/router/router_error_page.h"
+
+#include "app/router/app_router.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zelk {
+
+RouterErrorPage::RouterErrorPage(AppRouter& router, const QString& error, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("router-error-page"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(24, 24, 24, 24);
+  layout->setSpacing(16);
+  layout->addStretch();
+
+  auto* heading = new QLabel(QStringLiteral("Page not available"), this);
+  heading->setObjectName(QStringLiteral("router-error-heading"));
+  QFont font = heading->font();
+  font.setPointSizeF(font.pointSizeF() * 1.4);
+  font.setBold(true);
+  heading->setFont(font);
+  heading->setAlignment(Qt::AlignCenter);
+  layout->addWidget(heading);
+
+  auto* message = new QLabel(error, this);
+  message->setObjectName(QStringLiteral("router-error-message"));
+  message->setWordWrap(true);
+  message->setAlignment(Qt::AlignCenter);
+  message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(message);
+
+  auto* home = new QPushButton(QStringLiteral("Go to dashboard"), this);
+  home->setObjectName(QStringLiteral("router-error-home"));
+  QPointer<AppRouter> target(&router);
+  connect(home, &QPushButton::clicked, this, [target] {
+    if (target) target->go(QStringLiteral("/dashboard"));
+  });
+  layout->addWidget(home, 0, Qt::AlignHCenter);
+  layout->addStretch();
+}
+
+}  // namespace zelk
