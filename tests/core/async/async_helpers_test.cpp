@@ -112,13 +112,15 @@ TEST(Worker, RunsOffTheUiThreadAndCarriesAnyExceptionBack) {
   EXPECT_THROW(blockingWait(async::runOnWorker([] { throw 42; })), int);
 }
 
+QCoro::Task<QString> awaitShared(SharedFuture<QString> future) { co_return co_await future; }
+
 TEST(Completer, EveryAwaiterGetsTheValueAndAnAbandonedOneFails) {
   std::optional<SharedFuture<QString>> future;
   {
     Completer<QString> completer;
     future = completer.future();
-    auto first = [](SharedFuture<QString> f) -> QCoro::Task<QString> { co_return co_await f; }(*future);
-    auto second = [](SharedFuture<QString> f) -> QCoro::Task<QString> { co_return co_await f; }(*future);
+    auto first = awaitShared(*future);
+    auto second = awaitShared(*future);
     completer.complete(QStringLiteral("done"));
     EXPECT_THROW(completer.complete(QStringLiteral("again")), StateError);
     EXPECT_EQ(blockingWait(std::move(first)), QStringLiteral("done"));
@@ -128,7 +130,7 @@ TEST(Completer, EveryAwaiterGetsTheValueAndAnAbandonedOneFails) {
   std::optional<QCoro::Task<QString>> waiting;
   {
     Completer<QString> abandoned;
-    waiting = [](SharedFuture<QString> f) -> QCoro::Task<QString> { co_return co_await f; }(abandoned.future());
+    waiting = awaitShared(abandoned.future());
   }
   EXPECT_THROW(blockingWait(std::move(*waiting)), StateError);
 }
