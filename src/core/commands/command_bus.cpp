@@ -1,0 +1,64 @@
+#include "core/commands/command_bus.h"
+
+#include "core/commands/app_command.h"
+#include "core/commands/transaction_coordinator.h"
+
+namespace zelk {
+
+struct CommandBus::State {
+  std::shared_ptr<CommandHistory> history;
+  std::shared_ptr<TransactionCoordinator> coordinator;
+  Steps steps;
+
+  void admit() const {
+    if (steps.admit) steps.admit();
+  }
+};
+
+CommandBus::CommandBus(std::shared_ptr<CommandHistory> history, std::shared_ptr<TransactionCoordinator> coordinator,
+                       Steps steps)
+    : m_state(std::make_shared<State>(State{std::move(history), std::move(coordinator), std::move(steps)})) {}
+
+QCoro::Task<void> CommandBus::execute(CommandPtr command) { return executeIn(m_state, std::move(command)); }
+QCoro::Task<void> CommandBus::undo() { return undoIn(m_state); }
+QCoro::Task<void> CommandBus::redo() { return redoIn(m_state); }
+
+bool CommandBus::canUndo() const { return m_state->history->canUndo(); }
+bool CommandBus::canRedo() const { return m_state->history->canRedo(); }
+const CommandHistory& CommandBus::history() const { return *m_state->history; }
+
+QCoro::Task<void> CommandBus::executeSteps(std::shared_ptr<State> state, CommandPtr command) {
+  co_await command->execute();
+  co_await state->steps.persist(command);
+  // Last, so that a failed step leaves the stacks untouched.
+  state->history->push(command);
+}
+
+QCoro::Task<void> CommandBus::executeIn(std::shared_ptr<State> state, CommandPtr command) {
+  state->admit();
+  // Named, not a temporary: g++ 12 destroys a capturing lambda written
+  // inside a co_await expression twice.
+  std::function<QCoro::Task<void>()> steps = [state, command] { return executeSteps(state, command); };
+  co_await state->coordinator->run(steps);
+  state->steps.publish(CommandEvent{CommandEventType::commandExecuted, command});
+}
+
+QCoro::Task<void> CommandBus::undoIn(std::shared_ptr<State> state) {
+  CommandPtr command = state->history->undoCommand();
+  if (!command) co_return;
+  state->admit();
+  std::function<QCoro::Task<void>()> steps = [state] { return state->history->undo(state->steps.undone); };
+  co_await state->coordinator->run(steps);
+  state->steps.publish(CommandEvent{CommandEventType::commandUndone, command});
+}
+
+QCoro::Task<void> CommandBus::redoIn(std::shared_ptr<State> state) {
+  CommandPtr command = state->history->redoCommand();
+  if (!command) co_return;
+  state->admit();
+  std::function<QCoro::Task<void>()> steps = [state] { return state->history->redo(state->steps.redone); };
+  co_await state->coordinator->run(steps);
+  state->steps.publish(CommandEvent{CommandEventType::commandRedone, command});
+}
+
+}  // namespace zelk

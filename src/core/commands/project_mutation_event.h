@@ -1,0 +1,9 @@
+#pragma once
+
+namespace zelk {
+
+// Says only that a command changed the open project; listeners read the
+// details from the mutation state.
+struct ProjectMutationEvent {};
+
+}  // namespace zelk
