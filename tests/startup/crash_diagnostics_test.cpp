@@ -1,3 +1,4 @@
+#include "core/async/launch.h"
 #include "core/diagnostics/crash_diagnostics.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/errors.h"
@@ -110,6 +111,20 @@ TEST_F(CrashDiagnosticsTest, ExceptionsEscapingEventHandlersReachTheHook) {
   const QStringList files = crashFiles(m_dir);
   ASSERT_EQ(files.size(), 1);
   EXPECT_EQ(readCrash(m_dir, files[0])["message"], "ArgumentError: bad input from a handler");
+}
+
+QCoro::Task<void> failLater() {
+  co_await QCoro::Task<void>([]() -> QCoro::Task<void> { co_return; }());
+  throw StateError("launched task failed with token=abc123");
+}
+
+TEST_F(CrashDiagnosticsTest, ErrorsEscapingLaunchedTasksReachTheHook) {
+  async::launch(failLater());
+  QCoreApplication::processEvents();
+  const QStringList files = crashFiles(m_dir);
+  ASSERT_EQ(files.size(), 1);
+  EXPECT_TRUE(files[0].startsWith("zone-error-"));
+  EXPECT_EQ(readCrash(m_dir, files[0])["message"], "StateError: launched task failed with [REDACTED]");
 }
 
 TEST(CrashDiagnosticsFailure, UnwritableFolderIsSwallowed) {

@@ -1,16 +1,14 @@
 #include "core/async/launch.h"
 
-#include "core/errors.h"
-
-#include <QtGlobal>
+#include "core/diagnostics/error_hooks.h"
 
 namespace zelk::async {
 
 namespace {
 
-void defaultHook(std::exception_ptr error) {
-  qCritical("Unhandled asynchronous error: %s", qPrintable(describeException(error)));
-}
+// By default an escaping error goes to the process-wide platform error hook,
+// which crash diagnostics own once the app has started.
+void defaultHook(std::exception_ptr error) { reportPlatformError(std::move(error)); }
 
 UnhandledErrorHook& hook() {
   static UnhandledErrorHook current = defaultHook;
@@ -33,17 +31,6 @@ void reportUnhandledError(std::exception_ptr error) noexcept {
   }
 }
 
-QString describeException(const std::exception_ptr& error) {
-  if (!error) return QStringLiteral("Unknown error");
-  try {
-    std::rethrow_exception(error);
-  } catch (const ZelkException& exception) {
-    return exception.toString();
-  } catch (const std::exception& exception) {
-    return QString::fromUtf8(exception.what());
-  } catch (...) {
-    return QStringLiteral("Unknown error");
-  }
-}
+QString describeException(const std::exception_ptr& error) { return errorText(error); }
 
 }  // namespace zelk::async

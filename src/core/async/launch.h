@@ -12,8 +12,9 @@ namespace zelk::async {
 
 using UnhandledErrorHook = std::function<void(std::exception_ptr)>;
 
-// Replaces the hook; an empty hook restores the default, which writes the
-// error to the debug output. Returns the previous hook.
+// Replaces the hook; an empty hook restores the default, which hands the
+// error to the platform error hook (crash diagnostics). Returns the previous
+// hook.
 UnhandledErrorHook setUnhandledErrorHook(UnhandledErrorHook hook);
 // Hands an error that nobody awaits to the hook. Never throws.
 void reportUnhandledError(std::exception_ptr error) noexcept;
