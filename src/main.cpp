@@ -1,6 +1,7 @@
 #include "app/bootstrap/app_bootstrap.h"
 #include "app/zelk_application.h"
-#include "core/auth/auth_session.h"
+#include "core/auth/auth_providers.h"
+#include "core/state/provider_container.h"
 #include "core/platform/well_known_folders.h"
 #include "core/time/clock.h"
 #include "host_interface.h"
@@ -24,8 +25,7 @@ extern "C" __attribute__((visibility("default"))) int zelk_app_main(int argc, ch
 
   // Until the account service lands, every start runs with the offline
   // session, which is what a missing or unreadable session file gives.
-  const AuthSession initialSession = AuthSession::offline();
-  Q_UNUSED(initialSession);
+  ProviderContainer container({initialAuthSessionProvider.overrideWithValue(AuthSession::offline())});
 
   QMainWindow window;
   window.setWindowTitle(QString::fromUtf8(kWindowTitle));
