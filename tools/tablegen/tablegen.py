@@ -145,14 +145,14 @@ def quote_id(name: str) -> str:
 
 class Column:
     def __init__(self, where: str, data: dict, table_since: int):
-        unknown = set(data) - COLUMN_KEYS
-        if unknown:
-            raise DeclarationError(f"{where}: unknown key {sorted(unknown)[0]!r} (known: {', '.join(sorted(COLUMN_KEYS))})")
         if "field" not in data:
             raise DeclarationError(f"{where}: a column needs 'field'")
         self.field = expect(where, data, "field", str)
         where = f"{where} column {self.field}"
         self.where = where
+        unknown = set(data) - COLUMN_KEYS
+        if unknown:
+            raise DeclarationError(f"{where}: unknown key {sorted(unknown)[0]!r} (known: {', '.join(sorted(COLUMN_KEYS))})")
         if not CAMEL.match(self.field):
             raise DeclarationError(f"{where}: field must be camelCase letters and digits")
         self.kind = expect(where, data, "kind", str)
@@ -262,12 +262,12 @@ def cpp_value(where: str, kind: str, value) -> str:
 class Table:
     def __init__(self, source: pathlib.Path, data: dict):
         where = source.name
-        unknown = set(data) - TABLE_KEYS
-        if unknown:
-            raise DeclarationError(f"{where}: unknown table key {sorted(unknown)[0]!r} (known: {', '.join(sorted(TABLE_KEYS))})")
         self.name = expect(where, data, "name", str)
         where = f"{where}: table {self.name}"
         self.where = where
+        unknown = set(data) - TABLE_KEYS
+        if unknown:
+            raise DeclarationError(f"{where}: unknown key {sorted(unknown)[0]!r} (known: {', '.join(sorted(TABLE_KEYS))})")
         if not PASCAL.match(self.name):
             raise DeclarationError(f"{where}: name must be PascalCase")
         self.source = source
