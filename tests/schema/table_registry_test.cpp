@@ -142,6 +142,16 @@ TEST(TableRegistry, StoredSchemaMatchesEachDeclaration) {
       // Field and SQL names follow the naming rule unless declared otherwise.
       EXPECT_TRUE(QRegularExpression(QStringLiteral("^[a-z][a-z0-9_]*$")).match(QLatin1String(column.sqlName)).hasMatch());
       EXPECT_GE(column.since, table->since);
+      const QString definition = QString::fromUtf8(column.definitionSql);
+      EXPECT_TRUE(definition.startsWith(sqlName(column.sqlName) + QLatin1Char(' ')));
+      if (column.kind == ColumnKind::Boolean) {
+        EXPECT_STREQ(column.constraintSql, ("CHECK (" + sqlName(column.sqlName).toStdString() + " IN (0, 1))").c_str());
+      } else if (column.autoincrement) {
+        EXPECT_STREQ(column.constraintSql, "PRIMARY KEY AUTOINCREMENT");
+      } else {
+        EXPECT_EQ(column.constraintSql, nullptr);
+      }
+      if (column.constraintSql != nullptr) EXPECT_TRUE(definition.endsWith(QLatin1Char(' ') + QLatin1String(column.constraintSql)));
     }
   }
 }

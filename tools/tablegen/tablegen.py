@@ -197,14 +197,19 @@ class Column:
     def required(self) -> bool:
         return not self.nullable and self.default_sql is None and not self.autoincrement
 
+    def constraint(self):
+        if self.kind == "BOOLEAN":
+            return f"CHECK ({quote_id(self.sql_name)} IN (0, 1))"
+        if self.autoincrement:
+            return "PRIMARY KEY AUTOINCREMENT"
+        return None
+
     def definition(self) -> str:
         text = f"{quote_id(self.sql_name)} {SQL_TYPES[self.kind]} {'NULL' if self.nullable else 'NOT NULL'}"
         if self.default_sql is not None:
             text += f" DEFAULT {self.default_sql}"
-        if self.kind == "BOOLEAN":
-            text += f" CHECK ({quote_id(self.sql_name)} IN (0, 1))"
-        elif self.autoincrement:
-            text += " PRIMARY KEY AUTOINCREMENT"
+        if self.constraint() is not None:
+            text += " " + self.constraint()
         return text
 
     @property
@@ -553,8 +558,9 @@ def render_source(stem: str, group, namespace: str, include_dir: str) -> str:
         out.append(f"constexpr sql::ColumnSpec {prefix}Columns[] = {{")
         for c in table.columns:
             default = cpp_string(c.default_sql) if c.default_sql is not None else "nullptr"
+            constraint = cpp_string(c.constraint()) if c.constraint() is not None else "nullptr"
             out.append(f"    {{{cpp_string(c.field)}, {cpp_string(c.sql_name)}, ColumnKind::{KIND_ENUM[c.kind]}, "
-                       f"{str(c.nullable).lower()}, {str(c.autoincrement).lower()}, {default}, {c.since},")
+                       f"{str(c.nullable).lower()}, {str(c.autoincrement).lower()}, {default}, {c.since}, {constraint},")
             out.append(f"     {cpp_string(c.definition())},")
             out.append(f"     {cpp_string(table.add_column_sql(c))}}},")
         out.append("};")

@@ -251,7 +251,9 @@ void Database::tableWritten(const char* table) {
   if (!m_pendingUpdates.empty()) {
     addUnique(m_pendingUpdates.back(), name);
   } else {
-    m_watchers->notify({name});
+    // A watcher may close or even destroy this database.
+    const std::shared_ptr<TableWatchers> watchers = m_watchers;
+    watchers->notify({name});
   }
 }
 
@@ -447,7 +449,8 @@ void Database::commitLevel(int depth) {
     }
     std::vector<QString> written = std::move(m_pendingUpdates.back());
     m_pendingUpdates.pop_back();
-    m_watchers->notify(written);
+    const std::shared_ptr<TableWatchers> watchers = m_watchers;
+    watchers->notify(written);
     return;
   }
   execute(QStringLiteral("RELEASE SAVEPOINT \"level_%1\"").arg(depth));

@@ -26,6 +26,7 @@ struct ColumnSpec {
   bool autoincrement;
   const char* defaultSql;     // the SQL after DEFAULT, or nullptr
   int since;                  // schema version that added the column
+  const char* constraintSql;  // "CHECK (...)" of a boolean, "PRIMARY KEY AUTOINCREMENT", or nullptr
   const char* definitionSql;  // "\"favorite\" INTEGER NOT NULL DEFAULT 0 CHECK (...)"
   const char* addColumnSql;   // the statement an upgrade uses to add it
 
