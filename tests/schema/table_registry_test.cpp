@@ -151,7 +151,9 @@ TEST(TableRegistry, StoredSchemaMatchesEachDeclaration) {
       } else {
         EXPECT_EQ(column.constraintSql, nullptr);
       }
-      if (column.constraintSql != nullptr) EXPECT_TRUE(definition.endsWith(QLatin1Char(' ') + QLatin1String(column.constraintSql)));
+      if (column.constraintSql != nullptr) {
+        EXPECT_TRUE(definition.endsWith(QLatin1Char(' ') + QLatin1String(column.constraintSql)));
+      }
     }
   }
 }
