@@ -1,8 +1,8 @@
 #pragma once
 // The rules every generated table shares, written once: reading a result row,
-// the integrity check, a bundle's columns and text form, a row's text form,
-// hash and JSON form, and the text of the write statements. Generated code
-// only lists its fields and calls these.
+// the integrity check, a bundle's columns and text form, a row's text form
+// and hash. (The JSON form is in row_json.h, the statements in database.cpp.)
+// Generated code only lists its fields and calls these.
 #include "database/sql/column_value.h"
 #include "database/sql/field_value.h"
 #include "database/sql/sql_errors.h"
