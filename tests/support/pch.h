@@ -13,3 +13,5 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "support/qt_printers.h"

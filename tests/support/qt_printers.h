@@ -1,8 +1,11 @@
 #pragma once
-// Lets GoogleTest print Qt strings as text instead of raw bytes in failure
-// messages. Include it in a test that compares QString or QStringList values.
+// Lets GoogleTest print Qt strings as text in failure messages.
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+void PrintTo(const QString& text, std::ostream* out);
+void PrintTo(const QByteArray& bytes, std::ostream* out);
+void PrintTo(const QStringList& list, std::ostream* out);

@@ -1,0 +1,477 @@
+#include "database/sql/database.h"
+
+#include "core/errors.h"
+#include "core/platform/file_system.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace zelk::sql {
+
+namespace {
+
+// Distinct statement texts are few (one per table operation and column set);
+// the bound keeps a run-away caller from growing the cache for ever.
+constexpr qsizetype kStatementCacheLimit = 512;
+
+QString quoted(const char* identifier) { return quoteIdentifier(QLatin1String(identifier)); }
+
+QString placeholders(std::size_t count) {
+  QString text;
+  for (std::size_t i = 0; i < count; ++i) text += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+  return text;
+}
+
+void appendWhere(QString& sql, std::vector<SqlValue>& params, const Expr& where) {
+  if (where.isEmpty()) return;
+  sql += QStringLiteral(" WHERE ") + where.sql();
+  params.insert(params.end(), where.params().begin(), where.params().end());
+}
+
+void addUnique(std::vector<QString>& tables, const QString& table) {
+  if (std::find(tables.begin(), tables.end(), table) == tables.end()) tables.push_back(table);
+}
+
+bool isSpecialPath(const QString& path) {
+  return path.isEmpty() || path == QStringLiteral(":memory:") || path.startsWith(QStringLiteral("file:"));
+}
+
+}  // namespace
+
+Database::Database(QString path, int schemaVersion, MigrationStrategy migration)
+    : m_path(std::move(path)), m_schemaVersion(schemaVersion), m_migration(std::move(migration)) {}
+
+Database::~Database() { close(); }
+
+void Database::open() { ensureOpen(); }
+
+void Database::ensureOpen() {
+  switch (m_state) {
+    case State::Open:
+    case State::Opening: return;  // statements of the migration itself run while opening
+    case State::Closed: throw StateError(QStringLiteral("The database is closed: ") + m_path);
+    case State::Unopened: openNow(); return;
+  }
+}
+
+void Database::openNow() {
+  m_state = State::Opening;
+  try {
+    if (!isSpecialPath(m_path)) fs::createDirectories(QFileInfo(m_path).absolutePath());
+    const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &m_handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+      const QString message = m_handle != nullptr ? QString::fromUtf8(sqlite3_errmsg(m_handle))
+                                                  : QString::fromUtf8(sqlite3_errstr(rc));
+      const int code = m_handle != nullptr ? sqlite3_extended_errcode(m_handle) : rc;
+      throw SqliteException(code, message);
+    }
+    sqlite3_extended_result_codes(m_handle, 1);
+    if (m_schemaVersion > 0) {
+      const std::vector<ResultRow> rows = query(QStringLiteral("PRAGMA user_version"));
+      const int stored = rows.empty() ? 0 : static_cast<int>(toInteger(rows.front().at(0)));
+      if (stored == 0) {
+        if (m_migration.onCreate) m_migration.onCreate(*this);
+      } else if (stored != m_schemaVersion) {
+        if (m_migration.onUpgrade) m_migration.onUpgrade(*this, stored, m_schemaVersion);
+      }
+      // A pragma takes no parameters; the version is our own number.
+      if (stored != m_schemaVersion) execute(QStringLiteral("PRAGMA user_version = %1").arg(m_schemaVersion));
+    }
+    m_state = State::Open;
+  } catch (...) {
+    releaseHandle();
+    m_state = State::Unopened;
+    throw;
+  }
+}
+
+void Database::releaseHandle() {
+  for (sqlite3_stmt* statement : std::as_const(m_statements)) sqlite3_finalize(statement);
+  m_statements.clear();
+  m_pendingUpdates.clear();
+  if (m_handle != nullptr) {
+    sqlite3_close_v2(m_handle);
+    m_handle = nullptr;
+  }
+}
+
+void Database::close() {
+  if (m_state == State::Closed) return;
+  if (m_handle != nullptr && sqlite3_get_autocommit(m_handle) == 0) {
+    sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  releaseHandle();
+  m_state = State::Closed;
+}
+
+void Database::throwSqlite(const QString& sql) {
+  throw SqliteException(sqlite3_extended_errcode(m_handle), QString::fromUtf8(sqlite3_errmsg(m_handle)), sql);
+}
+
+void Database::throwMoreThanOneRow(const TableSpec& table) {
+  throw StateError(QStringLiteral("Expected at most one row of %1, found more").arg(QLatin1String(table.sqlName)));
+}
+
+sqlite3_stmt* Database::prepare(const QString& sql, bool& cached) {
+  cached = false;
+  const auto found = m_statements.constFind(sql);
+  if (found != m_statements.constEnd()) {
+    // A statement still stepping (a watcher re-entering the same query) is
+    // left alone; the caller gets a fresh one.
+    if (sqlite3_stmt_busy(found.value()) == 0) {
+      cached = true;
+      return found.value();
+    }
+  }
+  const QByteArray utf8 = sql.toUtf8();
+  sqlite3_stmt* statement = nullptr;
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v3(m_handle, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                         &statement, &tail) != SQLITE_OK) {
+    throwSqlite(sql);
+  }
+  const bool onlyBlanks =
+      std::all_of(tail, utf8.constData() + utf8.size(), [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; });
+  if (statement == nullptr || !onlyBlanks) {
+    sqlite3_finalize(statement);
+    throw ArgumentError(QStringLiteral("Expected exactly one SQL statement: ") + sql);
+  }
+  if (found == m_statements.constEnd()) {
+    if (m_statements.size() >= kStatementCacheLimit) {
+      for (auto it = m_statements.begin(); it != m_statements.end();) {
+        if (sqlite3_stmt_busy(it.value()) == 0) {
+          sqlite3_finalize(it.value());
+          it = m_statements.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+    m_statements.insert(sql, statement);
+    cached = true;
+  }
+  return statement;
+}
+
+int Database::run(const QString& sql, const std::vector<SqlValue>& params, std::vector<ResultRow>* rows) {
+  ensureOpen();
+  bool cached = false;
+  sqlite3_stmt* statement = prepare(sql, cached);
+  // Leaves a cached statement ready for its next use, or drops a one-off.
+  struct Finish {
+    sqlite3_stmt* statement;
+    bool cached;
+    ~Finish() {
+      if (cached) {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+      } else {
+        sqlite3_finalize(statement);
+      }
+    }
+  } finish{statement, cached};
+
+  const int expected = sqlite3_bind_parameter_count(statement);
+  if (expected != static_cast<int>(params.size())) {
+    throw ArgumentError(
+        QStringLiteral("The statement takes %1 parameters, %2 given: %3").arg(expected).arg(params.size()).arg(sql));
+  }
+  for (int i = 0; i < expected; ++i) {
+    const SqlValue& value = params[static_cast<std::size_t>(i)];
+    int rc = SQLITE_OK;
+    switch (value.type()) {
+      case SqlValue::Type::Null: rc = sqlite3_bind_null(statement, i + 1); break;
+      case SqlValue::Type::Integer: rc = sqlite3_bind_int64(statement, i + 1, value.integer()); break;
+      case SqlValue::Type::Real: rc = sqlite3_bind_double(statement, i + 1, value.real()); break;
+      case SqlValue::Type::Text: {
+        const QByteArray utf8 = value.text().toUtf8();
+        rc = sqlite3_bind_text64(statement, i + 1, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
+                                 SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+      }
+    }
+    if (rc != SQLITE_OK) throwSqlite(sql);
+  }
+
+  const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_handle);
+  std::shared_ptr<const ResultColumns> columns;
+  for (;;) {
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) throwSqlite(sql);
+    if (rows == nullptr) continue;
+    const int count = sqlite3_column_count(statement);
+    if (!columns) {
+      std::vector<std::string> names;
+      names.reserve(static_cast<std::size_t>(count));
+      for (int i = 0; i < count; ++i) names.emplace_back(sqlite3_column_name(statement, i));
+      columns = std::make_shared<const ResultColumns>(std::move(names));
+    }
+    std::vector<SqlValue> values;
+    values.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      switch (sqlite3_column_type(statement, i)) {
+        case SQLITE_INTEGER: values.emplace_back(static_cast<long long>(sqlite3_column_int64(statement, i))); break;
+        case SQLITE_FLOAT: values.emplace_back(sqlite3_column_double(statement, i)); break;
+        case SQLITE_NULL: values.emplace_back(); break;
+        default: {
+          // TEXT, and a BLOB written from outside read as its bytes.
+          const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, i));
+          const int size = sqlite3_column_bytes(statement, i);
+          values.emplace_back(QString::fromUtf8(data, size));
+          break;
+        }
+      }
+    }
+    rows->emplace_back(columns, std::move(values));
+  }
+  return static_cast<int>(sqlite3_total_changes64(m_handle) - changesBefore);
+}
+
+int Database::execute(const QString& sql, const std::vector<SqlValue>& params) { return run(sql, params, nullptr); }
+
+std::vector<ResultRow> Database::query(const QString& sql, const std::vector<SqlValue>& params) {
+  std::vector<ResultRow> rows;
+  run(sql, params, &rows);
+  return rows;
+}
+
+void Database::createTable(const TableSpec& table) { execute(QString::fromUtf8(table.createSql)); }
+
+void Database::addColumn(const TableSpec& table, std::size_t columnIndex) {
+  if (columnIndex >= table.columnCount) throw ArgumentError(QStringLiteral("No such column index"));
+  execute(QString::fromUtf8(table.columnData[columnIndex].addColumnSql));
+}
+
+void Database::tableWritten(const char* table) {
+  const QString name = QLatin1String(table);
+  if (!m_pendingUpdates.empty()) {
+    addUnique(m_pendingUpdates.back(), name);
+  } else {
+    // A watcher may close or even destroy this database.
+    const std::shared_ptr<TableWatchers> watchers = m_watchers;
+    watchers->notify({name});
+  }
+}
+
+std::int64_t Database::insert(const BundleRef& bundle) {
+  bundle.checkIntegrity(true);
+  const TableSpec& table = bundle.table();
+  const ColumnValues columns = bundle.columns();
+  QString sql = QStringLiteral("INSERT INTO ") + quoted(table.sqlName);
+  std::vector<SqlValue> params;
+  if (columns.empty()) {
+    sql += QStringLiteral(" DEFAULT VALUES");
+  } else {
+    QString names;
+    for (const ColumnValue& column : columns) {
+      if (!names.isEmpty()) names += QStringLiteral(", ");
+      names += quoted(column.sqlName);
+      params.push_back(column.value);
+    }
+    sql += QStringLiteral(" (") + names + QStringLiteral(") VALUES (") + placeholders(columns.size()) + QLatin1Char(')');
+  }
+  run(sql, params, nullptr);
+  const std::int64_t rowid = sqlite3_last_insert_rowid(m_handle);
+  tableWritten(table.sqlName);
+  return rowid;
+}
+
+void Database::insertOnConflictUpdate(const BundleRef& bundle) {
+  const TableSpec& table = bundle.table();
+  if (!table.hasPrimaryKey()) {
+    throw ArgumentError(QStringLiteral("Insert-or-update needs a primary key, and %1 has none")
+                            .arg(QLatin1String(table.sqlName)));
+  }
+  bundle.checkIntegrity(true);
+  const ColumnValues columns = bundle.columns();
+  if (columns.empty()) {
+    // SQLite allows no conflict clause after DEFAULT VALUES.
+    insert(bundle);
+    return;
+  }
+  QString names;
+  QString updates;
+  std::vector<SqlValue> params;
+  for (const ColumnValue& column : columns) {
+    if (!names.isEmpty()) names += QStringLiteral(", ");
+    names += quoted(column.sqlName);
+    params.push_back(column.value);
+    if (qstrcmp(column.sqlName, "rowid") == 0) continue;
+    if (!updates.isEmpty()) updates += QStringLiteral(", ");
+    updates += quoted(column.sqlName) + QStringLiteral(" = \"excluded\".") + quoted(column.sqlName);
+  }
+  QString keys;
+  for (const std::uint16_t index : table.primaryKey.columnIndexes()) {
+    if (!keys.isEmpty()) keys += QStringLiteral(", ");
+    keys += quoted(table.columnData[index].sqlName);
+  }
+  const QString sql = QStringLiteral("INSERT INTO ") + quoted(table.sqlName) + QStringLiteral(" (") + names +
+                      QStringLiteral(") VALUES (") + placeholders(columns.size()) + QStringLiteral(") ON CONFLICT (") +
+                      keys + QStringLiteral(") DO ") +
+                      (updates.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + updates);
+  run(sql, params, nullptr);
+  tableWritten(table.sqlName);
+}
+
+int Database::update(const BundleRef& bundle, const Expr& where) {
+  bundle.checkIntegrity(false);
+  const TableSpec& table = bundle.table();
+  const ColumnValues columns = bundle.columns();
+  if (columns.empty()) return 0;
+  QString sql = QStringLiteral("UPDATE ") + quoted(table.sqlName) + QStringLiteral(" SET ");
+  std::vector<SqlValue> params;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) sql += QStringLiteral(", ");
+    sql += quoted(columns[i].sqlName) + QStringLiteral(" = ?");
+    params.push_back(columns[i].value);
+  }
+  appendWhere(sql, params, where);
+  const int changed = run(sql, params, nullptr);
+  if (changed > 0) tableWritten(table.sqlName);
+  return changed;
+}
+
+bool Database::replace(const BundleRef& bundle) {
+  const TableSpec& table = bundle.table();
+  if (!table.hasPrimaryKey()) {
+    throw ArgumentError(QStringLiteral("Replace needs a primary key, and %1 has none").arg(QLatin1String(table.sqlName)));
+  }
+  bundle.checkIntegrity(true);
+  const std::vector<Slot>& slots = bundle.slots();
+  const auto keyColumns = table.primaryKey.columnIndexes();
+  const auto isKey = [&](std::size_t index) {
+    return std::find(keyColumns.begin(), keyColumns.end(), index) != keyColumns.end();
+  };
+  QString sets;
+  std::vector<SqlValue> params;
+  for (std::size_t i = 0; i < table.columnCount; ++i) {
+    if (isKey(i)) continue;
+    const ColumnSpec& column = table.columnData[i];
+    if (slots[i].present) {
+      if (!sets.isEmpty()) sets += QStringLiteral(", ");
+      sets += quoted(column.sqlName) + QStringLiteral(" = ?");
+      params.push_back(slots[i].value.toSqlValue());
+    } else if (column.defaultSql != nullptr) {
+      if (!sets.isEmpty()) sets += QStringLiteral(", ");
+      // The default is the declaration's own SQL text, never outside input.
+      sets += quoted(column.sqlName) + QStringLiteral(" = ") + QString::fromUtf8(column.defaultSql);
+    }
+  }
+  Expr where;
+  for (const std::uint16_t index : keyColumns) {
+    const ColumnSpec& column = table.columnData[index];
+    if (!slots[index].present) {
+      throw ArgumentError(QStringLiteral("Replace needs the key %1 in the bundle").arg(QLatin1String(column.field)));
+    }
+    where = where && Expr::raw(quoted(column.sqlName) + QStringLiteral(" = ?"), {slots[index].value.toSqlValue()});
+  }
+  if (sets.isEmpty()) {
+    // Only key columns: nothing to write, but the caller still learns whether the row exists.
+    const std::uint16_t first = keyColumns.front();
+    sets = quoted(table.columnData[first].sqlName) + QStringLiteral(" = ?");
+    params.push_back(slots[first].value.toSqlValue());
+  }
+  QString sql = QStringLiteral("UPDATE ") + quoted(table.sqlName) + QStringLiteral(" SET ") + sets;
+  appendWhere(sql, params, where);
+  const int changed = run(sql, params, nullptr);
+  if (changed > 0) tableWritten(table.sqlName);
+  return changed > 0;
+}
+
+int Database::deleteWhere(const TableSpec& table, const Expr& where) {
+  QString sql = QStringLiteral("DELETE FROM ") + quoted(table.sqlName);
+  std::vector<SqlValue> params;
+  appendWhere(sql, params, where);
+  const int changed = run(sql, params, nullptr);
+  if (changed > 0) tableWritten(table.sqlName);
+  return changed;
+}
+
+std::vector<ResultRow> Database::selectRows(const TableSpec& table, const Query& query) {
+  QString sql = QStringLiteral("SELECT ");
+  for (std::size_t i = 0; i < table.columnCount; ++i) {
+    if (i > 0) sql += QStringLiteral(", ");
+    sql += quoted(table.columnData[i].sqlName);
+  }
+  sql += QStringLiteral(" FROM ") + quoted(table.sqlName);
+  std::vector<SqlValue> params;
+  appendWhere(sql, params, query.where);
+  for (std::size_t i = 0; i < query.orderBy.size(); ++i) {
+    const OrderTerm& term = query.orderBy[i];
+    sql += (i == 0 ? QStringLiteral(" ORDER BY ") : QStringLiteral(", ")) + term.expr.sql() +
+           (term.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    params.insert(params.end(), term.expr.params().begin(), term.expr.params().end());
+  }
+  if (query.limit || query.offset != 0) {
+    sql += QStringLiteral(" LIMIT ? OFFSET ?");
+    params.emplace_back(static_cast<long long>(query.limit.value_or(-1)));
+    params.emplace_back(static_cast<long long>(query.offset));
+  }
+  std::vector<ResultRow> rows;
+  run(sql, params, &rows);
+  return rows;
+}
+
+TableSubscription Database::watchTables(std::vector<QString> tables, TableUpdateCallback callback) {
+  return m_watchers->subscribe(std::move(tables), std::move(callback));
+}
+
+int Database::beginLevel() {
+  ensureOpen();
+  const int depth = transactionDepth() + 1;
+  execute(depth == 1 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT \"level_%1\"").arg(depth));
+  m_pendingUpdates.emplace_back();
+  return depth;
+}
+
+void Database::checkInnermost(int depth) const {
+  if (m_state == State::Closed) return;  // closing ended every scope already
+  if (depth != transactionDepth()) {
+    throw StateError(
+        QStringLiteral("Only the innermost transaction can end (level %1 of %2)").arg(depth).arg(transactionDepth()));
+  }
+}
+
+void Database::commitLevel(int depth) {
+  if (m_state == State::Closed) throw StateError(QStringLiteral("The database is closed: ") + m_path);
+  checkInnermost(depth);
+  if (depth == 1) {
+    try {
+      execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+      if (sqlite3_get_autocommit(m_handle) == 0) sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
+      m_pendingUpdates.pop_back();
+      throw;
+    }
+    std::vector<QString> written = std::move(m_pendingUpdates.back());
+    m_pendingUpdates.pop_back();
+    const std::shared_ptr<TableWatchers> watchers = m_watchers;
+    watchers->notify(written);
+    return;
+  }
+  execute(QStringLiteral("RELEASE SAVEPOINT \"level_%1\"").arg(depth));
+  std::vector<QString> written = std::move(m_pendingUpdates.back());
+  m_pendingUpdates.pop_back();
+  for (const QString& table : written) addUnique(m_pendingUpdates.back(), table);
+}
+
+void Database::rollbackLevel(int depth) {
+  if (m_state == State::Closed || m_handle == nullptr) return;
+  checkInnermost(depth);
+  m_pendingUpdates.pop_back();
+  // Some failures (a full disk, an I/O error) end the whole transaction
+  // inside SQLite already; then there is nothing left to roll back here.
+  if (sqlite3_get_autocommit(m_handle) != 0) return;
+  if (depth == 1) {
+    execute(QStringLiteral("ROLLBACK"));
+  } else {
+    execute(QStringLiteral("ROLLBACK TO SAVEPOINT \"level_%1\"").arg(depth));
+    execute(QStringLiteral("RELEASE SAVEPOINT \"level_%1\"").arg(depth));
+  }
+}
+
+}  // namespace zelk::sql
