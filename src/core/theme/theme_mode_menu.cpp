@@ -17,7 +17,7 @@ namespace zelk {
 
 namespace {
 
-struct RowSpec {
+struct RowContent {
   QString label;
   QString icon;                 // a ZelkIcons name, or empty
   std::optional<QColor> swatch;  // a swatch instead of an icon
@@ -29,17 +29,17 @@ struct RowSpec {
 // the current choice.
 class ThemeMenuRow final : public QWidget {
  public:
-  ThemeMenuRow(QWidgetAction* action, RowSpec spec) : m_action(action), m_spec(std::move(spec)) {
-    setFocusPolicy(m_spec.header ? Qt::NoFocus : Qt::StrongFocus);
+  ThemeMenuRow(QWidgetAction* action, RowContent content) : m_action(action), m_row(std::move(content)) {
+    setFocusPolicy(m_row.header ? Qt::NoFocus : Qt::StrongFocus);
     setAttribute(Qt::WA_Hover, true);
     setMouseTracking(true);
-    setEnabled(!m_spec.header);
-    setAccessibleName(m_spec.label);
+    setEnabled(!m_row.header);
+    setAccessibleName(m_row.label);
   }
 
   QSize sizeHint() const override {
-    const int text = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_spec.label)));
-    const int leading = m_spec.header ? 0 : ThemeModeMenu::kLeadingSize + ThemeModeMenu::kGap;
+    const int text = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_row.label)));
+    const int leading = m_row.header ? 0 : ThemeModeMenu::kLeadingSize + ThemeModeMenu::kGap;
     return {ThemeModeMenu::kGap + leading + text + 2 * ThemeModeMenu::kGap + ThemeModeMenu::kLeadingSize +
                 ThemeModeMenu::kGap,
             ThemeModeMenu::kRowHeight};
@@ -50,35 +50,35 @@ class ThemeMenuRow final : public QWidget {
     const ZelkPalette& palette = ZelkThemeContext::palette();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    if (!m_spec.header && (underMouse() || hasFocus())) painter.fillRect(rect(), palette.surfaceHigh);
+    if (!m_row.header && (underMouse() || hasFocus())) painter.fillRect(rect(), palette.surfaceHigh);
     const double middle = height() / 2.0;
     double x = ThemeModeMenu::kGap;
     const int leading = ThemeModeMenu::kLeadingSize;
-    if (m_spec.swatch) {
+    if (m_row.swatch) {
       // A 16 circle in the accent, edged in the on-surface colour at 25 %.
       QColor edge = palette.textPrimary;
       edge.setAlphaF(0.25f);
       painter.setPen(QPen(edge, 1));
-      painter.setBrush(*m_spec.swatch);
+      painter.setBrush(*m_row.swatch);
       painter.drawEllipse(QPointF(x + leading / 2.0, middle), 7.5, 7.5);
       x += leading + ThemeModeMenu::kGap;
-    } else if (!m_spec.icon.isEmpty()) {
-      const QColor color = m_spec.current ? palette.accent : palette.textSecondary;
+    } else if (!m_row.icon.isEmpty()) {
+      const QColor color = m_row.current ? palette.accent : palette.textSecondary;
       painter.drawPixmap(QPointF(x, middle - leading / 2.0),
-                         ZelkIcons::pixmap(m_spec.icon, leading, color, paintPixelRatio(painter)));
+                         ZelkIcons::pixmap(m_row.icon, leading, color, paintPixelRatio(painter)));
       x += leading + ThemeModeMenu::kGap;
     }
     QFont labelFont = font();
-    if (m_spec.header) {
+    if (m_row.header) {
       labelFont.setPixelSize(12);
       labelFont.setWeight(QFont::DemiBold);
     }
     painter.setFont(labelFont);
-    painter.setPen(m_spec.header ? palette.textMuted : palette.textPrimary);
+    painter.setPen(m_row.header ? palette.textMuted : palette.textPrimary);
     const double checkLeft = width() - ThemeModeMenu::kGap - leading;
     painter.drawText(QRectF(x, 0, checkLeft - ThemeModeMenu::kGap - x, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     m_spec.label);
-    if (m_spec.current) {
+                     m_row.label);
+    if (m_row.current) {
       painter.drawPixmap(QPointF(checkLeft, middle - leading / 2.0),
                          ZelkIcons::pixmap(ZelkIcons::kCheck, leading, palette.accent, paintPixelRatio(painter)));
     }
@@ -107,23 +107,23 @@ class ThemeMenuRow final : public QWidget {
 
  private:
   void choose() {
-    if (m_spec.header) return;
+    if (m_row.header) return;
     QWidget* menu = parentWidget();
     m_action->trigger();
     if (menu != nullptr) menu->close();
   }
 
   QWidgetAction* m_action;
-  RowSpec m_spec;
+  RowContent m_row;
 };
 
-QWidgetAction* addRow(QMenu* menu, RowSpec spec) {
+QWidgetAction* addRow(QMenu* menu, RowContent content) {
   auto* action = new QWidgetAction(menu);
-  action->setText(spec.label);
-  action->setEnabled(!spec.header);
-  action->setCheckable(!spec.header);
-  action->setChecked(spec.current);
-  action->setDefaultWidget(new ThemeMenuRow(action, std::move(spec)));
+  action->setText(content.label);
+  action->setEnabled(!content.header);
+  action->setCheckable(!content.header);
+  action->setChecked(content.current);
+  action->setDefaultWidget(new ThemeMenuRow(action, std::move(content)));
   menu->addAction(action);
   return action;
 }
