@@ -113,11 +113,13 @@ void ZelkButton::changeEvent(QEvent* event) {
 }
 
 void ZelkButton::focusInEvent(QFocusEvent* event) {
+  m_focus.focusIn(*event);
   QAbstractButton::focusInEvent(event);
   update();
 }
 
 void ZelkButton::focusOutEvent(QFocusEvent* event) {
+  m_focus.focusOut(*event);
   QAbstractButton::focusOutEvent(event);
   update();
 }

@@ -1,5 +1,7 @@
 #pragma once
 // The filled accent button. Without a press action it is disabled.
+#include "design_system/zelk_keyboard_focus.h"
+
 #include <QAbstractButton>
 
 #include <functional>
@@ -21,8 +23,9 @@ class ZelkButton final : public QAbstractButton {
 
   void setOnPressed(std::function<void()> onPressed);
   const QString& iconName() const { return m_iconName; }
-  // True while the keyboard-focus border and ring are drawn.
-  bool showsFocusRing() const { return hasFocus() && isEnabled(); }
+  // True while the keyboard-focus border and ring are drawn: the focus came
+  // from the keyboard or the program, not from opening the window.
+  bool showsFocusRing() const { return hasFocus() && isEnabled() && m_focus.fromKeyboard(); }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -40,6 +43,7 @@ class ZelkButton final : public QAbstractButton {
 
   std::function<void()> m_onPressed;
   QString m_iconName;
+  ZelkKeyboardFocus m_focus;
 };
 
 }  // namespace zelk

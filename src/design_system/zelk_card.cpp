@@ -53,7 +53,7 @@ void ZelkCard::paintEvent(QPaintEvent*) {
       painter.fillPath(shape, withAlpha(palette.textPrimary, 0.04));
     }
   }
-  const bool focused = isTappable() && hasFocus();
+  const bool focused = isTappable() && hasFocus() && m_focus.fromKeyboard();
   const double width = focused ? 2.0 : double(kBorderWidth);
   const double half = width / 2;
   painter.setPen(QPen(focused ? palette.accent : palette.border, width));
@@ -104,11 +104,13 @@ void ZelkCard::leaveEvent(QEvent* event) {
 }
 
 void ZelkCard::focusInEvent(QFocusEvent* event) {
+  m_focus.focusIn(*event);
   QWidget::focusInEvent(event);
   update();
 }
 
 void ZelkCard::focusOutEvent(QFocusEvent* event) {
+  m_focus.focusOut(*event);
   QWidget::focusOutEvent(event);
   update();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The card: a `surface` box with a 1-wide `border` edge and radius 12 around
 // one child. With a tap action it reacts to the mouse and the keyboard.
+#include "design_system/zelk_keyboard_focus.h"
+
 #include <QMargins>
 #include <QWidget>
 
@@ -39,6 +41,7 @@ class ZelkCard final : public QWidget {
   QMargins m_padding;
   std::function<void()> m_onTap;
   bool m_pressed = false;
+  ZelkKeyboardFocus m_focus;
 };
 
 }  // namespace zelk

@@ -64,6 +64,9 @@ TEST_F(DesignSystemWidgets, KeyboardFocusDrawsTheBorderAndTheInnerRing) {
   window.show();
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  // Opening the window puts the focus here, but no keyboard did.
+  EXPECT_TRUE(focused->hasFocus());
+  EXPECT_FALSE(focused->showsFocusRing());
   focused->clearFocus();
 
   const QImage before = renderWidget(focused);
@@ -229,6 +232,29 @@ TEST_F(DesignSystemWidgets, ThemeMenuListsModesAndAccentsAndStoresTheChoice) {
   preferences.failWrites = true;
   EXPECT_NO_THROW(action(QStringLiteral("Dark"))->trigger());
   EXPECT_EQ(mode.value(), AppThemeMode::light);
+}
+
+TEST_F(DesignSystemWidgets, ThemeMenuWorksFromTheKeyboard) {
+  testing::FakePreferences preferences;
+  UserPreferencesThemePreferenceStore store(preferences);
+  ThemeController mode(store);
+  ThemeAccentController accent(store);
+  QWidget window;
+  window.resize(300, 300);
+  auto* button = new ThemeModeMenu(mode, accent, 20, &window);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  QMenu* menu = button->popup();
+  menu->popup(window.mapToGlobal(QPoint(0, 0)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  QTest::keyClick(menu, Qt::Key_Down);
+  QTest::keyClick(menu, Qt::Key_Down);
+  ASSERT_EQ(menu->activeAction()->text(), QStringLiteral("Light"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(mode.value(), AppThemeMode::light);
+  EXPECT_FALSE(menu->isVisible());
 }
 
 }  // namespace
