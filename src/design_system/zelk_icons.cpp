@@ -1,0 +1,65 @@
+#include "design_system/zelk_icons.h"
+
+#include <QFile>
+#include <QPaintEngine>
+#include <QSaveFile>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <cmath>
+
+namespace zelk {
+
+QString ZelkIcons::path(const QString& name) {
+  return QStringLiteral(":/assets/icons/") + name + QStringLiteral(".svg");
+}
+
+QPixmap ZelkIcons::pixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio) {
+  QSvgRenderer renderer(path(name));
+  if (!renderer.isValid() || size <= 0) return {};
+  const int pixels = static_cast<int>(std::ceil(size * devicePixelRatio));
+  QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    renderer.render(&painter, QRectF(0, 0, pixels, pixels));
+    // The drawings are black; keep their shape and take the colour.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), color);
+  }
+  QPixmap result = QPixmap::fromImage(image);
+  result.setDevicePixelRatio(devicePixelRatio);
+  return result;
+}
+
+QIcon ZelkIcons::icon(const QString& name, const QColor& color, int size) {
+  QIcon icon;
+  for (qreal ratio : {1.0, 2.0}) icon.addPixmap(pixmap(name, size, color, ratio));
+  return icon;
+}
+
+QString ZelkIcons::tintedFile(const QString& name, const QColor& color, const QString& folder) {
+  const QString target =
+      folder + QLatin1Char('/') + name + QLatin1Char('-') + color.name(QColor::HexArgb).mid(1) + QStringLiteral(".svg");
+  if (QFile::exists(target)) return target;
+  QFile source(path(name));
+  if (!source.open(QIODevice::ReadOnly)) return {};
+  // The drawings use black for every stroke and fill.
+  QByteArray svg = source.readAll();
+  svg.replace("#000", color.name(QColor::HexRgb).toLatin1());
+  if (color.alpha() != 255) {
+    svg.replace("<svg ", "<svg opacity=\"" + QByteArray::number(color.alphaF(), 'f', 3) + "\" ");
+  }
+  QSaveFile file(target);
+  if (!file.open(QIODevice::WriteOnly) || file.write(svg) != svg.size() || !file.commit()) return {};
+  return target;
+}
+
+qreal paintPixelRatio(QPainter& painter) {
+  const QPaintEngine* engine = painter.paintEngine();
+  if (engine != nullptr && engine->paintDevice() != nullptr) return engine->paintDevice()->devicePixelRatioF();
+  return painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+}
+
+}  // namespace zelk

@@ -1,0 +1,40 @@
+#pragma once
+// The app's own line icons (SVG under assets/icons), drawn in any colour.
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+class QPainter;
+
+namespace zelk {
+
+class ZelkIcons {
+ public:
+  static inline const QString kPalette = QStringLiteral("palette");
+  static inline const QString kBrightnessAuto = QStringLiteral("brightness_auto");
+  static inline const QString kLightMode = QStringLiteral("light_mode");
+  static inline const QString kDarkMode = QStringLiteral("dark_mode");
+  static inline const QString kCheck = QStringLiteral("check");
+  static inline const QString kImageUnavailable = QStringLiteral("image_unavailable");
+  static inline const QString kChevronDown = QStringLiteral("chevron_down");
+  static inline const QString kChevronUp = QStringLiteral("chevron_up");
+  static inline const QString kRadioDot = QStringLiteral("radio_dot");
+
+  // The resource path of an icon.
+  static QString path(const QString& name);
+  // The icon at `size` logical pixels in `color`; an empty pixmap for an
+  // unknown name.
+  static QPixmap pixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio = 1.0);
+  static QIcon icon(const QString& name, const QColor& color, int size = 24);
+  // A copy of the icon's SVG in `color`, written once into `folder`, for
+  // style sheets (which take images only as files). Empty when the icon is
+  // unknown or the file cannot be written.
+  static QString tintedFile(const QString& name, const QColor& color, const QString& folder);
+};
+
+// The pixel ratio of what `painter` really draws on: the window's backing
+// store, or the image a widget is rendered into.
+qreal paintPixelRatio(QPainter& painter);
+
+}  // namespace zelk

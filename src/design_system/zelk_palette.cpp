@@ -1,0 +1,73 @@
+#include "design_system/zelk_palette.h"
+
+#include <cmath>
+
+namespace zelk {
+
+namespace {
+
+using Member = QColor ZelkPalette::*;
+
+constexpr std::array<Member, ZelkPalette::kRoleCount> kMembers = {
+    &ZelkPalette::background,   &ZelkPalette::canvas,        &ZelkPalette::surface,
+    &ZelkPalette::surfaceRaised, &ZelkPalette::surfaceHigh,  &ZelkPalette::panel,
+    &ZelkPalette::surfaceAlt,   &ZelkPalette::borderStrong,  &ZelkPalette::border,
+    &ZelkPalette::divider,      &ZelkPalette::accent,        &ZelkPalette::accentBright,
+    &ZelkPalette::accentDeep,   &ZelkPalette::secondary,     &ZelkPalette::textPrimary,
+    &ZelkPalette::textSecondary, &ZelkPalette::textMuted,    &ZelkPalette::textDisabled,
+    &ZelkPalette::success,      &ZelkPalette::warning,       &ZelkPalette::danger,
+    &ZelkPalette::info,
+};
+
+int blendChannel(int a, int b, double t) { return static_cast<int>(std::lround(a + (b - a) * t)); }
+
+double linearChannel(double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+
+}  // namespace
+
+const std::array<const char*, ZelkPalette::kRoleCount>& ZelkPalette::roleNames() {
+  static const std::array<const char*, kRoleCount> names = {
+      "background", "canvas",      "surface",      "surfaceRaised", "surfaceHigh",   "panel",
+      "surfaceAlt", "borderStrong", "border",      "divider",       "accent",        "accentBright",
+      "accentDeep", "secondary",   "textPrimary",  "textSecondary", "textMuted",     "textDisabled",
+      "success",    "warning",     "danger",       "info",
+  };
+  return names;
+}
+
+const QColor& ZelkPalette::role(int index) const { return this->*kMembers.at(static_cast<std::size_t>(index)); }
+QColor& ZelkPalette::role(int index) { return this->*kMembers.at(static_cast<std::size_t>(index)); }
+
+ZelkPalette ZelkPalette::lerp(const ZelkPalette& other, double t) const {
+  ZelkPalette result;
+  for (int i = 0; i < kRoleCount; ++i) {
+    const QColor& a = role(i);
+    const QColor& b = other.role(i);
+    result.role(i) = QColor(blendChannel(a.red(), b.red(), t), blendChannel(a.green(), b.green(), t),
+                            blendChannel(a.blue(), b.blue(), t), blendChannel(a.alpha(), b.alpha(), t));
+  }
+  return result;
+}
+
+bool ZelkPalette::operator==(const ZelkPalette& other) const {
+  for (int i = 0; i < kRoleCount; ++i) {
+    if (role(i).rgba() != other.role(i).rgba()) return false;
+  }
+  return true;
+}
+
+ZelkPalette paletteFromHex(const std::array<unsigned, ZelkPalette::kRoleCount>& rgb) {
+  ZelkPalette palette;
+  for (int i = 0; i < ZelkPalette::kRoleCount; ++i) palette.role(i) = QColor::fromRgb(0xFF000000u | rgb[i]);
+  return palette;
+}
+
+QColor onAccentForeground(const QColor& color) {
+  const double luminance = 0.2126 * linearChannel(color.redF()) + 0.7152 * linearChannel(color.greenF()) +
+                           0.0722 * linearChannel(color.blueF());
+  return luminance > 0.179 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+QColor focusRingInner(const ZelkPalette& palette) { return onAccentForeground(palette.accent); }
+
+}  // namespace zelk

@@ -1,0 +1,60 @@
+#pragma once
+// The 22 named colours every screen draws with. Screens read the current one
+// through ZelkThemeContext::palette().
+#include <QColor>
+
+#include <array>
+
+namespace zelk {
+
+struct ZelkPalette {
+  QColor background;     // page background
+  QColor canvas;         // large work areas
+  QColor surface;        // cards
+  QColor surfaceRaised;  // text fields, tooltips, notices, disabled buttons
+  QColor surfaceHigh;
+  QColor panel;          // side panels and sheets
+  QColor surfaceAlt;     // alternative cards
+  QColor borderStrong;   // field, tooltip and notice borders; scrollbar thumb
+  QColor border;         // card borders and subtle outlines
+  QColor divider;
+  QColor accent;         // primary colour
+  QColor accentBright;   // accent for emphasis on the background
+  QColor accentDeep;
+  QColor secondary;
+  QColor textPrimary;    // main text and the on-surface colour
+  QColor textSecondary;
+  QColor textMuted;      // hints and small text
+  QColor textDisabled;
+  QColor success;
+  QColor warning;
+  QColor danger;
+  QColor info;
+
+  static constexpr int kRoleCount = 22;
+  // Role names in field order, as the colour table names them.
+  static const std::array<const char*, kRoleCount>& roleNames();
+  // Field access in role order, for tables and blending.
+  const QColor& role(int index) const;
+  QColor& role(int index);
+
+  // Every colour blended linearly towards `other` by t (0 gives this palette,
+  // 1 gives `other`); used while a theme change animates.
+  ZelkPalette lerp(const ZelkPalette& other, double t) const;
+  // `lerp` over whatever theme extension another theme carries: without a
+  // palette there is nothing to blend towards.
+  ZelkPalette lerp(const ZelkPalette* other, double t) const { return other ? lerp(*other, t) : *this; }
+
+  bool operator==(const ZelkPalette& other) const;
+};
+
+// Builds a palette from 22 RRGGBB values in role order.
+ZelkPalette paletteFromHex(const std::array<unsigned, ZelkPalette::kRoleCount>& rgb);
+
+// Black or white, whichever reads on `color`: black when its relative
+// luminance (sRGB) is above 0.179.
+QColor onAccentForeground(const QColor& color);
+// The inner focus ring colour: what reads on the palette's accent.
+QColor focusRingInner(const ZelkPalette& palette);
+
+}  // namespace zelk

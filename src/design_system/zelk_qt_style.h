@@ -1,0 +1,27 @@
+#pragma once
+// How standard Qt widgets follow a Zelk theme: a QPalette and one
+// application style sheet, both derived from the theme alone.
+#include "design_system/zelk_text_theme.h"
+
+#include <QPalette>
+#include <QString>
+
+class QWidget;
+
+namespace zelk {
+
+struct ZelkThemeData;
+
+QPalette zelkQtPalette(const ZelkThemeData& theme);
+// With `iconFolder`, check marks, radio dots and arrows are drawn from
+// tinted icon files written there; without, Qt's own are kept.
+QString zelkStyleSheet(const ZelkThemeData& theme, const QString& iconFolder = {});
+
+// Gives a label one of the theme's text styles; it follows theme changes.
+void setTextRole(QWidget* label, ZelkTextRole role);
+// Gives a frame one of the theme's surfaces: "canvas", "panel", "surface",
+// "surfaceAlt", "appBar" or "notice". A plain QWidget also needs
+// Qt::WA_StyledBackground to paint it.
+void setSurfaceRole(QWidget* frame, const QString& surface);
+
+}  // namespace zelk

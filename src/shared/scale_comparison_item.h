@@ -1,0 +1,11 @@
+#pragma once
+#include <QString>
+
+namespace zelk {
+
+struct ScaleComparisonItem {
+  QString label;
+  double heightCm = 0;
+};
+
+}  // namespace zelk

@@ -1,0 +1,261 @@
+#include "core/theme/theme_accent_controller.h"
+#include "core/theme/theme_controller.h"
+#include "core/theme/theme_mode_menu.h"
+#include "core/theme/user_preferences_theme_preference_store.h"
+#include "design_system/brand_logo.h"
+#include "design_system/zelk_button.h"
+#include "design_system/zelk_card.h"
+#include "design_system/zelk_logo.h"
+#include "design_system/zelk_theme.h"
+#include "design_system/zelk_theme_context.h"
+#include "support/fake_preferences.h"
+#include "ui_test_support.h"
+
+#include <QImageWriter>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidgetAction>
+
+namespace zelk {
+namespace {
+
+using testing::near;
+using testing::pixelAt;
+using testing::renderWidget;
+
+class DesignSystemWidgets : public ::testing::Test {
+ protected:
+  void SetUp() override { ZelkThemeContext::instance().apply(ZelkTheme::light()); }
+  void TearDown() override { ZelkThemeContext::instance().reset(); }
+};
+
+TEST_F(DesignSystemWidgets, ButtonRunsItsActionAndIsDisabledWithoutOne) {
+  int presses = 0;
+  ZelkButton button(QStringLiteral("Create"), [&] { ++presses; });
+  button.resize(button.sizeHint());
+  EXPECT_TRUE(button.isEnabled());
+  QTest::mouseClick(&button, Qt::LeftButton);
+  EXPECT_EQ(presses, 1);
+
+  ZelkButton idle(QStringLiteral("Create"));
+  idle.resize(idle.sizeHint());
+  EXPECT_FALSE(idle.isEnabled());
+  QTest::mouseClick(&idle, Qt::LeftButton);
+  idle.setOnPressed([&] { presses += 10; });
+  EXPECT_TRUE(idle.isEnabled());
+  QTest::mouseClick(&idle, Qt::LeftButton);
+  EXPECT_EQ(presses, 11);
+
+  // 18 of padding each side, and 17 + 8 more with an icon; never below 40 high.
+  const ZelkButton withIcon(QStringLiteral("Create"), [] {}, QStringLiteral("check"));
+  EXPECT_EQ(withIcon.sizeHint().width(), button.sizeHint().width() + 25);
+  EXPECT_EQ(button.sizeHint().height(), 40);
+  EXPECT_LT(button.minimumSizeHint().width(), button.sizeHint().width());
+}
+
+TEST_F(DesignSystemWidgets, KeyboardFocusDrawsTheBorderAndTheInnerRing) {
+  const ZelkPalette& palette = ZelkThemeContext::palette();
+  QWidget window;
+  window.resize(220, 60);
+  auto* focused = new ZelkButton(QStringLiteral("Save"), [] {}, {}, &window);
+  focused->setGeometry(10, 10, 160, 40);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  // Opening the window puts the focus here, but no keyboard did.
+  EXPECT_TRUE(focused->hasFocus());
+  EXPECT_FALSE(focused->showsFocusRing());
+  focused->clearFocus();
+
+  const QImage before = renderWidget(focused);
+  EXPECT_TRUE(near(pixelAt(before, 1, 20), palette.accent));
+  EXPECT_TRUE(near(pixelAt(before, 3, 20), palette.accent));
+
+  // A mouse press gives no focus; the keyboard does.
+  QTest::mouseClick(focused, Qt::LeftButton);
+  EXPECT_FALSE(focused->hasFocus());
+  focused->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(focused->showsFocusRing());
+  for (qreal scale : {1.0, 2.0}) {
+    const QImage after = renderWidget(focused, scale);
+    // 3-wide outer border in textPrimary, then the 1.5-wide ring in the
+    // colour that reads on the accent (white on purple), then the fill.
+    EXPECT_TRUE(near(pixelAt(after, 1, 20, scale), palette.textPrimary)) << scale;
+    EXPECT_TRUE(near(pixelAt(after, 3, 20, scale), focusRingInner(palette))) << scale;
+    EXPECT_TRUE(near(pixelAt(after, 6, 20, scale), palette.accent)) << scale;
+    EXPECT_TRUE(near(pixelAt(after, 80, 2, scale), palette.textPrimary)) << scale;
+  }
+  focused->clearFocus();
+  EXPECT_TRUE(near(pixelAt(renderWidget(focused), 1, 20), palette.accent));
+}
+
+TEST_F(DesignSystemWidgets, CardTapsOnClickAndKeyboardButNotOnADraggedPress) {
+  int taps = 0;
+  auto* child = new QLabel(QStringLiteral("Inside"));
+  ZelkCard card(child, QMargins(16, 12, 16, 12), [&] { ++taps; });
+  card.resize(200, 80);
+  card.show();
+  EXPECT_EQ(child->geometry().topLeft(), QPoint(17, 13));  // padding plus the 1-wide edge
+
+  QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(100, 40));
+  EXPECT_EQ(taps, 1);
+  QTest::mousePress(&card, Qt::LeftButton, {}, QPoint(100, 40));
+  QTest::mouseRelease(&card, Qt::LeftButton, {}, QPoint(300, 40));
+  EXPECT_EQ(taps, 1);
+  QTest::keyClick(&card, Qt::Key_Return);
+  QTest::keyClick(&card, Qt::Key_Space);
+  EXPECT_EQ(taps, 3);
+  EXPECT_EQ(card.focusPolicy(), Qt::TabFocus);
+
+  const ZelkCard still(new QLabel(QStringLiteral("Static")));
+  EXPECT_FALSE(still.isTappable());
+  EXPECT_EQ(still.focusPolicy(), Qt::NoFocus);
+
+  const ZelkPalette& palette = ZelkThemeContext::palette();
+  const QImage image = renderWidget(&card);
+  EXPECT_TRUE(near(pixelAt(image, 100, 0), palette.border));
+  EXPECT_TRUE(near(pixelAt(image, 100, 6), palette.surface));
+}
+
+TEST_F(DesignSystemWidgets, BrandLogoPicksVectorRasterOrFallback) {
+  QTemporaryDir dir;
+  const auto write = [&](const QString& name, const QByteArray& bytes) {
+    QFile file(dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+  };
+  const QByteArray svg =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 10"><rect width="20" height="10" fill="#f00"/></svg>)";
+  QImage pixels(16, 16, QImage::Format_ARGB32);
+  pixels.fill(QColor(0, 128, 255));
+  const QString webp = dir.filePath(QStringLiteral("mark.webp"));
+  ASSERT_TRUE(QImageWriter(webp, "webp").write(pixels)) << "the WebP image plugin is missing";
+
+  struct Case {
+    QString path;
+    BrandLogo::Kind kind;
+  };
+  const Case cases[] = {
+      {write(QStringLiteral("mark.SVG"), svg), BrandLogo::Kind::vector},
+      {write(QStringLiteral("broken.svg"), "<svg"), BrandLogo::Kind::fallback},
+      {write(QStringLiteral("garbage.png"), "not an image"), BrandLogo::Kind::fallback},
+      {webp, BrandLogo::Kind::raster},
+      {QStringLiteral("assets/logos/zelk_talvenor_logo.png"), BrandLogo::Kind::raster},
+      {QStringLiteral("assets/brands/ai_tech/openai.svg"), BrandLogo::Kind::fallback},
+      {QStringLiteral("assets/brands/payment_methods/dana.webp"), BrandLogo::Kind::fallback},
+  };
+  for (const Case& c : cases) {
+    const BrandLogo logo(c.path, 48, 24, QStringLiteral("image_unavailable"));
+    EXPECT_EQ(logo.kind(), c.kind) << c.path.toStdString();
+    // The fallback icon is as large as the width.
+    EXPECT_EQ(logo.size(), c.kind == BrandLogo::Kind::fallback ? QSize(48, 48) : QSize(48, 24))
+        << c.path.toStdString();
+  }
+
+  // The vector image is fitted inside the box: 2:1 fills 48 by 24 exactly.
+  BrandLogo vector(cases[0].path, 48, 24, QStringLiteral("image_unavailable"));
+  const QImage drawn = renderWidget(&vector);
+  EXPECT_TRUE(near(pixelAt(drawn, 2, 2), QColor(Qt::red)));
+  EXPECT_TRUE(near(pixelAt(drawn, 45, 21), QColor(Qt::red)));
+  // The fallback icon is drawn in the scheme's outline colour (black in light).
+  BrandLogo missing(QStringLiteral("assets/brands/apps/canva.svg"), 48, 24, QStringLiteral("image_unavailable"));
+  const QImage icon = renderWidget(&missing);
+  int outlinePixels = 0;
+  for (int y = 0; y < icon.height(); ++y) {
+    for (int x = 0; x < icon.width(); ++x) outlinePixels += near(icon.pixelColor(x, y), QColor(Qt::black), 8);
+  }
+  EXPECT_GT(outlinePixels, 40);
+}
+
+TEST_F(DesignSystemWidgets, LogoShowsTheMarkAndTheName) {
+  const ZelkLogo mark(true);
+  EXPECT_EQ(mark.sizeHint(), QSize(30, 30));
+  ZelkLogo full;
+  EXPECT_GT(full.sizeHint().width(), 30 + 10 + 100);
+  EXPECT_EQ(full.effectiveTextColor(), ZelkThemeContext::palette().textPrimary);
+  EXPECT_EQ(ZelkLogo(false, QColor(Qt::red)).effectiveTextColor(), QColor(Qt::red));
+  full.resize(full.sizeHint());
+  // The logo image is part of the app library's resources.
+  const QImage image = renderWidget(&full);
+  const QColor markPixel = pixelAt(image, 8, 15);
+  EXPECT_GT(markPixel.blue(), markPixel.green() + 60);
+  EXPECT_TRUE(near(pixelAt(image, 1, 1), ZelkThemeContext::palette().background));
+}
+
+TEST_F(DesignSystemWidgets, ThemeMenuListsModesAndAccentsAndStoresTheChoice) {
+  testing::FakePreferences preferences;
+  UserPreferencesThemePreferenceStore store(preferences);
+  ThemeController mode(store);
+  ThemeAccentController accent(store);
+  ThemeModeMenu menu(mode, accent);
+  EXPECT_EQ(menu.toolTip(), QStringLiteral("Theme"));
+  EXPECT_EQ(menu.iconSize(), QSize(20, 20));
+
+  const auto items = [&] {
+    QStringList lines;
+    for (QAction* action : menu.popup()->actions()) {
+      if (action->isSeparator()) {
+        lines << QStringLiteral("---");
+        continue;
+      }
+      lines << action->text() + (action->isChecked() ? QStringLiteral(" *") : QString()) +
+                   (action->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+    }
+    return lines;
+  };
+  const auto action = [&](const QString& text) {
+    for (QAction* candidate : menu.popup()->actions()) {
+      if (candidate->text() == text) return candidate;
+    }
+    return static_cast<QAction*>(nullptr);
+  };
+  EXPECT_EQ(items(), QStringList({"System (default) *", "Light", "Dark", "---", "Accent color (disabled)",
+                                  "Zelk Purple *", "Ink", "Ember", "Sage", "Rose", "Ocean"}));
+
+  action(QStringLiteral("Light"))->trigger();
+  action(QStringLiteral("Ocean"))->trigger();
+  EXPECT_EQ(preferences.values.value(QStringLiteral("appearance.theme_mode")), QVariant(QStringLiteral("light")));
+  EXPECT_EQ(preferences.values.value(QStringLiteral("appearance.theme_accent")), QVariant(QStringLiteral("ocean")));
+  menu.populate();
+  EXPECT_EQ(items(), QStringList({"System (default)", "Light *", "Dark", "---", "Accent color (disabled)",
+                                  "Zelk Purple", "Ink", "Ember", "Sage", "Rose", "Ocean *"}));
+
+  // Every row is 48 high; a failed save is left to the controller.
+  for (QAction* item : menu.popup()->actions()) {
+    if (auto* widgetAction = qobject_cast<QWidgetAction*>(item)) {
+      EXPECT_EQ(widgetAction->defaultWidget()->sizeHint().height(), 48);
+    }
+  }
+  preferences.failWrites = true;
+  EXPECT_NO_THROW(action(QStringLiteral("Dark"))->trigger());
+  EXPECT_EQ(mode.value(), AppThemeMode::light);
+}
+
+TEST_F(DesignSystemWidgets, ThemeMenuWorksFromTheKeyboard) {
+  testing::FakePreferences preferences;
+  UserPreferencesThemePreferenceStore store(preferences);
+  ThemeController mode(store);
+  ThemeAccentController accent(store);
+  QWidget window;
+  window.resize(300, 300);
+  auto* button = new ThemeModeMenu(mode, accent, 20, &window);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  QMenu* menu = button->popup();
+  menu->popup(window.mapToGlobal(QPoint(0, 0)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  QTest::keyClick(menu, Qt::Key_Down);
+  QTest::keyClick(menu, Qt::Key_Down);
+  ASSERT_EQ(menu->activeAction()->text(), QStringLiteral("Light"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(mode.value(), AppThemeMode::light);
+  EXPECT_FALSE(menu->isVisible());
+}
+
+}  // namespace
+}  // namespace zelk
