@@ -14,7 +14,7 @@ Json fieldsToJson(const TableSpec& table, const std::vector<FieldValue>& fields)
       case FieldValue::Type::Real: slot = field.real(); break;
       case FieldValue::Type::Boolean: slot = field.boolean(); break;
       // Truncated toward zero like the stored seconds.
-      case FieldValue::Type::DateTime: slot = field.dateTime().microsecondsSinceEpoch() / 1000; break;
+      case FieldValue::Type::DateTime: slot = field.dateTime().millisecondsSinceEpoch(); break;
     }
   }
   return object;

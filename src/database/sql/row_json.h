@@ -1,7 +1,7 @@
 #pragma once
 // The JSON form of generated rows: field names as keys in column order,
 // booleans as JSON booleans, date-times as integer milliseconds since the
-// epoch, empty fields as null. Kept out of the generated headers so that
+// epoch (floored, also before 1970), empty fields as null. Kept out of the generated headers so that
 // they stay free of the JSON library.
 #include "core/json/json.h"
 #include "database/sql/field_value.h"
