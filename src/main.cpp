@@ -1,8 +1,10 @@
 #include "app/bootstrap/app_bootstrap.h"
+#include "app/bootstrap/startup_services.h"
 #include "app/zelk_application.h"
+#include "core/async/launch.h"
 #include "core/auth/auth_providers.h"
-#include "core/state/provider_container.h"
 #include "core/platform/well_known_folders.h"
+#include "core/state/provider_container.h"
 #include "core/time/clock.h"
 #include "host_interface.h"
 
@@ -12,30 +14,56 @@ namespace {
 
 const char* const kWindowTitle = "Zelk Talvenor Studio";
 
+// Everything start-up creates lives here for the life of the process.
+struct AppRuntime {
+  std::optional<zelk::BootstrapHandle> bootstrap;
+  std::unique_ptr<zelk::ProviderContainer> container;
+  std::unique_ptr<QMainWindow> window;
+  const ZelkHost* host = nullptr;
+};
+
+QCoro::Task<void> startApp(AppRuntime* runtime) {
+  using namespace zelk;
+  const StandardWellKnownFolders folders;
+  runtime->bootstrap = prepareBootstrap(folders, SystemClock::instance());
+
+  const StartupServices services = StartupServices::defaults();
+  const AuthSession session = co_await loadStartupSession(services);
+  try {
+    co_await services.ensureProtocolRegistered();
+  } catch (...) {
+    // Registration is best effort; sign-in callbacks can still be pasted.
+  }
+
+  runtime->container =
+      std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{initialAuthSessionProvider.overrideWithValue(session)});
+
+  runtime->window = std::make_unique<QMainWindow>();
+  QMainWindow& window = *runtime->window;
+  window.setWindowTitle(QString::fromUtf8(kWindowTitle));
+  window.setGeometry(10, 10, 1280, 720);
+  // Whatever the mode, a start that draws its first frame counts as healthy.
+  onFirstFrame(&window, [runtime] {
+    runtime->bootstrap->store.recordHealthyShutdown();
+    if (runtime->host != nullptr && runtime->host->firstFrame != nullptr) {
+      runtime->host->firstFrame(runtime->host->context);
+    }
+  });
+  window.show();
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int zelk_app_main(int argc, char** argv,
                                                                     const ZelkHost* host) {
-  using namespace zelk;
-  ZelkApplication application(argc, argv);
+  zelk::ZelkApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("ZelkTalvenor"));
 
-  const StandardWellKnownFolders folders;
-  BootstrapHandle handle = prepareBootstrap(folders, SystemClock::instance());
-
-  // Until the account service lands, every start runs with the offline
-  // session, which is what a missing or unreadable session file gives.
-  ProviderContainer container({initialAuthSessionProvider.overrideWithValue(AuthSession::offline())});
-
-  QMainWindow window;
-  window.setWindowTitle(QString::fromUtf8(kWindowTitle));
-  window.setGeometry(10, 10, 1280, 720);
-
-  // Whatever the mode, a start that draws its first frame counts as healthy.
-  onFirstFrame(&window, [&handle, host] {
-    handle.store.recordHealthyShutdown();
-    if (host != nullptr && host->firstFrame != nullptr) host->firstFrame(host->context);
-  });
-  window.show();
-  return QApplication::exec();
+  AppRuntime runtime;
+  runtime.host = host;
+  zelk::async::launch(startApp(&runtime));
+  const int code = QApplication::exec();
+  runtime.window.reset();
+  runtime.container.reset();
+  return code;
 }
