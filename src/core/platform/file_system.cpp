@@ -25,6 +25,20 @@ QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
 bool lstatPath(const QString& path, struct stat& info) { return ::lstat(native(path).constData(), &info) == 0; }
 
+// The names in a folder, without "." and "..".
+QStringList entryNames(const QString& directory) {
+  DIR* dir = ::opendir(native(directory).constData());
+  if (dir == nullptr) fail("Cannot list directory", directory);
+  QStringList names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const QString name = QFile::decodeName(entry->d_name);
+    if (name == QLatin1String(".") || name == QLatin1String("..")) continue;
+    names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
 void copyFileContents(const QString& source, const QString& destination, mode_t mode) {
   const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
   if (in < 0) fail("Cannot open file", source);
@@ -77,16 +91,7 @@ void copyEntry(const QString& treeRoot, const QString& source, const QString& de
   }
   if (S_ISDIR(info.st_mode)) {
     if (::mkdir(native(destination).constData(), 0755) != 0 && errno != EEXIST) fail("Cannot create directory", destination);
-    DIR* dir = ::opendir(native(source).constData());
-    if (dir == nullptr) fail("Cannot list directory", source);
-    QStringList names;
-    while (const dirent* entry = ::readdir(dir)) {
-      const QString name = QFile::decodeName(entry->d_name);
-      if (name == QLatin1String(".") || name == QLatin1String("..")) continue;
-      names.push_back(name);
-    }
-    ::closedir(dir);
-    for (const QString& name : names) {
+    for (const QString& name : entryNames(source)) {
       copyEntry(treeRoot, source + QLatin1Char('/') + name, destination + QLatin1Char('/') + name);
     }
   } else if (S_ISREG(info.st_mode)) {
@@ -184,16 +189,7 @@ void removeRecursive(const QString& path) {
     fail("Cannot read entry", path);
   }
   if (S_ISDIR(info.st_mode)) {
-    DIR* dir = ::opendir(native(path).constData());
-    if (dir == nullptr) fail("Cannot list directory", path);
-    QStringList names;
-    while (const dirent* entry = ::readdir(dir)) {
-      const QString name = QFile::decodeName(entry->d_name);
-      if (name == QLatin1String(".") || name == QLatin1String("..")) continue;
-      names.push_back(name);
-    }
-    ::closedir(dir);
-    for (const QString& name : names) removeRecursive(path + QLatin1Char('/') + name);
+    for (const QString& name : entryNames(path)) removeRecursive(path + QLatin1Char('/') + name);
     if (::rmdir(native(path).constData()) != 0) fail("Cannot delete directory", path);
   } else if (::unlink(native(path).constData()) != 0 && errno != ENOENT) {
     fail("Cannot delete file", path);
