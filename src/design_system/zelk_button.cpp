@@ -1,6 +1,8 @@
 #include "design_system/zelk_button.h"
 
 #include "design_system/zelk_icons.h"
+#include "design_system/zelk_inner_edge.h"
+#include "design_system/zelk_palette.h"
 #include "design_system/zelk_theme.h"
 #include "design_system/zelk_theme_context.h"
 
@@ -11,15 +13,6 @@
 #include <cmath>
 
 namespace zelk {
-
-namespace {
-
-QColor withAlpha(QColor color, double opacity) {
-  color.setAlphaF(static_cast<float>(opacity));
-  return color;
-}
-
-}  // namespace
 
 ZelkButton::ZelkButton(const QString& label, std::function<void()> onPressed, const QString& iconName,
                        QWidget* parent)
@@ -99,10 +92,7 @@ void ZelkButton::paintEvent(QPaintEvent*) {
 
   if (showsFocusRing()) {
     const ZelkFocusButtonStyle focus = ZelkTheme::focusButtonStyle(palette);
-    const double half = focus.outerBorderWidth / 2.0;
-    painter.setPen(QPen(focus.outerBorder, focus.outerBorderWidth));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(bounds.adjusted(half, half, -half, -half), kRadius - half, kRadius - half);
+    paintInnerEdge(painter, bounds, kRadius, focus.outerBorder, focus.outerBorderWidth);
     focus.ring.paint(painter, bounds);
   }
 }

@@ -1,5 +1,7 @@
 #include "design_system/zelk_card.h"
 
+#include "design_system/zelk_inner_edge.h"
+#include "design_system/zelk_palette.h"
 #include "design_system/zelk_theme_context.h"
 
 #include <QKeyEvent>
@@ -9,15 +11,6 @@
 #include <QVBoxLayout>
 
 namespace zelk {
-
-namespace {
-
-QColor withAlpha(QColor color, double opacity) {
-  color.setAlphaF(static_cast<float>(opacity));
-  return color;
-}
-
-}  // namespace
 
 ZelkCard::ZelkCard(QWidget* child, QMargins padding, std::function<void()> onTap, QWidget* parent)
     : QWidget(parent), m_child(child), m_padding(padding) {
@@ -54,11 +47,8 @@ void ZelkCard::paintEvent(QPaintEvent*) {
     }
   }
   const bool focused = isTappable() && hasFocus() && m_focus.fromKeyboard();
-  const double width = focused ? 2.0 : double(kBorderWidth);
-  const double half = width / 2;
-  painter.setPen(QPen(focused ? palette.accent : palette.border, width));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRoundedRect(bounds.adjusted(half, half, -half, -half), kRadius - half, kRadius - half);
+  paintInnerEdge(painter, bounds, kRadius, focused ? palette.accent : palette.border,
+                 focused ? 2.0 : double(kBorderWidth));
 }
 
 void ZelkCard::mousePressEvent(QMouseEvent* event) {

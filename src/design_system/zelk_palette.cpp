@@ -62,6 +62,11 @@ ZelkPalette paletteFromHex(const std::array<unsigned, ZelkPalette::kRoleCount>& 
   return palette;
 }
 
+QColor withAlpha(QColor color, double opacity) {
+  color.setAlphaF(static_cast<float>(opacity));
+  return color;
+}
+
 QColor onAccentForeground(const QColor& color) {
   const double luminance = 0.2126 * linearChannel(color.redF()) + 0.7152 * linearChannel(color.greenF()) +
                            0.0722 * linearChannel(color.blueF());

@@ -54,6 +54,9 @@ ZelkPalette paletteFromHex(const std::array<unsigned, ZelkPalette::kRoleCount>& 
 // Black or white, whichever reads on `color`: black when its relative
 // luminance (sRGB) is above 0.179.
 QColor onAccentForeground(const QColor& color);
+// `color` with its opacity replaced by `opacity` (0 to 1): the tints of
+// hover, press and selection.
+QColor withAlpha(QColor color, double opacity);
 // The inner focus ring colour: what reads on the palette's accent.
 QColor focusRingInner(const ZelkPalette& palette);
 

@@ -1,6 +1,7 @@
 #include "design_system/zelk_qt_style.h"
 
 #include "design_system/zelk_icons.h"
+#include "design_system/zelk_palette.h"
 #include "design_system/zelk_theme_data.h"
 
 #include <QHash>
@@ -19,11 +20,6 @@ QString css(const QColor& color) {
       .arg(color.green())
       .arg(color.blue())
       .arg(color.alpha());
-}
-
-QColor withAlpha(QColor color, double opacity) {
-  color.setAlphaF(static_cast<float>(opacity));
-  return color;
 }
 
 // The style sheet, with @name standing for the colours and sizes below.

@@ -59,15 +59,15 @@ TEST(AiGenerationEnums, UnknownNamesFailWithoutFallback) {
   const std::vector<QString> statuses = {"", "Queued", " queued", "queued ", "canceled", "GenerationJobStatus.queued",
                                          "pending"};
   for (const QString& name : statuses) {
-    EXPECT_THROW(parseGenerationJobStatus(name), ArgumentError) << name.toStdString();
+    EXPECT_THROW(parseGenerationJobStatus(name), FormatException) << name.toStdString();
   }
   const std::vector<QString> targets = {"", "Image", "character_consistency", "characterconsistency", "PromptTarget.image",
                                         "sound"};
   for (const QString& name : targets) {
-    EXPECT_THROW(parsePromptTarget(name), ArgumentError) << name.toStdString();
+    EXPECT_THROW(parsePromptTarget(name), FormatException) << name.toStdString();
   }
   for (const QString& name : {QStringLiteral(""), QStringLiteral("Text"), QStringLiteral("bin")}) {
-    EXPECT_THROW(parseAiOutputType(name), ArgumentError) << name.toStdString();
+    EXPECT_THROW(parseAiOutputType(name), FormatException) << name.toStdString();
   }
 }
 
@@ -75,9 +75,9 @@ TEST(AiGenerationEnums, UnknownNameErrorNamesTheEnumAndTheText) {
   // A failed job stores this text as its error, so it must say what was wrong.
   try {
     parsePromptTarget("sketch");
-    FAIL() << "expected ArgumentError";
-  } catch (const ArgumentError& error) {
-    EXPECT_EQ(error.message(), QStringLiteral("No PromptTarget value with the name \"sketch\""));
+    FAIL() << "expected FormatException";
+  } catch (const FormatException& error) {
+    EXPECT_EQ(error.message(), QStringLiteral("Unknown PromptTarget name: \"sketch\""));
   }
 }
 

@@ -117,6 +117,12 @@ TEST(StoredEnumTexts, UnknownTextsFailWhereTheReaderIsStrict) {
   for (const char* text : {"Normal", "low", ""}) {
     EXPECT_THROW(parseSceneContextPriority(QString::fromLatin1(text)), FormatException) << text;
   }
+  try {
+    parseSceneAssetType(u"armor");
+    FAIL() << "no exception";
+  } catch (const FormatException& error) {
+    EXPECT_EQ(error.message(), "Unknown SceneAssetType name: \"armor\"");
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "app/router/add_sign_in_method_dialog.h"
 
+#include "app/router/titled_dialog.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -8,15 +10,8 @@ namespace zelk {
 
 AddSignInMethodDialog::AddSignInMethodDialog(const QList<std::pair<QString, QString>>& offered, QWidget* parent)
     : QDialog(parent) {
-  const QString title = QStringLiteral("Add another sign-in method");
-  setObjectName(QStringLiteral("add-sign-in-method-dialog"));
-  setWindowTitle(title);
-  auto* layout = new QVBoxLayout(this);
-  auto* heading = new QLabel(title, this);
-  QFont font = heading->font();
-  font.setBold(true);
-  heading->setFont(font);
-  layout->addWidget(heading);
+  auto* layout = setUpTitledDialog(*this, QStringLiteral("add-sign-in-method-dialog"),
+                                   QStringLiteral("Add another sign-in method"));
   if (offered.isEmpty()) {
     auto* text = new QLabel(QStringLiteral("Google and GitHub are already connected."), this);
     text->setObjectName(QStringLiteral("add-sign-in-method-none"));

@@ -1,5 +1,7 @@
 #include "app/router/managed_oauth_configuration_dialog.h"
 
+#include "app/router/titled_dialog.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -9,15 +11,8 @@ namespace zelk {
 
 ManagedOAuthConfigurationDialog::ManagedOAuthConfigurationDialog(const QString& displayName, QWidget* parent)
     : QDialog(parent) {
-  const QString title = displayName + QStringLiteral(" managed configuration");
-  setObjectName(QStringLiteral("managed-oauth-configuration-dialog"));
-  setWindowTitle(title);
-  auto* layout = new QVBoxLayout(this);
-  auto* heading = new QLabel(title, this);
-  QFont font = heading->font();
-  font.setBold(true);
-  heading->setFont(font);
-  layout->addWidget(heading);
+  auto* layout = setUpTitledDialog(*this, QStringLiteral("managed-oauth-configuration-dialog"),
+                                   displayName + QStringLiteral(" managed configuration"));
   auto* text = new QLabel(QStringLiteral("This release supplies the public OAuth client configuration. No client ID "
                                          "needs to be entered on this device."),
                           this);

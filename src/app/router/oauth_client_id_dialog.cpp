@@ -1,5 +1,7 @@
 #include "app/router/oauth_client_id_dialog.h"
 
+#include "app/router/titled_dialog.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,15 +12,8 @@ namespace zelk {
 
 OAuthClientIdDialog::OAuthClientIdDialog(const QString& displayName, QWidget* parent)
     : QDialog(parent), m_field(new QLineEdit(this)) {
-  const QString title = QStringLiteral("Configure ") + displayName;
-  setObjectName(QStringLiteral("oauth-client-id-dialog"));
-  setWindowTitle(title);
-  auto* layout = new QVBoxLayout(this);
-  auto* heading = new QLabel(title, this);
-  QFont font = heading->font();
-  font.setBold(true);
-  heading->setFont(font);
-  layout->addWidget(heading);
+  auto* layout = setUpTitledDialog(*this, QStringLiteral("oauth-client-id-dialog"),
+                                   QStringLiteral("Configure ") + displayName);
 
   auto* label = new QLabel(QStringLiteral("OAuth client ID"), this);
   label->setBuddy(m_field);

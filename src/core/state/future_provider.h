@@ -7,74 +7,40 @@
 //   QCoro::Task<ProjectOverview> loadOverview(Ref ref, QString projectId);
 //   inline const FutureProviderFamily<ProjectOverview, QString> projectOverviewDataProvider{
 //       "projectOverviewDataProvider", loadOverview, {.autoDispose = true}};
-#include "core/state/state_bodies.h"
+#include "core/state/provider_handle_base.h"
 
 namespace zelk {
 
-template <typename T, typename Arg>
-class FutureProviderFamily;
-
 template <typename T>
-class FutureProvider {
+class FutureProvider
+    : public detail::ProviderHandleBase<detail::FutureBody<T>, std::function<QCoro::Task<T>(Ref)>> {
  public:
   using State = AsyncValue<T>;
   using Compute = std::function<QCoro::Task<T>(Ref)>;
 
   FutureProvider(QString name, Compute compute, ProviderOptions options = {})
-      : m_definition(std::make_shared<detail::ProviderDefinition>(
-            std::move(name), options, nullptr, [compute = std::move(compute)] { return makeBody(compute); })) {}
-
-  const detail::DefinitionPtr& definition() const { return m_definition; }
+      : FutureProvider::ProviderHandleBase(std::move(name), std::move(compute), options) {}
 
   ProviderOverride overrideWithValue(T value) const {
-    return overrideWith([value = std::move(value)](Ref) { return ready(value); });
-  }
-  ProviderOverride overrideWith(Compute compute) const {
-    return {m_definition, nullptr, [compute = std::move(compute)](const detail::ProviderDefinition&) {
-              return makeBody(compute);
-            }};
+    return this->overrideWith([value = std::move(value)](Ref) { return ready(value); });
   }
 
  private:
-  template <typename, typename>
-  friend class FutureProviderFamily;
-  explicit FutureProvider(detail::DefinitionPtr definition) : m_definition(std::move(definition)) {}
-  static std::unique_ptr<detail::ElementBody> makeBody(const Compute& compute) {
-    return std::make_unique<detail::FutureBody<T>>(compute);
-  }
+  template <typename, typename, typename, typename>
+  friend class detail::ProviderFamilyBase;
+  explicit FutureProvider(detail::DefinitionPtr definition)
+      : FutureProvider::ProviderHandleBase(std::move(definition)) {}
   static QCoro::Task<T> ready(T value) { co_return value; }
-
-  detail::DefinitionPtr m_definition;
 };
 
 template <typename T, typename Arg>
-class FutureProviderFamily {
+class FutureProviderFamily : public detail::ProviderFamilyBase<FutureProvider<T>, detail::FutureBody<T>, Arg,
+                                                               std::function<QCoro::Task<T>(Ref, Arg)>> {
  public:
   using Compute = std::function<QCoro::Task<T>(Ref, Arg)>;
 
   FutureProviderFamily(QString name, Compute compute, ProviderOptions options = {})
-      : m_members(std::make_shared<detail::FamilyMembers<Arg>>(std::move(name), options,
-                                                               [compute = std::move(compute)](const Arg& argument) {
-                                                                 return makeBody(compute, argument);
-                                                               })) {}
-
-  FutureProvider<T> operator()(const Arg& argument) const {
-    return FutureProvider<T>(m_members->member(argument));
-  }
-  ProviderOverride overrideWith(Compute compute) const {
-    return {nullptr, m_members->identity(), [compute = std::move(compute)](const detail::ProviderDefinition& member) {
-              return makeBody(compute, detail::familyArgument<Arg>(member));
-            }};
-  }
-  const void* familyIdentity() const { return m_members->identity(); }
-
- private:
-  static std::unique_ptr<detail::ElementBody> makeBody(const Compute& compute, const Arg& argument) {
-    return std::make_unique<detail::FutureBody<T>>(
-        [compute, argument](Ref ref) { return compute(std::move(ref), argument); });
-  }
-
-  std::shared_ptr<detail::FamilyMembers<Arg>> m_members;
+      : FutureProviderFamily::ProviderFamilyBase(std::move(name), std::move(compute), options) {}
 };
 
 }  // namespace zelk

@@ -7,73 +7,37 @@
 //
 // A computation that throws leaves the provider failed: reading it rethrows
 // the error until it is invalidated or a dependency changes.
-#include "core/state/state_bodies.h"
+#include "core/state/provider_handle_base.h"
 
 namespace zelk {
 
-template <typename T, typename Arg>
-class ProviderFamily;
-
 template <typename T>
-class Provider {
+class Provider : public detail::ProviderHandleBase<detail::BuilderBody<T>, std::function<T(Ref)>> {
  public:
   using State = T;
   using Builder = std::function<T(Ref)>;
 
   Provider(QString name, Builder build, ProviderOptions options = {})
-      : m_definition(std::make_shared<detail::ProviderDefinition>(
-            std::move(name), options, nullptr, [build = std::move(build)] { return makeBody(build); })) {}
-
-  const detail::DefinitionPtr& definition() const { return m_definition; }
+      : Provider::ProviderHandleBase(std::move(name), std::move(build), options) {}
 
   ProviderOverride overrideWithValue(T value) const {
-    return overrideWith([value = std::move(value)](Ref) { return value; });
-  }
-  ProviderOverride overrideWith(Builder build) const {
-    return {m_definition, nullptr, [build = std::move(build)](const detail::ProviderDefinition&) {
-              return makeBody(build);
-            }};
+    return this->overrideWith([value = std::move(value)](Ref) { return value; });
   }
 
  private:
-  template <typename, typename>
-  friend class ProviderFamily;
-  explicit Provider(detail::DefinitionPtr definition) : m_definition(std::move(definition)) {}
-  static std::unique_ptr<detail::ElementBody> makeBody(const Builder& build) {
-    return std::make_unique<detail::BuilderBody<T>>(build);
-  }
-
-  detail::DefinitionPtr m_definition;
+  template <typename, typename, typename, typename>
+  friend class detail::ProviderFamilyBase;
+  explicit Provider(detail::DefinitionPtr definition) : Provider::ProviderHandleBase(std::move(definition)) {}
 };
 
 template <typename T, typename Arg>
-class ProviderFamily {
+class ProviderFamily
+    : public detail::ProviderFamilyBase<Provider<T>, detail::BuilderBody<T>, Arg, std::function<T(Ref, Arg)>> {
  public:
   using Builder = std::function<T(Ref, Arg)>;
 
   ProviderFamily(QString name, Builder build, ProviderOptions options = {})
-      : m_members(std::make_shared<detail::FamilyMembers<Arg>>(std::move(name), options,
-                                                               [build = std::move(build)](const Arg& argument) {
-                                                                 return makeBody(build, argument);
-                                                               })) {}
-
-  // The member for `argument`; equal arguments give the same provider.
-  Provider<T> operator()(const Arg& argument) const { return Provider<T>(m_members->member(argument)); }
-
-  // Replaces the computation of every member.
-  ProviderOverride overrideWith(Builder build) const {
-    return {nullptr, m_members->identity(), [build = std::move(build)](const detail::ProviderDefinition& member) {
-              return makeBody(build, detail::familyArgument<Arg>(member));
-            }};
-  }
-  const void* familyIdentity() const { return m_members->identity(); }
-
- private:
-  static std::unique_ptr<detail::ElementBody> makeBody(const Builder& build, const Arg& argument) {
-    return std::make_unique<detail::BuilderBody<T>>([build, argument](Ref ref) { return build(std::move(ref), argument); });
-  }
-
-  std::shared_ptr<detail::FamilyMembers<Arg>> m_members;
+      : ProviderFamily::ProviderFamilyBase(std::move(name), std::move(build), options) {}
 };
 
 }  // namespace zelk

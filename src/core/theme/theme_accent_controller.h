@@ -1,41 +1,27 @@
 #pragma once
 // The user's accent colour for the whole app; the counterpart of
 // ThemeController with the default `zelkPurple`.
+#include "core/theme/theme_preference_controller.h"
 #include "design_system/zelk_theme_accent.h"
-
-#include <QObject>
-
-#include <exception>
-#include <optional>
 
 namespace zelk {
 
-class ThemePreferenceStore;
+using StoredThemeAccent =
+    StoredThemePreference<ZelkThemeAccent, &ThemePreferenceStore::loadAccent, &ThemePreferenceStore::saveAccent>;
 
-class ThemeAccentController final : public QObject {
+class ThemeAccentController final : public StoredThemeAccent {
   Q_OBJECT
 
  public:
   static constexpr ZelkThemeAccent kDefault = ZelkThemeAccent::zelkPurple;
 
-  explicit ThemeAccentController(ThemePreferenceStore& store, QObject* parent = nullptr);
+  explicit ThemeAccentController(ThemePreferenceStore& store, QObject* parent = nullptr)
+      : StoredThemeAccent(store, kDefault, parent) {}
 
-  // The accent, or none while the load failed.
-  std::optional<ZelkThemeAccent> value() const { return m_value; }
-  std::exception_ptr error() const { return m_error; }
-  ZelkThemeAccent accentOrDefault() const { return m_value.value_or(kDefault); }
+  ZelkThemeAccent accentOrDefault() const { return value().value_or(kDefault); }
 
-  // Saves `accent`, then makes it the value. A failed save throws and leaves
-  // the value as it was.
-  void setAccent(ZelkThemeAccent accent);
-
- Q_SIGNALS:
-  void changed();
-
- private:
-  ThemePreferenceStore& m_store;
-  std::optional<ZelkThemeAccent> m_value;
-  std::exception_ptr m_error;
+  // Saves `accent`, then makes it the value.
+  void setAccent(ZelkThemeAccent accent) { saveAndSet(accent); }
 };
 
 }  // namespace zelk

@@ -43,7 +43,8 @@ QString toText(PromptTarget target);
 
 // The parsers accept the exact stored names only: there is no fallback value,
 // because a job with an unknown status or target must fail visibly rather than
-// run as something else. Unknown names throw ArgumentError naming the text.
+// run as something else. Unknown names throw FormatException naming the type
+// and the text.
 GenerationJobStatus parseGenerationJobStatus(const QString& name);
 AiOutputType parseAiOutputType(const QString& name);
 PromptTarget parsePromptTarget(const QString& name);

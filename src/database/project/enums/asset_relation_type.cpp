@@ -1,35 +1,25 @@
 #include "database/project/enums/asset_relation_type.h"
 
-#include "database/project/enums/enum_text_table.h"
+#include "database/project/enums/stored_enum_names.h"
 
 namespace zelk {
 
 namespace {
 
-constexpr std::array<EnumText<AssetRelationType>, 15> kTexts = {{
-    {AssetRelationType::uses, "uses"},
-    {AssetRelationType::wears, "wears"},
-    {AssetRelationType::owns, "owns"},
-    {AssetRelationType::companionOf, "companion_of"},
-    {AssetRelationType::pilots, "pilots"},
-    {AssetRelationType::carries, "carries"},
-    {AssetRelationType::equippedWith, "equipped_with"},
-    {AssetRelationType::appearsIn, "appears_in"},
-    {AssetRelationType::locatedIn, "located_in"},
-    {AssetRelationType::takesPlaceIn, "takes_place_in"},
-    {AssetRelationType::createdBy, "created_by"},
-    {AssetRelationType::memberOf, "member_of"},
-    {AssetRelationType::enemyOf, "enemy_of"},
-    {AssetRelationType::allyOf, "ally_of"},
-    {AssetRelationType::relatedTo, "related_to"},
-}};
+constexpr stored_enum::Names<AssetRelationType, kAllAssetRelationTypes.size()> kTexts{
+    QLatin1String("AssetRelationType"),
+    {QLatin1String("uses"), QLatin1String("wears"), QLatin1String("owns"), QLatin1String("companion_of"),
+     QLatin1String("pilots"), QLatin1String("carries"), QLatin1String("equipped_with"),
+     QLatin1String("appears_in"), QLatin1String("located_in"), QLatin1String("takes_place_in"),
+     QLatin1String("created_by"), QLatin1String("member_of"), QLatin1String("enemy_of"),
+     QLatin1String("ally_of"), QLatin1String("related_to")}};
 
 }  // namespace
 
-QString toText(AssetRelationType value) { return enumToText(kTexts, value); }
+QString toText(AssetRelationType value) { return kTexts.nameOf(value); }
 
 AssetRelationType parseAssetRelationType(QStringView text) {
-  return enumFromText(kTexts, text).value_or(AssetRelationType::relatedTo);
+  return kTexts.parseOr(text, AssetRelationType::relatedTo);
 }
 
 }  // namespace zelk

@@ -1,23 +1,21 @@
 #include "database/project/enums/command_history_status.h"
 
-#include "database/project/enums/enum_text_table.h"
+#include "database/project/enums/stored_enum_names.h"
 
 namespace zelk {
 
 namespace {
 
-constexpr std::array<EnumText<CommandHistoryStatus>, 3> kTexts = {{
-    {CommandHistoryStatus::applied, "applied"},
-    {CommandHistoryStatus::undone, "undone"},
-    {CommandHistoryStatus::abandoned, "abandoned"},
-}};
+constexpr stored_enum::Names<CommandHistoryStatus, kAllCommandHistoryStatuses.size()> kTexts{
+    QLatin1String("CommandHistoryStatus"),
+    {QLatin1String("applied"), QLatin1String("undone"), QLatin1String("abandoned")}};
 
 }  // namespace
 
-QString toText(CommandHistoryStatus value) { return enumToText(kTexts, value); }
+QString toText(CommandHistoryStatus value) { return kTexts.nameOf(value); }
 
 CommandHistoryStatus parseCommandHistoryStatus(QStringView text) {
-  return enumFromText(kTexts, text).value_or(CommandHistoryStatus::applied);
+  return kTexts.parseOr(text, CommandHistoryStatus::applied);
 }
 
 }  // namespace zelk

@@ -1,24 +1,22 @@
 #include "database/project/enums/reference_source.h"
 
-#include "database/project/enums/enum_text_table.h"
+#include "database/project/enums/stored_enum_names.h"
 
 namespace zelk {
 
 namespace {
 
-constexpr std::array<EnumText<ReferenceSource>, 4> kTexts = {{
-    {ReferenceSource::imported, "imported"},
-    {ReferenceSource::generated, "generated"},
-    {ReferenceSource::captured, "captured"},
-    {ReferenceSource::linkedAsset, "linkedAsset"},
-}};
+constexpr stored_enum::Names<ReferenceSource, kAllReferenceSources.size()> kTexts{
+    QLatin1String("ReferenceSource"),
+    {QLatin1String("imported"), QLatin1String("generated"), QLatin1String("captured"),
+     QLatin1String("linkedAsset")}};
 
 }  // namespace
 
-QString toText(ReferenceSource value) { return enumToText(kTexts, value); }
+QString toText(ReferenceSource value) { return kTexts.nameOf(value); }
 
 ReferenceSource parseReferenceSource(QStringView text) {
-  return enumFromText(kTexts, text).value_or(ReferenceSource::imported);
+  return kTexts.parseOr(text, ReferenceSource::imported);
 }
 
 }  // namespace zelk

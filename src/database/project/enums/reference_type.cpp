@@ -1,34 +1,22 @@
 #include "database/project/enums/reference_type.h"
 
-#include "database/project/enums/enum_text_table.h"
+#include "database/project/enums/stored_enum_names.h"
 
 namespace zelk {
 
 namespace {
 
-constexpr std::array<EnumText<ReferenceType>, 14> kTexts = {{
-    {ReferenceType::face, "face"},
-    {ReferenceType::hair, "hair"},
-    {ReferenceType::body, "body"},
-    {ReferenceType::fullBody, "fullBody"},
-    {ReferenceType::wardrobe, "wardrobe"},
-    {ReferenceType::weapon, "weapon"},
-    {ReferenceType::accessory, "accessory"},
-    {ReferenceType::environment, "environment"},
-    {ReferenceType::pose, "pose"},
-    {ReferenceType::expression, "expression"},
-    {ReferenceType::material, "material"},
-    {ReferenceType::style, "style"},
-    {ReferenceType::lighting, "lighting"},
-    {ReferenceType::other, "other"},
-}};
+constexpr stored_enum::Names<ReferenceType, kAllReferenceTypes.size()> kTexts{
+    QLatin1String("ReferenceType"),
+    {QLatin1String("face"), QLatin1String("hair"), QLatin1String("body"), QLatin1String("fullBody"),
+     QLatin1String("wardrobe"), QLatin1String("weapon"), QLatin1String("accessory"),
+     QLatin1String("environment"), QLatin1String("pose"), QLatin1String("expression"),
+     QLatin1String("material"), QLatin1String("style"), QLatin1String("lighting"), QLatin1String("other")}};
 
 }  // namespace
 
-QString toText(ReferenceType value) { return enumToText(kTexts, value); }
+QString toText(ReferenceType value) { return kTexts.nameOf(value); }
 
-ReferenceType parseReferenceType(QStringView text) {
-  return enumFromText(kTexts, text).value_or(ReferenceType::other);
-}
+ReferenceType parseReferenceType(QStringView text) { return kTexts.parseOr(text, ReferenceType::other); }
 
 }  // namespace zelk

@@ -1,29 +1,20 @@
 #include "database/project/enums/scene_asset_type.h"
 
-#include "core/errors.h"
-#include "database/project/enums/enum_text_table.h"
+#include "database/project/enums/stored_enum_names.h"
 
 namespace zelk {
 
 namespace {
 
-constexpr std::array<EnumText<SceneAssetType>, 7> kTexts = {{
-    {SceneAssetType::character, "character"},
-    {SceneAssetType::creature, "creature"},
-    {SceneAssetType::vehicle, "vehicle"},
-    {SceneAssetType::prop, "prop"},
-    {SceneAssetType::weapon, "weapon"},
-    {SceneAssetType::wardrobe, "wardrobe"},
-    {SceneAssetType::environment, "environment"},
-}};
+constexpr stored_enum::Names<SceneAssetType, kAllSceneAssetTypes.size()> kTexts{
+    QLatin1String("SceneAssetType"),
+    {QLatin1String("character"), QLatin1String("creature"), QLatin1String("vehicle"), QLatin1String("prop"),
+     QLatin1String("weapon"), QLatin1String("wardrobe"), QLatin1String("environment")}};
 
 }  // namespace
 
-QString toText(SceneAssetType value) { return enumToText(kTexts, value); }
+QString toText(SceneAssetType value) { return kTexts.nameOf(value); }
 
-SceneAssetType parseSceneAssetType(QStringView text) {
-  if (const auto value = enumFromText(kTexts, text)) return *value;
-  throw FormatException(QStringLiteral("Not a SceneAssetType name: ") + text.toString());
-}
+SceneAssetType parseSceneAssetType(QStringView text) { return kTexts.parseOrThrow(text); }
 
 }  // namespace zelk

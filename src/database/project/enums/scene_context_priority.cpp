@@ -1,26 +1,19 @@
 #include "database/project/enums/scene_context_priority.h"
 
-#include "core/errors.h"
-#include "database/project/enums/enum_text_table.h"
+#include "database/project/enums/stored_enum_names.h"
 
 namespace zelk {
 
 namespace {
 
-constexpr std::array<EnumText<SceneContextPriority>, 4> kTexts = {{
-    {SceneContextPriority::critical, "critical"},
-    {SceneContextPriority::high, "high"},
-    {SceneContextPriority::normal, "normal"},
-    {SceneContextPriority::optional, "optional"},
-}};
+constexpr stored_enum::Names<SceneContextPriority, kAllSceneContextPriorities.size()> kTexts{
+    QLatin1String("SceneContextPriority"),
+    {QLatin1String("critical"), QLatin1String("high"), QLatin1String("normal"), QLatin1String("optional")}};
 
 }  // namespace
 
-QString toText(SceneContextPriority value) { return enumToText(kTexts, value); }
+QString toText(SceneContextPriority value) { return kTexts.nameOf(value); }
 
-SceneContextPriority parseSceneContextPriority(QStringView text) {
-  if (const auto value = enumFromText(kTexts, text)) return *value;
-  throw FormatException(QStringLiteral("Not a SceneContextPriority name: ") + text.toString());
-}
+SceneContextPriority parseSceneContextPriority(QStringView text) { return kTexts.parseOrThrow(text); }
 
 }  // namespace zelk

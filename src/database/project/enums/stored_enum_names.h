@@ -1,7 +1,9 @@
 #pragma once
-// The one lookup behind every stored enum: the type's name and its value
-// names in declaration order. A value is stored as its name; a stored text is
-// matched exactly (case-sensitive) against the names.
+// The one lookup behind every stored enum: the type's name and the stored
+// text of each value, in declaration order (the value is the index). The text
+// is usually the value's own name, but may be any other spelling a column
+// fixes (`companion_of`). A stored text is matched exactly: case and
+// surrounding blanks count.
 #include <QLatin1String>
 #include <QString>
 #include <QStringView>
@@ -23,7 +25,7 @@ struct Names {
 
   QString nameOf(E value) const { return QString(values.at(static_cast<std::size_t>(value))); }
 
-  // "<TypeName>.<valueName>", the text form every stored enum shares.
+  // "<TypeName>.<valueName>", the text form of the enums stored by name.
   QString qualifiedNameOf(E value) const {
     return QString(typeName) + u'.' + values.at(static_cast<std::size_t>(value));
   }
