@@ -270,5 +270,44 @@ TEST_F(ProjectDatabaseTest, MetadataKeepsTheLastWriteAndPlainStatementsNotifyNob
   EXPECT_EQ(rows[1], db::ProjectMetadataData(QStringLiteral("schemaVersion"), QStringLiteral("62")));
 }
 
+TEST_F(ProjectDatabaseTest, QuickCheckTellsASoundFileFromADamagedOne) {
+  const QString file = path();
+  createProjectDatabase(file);
+  EXPECT_TRUE(openProjectDatabase(file)->quickCheck());
+
+  // Garbage over a few pages in the middle of the file: either the schema
+  // cannot be read or the check lists problems.
+  QFile damaged(file);
+  ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+  ASSERT_GT(damaged.size(), 16 * 4096);
+  ASSERT_TRUE(damaged.seek(8 * 4096));
+  damaged.write(QByteArray(4 * 4096, '\xa5'));
+  damaged.close();
+  ProjectDatabase database(file);
+  EXPECT_FALSE(database.quickCheck());
+}
+
+TEST_F(ProjectDatabaseTest, CheckpointFoldsTheLogOfAFileSetToWriteAheadLogging) {
+  const QString file = path();
+  createProjectDatabase(file);
+  EXPECT_EQ(sqliteShell(file, QStringLiteral("PRAGMA journal_mode = WAL")), QStringLiteral("wal\n"));
+
+  auto database = openProjectDatabase(file);
+  database->execute(QStringLiteral("INSERT INTO tags (id, project_id, name) VALUES ('t1', 'p1', 'hero')"));
+  ASSERT_GT(QFileInfo(file + QStringLiteral("-wal")).size(), 0);
+  database->checkpointWal(ProjectDatabase::Checkpoint::Full);
+  database->checkpointWal(ProjectDatabase::Checkpoint::Truncate);
+  EXPECT_EQ(QFileInfo(file + QStringLiteral("-wal")).size(), 0);
+  database->close();
+  EXPECT_EQ(sqliteShell(file, QStringLiteral("SELECT name FROM tags")), QStringLiteral("hero\n"));
+
+  // In the default rollback-journal mode the statements change nothing.
+  const QString plain = path(QStringLiteral("plain.db"));
+  createProjectDatabase(plain);
+  auto rollback = openProjectDatabase(plain);
+  EXPECT_NO_THROW(rollback->checkpointWal(ProjectDatabase::Checkpoint::Truncate));
+  EXPECT_FALSE(QFileInfo::exists(plain + QStringLiteral("-wal")));
+}
+
 }  // namespace
 }  // namespace zelk

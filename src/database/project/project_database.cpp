@@ -34,6 +34,20 @@ void ProjectDatabase::initialize() {
 
 void ProjectDatabase::createIndexes() { createProjectIndexes(*this); }
 
+void ProjectDatabase::checkpointWal(Checkpoint mode) {
+  query(mode == Checkpoint::Full ? QStringLiteral("PRAGMA wal_checkpoint(FULL)")
+                                 : QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+bool ProjectDatabase::quickCheck() {
+  try {
+    const std::vector<sql::ResultRow> rows = query(QStringLiteral("PRAGMA quick_check"));
+    return rows.size() == 1 && rows.front().size() > 0 && rows.front().at(0) == sql::SqlValue(QStringLiteral("ok"));
+  } catch (const sql::SqliteException&) {
+    return false;
+  }
+}
+
 std::optional<int> readProjectDatabaseSchemaVersion(const QString& path) {
   if (!QFileInfo::exists(path)) return std::nullopt;
   ReadOnlyHandle connection;

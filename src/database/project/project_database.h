@@ -33,6 +33,15 @@ class ProjectDatabase : public sql::Database, public db::ProjectTables {
   void initialize();
   // The 15 secondary indexes, "IF NOT EXISTS", in their fixed order.
   void createIndexes();
+
+  // Maintenance statements, written once for every caller. No journal mode
+  // is ever set, so a checkpoint changes nothing unless the file was put
+  // into write-ahead-log mode from outside; it is issued all the same.
+  enum class Checkpoint { Full, Truncate };
+  void checkpointWal(Checkpoint mode);
+  // "PRAGMA quick_check": sound when it gives a single row whose first value
+  // is "ok"; problems (more rows) or a query that fails count as not sound.
+  bool quickCheck();
 };
 
 // The stored `user_version` of the file, read through a read-only connection
