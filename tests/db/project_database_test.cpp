@@ -214,9 +214,10 @@ TEST_F(ProjectDatabaseTest, CurrentFileIsNotMigratedButGetsItsIndexesAndVersionR
   createProjectDatabase(file);
   // A table gone (only a migration would bring it back), an index gone, an
   // index of the same name on other columns, a stale version row.
-  sqliteShell(file, QStringLiteral("DROP TABLE plugin_settings; DROP INDEX idx_assets_name; DROP INDEX idx_assets_type; "
-                                   "CREATE INDEX idx_assets_type ON assets (name); "
-                                   "UPDATE project_metadata SET value = 'x'"));
+  sqliteShell(file,
+              QStringLiteral("DROP TABLE plugin_settings; DROP INDEX idx_assets_name; DROP INDEX idx_assets_type; "
+                             "CREATE INDEX idx_assets_type ON assets (name); "
+                             "UPDATE project_metadata SET value = 'x'"));
 
   auto database = m_service.open(file);
   database->close();
@@ -255,14 +256,16 @@ TEST_F(ProjectDatabaseTest, AccessorsFollowTheRegistryAndStayTheSameObjects) {
 TEST_F(ProjectDatabaseTest, MetadataKeepsTheLastWriteAndPlainStatementsNotifyNobody) {
   auto database = openProjectDatabase(path());
   std::vector<QString> notified;
-  const auto subscription = database->watchTables({QStringLiteral("project_metadata")},
-                                                  [&](const auto& tables) { notified.insert(notified.end(), tables.begin(), tables.end()); });
+  const auto subscription = database->watchTables({QStringLiteral("project_metadata")}, [&](const auto& tables) {
+    notified.insert(notified.end(), tables.begin(), tables.end());
+  });
 
   database->initialize();
   EXPECT_TRUE(notified.empty());
 
-  database->insertOnConflictUpdate(db::ProjectMetadataCompanion::insert(QStringLiteral("mutationSequence"), QStringLiteral("1")));
-  database->insertOnConflictUpdate(db::ProjectMetadataCompanion::insert(QStringLiteral("mutationSequence"), QStringLiteral("2")));
+  const QString key = QStringLiteral("mutationSequence");
+  database->insertOnConflictUpdate(db::ProjectMetadataCompanion::insert(key, QStringLiteral("1")));
+  database->insertOnConflictUpdate(db::ProjectMetadataCompanion::insert(key, QStringLiteral("2")));
   EXPECT_EQ(notified.size(), 2u);
   const auto rows = database->projectMetadata().select({.orderBy = {db::ProjectMetadataTable::key.asc()}});
   ASSERT_EQ(rows.size(), 2u);

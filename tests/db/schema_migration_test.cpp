@@ -110,21 +110,20 @@ TEST(SchemaMigration, RowsKeepTheirValuesAndAddedColumnsReadTheirDefaults) {
   QTemporaryDir folder;
   const QString path = folder.filePath(QStringLiteral("project.db"));
   writeProjectDatabaseAtVersion(path, 2);
-  sqliteShell(path, QStringLiteral(
-                        "INSERT INTO assets (id, project_id, name, type, created_at, updated_at) "
-                        "VALUES ('a1', 'p1', 'Aria', 'character', 100, 200); "
-                        "INSERT INTO asset_relations (id, source_asset_id, target_asset_id, relation_type) "
-                        "VALUES ('r1', 'a1', 'a2', 'ally'); "
-                        "INSERT INTO character_identity_profiles (character_id, outfit_lock) VALUES ('a1', 1);"));
+  sqliteShell(path,
+              QStringLiteral("INSERT INTO assets (id, project_id, name, type, created_at, updated_at) "
+                             "VALUES ('a1', 'p1', 'Aria', 'character', 100, 200); "
+                             "INSERT INTO asset_relations (id, source_asset_id, target_asset_id, relation_type) "
+                             "VALUES ('r1', 'a1', 'a2', 'ally'); "
+                             "INSERT INTO character_identity_profiles (character_id, outfit_lock) VALUES ('a1', 1);"));
 
   ProjectDatabaseService().open(path)->close();
 
-  EXPECT_EQ(sqliteShell(path, QStringLiteral(
-                                  "SELECT id, name, created_at, updated_at, favorite, quote(last_opened_at) FROM assets; "
-                                  "SELECT id, source_asset_id, quote(project_id), created_at, relation_origin "
-                                  "FROM asset_relations; "
-                                  "SELECT character_id, outfit_lock, weapon_lock, accessory_lock, quote(notes) "
-                                  "FROM character_identity_profiles")),
+  const QString rows = QStringLiteral(
+      "SELECT id, name, created_at, updated_at, favorite, quote(last_opened_at) FROM assets; "
+      "SELECT id, source_asset_id, quote(project_id), created_at, relation_origin FROM asset_relations; "
+      "SELECT character_id, outfit_lock, weapon_lock, accessory_lock, quote(notes) FROM character_identity_profiles");
+  EXPECT_EQ(sqliteShell(path, rows),
             QStringLiteral("a1|Aria|100|200|0|NULL\n"
                            "r1|a1|''|0|manual\n"
                            "a1|1|0|0|''\n"));
