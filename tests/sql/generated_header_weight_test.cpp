@@ -4,6 +4,7 @@
 // header, which holds none of them.)
 #include "database/project/tables/assets.h"
 #include "database/project/tables/project_metadata.h"
+#include "database/project/tables/project_tables.h"
 #include "sql_fixtures/keywords.h"
 
 #if defined(SQLITE3_H) || defined(SQLITE_VERSION)

@@ -1,0 +1,93 @@
+#include "database/project/project_database.h"
+
+#include "database/sql/sql_errors.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace zelk {
+
+namespace {
+
+// Closes the read-only handle on every way out.
+struct ReadOnlyHandle {
+  sqlite3* handle = nullptr;
+  ~ReadOnlyHandle() { sqlite3_close_v2(handle); }
+};
+
+}  // namespace
+
+ProjectDatabase::ProjectDatabase(QString path)
+    : sql::Database(std::move(path), kSchemaVersion, projectMigrationStrategy()),
+      db::ProjectTables(static_cast<sql::Database&>(*this)) {}
+
+ProjectDatabase::~ProjectDatabase() = default;
+
+void ProjectDatabase::initialize() {
+  createIndexes();
+  // A plain statement, so watchers of the table hear nothing of it.
+  execute(QStringLiteral("INSERT INTO project_metadata (key, value) VALUES (?, ?) "
+                         "ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
+          {QStringLiteral("schemaVersion"), QString::number(kSchemaVersion)});
+}
+
+void ProjectDatabase::createIndexes() { createProjectIndexes(*this); }
+
+void ProjectDatabase::checkpointWal(Checkpoint mode) {
+  query(mode == Checkpoint::Full ? QStringLiteral("PRAGMA wal_checkpoint(FULL)")
+                                 : QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+bool ProjectDatabase::quickCheck() {
+  try {
+    const std::vector<sql::ResultRow> rows = query(QStringLiteral("PRAGMA quick_check"));
+    return rows.size() == 1 && rows.front().size() > 0 && rows.front().at(0) == sql::SqlValue(QStringLiteral("ok"));
+  } catch (const sql::SqliteException&) {
+    return false;
+  }
+}
+
+std::optional<int> readProjectDatabaseSchemaVersion(const QString& path) {
+  if (!QFileInfo::exists(path)) return std::nullopt;
+  ReadOnlyHandle connection;
+  const int opened = sqlite3_open_v2(path.toUtf8().constData(), &connection.handle, SQLITE_OPEN_READONLY, nullptr);
+  if (opened != SQLITE_OK) {
+    const QString message = connection.handle != nullptr ? QString::fromUtf8(sqlite3_errmsg(connection.handle))
+                                                         : QString::fromUtf8(sqlite3_errstr(opened));
+    const int code = connection.handle != nullptr ? sqlite3_extended_errcode(connection.handle) : opened;
+    throw sql::SqliteException(code, message);
+  }
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(connection.handle, "PRAGMA user_version", -1, &statement, nullptr) != SQLITE_OK) {
+    return std::nullopt;
+  }
+  std::optional<int> version;
+  if (sqlite3_step(statement) == SQLITE_ROW) version = sqlite3_column_int(statement, 0);
+  sqlite3_finalize(statement);
+  return version;
+}
+
+std::unique_ptr<ProjectDatabase> openProjectDatabase(const QString& path) {
+  auto database = std::make_unique<ProjectDatabase>(path);
+  initializeDatabaseOrClose(*database);
+  return database;
+}
+
+ProjectDatabase& initializeDatabaseOrClose(ProjectDatabase& database) {
+  try {
+    database.initialize();
+  } catch (...) {
+    database.close();
+    throw;
+  }
+  return database;
+}
+
+void createProjectDatabase(const QString& path) {
+  ProjectDatabase database(path);
+  initializeDatabaseOrClose(database);
+  database.close();
+}
+
+}  // namespace zelk

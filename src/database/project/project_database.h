@@ -1,0 +1,65 @@
+#pragma once
+// The database of one project package (`database/project.db`): one
+// connection through the SQL layer, one accessor per table in registry order
+// (`projectMetadata()`, `assets()`, ..., each the same object on every
+// call), the migration strategy, and the opening sequence.
+//
+// Construction touches nothing on disk. The first statement opens the file
+// (creating it and its folder when missing), migrates it to version 62 and
+// stores that version. A closed database is never reopened; build a new one.
+// Everything runs on the UI thread; opening and migrating are local work and
+// run synchronously.
+#include "database/project/migrations/project_migration.h"
+#include "database/project/tables/project_tables.h"
+#include "database/sql/bound_table.h"
+#include "database/sql/database.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace zelk {
+
+class ProjectDatabase : public sql::Database, public db::ProjectTables {
+ public:
+  static constexpr int kSchemaVersion = kProjectSchemaVersion;
+
+  explicit ProjectDatabase(QString path);
+  ~ProjectDatabase() override;
+
+  // Runs on every open and creation: the index set-up (whose first statement
+  // opens and migrates the file) and the "schemaVersion" row.
+  void initialize();
+  // The 15 secondary indexes, "IF NOT EXISTS", in their fixed order.
+  void createIndexes();
+
+  // Maintenance statements, written once for every caller. No journal mode
+  // is ever set, so a checkpoint changes nothing unless the file was put
+  // into write-ahead-log mode from outside; it is issued all the same.
+  enum class Checkpoint { Full, Truncate };
+  void checkpointWal(Checkpoint mode);
+  // "PRAGMA quick_check": sound when it gives a single row whose first value
+  // is "ok"; problems (more rows) or a query that fails count as not sound.
+  bool quickCheck();
+};
+
+// The stored `user_version` of the file, read through a read-only connection
+// of its own that never writes and never migrates: none when no file exists
+// or the query fails (a file that is not a database), 0 for a file whose
+// version was never set. A failure to open the file read-only is thrown as
+// it is.
+std::optional<int> readProjectDatabaseSchemaVersion(const QString& path);
+
+// Builds the database over `path` and initialises it; no checks of its own.
+std::unique_ptr<ProjectDatabase> openProjectDatabase(const QString& path);
+
+// Initialises the database and hands it back open; when that fails, closes
+// it and rethrows the error.
+ProjectDatabase& initializeDatabaseOrClose(ProjectDatabase& database);
+
+// Creates and initialises a new database file (and its folder) and closes
+// it. A failure closes it all the same and is rethrown.
+void createProjectDatabase(const QString& path);
+
+}  // namespace zelk
