@@ -1,14 +1,15 @@
+#include "core/async/launch.h"
 #include "core/theme/theme_accent_controller.h"
 #include "core/theme/theme_controller.h"
 #include "core/theme/theme_mode_menu.h"
-#include "core/theme/user_preferences_theme_preference_store.h"
 #include "design_system/brand_logo.h"
 #include "design_system/zelk_button.h"
 #include "design_system/zelk_card.h"
 #include "design_system/zelk_logo.h"
 #include "design_system/zelk_theme.h"
 #include "design_system/zelk_theme_context.h"
-#include "support/fake_preferences.h"
+#include "support/async/blocking_wait.h"
+#include "theme_test_providers.h"
 #include "ui_test_support.h"
 
 #include <QImageWriter>
@@ -21,6 +22,7 @@
 namespace zelk {
 namespace {
 
+using testing::blockingWait;
 using testing::near;
 using testing::pixelAt;
 using testing::renderWidget;
@@ -186,11 +188,9 @@ TEST_F(DesignSystemWidgets, LogoShowsTheMarkAndTheName) {
 }
 
 TEST_F(DesignSystemWidgets, ThemeMenuListsModesAndAccentsAndStoresTheChoice) {
-  testing::FakePreferences preferences;
-  UserPreferencesThemePreferenceStore store(preferences);
-  ThemeController mode(store);
-  ThemeAccentController accent(store);
-  ThemeModeMenu menu(mode, accent);
+  testing::ThemeTestProviders providers;
+  testing::FakePreferences& preferences = *providers.preferences;
+  ThemeModeMenu menu(providers.container);
   EXPECT_EQ(menu.toolTip(), QStringLiteral("Theme"));
   EXPECT_EQ(menu.iconSize(), QSize(20, 20));
 
@@ -219,29 +219,37 @@ TEST_F(DesignSystemWidgets, ThemeMenuListsModesAndAccentsAndStoresTheChoice) {
   action(QStringLiteral("Ocean"))->trigger();
   EXPECT_EQ(preferences.values.value(QStringLiteral("appearance.theme_mode")), QVariant(QStringLiteral("light")));
   EXPECT_EQ(preferences.values.value(QStringLiteral("appearance.theme_accent")), QVariant(QStringLiteral("ocean")));
-  menu.populate();
+  testing::drainEvents();
   EXPECT_EQ(items(), QStringList({"System (default)", "Light *", "Dark", "---", "Accent color (disabled)",
                                   "Zelk Purple", "Ink", "Ember", "Sage", "Rose", "Ocean *"}));
 
-  // Every row is 48 high; a failed save is left to the controller.
+  // A choice made elsewhere shows too.
+  blockingWait(providers.container.notifier(themeAccentControllerProvider)->setAccent(ZelkThemeAccent::ink));
+  testing::drainEvents();
+  EXPECT_EQ(items(), QStringList({"System (default)", "Light *", "Dark", "---", "Accent color (disabled)",
+                                  "Zelk Purple", "Ink *", "Ember", "Sage", "Rose", "Ocean"}));
+
+  // Every row is 48 high; a failed save is dropped without a crash report.
   for (QAction* item : menu.popup()->actions()) {
     if (auto* widgetAction = qobject_cast<QWidgetAction*>(item)) {
       EXPECT_EQ(widgetAction->defaultWidget()->sizeHint().height(), 48);
     }
   }
+  int reported = 0;
+  const async::UnhandledErrorHook previous = async::setUnhandledErrorHook([&](std::exception_ptr) { ++reported; });
   preferences.failWrites = true;
-  EXPECT_NO_THROW(action(QStringLiteral("Dark"))->trigger());
-  EXPECT_EQ(mode.value(), AppThemeMode::light);
+  action(QStringLiteral("Dark"))->trigger();
+  testing::drainEvents();
+  async::setUnhandledErrorHook(previous);
+  EXPECT_EQ(reported, 0);
+  EXPECT_EQ(modeOrDefault(providers.container.read(themeControllerProvider)), AppThemeMode::light);
 }
 
 TEST_F(DesignSystemWidgets, ThemeMenuWorksFromTheKeyboard) {
-  testing::FakePreferences preferences;
-  UserPreferencesThemePreferenceStore store(preferences);
-  ThemeController mode(store);
-  ThemeAccentController accent(store);
+  testing::ThemeTestProviders providers;
   QWidget window;
   window.resize(300, 300);
-  auto* button = new ThemeModeMenu(mode, accent, 20, &window);
+  auto* button = new ThemeModeMenu(providers.container, 20, &window);
   window.show();
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -253,7 +261,7 @@ TEST_F(DesignSystemWidgets, ThemeMenuWorksFromTheKeyboard) {
   QTest::keyClick(menu, Qt::Key_Down);
   ASSERT_EQ(menu->activeAction()->text(), QStringLiteral("Light"));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-  EXPECT_EQ(mode.value(), AppThemeMode::light);
+  EXPECT_EQ(modeOrDefault(providers.container.read(themeControllerProvider)), AppThemeMode::light);
   EXPECT_FALSE(menu->isVisible());
 }
 

@@ -4,10 +4,7 @@
 // catch what a picture would show: wrong colours and clipped text.
 #include "app/splash/splash_screen.h"
 #include "core/jobs/background_job_queue.h"
-#include "core/theme/theme_accent_controller.h"
-#include "core/theme/theme_controller.h"
 #include "core/theme/theme_mode_menu.h"
-#include "core/theme/user_preferences_theme_preference_store.h"
 #include "design_system/brand_logo.h"
 #include "design_system/zelk_button.h"
 #include "design_system/zelk_card.h"
@@ -19,7 +16,7 @@
 #include "fake_splash_timer_source.h"
 #include "features/task_center/presentation/queue_task_center.h"
 #include "shared/scale_comparison_view.h"
-#include "support/fake_preferences.h"
+#include "theme_test_providers.h"
 #include "ui_test_support.h"
 
 #include <QCheckBox>
@@ -85,15 +82,14 @@ struct Gallery {
   QList<ZelkButton*> buttons;
 };
 
-void buildGallery(Gallery& gallery, ThemeController& mode, ThemeAccentController& accent,
-                  const QString& vectorMark) {
+void buildGallery(Gallery& gallery, ProviderContainer& providers, const QString& vectorMark) {
   QWidget& page = gallery.page;
   auto* layout = new QVBoxLayout(&page);
   layout->setContentsMargins(24, 24, 24, 24);
   layout->setSpacing(14);
 
   layout->addWidget(sectionTitle(QStringLiteral("Logo and theme menu")));
-  layout->addWidget(row({new ZelkLogo(false), new ZelkLogo(true), new ThemeModeMenu(mode, accent)}));
+  layout->addWidget(row({new ZelkLogo(false), new ZelkLogo(true), new ThemeModeMenu(providers)}));
 
   layout->addWidget(sectionTitle(QStringLiteral("ZelkButton: plain, icon, disabled, keyboard focus, too narrow")));
   gallery.primary = new ZelkButton(QStringLiteral("Create Project"), [] {});
@@ -242,10 +238,7 @@ void expectNoClippedLabels(QWidget* root, const char* mode) {
 
 TEST(Gallery, BuildingBlocksInLightAndDark) {
   std::printf("gallery pictures: %s\n", qPrintable(testing::galleryFolder()));
-  testing::FakePreferences preferences;
-  UserPreferencesThemePreferenceStore store(preferences);
-  ThemeController mode(store);
-  ThemeAccentController accent(store);
+  testing::ThemeTestProviders providers;
 
   // A two-colour vector mark standing in for a brand's SVG.
   const QString vectorMark = testing::galleryFolder() + QStringLiteral("/sample_mark.svg");
@@ -263,7 +256,7 @@ TEST(Gallery, BuildingBlocksInLightAndDark) {
     const ZelkPalette& palette = *theme.palette;
 
     Gallery gallery;
-    buildGallery(gallery, mode, accent, vectorMark);
+    buildGallery(gallery, providers.container, vectorMark);
     gallery.page.resize(gallery.page.sizeHint().expandedTo(QSize(900, 0)));
     gallery.page.show();
     gallery.page.activateWindow();
@@ -293,7 +286,6 @@ TEST(Gallery, BuildingBlocksInLightAndDark) {
 
     // The theme menu as it opens.
     auto* menuButton = gallery.page.findChild<ThemeModeMenu*>();
-    menuButton->populate();
     menuButton->popup()->adjustSize();
     for (qreal scale : {1.0, 2.0}) {
       save(renderWidget(menuButton->popup(), scale),

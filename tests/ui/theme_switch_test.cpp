@@ -1,13 +1,14 @@
+#include "core/async/completer.h"
 #include "core/platform/system_appearance.h"
 #include "core/theme/app_theme_applier.h"
 #include "core/theme/theme_accent_controller.h"
 #include "core/theme/theme_controller.h"
-#include "core/theme/user_preferences_theme_preference_store.h"
 #include "design_system/zelk_button.h"
 #include "design_system/zelk_card.h"
 #include "design_system/zelk_theme_context.h"
 #include "design_system/zelk_theme_variant.h"
-#include "support/fake_preferences.h"
+#include "support/async/blocking_wait.h"
+#include "theme_test_providers.h"
 #include "ui_test_support.h"
 
 #include <QLabel>
@@ -17,6 +18,7 @@
 namespace zelk {
 namespace {
 
+using testing::blockingWait;
 using testing::near;
 
 class FakeSystemAppearance final : public SystemAppearance {
@@ -29,18 +31,40 @@ class FakeSystemAppearance final : public SystemAppearance {
   bool dark = false;
 };
 
+// A store whose reads wait until the test answers them, as a slow
+// preference store would.
+class PendingThemePreferenceStore final : public ThemePreferenceStore {
+ public:
+  QCoro::Task<std::optional<AppThemeMode>> load() override {
+    const SharedFuture<std::optional<AppThemeMode>> stored = mode.future();
+    co_return co_await stored;
+  }
+  QCoro::Task<void> save(AppThemeMode) override { co_return; }
+  QCoro::Task<std::optional<ZelkThemeAccent>> loadAccent() override {
+    const SharedFuture<std::optional<ZelkThemeAccent>> stored = accent.future();
+    co_return co_await stored;
+  }
+  QCoro::Task<void> saveAccent(ZelkThemeAccent) override { co_return; }
+
+  Completer<std::optional<AppThemeMode>> mode;
+  Completer<std::optional<ZelkThemeAccent>> accent;
+};
+
+bool showsTheme(ZelkThemeVariant variant, bool dark) {
+  const ZelkThemeData& theme = ZelkThemeContext::theme();
+  return theme.isDark() == dark && theme.palette == (dark ? darkPalette(variant) : lightPalette(variant));
+}
+
 TEST(AppTheme, ModeAndAccentPickTheTheme) {
   struct Case {
-    std::optional<AppThemeMode> mode;
-    std::optional<ZelkThemeAccent> accent;
+    AppThemeMode mode;
+    ZelkThemeAccent accent;
     bool systemDark;
     bool dark;
     ZelkThemeVariant variant;
   };
   const Case cases[] = {
-      // Still loading or failed: follow the system with the default accent.
-      {std::nullopt, std::nullopt, false, false, ZelkThemeVariant::zelkPurple},
-      {std::nullopt, std::nullopt, true, true, ZelkThemeVariant::zelkPurple},
+      {AppThemeMode::system, ZelkThemeAccent::zelkPurple, false, false, ZelkThemeVariant::zelkPurple},
       {AppThemeMode::system, ZelkThemeAccent::sage, true, true, ZelkThemeVariant::sage},
       {AppThemeMode::light, ZelkThemeAccent::ocean, true, false, ZelkThemeVariant::ocean},
       {AppThemeMode::dark, ZelkThemeAccent::ember, false, true, ZelkThemeVariant::ember},
@@ -52,14 +76,32 @@ TEST(AppTheme, ModeAndAccentPickTheTheme) {
   }
 }
 
-TEST(AppTheme, SwitchingAtRunTimeRestylesAnOpenWindow) {
-  testing::FakePreferences preferences;
-  preferences.values.insert(QStringLiteral("appearance.theme_mode"), QStringLiteral("light"));
-  UserPreferencesThemePreferenceStore store(preferences);
-  ThemeController mode(store);
-  ThemeAccentController accent(store);
+TEST(AppTheme, DefaultsStandInUntilTheChoicesHaveLoaded) {
+  auto store = std::make_shared<PendingThemePreferenceStore>();
+  ProviderContainer container({themePreferenceStoreProvider.overrideWithValue(store)});
   FakeSystemAppearance system;
-  AppThemeApplier applier(mode, accent, system);
+  system.dark = true;
+  AppThemeApplier applier(container, system);
+  EXPECT_TRUE(container.read(themeControllerProvider).isLoading());
+  EXPECT_TRUE(showsTheme(ZelkThemeVariant::zelkPurple, true));
+
+  store->accent.complete(std::optional<ZelkThemeAccent>(ZelkThemeAccent::ocean));
+  blockingWait(container.future(themeAccentControllerProvider));
+  EXPECT_TRUE(showsTheme(ZelkThemeVariant::ocean, true));
+  store->mode.complete(std::optional<AppThemeMode>(AppThemeMode::light));
+  blockingWait(container.future(themeControllerProvider));
+  EXPECT_TRUE(showsTheme(ZelkThemeVariant::ocean, false));
+
+  ZelkThemeContext::instance().reset();
+}
+
+TEST(AppTheme, SwitchingAtRunTimeRestylesAnOpenWindow) {
+  testing::ThemeTestProviders providers;
+  providers.preferences->values.insert(QStringLiteral("appearance.theme_mode"), QStringLiteral("light"));
+  FakeSystemAppearance system;
+  AppThemeApplier applier(providers.container, system);
+  const auto mode = providers.container.notifier(themeControllerProvider);
+  const auto accent = providers.container.notifier(themeAccentControllerProvider);
 
   QWidget window;
   auto* layout = new QVBoxLayout(&window);
@@ -84,11 +126,11 @@ TEST(AppTheme, SwitchingAtRunTimeRestylesAnOpenWindow) {
     EXPECT_TRUE(near(at(button, QPoint(4, button->height() / 2)), palette.accent)) << label;
   };
   expectLook(lightPalette(ZelkThemeVariant::zelkPurple), "light");
-  mode.setMode(AppThemeMode::dark);
+  blockingWait(mode->setMode(AppThemeMode::dark));
   expectLook(darkPalette(ZelkThemeVariant::zelkPurple), "dark");
-  accent.setAccent(ZelkThemeAccent::ocean);
+  blockingWait(accent->setAccent(ZelkThemeAccent::ocean));
   expectLook(darkPalette(ZelkThemeVariant::ocean), "dark ocean");
-  mode.setMode(AppThemeMode::system);
+  blockingWait(mode->setMode(AppThemeMode::system));
   expectLook(lightPalette(ZelkThemeVariant::ocean), "system light");
   system.set(true);
   expectLook(darkPalette(ZelkThemeVariant::ocean), "system dark");

@@ -8,26 +8,29 @@
 
 namespace zelk {
 
-ZelkThemeData resolveAppTheme(std::optional<AppThemeMode> mode, std::optional<ZelkThemeAccent> accent,
-                              bool systemPrefersDark) {
-  const ZelkThemeVariant chosen = variant(accent.value_or(ZelkThemeAccent::zelkPurple));
+ZelkThemeData resolveAppTheme(AppThemeMode mode, ZelkThemeAccent accent, bool systemPrefersDark) {
+  const ZelkThemeVariant chosen = variant(accent);
   bool dark = systemPrefersDark;
   if (mode == AppThemeMode::light) dark = false;
   if (mode == AppThemeMode::dark) dark = true;
   return dark ? darkTheme(chosen) : lightTheme(chosen);
 }
 
-AppThemeApplier::AppThemeApplier(ThemeController& mode, ThemeAccentController& accent, SystemAppearance& system,
-                                 QObject* parent)
-    : QObject(parent), m_mode(mode), m_accent(accent), m_system(system) {
-  connect(&m_mode, &ThemeController::changed, this, &AppThemeApplier::apply);
-  connect(&m_accent, &ThemeAccentController::changed, this, &AppThemeApplier::apply);
+AppThemeApplier::AppThemeApplier(ProviderContainer& providers, SystemAppearance& system, QObject* parent)
+    : QObject(parent), m_providers(providers), m_system(system) {
+  // Listening keeps both notifiers alive and starts their first load.
+  m_mode = m_providers.listen(themeControllerProvider, [this](const AsyncValue<AppThemeMode>&) { apply(); });
+  m_accent =
+      m_providers.listen(themeAccentControllerProvider, [this](const AsyncValue<ZelkThemeAccent>&) { apply(); });
   connect(&m_system, &SystemAppearance::changed, this, &AppThemeApplier::apply);
   apply();
 }
 
 void AppThemeApplier::apply() {
-  ZelkThemeContext::instance().apply(resolveAppTheme(m_mode.value(), m_accent.value(), m_system.prefersDark()));
+  // While a choice is loading or unreadable its default stands in.
+  ZelkThemeContext::instance().apply(resolveAppTheme(modeOrDefault(m_providers.read(themeControllerProvider)),
+                                                     accentOrDefault(m_providers.read(themeAccentControllerProvider)),
+                                                     m_system.prefersDark()));
 }
 
 }  // namespace zelk

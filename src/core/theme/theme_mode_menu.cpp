@@ -1,5 +1,7 @@
 #include "core/theme/theme_mode_menu.h"
 
+#include "core/async/launch.h"
+#include "core/state/provider_watcher.h"
 #include "core/theme/theme_accent_controller.h"
 #include "core/theme/theme_controller.h"
 #include "design_system/zelk_icons.h"
@@ -146,10 +148,22 @@ QString modeIcon(AppThemeMode mode) {
   return {};
 }
 
+// The menu does not wait for a change, and a failed save leaves the old
+// choice in place with nothing for the menu to add.
+QCoro::Task<void> ignoringFailure(QCoro::Task<void> change) {
+  try {
+    co_await change;
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
-ThemeModeMenu::ThemeModeMenu(ThemeController& mode, ThemeAccentController& accent, int iconSize, QWidget* parent)
-    : QToolButton(parent), m_mode(mode), m_accent(accent), m_iconSize(iconSize), m_menu(new QMenu(this)) {
+ThemeModeMenu::ThemeModeMenu(ProviderContainer& providers, int iconSize, QWidget* parent)
+    : QToolButton(parent),
+      m_watcher(new ProviderWatcher(providers, this, [this] { refresh(); })),
+      m_iconSize(iconSize),
+      m_menu(new QMenu(this)) {
   setToolTip(QStringLiteral("Theme"));
   setAccessibleName(QStringLiteral("Theme"));
   setPopupMode(QToolButton::InstantPopup);
@@ -158,29 +172,24 @@ ThemeModeMenu::ThemeModeMenu(ThemeController& mode, ThemeAccentController& accen
   m_menu->setAttribute(Qt::WA_TranslucentBackground, true);
   m_menu->setWindowFlags(m_menu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
   setMenu(m_menu);
-  connect(m_menu, &QMenu::aboutToShow, this, &ThemeModeMenu::populate);
   connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, this, &ThemeModeMenu::refreshIcon);
   refreshIcon();
-  populate();
+  m_watcher->refreshNow();
 }
 
 void ThemeModeMenu::refreshIcon() {
   setIcon(ZelkIcons::icon(ZelkIcons::kPalette, ZelkThemeContext::palette().textSecondary, m_iconSize));
 }
 
-void ThemeModeMenu::populate() {
+void ThemeModeMenu::refresh() {
+  const AppThemeMode currentMode = modeOrDefault(m_watcher->watch(themeControllerProvider));
+  const ZelkThemeAccent currentAccent = accentOrDefault(m_watcher->watch(themeAccentControllerProvider));
   m_menu->clear();
-  const AppThemeMode currentMode = m_mode.modeOrDefault();
-  const ZelkThemeAccent currentAccent = m_accent.accentOrDefault();
   for (AppThemeMode mode : kAppThemeModes) {
     QWidgetAction* action = addRow(m_menu, {modeLabel(mode), modeIcon(mode), std::nullopt, mode == currentMode});
     action->setData(static_cast<int>(mode));
     connect(action, &QAction::triggered, this, [this, mode] {
-      // A failed save keeps the old mode; the menu has nothing to add.
-      try {
-        m_mode.setMode(mode);
-      } catch (...) {
-      }
+      async::launch(ignoringFailure(m_watcher->notifier(themeControllerProvider)->setMode(mode)));
     });
   }
   m_menu->addSeparator();
@@ -192,10 +201,7 @@ void ThemeModeMenu::populate() {
     connect(action, &QAction::triggered, this, [this, action] {
       const std::optional<ZelkThemeAccent> chosen = zelkThemeAccentFromName(action->data().toString());
       if (!chosen) return;
-      try {
-        m_accent.setAccent(*chosen);
-      } catch (...) {
-      }
+      async::launch(ignoringFailure(m_watcher->notifier(themeAccentControllerProvider)->setAccent(*chosen)));
     });
   }
 }

@@ -1,15 +1,16 @@
 #pragma once
 // The compact theme picker: a palette button whose menu chooses the mode
-// and the accent. The menu does not wait for the change; the app restyles
-// once the controller has saved it.
+// and the accent. It reads themeControllerProvider and
+// themeAccentControllerProvider and calls their notifiers without waiting;
+// the app restyles once the choice has been saved.
 #include <QToolButton>
 
 class QMenu;
 
 namespace zelk {
 
-class ThemeAccentController;
-class ThemeController;
+class ProviderContainer;
+class ProviderWatcher;
 
 class ThemeModeMenu final : public QToolButton {
   Q_OBJECT
@@ -19,18 +20,17 @@ class ThemeModeMenu final : public QToolButton {
   static constexpr int kLeadingSize = 18;
   static constexpr int kGap = 12;
 
-  ThemeModeMenu(ThemeController& mode, ThemeAccentController& accent, int iconSize = 20, QWidget* parent = nullptr);
+  // The container must outlive the menu.
+  explicit ThemeModeMenu(ProviderContainer& providers, int iconSize = 20, QWidget* parent = nullptr);
 
   QMenu* popup() const { return m_menu; }
-  // Rebuilds the menu's items from the controllers' current values; runs
-  // each time the menu opens.
-  void populate();
 
  private:
+  // Rebuilds the menu's items from the providers' current values.
+  void refresh();
   void refreshIcon();
 
-  ThemeController& m_mode;
-  ThemeAccentController& m_accent;
+  ProviderWatcher* m_watcher;
   int m_iconSize;
   QMenu* m_menu;
 };
