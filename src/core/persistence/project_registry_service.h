@@ -1,0 +1,72 @@
+#pragma once
+// The list of known projects, `projects.json` beside the projects root, with
+// an audit log of every change and a tombstone list of removed ids. Loading
+// is also when the store repairs itself after a crash: the registry comes
+// back from its backup, interrupted imports are put back and packages whose
+// creation finished on disk are admitted.
+#include "core/domain/project_model.h"
+#include "core/errors.h"
+#include "core/persistence/project_paths.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <vector>
+
+namespace zelk {
+
+class AsyncMutex;
+class Clock;
+
+class ProjectRegistryUnreadableException : public ZelkException {
+ public:
+  ProjectRegistryUnreadableException(QString path, QString error);
+  QString typeName() const override { return QStringLiteral("ProjectRegistryUnreadableException"); }
+  const QString& path() const { return m_path; }
+  const QString& error() const { return m_error; }
+
+ private:
+  QString m_path;
+  QString m_error;
+};
+
+class ProjectRegistryService {
+ public:
+  static constexpr int kAuditLogLines = 500;
+
+  // Without paths every operation fails with a StateError.
+  ProjectRegistryService(std::optional<ProjectPaths> paths, const Clock& clock);
+  ~ProjectRegistryService();
+
+  QCoro::Task<std::vector<ProjectModel>> load();
+  // Replaces the entry with the model's id in place, or appends it.
+  QCoro::Task<void> upsert(ProjectModel model);
+  // Drops the entry and records the id as a tombstone.
+  QCoro::Task<void> remove(QString id);
+
+  static QString auditLogPathOf(const QString& registryFile) { return registryFile + QStringLiteral(".audit.log"); }
+  static QString tombstonePathOf(const QString& registryFile) {
+    return registryFile + QStringLiteral(".removed.json");
+  }
+  // The process id and the start time in hexadecimal microseconds, fixed at
+  // first use.
+  static QString instanceNonce(const Clock& clock);
+
+ private:
+  QCoro::Task<std::vector<ProjectModel>> loadUnlocked();
+  QCoro::Task<void> upsertUnlocked(ProjectModel model);
+  QCoro::Task<void> removeUnlocked(QString id);
+  QCoro::Task<void> save(QString registryFile, std::vector<ProjectModel> entries);
+  void appendAudit(const QString& registryFile, const char* op, const std::optional<QString>& id,
+                   std::size_t after) const;
+  std::vector<ProjectModel> admitMarkedCreations(const QString& folder, const std::vector<ProjectModel>& known) const;
+  const ProjectPaths& requirePaths() const;
+
+  std::optional<ProjectPaths> m_paths;
+  const Clock* m_clock;
+  std::unique_ptr<AsyncMutex> m_mutex;
+};
+
+}  // namespace zelk
