@@ -120,7 +120,9 @@ QCoro::Task<void> CustomStorageLocationStore::setActiveLocationUnlocked(QString 
                 QStringLiteral("Custom storage location is not usable: "),
                 QStringLiteral("Custom storage location lacks free space: "));
   const CustomStorageLocationState current = co_await loadUnlocked();
-  co_await save({1, location, current.boundProjectId, StorageLocationStatus::healthy});
+  // A named value: g++ 12 destroys braced temporaries of a co_await twice.
+  CustomStorageLocationState next{1, location, current.boundProjectId, StorageLocationStatus::healthy};
+  co_await save(std::move(next));
 }
 
 QCoro::Task<void> CustomStorageLocationStore::relinkLocationUnlocked(QString raw) {
@@ -131,7 +133,9 @@ QCoro::Task<void> CustomStorageLocationStore::relinkLocationUnlocked(QString raw
   }
   requireUsable(CustomStorageLocation::probe(location, *m_reader), QStringLiteral("Relink location is not usable: "),
                 QStringLiteral("Relink location lacks free space: "));
-  co_await save({1, location, current.boundProjectId, StorageLocationStatus::healthy});
+  // A named value: g++ 12 destroys braced temporaries of a co_await twice.
+  CustomStorageLocationState next{1, location, current.boundProjectId, StorageLocationStatus::healthy};
+  co_await save(std::move(next));
 }
 
 QCoro::Task<void> CustomStorageLocationStore::save(CustomStorageLocationState state) {

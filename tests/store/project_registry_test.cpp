@@ -1,0 +1,189 @@
+#include "core/errors.h"
+#include "core/persistence/project_paths.h"
+#include "core/persistence/project_registry_service.h"
+#include "core/project_package/project_package_service.h"
+#include "support/async/blocking_wait.h"
+#include "support/fake_clock.h"
+#include "support/temp_folders.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zelk {
+namespace {
+
+using testing::blockingWait;
+using testing::readTextFile;
+using testing::writeTextFile;
+
+class ProjectRegistryTest : public ::testing::Test {
+ protected:
+  QString at(const QString& relative) const { return m_dir.path() + "/" + relative; }
+  QString registry() const { return at("projects.json"); }
+  QStringList ids() {
+    QStringList result;
+    for (const ProjectModel& model : blockingWait(m_service.load())) result.push_back(model.id());
+    return result;
+  }
+  ProjectModel model(const QString& id, const QString& name = QStringLiteral("N")) const {
+    return ProjectModel({.id = id,
+                         .name = name,
+                         .description = "",
+                         .createdAt = DateTime::utcFromFields(2024, 1, 1),
+                         .updatedAt = DateTime::utcFromFields(2024, 1, 1),
+                         .lastOpenedAt = DateTime::utcFromFields(2024, 1, 1),
+                         .localPath = at(id + ".zelkproject"),
+                         .version = "0.1.0",
+                         .thumbnailPath = std::nullopt,
+                         .tags = {}});
+  }
+  QList<QByteArray> auditLines() const {
+    QList<QByteArray> lines = readTextFile(registry() + ".audit.log").split('\n');
+    lines.removeLast();
+    return lines;
+  }
+
+  QTemporaryDir m_dir;
+  testing::FakeClock m_clock;
+  ProjectRegistryService m_service{ProjectPaths::withRoot(m_dir.path()), m_clock};
+};
+
+TEST_F(ProjectRegistryTest, WritesTheRegistryAuditAndTombstones) {
+  EXPECT_TRUE(ids().isEmpty());
+  EXPECT_FALSE(QFile::exists(registry()));
+
+  blockingWait(m_service.upsert(model("b")));
+  EXPECT_EQ(readTextFile(registry()), QString(R"({
+  "schemaVersion": 1,
+  "projects": [
+    {
+      "id": "b",
+      "name": "N",
+      "description": "",
+      "createdAt": "2024-01-01T00:00:00.000Z",
+      "updatedAt": "2024-01-01T00:00:00.000Z",
+      "lastOpenedAt": "2024-01-01T00:00:00.000Z",
+      "localPath": "%1/b.zelkproject",
+      "version": "0.1.0",
+      "thumbnailPath": null,
+      "tags": []
+    }
+  ]
+}
+)").arg(m_dir.path()).toUtf8());
+  blockingWait(m_service.upsert(model("a")));
+  blockingWait(m_service.upsert(model("b", "Renamed")));
+  const std::vector<ProjectModel> entries = blockingWait(m_service.load());
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0], model("b", "Renamed"));
+  EXPECT_EQ(entries[1], model("a"));
+
+  blockingWait(m_service.remove("b"));
+  EXPECT_EQ(ids(), QStringList{"a"});
+  EXPECT_EQ(readTextFile(registry() + ".removed.json"), "[\n  \"b\"\n]\n");
+  const QString instance = ProjectRegistryService::instanceNonce(m_clock);
+  const QByteArray prefix = "{\"ts\":\"2024-01-02T03:04:05.000Z\",\"instance\":\"" + instance.toUtf8() + "\",";
+  const QList<QByteArray> lines = auditLines();
+  ASSERT_EQ(lines.size(), 8);
+  EXPECT_EQ(lines[0], prefix + "\"op\":\"save\",\"after\":1}");
+  EXPECT_EQ(lines[1], prefix + "\"op\":\"upsert\",\"id\":\"b\",\"after\":1}");
+  EXPECT_EQ(lines[6], prefix + "\"op\":\"save\",\"after\":1}");
+  EXPECT_EQ(lines[7], prefix + "\"op\":\"remove\",\"id\":\"b\",\"after\":1}");
+
+  blockingWait(m_service.upsert(model("b")));
+  EXPECT_FALSE(QFile::exists(registry() + ".removed.json"));
+}
+
+TEST_F(ProjectRegistryTest, AuditLogKeepsItsLast500Lines) {
+  QByteArray old;
+  for (int i = 0; i < 500; ++i) old += "{\"old\":" + QByteArray::number(i) + "}\n";
+  writeTextFile(registry() + ".audit.log", old);
+  blockingWait(m_service.upsert(model("a")));
+  const QList<QByteArray> lines = auditLines();
+  ASSERT_EQ(lines.size(), 500);
+  EXPECT_EQ(lines[0], "{\"old\":2}");
+  EXPECT_TRUE(lines[499].contains("\"op\":\"upsert\""));
+}
+
+TEST_F(ProjectRegistryTest, UnreadableRegistryComesBackFromItsBackupWithoutTombstonedEntries) {
+  blockingWait(m_service.upsert(model("a")));
+  blockingWait(m_service.upsert(model("b")));
+  blockingWait(m_service.upsert(model("c")));  // the backup now holds a and b
+  writeTextFile(registry() + ".removed.json", "[\"b\", 7]");
+  writeTextFile(registry(), "{ not json");
+  EXPECT_EQ(ids(), QStringList{"a"});
+  EXPECT_EQ(ids(), QStringList{"a"});
+  EXPECT_EQ(readTextFile(registry() + ".removed.json"), "[\"b\", 7]");
+  // The unreadable file is kept aside, not deleted.
+  const QStringList aside = QDir(m_dir.path()).entryList({"projects.json.unreadable-*"});
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_EQ(readTextFile(at(aside[0])), "{ not json");
+
+  writeTextFile(registry(), "[]");
+  QFile::remove(registry() + ".bak");
+  try {
+    blockingWait(m_service.load());
+    FAIL() << "an unreadable registry without backup was read";
+  } catch (const ProjectRegistryUnreadableException& error) {
+    EXPECT_EQ(error.toString(), "ProjectRegistryUnreadableException: registry at " + registry() +
+                                    " is not a readable project registry (FormatException: Project registry must be "
+                                    "a JSON object)");
+  }
+}
+
+TEST_F(ProjectRegistryTest, OtherSchemaVersionIsRefusedUntouched) {
+  writeTextFile(registry(), "{\"schemaVersion\": 2, \"projects\": []}");
+  writeTextFile(registry() + ".bak", "{\"schemaVersion\": 1}");
+  try {
+    blockingWait(m_service.load());
+    FAIL() << "a registry of another version was read";
+  } catch (const FormatException& error) {
+    EXPECT_EQ(error.message(), "Unsupported project registry schema version: 2");
+  }
+  EXPECT_EQ(readTextFile(registry()), "{\"schemaVersion\": 2, \"projects\": []}");
+}
+
+TEST_F(ProjectRegistryTest, AdmitsPackagesWhoseCreationFinishedOnDisk) {
+  const ProjectPackageService packages(m_dir.path(), m_clock);
+  const ProjectPackage registered = blockingWait(packages.create("", "Known"));
+  blockingWait(m_service.upsert(model(registered.projectId())));
+  EXPECT_FALSE(QFile::exists(registered.creationMarkerFile()));
+  // A marker left behind by a crash after registering is only cleared.
+  writeTextFile(registered.creationMarkerFile(), readTextFile(registered.manifestFile()));
+  const ProjectPackage created = blockingWait(packages.create("D", "Saga"));
+  const ProjectPackage mismatched = blockingWait(packages.create("", "Renamed folder"));
+  const QString wrongFolder = at("other-id.zelkproject");
+  QDir().rename(mismatched.root(), wrongFolder);
+
+  m_clock.advanceMilliseconds(5000);
+  const std::vector<ProjectModel> entries = blockingWait(m_service.load());
+  ASSERT_EQ(entries.size(), 2u);
+  const ProjectModel& admitted = entries[1];
+  EXPECT_EQ(admitted.id(), created.projectId());
+  EXPECT_EQ(admitted.name(), "Saga");
+  EXPECT_EQ(admitted.description(), "D");
+  EXPECT_EQ(admitted.localPath(), created.root());
+  EXPECT_EQ(admitted.version(), "1.2.0-rc.1");
+  EXPECT_EQ(admitted.updatedAt(), m_clock.nowUtc());
+  EXPECT_NE(admitted.createdAt(), m_clock.nowUtc());
+  EXPECT_FALSE(QFile::exists(created.creationMarkerFile()));
+  EXPECT_FALSE(QFile::exists(registered.creationMarkerFile()));
+  EXPECT_TRUE(QFile::exists(wrongFolder + "/creation-in-progress.marker"));
+  EXPECT_EQ(blockingWait(m_service.load()).size(), 2u);
+}
+
+TEST(ProjectRegistryService, NeedsPaths) {
+  testing::FakeClock clock;
+  ProjectRegistryService service(std::nullopt, clock);
+  try {
+    blockingWait(service.load());
+    FAIL() << "loaded without paths";
+  } catch (const StateError& error) {
+    EXPECT_EQ(error.message(), "ProjectRegistryService requires rootDirectory or paths");
+  }
+}
+
+}  // namespace
+}  // namespace zelk
