@@ -17,11 +17,11 @@ class WardrobeDao {
  public:
   // The core fields a poster edit may change; absent ones stay as stored.
   struct PosterFields {
-    std::optional<QString> name;
-    std::optional<QString> category;
+    std::optional<QString> name{};
+    std::optional<QString> category{};
     // The poster's concept field.
-    std::optional<QString> description;
-    std::optional<QString> style;
+    std::optional<QString> description{};
+    std::optional<QString> style{};
   };
 
   explicit WardrobeDao(ProjectDatabase& database) : m_database(database) {}

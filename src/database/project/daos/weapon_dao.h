@@ -17,10 +17,10 @@ class WeaponDao {
  public:
   // The core fields a poster edit may change; absent ones stay as stored.
   struct PosterFields {
-    std::optional<QString> name;
-    std::optional<QString> weaponType;
-    std::optional<QString> description;
-    std::optional<double> lengthMm;
+    std::optional<QString> name{};
+    std::optional<QString> weaponType{};
+    std::optional<QString> description{};
+    std::optional<double> lengthMm{};
     // Stores no length, whatever lengthMm holds.
     bool clearLength = false;
   };
