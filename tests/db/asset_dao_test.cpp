@@ -68,8 +68,7 @@ TEST_F(AssetDaoTest, CreatesAStandaloneAssetTrimmedWithTheTableDefaults) {
 
   // Every stand-alone type is accepted; the description defaults to empty.
   for (const QString& type : AssetDao::standaloneAssetTypes()) {
-    dao().createStandaloneAsset(QStringLiteral("id-") + type, QStringLiteral("p1"), type, QStringLiteral("x"),
-                                created);
+    dao().createStandaloneAsset(QStringLiteral("id-") + type, QStringLiteral("p1"), type, QStringLiteral("x"), created);
   }
   EXPECT_EQ(dao().countByProject(QStringLiteral("p1")), 9);
   EXPECT_EQ(dao().getById(QStringLiteral("id-hair_variant"))->description(), QString());
@@ -125,13 +124,16 @@ TEST_F(AssetDaoTest, ThumbnailAndFavouriteChangeOnlyTheirColumn) {
 }
 
 TEST_F(AssetDaoTest, TagsComeFromLinksAndFallBackToLegacyTextsOnlyWithoutAnyLink) {
-  seed(QStringLiteral("INSERT INTO tags (id, project_id, name) VALUES ('t1', 'p1', 'hero'), ('t2', 'p1', 'night'), "
-                      "('t3', 'p1', 'unused')"));
-  seed(QStringLiteral("INSERT INTO asset_tag_links (asset_id, tag_id) VALUES ('linked', 't1'), ('linked', 't2'), "
-                      "('dangling', 'gone')"));
-  seed(QStringLiteral("INSERT INTO asset_tags (asset_id, tag) VALUES ('linked', 'legacy'), "
-                      "('dangling', 'legacy'), ('legacy-only', 'old'), ('legacy-only', 'old'), "
-                      "('legacy-only', 'older')"));
+  seed(
+      QStringLiteral("INSERT INTO tags (id, project_id, name) VALUES ('t1', 'p1', 'hero'), ('t2', 'p1', 'night'), "
+                     "('t3', 'p1', 'unused')"));
+  seed(
+      QStringLiteral("INSERT INTO asset_tag_links (asset_id, tag_id) VALUES ('linked', 't1'), ('linked', 't2'), "
+                     "('dangling', 'gone')"));
+  seed(
+      QStringLiteral("INSERT INTO asset_tags (asset_id, tag) VALUES ('linked', 'legacy'), "
+                     "('dangling', 'legacy'), ('legacy-only', 'old'), ('legacy-only', 'old'), "
+                     "('legacy-only', 'older')"));
 
   const struct {
     const char* asset;
@@ -157,11 +159,13 @@ TEST_F(AssetDaoTest, RemovingAssetDataDeletesItsRowsAndRelationsBothWaysAndKeeps
   seed(QStringLiteral("INSERT INTO tags (id, project_id, name) VALUES ('t1', 'p1', 'shared')"));
   seed(QStringLiteral("INSERT INTO asset_tag_links (asset_id, tag_id) VALUES ('a', 't1'), ('b', 't1')"));
   seed(QStringLiteral("INSERT INTO asset_tags (asset_id, tag) VALUES ('a', 'x'), ('b', 'y')"));
-  seed(QStringLiteral("INSERT INTO asset_collection_items (collection_id, asset_id) VALUES ('col', 'a'), "
-                      "('col', 'b'), ('col2', 'a')"));
-  seed(QStringLiteral("INSERT INTO asset_relations (id, source_asset_id, target_asset_id, relation_type) VALUES "
-                      "('a-b', 'a', 'b', 'uses'), ('c-a', 'c', 'a', 'uses'), ('a-a', 'a', 'a', 'uses'), "
-                      "('b-c', 'b', 'c', 'uses')"));
+  seed(
+      QStringLiteral("INSERT INTO asset_collection_items (collection_id, asset_id) VALUES ('col', 'a'), "
+                     "('col', 'b'), ('col2', 'a')"));
+  seed(
+      QStringLiteral("INSERT INTO asset_relations (id, source_asset_id, target_asset_id, relation_type) VALUES "
+                     "('a-b', 'a', 'b', 'uses'), ('c-a', 'c', 'a', 'uses'), ('a-a', 'a', 'a', 'uses'), "
+                     "('b-c', 'b', 'c', 'uses')"));
 
   dao().removeAssetData(QStringLiteral("a"));
 

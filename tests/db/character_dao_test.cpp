@@ -28,9 +28,8 @@ class CharacterDaoTest : public DaoTest {
   }
   // A loadout entry, an identity override and a reference hung on the mode.
   void hangOnMode(const QString& mode) {
-    modes().insertLoadoutEntry(db::CharacterLoadoutEntriesCompanion::insert(mode + QStringLiteral("-l"), mode,
-                                                                            QStringLiteral("w1"),
-                                                                            QStringLiteral("hand")));
+    modes().insertLoadoutEntry(db::CharacterLoadoutEntriesCompanion::insert(
+        mode + QStringLiteral("-l"), mode, QStringLiteral("w1"), QStringLiteral("hand")));
     modes().upsertIdentityOverride(CharacterModeIdentityOverridesCompanion::insert(mode));
     seed(QStringLiteral("INSERT INTO character_mode_references (id, mode_id, reference_type, file_path) "
                         "VALUES ('%1-r', '%1', 'front', 'refs/%1.png')")
@@ -87,8 +86,8 @@ TEST_F(CharacterDaoTest, IdentityUpdateInsertsOnceThenChangesOnlyThePresentColum
 
   // The update reports the updated profile's rowid, not that of the row the
   // connection inserted last.
-  const std::int64_t again = characters().updateIdentity(
-      {.characterId = QStringLiteral("c1"), .faceLock = false, .weaponLock = true});
+  const std::int64_t again =
+      characters().updateIdentity({.characterId = QStringLiteral("c1"), .faceLock = false, .weaponLock = true});
   EXPECT_EQ(again, c1);
   EXPECT_NE(again, c2);
   EXPECT_EQ(shell(QStringLiteral("SELECT rowid, character_id, face_lock, hair_lock, weapon_lock, notes FROM "
@@ -130,8 +129,9 @@ TEST_F(CharacterDaoTest, ScopeRowsAreReadPerCharacterAndRemovedTogether) {
     seed(QStringLiteral("INSERT INTO character_novel_states (character_id, role) VALUES ('%1', 'lead')")
              .arg(QLatin1String(character)));
   }
-  seed(QStringLiteral("INSERT INTO characters (asset_id, project_id, display_name) VALUES ('c1', 'p1', 'Ana'), "
-                      "('c2', 'p1', 'Bo'), ('c3', 'p2', 'Cy')"));
+  seed(
+      QStringLiteral("INSERT INTO characters (asset_id, project_id, display_name) VALUES ('c1', 'p1', 'Ana'), "
+                     "('c2', 'p1', 'Bo'), ('c3', 'p2', 'Cy')"));
 
   characters().removeCharacterScopeRows(QStringLiteral("c1"));
 

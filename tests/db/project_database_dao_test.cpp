@@ -47,7 +47,9 @@ class ProjectDatabaseDaoTest : public DaoTest {
     DaoTest::SetUp();
     m_subscription = database().watchTables(
         {QStringLiteral("asset_relations"), QStringLiteral("assets"), QStringLiteral("wardrobes")},
-        [this](const std::vector<QString>& tables) { m_notified.insert(m_notified.end(), tables.begin(), tables.end()); });
+        [this](const std::vector<QString>& tables) {
+          m_notified.insert(m_notified.end(), tables.begin(), tables.end());
+        });
   }
   AssetRelationsCompanion relation(const QString& id) {
     AssetRelationsCompanion row =
@@ -78,8 +80,9 @@ TEST_F(ProjectDatabaseDaoTest, StatementsJoinTheDatabaseTransactionAndNotifyAtIt
 
 TEST_F(ProjectDatabaseDaoTest, AFailedCallerTransactionUndoesEveryStatementOfTheObjects) {
   database().relationDao().createRelation(relation(QStringLiteral("kept")));
-  seed(QStringLiteral("INSERT INTO assets (id, project_id, name, type, created_at, updated_at) "
-                      "VALUES ('w1', 'p1', 'Coat', 'wardrobe', 1, 2)"));
+  seed(
+      QStringLiteral("INSERT INTO assets (id, project_id, name, type, created_at, updated_at) "
+                     "VALUES ('w1', 'p1', 'Coat', 'wardrobe', 1, 2)"));
   seed(QStringLiteral("INSERT INTO wardrobes (asset_id, project_id, name) VALUES ('w1', 'p1', 'Coat')"));
   m_notified.clear();
 

@@ -74,9 +74,8 @@ TEST_F(RelationDaoTest, DeletesByIdAndReportsTheRowsRemoved) {
 TEST_F(RelationDaoTest, InsertsTheBundleWithTableDefaultsAndRefusesBadOnesUnchanged) {
   const std::int64_t first = relate(QStringLiteral("a-b"), QStringLiteral("A"), QStringLiteral("B"));
   // Absent columns take the table's defaults: no project, the epoch, manual.
-  const std::int64_t second = dao().createRelation(
-      AssetRelationsCompanion::insert(QStringLiteral("old"), QStringLiteral("A"), QStringLiteral("C"),
-                                      QStringLiteral("wears")));
+  const std::int64_t second = dao().createRelation(AssetRelationsCompanion::insert(
+      QStringLiteral("old"), QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("wears")));
   EXPECT_EQ(second, first + 1);
   EXPECT_EQ(shell(QStringLiteral("SELECT rowid, id, '[' || project_id || ']', source_asset_id, target_asset_id, "
                                  "relation_type, relation_origin, created_at FROM asset_relations ORDER BY rowid")),

@@ -47,37 +47,41 @@ TEST_F(StoryDaoTest, SnapshotsComeOldestFirstAndInInsertionOrderWithinOneStoredS
 TEST_F(StoryDaoTest, HierarchyListsFollowSortOrderWithinTheirOwner) {
   // Rows go in against their sort order, so an unordered read would show.
   seed(QStringLiteral("INSERT INTO stories (asset_id, project_id, title) VALUES ('st1', 'p1', 'Saga')"));
-  seed(QStringLiteral("INSERT INTO story_arcs (id, story_id, title, sort_order) VALUES "
-                      "('arc2', 'st1', 'B', 2), ('arc1', 'st1', 'A', 1), ('arcX', 'st2', 'X', 0)"));
-  seed(QStringLiteral("INSERT INTO story_chapters (id, story_id, title, chapter_number, sort_order) VALUES "
-                      "('ch2', 'st1', 'Two', 2, 2), ('ch1', 'st1', 'One', 1, 1), ('chX', 'st2', 'X', 1, 0)"));
-  seed(QStringLiteral("INSERT INTO story_scenes (id, story_id, chapter_id, title, scene_number, sort_order, "
-                      "created_at, updated_at) VALUES "
-                      "('sc-c2', 'st1', 'ch2', 'c', 1, 3, 0, 0), ('sc-b1', 'st1', 'ch1', 'b', 2, 2, 0, 0), "
-                      "('sc-a1', 'st1', 'ch1', 'a', 1, 1, 0, 0), ('sc-x', 'st2', 'chX', 'x', 1, 0, 0, 0)"));
-  seed(QStringLiteral("INSERT INTO scene_beats (id, scene_id, content, sort_order) VALUES "
-                      "('beat2', 'sc-a1', 'b', 2), ('beat1', 'sc-a1', 'a', 1), ('beatX', 'sc-b1', 'x', 0)"));
-  seed(QStringLiteral("INSERT INTO scene_characters (id, scene_id, character_id, sort_order) VALUES "
-                      "('cast2', 'sc-a1', 'c2', 2), ('cast1', 'sc-a1', 'c1', 1), ('castX', 'sc-b1', 'c1', 0)"));
+  seed(
+      QStringLiteral("INSERT INTO story_arcs (id, story_id, title, sort_order) VALUES "
+                     "('arc2', 'st1', 'B', 2), ('arc1', 'st1', 'A', 1), ('arcX', 'st2', 'X', 0)"));
+  seed(
+      QStringLiteral("INSERT INTO story_chapters (id, story_id, title, chapter_number, sort_order) VALUES "
+                     "('ch2', 'st1', 'Two', 2, 2), ('ch1', 'st1', 'One', 1, 1), ('chX', 'st2', 'X', 1, 0)"));
+  seed(
+      QStringLiteral("INSERT INTO story_scenes (id, story_id, chapter_id, title, scene_number, sort_order, "
+                     "created_at, updated_at) VALUES "
+                     "('sc-c2', 'st1', 'ch2', 'c', 1, 3, 0, 0), ('sc-b1', 'st1', 'ch1', 'b', 2, 2, 0, 0), "
+                     "('sc-a1', 'st1', 'ch1', 'a', 1, 1, 0, 0), ('sc-x', 'st2', 'chX', 'x', 1, 0, 0, 0)"));
+  seed(
+      QStringLiteral("INSERT INTO scene_beats (id, scene_id, content, sort_order) VALUES "
+                     "('beat2', 'sc-a1', 'b', 2), ('beat1', 'sc-a1', 'a', 1), ('beatX', 'sc-b1', 'x', 0)"));
+  seed(
+      QStringLiteral("INSERT INTO scene_characters (id, scene_id, character_id, sort_order) VALUES "
+                     "('cast2', 'sc-a1', 'c2', 2), ('cast1', 'sc-a1', 'c1', 1), ('castX', 'sc-b1', 'c1', 0)"));
   seed(QStringLiteral("INSERT INTO scene_environment_contexts (scene_id, environment_id) VALUES ('sc-a1', 'e1')"));
 
   const struct {
     const char* read;
     QStringList ids;
+    QStringList expected;
   } cases[] = {
-      {"arcs", idsOf(stories().getArcs(QStringLiteral("st1")))},
-      {"chapters", idsOf(stories().getChapters(QStringLiteral("st1")))},
-      {"scenes of the story", idsOf(stories().getScenes(QStringLiteral("st1")))},
-      {"scenes of chapter 1", idsOf(stories().getScenesByChapter(QStringLiteral("ch1")))},
-      {"scenes of chapter 2", idsOf(stories().getScenesByChapter(QStringLiteral("ch2")))},
-      {"beats", idsOf(stories().getSceneBeats(QStringLiteral("sc-a1")))},
-      {"cast", idsOf(stories().getSceneCharacters(QStringLiteral("sc-a1")))},
+      {"arcs", idsOf(stories().getArcs(QStringLiteral("st1"))), {"arc1", "arc2"}},
+      {"chapters", idsOf(stories().getChapters(QStringLiteral("st1"))), {"ch1", "ch2"}},
+      {"scenes of the story", idsOf(stories().getScenes(QStringLiteral("st1"))), {"sc-a1", "sc-b1", "sc-c2"}},
+      {"scenes of chapter 1", idsOf(stories().getScenesByChapter(QStringLiteral("ch1"))), {"sc-a1", "sc-b1"}},
+      {"scenes of chapter 2", idsOf(stories().getScenesByChapter(QStringLiteral("ch2"))), {"sc-c2"}},
+      {"beats", idsOf(stories().getSceneBeats(QStringLiteral("sc-a1"))), {"beat1", "beat2"}},
+      {"cast", idsOf(stories().getSceneCharacters(QStringLiteral("sc-a1"))), {"cast1", "cast2"}},
   };
-  const QStringList expected[] = {{"arc1", "arc2"}, {"ch1", "ch2"}, {"sc-a1", "sc-b1", "sc-c2"}, {"sc-a1", "sc-b1"},
-                                  {"sc-c2"},        {"beat1", "beat2"}, {"cast1", "cast2"}};
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].read);
-    EXPECT_EQ(cases[i].ids, expected[i]);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.read);
+    EXPECT_EQ(c.ids, c.expected);
   }
 
   EXPECT_EQ(stories().getStory(QStringLiteral("st1"))->title(), QStringLiteral("Saga"));
@@ -89,16 +93,19 @@ TEST_F(StoryDaoTest, HierarchyListsFollowSortOrderWithinTheirOwner) {
 }
 
 TEST_F(StoryDaoTest, TimelineReadsAndTheClipWriteThatChangesOnlyStartAndDuration) {
-  seed(QStringLiteral("INSERT INTO timelines (id, project_id, scene_id, duration_seconds, created_at, updated_at) "
-                      "VALUES ('tl1', 'p1', 'sc1', 60, 0, 0), ('tl2', 'p1', 'sc2', 30, 0, 0), "
-                      "('tl3', 'p1', 'sc2', 30, 0, 0)"));
-  seed(QStringLiteral("INSERT INTO timeline_tracks (id, timeline_id, track_type, name, sort_order) VALUES "
-                      "('tr2', 'tl1', 'audio', 'Music', 2), ('tr1', 'tl1', 'video', 'Main', 1), "
-                      "('trX', 'tl2', 'video', 'Other', 0)"));
-  seed(QStringLiteral("INSERT INTO timeline_clips (id, timeline_id, track_id, clip_type, label, start_seconds, "
-                      "duration_seconds, payload, sort_order) VALUES "
-                      "('clip2', 'tl1', 'tr1', 'shot', 'Second', 5, 5, '{\"k\":2}', 2), "
-                      "('clip1', 'tl1', 'tr1', 'shot', 'First', 0, 5, '{\"k\":1}', 1)"));
+  seed(
+      QStringLiteral("INSERT INTO timelines (id, project_id, scene_id, duration_seconds, created_at, updated_at) "
+                     "VALUES ('tl1', 'p1', 'sc1', 60, 0, 0), ('tl2', 'p1', 'sc2', 30, 0, 0), "
+                     "('tl3', 'p1', 'sc2', 30, 0, 0)"));
+  seed(
+      QStringLiteral("INSERT INTO timeline_tracks (id, timeline_id, track_type, name, sort_order) VALUES "
+                     "('tr2', 'tl1', 'audio', 'Music', 2), ('tr1', 'tl1', 'video', 'Main', 1), "
+                     "('trX', 'tl2', 'video', 'Other', 0)"));
+  seed(
+      QStringLiteral("INSERT INTO timeline_clips (id, timeline_id, track_id, clip_type, label, start_seconds, "
+                     "duration_seconds, payload, sort_order) VALUES "
+                     "('clip2', 'tl1', 'tr1', 'shot', 'Second', 5, 5, '{\"k\":2}', 2), "
+                     "('clip1', 'tl1', 'tr1', 'shot', 'First', 0, 5, '{\"k\":1}', 1)"));
 
   EXPECT_EQ(idsOf(timelines().getTracks(QStringLiteral("tl1"))), QStringList({"tr1", "tr2"}));
   EXPECT_EQ(idsOf(timelines().getClips(QStringLiteral("tl1"))), QStringList({"clip1", "clip2"}));

@@ -15,8 +15,8 @@ using db::AssetsTable;
 
 const QStringList& AssetDao::standaloneAssetTypes() {
   static const QStringList types = {
-      QStringLiteral("wardrobe"), QStringLiteral("weapon"),   QStringLiteral("armor"),    QStringLiteral("accessory"),
-      QStringLiteral("hair_variant"), QStringLiteral("prop"), QStringLiteral("creature"), QStringLiteral("vehicle"),
+      QStringLiteral("wardrobe"),     QStringLiteral("weapon"), QStringLiteral("armor"),    QStringLiteral("accessory"),
+      QStringLiteral("hair_variant"), QStringLiteral("prop"),   QStringLiteral("creature"), QStringLiteral("vehicle"),
   };
   return types;
 }
@@ -85,7 +85,8 @@ QStringList AssetDao::getTags(const QString& assetId) {
     }
     return names;
   }
-  for (const db::AssetTag& tag : m_database.assetTags().select({.where = db::AssetTagsTable::assetId.equals(assetId)})) {
+  for (const db::AssetTag& tag :
+       m_database.assetTags().select({.where = db::AssetTagsTable::assetId.equals(assetId)})) {
     names << tag.tag();
   }
   return names;

@@ -38,8 +38,8 @@ class AssetDao {
   // be empty"), then the type. version, thumbnail, favourite and last-opened
   // keep the table's defaults. An existing id fails with the database's
   // constraint error.
-  void createStandaloneAsset(const QString& assetId, const QString& projectId, const QString& type,
-                             const QString& name, const DateTime& createdAt, const QString& description = {});
+  void createStandaloneAsset(const QString& assetId, const QString& projectId, const QString& type, const QString& name,
+                             const DateTime& createdAt, const QString& description = {});
 
   // Both change only their one column (updated_at keeps its value) and
   // report the rows changed.

@@ -57,8 +57,9 @@ void WardrobeDao::updatePosterFields(const QString& assetId, const PosterFields&
     const sql::Expr wardrobe = WardrobesTable::assetId.equals(assetId);
     // An edit that sets no field runs no update, so the row's existence is
     // asked directly; it still marks the asset as updated.
-    const bool found = changes == db::WardrobesCompanion{} ? m_database.wardrobes().selectOne({.where = wardrobe}).has_value()
-                                                           : m_database.update(changes, wardrobe) > 0;
+    const bool found = changes == db::WardrobesCompanion{}
+                           ? m_database.wardrobes().selectOne({.where = wardrobe}).has_value()
+                           : m_database.update(changes, wardrobe) > 0;
     if (!found) throw StateError(QStringLiteral("Unknown wardrobe: ") + assetId);
     m_database.update(db::AssetsCompanion{.name = presentIf(fields.name), .updatedAt = changedAt},
                       db::AssetsTable::id.equals(assetId));
