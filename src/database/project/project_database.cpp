@@ -1,5 +1,14 @@
 #include "database/project/project_database.h"
 
+#include "database/project/daos/asset_dao.h"
+#include "database/project/daos/character_dao.h"
+#include "database/project/daos/character_mode_dao.h"
+#include "database/project/daos/environment_dao.h"
+#include "database/project/daos/relation_dao.h"
+#include "database/project/daos/story_dao.h"
+#include "database/project/daos/timeline_dao.h"
+#include "database/project/daos/wardrobe_dao.h"
+#include "database/project/daos/weapon_dao.h"
 #include "database/sql/sql_errors.h"
 
 #include <QFileInfo>
@@ -9,6 +18,12 @@
 namespace zelk {
 
 namespace {
+
+template <class Dao>
+Dao& builtOnce(std::unique_ptr<Dao>& slot, ProjectDatabase& database) {
+  if (!slot) slot = std::make_unique<Dao>(database);
+  return *slot;
+}
 
 // Closes the read-only handle on every way out.
 struct ReadOnlyHandle {
@@ -47,6 +62,16 @@ bool ProjectDatabase::quickCheck() {
     return false;
   }
 }
+
+AssetDao& ProjectDatabase::assetDao() { return builtOnce(m_assetDao, *this); }
+CharacterDao& ProjectDatabase::characterDao() { return builtOnce(m_characterDao, *this); }
+CharacterModeDao& ProjectDatabase::characterModeDao() { return builtOnce(m_characterModeDao, *this); }
+RelationDao& ProjectDatabase::relationDao() { return builtOnce(m_relationDao, *this); }
+WardrobeDao& ProjectDatabase::wardrobeDao() { return builtOnce(m_wardrobeDao, *this); }
+WeaponDao& ProjectDatabase::weaponDao() { return builtOnce(m_weaponDao, *this); }
+EnvironmentDao& ProjectDatabase::environmentDao() { return builtOnce(m_environmentDao, *this); }
+StoryDao& ProjectDatabase::storyDao() { return builtOnce(m_storyDao, *this); }
+TimelineDao& ProjectDatabase::timelineDao() { return builtOnce(m_timelineDao, *this); }
 
 std::optional<int> readProjectDatabaseSchemaVersion(const QString& path) {
   if (!QFileInfo::exists(path)) return std::nullopt;

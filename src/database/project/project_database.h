@@ -2,7 +2,8 @@
 // The database of one project package (`database/project.db`): one
 // connection through the SQL layer, one accessor per table in registry order
 // (`projectMetadata()`, `assets()`, ..., each the same object on every
-// call), the migration strategy, and the opening sequence.
+// call), the data-access objects, the migration strategy, and the opening
+// sequence.
 //
 // Construction touches nothing on disk. The first statement opens the file
 // (creating it and its folder when missing), migrates it to version 62 and
@@ -20,6 +21,16 @@
 #include <optional>
 
 namespace zelk {
+
+class AssetDao;
+class CharacterDao;
+class CharacterModeDao;
+class EnvironmentDao;
+class RelationDao;
+class StoryDao;
+class TimelineDao;
+class WardrobeDao;
+class WeaponDao;
 
 class ProjectDatabase : public sql::Database, public db::ProjectTables {
  public:
@@ -42,6 +53,31 @@ class ProjectDatabase : public sql::Database, public db::ProjectTables {
   // "PRAGMA quick_check": sound when it gives a single row whose first value
   // is "ok"; problems (more rows) or a query that fails count as not sound.
   bool quickCheck();
+
+  // The data-access objects, each built on first read and kept for the
+  // database's life; building one touches nothing on disk. They issue their
+  // statements through this database, so inside a transaction of either
+  // they use the same connection and notify the same watchers.
+  AssetDao& assetDao();
+  CharacterDao& characterDao();
+  CharacterModeDao& characterModeDao();
+  RelationDao& relationDao();
+  WardrobeDao& wardrobeDao();
+  WeaponDao& weaponDao();
+  EnvironmentDao& environmentDao();
+  StoryDao& storyDao();
+  TimelineDao& timelineDao();
+
+ private:
+  std::unique_ptr<AssetDao> m_assetDao;
+  std::unique_ptr<CharacterDao> m_characterDao;
+  std::unique_ptr<CharacterModeDao> m_characterModeDao;
+  std::unique_ptr<RelationDao> m_relationDao;
+  std::unique_ptr<WardrobeDao> m_wardrobeDao;
+  std::unique_ptr<WeaponDao> m_weaponDao;
+  std::unique_ptr<EnvironmentDao> m_environmentDao;
+  std::unique_ptr<StoryDao> m_storyDao;
+  std::unique_ptr<TimelineDao> m_timelineDao;
 };
 
 // The stored `user_version` of the file, read through a read-only connection
