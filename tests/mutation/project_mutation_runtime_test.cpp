@@ -125,7 +125,8 @@ class MutationRuntimeTest : public ::testing::Test {
                                             "sequence, source, status FROM command_history_entries ORDER BY sequence"));
   }
   QString statuses() {
-    return sqliteShell(path, QStringLiteral("SELECT id, sequence, status FROM command_history_entries ORDER BY sequence"))
+    return sqliteShell(path,
+                       QStringLiteral("SELECT id, sequence, status FROM command_history_entries ORDER BY sequence"))
         .trimmed()
         .replace(QLatin1Char('\n'), QLatin1Char(' '));
   }
@@ -207,7 +208,9 @@ TEST_F(MutationRuntimeTest, StoredSequencesGiveTheOpeningState) {
   for (const Case& c : cases) {
     close();
     sqliteShell(path, "DELETE FROM project_metadata WHERE key LIKE '%utationSequence'");
-    if (c.revision) sqliteShell(path, "INSERT INTO project_metadata VALUES ('mutationSequence', '" + *c.revision + "')");
+    if (c.revision) {
+      sqliteShell(path, "INSERT INTO project_metadata VALUES ('mutationSequence', '" + *c.revision + "')");
+    }
     if (c.saved) sqliteShell(path, "INSERT INTO project_metadata VALUES ('savedMutationSequence', '" + *c.saved + "')");
     reopen();
     EXPECT_EQ(runtime->state().revision(), c.expectedRevision) << c.revision.value_or("none").toStdString();

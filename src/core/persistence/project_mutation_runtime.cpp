@@ -80,7 +80,9 @@ struct ProjectMutationRuntime::Core {
   QCoro::Task<void> persistSteps(std::shared_ptr<AppCommand> command) {
     const BaseCommand& base = asBaseCommand(command);
     if (readOnly) throw StateError(QStringLiteral("Read-only project sessions cannot execute mutations"));
-    if (base.projectId() != projectId) throw StateError(QStringLiteral("Command project does not match active project"));
+    if (base.projectId() != projectId) {
+      throw StateError(QStringLiteral("Command project does not match active project"));
+    }
     const ProjectMutationState next = state.mutated();
     // The bus's push empties the redo stack; their rows can never be redone.
     for (const auto& undone : history->redoCommands()) {
@@ -139,7 +141,8 @@ class StateRestoringCoordinator final : public TransactionCoordinator {
  private:
   // Taken when the transaction has begun: a change queued behind another one
   // starts from the state that one left.
-  static QCoro::Task<void> remember(std::weak_ptr<CoreT> weak, std::shared_ptr<std::optional<ProjectMutationState>> before,
+  static QCoro::Task<void> remember(std::weak_ptr<CoreT> weak,
+                                    std::shared_ptr<std::optional<ProjectMutationState>> before,
                                     std::function<QCoro::Task<void>()> action) {
     *before = lockCore(weak)->state;
     co_await action();
@@ -186,7 +189,9 @@ QCoro::Task<std::unique_ptr<ProjectMutationRuntime>> ProjectMutationRuntime::ope
 
   std::weak_ptr<Core> weak = core;
   CommandBus::Steps steps;
-  steps.persist = [weak](std::shared_ptr<AppCommand> command) { return Core::persist(lockCore(weak), std::move(command)); };
+  steps.persist = [weak](std::shared_ptr<AppCommand> command) {
+    return Core::persist(lockCore(weak), std::move(command));
+  };
   steps.undone = [weak](std::shared_ptr<AppCommand> command) {
     return Core::transition(lockCore(weak), std::move(command), CommandHistoryStatus::undone);
   };
