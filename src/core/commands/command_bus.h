@@ -46,8 +46,19 @@ class CommandBus {
 
  private:
   struct State;
+  struct StackSnapshot {
+    bool taken = false;
+    std::vector<CommandPtr> undo;
+    std::vector<CommandPtr> redo;
+    static StackSnapshot of(const CommandHistory& history);
+  };
+  static QCoro::Task<void> runRestoringStacks(std::shared_ptr<State> state, std::function<QCoro::Task<void>()> steps,
+                                              std::shared_ptr<StackSnapshot> before);
   static QCoro::Task<void> executeIn(std::shared_ptr<State> state, CommandPtr command);
-  static QCoro::Task<void> executeSteps(std::shared_ptr<State> state, CommandPtr command);
+  static QCoro::Task<void> executeSteps(std::shared_ptr<State> state, CommandPtr command,
+                                        std::shared_ptr<StackSnapshot> before);
+  static QCoro::Task<void> undoSteps(std::shared_ptr<State> state, std::shared_ptr<StackSnapshot> before);
+  static QCoro::Task<void> redoSteps(std::shared_ptr<State> state, std::shared_ptr<StackSnapshot> before);
   static QCoro::Task<void> undoIn(std::shared_ptr<State> state);
   static QCoro::Task<void> redoIn(std::shared_ptr<State> state);
 

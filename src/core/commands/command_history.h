@@ -25,6 +25,8 @@ class CommandHistory {
   // The command undone or redone next, or null.
   CommandPtr undoCommand() const { return m_undo.empty() ? nullptr : m_undo.back(); }
   CommandPtr redoCommand() const { return m_redo.empty() ? nullptr : m_redo.back(); }
+  // A copy of the undo stack, oldest first.
+  std::vector<CommandPtr> undoCommands() const { return m_undo; }
   // A copy of the redo stack, bottom first.
   std::vector<CommandPtr> redoCommands() const { return m_redo; }
 

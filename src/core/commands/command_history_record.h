@@ -1,6 +1,8 @@
 #pragma once
 // The command history as stored per project.
 #include "core/json/json.h"
+// The one definition of CommandHistoryStatus, shared with the stored column.
+#include "database/project/enums/command_history_status.h"
 
 #include <QString>
 
@@ -10,10 +12,9 @@
 
 namespace zelk {
 
-// Stored by name. applied: the effect is in the project; undone: it can be
-// redone; abandoned: undone and then overtaken by a new command.
-enum class CommandHistoryStatus { applied, undone, abandoned };
-
+// The status is stored by name: applied (the effect is in the project),
+// undone (it can be redone), abandoned (undone, then overtaken by a new
+// command).
 QString commandHistoryStatusName(CommandHistoryStatus status);
 // "CommandHistoryStatus." followed by the name.
 QString commandHistoryStatusText(CommandHistoryStatus status);

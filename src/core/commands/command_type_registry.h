@@ -20,6 +20,9 @@ class CommandTypeRegistry {
   // The factory's command for the record's type, or null when no factory
   // is registered for it. Errors of the factory pass through.
   std::shared_ptr<AppCommand> tryCreate(const CommandHistoryRecord& record) const;
+  // Whether a factory is registered for `commandType`; lets a reader skip
+  // stored rows it could not rebuild before decoding them.
+  bool contains(const QString& commandType) const { return m_factories.contains(commandType); }
 
  private:
   QHash<QString, Factory> m_factories;

@@ -1,0 +1,77 @@
+#include "core/persistence/command_history_repository.h"
+
+#include "core/errors.h"
+#include "core/json/json.h"
+#include "database/project/project_database.h"
+#include "database/project/tables/command_history_entries.h"
+
+#include <nlohmann/json.hpp>
+
+namespace zelk {
+
+namespace {
+
+using db::CommandHistoryEntriesCompanion;
+using db::CommandHistoryEntriesTable;
+
+Json decodeObject(const QString& text, const char* column) {
+  Json value = parseJson(text.toUtf8());
+  if (!value.is_object()) {
+    throw FormatException(QStringLiteral("Command history %1 is not a JSON object").arg(QLatin1String(column)));
+  }
+  return value;
+}
+
+}  // namespace
+
+std::vector<db::CommandHistoryEntry> CommandHistoryRepository::rows(const QString& projectId) {
+  // The rowid settles equal sequences, which only a damaged table holds.
+  return m_database->select<CommandHistoryEntriesTable>(
+      {.where = CommandHistoryEntriesTable::projectId.equals(projectId),
+       .orderBy = {CommandHistoryEntriesTable::sequence.asc(), sql::Expr::raw(QStringLiteral("rowid")).asc()}});
+}
+
+QCoro::Task<std::vector<CommandHistoryRecord>> CommandHistoryRepository::list(QString projectId) {
+  std::vector<CommandHistoryRecord> records;
+  for (const db::CommandHistoryEntry& row : rows(projectId)) records.push_back(map(row));
+  co_return records;
+}
+
+QCoro::Task<void> CommandHistoryRepository::record(CommandHistoryRecordInput input) {
+  // Checked here, while the command's transaction can still be rolled back:
+  // a row that `map` cannot read would later fail every open of the project.
+  if (!input.payload.is_object()) throw ArgumentError(QStringLiteral("Command payload must be a JSON object"));
+  if (!input.undoPayload.is_object()) {
+    throw ArgumentError(QStringLiteral("Command undo payload must be a JSON object"));
+  }
+  CommandHistoryEntriesCompanion entry = CommandHistoryEntriesCompanion::insert(
+      input.id, input.projectId, input.commandType, input.label, toQString(toCompactJson(input.payload)));
+  entry.undoPayload = std::optional<QString>(toQString(toCompactJson(input.undoPayload)));
+  entry.sequence = input.sequence;
+  entry.source = input.source;
+  m_database->insert(entry);
+  co_return;
+}
+
+QCoro::Task<void> CommandHistoryRepository::markApplied(QString commandId) {
+  return mark(std::move(commandId), CommandHistoryStatus::applied);
+}
+
+QCoro::Task<void> CommandHistoryRepository::markUndone(QString commandId) {
+  return mark(std::move(commandId), CommandHistoryStatus::undone);
+}
+
+QCoro::Task<void> CommandHistoryRepository::mark(QString commandId, CommandHistoryStatus status) {
+  m_database->update(CommandHistoryEntriesCompanion{.status = toText(status)},
+                     CommandHistoryEntriesTable::id.equals(commandId));
+  co_return;
+}
+
+CommandHistoryRecord CommandHistoryRepository::map(const db::CommandHistoryEntry& row) {
+  Json payload = decodeObject(row.payload(), "payload");
+  if (row.undoPayload()) decodeObject(*row.undoPayload(), "undo_payload");
+  return CommandHistoryRecord{row.id(),    row.projectId(),     row.commandType(),
+                              row.label(), std::move(payload), parseCommandHistoryStatus(row.status())};
+}
+
+}  // namespace zelk

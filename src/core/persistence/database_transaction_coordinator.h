@@ -1,0 +1,31 @@
+#pragma once
+#include "core/async/async_mutex.h"
+#include "core/commands/transaction_coordinator.h"
+
+namespace zelk {
+
+namespace sql {
+class Database;
+}
+
+// The command bus's transactions over one project database. The SQL layer's
+// transaction scopes are synchronous and nest as savepoints, so two actions
+// that both wait inside their transaction would otherwise interleave: the
+// second would become a savepoint of the first and be rolled back with it
+// after it had been reported as done. Actions of one coordinator therefore
+// run one after another, in call order. An action must not start another one
+// on the same coordinator: it would wait for itself.
+class DatabaseTransactionCoordinator final : public TransactionCoordinator {
+ public:
+  explicit DatabaseTransactionCoordinator(sql::Database& database) : m_database(&database) {}
+
+  QCoro::Task<void> run(std::function<QCoro::Task<void>()> action) override;
+
+ private:
+  static QCoro::Task<void> runInTransaction(sql::Database* database, std::function<QCoro::Task<void>()> action);
+
+  sql::Database* m_database;
+  AsyncMutex m_mutex;
+};
+
+}  // namespace zelk

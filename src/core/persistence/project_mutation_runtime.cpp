@@ -1,0 +1,248 @@
+#include "core/persistence/project_mutation_runtime.h"
+
+#include "core/commands/app_command.h"
+#include "core/commands/command_bus.h"
+#include "core/commands/command_event_bus.h"
+#include "core/commands/command_history.h"
+#include "core/commands/command_type_registry.h"
+#include "core/errors.h"
+#include "core/persistence/command_history_repository.h"
+#include "core/persistence/database_transaction_coordinator.h"
+#include "database/project/project_database.h"
+#include "database/project/tables/command_history_entries.h"
+#include "database/project/tables/project_metadata.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace zelk {
+
+namespace {
+
+std::optional<std::int64_t> readSequence(ProjectDatabase& database, const QString& key) {
+  const auto row =
+      database.selectOne<db::ProjectMetadataTable>({.where = db::ProjectMetadataTable::key.equals(key)});
+  if (!row) return std::nullopt;
+  bool ok = false;
+  const std::int64_t value = row->value().trimmed().toLongLong(&ok);
+  if (!ok) return std::nullopt;
+  return value;
+}
+
+void writeSequence(ProjectDatabase& database, const QString& key, std::int64_t value) {
+  database.insertOnConflictUpdate(db::ProjectMetadataCompanion::insert(key, QString::number(value)));
+}
+
+const BaseCommand& asBaseCommand(const std::shared_ptr<AppCommand>& command) {
+  const auto* base = dynamic_cast<const BaseCommand*>(command.get());
+  if (base == nullptr) {
+    throw StateError(QStringLiteral("Command %1 has no id and project to record").arg(command->commandType()));
+  }
+  return *base;
+}
+
+}  // namespace
+
+struct ProjectMutationRuntime::Core {
+  Core(ProjectDatabase& database, QString projectId, bool readOnly, ProjectMutationState state)
+      : database(&database),
+        projectId(std::move(projectId)),
+        repository(database),
+        readOnly(readOnly),
+        state(state),
+        observableState(state) {}
+
+  ProjectDatabase* database;
+  QString projectId;
+  CommandHistoryRepository repository;
+  std::shared_ptr<CommandHistory> history = std::make_shared<CommandHistory>();
+  CommandEventBus eventBus;
+  bool readOnly;
+  ProjectMutationState state;
+  ObservableValue<ProjectMutationState> observableState;
+  std::unique_ptr<CommandBus> configuredBus;
+
+  void setState(ProjectMutationState next) {
+    state = next;
+    observableState.set(next);
+  }
+
+  // Static with the owner as a parameter: the coroutine keeps it alive
+  // across its waits.
+  static QCoro::Task<void> persist(std::shared_ptr<Core> self, std::shared_ptr<AppCommand> command) {
+    co_await self->persistSteps(command);
+  }
+  static QCoro::Task<void> transition(std::shared_ptr<Core> self, std::shared_ptr<AppCommand> command,
+                                      CommandHistoryStatus status) {
+    co_await self->transitionSteps(command, status);
+  }
+
+  QCoro::Task<void> persistSteps(std::shared_ptr<AppCommand> command) {
+    const BaseCommand& base = asBaseCommand(command);
+    if (readOnly) throw StateError(QStringLiteral("Read-only project sessions cannot execute mutations"));
+    if (base.projectId() != projectId) {
+      throw StateError(QStringLiteral("Command project does not match active project"));
+    }
+    const ProjectMutationState next = state.mutated();
+    // The bus's push empties the redo stack; their rows can never be redone.
+    for (const auto& undone : history->redoCommands()) {
+      const QString undoneId = asBaseCommand(undone).id();
+      co_await repository.mark(undoneId, CommandHistoryStatus::abandoned);
+    }
+    writeSequence(*database, kMutationSequenceKey, next.revision());
+    // Named: g++ 12 destroys temporaries of a co_await expression twice.
+    CommandHistoryRecordInput input{base.id(),    base.projectId(),       command->commandType(),
+                                    base.label(), command->payload(),     command->undoPayload(),
+                                    next.revision(), QStringLiteral("user")};
+    co_await repository.record(std::move(input));
+    setState(next);
+  }
+
+  // The row keeps the sequence of its execution; only its status moves.
+  QCoro::Task<void> transitionSteps(std::shared_ptr<AppCommand> command, CommandHistoryStatus status) {
+    const ProjectMutationState next = state.mutated();
+    writeSequence(*database, kMutationSequenceKey, next.revision());
+    const QString commandId = asBaseCommand(command).id();
+    co_await repository.mark(commandId, status);
+    setState(next);
+  }
+
+  void publishEvent() {
+    eventBus.publish(ProjectMutationEvent{});
+    observableState.set(state);
+  }
+};
+
+namespace {
+
+// A step of the bus holds the runtime weakly: the bus belongs to the runtime.
+template <typename CoreT>
+std::shared_ptr<CoreT> lockCore(const std::weak_ptr<CoreT>& weak) {
+  auto core = weak.lock();
+  if (!core) throw StateError(QStringLiteral("The project's mutation runtime is gone"));
+  return core;
+}
+
+// The runtime's transactions: a step replaces the mutation state before its
+// transaction commits, so when the commit (or anything after the step) fails
+// the state the transaction started from is put back; otherwise a rolled-back
+// change would count as unsaved, and a save made then would store a saved
+// revision that the stored revision never reaches.
+template <typename CoreT>
+class StateRestoringCoordinator final : public TransactionCoordinator {
+ public:
+  StateRestoringCoordinator(ProjectDatabase& database, std::weak_ptr<CoreT> core)
+      : m_inner(std::make_shared<DatabaseTransactionCoordinator>(database)), m_core(std::move(core)) {}
+
+  QCoro::Task<void> run(std::function<QCoro::Task<void>()> action) override {
+    return runGuarded(m_inner, m_core, std::move(action));
+  }
+
+ private:
+  // Taken when the transaction has begun: a change queued behind another one
+  // starts from the state that one left.
+  static QCoro::Task<void> remember(std::weak_ptr<CoreT> weak,
+                                    std::shared_ptr<std::optional<ProjectMutationState>> before,
+                                    std::function<QCoro::Task<void>()> action) {
+    *before = lockCore(weak)->state;
+    co_await action();
+  }
+
+  static QCoro::Task<void> runGuarded(std::shared_ptr<DatabaseTransactionCoordinator> inner, std::weak_ptr<CoreT> weak,
+                                      std::function<QCoro::Task<void>()> action) {
+    auto before = std::make_shared<std::optional<ProjectMutationState>>();
+    std::function<QCoro::Task<void>()> remembering = [weak, before, action] { return remember(weak, before, action); };
+    std::exception_ptr failure;
+    try {
+      co_await inner->run(remembering);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!failure) co_return;
+    if (auto core = weak.lock(); core && *before && core->state.revision() != (*before)->revision()) {
+      try {
+        core->setState(**before);
+      } catch (...) {
+        // Disposed meanwhile: nobody is left to tell.
+        core->state = **before;
+      }
+    }
+    std::rethrow_exception(failure);
+  }
+
+  std::shared_ptr<DatabaseTransactionCoordinator> m_inner;
+  std::weak_ptr<CoreT> m_core;
+};
+
+}  // namespace
+
+ProjectMutationRuntime::ProjectMutationRuntime(std::shared_ptr<Core> core) : m_core(std::move(core)) {}
+ProjectMutationRuntime::~ProjectMutationRuntime() = default;
+
+QCoro::Task<std::unique_ptr<ProjectMutationRuntime>> ProjectMutationRuntime::open(ProjectDatabase& database,
+                                                                                  QString projectId, bool readOnly,
+                                                                                  const CommandTypeRegistry& registry) {
+  // A project never saved opens without unsaved changes.
+  const std::int64_t revision = readSequence(database, kMutationSequenceKey).value_or(0);
+  const std::int64_t savedRevision = readSequence(database, kSavedMutationSequenceKey).value_or(revision);
+  auto core = std::make_shared<Core>(database, projectId, readOnly, ProjectMutationState(revision, savedRevision));
+
+  std::weak_ptr<Core> weak = core;
+  CommandBus::Steps steps;
+  steps.persist = [weak](std::shared_ptr<AppCommand> command) {
+    return Core::persist(lockCore(weak), std::move(command));
+  };
+  steps.undone = [weak](std::shared_ptr<AppCommand> command) {
+    return Core::transition(lockCore(weak), std::move(command), CommandHistoryStatus::undone);
+  };
+  steps.redone = [weak](std::shared_ptr<AppCommand> command) {
+    return Core::transition(lockCore(weak), std::move(command), CommandHistoryStatus::applied);
+  };
+  steps.publish = [weak](const CommandEvent&) { lockCore(weak)->publishEvent(); };
+  steps.admit = [weak] { lockCore(weak)->eventBus.ensureOpen(); };
+  core->configuredBus = std::make_unique<CommandBus>(
+      core->history, std::make_shared<StateRestoringCoordinator<Core>>(database, weak), std::move(steps));
+
+  // Rows that will not be used are not decoded, so a damaged row of a type
+  // nobody can rebuild, or of an abandoned command, does not block the open.
+  std::vector<std::shared_ptr<AppCommand>> applied;
+  std::vector<std::shared_ptr<AppCommand>> undone;
+  for (const db::CommandHistoryEntry& row : core->repository.rows(projectId)) {
+    const CommandHistoryStatus status = parseCommandHistoryStatus(row.status());
+    if (status == CommandHistoryStatus::abandoned || !registry.contains(row.commandType())) continue;
+    std::shared_ptr<AppCommand> command = registry.tryCreate(CommandHistoryRepository::map(row));
+    if (!command) continue;
+    (status == CommandHistoryStatus::undone ? undone : applied).push_back(std::move(command));
+  }
+  // The undone command with the lowest sequence was undone last: it goes on top.
+  std::reverse(undone.begin(), undone.end());
+  core->history->restoreApplied(std::move(applied));
+  core->history->restoreUndone(std::move(undone));
+
+  co_return std::unique_ptr<ProjectMutationRuntime>(new ProjectMutationRuntime(std::move(core)));
+}
+
+const QString& ProjectMutationRuntime::projectId() const { return m_core->projectId; }
+bool ProjectMutationRuntime::isReadOnly() const { return m_core->readOnly; }
+CommandBus& ProjectMutationRuntime::bus() { return *m_core->configuredBus; }
+bool ProjectMutationRuntime::canUndo() const { return m_core->history->canUndo(); }
+bool ProjectMutationRuntime::canRedo() const { return m_core->history->canRedo(); }
+const CommandHistory& ProjectMutationRuntime::history() const { return *m_core->history; }
+CommandEventBus& ProjectMutationRuntime::eventBus() { return m_core->eventBus; }
+const ProjectMutationState& ProjectMutationRuntime::state() const { return m_core->state; }
+ObservableValue<ProjectMutationState>& ProjectMutationRuntime::observableState() { return m_core->observableState; }
+
+QCoro::Task<void> ProjectMutationRuntime::markSaved() {
+  std::shared_ptr<Core> core = m_core;
+  writeSequence(*core->database, kSavedMutationSequenceKey, core->state.revision());
+  core->setState(core->state.saved());
+  co_return;
+}
+
+QCoro::Task<void> ProjectMutationRuntime::dispose() {
+  m_core->eventBus.close();
+  m_core->observableState.dispose();
+  co_return;
+}
+
+}  // namespace zelk
