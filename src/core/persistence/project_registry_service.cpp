@@ -4,6 +4,9 @@
 #include "core/json/json.h"
 #include "core/persistence/direct_entries.h"
 #include "core/persistence/import_stash_recovery.h"
+#include "core/persistence/move_file_operations.h"
+#include "core/persistence/project_move_recovery.h"
+#include "core/persistence/project_move_recovery_sink.h"
 #include "core/persistence/project_recovery_service.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
@@ -166,6 +169,32 @@ QCoro::Task<std::vector<ProjectModel>> ProjectRegistryService::loadUnlocked() {
         co_return entries;
       }
     }
+  }
+
+  ProjectMoveRecoverySink moves;
+  try {
+    ProjectMoveRecovery::recoverInterruptedMovesInto(root, moves, MoveFileOperations::platform());
+  } catch (const FileSystemException&) {
+  }
+  bool moved = false;
+  for (const RolledMove& rolled : moves.rolled()) {
+    const auto known =
+        std::find_if(entries.begin(), entries.end(), [&](const ProjectModel& e) { return e.id() == rolled.projectId; });
+    if (known != entries.end()) {
+      *known = known->copyWith({.localPath = rolled.folder});
+      moved = true;
+    } else if (auto adopted = ProjectMoveRecovery::admitMarkedMovePackage(rolled.folder, rolled.projectId, *m_clock)) {
+      entries.push_back(std::move(*adopted));
+      moved = true;
+    }
+  }
+  if (moved) co_await save(file, entries);
+  moves.consumeTravelledMarkers();
+  moves.consumeLeftoverSources(MoveFileOperations::platform());
+  for (const ProjectModel& entry : entries) {
+    if (moves.keptFolders().contains(paths::canonicalize(entry.localPath()))) continue;
+    ProjectMoveRecovery::consumeMoveMarkerQuietly(entry.localPath() + QLatin1Char('/') +
+                                                  ProjectPackage::kMovePendingMarkerName);
   }
 
   Entries admitted = admitMarkedCreations(root, entries);

@@ -2,8 +2,9 @@
 // The list of known projects, `projects.json` beside the projects root, with
 // an audit log of every change and a tombstone list of removed ids. Loading
 // is also when the store repairs itself after a crash: the registry comes
-// back from its backup, interrupted imports are put back and packages whose
-// creation finished on disk are admitted.
+// back from its backup, interrupted imports are put back, interrupted moves
+// are finished and moved packages adopted, and packages whose creation
+// finished on disk are admitted.
 #include "core/domain/project_model.h"
 #include "core/errors.h"
 #include "core/persistence/project_paths.h"

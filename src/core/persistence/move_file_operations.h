@@ -1,0 +1,29 @@
+#pragma once
+// The file operations a project move is made of. The move calls them through
+// this seam so that a test can make a rename cross a volume or a copy fail
+// half-way; the app uses the platform form.
+#include <QString>
+
+namespace zelk {
+
+class MoveFileOperations {
+ public:
+  virtual ~MoveFileOperations() = default;
+  // A FileSystemException of kind CrossDevice means "copy instead".
+  virtual void rename(const QString& from, const QString& to) const;
+  // Copies one regular file, replacing `to`, and flushes it to the disk: the
+  // source is deleted once every copy is in place.
+  virtual void copyFile(const QString& from, const QString& to) const;
+  // Removes a file or a folder tree; links are removed, never followed. A
+  // missing path is not an error.
+  virtual void removeTree(const QString& path) const;
+
+  static const MoveFileOperations& platform();
+};
+
+// Removes a package folder with its `move-pending.marker` last, so that a
+// deletion cut short still carries the marker that lets the next registry
+// load see what happened.
+void removePackageMarkerLast(const MoveFileOperations& operations, const QString& package);
+
+}  // namespace zelk
