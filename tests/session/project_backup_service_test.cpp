@@ -29,7 +29,9 @@ class BackupTest : public ::testing::Test {
   QString backup(const ProjectBackupService& service) {
     return blockingWait(service.create(m_f.package(), "manual", "Manual UI backup"));
   }
-  QStringList backups() const { return QDir(m_f.package().backupDirectory()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
+  QStringList backups() const {
+    return QDir(m_f.package().backupDirectory()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  }
   // The package without its backups folder.
   std::map<QString, QByteArray> payload() const {
     std::map<QString, QByteArray> tree = m_f.tree();
@@ -53,14 +55,13 @@ TEST_F(BackupTest, CreateCopiesThePayloadAndRecordsItsDigests) {
   const QString folder = backup(m_service);
   const QString id = QFileInfo(folder).fileName();
   EXPECT_EQ(folder, m_f.package().backupDirectory() + "/" + id);
-  const QString expected =
-      QStringLiteral(R"({"id":"%1","projectId":"p1","type":"manual","schemaVersion":62,)"
-                     R"("createdAt":"2024-01-02T03:04:05.000Z","note":"Manual UI backup",)"
-                     R"("files":{"project.json":"%2","project.db":"%3"},)"
-                     R"("workspaceFiles":{"novel/deep/er.txt":"%4","novel/w.json":"%5"},)"
-                     R"("assetFiles":{"b.txt":"%6","images/a.png":"%7"}})")
-          .arg(id, sha256Hex("manifest old"), sha256Hex("database old"), sha256Hex("deep"),
-               sha256Hex("workspace old"), sha256Hex("b old"), sha256Hex("image old"));
+  const QString expected = QStringLiteral(R"({"id":"%1","projectId":"p1","type":"manual","schemaVersion":62,)"
+                                          R"("createdAt":"2024-01-02T03:04:05.000Z","note":"Manual UI backup",)"
+                                          R"("files":{"project.json":"%2","project.db":"%3"},)"
+                                          R"("workspaceFiles":{"novel/deep/er.txt":"%4","novel/w.json":"%5"},)"
+                                          R"("assetFiles":{"b.txt":"%6","images/a.png":"%7"}})")
+                               .arg(id, sha256Hex("manifest old"), sha256Hex("database old"), sha256Hex("deep"),
+                                    sha256Hex("workspace old"), sha256Hex("b old"), sha256Hex("image old"));
   EXPECT_EQ(readTextFile(folder + "/backup.json"), expected.toUtf8());
   std::map<QString, QByteArray> copies = readTree(folder);
   copies.erase("backup.json");
@@ -207,9 +208,10 @@ TEST_F(BackupTest, AFailedRollbackNamesItsAreasAndTheEmergencyBackup) {
     blockingWait(failing.restore(folder, m_f.package()));
     FAIL() << "restore succeeded";
   } catch (const BackupRollbackException& error) {
-    EXPECT_EQ(error.toString(), "BackupRollbackException: restore failed and rollback is incomplete for assets, "
-                                "workspaces. Restore error: StateError: disk pulled. Emergency backup retained at " +
-                                    emergency);
+    EXPECT_EQ(error.toString(),
+              "BackupRollbackException: restore failed and rollback is incomplete for assets, "
+              "workspaces. Restore error: StateError: disk pulled. Emergency backup retained at " +
+                  emergency);
     EXPECT_EQ(error.emergencyBackupPath(), emergency);
     ASSERT_EQ(error.failures().size(), 2u);
   }

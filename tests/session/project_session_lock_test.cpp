@@ -44,7 +44,9 @@ class SessionLockTest : public ::testing::Test {
         .toUtf8();
   }
   std::int64_t nowMs() const { return m_clock.nowUtc().millisecondsSinceEpoch(); }
-  QStringList recoveryEntries() const { return QDir(m_package.recoveryDirectory()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries); }
+  QStringList recoveryEntries() const {
+    return QDir(m_package.recoveryDirectory()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+  }
 
   QTemporaryDir m_dir;
   ProjectPackage m_package{"p1", m_dir.path() + "/p1.zelkproject"};
@@ -162,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
         StaleCase{"StartTimeUnknown", hourOld, true, std::nullopt, false, false},
         StaleCase{"StartProbeFails", hourOld, true, 120'000, true, false},
         StaleCase{"OpenedAtInTheFuture",
-                  [](std::int64_t now) { return withOwner(QString::number(kOwner), now + kHourMs); }, true,
-                  3 * kHourMs, false, false},
+                  [](std::int64_t now) { return withOwner(QString::number(kOwner), now + kHourMs); }, true, 3 * kHourMs,
+                  false, false},
         StaleCase{"OpenedAtNotADate",
                   [](std::int64_t) { return QByteArray(R"({"processId":4242,"openedAt":"yesterday"})"); }, true,
                   120'000, false, false},
@@ -175,8 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                   false},
         StaleCase{"NegativeProcessId", [](std::int64_t now) { return withOwner("-7", now); }, false, std::nullopt,
                   false, false},
-        StaleCase{"FractionalProcessId", [](std::int64_t now) { return withOwner("4242.0", now); }, false,
-                  std::nullopt, false, false},
+        StaleCase{"FractionalProcessId", [](std::int64_t now) { return withOwner("4242.0", now); }, false, std::nullopt,
+                  false, false},
         StaleCase{"TextProcessId", [](std::int64_t now) { return withOwner("\"4242\"", now); }, false, std::nullopt,
                   false, false}),
     [](const ::testing::TestParamInfo<StaleCase>& info) { return std::string(info.param.name); });

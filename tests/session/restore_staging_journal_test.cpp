@@ -76,9 +76,10 @@ TEST_F(RestoreJournalTest, JournalTextAndItsReading) {
   fillArea(m_f, "assets", "new", ".tmp");
   journal({{"assets", m_f.at("assets.tmp")}, {"manifest", m_f.at("manifest/project.json.tmp")}});
   const QString expected =
-      QStringLiteral(R"({"version":1,"projectId":"p1","createdAt":"2024-01-02T03:04:05.000Z","areas":{)"
-                     R"("manifest":{"path":"manifest/project.json.tmp","kind":"file","sha256":"%1"},)"
-                     R"("assets":{"path":"assets.tmp","kind":"directory","files":{"b.txt":"%2","images/a.png":"%3"}}}})")
+      QStringLiteral(
+          R"({"version":1,"projectId":"p1","createdAt":"2024-01-02T03:04:05.000Z","areas":{)"
+          R"("manifest":{"path":"manifest/project.json.tmp","kind":"file","sha256":"%1"},)"
+          R"("assets":{"path":"assets.tmp","kind":"directory","files":{"b.txt":"%2","images/a.png":"%3"}}}})")
           .arg(sha256Hex("manifest new"), sha256Hex("b new"), sha256Hex("image new"));
   EXPECT_EQ(readTextFile(m_f.at("recovery/restore-staging.json")), expected.toUtf8());
   EXPECT_FALSE(QFile::exists(m_f.at("recovery/restore-staging.json.tmp")));
@@ -114,7 +115,8 @@ TEST_F(RestoreJournalTest, SwapReplacesAStaleDisplacedOriginalAndPutsTheOriginal
   fillArea(m_f, "assets", "stale", ".restore-old");
   fillArea(m_f, "assets", "new", ".tmp");
   placeStagedEntity(live("assets"), live("assets") + ".tmp");
-  EXPECT_EQ(m_f.tree(), packageWith({{"manifest", "old"}, {"database", "old"}, {"assets", "new"}, {"workspaces", "old"}}));
+  EXPECT_EQ(m_f.tree(),
+            packageWith({{"manifest", "old"}, {"database", "old"}, {"assets", "new"}, {"workspaces", "old"}}));
 
   EXPECT_THROW(placeStagedEntity(live("database"), live("database") + ".tmp"), FileSystemException);
   EXPECT_EQ(readTextFile(live("database")), "database old");
@@ -176,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                     fs::renamePath(f.package().databaseFile(), f.package().databaseFile() + ".restore-old");
                     writeTextFile(f.package().databaseFile() + ".tmp", "torn");
                   },
-                  4, {{"manifest", "new"}, {"database", "old"}, {"assets", "new"}, {"workspaces", "new"}}},
+                  4,
+                  {{"manifest", "new"}, {"database", "old"}, {"assets", "new"}, {"workspaces", "new"}}},
         CrashCase{"AfterEverySwapBeforeTheJournalWasRemoved",
                   [](auto& f, auto& s) {
                     writeJournal(f, s);
@@ -188,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                     writeJournal(f, s);
                     writeTextFile(f.at("assets.tmp/b.txt"), "changed");
                   },
-                  4, {{"manifest", "new"}, {"database", "new"}, {"assets", "old"}, {"workspaces", "new"}}}),
+                  4,
+                  {{"manifest", "new"}, {"database", "new"}, {"assets", "old"}, {"workspaces", "new"}}}),
     [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
 
 struct UnusableJournal {
@@ -215,10 +219,10 @@ TEST_P(UnusableJournalTest, IsDeletedWithTheStagingLeftoversAndNothingOutsideIsT
 INSTANTIATE_TEST_SUITE_P(
     Journals, UnusableJournalTest,
     ::testing::Values(
-        UnusableJournal{"NotJson", "{\"version\":1,"},
-        UnusableJournal{"NotAnObject", "[]"},
+        UnusableJournal{"NotJson", "{\"version\":1,"}, UnusableJournal{"NotAnObject", "[]"},
         UnusableJournal{"AreasNotAnObject", R"({"version":1,"areas":[]})"},
-        UnusableJournal{"AbsolutePath", R"({"areas":{"manifest":{"path":"/etc/passwd","kind":"file","sha256":"SHA"}}})"},
+        UnusableJournal{"AbsolutePath",
+                        R"({"areas":{"manifest":{"path":"/etc/passwd","kind":"file","sha256":"SHA"}}})"},
         UnusableJournal{"ParentSegment",
                         R"({"areas":{"manifest":{"path":"manifest/../../victim","kind":"file","sha256":"SHA"}}})"},
         UnusableJournal{"BackslashParentSegment",

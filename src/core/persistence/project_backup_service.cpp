@@ -186,7 +186,8 @@ void ProjectBackupService::restoreNow(const QString& backupFolder, const Project
       directoryFingerprints(in(backupFolder, QStringLiteral("assets")), LinkPolicy::countLinkedFiles);
   const bool olderBackupWithoutAssets = assetFiles == metadata.end() && assets.empty();
   if (!olderBackupWithoutAssets && (assetFiles == metadata.end() || !digestsMatch(*assetFiles, assets))) {
-    throw BackupIntegrityException(QStringLiteral("Asset backup checksum missing or mismatched; live project unchanged"));
+    throw BackupIntegrityException(
+        QStringLiteral("Asset backup checksum missing or mismatched; live project unchanged"));
   }
 
   const QString emergency = createNow(package, QStringLiteral("pre-restore"), kEmergencyNote);
@@ -253,9 +254,10 @@ RollbackFailures ProjectBackupService::rollbackPayloadAreas(const std::function<
                                                             const std::function<void()>& assets,
                                                             const std::function<void()>& workspaces) {
   RollbackFailures failures;
-  const std::pair<QString, const std::function<void()>*> actions[] = {
-      {kRestoreAreas[0], &manifest}, {kRestoreAreas[1], &database}, {kRestoreAreas[2], &assets},
-      {kRestoreAreas[3], &workspaces}};
+  const std::pair<QString, const std::function<void()>*> actions[] = {{kRestoreAreas[0], &manifest},
+                                                                      {kRestoreAreas[1], &database},
+                                                                      {kRestoreAreas[2], &assets},
+                                                                      {kRestoreAreas[3], &workspaces}};
   for (const auto& [area, action] : actions) {
     if (!*action) continue;
     try {

@@ -106,8 +106,8 @@ QCoro::Task<void> ProjectSessionLock::acquire() {
       if (!fs::exists(file)) throw;
     }
     if (recoveries >= kMaxRecoveries) {
-      throw ProjectSessionBusyException(QStringLiteral("Project session lock stayed contested after %1 recovery attempts")
-                                            .arg(recoveries));
+      throw ProjectSessionBusyException(
+          QStringLiteral("Project session lock stayed contested after %1 recovery attempts").arg(recoveries));
     }
     if (!co_await recoverDeadOwnerMarker()) throw ProjectSessionBusyException(kHeldMessage);
     ++recoveries;

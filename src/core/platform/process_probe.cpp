@@ -19,7 +19,7 @@ StatRead readProcFile(const QByteArray& path, QByteArray& content) {
   QFile file(QString::fromLatin1(path));
   if (!file.open(QIODevice::ReadOnly)) {
     return file.error() == QFileDevice::OpenError && !QFile::exists(file.fileName()) ? StatRead::missing
-                                                                                    : StatRead::unreadable;
+                                                                                     : StatRead::unreadable;
   }
   content = file.readAll();
   return content.isEmpty() ? StatRead::unreadable : StatRead::found;
@@ -81,7 +81,8 @@ QCoro::Task<std::optional<std::int64_t>> PlatformProcessProbe::startTimeMs(std::
   }
   const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
   if (!bootSeconds || ticksPerSecond <= 0) co_return std::nullopt;
-  co_return *bootSeconds * 1000 + static_cast<std::int64_t>(startTicks * 1000 / static_cast<qulonglong>(ticksPerSecond));
+  co_return *bootSeconds * 1000 +
+      static_cast<std::int64_t>(startTicks * 1000 / static_cast<qulonglong>(ticksPerSecond));
 }
 
 const PlatformProcessProbe& PlatformProcessProbe::instance() {
