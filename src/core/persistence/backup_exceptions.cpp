@@ -1,0 +1,38 @@
+#include "core/persistence/backup_exceptions.h"
+
+#include <QStringList>
+
+namespace zelk {
+
+QString describeError(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ZelkException& e) {
+    return e.toString();
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+  }
+  return QStringLiteral("unknown error");
+}
+
+namespace {
+
+QString rollbackMessage(const QString& path, const std::exception_ptr& restoreError, const RollbackFailures& failures) {
+  QStringList areas;
+  for (const auto& failure : failures) areas.push_back(failure.first);
+  return QStringLiteral("restore failed and rollback is incomplete for ") + areas.join(QStringLiteral(", ")) +
+         QStringLiteral(". Restore error: ") + describeError(restoreError) +
+         QStringLiteral(". Emergency backup retained at ") + path;
+}
+
+}  // namespace
+
+BackupRollbackException::BackupRollbackException(QString emergencyBackupPath, std::exception_ptr restoreError,
+                                                 RollbackFailures failures)
+    : ZelkException(rollbackMessage(emergencyBackupPath, restoreError, failures)),
+      m_emergencyBackupPath(std::move(emergencyBackupPath)),
+      m_restoreError(std::move(restoreError)),
+      m_failures(std::move(failures)) {}
+
+}  // namespace zelk

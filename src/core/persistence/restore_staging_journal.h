@@ -1,0 +1,59 @@
+#pragma once
+// `recovery/restore-staging.json`: what a restore has staged beside the live
+// entities, with fingerprints of the staged content. Once it is written, a
+// crash rolls forward every area whose staged copy is still complete.
+//
+// The operations are plain file work; trees are hashed, so callers run them
+// on a worker (the restore and the crash recovery do).
+#include "core/persistence/staged_area.h"
+#include "core/project_package/project_package.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <optional>
+
+namespace zelk {
+
+class Clock;
+
+class RestoreStagingJournal {
+ public:
+  static constexpr int kVersion = 1;
+
+  // Fingerprints each staged entity (area name to absolute path; areas
+  // outside the four are ignored) and writes the journal through a `.tmp`
+  // file. An entity that is neither a file nor a folder raises
+  // ArgumentError.
+  static RestoreStagingJournal create(const ProjectPackage& package, const std::map<QString, QString>& staged,
+                                      const Clock& clock);
+  // None when the journal is missing, unreadable or malformed, or when an
+  // area's path would lead out of the package.
+  static std::optional<RestoreStagingJournal> load(const ProjectPackage& package);
+  static QString journalPathFor(const ProjectPackage& package);
+
+  // Deletes the journal file if it exists.
+  void consume() const;
+  QString journalFile() const { return journalPathFor(m_package); }
+
+  // The journaled areas among the four, in their fixed order.
+  QStringList journaledAreas() const;
+  // Absolute path of an area's staged entity; ArgumentError when the area
+  // is not in the journal.
+  QString stagedPath(const QString& area) const;
+  const StagedArea& stagedArea(const QString& area) const;
+  // The staged entity is on disk and its content equals the fingerprints.
+  bool stagedMatches(const QString& area) const;
+
+  const ProjectPackage& package() const { return m_package; }
+
+ private:
+  RestoreStagingJournal(ProjectPackage package, std::map<QString, StagedArea> areas)
+      : m_package(std::move(package)), m_areas(std::move(areas)) {}
+
+  ProjectPackage m_package;
+  std::map<QString, StagedArea> m_areas;
+};
+
+}  // namespace zelk

@@ -1,0 +1,226 @@
+#include "core/crypto/crypto.h"
+#include "core/errors.h"
+#include "core/persistence/project_backup_service.h"
+#include "core/persistence/restore_areas.h"
+#include "core/platform/file_system.h"
+#include "session/package_fixture.h"
+#include "support/async/blocking_wait.h"
+#include "support/fake_clock.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace zelk {
+namespace {
+
+using testing::blockingWait;
+using testing::PackageFixture;
+using testing::readTextFile;
+using testing::readTree;
+using testing::writeTextFile;
+
+class BackupTest : public ::testing::Test {
+ protected:
+  BackupTest() { m_f.fill("old"); }
+
+  QString backup(const ProjectBackupService& service) {
+    return blockingWait(service.create(m_f.package(), "manual", "Manual UI backup"));
+  }
+  QStringList backups() const {
+    return QDir(m_f.package().backupDirectory()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  }
+  // The package without its backups folder.
+  std::map<QString, QByteArray> payload() const {
+    std::map<QString, QByteArray> tree = m_f.tree();
+    std::erase_if(tree, [](const auto& entry) { return entry.first.startsWith("backups/"); });
+    return tree;
+  }
+  QString emergencyBesides(const QString& backupFolder) const {
+    for (const QString& name : backups()) {
+      if (name != QFileInfo(backupFolder).fileName()) return m_f.package().backupDirectory() + "/" + name;
+    }
+    return {};
+  }
+
+  PackageFixture m_f;
+  testing::FakeClock m_clock;
+  ProjectBackupService m_service{m_clock};
+};
+
+TEST_F(BackupTest, CreateCopiesThePayloadAndRecordsItsDigests) {
+  writeTextFile(m_f.at("workspaces/novel/deep/er.txt"), "deep");
+  const QString folder = backup(m_service);
+  const QString id = QFileInfo(folder).fileName();
+  EXPECT_EQ(folder, m_f.package().backupDirectory() + "/" + id);
+  const QString expected = QStringLiteral(R"({"id":"%1","projectId":"p1","type":"manual","schemaVersion":62,)"
+                                          R"("createdAt":"2024-01-02T03:04:05.000Z","note":"Manual UI backup",)"
+                                          R"("files":{"project.json":"%2","project.db":"%3"},)"
+                                          R"("workspaceFiles":{"novel/deep/er.txt":"%4","novel/w.json":"%5"},)"
+                                          R"("assetFiles":{"b.txt":"%6","images/a.png":"%7"}})")
+                               .arg(id, sha256Hex("manifest old"), sha256Hex("database old"), sha256Hex("deep"),
+                                    sha256Hex("workspace old"), sha256Hex("b old"), sha256Hex("image old"));
+  EXPECT_EQ(readTextFile(folder + "/backup.json"), expected.toUtf8());
+  std::map<QString, QByteArray> copies = readTree(folder);
+  copies.erase("backup.json");
+  EXPECT_EQ(copies, (std::map<QString, QByteArray>{{"project.json", "manifest old"},
+                                                   {"project.db", "database old"},
+                                                   {"assets/", ""},
+                                                   {"assets/b.txt", "b old"},
+                                                   {"assets/images/", ""},
+                                                   {"assets/images/a.png", "image old"},
+                                                   {"workspaces/", ""},
+                                                   {"workspaces/novel/", ""},
+                                                   {"workspaces/novel/deep/", ""},
+                                                   {"workspaces/novel/deep/er.txt", "deep"},
+                                                   {"workspaces/novel/w.json", "workspace old"}}));
+}
+
+TEST_F(BackupTest, RestorePutsTheBackupInPlaceAndKeepsAnEmergencyBackup) {
+  const QString folder = backup(m_service);
+  const auto before = payload();
+  QDir(m_f.at("assets")).removeRecursively();
+  m_f.fill("new");
+  writeTextFile(m_f.at("assets/added.txt"), "added");
+
+  blockingWait(m_service.restore(folder, m_f.package()));
+  auto restored = payload();
+  restored.erase("recovery/");
+  EXPECT_EQ(restored, before);
+
+  const QString emergency = emergencyBesides(folder);
+  ASSERT_FALSE(emergency.isEmpty());
+  EXPECT_TRUE(readTextFile(emergency + "/backup.json").contains(R"("type":"pre-restore")"));
+  EXPECT_TRUE(readTextFile(emergency + "/backup.json").contains(R"("note":"Emergency backup before restore")"));
+  EXPECT_EQ(readTextFile(emergency + "/assets/added.txt"), "added");
+}
+
+struct Tamper {
+  const char* name;
+  std::function<void(const QString& backup)> change;
+  const char* message;
+};
+void PrintTo(const Tamper& c, std::ostream* out) { *out << c.name; }
+
+class BackupIntegrityTest : public BackupTest, public ::testing::WithParamInterface<Tamper> {};
+
+void editMetadata(const QString& folder, const QByteArray& from, const QByteArray& to) {
+  QByteArray text = readTextFile(folder + "/backup.json");
+  ASSERT_TRUE(text.contains(from));
+  writeTextFile(folder + "/backup.json", text.replace(from, to));
+}
+
+TEST_P(BackupIntegrityTest, RefusesABackupThatDoesNotMatchItsDigests) {
+  const QString folder = backup(m_service);
+  GetParam().change(folder);
+  m_f.fill("live");
+  const auto live = payload();
+  try {
+    blockingWait(m_service.restore(folder, m_f.package()));
+    FAIL() << "restored a damaged backup";
+  } catch (const BackupIntegrityException& error) {
+    EXPECT_EQ(error.toString(), QString("BackupIntegrityException: ") + GetParam().message);
+  }
+  EXPECT_EQ(payload(), live);
+  EXPECT_EQ(backups().size(), 1) << "no emergency backup for a refused restore";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Backups, BackupIntegrityTest,
+    ::testing::Values(
+        Tamper{"NoMetadata", [](const QString& b) { QFile::remove(b + "/backup.json"); }, "Backup is incomplete"},
+        Tamper{"NoDatabase", [](const QString& b) { QFile::remove(b + "/project.db"); }, "Backup is incomplete"},
+        Tamper{"MetadataNotAnObject", [](const QString& b) { writeTextFile(b + "/backup.json", "[]"); },
+               "Invalid backup metadata"},
+        Tamper{"MetadataNotJson", [](const QString& b) { writeTextFile(b + "/backup.json", "{"); },
+               "Invalid backup metadata"},
+        Tamper{"DatabaseChanged", [](const QString& b) { writeTextFile(b + "/project.db", "database 0ld"); },
+               "Backup checksum mismatch"},
+        Tamper{"WorkspaceByteChanged",
+               [](const QString& b) { writeTextFile(b + "/workspaces/novel/w.json", "workspace 0ld"); },
+               "Workspace backup checksum mismatch"},
+        Tamper{"WorkspaceFileAdded", [](const QString& b) { writeTextFile(b + "/workspaces/x", "x"); },
+               "Workspace backup checksum mismatch"},
+        Tamper{"AssetFileAdded", [](const QString& b) { writeTextFile(b + "/assets/x", "x"); },
+               "Asset backup checksum missing or mismatched; live project unchanged"},
+        Tamper{"AssetDigestsMissingWhileAssetsExist",
+               [](const QString& b) {
+                 QByteArray text = readTextFile(b + "/backup.json");
+                 writeTextFile(b + "/backup.json", text.left(text.indexOf(",\"assetFiles\"")) + "}");
+               },
+               "Asset backup checksum missing or mismatched; live project unchanged"}),
+    [](const ::testing::TestParamInfo<Tamper>& info) { return std::string(info.param.name); });
+
+TEST_F(BackupTest, AnOlderBackupWithoutAssetsOrWorkspacesLeavesThoseFoldersAlone) {
+  QDir(m_f.at("assets")).removeRecursively();
+  QDir(m_f.at("workspaces")).removeRecursively();
+  const QString folder = backup(m_service);
+  editMetadata(folder, R"(,"assetFiles":{})", "");
+  m_f.fill("new");
+
+  blockingWait(m_service.restore(folder, m_f.package()));
+  EXPECT_EQ(readTextFile(m_f.package().manifestFile()), "manifest old");
+  EXPECT_EQ(readTextFile(m_f.package().databaseFile()), "database old");
+  EXPECT_EQ(readTextFile(m_f.at("assets/b.txt")), "b new");
+  EXPECT_EQ(readTextFile(m_f.at("workspaces/novel/w.json")), "workspace new");
+}
+
+TEST_F(BackupTest, AFailedSwapPutsTheLiveProjectBack) {
+  const QString folder = backup(m_service);
+  m_f.fill("new");
+  writeTextFile(m_f.at("assets/added.txt"), "added");
+  const auto live = payload();
+
+  QStringList placed;
+  ProjectBackupService failing(m_clock, [&](const QString& liveEntity, const QString& staged) {
+    if (liveEntity == m_f.package().databaseFile()) throw StateError("disk pulled");
+    placeStagedEntity(liveEntity, staged);
+    placed.push_back(QFileInfo(liveEntity).fileName());
+  });
+  try {
+    blockingWait(failing.restore(folder, m_f.package()));
+    FAIL() << "restore succeeded";
+  } catch (const StateError& error) {
+    EXPECT_EQ(error.message(), "disk pulled");
+  }
+  EXPECT_EQ(placed, QStringList{"project.json"});
+  auto after = payload();
+  after.erase("recovery/");
+  EXPECT_EQ(after, live) << "no staging entity, journal or displaced original is left";
+}
+
+TEST_F(BackupTest, AFailedRollbackNamesItsAreasAndTheEmergencyBackup) {
+  const QString folder = backup(m_service);
+  m_f.fill("new");
+  QString emergency;
+  ProjectBackupService failing(m_clock, [&](const QString& liveEntity, const QString& staged) {
+    if (liveEntity == m_f.package().assetsDirectory()) {
+      emergency = emergencyBesides(folder);
+      QFile::link("/etc", emergency + "/assets/link");
+      QFile::link("/etc", emergency + "/workspaces/link");
+      throw StateError("disk pulled");
+    }
+    placeStagedEntity(liveEntity, staged);
+  });
+  try {
+    blockingWait(failing.restore(folder, m_f.package()));
+    FAIL() << "restore succeeded";
+  } catch (const BackupRollbackException& error) {
+    EXPECT_EQ(error.toString(),
+              "BackupRollbackException: restore failed and rollback is incomplete for assets, "
+              "workspaces. Restore error: StateError: disk pulled. Emergency backup retained at " +
+                  emergency);
+    EXPECT_EQ(error.emergencyBackupPath(), emergency);
+    ASSERT_EQ(error.failures().size(), 2u);
+  }
+  // The files the rollback could restore are back.
+  EXPECT_EQ(readTextFile(m_f.package().manifestFile()), "manifest new");
+  EXPECT_EQ(readTextFile(m_f.package().databaseFile()), "database new");
+  EXPECT_FALSE(QFile::exists(m_f.package().databaseFile() + ".tmp"));
+  EXPECT_FALSE(QFile::exists(m_f.at("recovery/restore-staging.json")));
+}
+
+}  // namespace
+}  // namespace zelk
