@@ -1,0 +1,278 @@
+#include "core/persistence/durable_draft_journal.h"
+
+#include "core/async/completer.h"
+#include "core/async/delay.h"
+#include "core/crypto/crypto.h"
+#include "core/errors.h"
+#include "core/json/json.h"
+#include "core/persistence/direct_entries.h"
+#include "core/platform/file_system.h"
+#include "core/platform/paths.h"
+#include "core/platform/timer_source.h"
+#include "core/time/clock.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+namespace zelk {
+
+struct DurableDraftJournal::State {
+  QString folder;
+  const Clock* clock;
+  TimerSource* timers;
+  RenameFile rename;
+  bool closed = false;
+  // Per scene id, the last rename queued; it never completes with an error.
+  std::map<QString, SharedFuture<void>> publishChains;
+  std::map<std::uint64_t, SharedFuture<void>> inFlight;
+  std::uint64_t nextFlightId = 0;
+  std::uint64_t sequence = 0;
+  bool swept = false;
+};
+
+namespace {
+
+using State = DurableDraftJournal::State;
+using StatePtr = std::shared_ptr<State>;
+
+const QString kEntrySuffix = QStringLiteral(".json");
+const QString kTemporarySuffix = QStringLiteral(".json.tmp");
+
+QString entryPathOf(const QString& folder, const QString& sceneId) {
+  return paths::join(folder, DurableDraftJournal::safeSceneId(sceneId) + kEntrySuffix);
+}
+
+// Another process holding the entry open shows as one of these (Windows
+// reports access denied or a sharing violation); it is worth waiting for.
+bool isSharingFailure(const FileSystemException& error) {
+  return error.kind() == FileSystemErrorKind::AccessDenied || error.kind() == FileSystemErrorKind::Busy;
+}
+
+std::optional<std::int64_t> modificationMicroseconds(const QString& path) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
+  return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000 + info.st_mtim.tv_nsec / 1000;
+}
+
+void writeTemporary(const QString& path, const QByteArray& text) {
+  try {
+    fs::writeFileSynced(path, text);
+  } catch (...) {
+    try {
+      if (fs::exists(path)) fs::removeFile(path);
+    } catch (const FileSystemException&) {
+    }
+    throw;
+  }
+}
+
+QCoro::Task<void> renameWithSharingRetry(StatePtr state, QString temporary, QString entry) {
+  constexpr int kAttempts = static_cast<int>(std::size(DurableDraftJournal::kRenameRetryWaitsMs)) + 1;
+  for (int attempt = 1;; ++attempt) {
+    try {
+      state->rename(temporary, entry);
+      co_return;
+    } catch (const FileSystemException& error) {
+      if (attempt == kAttempts || !isSharingFailure(error)) throw;
+    }
+    const int wait = DurableDraftJournal::kRenameRetryWaitsMs[attempt - 1];
+    co_await async::delay(std::chrono::milliseconds(wait), *state->timers);
+  }
+}
+
+// Renames of one scene run one at a time in the order their temporary files
+// were finished, so an older text never lands over a newer one; a failed
+// rename does not hold up later ones.
+QCoro::Task<void> publishInOrder(StatePtr state, QString sceneId, QString temporary, QString entry) {
+  std::optional<SharedFuture<void>> previous;
+  if (const auto it = state->publishChains.find(sceneId); it != state->publishChains.end()) previous = it->second;
+  Completer<void> published;
+  state->publishChains.insert_or_assign(sceneId, published.future());
+  if (previous) {
+    try {
+      co_await *previous;
+    } catch (...) {
+    }
+  }
+  std::exception_ptr failure;
+  try {
+    co_await renameWithSharingRetry(state, temporary, entry);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  published.complete();
+  if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> stageUntracked(StatePtr state, QString sceneId, QString content) {
+  fs::createDirectories(state->folder);
+  const std::uint64_t sequence = ++state->sequence;
+  const QString safeId = DurableDraftJournal::safeSceneId(sceneId);
+  const QString temporary =
+      paths::join(state->folder, safeId + QLatin1Char('.') + DurableDraftJournal::instanceTag() + QLatin1Char('.') +
+                                     QString::number(sequence) + kTemporarySuffix);
+  Json entry = Json::object();
+  entry["sceneId"] = toStd(sceneId);
+  entry["content"] = toStd(content);
+  entry["stagedAt"] = toStd(state->clock->now().toUtc().toIso8601String());
+  writeTemporary(temporary, QByteArray::fromStdString(toCompactJson(entry)));
+  co_await publishInOrder(state, sceneId, temporary, paths::join(state->folder, safeId + kEntrySuffix));
+}
+
+QCoro::Task<void> stageTracked(StatePtr state, QString sceneId, QString content) {
+  if (content.trimmed().isEmpty()) throw ArgumentError(QStringLiteral("journal content must not be blank"));
+  if (state->closed) throw StateError(QStringLiteral("journal is closed"));
+  // Registered before the first wait, so close() cannot miss this stage.
+  Completer<void> finished;
+  const std::uint64_t flightId = ++state->nextFlightId;
+  state->inFlight.emplace(flightId, finished.future());
+  std::exception_ptr failure;
+  try {
+    co_await stageUntracked(state, std::move(sceneId), std::move(content));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  state->inFlight.erase(flightId);
+  finished.complete();
+  if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> acknowledgeEntry(StatePtr state, QString sceneId, std::optional<QString> content) {
+  const QString entry = entryPathOf(state->folder, sceneId);
+  if (!fs::exists(entry)) co_return;
+  if (content) {
+    // Leave anything that is not provably the acknowledged text: a newer
+    // stage must never be lost to an older acknowledgement.
+    try {
+      const Json value = parseJson(fs::readFile(entry));
+      if (!value.is_object()) co_return;
+      const auto stored = value.find("content");
+      if (stored == value.end() || !stored->is_string() || toQString(stored->get<std::string>()) != *content) co_return;
+    } catch (const std::exception&) {
+      co_return;
+    }
+  }
+  fs::removeFile(entry);
+}
+
+// Temporary files left by a failed rename or a crash.
+void sweepStaleTemporaryFiles(const State& state) {
+  const std::int64_t now = state.clock->now().microsecondsSinceEpoch();
+  for (const DirectEntry& item : listDirectEntries(state.folder)) {
+    if (item.kind != DirectEntry::Kind::file || !item.name.endsWith(kTemporarySuffix)) continue;
+    const auto modified = modificationMicroseconds(item.path);
+    if (!modified || now - *modified < DurableDraftJournal::kStaleTemporaryAgeMicroseconds) continue;
+    try {
+      fs::removeFile(item.path);
+    } catch (const FileSystemException&) {
+    }
+  }
+}
+
+PendingDraftEntry readEntry(const DirectEntry& item) {
+  try {
+    const Json value = parseJson(fs::readFile(item.path));
+    if (value.is_object()) {
+      const auto sceneId = value.find("sceneId");
+      const auto content = value.find("content");
+      const auto stagedAt = value.find("stagedAt");
+      const bool readable = sceneId != value.end() && sceneId->is_string() && !sceneId->get<std::string>().empty() &&
+                            content != value.end() && content->is_string() &&
+                            (stagedAt == value.end() || stagedAt->is_string());
+      if (readable) {
+        return {toQString(sceneId->get<std::string>()), toQString(content->get<std::string>()), false};
+      }
+    }
+  } catch (const std::exception&) {
+  }
+  return {item.name.chopped(paths::extension(item.name).size()), QString(), true};
+}
+
+QCoro::Task<std::vector<PendingDraftEntry>> listPending(StatePtr state) {
+  if (!fs::isDirectory(state->folder)) co_return std::vector<PendingDraftEntry>{};
+  if (!state->swept) {
+    // Set first: a sweep whose listing failed is not tried again.
+    state->swept = true;
+    sweepStaleTemporaryFiles(*state);
+  }
+  std::vector<PendingDraftEntry> entries;
+  for (const DirectEntry& item : listDirectEntries(state->folder)) {
+    if (item.kind != DirectEntry::Kind::file || !item.name.endsWith(kEntrySuffix)) continue;
+    entries.push_back(readEntry(item));
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const PendingDraftEntry& a, const PendingDraftEntry& b) { return a.sceneId < b.sceneId; });
+  co_return entries;
+}
+
+QCoro::Task<void> closeJournal(StatePtr state) {
+  state->closed = true;
+  while (!state->inFlight.empty()) {
+    std::vector<SharedFuture<void>> running;
+    for (const auto& [id, finished] : state->inFlight) running.push_back(finished);
+    for (const auto& finished : running) {
+      try {
+        co_await finished;
+      } catch (...) {
+      }
+    }
+  }
+}
+
+}  // namespace
+
+DurableDraftJournal::DurableDraftJournal(QString folder)
+    : DurableDraftJournal(std::move(folder), SystemClock::instance(), TimerSource::system()) {}
+
+DurableDraftJournal::DurableDraftJournal(QString folder, const Clock& clock, TimerSource& timers, RenameFile rename)
+    : m_state(std::make_shared<State>()) {
+  m_state->folder = std::move(folder);
+  m_state->clock = &clock;
+  m_state->timers = &timers;
+  m_state->rename = rename ? std::move(rename) : RenameFile(&fs::renamePath);
+}
+
+DurableDraftJournal::~DurableDraftJournal() = default;
+
+const QString& DurableDraftJournal::folder() const { return m_state->folder; }
+
+QCoro::Task<void> DurableDraftJournal::stage(QString sceneId, QString content) {
+  return stageTracked(m_state, std::move(sceneId), std::move(content));
+}
+
+QCoro::Task<void> DurableDraftJournal::acknowledge(QString sceneId, std::optional<QString> content) {
+  return acknowledgeEntry(m_state, std::move(sceneId), std::move(content));
+}
+
+QCoro::Task<std::vector<PendingDraftEntry>> DurableDraftJournal::pendingEntries() { return listPending(m_state); }
+
+QCoro::Task<void> DurableDraftJournal::close() { return closeJournal(m_state); }
+
+QString DurableDraftJournal::safeSceneId(const QString& sceneId) {
+  QString safe = sceneId;
+  for (QChar& unit : safe) {
+    const char16_t c = unit.unicode();
+    const bool kept =
+        (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-';
+    if (!kept) unit = QLatin1Char('_');
+  }
+  return safe;
+}
+
+QString DurableDraftJournal::instanceTag() {
+  static const QString tag = [] {
+    const QByteArray bytes = secureRandomBytes(3);
+    const auto value = (static_cast<quint32>(static_cast<quint8>(bytes[0])) << 16) |
+                       (static_cast<quint32>(static_cast<quint8>(bytes[1])) << 8) | static_cast<quint8>(bytes[2]);
+    return QStringLiteral("%1").arg(value, 6, 16, QLatin1Char('0'));
+  }();
+  return tag;
+}
+
+}  // namespace zelk

@@ -1,0 +1,17 @@
+#pragma once
+#include <QString>
+
+namespace zelk {
+
+// One entry of the draft journal as the recovery panel offers it. A corrupt
+// entry carries its file's safe id as `sceneId` and no content; acknowledging
+// that id without content removes it.
+struct PendingDraftEntry {
+  QString sceneId;
+  QString content;
+  bool corrupt = false;
+
+  bool operator==(const PendingDraftEntry& other) const = default;
+};
+
+}  // namespace zelk
