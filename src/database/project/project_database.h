@@ -26,6 +26,7 @@ class AssetDao;
 class CharacterDao;
 class CharacterModeDao;
 class EnvironmentDao;
+class ProjectResilienceRepository;
 class RelationDao;
 class StoryDao;
 class TimelineDao;
@@ -67,6 +68,8 @@ class ProjectDatabase : public sql::Database, public db::ProjectTables {
   EnvironmentDao& environmentDao();
   StoryDao& storyDao();
   TimelineDao& timelineDao();
+  // The resilience centre's bookkeeping, built on first read and kept.
+  ProjectResilienceRepository& resilienceRepository();
 
  private:
   std::unique_ptr<AssetDao> m_assetDao;
@@ -78,6 +81,7 @@ class ProjectDatabase : public sql::Database, public db::ProjectTables {
   std::unique_ptr<EnvironmentDao> m_environmentDao;
   std::unique_ptr<StoryDao> m_storyDao;
   std::unique_ptr<TimelineDao> m_timelineDao;
+  std::unique_ptr<ProjectResilienceRepository> m_resilienceRepository;
 };
 
 // The stored `user_version` of the file, read through a read-only connection

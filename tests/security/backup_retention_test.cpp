@@ -1,0 +1,237 @@
+#include "core/errors.h"
+#include "core/platform/file_system.h"
+#include "database/project/project_database.h"
+#include "database/sql/sql_errors.h"
+#include "features/project_resilience/application/project_resilience_controller.h"
+#include "features/project_resilience/data/project_resilience_repository.h"
+#include "features/project_resilience/domain/backup_location_policy.h"
+#include "features/project_resilience/domain/backup_retention_service.h"
+#include "support/async/blocking_wait.h"
+#include "support/sqlite_shell.h"
+#include "support/temp_folders.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zelk {
+namespace {
+
+using testing::blockingWait;
+using testing::readTextFile;
+using testing::sqliteShell;
+using testing::writeTextFile;
+
+DateTime at(int second) { return DateTime::fromSecondsSinceEpoch(1700000000 + second, true); }
+
+std::vector<BackupInfo> backupsOf(const QString& type, int count, const QString& prefix) {
+  std::vector<BackupInfo> backups;
+  for (int i = 0; i < count; ++i) backups.push_back({prefix + QString::number(i), type, at(i)});
+  return backups;
+}
+
+QStringList idsOf(const std::vector<BackupInfo>& backups) {
+  QStringList ids;
+  for (const BackupInfo& backup : backups) ids << backup.backupId;
+  return ids;
+}
+
+TEST(BackupRetentionServiceTest, SelectsTheOldestSurplusOfEachPrunedType) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<QString, int>> counts;  // type, how many (ids "<type>-<n>", n oldest first)
+    QStringList expected;
+  };
+  const Case cases[] = {
+      {"at the limits", {{"automatic", 20}, {"manual", 50}}, {}},
+      {"one over each limit", {{"manual", 51}, {"automatic", 21}}, {"automatic-0", "manual-0"}},
+      {"three over", {{"automatic", 23}}, {"automatic-0", "automatic-1", "automatic-2"}},
+      {"other types are kept",
+       {{"pre-migration", 80}, {"pre-restore", 80}, {"Manual", 60}, {"automatic ", 30}, {"", 60}},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BackupInfo> backups;
+    for (const auto& [type, count] : c.counts) {
+      const auto ofType = backupsOf(type, count, type + "-");
+      backups.insert(backups.end(), ofType.begin(), ofType.end());
+    }
+    // Newest first, as the repository lists them.
+    std::reverse(backups.begin(), backups.end());
+    EXPECT_EQ(idsOf(BackupRetentionService::selectForPrune(backups)), c.expected);
+  }
+}
+
+TEST(BackupLocationPolicyTest, OnlyPathsOutsideThePackageRootAreExternal) {
+  const ProjectPackage package("p-1", "/data/projects/p-1.zelkproject");
+  const std::pair<QString, bool> cases[] = {
+      {"/data/projects/p-1.zelkproject", false},
+      {"/data/projects/p-1.zelkproject/", false},
+      {"/data/projects/p-1.zelkproject/backups/b-1", false},
+      {"/data/projects/./p-1.zelkproject//backups/../b-1", false},
+      {"/data/projects/p-1.zelkproject-old/b-1", true},
+      {"/data/projects/p-1.zelkproject/../b-1", true},
+      {"/data/projects", true},
+      {"/elsewhere/b-1", true},
+  };
+  for (const auto& [path, external] : cases) {
+    EXPECT_EQ(BackupLocationPolicy::isExternalBackup(package, path), external) << path.toStdString();
+  }
+}
+
+class BackupPruneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    createProjectDatabase(m_package.databaseFile());
+    m_database = openProjectDatabase(m_package.databaseFile());
+    m_controller = std::make_unique<ProjectResilienceController>(*m_database, m_package);
+  }
+  void TearDown() override { m_database->close(); }
+
+  QString inPackage(const QString& relative) const { return m_package.root() + "/" + relative; }
+  QString backupsFolder() const { return m_package.backupDirectory(); }
+
+  // A row, and a folder whose `backup.json` names the backup.
+  void addBackup(const QString& id, const QString& type, int second, QString relativePath = {},
+                 bool withFolder = true) {
+    if (relativePath.isNull()) relativePath = "backups/" + id;
+    m_database->resilienceRepository().addBackup(
+        db::ProjectBackupsCompanion::insert(id, "p-1", type, relativePath, 62, 10, at(second)));
+    if (withFolder) writeBackupFolder(relativePath.startsWith('/') ? relativePath : inPackage(relativePath), id);
+  }
+  static void writeBackupFolder(const QString& folder, const QString& id) {
+    writeTextFile(folder + "/backup.json", "{\"id\":\"" + id.toUtf8() + "\"}");
+    writeTextFile(folder + "/project.db", "copy");
+  }
+  QStringList recordedIds() const {
+    return sqliteShell(m_package.databaseFile(), "SELECT id FROM project_backups ORDER BY id;")
+        .split('\n', Qt::SkipEmptyParts);
+  }
+  QStringList backupsEntries() const {
+    return QDir(backupsFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+  }
+
+  QTemporaryDir m_dir;
+  ProjectPackage m_package{"p-1", m_dir.path() + "/p-1.zelkproject"};
+  std::unique_ptr<ProjectDatabase> m_database;
+  std::unique_ptr<ProjectResilienceController> m_controller;
+};
+
+TEST_F(BackupPruneTest, RetentionRemovesTheOldestSurplusFolderAndRowAndKeepsEverythingElse) {
+  for (int i = 0; i < 21; ++i) addBackup(QString("a%1").arg(i, 2, 10, QChar('0')), "automatic", i);
+  for (int i = 0; i < 51; ++i) addBackup(QString("m%1").arg(i, 2, 10, QChar('0')), "manual", 100 + i);
+  addBackup("pm", "pre-migration", -10);
+  addBackup("pr", "pre-restore", -9);
+  // Another project's rows are not this project's to prune.
+  m_database->resilienceRepository().addBackup(
+      db::ProjectBackupsCompanion::insert("x", "p-2", "manual", "backups/x", 62, 1, at(-100)));
+
+  blockingWait(m_controller->enforceBackupRetention());
+
+  QStringList expected;
+  for (int i = 1; i < 21; ++i) expected << QString("a%1").arg(i, 2, 10, QChar('0'));
+  for (int i = 1; i < 51; ++i) expected << QString("m%1").arg(i, 2, 10, QChar('0'));
+  expected << "pm" << "pr";
+  EXPECT_EQ(backupsEntries(), expected);
+  EXPECT_EQ(recordedIds(), expected + QStringList{"x"});
+
+  // A second pass at the limits removes nothing.
+  blockingWait(m_controller->enforceBackupRetention());
+  EXPECT_EQ(backupsEntries(), expected);
+}
+
+TEST_F(BackupPruneTest, OnlyAFolderHoldingThatBackupsOwnMetadataIsDeleted) {
+  const QString external = m_dir.path() + "/external/m-ext";
+  const QString other = m_dir.path() + "/external/m-foreign";
+  // The package root, even holding that backup's own metadata, stays.
+  addBackup("m-root", "manual", 0, "");
+  addBackup("m-foreign", "manual", 1, other, false);                   // another backup's folder
+  writeBackupFolder(other, "someone-else");
+  addBackup("m-plain", "manual", 2, "assets", false);                  // a folder without backup.json
+  writeTextFile(inPackage("assets/a.png"), "picture");
+  addBackup("m-gone", "manual", 3, "backups/m-gone", false);           // already deleted
+  addBackup("m-ext", "manual", 4, external);                           // outside the package: deleted
+  for (int i = 0; i < 50; ++i) addBackup(QString("keep%1").arg(i), "manual", 100 + i, {}, false);
+
+  blockingWait(m_controller->enforceBackupRetention());
+
+  EXPECT_EQ(recordedIds().filter("m-"), QStringList{});
+  EXPECT_TRUE(fs::exists(m_package.databaseFile()));
+  EXPECT_TRUE(fs::exists(inPackage("backup.json")));
+  EXPECT_EQ(readTextFile(inPackage("assets/a.png")), "picture");
+  EXPECT_EQ(readTextFile(other + "/backup.json"), "{\"id\":\"someone-else\"}");
+  EXPECT_FALSE(fs::exists(external));
+  EXPECT_EQ(backupsEntries(), QStringList{});
+}
+
+// A crash between the folder deletion and the row deletion, made with a
+// trigger that refuses the row deletion.
+TEST_F(BackupPruneTest, AnInterruptedRemovalLeavesItsMarkerAndTheNextPassFinishesIt) {
+  for (int i = 0; i < 21; ++i) addBackup(QString("a%1").arg(i, 2, 10, QChar('0')), "automatic", i);
+  sqliteShell(m_package.databaseFile(),
+              "CREATE TRIGGER refuse BEFORE DELETE ON project_backups BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+
+  EXPECT_THROW(blockingWait(m_controller->enforceBackupRetention()), sql::SqliteException);
+  EXPECT_FALSE(fs::exists(inPackage("backups/a00")));
+  EXPECT_EQ(readTextFile(inPackage("backups/.prune-a00.json")),
+            "{\"backupId\":\"a00\",\"relativePath\":\"backups/a00\",\"stage\":\"pending\"}");
+  EXPECT_TRUE(recordedIds().contains("a00"));
+
+  sqliteShell(m_package.databaseFile(), "DROP TRIGGER refuse;");
+  EXPECT_EQ(blockingWait(m_controller->reconcileInterruptedPrunes()), 1);
+  EXPECT_FALSE(recordedIds().contains("a00"));
+  EXPECT_EQ(recordedIds().size(), 20);
+  EXPECT_FALSE(backupsEntries().contains(".prune-a00.json"));
+}
+
+TEST_F(BackupPruneTest, ReconcileRepeatsSoundMarkersAndDropsDamagedOnes) {
+  addBackup("b-1", "manual", 0);
+  addBackup("b-2", "manual", 1);
+  addBackup("b-3", "manual", 2);
+  const std::pair<QString, QByteArray> markers[] = {
+      {".prune-b-1.json", R"({"backupId":"b-1","relativePath":"backups/b-1","stage":"pending"})"},
+      // The stage is not read.
+      {".prune-b-2.json", R"({"backupId":"b-2","relativePath":"backups/b-2"})"},
+      {".prune-empty.json", R"({"backupId":"","relativePath":"backups/b-3"})"},
+      {".prune-number.json", R"({"backupId":"b-3","relativePath":7})"},
+      {".prune-missing.json", R"({"backupId":"b-3"})"},
+      {".prune-array.json", R"(["b-3","backups/b-3"])"},
+      {".prune-broken.json", R"({"backupId":"b-3",)"},
+      {".prune-.json", ""},
+  };
+  for (const auto& [name, content] : markers) writeTextFile(backupsFolder() + "/" + name, content);
+  writeTextFile(backupsFolder() + "/.prune-b-3.txt", R"({"backupId":"b-3","relativePath":"backups/b-3"})");
+  QDir().mkpath(backupsFolder() + "/.prune-b-3.json");
+
+  EXPECT_EQ(blockingWait(m_controller->reconcileInterruptedPrunes()), 8);
+
+  EXPECT_EQ(recordedIds(), QStringList{"b-3"});
+  EXPECT_EQ(backupsEntries(), (QStringList{".prune-b-3.json", ".prune-b-3.txt", "b-3"}));
+  EXPECT_TRUE(fs::exists(inPackage("backups/b-3/backup.json")));
+}
+
+TEST_F(BackupPruneTest, ReconcileWithoutABackupsFolderHandlesNothing) {
+  EXPECT_EQ(blockingWait(m_controller->reconcileInterruptedPrunes()), 0);
+  EXPECT_FALSE(fs::exists(backupsFolder()));
+}
+
+TEST_F(BackupPruneTest, ABackupIdThatWouldPlaceItsMarkerOutsideTheBackupsFolderIsRefused) {
+  for (int i = 0; i < 20; ++i) addBackup(QString("a%1").arg(i, 2, 10, QChar('0')), "automatic", 10 + i, {}, false);
+  addBackup("../../escape", "automatic", 0, "backups/x", false);
+  writeBackupFolder(inPackage("backups/x"), "../../escape");
+
+  try {
+    blockingWait(m_controller->enforceBackupRetention());
+    FAIL() << "expected an ArgumentError";
+  } catch (const ArgumentError& error) {
+    EXPECT_EQ(error.message(), "Backup id must not contain a path separator: ../../escape");
+  }
+  EXPECT_TRUE(recordedIds().contains("../../escape"));
+  EXPECT_TRUE(fs::exists(inPackage("backups/x/backup.json")));
+  EXPECT_EQ(backupsEntries(), QStringList{"x"});
+}
+
+}  // namespace
+}  // namespace zelk
