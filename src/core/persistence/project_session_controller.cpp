@@ -24,9 +24,10 @@ QCoro::Task<void> awaitIgnoringOutcome(SharedFuture<std::shared_ptr<ProjectSessi
   }
 }
 
-const std::shared_ptr<ProjectSession>* sessionValueOf(const AsyncValue<std::shared_ptr<ProjectSession>>& state) {
+// The session value of a state, null when it has none.
+std::shared_ptr<ProjectSession> sessionValueOf(const AsyncValue<std::shared_ptr<ProjectSession>>& state) {
   const auto* value = state.valueOrNull();
-  return value != nullptr && *value ? value : nullptr;
+  return value != nullptr ? *value : nullptr;
 }
 
 }  // namespace
@@ -57,7 +58,9 @@ QCoro::Task<ProjectSessionController::SessionPtr> ProjectSessionController::open
     if (!m_pendingOpen) {
       if (m_session && m_session->package().projectId() == projectId &&
           m_session->mode() == ProjectOpenMode::readWrite) {
-        co_return m_session;
+        // A copy: QCoro moves from the expression of a co_return.
+        SessionPtr open = m_session;
+        co_return open;
       }
       Completer<SessionPtr> completer;
       m_pendingProjectId = projectId;
@@ -165,16 +168,16 @@ QCoro::Task<bool> ProjectSessionController::unlockAndOpen(QString projectId, QSt
 }
 
 std::optional<QString> currentProjectIdOf(Ref ref) {
-  const auto* session = sessionValueOf(ref.watch(projectSessionProvider));
-  if (session == nullptr) return std::nullopt;
-  return (*session)->manifest().projectId();
+  const auto session = sessionValueOf(ref.watch(projectSessionProvider));
+  if (!session) return std::nullopt;
+  return session->manifest().projectId();
 }
 
 ProviderOverride openProjectPackageFromSession() {
   return openProjectPackageProvider.overrideWith([](Ref ref) -> std::optional<ProjectPackage> {
-    const auto* session = sessionValueOf(ref.watch(projectSessionProvider));
-    if (session == nullptr) return std::nullopt;
-    return (*session)->package();
+    const auto session = sessionValueOf(ref.watch(projectSessionProvider));
+    if (!session) return std::nullopt;
+    return session->package();
   });
 }
 
