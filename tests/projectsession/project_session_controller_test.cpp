@@ -21,9 +21,7 @@ using SessionPtr = std::shared_ptr<ProjectSession>;
 // session, which only other tools of the app would make.
 class CountingManager final : public ProjectSessionManager {
  public:
-  CountingManager(Setup setup, testing::SessionStoreTest* fixture) : ProjectSessionManager(std::move(setup)) {
-    (void)fixture;
-  }
+  explicit CountingManager(Setup setup) : ProjectSessionManager(std::move(setup)) {}
   QCoro::Task<SessionPtr> open(ProjectPackage package) override {
     opened.push_back(package);
     if (readOnlyNext) {
@@ -54,7 +52,7 @@ class CountingManager final : public ProjectSessionManager {
 class ProjectSessionControllerTest : public testing::SessionStoreTest {
  protected:
   ProjectSessionControllerTest()
-      : manager(std::make_shared<CountingManager>(setup(), this)),
+      : manager(std::make_shared<CountingManager>(setup())),
         container(std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             projectPathsProvider.overrideWithValue(ProjectPaths::withRoot(root())),
             projectSessionManagerProvider.overrideWithValue(manager),
