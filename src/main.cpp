@@ -3,6 +3,7 @@
 #include "app/zelk_application.h"
 #include "core/async/launch.h"
 #include "core/auth/auth_providers.h"
+#include "core/persistence/project_session_controller.h"
 #include "core/platform/well_known_folders.h"
 #include "core/state/provider_container.h"
 #include "core/time/clock.h"
@@ -36,7 +37,8 @@ QCoro::Task<void> startApp(AppRuntime* runtime) {
   }
 
   runtime->container =
-      std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{initialAuthSessionProvider.overrideWithValue(session)});
+      std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{initialAuthSessionProvider.overrideWithValue(session),
+                                                                         openProjectPackageFromSession()});
 
   runtime->window = std::make_unique<QMainWindow>();
   QMainWindow& window = *runtime->window;

@@ -1,0 +1,128 @@
+#include "core/persistence/project_session.h"
+
+#include "core/async/launch.h"
+#include "core/errors.h"
+#include "core/jobs/background_job_queue.h"
+#include "core/persistence/project_mutation_runtime.h"
+#include "core/persistence/project_session_services.h"
+#include "core/platform/file_system.h"
+#include "core/project_package/project_manifest_writer.h"
+#include "core/time/clock.h"
+#include "database/project/project_database.h"
+
+namespace zelk {
+
+namespace {
+
+QCoro::Task<void> awaitClose(SharedFuture<void> operation) { co_await operation; }
+
+// Runs one close step unless its flag says it is done; the first error is
+// kept and the caller goes on with the next step.
+template <typename Step>
+QCoro::Task<void> runStep(bool& done, std::exception_ptr& firstError, Step step) {
+  if (done) co_return;
+  try {
+    co_await step();
+    done = true;
+  } catch (...) {
+    if (!firstError) firstError = std::current_exception();
+  }
+}
+
+QCoro::Task<void> done() { co_return; }
+
+}  // namespace
+
+std::shared_ptr<ProjectSession> ProjectSession::create(Parts parts, const Clock& clock) {
+  return std::shared_ptr<ProjectSession>(new ProjectSession(std::move(parts), clock));
+}
+
+ProjectSession::ProjectSession(Parts parts, const Clock& clock) : m_parts(std::move(parts)), m_clock(clock) {}
+
+ProjectSession::~ProjectSession() {
+  // The runtime refers to the database; it goes first.
+  m_parts.workspaceServices.reset();
+  m_parts.mutationRuntime.reset();
+}
+
+QCoro::Task<void> ProjectSession::save() {
+  if (m_parts.mode == ProjectOpenMode::readOnly) {
+    throw StateError(QStringLiteral("Read-only project sessions cannot be saved"));
+  }
+  const auto self = shared_from_this();
+  m_parts.database->checkpointWal(ProjectDatabase::Checkpoint::Truncate);
+  const ProjectManifest& read = m_parts.manifest;
+  const ProjectManifest saved(ProjectManifest::Fields{
+      .schemaVersion = read.schemaVersion(),
+      .projectId = read.projectId(),
+      .name = read.name(),
+      .description = read.description(),
+      .createdAt = read.createdAt(),
+      .updatedAt = m_clock.nowUtc(),
+      .applicationVersion = read.applicationVersion(),
+      .databaseFile = read.databaseFile(),
+      .projectVersion = read.projectVersion(),
+      .tags = read.tags(),
+  });
+  ProjectManifestWriter(m_parts.package).write(saved);
+  co_await m_parts.mutationRuntime->markSaved();
+}
+
+QCoro::Task<void> ProjectSession::close() {
+  if (m_closeOperation) return awaitClose(*m_closeOperation);
+  Completer<void> completer;
+  m_closeOperation = completer.future();
+  // The steps may finish, and a failure forget the operation, before
+  // `launch` returns.
+  async::launch(driveClose(shared_from_this(), completer));
+  return awaitClose(completer.future());
+}
+
+QCoro::Task<void> ProjectSession::driveClose(std::shared_ptr<ProjectSession> self, Completer<void> completer) {
+  try {
+    co_await self->runCloseSteps();
+  } catch (...) {
+    // Forgotten before anyone resumes, so a retry starts a fresh close.
+    self->m_closeOperation.reset();
+    completer.completeError(std::current_exception());
+    co_return;
+  }
+  completer.complete();
+}
+
+QCoro::Task<void> ProjectSession::runCloseSteps() {
+  std::exception_ptr firstError;
+  const auto clearCache = [this]() -> QCoro::Task<void> {
+    if (m_parts.workspaceServices) m_parts.workspaceServices->clearProjectionCache();
+    return done();
+  };
+  co_await runStep(m_cacheCleared, firstError, clearCache);
+  const auto disposeRuntime = [this] { return m_parts.mutationRuntime->dispose(); };
+  co_await runStep(m_runtimeDisposed, firstError, disposeRuntime);
+  // No job is ever submitted to the queue, so there is nothing to cancel or
+  // await before it goes.
+  const auto disposeQueue = [this] {
+    m_parts.jobQueue->dispose();
+    return done();
+  };
+  co_await runStep(m_jobQueueDisposed, firstError, disposeQueue);
+  const auto closeDatabase = [this] {
+    m_parts.database->close();
+    return done();
+  };
+  co_await runStep(m_databaseClosed, firstError, closeDatabase);
+  if (m_parts.mode == ProjectOpenMode::readWrite) {
+    const auto releaseLock = [this] { return m_parts.sessionLock->release(); };
+    co_await runStep(m_sessionLockReleased, firstError, releaseLock);
+    try {
+      fs::removeFile(m_parts.package.lockFile());
+    } catch (const FileSystemException& error) {
+      if (error.kind() != FileSystemErrorKind::NotFound && !firstError) firstError = std::current_exception();
+    } catch (...) {
+      if (!firstError) firstError = std::current_exception();
+    }
+  }
+  if (firstError) std::rethrow_exception(firstError);
+}
+
+}  // namespace zelk

@@ -1,0 +1,57 @@
+#pragma once
+// The parts of an open session that other subsystems contribute: the
+// command types whose stored history the session rebuilds, and the
+// narrative-workspace services (novel-character links, projection cache and
+// its reader, character deletion). The session manager builds them over the
+// open database through these functions, so the store does not depend on
+// the features that define them.
+#include "core/persistence/project_paths.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+namespace zelk {
+
+class CommandTypeRegistry;
+class ProjectDatabase;
+
+// What a contributor builds over: the open database (alive until the
+// session closes), the project id and paths rooted at the folder holding
+// the package.
+struct ProjectSessionScope {
+  ProjectDatabase& database;
+  QString projectId;
+  ProjectPaths paths;
+};
+
+// The workspace services of one session. The session owns them and calls
+// `clearProjectionCache` as the first step of its close.
+class ProjectWorkspaceServices {
+ public:
+  virtual ~ProjectWorkspaceServices() = default;
+  virtual void clearProjectionCache() = 0;
+};
+
+// Registers the factories that rebuild stored commands of the session's
+// command types ("character.rename", "character.update",
+// "character.identity.update", "timeline.clip.move", "relation.create",
+// "relation.delete"). A factory that cannot read its stored record throws,
+// which fails the open.
+using CommandTypeRegistrar = std::function<void(CommandTypeRegistry&, const ProjectSessionScope&)>;
+// Builds the workspace services of a session; null when there are none.
+using ProjectWorkspaceServicesFactory =
+    std::function<std::unique_ptr<ProjectWorkspaceServices>(const ProjectSessionScope&)>;
+// Checks a passphrase against the project's lock and lifts the lock when it
+// matches; true when it did.
+using ProjectPassphraseUnlocker =
+    std::function<QCoro::Task<bool>(ProjectDatabase& database, QString projectId, QString passphrase)>;
+
+// The app's contributions, each defined once beside the session manager.
+void registerProjectCommandTypes(CommandTypeRegistry& registry, const ProjectSessionScope& scope);
+std::unique_ptr<ProjectWorkspaceServices> createProjectWorkspaceServices(const ProjectSessionScope& scope);
+QCoro::Task<bool> unlockProjectPassphrase(ProjectDatabase& database, QString projectId, QString passphrase);
+
+}  // namespace zelk

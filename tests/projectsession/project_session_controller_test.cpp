@@ -1,0 +1,232 @@
+#include "core/commands/command_type_registry.h"
+#include "core/domain/project_model.h"
+#include "core/jobs/background_job_queue.h"
+#include "core/persistence/project_mutation_runtime.h"
+#include "core/persistence/project_registry_service.h"
+#include "core/persistence/project_session_controller.h"
+#include "core/persistence/project_store_providers.h"
+#include "core/selection/selection_controller.h"
+#include "core/selection/selection_memory_persistence.h"
+#include "core/state/provider_container.h"
+#include "projectsession/session_fixture.h"
+
+namespace zelk {
+namespace {
+
+using testing::blockingWait;
+using testing::drainEvents;
+using SessionPtr = std::shared_ptr<ProjectSession>;
+
+// The real manager, counting its opens; it can hand out one read-only
+// session, which only other tools of the app would make.
+class CountingManager final : public ProjectSessionManager {
+ public:
+  explicit CountingManager(Setup setup) : ProjectSessionManager(std::move(setup)) {}
+  QCoro::Task<SessionPtr> open(ProjectPackage package) override {
+    opened.push_back(package);
+    if (readOnlyNext) {
+      readOnlyNext = false;
+      return openReadOnly(package);
+    }
+    return ProjectSessionManager::open(package);
+  }
+
+  std::vector<ProjectPackage> opened;
+  bool readOnlyNext = false;
+  testing::FakeClock clock;
+
+ private:
+  QCoro::Task<SessionPtr> openReadOnly(ProjectPackage package) {
+    ProjectSession::Parts parts{.package = package,
+                                .manifest = ProjectManifest::fromJsonText(testing::readTextFile(package.manifestFile()))};
+    parts.mode = ProjectOpenMode::readOnly;
+    parts.database = ProjectDatabaseService().open(package.databaseFile());
+    const CommandTypeRegistry registry;
+    parts.mutationRuntime = co_await ProjectMutationRuntime::open(*parts.database, package.projectId(), true, registry);
+    parts.sessionLock = std::make_unique<ProjectSessionLock>(package);
+    parts.jobQueue = std::make_unique<BackgroundJobQueue>();
+    co_return ProjectSession::create(std::move(parts), clock);
+  }
+};
+
+class ProjectSessionControllerTest : public testing::SessionStoreTest {
+ protected:
+  ProjectSessionControllerTest()
+      : manager(std::make_shared<CountingManager>(setup())),
+        container(std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            projectPathsProvider.overrideWithValue(ProjectPaths::withRoot(root())),
+            projectSessionManagerProvider.overrideWithValue(manager),
+            openProjectPackageFromSession(),
+        })) {
+    controller = container->notifier(projectSessionProvider);
+    drainEvents();
+  }
+
+  AsyncValue<SessionPtr> state() { return container->read(projectSessionProvider); }
+  SessionPtr current() {
+    const AsyncValue<SessionPtr> now = state();
+    return now.valueOrNull() ? *now.valueOrNull() : nullptr;
+  }
+  std::shared_ptr<SelectionController> selection() { return container->notifier(selectionProvider); }
+  void select(std::optional<QString> workspaceKey) {
+    selection()->select(SelectionModel{.entityId = "e1", .type = AssetType::character, .workspaceKey = workspaceKey});
+  }
+
+  std::shared_ptr<CountingManager> manager;
+  std::unique_ptr<ProviderContainer> container;
+  std::shared_ptr<ProjectSessionController> controller;
+};
+
+TEST_F(ProjectSessionControllerTest, OpensOnceForTwoCallersAndReusesTheOpenSession) {
+  const ProjectPackage package = createPackage();
+  EXPECT_EQ(container->read(currentProjectIdProvider), std::nullopt);
+
+  auto first = controller->openProject(package.projectId());
+  EXPECT_TRUE(state().isLoading()) << "the first open must still be pending";
+  auto second = controller->openProject(package.projectId());
+  const SessionPtr a = blockingWait(std::move(first));
+  const SessionPtr b = blockingWait(std::move(second));
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(manager->opened.size(), 1u);
+  EXPECT_EQ(manager->opened.front(), package);
+  EXPECT_EQ(current(), a);
+  EXPECT_EQ(container->read(currentProjectIdProvider), package.projectId());
+  EXPECT_EQ(container->read(openProjectPackageProvider), package);
+
+  // Already open read-write: handed back without touching the selection.
+  select("elsewhere");
+  EXPECT_EQ(blockingWait(controller->openProject(package.projectId())), a);
+  EXPECT_EQ(manager->opened.size(), 1u);
+  EXPECT_TRUE(selection()->state().has_value());
+
+  blockingWait(controller->closeProject());
+  EXPECT_FALSE(selection()->state().has_value());
+  EXPECT_EQ(current(), nullptr);
+  EXPECT_FALSE(state().isLoading());
+  EXPECT_EQ(container->read(currentProjectIdProvider), std::nullopt);
+  EXPECT_FALSE(a->database().isOpen());
+  expectNoLocks(package);
+}
+
+TEST_F(ProjectSessionControllerTest, OpenKeepsOnlyTheProjectsOwnSelection) {
+  const ProjectPackage package = createPackage();
+  struct Case {
+    const char* name;
+    std::optional<QString> key;
+    bool kept;
+  };
+  for (const Case& c : {Case{"other project", "other", false}, Case{"no workspace key", std::nullopt, false},
+                        Case{"this project", package.projectId(), true}}) {
+    SCOPED_TRACE(c.name);
+    select(c.key);
+    blockingWait(controller->openProject(package.projectId()));
+    EXPECT_EQ(selection()->state().has_value(), c.kept);
+    blockingWait(controller->closeProject());
+  }
+}
+
+TEST_F(ProjectSessionControllerTest, ReadOnlySessionIsClosedAndTheProjectOpenedAgain) {
+  const ProjectPackage package = createPackage();
+  manager->readOnlyNext = true;
+  const SessionPtr readOnly = blockingWait(controller->openProject(package.projectId()));
+  ASSERT_EQ(readOnly->mode(), ProjectOpenMode::readOnly);
+  const SessionPtr writable = blockingWait(controller->openProject(package.projectId()));
+  EXPECT_EQ(writable->mode(), ProjectOpenMode::readWrite);
+  EXPECT_FALSE(readOnly->database().isOpen());
+  EXPECT_EQ(manager->opened.size(), 2u);
+  blockingWait(controller->closeProject());
+}
+
+TEST_F(ProjectSessionControllerTest, AnotherProjectWaitsForThePendingOpenWhateverItsOutcome) {
+  const ProjectPackage a = createPackage();
+  const ProjectPackage b = createPackage();
+  {
+    SCOPED_TRACE("the pending open succeeds");
+    auto openA = controller->openProject(a.projectId());
+    auto openB = controller->openProject(b.projectId());
+    const SessionPtr sessionB = blockingWait(std::move(openB));
+    const SessionPtr sessionA = blockingWait(std::move(openA));
+    EXPECT_EQ(sessionB->package(), b);
+    EXPECT_FALSE(sessionA->database().isOpen()) << "A was closed before B opened";
+    EXPECT_FALSE(QFileInfo::exists(a.sessionFile()));
+    EXPECT_EQ(current(), sessionB);
+    blockingWait(controller->closeProject());
+  }
+  {
+    SCOPED_TRACE("the pending open fails");
+    auto openGhost = controller->openProject("ghost");
+    auto openB = controller->openProject(b.projectId());
+    EXPECT_EQ(blockingWait(std::move(openB))->package(), b);
+    EXPECT_THROW(blockingWait(std::move(openGhost)), FileSystemException);
+    EXPECT_EQ(current()->package(), b);
+    blockingWait(controller->closeProject());
+  }
+}
+
+TEST_F(ProjectSessionControllerTest, FailedOpenSetsTheErrorAndClearsThePendingMarks) {
+  EXPECT_THROW(blockingWait(controller->openProject("ghost")), FileSystemException);
+  EXPECT_TRUE(state().isError());
+  EXPECT_EQ(manager->opened.back(), ProjectPackage("ghost", root() + "/ghost.zelkproject"));
+  EXPECT_THROW(blockingWait(controller->openProject("ghost")), FileSystemException);
+  EXPECT_EQ(manager->opened.size(), 2u) << "a failed open is not shared with later calls";
+}
+
+TEST_F(ProjectSessionControllerTest, CloseWaitsForThePendingOpenAndClosesItsSession) {
+  const ProjectPackage package = createPackage();
+  auto opening = controller->openProject(package.projectId());
+  blockingWait(controller->closeProject());
+  const SessionPtr session = blockingWait(std::move(opening));
+  EXPECT_FALSE(session->database().isOpen());
+  expectNoLocks(package);
+  EXPECT_EQ(current(), nullptr);
+}
+
+TEST_F(ProjectSessionControllerTest, PackageRootComesFromTheRegistryElseTheDefaultFolder) {
+  const auto registry = container->read(projectRegistryServiceProvider);
+  const auto model = [](QString id, QString localPath) {
+    ProjectModel::Fields fields;
+    fields.id = id;
+    fields.name = "N";
+    fields.localPath = localPath;
+    return ProjectModel(fields);
+  };
+  blockingWait(registry->upsert(model("blank", "")));
+  blockingWait(registry->upsert(model("moved", m_root.path() + "/elsewhere/moved.zelkproject")));
+  EXPECT_EQ(blockingWait(controller->resolvePackageRoot("moved")), m_root.path() + "/elsewhere/moved.zelkproject");
+  EXPECT_EQ(blockingWait(controller->resolvePackageRoot("blank")), root() + "/blank.zelkproject");
+  EXPECT_EQ(blockingWait(controller->resolvePackageRoot("unknown")), root() + "/unknown.zelkproject");
+
+  testing::writeTextFile(root() + "/projects.json", "not json");
+  EXPECT_EQ(blockingWait(controller->resolvePackageRoot("moved")), root() + "/moved.zelkproject");
+}
+
+TEST_F(ProjectSessionControllerTest, RefusedPassphraseChangesNothing) {
+  const ProjectPackage package = createPackage();
+  ProjectSessionManager::Setup s = setup();
+  s.unlockPassphrase = [](ProjectDatabase&, QString, QString) -> QCoro::Task<bool> {
+    return []() -> QCoro::Task<bool> { co_return false; }();
+  };
+  ProviderContainer other({projectPathsProvider.overrideWithValue(ProjectPaths::withRoot(root())),
+                           projectSessionManagerProvider.overrideWithValue(
+                               std::make_shared<ProjectSessionManager>(std::move(s)))});
+  const auto sessions = other.notifier(projectSessionProvider);
+  drainEvents();
+  EXPECT_FALSE(blockingWait(sessions->unlockAndOpen(package.projectId(), "wrong")));
+  const auto after = other.read(projectSessionProvider);
+  ASSERT_TRUE(after.hasValue());
+  EXPECT_EQ(*after.valueOrNull(), nullptr);
+  expectNoLocks(package);
+}
+
+TEST_F(ProjectSessionControllerTest, DisposingTheContainerClosesTheOpenSession) {
+  const ProjectPackage package = createPackage();
+  const SessionPtr session = blockingWait(controller->openProject(package.projectId()));
+  controller.reset();
+  container.reset();
+  drainEvents();
+  EXPECT_FALSE(session->database().isOpen());
+  expectNoLocks(package);
+}
+
+}  // namespace
+}  // namespace zelk

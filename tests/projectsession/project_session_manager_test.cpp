@@ -1,0 +1,263 @@
+#include "core/commands/command_bus.h"
+#include "core/jobs/background_job_queue.h"
+#include "core/persistence/project_locked_exception.h"
+#include "core/persistence/project_mutation_runtime.h"
+#include "database/project/project_database_errors.h"
+#include "projectsession/session_fixture.h"
+#include "support/project_database_fixtures.h"
+#include "support/sqlite_shell.h"
+
+#include <QRegularExpression>
+
+namespace zelk {
+namespace {
+
+using testing::blockingWait;
+using testing::readTextFile;
+using testing::sqliteShell;
+using testing::writeTextFile;
+
+class ProjectSessionManagerTest : public testing::SessionStoreTest {
+ protected:
+  std::shared_ptr<ProjectSession> open(const ProjectPackage& package) {
+    ProjectSessionManager manager(setup());
+    return blockingWait(manager.open(package));
+  }
+  template <typename Exception>
+  QString openFailure(const ProjectPackage& package) {
+    ProjectSessionManager manager(setup());
+    try {
+      blockingWait(manager.open(package));
+    } catch (const Exception& error) {
+      return error.message();
+    }
+    ADD_FAILURE() << "the open did not fail as expected";
+    return {};
+  }
+  static QStringList backups(const ProjectPackage& package) { return entries(package.backupDirectory()); }
+  static void lockProject(const ProjectPackage& package, const QString& hash, int locked) {
+    sqliteShell(package.databaseFile(),
+                QStringLiteral("INSERT INTO security_settings (project_id, passphrase_hash, locked, updated_at) "
+                               "VALUES ('%1', %2, %3, 0);")
+                    .arg(package.projectId(), hash, QString::number(locked)));
+  }
+};
+
+TEST_F(ProjectSessionManagerTest, OpenSaveAndCloseOnARealPackage) {
+  const ProjectPackage package = createPackage();
+  const QByteArray manifestAtOpen = readTextFile(package.manifestFile());
+  const auto session = open(package);
+
+  EXPECT_EQ(session->mode(), ProjectOpenMode::readWrite);
+  EXPECT_EQ(session->manifest().projectId(), package.projectId());
+  EXPECT_TRUE(session->database().isOpen());
+  EXPECT_EQ(session->sessionLock().package(), package);
+  // The lock file of the open: a fresh id (not the session lock's), the
+  // project and the time of the open in UTC.
+  const QString projectLock = QString::fromUtf8(readTextFile(package.lockFile()));
+  const QRegularExpression form(
+      QString::fromUtf8(R"re(^\{"sessionId":"([0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12})",)re"
+                        R"re("projectId":"%1","openedAt":"2024-01-02T03:04:05\.000Z"\}$)re")
+          .arg(package.projectId()));
+  const QRegularExpressionMatch match = form.match(projectLock);
+  ASSERT_TRUE(match.hasMatch()) << projectLock.toStdString();
+  EXPECT_NE(match.captured(1), *session->sessionLock().ownSessionId());
+  EXPECT_TRUE(exists(package.sessionFile()));
+  EXPECT_TRUE(backups(package).isEmpty()) << "a current database needs no backup";
+
+  auto& runtime = session->mutationRuntime();
+  blockingWait(runtime.bus().execute(
+      std::make_shared<testing::NoteCommand>(session->database(), "n1", package.projectId(), "draft")));
+  EXPECT_TRUE(runtime.state().hasUnsavedChanges());
+
+  m_clock.advanceMilliseconds(90'000);
+  blockingWait(session->save());
+  EXPECT_FALSE(runtime.state().hasUnsavedChanges());
+  // Only updatedAt changes; the session keeps the manifest it read.
+  const ProjectManifest read = ProjectManifest::fromJsonText(manifestAtOpen);
+  QByteArray expected = manifestAtOpen;
+  expected.replace(("\"updatedAt\": \"" + read.updatedAt().toIso8601String() + "\"").toUtf8(),
+                   ("\"updatedAt\": \"" + m_clock.nowUtc().toIso8601String() + "\"").toUtf8());
+  EXPECT_NE(expected, manifestAtOpen);
+  EXPECT_EQ(readTextFile(package.manifestFile()), expected);
+  EXPECT_EQ(session->manifest().updatedAt(), read.updatedAt());
+
+  blockingWait(session->close());
+  expectNoLocks(package);
+  EXPECT_FALSE(session->database().isOpen());
+  EXPECT_TRUE(session->jobQueue().isDisposed());
+  EXPECT_EQ(cacheClears, 1);
+  // Later callers share the finished close; nothing runs twice.
+  blockingWait(session->close());
+  EXPECT_EQ(cacheClears, 1);
+
+  // The history came back through the registered command type.
+  const auto reopened = open(package);
+  EXPECT_TRUE(reopened->mutationRuntime().canUndo());
+  EXPECT_FALSE(reopened->mutationRuntime().state().hasUnsavedChanges());
+  blockingWait(reopened->close());
+}
+
+TEST_F(ProjectSessionManagerTest, ReadOnlySessionRefusesSave) {
+  const ProjectPackage package = createPackage();
+  const QByteArray manifest = readTextFile(package.manifestFile());
+  ProjectSession::Parts parts{.package = package, .manifest = ProjectManifest::fromJsonText(manifest)};
+  parts.mode = ProjectOpenMode::readOnly;
+  const auto session = ProjectSession::create(std::move(parts), m_clock);
+  try {
+    blockingWait(session->save());
+    FAIL() << "a read-only session saved";
+  } catch (const StateError& error) {
+    EXPECT_EQ(error.message(), "Read-only project sessions cannot be saved");
+  }
+  EXPECT_EQ(readTextFile(package.manifestFile()), manifest);
+  EXPECT_EQ(projectOpenModeText(ProjectOpenMode::readOnly), "ProjectOpenMode.readOnly");
+}
+
+TEST_F(ProjectSessionManagerTest, RefusalsLeaveNothingOpenOrLocked) {
+  {
+    SCOPED_TRACE("manifest of another project");
+    const ProjectPackage package = createPackage();
+    const ProjectPackage impostor(QStringLiteral("someone-else"), package.root());
+    EXPECT_EQ(openFailure<StateError>(impostor), "Project ID does not match package identity");
+    expectNoLocks(package);
+  }
+  {
+    SCOPED_TRACE("locked by passphrase");
+    const ProjectPackage package = createPackage();
+    lockProject(package, QStringLiteral("'verifier'"), 1);
+    EXPECT_EQ(openFailure<ProjectLockedException>(package),
+              QStringLiteral("ProjectLockedException(projectId: %1)").arg(package.projectId()));
+    expectNoLocks(package);
+    // The connection was closed: the file takes a writer at once.
+    sqliteShell(package.databaseFile(), QStringLiteral("BEGIN EXCLUSIVE; COMMIT;"));
+  }
+  {
+    SCOPED_TRACE("workspace services fail after the database opened");
+    const ProjectPackage package = createPackage();
+    failWorkspaceFactory = true;
+    EXPECT_EQ(openFailure<StateError>(package), "workspace services failed");
+    failWorkspaceFactory = false;
+    expectNoLocks(package);
+  }
+  {
+    SCOPED_TRACE("database file missing");
+    const ProjectPackage package = createPackage();
+    QFile::remove(package.databaseFile());
+    openFailure<ProjectDatabaseUnavailableException>(package);
+    expectNoLocks(package);
+    EXPECT_TRUE(backups(package).isEmpty());
+    EXPECT_FALSE(exists(package.databaseFile())) << "only project creation makes a database";
+  }
+  {
+    SCOPED_TRACE("held by a live session");
+    const ProjectPackage package = createPackage();
+    const auto first = open(package);
+    const QByteArray held = readTextFile(package.sessionFile());
+    const QByteArray projectLock = readTextFile(package.lockFile());
+    openFailure<ProjectSessionBusyException>(package);
+    // The running session keeps both of its files.
+    EXPECT_EQ(readTextFile(package.sessionFile()), held);
+    EXPECT_EQ(readTextFile(package.lockFile()), projectLock);
+    blockingWait(first->close());
+  }
+}
+
+TEST_F(ProjectSessionManagerTest, LockRuleNeedsAVerifierAndTheLockedFlag) {
+  struct Case {
+    const char* name;
+    QString hash;
+    int locked;
+  };
+  for (const Case& c : {Case{"no verifier", "NULL", 1}, Case{"unlocked", "'verifier'", 0}}) {
+    SCOPED_TRACE(c.name);
+    const ProjectPackage package = createPackage();
+    lockProject(package, c.hash, c.locked);
+    blockingWait(open(package)->close());
+  }
+}
+
+TEST_F(ProjectSessionManagerTest, UnlockClosesTheDatabaseAndLetsTheProjectOpen) {
+  const ProjectPackage package = createPackage();
+  lockProject(package, QStringLiteral("'verifier'"), 1);
+  ProjectSessionManager::Setup s = setup();
+  int calls = 0;
+  s.unlockPassphrase = [&calls](ProjectDatabase& database, QString projectId,
+                                QString passphrase) -> QCoro::Task<bool> {
+    ++calls;
+    const bool right = passphrase == "open sesame";
+    if (right) {
+      database.execute(QStringLiteral("UPDATE security_settings SET locked = 0 WHERE project_id = '%1'").arg(projectId));
+    }
+    return [](bool result) -> QCoro::Task<bool> { co_return result; }(right);
+  };
+  ProjectSessionManager manager(s);
+  EXPECT_FALSE(blockingWait(manager.unlockProject(package, "wrong")));
+  EXPECT_TRUE(blockingWait(manager.unlockProject(package, "open sesame")));
+  EXPECT_EQ(calls, 2);
+  expectNoLocks(package);
+  blockingWait(blockingWait(manager.open(package))->close());
+
+  // Without a lock service an unlock is reported as unavailable, never as
+  // a wrong passphrase.
+  ProjectSessionManager plain(setup());
+  EXPECT_THROW(blockingWait(plain.unlockProject(package, "open sesame")), StateError);
+}
+
+TEST_F(ProjectSessionManagerTest, OlderDatabaseGetsOnePreMigrationBackup) {
+  const ProjectPackage package = createPackage();
+  QFile::remove(package.databaseFile());
+  testing::writeProjectDatabaseAtVersion(package.databaseFile(), 61);
+
+  blockingWait(open(package)->close());
+  const QStringList made = backups(package);
+  ASSERT_EQ(made.size(), 1);
+  const Json metadata = parseJson(readTextFile(package.backupDirectory() + "/" + made.front() + "/backup.json"));
+  EXPECT_EQ(metadata.at("type"), "pre-migration");
+  EXPECT_EQ(metadata.at("note"), "Automatic backup before database migration v61 → v62");
+  EXPECT_EQ(sqliteShell(package.backupDirectory() + "/" + made.front() + "/project.db",
+                        QStringLiteral("PRAGMA user_version;")),
+            "61\n");
+  EXPECT_EQ(sqliteShell(package.databaseFile(), QStringLiteral("PRAGMA user_version;")), "62\n");
+
+  blockingWait(open(package)->close());
+  EXPECT_EQ(backups(package).size(), 1) << "a migrated database needs no second backup";
+}
+
+TEST_F(ProjectSessionManagerTest, CloseRunsEveryStepOnceAndRaisesTheFirstError) {
+  const ProjectPackage package = createPackage();
+  {
+    SCOPED_TRACE("the first step fails");
+    const auto session = open(package);
+    cacheClearFailures = 1;
+    try {
+      blockingWait(session->close());
+      FAIL() << "the close succeeded";
+    } catch (const StateError& error) {
+      EXPECT_EQ(error.message(), "cache clear failed");
+    }
+    // The later steps ran all the same.
+    EXPECT_FALSE(session->database().isOpen());
+    EXPECT_TRUE(session->jobQueue().isDisposed());
+    expectNoLocks(package);
+    // The failed close was forgotten: the next one retries the clear only.
+    blockingWait(session->close());
+    EXPECT_EQ(cacheClears, 2);
+  }
+  {
+    SCOPED_TRACE("deleting .project.lock fails");
+    const auto session = open(package);
+    const int clearsBefore = cacheClears;
+    QFile::remove(package.lockFile());
+    writeTextFile(package.lockFile() + "/in-the-way", "x");
+    EXPECT_THROW(blockingWait(session->close()), FileSystemException);
+    EXPECT_FALSE(session->database().isOpen());
+    EXPECT_FALSE(exists(package.sessionFile()));
+    QDir(package.lockFile()).removeRecursively();
+    blockingWait(session->close());
+    EXPECT_EQ(cacheClears, clearsBefore + 1) << "finished steps are not repeated";
+  }
+}
+
+}  // namespace
+}  // namespace zelk
