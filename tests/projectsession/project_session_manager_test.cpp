@@ -198,10 +198,13 @@ TEST_F(ProjectSessionManagerTest, UnlockClosesTheDatabaseAndLetsTheProjectOpen) 
   expectNoLocks(package);
   blockingWait(blockingWait(manager.open(package))->close());
 
-  // Without a lock service an unlock is reported as unavailable, never as
-  // a wrong passphrase.
+  // The app's own lock service: a verifier that no passphrase can match
+  // (no salt stored) keeps the project locked.
+  sqliteShell(package.databaseFile(), QStringLiteral("UPDATE security_settings SET locked = 1;"));
   ProjectSessionManager plain(setup());
-  EXPECT_THROW(blockingWait(plain.unlockProject(package, "open sesame")), StateError);
+  EXPECT_FALSE(blockingWait(plain.unlockProject(package, "open sesame")));
+  EXPECT_THROW(blockingWait(plain.open(package)), ProjectLockedException);
+  expectNoLocks(package);
 }
 
 TEST_F(ProjectSessionManagerTest, OlderDatabaseGetsOnePreMigrationBackup) {

@@ -1,6 +1,6 @@
 #include "core/persistence/project_session_services.h"
 
-#include "core/errors.h"
+#include "core/security/application/project_lock_service.h"
 
 namespace zelk {
 
@@ -13,12 +13,10 @@ std::unique_ptr<ProjectWorkspaceServices> createProjectWorkspaceServices(const P
   return nullptr;
 }
 
-// The passphrase check arrives with the project lock service. Until then an
-// unlock is refused as unavailable rather than answered as a wrong
-// passphrase.
-QCoro::Task<bool> unlockProjectPassphrase(ProjectDatabase&, QString, QString) {
-  throw StateError(QStringLiteral("Passphrase unlocking is not available"));
-  co_return false;
+// The passphrase check of the project lock service.
+QCoro::Task<bool> unlockProjectPassphrase(ProjectDatabase& database, QString projectId, QString passphrase) {
+  ProjectLockService service(database);
+  co_return co_await service.unlock(std::move(projectId), std::move(passphrase));
 }
 
 }  // namespace zelk
