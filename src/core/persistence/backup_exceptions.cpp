@@ -1,20 +1,10 @@
 #include "core/persistence/backup_exceptions.h"
 
+#include "core/diagnostics/error_hooks.h"
+
 #include <QStringList>
 
 namespace zelk {
-
-QString describeError(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const ZelkException& e) {
-    return e.toString();
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-  }
-  return QStringLiteral("unknown error");
-}
 
 namespace {
 
@@ -22,7 +12,7 @@ QString rollbackMessage(const QString& path, const std::exception_ptr& restoreEr
   QStringList areas;
   for (const auto& failure : failures) areas.push_back(failure.first);
   return QStringLiteral("restore failed and rollback is incomplete for ") + areas.join(QStringLiteral(", ")) +
-         QStringLiteral(". Restore error: ") + describeError(restoreError) +
+         QStringLiteral(". Restore error: ") + errorText(restoreError) +
          QStringLiteral(". Emergency backup retained at ") + path;
 }
 

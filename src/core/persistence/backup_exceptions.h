@@ -16,9 +16,6 @@ ZELK_DECLARE_EXCEPTION(BackupIntegrityException, ZelkException)
 // Area name to the error of its rollback, in the fixed area order.
 using RollbackFailures = std::vector<std::pair<QString, std::exception_ptr>>;
 
-// "<type>: <message>" of a ZelkException, else the exception's own text.
-QString describeError(const std::exception_ptr& error);
-
 // A restore failed and putting the live project back failed too; the
 // emergency backup still holds the project as it was.
 class BackupRollbackException : public ZelkException {
