@@ -2,6 +2,7 @@
 // after each way an open can go: a new file, a file that is current, newer,
 // missing, empty, not a database or locked by another connection; and the
 // table accessors of an open database.
+#include "support/thrown.h"
 #include "database/project/project_database.h"
 #include "database/project/project_database_errors.h"
 #include "database/project/project_database_service.h"
@@ -42,16 +43,7 @@ const QStringList kIndexNames = {
     QStringLiteral("idx_scene_draft_snapshots_scene_created"),
 };
 
-// Runs `action` and hands back the exception it throws, typed.
-template <class Exception, class Action>
-std::optional<Exception> thrownBy(Action action) {
-  try {
-    action();
-  } catch (const Exception& error) {
-    return error;
-  }
-  return std::nullopt;
-}
+using testing::thrownBy;
 
 template <class Exception>
 std::optional<Exception> causeOf(const ProjectDatabaseAccessException& error) {

@@ -1,6 +1,7 @@
 // Upgrades of project database files from every older schema version, with
 // the old files made here from a new one (support/project_database_fixtures),
 // checked in the real files with the sqlite3 shell.
+#include "support/thrown.h"
 #include "database/project/migrations/schema_step.h"
 #include "database/project/project_database.h"
 #include "database/project/project_database_errors.h"
@@ -76,15 +77,7 @@ int tablesAt(int version) {
   return count;
 }
 
-template <class Exception, class Action>
-std::optional<Exception> thrownBy(Action action) {
-  try {
-    action();
-  } catch (const Exception& error) {
-    return error;
-  }
-  return std::nullopt;
-}
+using testing::thrownBy;
 
 class UpgradeFromEveryVersion : public ::testing::TestWithParam<int> {};
 

@@ -1,3 +1,4 @@
+#include "support/thrown.h"
 #include "core/errors.h"
 #include "core/persistence/durable_draft_journal.h"
 #include "core/platform/file_system.h"
@@ -24,15 +25,7 @@ using testing::readTextFile;
 using testing::writeTextFile;
 using namespace std::chrono_literals;
 
-template <typename Exception, typename Call>
-QString failureOf(Call call) {
-  try {
-    call();
-  } catch (const Exception& error) {
-    return error.message();
-  }
-  return QStringLiteral("<no failure>");
-}
+using testing::failureOf;
 
 // Stands in for the file system's rename; the first `failures` calls fail
 // with `kind`, as when another process holds the entry open.

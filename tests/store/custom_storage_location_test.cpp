@@ -1,3 +1,4 @@
+#include "support/thrown.h"
 #include "core/errors.h"
 #include "core/persistence/custom_storage_location.h"
 #include "core/persistence/custom_storage_location_store.h"
@@ -18,15 +19,7 @@ using testing::blockingWait;
 using testing::readTextFile;
 using testing::writeTextFile;
 
-template <typename Exception, typename Call>
-QString failureOf(Call call) {
-  try {
-    call();
-  } catch (const Exception& error) {
-    return error.message();
-  }
-  return QStringLiteral("<no failure>");
-}
+using testing::failureOf;
 
 class CustomStorageTest : public ::testing::Test {
  protected:
