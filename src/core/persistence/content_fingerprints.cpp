@@ -1,7 +1,6 @@
 #include "core/persistence/content_fingerprints.h"
 
 #include "core/crypto/crypto.h"
-#include "core/persistence/direct_entries.h"
 #include "core/platform/file_system.h"
 
 #include <QFile>

@@ -5,7 +5,6 @@
 #include "core/crypto/crypto.h"
 #include "core/errors.h"
 #include "core/json/json.h"
-#include "core/persistence/direct_entries.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
 #include "core/platform/timer_source.h"

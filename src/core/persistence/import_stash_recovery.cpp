@@ -1,9 +1,8 @@
 #include "core/persistence/import_stash_recovery.h"
 
 #include "core/errors.h"
-#include "core/persistence/direct_entries.h"
-#include "core/persistence/import_claim.h"
 #include "core/platform/file_system.h"
+#include "core/persistence/import_claim.h"
 #include "core/project_package/project_manifest.h"
 #include "core/project_package/project_package.h"
 #include "core/time/clock.h"

@@ -1,7 +1,6 @@
 #include "core/persistence/move_file_operations.h"
 
 #include "core/errors.h"
-#include "core/persistence/direct_entries.h"
 #include "core/platform/file_system.h"
 #include "core/project_package/project_package.h"
 

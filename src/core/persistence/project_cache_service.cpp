@@ -2,7 +2,6 @@
 
 #include "core/async/worker.h"
 #include "core/errors.h"
-#include "core/persistence/direct_entries.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
 

@@ -2,10 +2,9 @@
 
 #include "core/errors.h"
 #include "core/json/json.h"
-#include "core/persistence/direct_entries.h"
+#include "core/platform/file_system.h"
 #include "core/persistence/move_file_operations.h"
 #include "core/persistence/project_move_recovery_sink.h"
-#include "core/platform/file_system.h"
 #include "core/platform/paths.h"
 #include "core/project_package/project_manifest.h"
 #include "core/project_package/project_package.h"

@@ -13,6 +13,35 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace zelk {
+
+std::vector<DirectEntry> listDirectEntries(const QString& folder) {
+  DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+  if (dir == nullptr) throw FileSystemException::fromErrno(errno, QStringLiteral("Cannot list directory"), folder);
+  std::vector<DirectEntry> entries;
+  while (const dirent* entry = ::readdir(dir)) {
+    const QString name = QFile::decodeName(entry->d_name);
+    if (name == QLatin1String(".") || name == QLatin1String("..")) continue;
+    DirectEntry item{name, folder + QLatin1Char('/') + name, DirectEntry::Kind::other};
+    // The kind usually comes with the listing; only file systems that do not
+    // report it cost a stat per entry.
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat info {};
+      if (::lstat(QFile::encodeName(item.path).constData(), &info) == 0) {
+        type = S_ISDIR(info.st_mode) ? DT_DIR : (S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN);
+      }
+    }
+    if (type == DT_DIR) item.kind = DirectEntry::Kind::folder;
+    if (type == DT_REG) item.kind = DirectEntry::Kind::file;
+    entries.push_back(std::move(item));
+  }
+  ::closedir(dir);
+  return entries;
+}
+
+}  // namespace zelk
+
 namespace zelk::fs {
 
 namespace {
@@ -24,20 +53,6 @@ QByteArray native(const QString& path) { return QFile::encodeName(path); }
 }
 
 bool lstatPath(const QString& path, struct stat& info) { return ::lstat(native(path).constData(), &info) == 0; }
-
-// The names in a folder, without "." and "..".
-QStringList entryNames(const QString& directory) {
-  DIR* dir = ::opendir(native(directory).constData());
-  if (dir == nullptr) fail("Cannot list directory", directory);
-  QStringList names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const QString name = QFile::decodeName(entry->d_name);
-    if (name == QLatin1String(".") || name == QLatin1String("..")) continue;
-    names.push_back(name);
-  }
-  ::closedir(dir);
-  return names;
-}
 
 void copyFileContents(const QString& source, const QString& destination, mode_t mode) {
   const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
@@ -91,8 +106,8 @@ void copyEntry(const QString& treeRoot, const QString& source, const QString& de
   }
   if (S_ISDIR(info.st_mode)) {
     if (::mkdir(native(destination).constData(), 0755) != 0 && errno != EEXIST) fail("Cannot create directory", destination);
-    for (const QString& name : entryNames(source)) {
-      copyEntry(treeRoot, source + QLatin1Char('/') + name, destination + QLatin1Char('/') + name);
+    for (const DirectEntry& entry : listDirectEntries(source)) {
+      copyEntry(treeRoot, entry.path, destination + QLatin1Char('/') + entry.name);
     }
   } else if (S_ISREG(info.st_mode)) {
     copyFileContents(source, destination, info.st_mode);
@@ -189,7 +204,13 @@ void removeRecursive(const QString& path) {
     fail("Cannot read entry", path);
   }
   if (S_ISDIR(info.st_mode)) {
-    for (const QString& name : entryNames(path)) removeRecursive(path + QLatin1Char('/') + name);
+    for (const DirectEntry& entry : listDirectEntries(path)) {
+      if (entry.kind == DirectEntry::Kind::folder) {
+        removeRecursive(entry.path);
+      } else if (::unlink(native(entry.path).constData()) != 0 && errno != ENOENT) {
+        fail("Cannot delete file", entry.path);
+      }
+    }
     if (::rmdir(native(path).constData()) != 0) fail("Cannot delete directory", path);
   } else if (::unlink(native(path).constData()) != 0 && errno != ENOENT) {
     fail("Cannot delete file", path);

@@ -3,6 +3,25 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
+namespace zelk {
+
+// A direct entry of a folder. Links are not followed, so a link to a folder
+// is neither a folder nor a file here.
+struct DirectEntry {
+  enum class Kind { folder, file, other };
+  QString name;
+  QString path;
+  Kind kind = Kind::other;
+};
+
+// The entries of a folder without "." and "..", in listing order. A folder
+// that cannot be listed raises a FileSystemException.
+std::vector<DirectEntry> listDirectEntries(const QString& folder);
+
+}  // namespace zelk
+
 namespace zelk::fs {
 
 bool exists(const QString& path);
