@@ -361,6 +361,24 @@ TEST_F(MutationRuntimeTest, TheReopenedUndoStackHoldsTheNewest200) {
   EXPECT_EQ(ids.back(), "note.set:x:250");
 }
 
+TEST_F(MutationRuntimeTest, TheUndoStackSkipsRowsNobodyCanRebuildAcrossLongHistory) {
+  CommandHistoryRepository repository(*database);
+  database->transaction([&] {
+    for (int i = 1; i <= 400; ++i) {
+      const bool gone = i > 300;  // the newest rows belong to a plugin that is no longer there
+      blockingWait(repository.record({QStringLiteral("%1:%2").arg(gone ? "plugin.gone" : "note.set").arg(i), kProject,
+                                      gone ? QStringLiteral("plugin.gone") : QStringLiteral("note.set"),
+                                      QStringLiteral("Set x"), Json{{"note", "x"}, {"from", ""}, {"to", "v"}},
+                                      Json::object(), i, QStringLiteral("user")}));
+    }
+  });
+  reopen();
+  const QStringList ids = undoIds();
+  ASSERT_EQ(ids.size(), 200);
+  EXPECT_EQ(ids.front(), "note.set:101");
+  EXPECT_EQ(ids.back(), "note.set:300");
+}
+
 TEST_F(MutationRuntimeTest, StoredRowsAreRestoredOnlyWhereTheyCanBe) {
   auto insert = [&](const QString& id, const QString& type, const QString& payload, const QString& undoPayload,
                     int sequence, const QString& status) {

@@ -31,6 +31,24 @@ std::vector<db::CommandHistoryEntry> CommandHistoryRepository::rows(const QStrin
        .orderBy = {CommandHistoryEntriesTable::sequence.asc(), sql::Expr::raw(QStringLiteral("rowid")).asc()}});
 }
 
+std::vector<db::CommandHistoryEntry> CommandHistoryRepository::appliedRowsNewestFirst(const QString& projectId,
+                                                                                   int limit, int offset) {
+  return m_database->select<CommandHistoryEntriesTable>(
+      {.where = CommandHistoryEntriesTable::projectId.equals(projectId) &&
+                CommandHistoryEntriesTable::status.isNotIn({toText(CommandHistoryStatus::undone),
+                                                            toText(CommandHistoryStatus::abandoned)}),
+       .orderBy = {CommandHistoryEntriesTable::sequence.desc(), sql::Expr::raw(QStringLiteral("rowid")).desc()},
+       .limit = limit,
+       .offset = offset});
+}
+
+std::vector<db::CommandHistoryEntry> CommandHistoryRepository::undoneRows(const QString& projectId) {
+  return m_database->select<CommandHistoryEntriesTable>(
+      {.where = CommandHistoryEntriesTable::projectId.equals(projectId) &&
+                CommandHistoryEntriesTable::status.equals(toText(CommandHistoryStatus::undone)),
+       .orderBy = {CommandHistoryEntriesTable::sequence.asc(), sql::Expr::raw(QStringLiteral("rowid")).asc()}});
+}
+
 QCoro::Task<std::vector<CommandHistoryRecord>> CommandHistoryRepository::list(QString projectId) {
   std::vector<CommandHistoryRecord> records;
   for (const db::CommandHistoryEntry& row : rows(projectId)) records.push_back(map(row));

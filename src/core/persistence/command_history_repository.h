@@ -26,6 +26,12 @@ class CommandHistoryRepository {
   // The stored rows themselves, in the same order, for readers that decide
   // per row whether it is worth decoding.
   std::vector<db::CommandHistoryEntry> rows(const QString& projectId);
+  // One page of the rows that read as applied (every status but undone and
+  // abandoned), newest first, so an open reads no further back than the undo
+  // stack reaches.
+  std::vector<db::CommandHistoryEntry> appliedRowsNewestFirst(const QString& projectId, int limit, int offset);
+  // The rows marked undone, oldest first.
+  std::vector<db::CommandHistoryEntry> undoneRows(const QString& projectId);
 
   // Inserts one row; the status and the creation time take their column
   // defaults. A second row with the same id fails on the primary key.

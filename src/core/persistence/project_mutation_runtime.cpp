@@ -203,16 +203,29 @@ QCoro::Task<std::unique_ptr<ProjectMutationRuntime>> ProjectMutationRuntime::ope
   core->configuredBus = std::make_unique<CommandBus>(
       core->history, std::make_shared<StateRestoringCoordinator<Core>>(database, weak), std::move(steps));
 
-  // Rows that will not be used are not decoded, so a damaged row of a type
+  // Only the rows that can reach the stacks are read and decoded: the undo
+  // stack holds the newest applied commands, so older history (however long
+  // the project has lived) is never loaded, and a damaged row of a type
   // nobody can rebuild, or of an abandoned command, does not block the open.
-  std::vector<std::shared_ptr<AppCommand>> applied;
+  auto decode = [&registry](const db::CommandHistoryEntry& row) -> std::shared_ptr<AppCommand> {
+    if (!registry.contains(row.commandType())) return nullptr;
+    return registry.tryCreate(CommandHistoryRepository::map(row));
+  };
+  const int undoLimit = core->history->limit();
+  constexpr int kPage = 256;
+  std::vector<std::shared_ptr<AppCommand>> applied;  // newest first while reading
+  for (int offset = 0; static_cast<int>(applied.size()) < undoLimit; offset += kPage) {
+    const auto page = core->repository.appliedRowsNewestFirst(projectId, kPage, offset);
+    for (const db::CommandHistoryEntry& row : page) {
+      if (auto command = decode(row)) applied.push_back(std::move(command));
+      if (static_cast<int>(applied.size()) == undoLimit) break;
+    }
+    if (static_cast<int>(page.size()) < kPage) break;
+  }
+  std::reverse(applied.begin(), applied.end());
   std::vector<std::shared_ptr<AppCommand>> undone;
-  for (const db::CommandHistoryEntry& row : core->repository.rows(projectId)) {
-    const CommandHistoryStatus status = parseCommandHistoryStatus(row.status());
-    if (status == CommandHistoryStatus::abandoned || !registry.contains(row.commandType())) continue;
-    std::shared_ptr<AppCommand> command = registry.tryCreate(CommandHistoryRepository::map(row));
-    if (!command) continue;
-    (status == CommandHistoryStatus::undone ? undone : applied).push_back(std::move(command));
+  for (const db::CommandHistoryEntry& row : core->repository.undoneRows(projectId)) {
+    if (auto command = decode(row)) undone.push_back(std::move(command));
   }
   // The undone command with the lowest sequence was undone last: it goes on top.
   std::reverse(undone.begin(), undone.end());
