@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -78,19 +80,22 @@ TEST_F(DraftJournalTest, FirstStageCreatesTheFolderAndWritesTheEntryAsCompactJso
   auto j = journal();
   blockingWait(j->stage("chapter 1/scene:2", "She said “no” — then\nleft."));
 
-  EXPECT_EQ(readTextFile(at("chapter_1_scene_2.json")),
+  // Characters were replaced in the name, so a short hash of the id keeps
+  // it apart from "chapter_1_scene_2" and the like.
+  const QString entry = "chapter_1_scene_2-d9bf3224";
+  EXPECT_EQ(readTextFile(at(entry + ".json")),
             QByteArray("{\"sceneId\":\"chapter 1/scene:2\",\"content\":\"She said “no” — then\\nleft.\","
                        "\"stagedAt\":\"2024-05-06T07:08:09.010011Z\"}"));
-  EXPECT_EQ(files(), QStringList{"chapter_1_scene_2.json"});
+  EXPECT_EQ(files(), QStringList{entry + ".json"});
 
   // The temporary file carried the process's tag and the object's sequence.
   const QString tag = DurableDraftJournal::instanceTag();
   EXPECT_TRUE(QRegularExpression("^[0-9a-f]{6}$").match(tag).hasMatch()) << tag.toStdString();
   m_clock.set(DateTime::utcFromFields(2024, 5, 6, 7, 8, 10));
   blockingWait(j->stage("chapter 1/scene:2", "second"));
-  EXPECT_EQ(m_rename.sources, (QStringList{at("chapter_1_scene_2." + tag + ".1.json.tmp"),
-                                           at("chapter_1_scene_2." + tag + ".2.json.tmp")}));
-  EXPECT_EQ(readTextFile(at("chapter_1_scene_2.json")),
+  EXPECT_EQ(m_rename.sources,
+            (QStringList{at(entry + "." + tag + ".1.json.tmp"), at(entry + "." + tag + ".2.json.tmp")}));
+  EXPECT_EQ(readTextFile(at(entry + ".json")),
             QByteArray(R"({"sceneId":"chapter 1/scene:2","content":"second","stagedAt":"2024-05-06T07:08:10.000Z"})"));
 }
 
@@ -106,6 +111,90 @@ TEST(DraftJournalSafeIdTest, ReplacesEveryCodeUnitOutsideTheSafeSet) {
   for (const auto& [id, safe] : cases) {
     EXPECT_EQ(DurableDraftJournal::safeSceneId(id), safe) << id.toStdString();
     EXPECT_EQ(DurableDraftJournal::safeSceneId(safe), safe);
+  }
+}
+
+TEST_F(DraftJournalTest, IdsThatDifferOnlyInReplacedCharactersKeepTheirOwnEntries) {
+  auto j = journal();
+  // Each id's entry name; all four share the safe id.
+  const std::pair<QString, QString> scenes[] = {
+      {"chapter_1_scene_2", "chapter_1_scene_2.json"},
+      {"chapter 1/scene:2", "chapter_1_scene_2-d9bf3224.json"},
+      {"chapter:1 scene/2", ""},
+      {"chapter 1 scene 2", ""},
+  };
+  for (const auto& [id, name] : scenes) blockingWait(j->stage(id, "text of " + id));
+  for (const auto& [id, name] : scenes) {
+    if (!name.isEmpty()) {
+      EXPECT_TRUE(fs::exists(at(name))) << name.toStdString();
+    }
+  }
+  std::vector<PendingDraftEntry> expected;
+  for (const auto& [id, name] : scenes) expected.push_back({id, "text of " + id, false});
+  std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.sceneId < b.sceneId; });
+  EXPECT_EQ(blockingWait(j->pendingEntries()), expected);
+
+  // Acknowledging one scene leaves the others' unsaved text alone.
+  for (const auto& [id, name] : scenes) {
+    blockingWait(j->acknowledge(id, "text of " + id));
+    expected.erase(std::find(expected.begin(), expected.end(), PendingDraftEntry{id, "text of " + id, false}));
+    EXPECT_EQ(blockingWait(j->pendingEntries()), expected) << id.toStdString();
+  }
+  EXPECT_EQ(files(), QStringList{});
+
+  // A damaged entry under a hashed name is listed by that name, and
+  // acknowledging that name removes it.
+  writeTextFile(at("chapter_1_scene_2-d9bf3224.json"), "{");
+  EXPECT_EQ(blockingWait(j->pendingEntries()),
+            (std::vector<PendingDraftEntry>{{"chapter_1_scene_2-d9bf3224", "", true}}));
+  blockingWait(j->acknowledge("chapter_1_scene_2-d9bf3224"));
+  EXPECT_EQ(files(), QStringList{});
+}
+
+// Entries of ids with replaced characters used to be named by the safe id
+// alone; text staged before an update must still be offered and cleared.
+TEST_F(DraftJournalTest, EntriesUnderTheFormerNameOfAnIdStayPendingUntilSupersededOrAcknowledged) {
+  const QString former = "chapter_1_scene_2.json";
+  const QByteArray unsaved =
+      R"({"sceneId":"chapter 1/scene:2","content":"typed before","stagedAt":"2024-01-01T00:00:00.000Z"})";
+  auto j = journal();
+
+  writeTextFile(at(former), unsaved);
+  EXPECT_EQ(blockingWait(j->pendingEntries()),
+            (std::vector<PendingDraftEntry>{{"chapter 1/scene:2", "typed before", false}}));
+  // Restored and saved, or discarded.
+  blockingWait(j->acknowledge("chapter 1/scene:2", QString("other text")));
+  EXPECT_TRUE(fs::exists(at(former)));
+  blockingWait(j->acknowledge("chapter 1/scene:2", QString("typed before")));
+  EXPECT_FALSE(fs::exists(at(former)));
+  writeTextFile(at(former), unsaved);
+  blockingWait(j->acknowledge("chapter 1/scene:2"));
+  EXPECT_FALSE(fs::exists(at(former)));
+
+  // A newer stage supersedes it.
+  writeTextFile(at(former), unsaved);
+  blockingWait(j->stage("chapter 1/scene:2", "typed after"));
+  EXPECT_EQ(files(), QStringList{"chapter_1_scene_2-d9bf3224.json"});
+  EXPECT_EQ(blockingWait(j->pendingEntries()),
+            (std::vector<PendingDraftEntry>{{"chapter 1/scene:2", "typed after", false}}));
+
+  // Left beside the newer entry (a crash in between), it is not offered.
+  writeTextFile(at(former), unsaved);
+  EXPECT_EQ(blockingWait(j->pendingEntries()),
+            (std::vector<PendingDraftEntry>{{"chapter 1/scene:2", "typed after", false}}));
+  blockingWait(j->acknowledge("chapter 1/scene:2", QString("typed after")));
+  EXPECT_EQ(files(), QStringList{});
+
+  // That name is also the entry of the scene "chapter_1_scene_2"; nothing
+  // done for the other id touches it, nor a file there that cannot be read.
+  for (const QByteArray& owned : {QByteArray(R"({"sceneId":"chapter_1_scene_2","content":"mine"})"), QByteArray("{")}) {
+    writeTextFile(at(former), owned);
+    blockingWait(j->acknowledge("chapter 1/scene:2", QString("mine")));
+    blockingWait(j->acknowledge("chapter 1/scene:2"));
+    blockingWait(j->stage("chapter 1/scene:2", "typed after"));
+    blockingWait(j->acknowledge("chapter 1/scene:2"));
+    EXPECT_EQ(files(), QStringList{former});
+    EXPECT_EQ(readTextFile(at(former)), owned);
   }
 }
 
@@ -131,8 +220,9 @@ TEST_F(DraftJournalTest, BlankContentAndAClosedJournalAreRefusedWithoutWriting) 
 
 TEST_F(DraftJournalTest, AcknowledgementRemovesOnlyTheTextItConfirms) {
   auto j = journal();
-  const QString entry = at("s_1.json");
+  const QString entry = at("s_1-00015405.json");
   blockingWait(j->stage("s 1", "newer text"));
+  ASSERT_TRUE(fs::exists(entry));
 
   blockingWait(j->acknowledge("s 1", QString("older text")));
   EXPECT_TRUE(fs::exists(entry));

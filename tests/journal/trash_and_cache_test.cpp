@@ -2,6 +2,7 @@
 #include "core/persistence/project_cache_service.h"
 #include "core/persistence/project_trash_service.h"
 #include "core/platform/file_system.h"
+#include "core/platform/paths.h"
 #include "support/async/blocking_wait.h"
 #include "support/fake_clock.h"
 #include "support/temp_folders.h"
@@ -134,12 +135,52 @@ TEST_F(TrashAndCacheTest, ClearEmptiesTheCacheFolderAndKeepsIt) {
   EXPECT_EQ(readTextFile(m_dir.path() + "/kept/file.txt"), "x");
 }
 
-TEST_F(TrashAndCacheTest, ACacheThatLeadsOutOfThePackageIsNotEmptied) {
+// A link in place of `cache` is never followed, wherever it leads: into
+// another folder of the package, the package itself or out of it.
+TEST_F(TrashAndCacheTest, ACacheThatIsALinkIsNotEmptied) {
   writeTextFile(m_dir.path() + "/documents/letter.txt", "x");
-  QDir().mkpath(root());
-  ASSERT_TRUE(QFile::link(m_dir.path() + "/documents", at("cache")));
-  EXPECT_THROW(blockingWait(ProjectCacheService(package()).clear()), PathEscapeException);
-  EXPECT_EQ(readTextFile(m_dir.path() + "/documents/letter.txt"), "x");
+  writeTextFile(at("assets/images/a.png"), "picture");
+  for (const QString& target : {at("assets"), root(), m_dir.path() + "/documents"}) {
+    SCOPED_TRACE(target.toStdString());
+    QFile::remove(at("cache"));
+    ASSERT_TRUE(QFile::link(target, at("cache")));
+    EXPECT_THROW(blockingWait(ProjectCacheService(package()).clear()), PathEscapeException);
+    EXPECT_EQ(readTextFile(m_dir.path() + "/documents/letter.txt"), "x");
+    EXPECT_EQ(readTextFile(at("assets/images/a.png")), "picture");
+    EXPECT_EQ(QFileInfo(at("cache")).symLinkTarget(), target);
+  }
+}
+
+// A link in place of `trash` or `trash/files` would carry the file, and its
+// record, somewhere else: out of the package or into another of its folders.
+TEST_F(TrashAndCacheTest, ATrashThatIsALinkIsRefusedAndNothingMoves) {
+  const QString elsewhere = m_dir.path() + "/elsewhere";
+  struct Case {
+    const char* name;
+    QString link;
+    QString target;
+  };
+  const Case cases[] = {
+      {"trash out of the package", at("trash"), elsewhere},
+      {"trash into the assets", at("trash"), at("assets")},
+      {"trash files out of the package", at("trash/files"), elsewhere},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(at("trash")).removeRecursively();
+    QFile::remove(at("trash"));
+    QDir(elsewhere).removeRecursively();
+    QDir().mkpath(elsewhere);
+    writeTextFile(at("assets/images/a.png"), "picture");
+    QDir().mkpath(paths::dirName(c.link));
+    ASSERT_TRUE(QFile::link(c.target, c.link));
+
+    EXPECT_THROW(blockingWait(m_trash.moveToTrash(at("assets/images/a.png"))), PathEscapeException);
+    EXPECT_EQ(readTextFile(at("assets/images/a.png")), "picture");
+    EXPECT_EQ(entriesOf(at("assets")), QStringList{"images"});
+    EXPECT_EQ(entriesOf(elsewhere), QStringList{});
+    EXPECT_EQ(QFileInfo(c.link).symLinkTarget(), c.target);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "support/temp_folders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -200,12 +201,15 @@ TEST_F(BackupPruneTest, ReconcileRepeatsSoundMarkersAndDropsDamagedOnes) {
       {".prune-array.json", R"(["b-3","backups/b-3"])"},
       {".prune-broken.json", R"({"backupId":"b-3",)"},
       {".prune-.json", ""},
+      // Never written for a row, as such a row is not pruned.
+      {".prune-escape.json", R"({"backupId":"b-3","relativePath":"../p-1.zelkproject/backups/b-3"})"},
+      {".prune-escape2.json", R"({"backupId":"b-3","relativePath":"backups/../../b-3"})"},
   };
   for (const auto& [name, content] : markers) writeTextFile(backupsFolder() + "/" + name, content);
   writeTextFile(backupsFolder() + "/.prune-b-3.txt", R"({"backupId":"b-3","relativePath":"backups/b-3"})");
   QDir().mkpath(backupsFolder() + "/.prune-b-3.json");
 
-  EXPECT_EQ(blockingWait(m_controller->reconcileInterruptedPrunes()), 8);
+  EXPECT_EQ(blockingWait(m_controller->reconcileInterruptedPrunes()), 10);
 
   EXPECT_EQ(recordedIds(), QStringList{"b-3"});
   EXPECT_EQ(backupsEntries(), (QStringList{".prune-b-3.json", ".prune-b-3.txt", "b-3"}));
@@ -217,20 +221,51 @@ TEST_F(BackupPruneTest, ReconcileWithoutABackupsFolderHandlesNothing) {
   EXPECT_FALSE(fs::exists(backupsFolder()));
 }
 
-TEST_F(BackupPruneTest, ABackupIdThatWouldPlaceItsMarkerOutsideTheBackupsFolderIsRefused) {
-  for (int i = 0; i < 20; ++i) addBackup(QString("a%1").arg(i, 2, 10, QChar('0')), "automatic", 10 + i, {}, false);
-  addBackup("../../escape", "automatic", 0, "backups/x", false);
-  writeBackupFolder(inPackage("backups/x"), "../../escape");
-
-  try {
-    blockingWait(m_controller->enforceBackupRetention());
-    FAIL() << "expected an ArgumentError";
-  } catch (const ArgumentError& error) {
-    EXPECT_EQ(error.message(), "Backup id must not contain a path separator: ../../escape");
+// Rows are stored data. One that cannot be pruned safely (an id that would
+// place its marker outside `backups/`, a relative path that leaves the
+// package) is left for the user; the other surplus backups still go, and
+// later passes are not blocked by it.
+TEST_F(BackupPruneTest, ARowThatCannotBePrunedSafelyIsSkippedAndTheRestArePruned) {
+  const QString outside = m_dir.path() + "/outside";
+  ASSERT_TRUE(QDir().mkpath(backupsFolder()));
+  ASSERT_TRUE(QFile::link(outside + "/linked", inPackage("backups/linked")));
+  struct Row {
+    QString id;
+    QString relativePath;
+    QString folder;  // holding that backup's own metadata
+  };
+  const Row unsafe[] = {
+      {"../../escape", "backups/x", inPackage("backups/x")},
+      {"a\\b", "backups/y", inPackage("backups/y")},
+      {"dotdot", "../outside/dotdot", outside + "/dotdot"},
+      {"hidden", "backups/../../outside/hidden", outside + "/hidden"},
+      {"through-link", "backups/linked", outside + "/linked"},
+  };
+  int second = 0;
+  for (const Row& row : unsafe) {
+    addBackup(row.id, "automatic", second++, row.relativePath, false);
+    writeBackupFolder(row.folder, row.id);
   }
-  EXPECT_TRUE(recordedIds().contains("../../escape"));
-  EXPECT_TRUE(fs::exists(inPackage("backups/x/backup.json")));
-  EXPECT_EQ(backupsEntries(), QStringList{"x"});
+  // Two more than the limit besides the unsafe rows: all seven are picked.
+  for (int i = 0; i < 22; ++i) addBackup(QString("a%1").arg(i, 2, 10, QChar('0')), "automatic", 10 + i);
+
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    blockingWait(m_controller->enforceBackupRetention());
+    for (const Row& row : unsafe) {
+      EXPECT_TRUE(recordedIds().contains(row.id)) << row.id.toStdString();
+      EXPECT_TRUE(fs::exists(row.folder + "/backup.json")) << row.id.toStdString();
+    }
+    EXPECT_FALSE(recordedIds().contains("a00"));
+    EXPECT_FALSE(recordedIds().contains("a01"));
+    EXPECT_TRUE(recordedIds().contains("a02"));
+    EXPECT_EQ(recordedIds().size(), 25);
+    EXPECT_FALSE(fs::exists(inPackage("backups/a00")));
+    EXPECT_FALSE(fs::exists(inPackage("backups/a01")));
+    EXPECT_EQ(backupsEntries().filter(".prune-"), QStringList{});
+    EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"dotdot", "hidden", "linked"}));
+  }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <QTemporaryDir>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace zelk {
@@ -125,18 +127,38 @@ TEST_F(ProjectLockServiceTest, AProjectWithoutARowIsNotUnlocked) {
   EXPECT_EQ(rows(), "p-2|0|100000|" + kSalt + "|" + kVerifier + "|1|1700000000\n");
 }
 
-TEST_F(ProjectLockServiceTest, ASaltThatIsNotBase64FailsTheCallAndKeepsTheLock) {
-  insertRow("p-1", 100000, "not*base64", kVerifier);
-  const QString before = rows();
-  try {
-    unlock("p-1", "correct horse");
-    FAIL() << "expected a FormatException";
-  } catch (const FormatException& error) {
-    EXPECT_EQ(error.message(), "Invalid base64 text");
-    // The passphrase never reaches an error text.
-    EXPECT_FALSE(QString::fromUtf8(error.what()).contains("correct horse"));
+// A salt that cannot be decoded can never match; it answers as a wrong
+// passphrase would, rather than as a failure to open the project.
+TEST_F(ProjectLockServiceTest, ASaltThatIsNotBase64IsAWrongPassphrase) {
+  for (const QString salt : {"not*base64", "AQIDBAUG BwgJ", "AQ==AQID", "é"}) {
+    SCOPED_TRACE(salt.toStdString());
+    sqliteShell(m_path, "DELETE FROM security_settings;");
+    insertRow("p-1", 1, salt, kVerifierOneIteration);
+    const QString before = rows();
+    EXPECT_FALSE(unlock("p-1", "correct horse"));
+    EXPECT_EQ(rows(), before);
   }
-  EXPECT_EQ(rows(), before);
+}
+
+// No lock of this program asks for more than ten million rounds; a larger
+// count is damage, and deriving with it would keep a worker that cannot be
+// stopped busy for minutes.
+TEST_F(ProjectLockServiceTest, AnIterationCountAboveTenMillionIsRefusedAsDamaged) {
+  for (const qint64 iterations : {qint64(10'000'001), qint64(2'147'483'648), std::numeric_limits<qint64>::max()}) {
+    SCOPED_TRACE(iterations);
+    sqliteShell(m_path, "DELETE FROM security_settings;");
+    insertRow("p-1", iterations, kSalt, kVerifier);
+    const QString before = rows();
+    try {
+      unlock("p-1", "correct horse");
+      ADD_FAILURE() << "expected a ProjectLockSettingsDamagedException";
+    } catch (const ProjectLockSettingsDamagedException& error) {
+      EXPECT_EQ(error.message(),
+                QStringLiteral("Damaged passphrase lock: iteration count %1 is above 10000000").arg(iterations));
+      EXPECT_FALSE(QString::fromUtf8(error.what()).contains("correct horse"));
+    }
+    EXPECT_EQ(rows(), before);
+  }
 }
 
 TEST_F(ProjectLockServiceTest, KeyDerivationFollowsPbkdf2OverTheUtf8Passphrase) {

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <exception>
 #include <map>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
@@ -43,8 +44,70 @@ using StatePtr = std::shared_ptr<State>;
 const QString kEntrySuffix = QStringLiteral(".json");
 const QString kTemporarySuffix = QStringLiteral(".json.tmp");
 
+// Ids that differ only in replaced characters would share one safe id, so a
+// short hash of the id keeps their entries apart. An id without replaced
+// characters keeps the bare safe id; the name of every entry file is thus an
+// id that leads back to that file.
+QString entryBaseNameOf(const QString& sceneId) {
+  const QString safe = DurableDraftJournal::safeSceneId(sceneId);
+  if (safe == sceneId) return safe;
+  return safe + QLatin1Char('-') + sha256Hex(sceneId.toUtf8()).left(8);
+}
+
 QString entryPathOf(const QString& folder, const QString& sceneId) {
-  return paths::join(folder, DurableDraftJournal::safeSceneId(sceneId) + kEntrySuffix);
+  return paths::join(folder, entryBaseNameOf(sceneId) + kEntrySuffix);
+}
+
+// Entries of ids with replaced characters were once named by the bare safe
+// id, which is also the entry name of the scene whose id that safe id is.
+std::optional<QString> formerEntryNameOf(const QString& sceneId) {
+  const QString safe = DurableDraftJournal::safeSceneId(sceneId);
+  if (safe == sceneId) return std::nullopt;
+  return safe + kEntrySuffix;
+}
+
+std::optional<QString> formerEntryPathOf(const QString& folder, const QString& sceneId) {
+  const std::optional<QString> name = formerEntryNameOf(sceneId);
+  if (!name) return std::nullopt;
+  return paths::join(folder, *name);
+}
+
+struct StoredEntry {
+  QString sceneId;
+  QString content;
+};
+
+std::optional<StoredEntry> decodeEntry(const QByteArray& text) {
+  try {
+    const Json value = parseJson(text);
+    if (!value.is_object()) return std::nullopt;
+    const auto sceneId = value.find("sceneId");
+    const auto content = value.find("content");
+    const auto stagedAt = value.find("stagedAt");
+    const bool readable = sceneId != value.end() && sceneId->is_string() && !sceneId->get<std::string>().empty() &&
+                          content != value.end() && content->is_string() &&
+                          (stagedAt == value.end() || stagedAt->is_string());
+    if (!readable) return std::nullopt;
+    return StoredEntry{toQString(sceneId->get<std::string>()), toQString(content->get<std::string>())};
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<StoredEntry> readStoredEntry(const QString& path) {
+  try {
+    return decodeEntry(fs::readFile(path));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// True when the file under the scene's former name provably holds this
+// scene's text (and `content`, when given). Anything else there may be
+// another scene's entry and is never touched.
+bool formerEntryHolds(const QString& path, const QString& sceneId, const std::optional<QString>& content) {
+  const std::optional<StoredEntry> stored = readStoredEntry(path);
+  return stored && stored->sceneId == sceneId && (!content || stored->content == *content);
 }
 
 // Another process holding the entry open shows as one of these (Windows
@@ -105,6 +168,17 @@ QCoro::Task<void> publishInOrder(StatePtr state, QString sceneId, QString tempor
   } catch (...) {
     failure = std::current_exception();
   }
+  if (!failure) {
+    // The new entry supersedes text the scene left under its former name.
+    const std::optional<QString> former = formerEntryPathOf(state->folder, sceneId);
+    if (former && formerEntryHolds(*former, sceneId, std::nullopt)) {
+      try {
+        fs::removeFile(*former);
+      } catch (const FileSystemException&) {
+        // Still listed only behind the newer entry; acknowledging removes it.
+      }
+    }
+  }
   published.complete();
   if (failure) std::rethrow_exception(failure);
 }
@@ -112,16 +186,16 @@ QCoro::Task<void> publishInOrder(StatePtr state, QString sceneId, QString tempor
 QCoro::Task<void> stageUntracked(StatePtr state, QString sceneId, QString content) {
   fs::createDirectories(state->folder);
   const std::uint64_t sequence = ++state->sequence;
-  const QString safeId = DurableDraftJournal::safeSceneId(sceneId);
+  const QString baseName = entryBaseNameOf(sceneId);
   const QString temporary =
-      paths::join(state->folder, safeId + QLatin1Char('.') + DurableDraftJournal::instanceTag() + QLatin1Char('.') +
+      paths::join(state->folder, baseName + QLatin1Char('.') + DurableDraftJournal::instanceTag() + QLatin1Char('.') +
                                      QString::number(sequence) + kTemporarySuffix);
   Json entry = Json::object();
   entry["sceneId"] = toStd(sceneId);
   entry["content"] = toStd(content);
   entry["stagedAt"] = toStd(state->clock->now().toUtc().toIso8601String());
   writeTemporary(temporary, QByteArray::fromStdString(toCompactJson(entry)));
-  co_await publishInOrder(state, sceneId, temporary, paths::join(state->folder, safeId + kEntrySuffix));
+  co_await publishInOrder(state, sceneId, temporary, paths::join(state->folder, baseName + kEntrySuffix));
 }
 
 QCoro::Task<void> stageTracked(StatePtr state, QString sceneId, QString content) {
@@ -142,22 +216,33 @@ QCoro::Task<void> stageTracked(StatePtr state, QString sceneId, QString content)
   if (failure) std::rethrow_exception(failure);
 }
 
+// Leaves anything that is not provably the acknowledged text: a newer stage
+// must never be lost to an older acknowledgement.
+bool entryHolds(const QString& entry, const QString& content) {
+  try {
+    const Json value = parseJson(fs::readFile(entry));
+    if (!value.is_object()) return false;
+    const auto stored = value.find("content");
+    return stored != value.end() && stored->is_string() && toQString(stored->get<std::string>()) == content;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 QCoro::Task<void> acknowledgeEntry(StatePtr state, QString sceneId, std::optional<QString> content) {
   const QString entry = entryPathOf(state->folder, sceneId);
-  if (!fs::exists(entry)) co_return;
-  if (content) {
-    // Leave anything that is not provably the acknowledged text: a newer
-    // stage must never be lost to an older acknowledgement.
-    try {
-      const Json value = parseJson(fs::readFile(entry));
-      if (!value.is_object()) co_return;
-      const auto stored = value.find("content");
-      if (stored == value.end() || !stored->is_string() || toQString(stored->get<std::string>()) != *content) co_return;
-    } catch (const std::exception&) {
-      co_return;
-    }
+  bool acknowledged = false;
+  if (fs::exists(entry) && (!content || entryHolds(entry, *content))) {
+    fs::removeFile(entry);
+    acknowledged = true;
   }
-  fs::removeFile(entry);
+  // Text under the former name is older than any entry under the current
+  // one, so it goes with the entry it stands behind.
+  const std::optional<QString> former = formerEntryPathOf(state->folder, sceneId);
+  if (former && fs::exists(*former) && formerEntryHolds(*former, sceneId, acknowledged ? std::nullopt : content)) {
+    fs::removeFile(*former);
+  }
+  co_return;
 }
 
 // Temporary files left by a failed rename or a crash.
@@ -175,20 +260,8 @@ void sweepStaleTemporaryFiles(const State& state) {
 }
 
 PendingDraftEntry readEntry(const DirectEntry& item) {
-  try {
-    const Json value = parseJson(fs::readFile(item.path));
-    if (value.is_object()) {
-      const auto sceneId = value.find("sceneId");
-      const auto content = value.find("content");
-      const auto stagedAt = value.find("stagedAt");
-      const bool readable = sceneId != value.end() && sceneId->is_string() && !sceneId->get<std::string>().empty() &&
-                            content != value.end() && content->is_string() &&
-                            (stagedAt == value.end() || stagedAt->is_string());
-      if (readable) {
-        return {toQString(sceneId->get<std::string>()), toQString(content->get<std::string>()), false};
-      }
-    }
-  } catch (const std::exception&) {
+  if (const std::optional<StoredEntry> stored = readStoredEntry(item.path)) {
+    return {stored->sceneId, stored->content, false};
   }
   return {item.name.chopped(paths::extension(item.name).size()), QString(), true};
 }
@@ -200,10 +273,23 @@ QCoro::Task<std::vector<PendingDraftEntry>> listPending(StatePtr state) {
     state->swept = true;
     sweepStaleTemporaryFiles(*state);
   }
-  std::vector<PendingDraftEntry> entries;
+  std::vector<std::pair<PendingDraftEntry, QString>> found;  // with the file's name
+  std::set<QString> underOwnName;
   for (const DirectEntry& item : listDirectEntries(state->folder)) {
     if (item.kind != DirectEntry::Kind::file || !item.name.endsWith(kEntrySuffix)) continue;
-    entries.push_back(readEntry(item));
+    PendingDraftEntry entry = readEntry(item);
+    if (!entry.corrupt && item.name == entryBaseNameOf(entry.sceneId) + kEntrySuffix) {
+      underOwnName.insert(entry.sceneId);
+    }
+    found.emplace_back(std::move(entry), item.name);
+  }
+  std::vector<PendingDraftEntry> entries;
+  for (auto& [entry, name] : found) {
+    // Older text under the former name, left by a stage cut short after its
+    // rename, is not offered beside the newer entry.
+    const bool superseded = !entry.corrupt && name == formerEntryNameOf(entry.sceneId) &&
+                            underOwnName.contains(entry.sceneId);
+    if (!superseded) entries.push_back(std::move(entry));
   }
   std::stable_sort(entries.begin(), entries.end(),
                    [](const PendingDraftEntry& a, const PendingDraftEntry& b) { return a.sceneId < b.sceneId; });

@@ -5,8 +5,14 @@
 // goes away only when it still holds the acknowledged text.
 //
 // Entries are `<safe id>.json`, compact {"sceneId","content","stagedAt"},
-// each replaced whole by renaming a temporary file onto it. Several journal
-// objects may work over one folder; they do not coordinate.
+// each replaced whole by renaming a temporary file onto it. When the safe id
+// differs from the id, the name is `<safe id>-<hash>.json` (the first 8 hex
+// digits of the SHA-256 of the id in UTF-8), so ids that differ only in
+// replaced characters keep apart;
+// an entry such an id left under its bare safe id by an older version is
+// still listed, superseded by its next stage and removed by acknowledging
+// it. Several journal objects may work over one folder; they do not
+// coordinate.
 #include "core/persistence/pending_draft_entry.h"
 
 #include <QString>
@@ -57,8 +63,8 @@ class DurableDraftJournal {
   // Refuses further stages and completes once none is in flight.
   QCoro::Task<void> close();
 
-  // The file name part for a scene id: every UTF-16 unit outside
-  // [A-Za-z0-9_-] becomes "_".
+  // The scene id with every UTF-16 unit outside [A-Za-z0-9_-] turned into
+  // "_"; entry names start with it.
   static QString safeSceneId(const QString& sceneId);
   // Six lower-case hex digits drawn once per process; they keep temporary
   // files of different processes apart.

@@ -4,8 +4,8 @@
 namespace zelk {
 
 // One entry of the draft journal as the recovery panel offers it. A corrupt
-// entry carries its file's safe id as `sceneId` and no content; acknowledging
-// that id without content removes it.
+// entry carries its file's base name as `sceneId` and no content;
+// acknowledging that id without content removes it.
 struct PendingDraftEntry {
   QString sceneId;
   QString content;

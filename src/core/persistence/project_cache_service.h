@@ -13,9 +13,9 @@ class ProjectCacheService {
 
   // Deletes every entry inside `cache` (folders with their contents); the
   // folder itself stays, and a missing one is left missing. The first failed
-  // deletion stops the clearing and is raised. A `cache` that leads out of
-  // the package through a symbolic link is refused (PathEscapeException) and
-  // nothing is deleted.
+  // deletion stops the clearing and is raised. A `cache` that is a symbolic
+  // link is refused (PathEscapeException) wherever it leads, and nothing is
+  // deleted.
   QCoro::Task<void> clear();
 
  private:

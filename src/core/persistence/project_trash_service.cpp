@@ -7,10 +7,27 @@
 #include "core/time/clock.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 namespace zelk {
+
+namespace {
+
+// `trash` and `trash/files` are taken only as plain folders: through a link
+// the trashed file and its record would land elsewhere, out of the package
+// or in another of its folders.
+void createPlainTrashFolder(const QString& path) {
+  struct stat info {};
+  if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    throw PathEscapeException(QStringLiteral("Trash folder is a link: ") + path);
+  }
+  fs::createDirectories(path);
+}
+
+}  // namespace
 
 TrashSourceOutsideProjectError::TrashSourceOutsideProjectError(QString path)
     : ArgumentError(QStringLiteral("must be inside project")),
@@ -34,7 +51,9 @@ QCoro::Task<QString> ProjectTrashService::moveToTrash(QString file) {
   const QString id = uuidV4();
   const QString trashPath = QStringLiteral("trash/files/") + id + paths::extension(source);
   const QString destination = paths::join(m_package.root(), trashPath);
-  fs::createDirectories(paths::dirName(destination));
+  // The outer folder first, so that the inner one is made in a plain folder.
+  createPlainTrashFolder(m_package.trashDirectory());
+  createPlainTrashFolder(paths::dirName(destination));
   fs::renamePath(source, destination);
 
   Json record = Json::object();

@@ -36,7 +36,9 @@ class ProjectTrashService {
   ProjectTrashService(ProjectPackage package, const Clock& clock);
 
   // Returns the file's new path. Throws TrashSourceOutsideProjectError
-  // ("must be inside project") before touching anything. A failed move
+  // ("must be inside project") before touching anything, and
+  // PathEscapeException when `trash` or `trash/files` is a symbolic link
+  // (nothing is moved). A failed move
   // leaves the file in place and writes no record; a failed record write
   // leaves the moved file without one.
   QCoro::Task<QString> moveToTrash(QString file);

@@ -15,7 +15,18 @@ QCoro::Task<bool> ProjectLockService::unlock(QString projectId, QString passphra
       m_database.securitySettings().selectOne({.where = SecuritySettingsTable::projectId.equals(projectId)});
   if (!row || !row->passphraseSalt() || !row->passphraseHash()) co_return false;
 
-  const QByteArray salt = base64Decode(*row->passphraseSalt());
+  if (row->kdfIterations() > kMaximumKdfIterations) {
+    throw ProjectLockSettingsDamagedException(QStringLiteral("Damaged passphrase lock: iteration count %1 is above %2")
+                                                  .arg(row->kdfIterations())
+                                                  .arg(kMaximumKdfIterations));
+  }
+  // No passphrase matches a salt that cannot be decoded.
+  QByteArray salt;
+  try {
+    salt = base64Decode(*row->passphraseSalt());
+  } catch (const FormatException&) {
+    co_return false;
+  }
   const SecretKey key = co_await m_deriver.derive(row->kdfIterations(), std::move(passphrase), salt);
   const QByteArray verifier = co_await m_hmac.sign(key, projectId.toUtf8());
 

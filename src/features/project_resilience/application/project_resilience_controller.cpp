@@ -44,10 +44,10 @@ QCoro::Task<void> deleteIfFolderOfBackup(QString folder, QString backupId, QStri
 
 // The id names a marker file, and rows are stored data: an id that holds a
 // separator would place the marker outside `backups/`.
-QString markerName(const QString& backupId) {
+std::optional<QString> markerName(const QString& backupId) {
   if (backupId.contains(QLatin1Char('/')) || backupId.contains(QLatin1Char('\\')) ||
       backupId.contains(QChar(0))) {
-    throw ArgumentError(QStringLiteral("Backup id must not contain a path separator: ") + backupId);
+    return std::nullopt;
   }
   return ProjectResilienceController::kPruneMarkerPrefix + backupId + ProjectResilienceController::kPruneMarkerSuffix;
 }
@@ -78,8 +78,13 @@ std::optional<PruneMarker> readMarker(const QString& file) {
 ProjectResilienceController::ProjectResilienceController(ProjectDatabase& database, ProjectPackage package)
     : m_database(database), m_package(std::move(package)) {}
 
-QString ProjectResilienceController::resolveRecordedPath(const QString& recordedPath) const {
-  return paths::isAbsolute(recordedPath) ? recordedPath : m_package.resolve(recordedPath);
+std::optional<QString> ProjectResilienceController::resolveRecordedPath(const QString& recordedPath) const {
+  if (paths::isAbsolute(recordedPath)) return recordedPath;
+  try {
+    return m_package.resolve(recordedPath);
+  } catch (const PathEscapeException&) {
+    return std::nullopt;
+  }
 }
 
 QCoro::Task<void> ProjectResilienceController::removeBackup(QString backupId, QString folder) {
@@ -100,15 +105,19 @@ QCoro::Task<void> ProjectResilienceController::enforceBackupRetention() {
 
   for (const BackupInfo& backup : BackupRetentionService::selectForPrune(backups, m_policy)) {
     const QString recordedPath = recordedPaths.at(backup.backupId);
-    const QString folder = resolveRecordedPath(recordedPath);
-    const QString marker = paths::join(m_package.backupDirectory(), markerName(backup.backupId));
+    const std::optional<QString> folder = resolveRecordedPath(recordedPath);
+    const std::optional<QString> name = markerName(backup.backupId);
+    // A damaged row is left for the user rather than blocking every later
+    // pass; nothing of it is touched.
+    if (!folder || !name) continue;
+    const QString marker = paths::join(m_package.backupDirectory(), *name);
     Json content = Json::object();
     content["backupId"] = toStd(backup.backupId);
     content["relativePath"] = toStd(recordedPath);
     content["stage"] = "pending";
     fs::createDirectories(m_package.backupDirectory());
     fs::writeFileSynced(marker, QByteArray::fromStdString(toCompactJson(content)));
-    co_await removeBackup(backup.backupId, folder);
+    co_await removeBackup(backup.backupId, *folder);
     fs::removeFile(marker);
   }
 }
@@ -123,9 +132,11 @@ QCoro::Task<int> ProjectResilienceController::reconcileInterruptedPrunes() {
         !entry.name.endsWith(kPruneMarkerSuffix)) {
       continue;
     }
-    if (const std::optional<PruneMarker> marker = readMarker(entry.path)) {
-      co_await removeBackup(marker->backupId, resolveRecordedPath(marker->relativePath));
-    }
+    // A path that leaves the package is never written to a marker, so such
+    // a marker is as damaged as an unreadable one.
+    const std::optional<PruneMarker> marker = readMarker(entry.path);
+    const std::optional<QString> folder = marker ? resolveRecordedPath(marker->relativePath) : std::nullopt;
+    if (folder) co_await removeBackup(marker->backupId, *folder);
     fs::removeFile(entry.path);
     ++handled;
   }

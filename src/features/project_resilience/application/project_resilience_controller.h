@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include <qcoro/qcorotask.h>
 
 namespace zelk {
@@ -25,16 +27,20 @@ class ProjectResilienceController {
   ProjectResilienceController(ProjectDatabase& database, ProjectPackage package);
 
   // One retention pass: finishes interrupted removals, then removes the
-  // backups beyond the policy's limits, oldest first. A failure ends the pass
-  // and propagates; the marker of the backup being removed stays behind.
+  // backups beyond the policy's limits, oldest first. A row whose id holds a
+  // path separator or whose relative path leaves the package is skipped and
+  // kept. A failure ends the pass and propagates; the marker of the backup
+  // being removed stays behind.
   QCoro::Task<void> enforceBackupRetention();
   // Repeats the removal named by each marker left in `backups/` and deletes
-  // the marker; a damaged marker is deleted without touching anything else.
+  // the marker; a damaged marker (or one whose relative path leaves the
+  // package) is deleted without touching anything else.
   // Gives the number of markers handled.
   QCoro::Task<int> reconcileInterruptedPrunes();
 
  private:
-  QString resolveRecordedPath(const QString& recordedPath) const;
+  // None for a relative path that leaves the package.
+  std::optional<QString> resolveRecordedPath(const QString& recordedPath) const;
   QCoro::Task<void> removeBackup(QString backupId, QString folder);
 
   ProjectDatabase& m_database;
