@@ -24,8 +24,12 @@ QString css(const QColor& color) {
 
 // The style sheet, with @name standing for the colours and sizes below.
 // Only widgets that Qt draws itself are styled here; the Zelk building
-// blocks paint from the palette directly.
+// blocks paint from the palette directly. Of two rules of equal weight the
+// later wins, so the broad see-through rule for scroll areas comes first and
+// text fields and item views keep their fill.
 constexpr const char* kStyleSheet = R"(
+QAbstractScrollArea { background-color: transparent; }
+QScrollArea > QWidget > QWidget { background-color: transparent; }
 QToolTip {
   background-color: @tooltipBackground; color: @tooltipText;
   border: @tooltipBorderWidthpx solid @tooltipBorder; border-radius: @tooltipRadiuspx;
@@ -119,8 +123,6 @@ QScrollBar::handle:vertical, QScrollBar::handle:horizontal {
 QScrollBar::handle:vertical:hover, QScrollBar::handle:horizontal:hover { background-color: @scrollThumbHovered; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: none; }
 QScrollBar::add-page, QScrollBar::sub-page { background: none; }
-QAbstractScrollArea { background-color: transparent; }
-QAbstractScrollArea > QWidget > QWidget { background-color: transparent; }
 QGroupBox { color: @textSecondary; border: 1px solid @border; border-radius: 12px; margin-top: 22px; padding: 12px; }
 QGroupBox::title { subcontrol-origin: margin; left: 12px; padding: 0px 4px; }
 QSplitter::handle { background-color: @divider; }

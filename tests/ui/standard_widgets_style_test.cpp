@@ -1,0 +1,102 @@
+// How standard Qt widgets look under the theme where the style sheet alone
+// gets it wrong.
+#include "design_system/zelk_theme.h"
+#include "design_system/zelk_theme_context.h"
+#include "ui_test_support.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QTextEdit>
+#include <QTreeView>
+
+#include <functional>
+
+namespace zelk {
+namespace {
+
+using testing::near;
+using testing::pixelAt;
+using testing::renderWidget;
+
+class StandardWidgetsStyle : public ::testing::Test {
+ protected:
+  void TearDown() override { ZelkThemeContext::instance().reset(); }
+};
+
+TEST_F(StandardWidgetsStyle, MultiLineFieldsAndItemViewsKeepTheirFill) {
+  struct Case {
+    const char* name;
+    std::function<QWidget*()> make;
+    QColor ZelkPalette::* fill;
+  };
+  const std::vector<Case> cases = {
+      {"QPlainTextEdit", [] { return new QPlainTextEdit(QStringLiteral("Notes")); }, &ZelkPalette::surfaceRaised},
+      {"QTextEdit", [] { return new QTextEdit(QStringLiteral("Notes")); }, &ZelkPalette::surfaceRaised},
+      {"QListWidget",
+       [] {
+         auto* list = new QListWidget;
+         list->addItem(QStringLiteral("Aria"));
+         return list;
+       },
+       &ZelkPalette::surface},
+      {"QTreeView",
+       [] {
+         auto* tree = new QTreeView;
+         auto* model = new QStandardItemModel(tree);
+         model->appendRow(new QStandardItem(QStringLiteral("Act I")));
+         tree->setModel(model);
+         return tree;
+       },
+       &ZelkPalette::surface},
+      {"QTableView",
+       [] {
+         auto* table = new QTableView;
+         auto* model = new QStandardItemModel(1, 1, table);
+         table->setModel(model);
+         return table;
+       },
+       &ZelkPalette::surface},
+  };
+  for (const bool dark : {false, true}) {
+    const ZelkThemeData theme = dark ? ZelkTheme::dark() : ZelkTheme::light();
+    ZelkThemeContext::instance().apply(theme);
+    for (const Case& c : cases) {
+      QWidget page;
+      auto* layout = new QHBoxLayout(&page);
+      QWidget* widget = c.make();
+      widget->setFixedSize(220, 140);
+      layout->addWidget(widget);
+      page.show();
+      const QImage image = renderWidget(&page);
+      // Below the only row, away from the edge and any scroll bar.
+      const QPoint inside = widget->mapTo(&page, QPoint(widget->width() / 2, widget->height() - 20));
+      EXPECT_TRUE(near(pixelAt(image, inside.x(), inside.y()), (*theme.palette).*c.fill))
+          << c.name << (dark ? " dark: " : " light: ") << pixelAt(image, inside.x(), inside.y()).name().toStdString();
+    }
+
+    // An item being edited shows a filled field, not the row through it.
+    QListWidget list;
+    list.addItem(QStringLiteral("Aria"));
+    list.item(0)->setFlags(list.item(0)->flags() | Qt::ItemIsEditable);
+    list.resize(220, 140);
+    list.show();
+    list.editItem(list.item(0));
+    auto* editor = list.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    const QImage image = renderWidget(editor);
+    EXPECT_TRUE(near(pixelAt(image, editor->width() - 4, editor->height() / 2), theme.palette->surfaceRaised))
+        << (dark ? "dark: " : "light: ") << pixelAt(image, editor->width() - 4, editor->height() / 2).name().toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace zelk
