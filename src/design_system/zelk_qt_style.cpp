@@ -59,23 +59,25 @@ QPushButton, QToolButton[zelkVariant="outlined"] {
 }
 QPushButton:hover { background-color: @surfaceHigh; }
 QPushButton:pressed { background-color: @border; }
-QPushButton:focus { border: 3px solid @textPrimary; padding: 0px 16px; min-height: 34px; }
+QPushButton[zelkKeyboardFocus="true"] { border: 3px solid @textPrimary; padding: 0px 16px; min-height: 34px; }
 QPushButton:default, QPushButton[zelkVariant="filled"] {
   background-color: @accent; color: @onAccent; border-color: @accent;
 }
 QPushButton:default:hover, QPushButton[zelkVariant="filled"]:hover { background-color: @accentHover; border-color: @accentHover; }
 QPushButton:default:pressed, QPushButton[zelkVariant="filled"]:pressed { background-color: @accentDeep; border-color: @accentDeep; }
-QPushButton:default:focus, QPushButton[zelkVariant="filled"]:focus { border-color: @textPrimary; }
+QPushButton:default[zelkKeyboardFocus="true"], QPushButton[zelkVariant="filled"][zelkKeyboardFocus="true"] {
+  border-color: @textPrimary;
+}
 QPushButton[zelkVariant="text"] { background-color: transparent; border-color: transparent; color: @accentBright; }
 QPushButton[zelkVariant="text"]:hover { background-color: @accentTint; }
-QPushButton[zelkVariant="text"]:focus { border-color: @textPrimary; }
+QPushButton[zelkVariant="text"][zelkKeyboardFocus="true"] { border-color: @textPrimary; }
 QPushButton:disabled, QPushButton[zelkVariant="filled"]:disabled, QPushButton[zelkVariant="text"]:disabled {
   background-color: @surfaceRaised; color: @textDisabled; border-color: @surfaceRaised;
 }
 QToolButton { background-color: transparent; color: @textPrimary; border: none; border-radius: 8px; padding: 6px; }
 QToolButton:hover { background-color: @hoverTint; }
 QToolButton:pressed { background-color: @pressTint; }
-QToolButton:focus { background-color: @hoverTint; border: 2px solid @accent; padding: 4px; }
+QToolButton[zelkKeyboardFocus="true"] { background-color: @hoverTint; border: 2px solid @accent; padding: 4px; }
 QToolButton::menu-indicator { image: none; width: 0px; }
 QCheckBox, QRadioButton { color: @textPrimary; spacing: 8px; }
 QCheckBox:disabled, QRadioButton:disabled { color: @textDisabled; }

@@ -1,6 +1,7 @@
 #include "design_system/zelk_theme_context.h"
 
 #include "design_system/zelk_qt_style.h"
+#include "design_system/zelk_style_states.h"
 #include "design_system/zelk_theme.h"
 
 #include <QApplication>
@@ -53,6 +54,7 @@ void ZelkThemeContext::apply(const ZelkThemeData& theme) {
     QFont font(ZelkTheme::fontFamily());
     font.setPixelSize(theme.textTheme.style(ZelkTextRole::bodyMedium).size);
     QApplication::setFont(font);
+    ZelkStyleStates::install();
     QApplication::setPalette(zelkQtPalette(theme));
     application->setStyleSheet(zelkStyleSheet(theme, iconFolder()));
   }

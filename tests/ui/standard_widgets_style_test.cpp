@@ -98,5 +98,50 @@ TEST_F(StandardWidgetsStyle, MultiLineFieldsAndItemViewsKeepTheirFill) {
   }
 }
 
+TEST_F(StandardWidgetsStyle, PushButtonFocusFrameShowsForKeyboardFocusOnly) {
+  ZelkThemeContext::instance().apply(ZelkTheme::light());
+  const ZelkPalette& palette = ZelkThemeContext::palette();
+  QWidget window;
+  auto* layout = new QHBoxLayout(&window);
+  auto* first = new QPushButton(QStringLiteral("Cancel"));
+  auto* second = new QPushButton(QStringLiteral("Save"));
+  second->setProperty("zelkVariant", QStringLiteral("filled"));
+  layout->addWidget(first);
+  layout->addWidget(second);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const auto framed = [&](QPushButton* button) {
+    return near(pixelAt(renderWidget(button), 1, button->height() / 2), palette.textPrimary);
+  };
+
+  // Opening the window focuses the first button, but no keyboard did.
+  ASSERT_TRUE(first->hasFocus());
+  EXPECT_FALSE(framed(first));
+
+  QTest::keyClick(&window, Qt::Key_Tab);
+  ASSERT_TRUE(second->hasFocus());
+  EXPECT_TRUE(framed(second));
+  EXPECT_FALSE(framed(first));
+
+  QTest::mouseClick(first, Qt::LeftButton);
+  ASSERT_TRUE(first->hasFocus());
+  EXPECT_FALSE(framed(first));
+  EXPECT_FALSE(framed(second));
+
+  struct Case {
+    Qt::FocusReason reason;
+    bool frame;
+  };
+  for (const Case c : {Case{Qt::BacktabFocusReason, true}, Case{Qt::MouseFocusReason, false},
+                       Case{Qt::ShortcutFocusReason, true}, Case{Qt::PopupFocusReason, false}}) {
+    second->setFocus(c.reason);
+    ASSERT_TRUE(second->hasFocus());
+    EXPECT_EQ(framed(second), c.frame) << c.reason;
+    first->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(framed(second)) << c.reason;
+  }
+}
+
 }  // namespace
 }  // namespace zelk
