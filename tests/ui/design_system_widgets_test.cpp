@@ -57,6 +57,33 @@ TEST_F(DesignSystemWidgets, ButtonRunsItsActionAndIsDisabledWithoutOne) {
   EXPECT_LT(button.minimumSizeHint().width(), button.sizeHint().width());
 }
 
+TEST_F(DesignSystemWidgets, ButtonPressesFromTheKeyboardLikeCardsAndMenuRows) {
+  int presses = 0;
+  ZelkButton button(QStringLiteral("Create"), [&] { ++presses; });
+  button.resize(button.sizeHint());
+  struct Case {
+    Qt::Key key;
+    int presses;
+  };
+  for (const Case c : {Case{Qt::Key_Space, 1}, Case{Qt::Key_Return, 1}, Case{Qt::Key_Enter, 1}, Case{Qt::Key_A, 0},
+                       Case{Qt::Key_Escape, 0}}) {
+    presses = 0;
+    QTest::keyClick(&button, c.key);
+    EXPECT_EQ(presses, c.presses) << QKeySequence(c.key).toString().toStdString();
+  }
+  // A held key presses once, not once per repeat.
+  presses = 0;
+  QTest::keyPress(&button, Qt::Key_Return);
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+  QCoreApplication::sendEvent(&button, &repeat);
+  QTest::keyRelease(&button, Qt::Key_Return);
+  EXPECT_EQ(presses, 1);
+
+  ZelkButton idle(QStringLiteral("Create"));
+  QTest::keyClick(&idle, Qt::Key_Return);
+  EXPECT_EQ(presses, 1);
+}
+
 TEST_F(DesignSystemWidgets, KeyboardFocusDrawsTheBorderAndTheInnerRing) {
   const ZelkPalette& palette = ZelkThemeContext::palette();
   QWidget window;
