@@ -42,6 +42,9 @@ QLineEdit, QTextEdit, QPlainTextEdit, QAbstractSpinBox, QComboBox {
 }
 QLineEdit, QAbstractSpinBox, QComboBox { padding: 0px 12px; min-height: 38px; }
 QTextEdit, QPlainTextEdit { padding: 6px 8px; }
+QLineEdit[zelkShowsHint="true"], QTextEdit[zelkShowsHint="true"], QPlainTextEdit[zelkShowsHint="true"] {
+  font-size: @inputHintSizepx;
+}
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus {
   border-color: @inputFocusedBorder;
 }
@@ -186,7 +189,7 @@ QPalette zelkQtPalette(const ZelkThemeData& theme) {
   set(QPalette::AlternateBase, p.surfaceAlt);
   set(QPalette::ToolTipBase, p.surfaceRaised);
   set(QPalette::ToolTipText, p.textPrimary);
-  set(QPalette::PlaceholderText, p.textMuted);
+  set(QPalette::PlaceholderText, theme.input.hint);
   set(QPalette::Text, p.textPrimary);
   set(QPalette::Button, p.surfaceRaised);
   set(QPalette::ButtonText, p.textPrimary);
@@ -224,6 +227,7 @@ QString zelkStyleSheet(const ZelkThemeData& theme, const QString& iconFolder) {
   values.insert(QStringLiteral("labelSize"), QString::number(label.size));
   values.insert(QStringLiteral("labelWeight"), QString::number(label.weight));
   values.insert(QStringLiteral("inputFill"), css(theme.input.fill));
+  values.insert(QStringLiteral("inputHintSize"), QString::number(theme.input.hintSize));
   values.insert(QStringLiteral("inputBorder"), css(theme.input.border));
   values.insert(QStringLiteral("inputFocusedBorder"), css(theme.input.focusedBorder));
   values.insert(QStringLiteral("inputBorderWidth"), QString::number(theme.input.borderWidth));

@@ -143,5 +143,56 @@ TEST_F(StandardWidgetsStyle, PushButtonFocusFrameShowsForKeyboardFocusOnly) {
   }
 }
 
+TEST_F(StandardWidgetsStyle, FieldsShowTheirHintAtTheHintSize) {
+  for (const bool dark : {false, true}) {
+    const ZelkThemeData theme = dark ? ZelkTheme::dark() : ZelkTheme::light();
+    ZelkThemeContext::instance().apply(theme);
+    const int body = theme.textTheme.style(ZelkTextRole::bodyMedium).size;
+    ASSERT_NE(body, theme.input.hintSize);
+    const auto size = [](QWidget* widget) { return QFontInfo(widget->font()).pixelSize(); };
+
+    QWidget page;
+    auto* layout = new QHBoxLayout(&page);
+    auto* line = new QLineEdit;
+    line->setPlaceholderText(QStringLiteral("Search assets…"));
+    auto* plain = new QPlainTextEdit;
+    plain->setPlaceholderText(QStringLiteral("Write a note…"));
+    auto* rich = new QTextEdit;
+    rich->setPlaceholderText(QStringLiteral("Describe the scene…"));
+    auto* noHint = new QLineEdit;
+    layout->addWidget(line);
+    layout->addWidget(plain);
+    layout->addWidget(rich);
+    layout->addWidget(noHint);
+    page.show();
+
+    EXPECT_EQ(size(line), theme.input.hintSize);
+    EXPECT_EQ(size(plain), theme.input.hintSize);
+    EXPECT_EQ(size(rich), theme.input.hintSize);
+    EXPECT_EQ(size(noHint), body);
+
+    // What the user types is body text; emptied again, the hint returns.
+    line->setText(QStringLiteral("Aria"));
+    plain->setPlainText(QStringLiteral("Aria"));
+    rich->setPlainText(QStringLiteral("Aria"));
+    EXPECT_EQ(size(line), body);
+    EXPECT_EQ(size(plain), body);
+    EXPECT_EQ(size(rich), body);
+    line->clear();
+    plain->clear();
+    EXPECT_EQ(size(line), theme.input.hintSize);
+    EXPECT_EQ(size(plain), theme.input.hintSize);
+  }
+
+  // A field shown before any theme was applied follows too.
+  ZelkThemeContext::instance().reset();
+  QLineEdit early;
+  early.setPlaceholderText(QStringLiteral("Name"));
+  early.show();
+  const ZelkThemeData light = ZelkTheme::light();
+  ZelkThemeContext::instance().apply(light);
+  EXPECT_EQ(QFontInfo(early.font()).pixelSize(), light.input.hintSize);
+}
+
 }  // namespace
 }  // namespace zelk
