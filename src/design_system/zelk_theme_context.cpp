@@ -51,9 +51,7 @@ void ZelkThemeContext::apply(const ZelkThemeData& theme) {
     if (QApplication::style()->name() != QStringLiteral("fusion")) {
       QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     }
-    QFont font(ZelkTheme::fontFamily());
-    font.setPixelSize(theme.textTheme.style(ZelkTextRole::bodyMedium).size);
-    QApplication::setFont(font);
+    QApplication::setFont(ZelkTheme::uiFont(theme.textTheme.style(ZelkTextRole::bodyMedium).size));
     ZelkStyleStates::install();
     QApplication::setPalette(zelkQtPalette(theme));
     application->setStyleSheet(zelkStyleSheet(theme, iconFolder()));

@@ -195,9 +195,7 @@ QImage paletteSheet(bool dark) {
   QImage image(kLabel + 6 * (kCell + 70), 24 + ZelkPalette::kRoleCount * (kCell / 2 + 4), QImage::Format_ARGB32);
   image.fill(reference.background);
   QPainter painter(&image);
-  QFont font(ZelkTheme::fontFamily());
-  font.setPixelSize(11);
-  painter.setFont(font);
+  painter.setFont(ZelkTheme::uiFont(11));
   for (int v = 0; v < 6; ++v) {
     const ZelkThemeVariant variant = kZelkThemeVariants[static_cast<std::size_t>(v)];
     const ZelkPalette& palette = dark ? darkPalette(variant) : lightPalette(variant);

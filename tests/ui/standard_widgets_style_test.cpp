@@ -194,5 +194,12 @@ TEST_F(StandardWidgetsStyle, FieldsShowTheirHintAtTheHintSize) {
   EXPECT_EQ(QFontInfo(early.font()).pixelSize(), light.input.hintSize);
 }
 
+TEST_F(StandardWidgetsStyle, TextUsesThePlatformsGeneralFont) {
+  ZelkThemeContext::instance().apply(ZelkTheme::light());
+  const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  EXPECT_EQ(QApplication::font().family(), general.family());
+  EXPECT_EQ(QApplication::font().pixelSize(), ZelkTheme::light().textTheme.style(ZelkTextRole::bodyMedium).size);
+}
+
 }  // namespace
 }  // namespace zelk
