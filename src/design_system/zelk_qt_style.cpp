@@ -45,6 +45,7 @@ QTextEdit, QPlainTextEdit { padding: 6px 8px; }
 QLineEdit[zelkShowsHint="true"], QTextEdit[zelkShowsHint="true"], QPlainTextEdit[zelkShowsHint="true"] {
   font-size: @inputHintSizepx;
 }
+QLabel[zelkText="fieldHint"] { font-size: @inputHintSizepx; color: @inputHint; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus {
   border-color: @inputFocusedBorder;
 }
@@ -228,6 +229,7 @@ QString zelkStyleSheet(const ZelkThemeData& theme, const QString& iconFolder) {
   values.insert(QStringLiteral("labelWeight"), QString::number(label.weight));
   values.insert(QStringLiteral("inputFill"), css(theme.input.fill));
   values.insert(QStringLiteral("inputHintSize"), QString::number(theme.input.hintSize));
+  values.insert(QStringLiteral("inputHint"), css(theme.input.hint));
   values.insert(QStringLiteral("inputBorder"), css(theme.input.border));
   values.insert(QStringLiteral("inputFocusedBorder"), css(theme.input.focusedBorder));
   values.insert(QStringLiteral("inputBorderWidth"), QString::number(theme.input.borderWidth));
@@ -314,6 +316,16 @@ void repolish(QWidget* widget) {
 void setTextRole(QWidget* label, ZelkTextRole role) {
   label->setProperty("zelkText", name(role));
   repolish(label);
+}
+
+void setFieldHint(QWidget* label) {
+  label->setProperty("zelkText", QStringLiteral("fieldHint"));
+  repolish(label);
+}
+
+void setButtonVariant(QWidget* button, const QString& variant) {
+  button->setProperty("zelkVariant", variant.isEmpty() ? QVariant() : QVariant(variant));
+  repolish(button);
 }
 
 void setSurfaceRole(QWidget* frame, const QString& surface) {

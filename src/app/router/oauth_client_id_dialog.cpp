@@ -1,6 +1,7 @@
 #include "app/router/oauth_client_id_dialog.h"
 
 #include "app/router/titled_dialog.h"
+#include "design_system/zelk_qt_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,10 +18,12 @@ OAuthClientIdDialog::OAuthClientIdDialog(const QString& displayName, QWidget* pa
 
   auto* label = new QLabel(QStringLiteral("OAuth client ID"), this);
   label->setBuddy(m_field);
+  setTextRole(label, ZelkTextRole::labelLarge);
   layout->addWidget(label);
   m_field->setObjectName(QStringLiteral("oauth-client-id-field"));
   layout->addWidget(m_field);
   auto* hint = new QLabel(QStringLiteral("Stored in the operating-system secure vault."), this);
+  setFieldHint(hint);
   layout->addWidget(hint);
 
   auto* buttons = new QHBoxLayout;
@@ -29,6 +32,8 @@ OAuthClientIdDialog::OAuthClientIdDialog(const QString& displayName, QWidget* pa
   cancel->setObjectName(QStringLiteral("oauth-client-id-cancel"));
   auto* save = new QPushButton(QStringLiteral("Save client ID"), this);
   save->setObjectName(QStringLiteral("oauth-client-id-save"));
+  setButtonVariant(cancel, QStringLiteral("text"));
+  setButtonVariant(save, QStringLiteral("filled"));
   // Return in the field has its own rule; it must not also press a button.
   cancel->setAutoDefault(false);
   save->setAutoDefault(false);
