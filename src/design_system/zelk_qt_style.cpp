@@ -26,7 +26,8 @@ QString css(const QColor& color) {
 // Only widgets that Qt draws itself are styled here; the Zelk building
 // blocks paint from the palette directly. Of two rules of equal weight the
 // later wins, so the broad see-through rule for scroll areas comes first and
-// text fields and item views keep their fill.
+// text fields and item views keep their fill. Items get a background of
+// their own, or Qt would pad only those in a state with one (the selected).
 constexpr const char* kStyleSheet = R"(
 QAbstractScrollArea { background-color: transparent; }
 QScrollArea > QWidget > QWidget { background-color: transparent; }
@@ -99,9 +100,15 @@ QAbstractItemView {
   border: 1px solid @border; border-radius: 8px;
   selection-background-color: @accent; selection-color: @onAccent; outline: 0;
 }
-QAbstractItemView::item { padding: 4px 6px; }
+QAbstractItemView::item { padding: 4px 6px; background-color: transparent; }
+QAbstractItemView QLineEdit, QAbstractItemView QAbstractSpinBox, QAbstractItemView QComboBox {
+  min-height: 0px; border-radius: 4px;
+}
+QAbstractItemView QLineEdit { padding: 0px 4px; }
 QAbstractItemView::item:hover { background-color: @hoverTint; }
 QAbstractItemView::item:selected { background-color: @accent; color: @onAccent; }
+QHeaderView { background-color: transparent; border: none; border-radius: 0px; }
+QTableCornerButton::section { background-color: @surfaceRaised; border: none; border-bottom: 1px solid @divider; }
 QHeaderView::section {
   background-color: @surfaceRaised; color: @textSecondary; border: none;
   border-bottom: 1px solid @divider; padding: 6px 8px; font-weight: 600;

@@ -2,6 +2,7 @@
 
 #include "design_system/zelk_keyboard_focus.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,6 +18,7 @@ namespace {
 constexpr char kKeyboardFocus[] = "zelkKeyboardFocus";
 constexpr char kShowsHint[] = "zelkShowsHint";
 constexpr char kHintWatched[] = "zelkHintWatched";
+constexpr char kLayoutUnstyled[] = "zelkLayoutUnstyled";
 
 // Sets a state; with `repolish`, has the style sheet look at the widget
 // again (not needed while it is being polished anyway).
@@ -82,10 +84,18 @@ bool ZelkStyleStates::eventFilter(QObject* watched, QEvent* event) {
     setState(button, kKeyboardFocus, focus.fromKeyboard());
   } else if (type == QEvent::Polish && watched->isWidgetType()) {
     watchField(static_cast<QWidget*>(watched));
+    // An item view may have laid out its rows before it was first styled,
+    // and it does so again only when its style changes later: rows would
+    // overlap. Lay them out once more when it is shown.
+    if (qobject_cast<QAbstractItemView*>(watched) != nullptr) watched->setProperty(kLayoutUnstyled, true);
   } else if (type == QEvent::Show && watched->isWidgetType()) {
-    // The placeholder may have been set since the field was polished.
     auto* widget = static_cast<QWidget*>(watched);
+    // The placeholder may have been set since the field was polished.
     if (widget->property(kHintWatched).toBool()) setState(widget, kShowsHint, showsHint(widget));
+    if (widget->property(kLayoutUnstyled).toBool()) {
+      widget->setProperty(kLayoutUnstyled, QVariant());
+      static_cast<QAbstractItemView*>(widget)->doItemsLayout();
+    }
   }
   return false;
 }

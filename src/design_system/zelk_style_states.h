@@ -4,6 +4,7 @@
 // on a push or tool button whose focus came from the keyboard, as the focus
 // frame marks keyboard navigation only. `zelkShowsHint` is true on a text
 // field that shows its placeholder, which Qt draws in the field's own font.
+// Item views lay out their rows again once styled.
 #include <QObject>
 
 class QWidget;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -83,6 +84,19 @@ TEST_F(StandardWidgetsStyle, MultiLineFieldsAndItemViewsKeepTheirFill) {
           << c.name << (dark ? " dark: " : " light: ") << pixelAt(image, inside.x(), inside.y()).name().toStdString();
     }
 
+    // A table's headers are part of it, not boxes of their own: below the
+    // last row the row header's edge draws no line.
+    QTableView table;
+    QStandardItemModel cells(1, 1);
+    table.setModel(&cells);
+    table.resize(220, 140);
+    table.show();
+    const QImage tableImage = renderWidget(&table);
+    const QHeaderView* rows = table.verticalHeader();
+    const QPoint edge = rows->mapTo(&table, QPoint(rows->width() - 1, rows->height() - 20));
+    EXPECT_TRUE(near(pixelAt(tableImage, edge.x(), edge.y()), theme.palette->surface))
+        << (dark ? "dark: " : "light: ") << pixelAt(tableImage, edge.x(), edge.y()).name().toStdString();
+
     // An item being edited shows a filled field, not the row through it.
     QListWidget list;
     list.addItem(QStringLiteral("Aria"));
@@ -96,6 +110,38 @@ TEST_F(StandardWidgetsStyle, MultiLineFieldsAndItemViewsKeepTheirFill) {
     EXPECT_TRUE(near(pixelAt(image, editor->width() - 4, editor->height() / 2), theme.palette->surfaceRaised))
         << (dark ? "dark: " : "light: ") << pixelAt(image, editor->width() - 4, editor->height() / 2).name().toStdString();
   }
+}
+
+TEST_F(StandardWidgetsStyle, ItemRowsFollowTheThemesPaddingWithoutOverlapping) {
+  ZelkThemeContext::instance().apply(ZelkTheme::light());
+  // A list laid out before it was first styled (choosing a row does that).
+  QWidget page;
+  auto* layout = new QHBoxLayout(&page);
+  auto* list = new QListWidget;
+  list->addItems({QStringLiteral("Aria"), QStringLiteral("Bram"), QStringLiteral("Ferryman"), QStringLiteral("Bram")});
+  list->setCurrentRow(1);
+  layout->addWidget(list);
+  page.show();
+  for (int row = 1; row < list->count(); ++row) {
+    const QRect above = list->visualItemRect(list->item(row - 1));
+    const QRect rect = list->visualItemRect(list->item(row));
+    EXPECT_EQ(rect.top(), above.bottom() + 1) << row;
+    EXPECT_GE(rect.height(), list->fontMetrics().height() + 8) << row;  // 4 above and below the text
+  }
+  // Selected or not, a row's text starts at the same place, past the padding.
+  const QImage image = renderWidget(list->viewport());
+  const auto firstInk = [&](int row) {
+    const QRect rect = list->visualItemRect(list->item(row));
+    const QColor background = pixelAt(image, rect.right() - 2, rect.center().y());
+    for (int x = rect.left(); x < rect.right(); ++x) {
+      for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        if (!near(pixelAt(image, x, y), background, 60)) return x - rect.left();
+      }
+    }
+    return -1;
+  };
+  EXPECT_EQ(firstInk(3), firstInk(1));  // both say "Bram"; the second one is selected
+  EXPECT_GE(firstInk(3), 6);
 }
 
 TEST_F(StandardWidgetsStyle, PushButtonFocusFrameShowsForKeyboardFocusOnly) {
