@@ -20,6 +20,7 @@ ManagedOAuthConfigurationDialog::ManagedOAuthConfigurationDialog(const QString& 
   text->setWordWrap(true);
   setTextRole(text, ZelkTextRole::bodyMedium);
   layout->addWidget(text);
+  layout->addSpacing(8);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   auto* close = new QPushButton(QStringLiteral("Close"), this);

@@ -16,15 +16,21 @@ OAuthClientIdDialog::OAuthClientIdDialog(const QString& displayName, QWidget* pa
   auto* layout = setUpTitledDialog(*this, QStringLiteral("oauth-client-id-dialog"),
                                    QStringLiteral("Configure ") + displayName);
 
+  // The label, the field and its hint line read as one group.
+  auto* group = new QVBoxLayout;
+  group->setSpacing(6);
   auto* label = new QLabel(QStringLiteral("OAuth client ID"), this);
   label->setBuddy(m_field);
   setTextRole(label, ZelkTextRole::labelLarge);
-  layout->addWidget(label);
+  group->addWidget(label);
   m_field->setObjectName(QStringLiteral("oauth-client-id-field"));
-  layout->addWidget(m_field);
+  m_field->setMinimumWidth(320);
+  group->addWidget(m_field);
   auto* hint = new QLabel(QStringLiteral("Stored in the operating-system secure vault."), this);
   setFieldHint(hint);
-  layout->addWidget(hint);
+  group->addWidget(hint);
+  layout->addLayout(group);
+  layout->addSpacing(8);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
