@@ -32,7 +32,9 @@ void setState(QWidget* widget, const char* name, bool value, bool repolish = tru
 }
 
 bool showsHint(QWidget* widget) {
-  if (auto* line = qobject_cast<QLineEdit*>(widget)) return line->text().isEmpty() && !line->placeholderText().isEmpty();
+  if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+    return line->text().isEmpty() && !line->placeholderText().isEmpty();
+  }
   if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) {
     return plain->document()->isEmpty() && !plain->placeholderText().isEmpty();
   }

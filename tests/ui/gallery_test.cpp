@@ -481,7 +481,9 @@ TEST(Gallery, FieldsListsFocusNoticeAndDialogs) {
       ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
       ASSERT_TRUE(first->hasFocus());
       EXPECT_FALSE(near(testing::pixelAt(renderWidget(first), 1, first->height() / 2), palette.textPrimary));
-      for (int i = 0; i < 2; ++i) focusShots[i].append({QStringLiteral("Dialog just opened"), renderWidget(&dialog, i + 1)});
+      for (int i = 0; i < 2; ++i) {
+        focusShots[i].append({QStringLiteral("Dialog just opened"), renderWidget(&dialog, i + 1)});
+      }
     }
     for (int i = 0; i < 2; ++i) {
       save(strip(focusShots[i], i + 1, palette), QStringLiteral("button_focus_%1_%2x").arg(mode).arg(i + 1));

@@ -107,8 +107,9 @@ TEST_F(StandardWidgetsStyle, MultiLineFieldsAndItemViewsKeepTheirFill) {
     auto* editor = list.viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     const QImage image = renderWidget(editor);
-    EXPECT_TRUE(near(pixelAt(image, editor->width() - 4, editor->height() / 2), theme.palette->surfaceRaised))
-        << (dark ? "dark: " : "light: ") << pixelAt(image, editor->width() - 4, editor->height() / 2).name().toStdString();
+    const QColor inside = pixelAt(image, editor->width() - 4, editor->height() / 2);
+    EXPECT_TRUE(near(inside, theme.palette->surfaceRaised))
+        << (dark ? "dark: " : "light: ") << inside.name().toStdString();
   }
 }
 
