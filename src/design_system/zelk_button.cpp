@@ -6,6 +6,7 @@
 #include "design_system/zelk_theme.h"
 #include "design_system/zelk_theme_context.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOption>
@@ -100,6 +101,17 @@ void ZelkButton::paintEvent(QPaintEvent*) {
 void ZelkButton::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) updateGeometry();
   QAbstractButton::changeEvent(event);
+}
+
+void ZelkButton::keyPressEvent(QKeyEvent* event) {
+  // Return and Enter press at once, as on cards and menu rows; Space keeps
+  // the button's own press-and-release. A held key presses once.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (!event->isAutoRepeat()) click();
+    event->accept();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
 }
 
 void ZelkButton::focusInEvent(QFocusEvent* event) {

@@ -8,6 +8,8 @@ namespace zelk {
 
 class ZelkKeyboardFocus {
  public:
+  // Whether the focus the widget holds now came from the keyboard.
+  explicit ZelkKeyboardFocus(bool fromKeyboard = false) : m_keyboard(fromKeyboard) {}
   void focusIn(const QFocusEvent& event) {
     const Qt::FocusReason reason = event.reason();
     if (reason == Qt::ActiveWindowFocusReason) return;

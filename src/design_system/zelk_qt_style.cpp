@@ -24,8 +24,13 @@ QString css(const QColor& color) {
 
 // The style sheet, with @name standing for the colours and sizes below.
 // Only widgets that Qt draws itself are styled here; the Zelk building
-// blocks paint from the palette directly.
+// blocks paint from the palette directly. Of two rules of equal weight the
+// later wins, so the broad see-through rule for scroll areas comes first and
+// text fields and item views keep their fill. Items get a background of
+// their own, or Qt would pad only those in a state with one (the selected).
 constexpr const char* kStyleSheet = R"(
+QAbstractScrollArea { background-color: transparent; }
+QScrollArea > QWidget > QWidget { background-color: transparent; }
 QToolTip {
   background-color: @tooltipBackground; color: @tooltipText;
   border: @tooltipBorderWidthpx solid @tooltipBorder; border-radius: @tooltipRadiuspx;
@@ -38,6 +43,10 @@ QLineEdit, QTextEdit, QPlainTextEdit, QAbstractSpinBox, QComboBox {
 }
 QLineEdit, QAbstractSpinBox, QComboBox { padding: 0px 12px; min-height: 38px; }
 QTextEdit, QPlainTextEdit { padding: 6px 8px; }
+QLineEdit[zelkShowsHint="true"], QTextEdit[zelkShowsHint="true"], QPlainTextEdit[zelkShowsHint="true"] {
+  font-size: @inputHintSizepx;
+}
+QLabel[zelkText="fieldHint"] { font-size: @inputHintSizepx; color: @inputHint; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus {
   border-color: @inputFocusedBorder;
 }
@@ -55,23 +64,25 @@ QPushButton, QToolButton[zelkVariant="outlined"] {
 }
 QPushButton:hover { background-color: @surfaceHigh; }
 QPushButton:pressed { background-color: @border; }
-QPushButton:focus { border: 3px solid @textPrimary; padding: 0px 16px; min-height: 34px; }
+QPushButton[zelkKeyboardFocus="true"] { border: 3px solid @textPrimary; padding: 0px 16px; min-height: 34px; }
 QPushButton:default, QPushButton[zelkVariant="filled"] {
   background-color: @accent; color: @onAccent; border-color: @accent;
 }
 QPushButton:default:hover, QPushButton[zelkVariant="filled"]:hover { background-color: @accentHover; border-color: @accentHover; }
 QPushButton:default:pressed, QPushButton[zelkVariant="filled"]:pressed { background-color: @accentDeep; border-color: @accentDeep; }
-QPushButton:default:focus, QPushButton[zelkVariant="filled"]:focus { border-color: @textPrimary; }
+QPushButton:default[zelkKeyboardFocus="true"], QPushButton[zelkVariant="filled"][zelkKeyboardFocus="true"] {
+  border-color: @textPrimary;
+}
 QPushButton[zelkVariant="text"] { background-color: transparent; border-color: transparent; color: @accentBright; }
 QPushButton[zelkVariant="text"]:hover { background-color: @accentTint; }
-QPushButton[zelkVariant="text"]:focus { border-color: @textPrimary; }
+QPushButton[zelkVariant="text"][zelkKeyboardFocus="true"] { border-color: @textPrimary; }
 QPushButton:disabled, QPushButton[zelkVariant="filled"]:disabled, QPushButton[zelkVariant="text"]:disabled {
   background-color: @surfaceRaised; color: @textDisabled; border-color: @surfaceRaised;
 }
 QToolButton { background-color: transparent; color: @textPrimary; border: none; border-radius: 8px; padding: 6px; }
 QToolButton:hover { background-color: @hoverTint; }
 QToolButton:pressed { background-color: @pressTint; }
-QToolButton:focus { background-color: @hoverTint; border: 2px solid @accent; padding: 4px; }
+QToolButton[zelkKeyboardFocus="true"] { background-color: @hoverTint; border: 2px solid @accent; padding: 4px; }
 QToolButton::menu-indicator { image: none; width: 0px; }
 QCheckBox, QRadioButton { color: @textPrimary; spacing: 8px; }
 QCheckBox:disabled, QRadioButton:disabled { color: @textDisabled; }
@@ -89,9 +100,15 @@ QAbstractItemView {
   border: 1px solid @border; border-radius: 8px;
   selection-background-color: @accent; selection-color: @onAccent; outline: 0;
 }
-QAbstractItemView::item { padding: 4px 6px; }
+QAbstractItemView::item { padding: 4px 6px; background-color: transparent; }
+QAbstractItemView QLineEdit, QAbstractItemView QAbstractSpinBox, QAbstractItemView QComboBox {
+  min-height: 0px; border-radius: 4px;
+}
+QAbstractItemView QLineEdit { padding: 0px 4px; }
 QAbstractItemView::item:hover { background-color: @hoverTint; }
 QAbstractItemView::item:selected { background-color: @accent; color: @onAccent; }
+QHeaderView { background-color: transparent; border: none; border-radius: 0px; }
+QTableCornerButton::section { background-color: @surfaceRaised; border: none; border-bottom: 1px solid @divider; }
 QHeaderView::section {
   background-color: @surfaceRaised; color: @textSecondary; border: none;
   border-bottom: 1px solid @divider; padding: 6px 8px; font-weight: 600;
@@ -119,8 +136,6 @@ QScrollBar::handle:vertical, QScrollBar::handle:horizontal {
 QScrollBar::handle:vertical:hover, QScrollBar::handle:horizontal:hover { background-color: @scrollThumbHovered; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: none; }
 QScrollBar::add-page, QScrollBar::sub-page { background: none; }
-QAbstractScrollArea { background-color: transparent; }
-QAbstractScrollArea > QWidget > QWidget { background-color: transparent; }
 QGroupBox { color: @textSecondary; border: 1px solid @border; border-radius: 12px; margin-top: 22px; padding: 12px; }
 QGroupBox::title { subcontrol-origin: margin; left: 12px; padding: 0px 4px; }
 QSplitter::handle { background-color: @divider; }
@@ -182,7 +197,7 @@ QPalette zelkQtPalette(const ZelkThemeData& theme) {
   set(QPalette::AlternateBase, p.surfaceAlt);
   set(QPalette::ToolTipBase, p.surfaceRaised);
   set(QPalette::ToolTipText, p.textPrimary);
-  set(QPalette::PlaceholderText, p.textMuted);
+  set(QPalette::PlaceholderText, theme.input.hint);
   set(QPalette::Text, p.textPrimary);
   set(QPalette::Button, p.surfaceRaised);
   set(QPalette::ButtonText, p.textPrimary);
@@ -220,6 +235,8 @@ QString zelkStyleSheet(const ZelkThemeData& theme, const QString& iconFolder) {
   values.insert(QStringLiteral("labelSize"), QString::number(label.size));
   values.insert(QStringLiteral("labelWeight"), QString::number(label.weight));
   values.insert(QStringLiteral("inputFill"), css(theme.input.fill));
+  values.insert(QStringLiteral("inputHintSize"), QString::number(theme.input.hintSize));
+  values.insert(QStringLiteral("inputHint"), css(theme.input.hint));
   values.insert(QStringLiteral("inputBorder"), css(theme.input.border));
   values.insert(QStringLiteral("inputFocusedBorder"), css(theme.input.focusedBorder));
   values.insert(QStringLiteral("inputBorderWidth"), QString::number(theme.input.borderWidth));
@@ -306,6 +323,16 @@ void repolish(QWidget* widget) {
 void setTextRole(QWidget* label, ZelkTextRole role) {
   label->setProperty("zelkText", name(role));
   repolish(label);
+}
+
+void setFieldHint(QWidget* label) {
+  label->setProperty("zelkText", QStringLiteral("fieldHint"));
+  repolish(label);
+}
+
+void setButtonVariant(QWidget* button, const QString& variant) {
+  button->setProperty("zelkVariant", variant.isEmpty() ? QVariant() : QVariant(variant));
+  repolish(button);
 }
 
 void setSurfaceRole(QWidget* frame, const QString& surface) {

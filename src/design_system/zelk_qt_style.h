@@ -19,6 +19,13 @@ QString zelkStyleSheet(const ZelkThemeData& theme, const QString& iconFolder = {
 
 // Gives a label one of the theme's text styles; it follows theme changes.
 void setTextRole(QWidget* label, ZelkTextRole role);
+// Gives a label the look of the line that explains a text field below it:
+// the theme's hint size and colour.
+void setFieldHint(QWidget* label);
+// Gives a push button a look: "filled" (the accent, for the primary action of
+// a page or dialog) or "text" (no box, accent text); an empty variant is the
+// neutral button.
+void setButtonVariant(QWidget* button, const QString& variant);
 // Gives a frame one of the theme's surfaces: "canvas", "panel", "surface",
 // "surfaceAlt", "appBar" or "notice". A plain QWidget also needs
 // Qt::WA_StyledBackground to paint it.

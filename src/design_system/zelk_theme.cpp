@@ -2,6 +2,8 @@
 
 #include "design_system/zelk_theme_variant.h"
 
+#include <QFontDatabase>
+
 namespace zelk {
 
 namespace {
@@ -114,10 +116,10 @@ ZelkFocusButtonStyle ZelkTheme::focusButtonStyle(const ZelkPalette& palette) {
   return style;
 }
 
-QString ZelkTheme::fontFamily() {
-  // DejaVu Sans ships with the system's own font package and covers the
-  // Indonesian texts and the typographic marks the screens use.
-  return QStringLiteral("DejaVu Sans");
+QFont ZelkTheme::uiFont(int pixelSize) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  font.setPixelSize(pixelSize);
+  return font;
 }
 
 }  // namespace zelk

@@ -2,6 +2,8 @@
 // Builds complete light and dark themes from a palette.
 #include "design_system/zelk_theme_data.h"
 
+#include <QFont>
+
 namespace zelk {
 
 class ZelkTheme {
@@ -22,8 +24,9 @@ class ZelkTheme {
   static ZelkSnackBarTheme miniSnackBarTheme(const ZelkPalette& palette);
   static ZelkFocusButtonStyle focusButtonStyle(const ZelkPalette& palette);
 
-  // The one font family every text style uses.
-  static QString fontFamily();
+  // The platform's general UI font at a pixel size; every text style uses
+  // its family.
+  static QFont uiFont(int pixelSize);
 };
 
 }  // namespace zelk

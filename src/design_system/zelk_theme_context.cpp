@@ -1,6 +1,7 @@
 #include "design_system/zelk_theme_context.h"
 
 #include "design_system/zelk_qt_style.h"
+#include "design_system/zelk_style_states.h"
 #include "design_system/zelk_theme.h"
 
 #include <QApplication>
@@ -50,9 +51,8 @@ void ZelkThemeContext::apply(const ZelkThemeData& theme) {
     if (QApplication::style()->name() != QStringLiteral("fusion")) {
       QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     }
-    QFont font(ZelkTheme::fontFamily());
-    font.setPixelSize(theme.textTheme.style(ZelkTextRole::bodyMedium).size);
-    QApplication::setFont(font);
+    QApplication::setFont(ZelkTheme::uiFont(theme.textTheme.style(ZelkTextRole::bodyMedium).size));
+    ZelkStyleStates::install();
     QApplication::setPalette(zelkQtPalette(theme));
     application->setStyleSheet(zelkStyleSheet(theme, iconFolder()));
   }

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -165,6 +166,45 @@ TEST_F(AccountDialogActions, AChoiceMadeAfterTheViewWentAwayIsDropped) {
   settle();
   EXPECT_TRUE(flow.isReady());
   EXPECT_TRUE(linking->linkCalls.isEmpty());
+  EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(AccountDialogActions, AFlowEndsWhenItsDialogOrViewGoesAway) {
+  enum class Flow { link, configure };
+  enum class Gone { window, view, dialog };
+  struct Case {
+    Flow flow;
+    Gone gone;
+  };
+  for (const Case c : {Case{Flow::link, Gone::window}, Case{Flow::link, Gone::view}, Case{Flow::link, Gone::dialog},
+                       Case{Flow::configure, Gone::window}, Case{Flow::configure, Gone::view}}) {
+    const std::string label = std::to_string(static_cast<int>(c.flow)) + "/" + std::to_string(int(c.gone));
+    auto* window = new QWidget;
+    QPointer<QWidget> view = new QWidget(window);
+    auto linking = std::make_shared<FakeAccountLinking>();
+    linking->session = signedIn(std::nullopt, {});
+    auto wiring = std::make_shared<FakeClientIdWiring>();
+    AccountDialogContext forView = context();
+    forView.view = view;
+    {
+      QCoro::Task<void> flow = c.flow == Flow::link ? openAccountProviderLinkDialog(forView, linking)
+                                                    : configureOAuthClientId(forView, wiring, "openai", "OpenAI");
+      QPointer<QDialog> dialog = window->findChild<QDialog*>();
+      ASSERT_NE(dialog, nullptr) << label;
+      switch (c.gone) {
+        case Gone::window: delete window; break;
+        case Gone::view: delete view; break;
+        case Gone::dialog: delete dialog; break;
+      }
+      settle();
+      EXPECT_TRUE(flow.isReady()) << label;
+      EXPECT_TRUE(dialog.isNull()) << label;
+    }
+    // Once the flow is over, nothing holds on to what it was given.
+    EXPECT_EQ(linking.use_count(), 1) << label;
+    EXPECT_EQ(wiring.use_count(), 1) << label;
+    if (c.gone != Gone::window) delete window;
+  }
   EXPECT_TRUE(notices.empty());
 }
 

@@ -6,15 +6,18 @@
 #include "design_system/zelk_button.h"
 #include "design_system/zelk_card.h"
 #include "design_system/zelk_logo.h"
+#include "design_system/zelk_notice.h"
 #include "design_system/zelk_theme.h"
 #include "design_system/zelk_theme_context.h"
 #include "support/async/blocking_wait.h"
 #include "theme_test_providers.h"
 #include "ui_test_support.h"
 
+#include <QFontInfo>
 #include <QImageWriter>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidgetAction>
@@ -55,6 +58,33 @@ TEST_F(DesignSystemWidgets, ButtonRunsItsActionAndIsDisabledWithoutOne) {
   EXPECT_EQ(withIcon.sizeHint().width(), button.sizeHint().width() + 25);
   EXPECT_EQ(button.sizeHint().height(), 40);
   EXPECT_LT(button.minimumSizeHint().width(), button.sizeHint().width());
+}
+
+TEST_F(DesignSystemWidgets, ButtonPressesFromTheKeyboardLikeCardsAndMenuRows) {
+  int presses = 0;
+  ZelkButton button(QStringLiteral("Create"), [&] { ++presses; });
+  button.resize(button.sizeHint());
+  struct Case {
+    Qt::Key key;
+    int presses;
+  };
+  for (const Case c : {Case{Qt::Key_Space, 1}, Case{Qt::Key_Return, 1}, Case{Qt::Key_Enter, 1}, Case{Qt::Key_A, 0},
+                       Case{Qt::Key_Escape, 0}}) {
+    presses = 0;
+    QTest::keyClick(&button, c.key);
+    EXPECT_EQ(presses, c.presses) << QKeySequence(c.key).toString().toStdString();
+  }
+  // A held key presses once, not once per repeat.
+  presses = 0;
+  QTest::keyPress(&button, Qt::Key_Return);
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+  QCoreApplication::sendEvent(&button, &repeat);
+  QTest::keyRelease(&button, Qt::Key_Return);
+  EXPECT_EQ(presses, 1);
+
+  ZelkButton idle(QStringLiteral("Create"));
+  QTest::keyClick(&idle, Qt::Key_Return);
+  EXPECT_EQ(presses, 1);
 }
 
 TEST_F(DesignSystemWidgets, KeyboardFocusDrawsTheBorderAndTheInnerRing) {
@@ -119,6 +149,48 @@ TEST_F(DesignSystemWidgets, CardTapsOnClickAndKeyboardButNotOnADraggedPress) {
   const QImage image = renderWidget(&card);
   EXPECT_TRUE(near(pixelAt(image, 100, 0), palette.border));
   EXPECT_TRUE(near(pixelAt(image, 100, 6), palette.surface));
+}
+
+TEST_F(DesignSystemWidgets, NoticeSitsAtTheFootOfItsWindowAndCastsAShadow) {
+  const ZelkThemeData& theme = ZelkThemeContext::theme();
+  const ZelkSnackBarTheme& look = theme.snackBar;
+  QWidget window;
+  window.resize(800, 500);
+  int retries = 0;
+  auto* notice = new ZelkNotice(QStringLiteral("Save failed: disk full"), &window, QStringLiteral("Retry"),
+                                [&] { ++retries; });
+  window.show();
+  // As wide as the theme says, centred, clear of the foot; in a narrow
+  // window it keeps its margin on both sides instead.
+  struct Case {
+    QSize window;
+    int width;
+  };
+  for (const Case c : {Case{QSize(800, 500), look.width}, Case{QSize(300, 420), 300 - 2 * look.margin}}) {
+    window.resize(c.window);
+    const QRect at = notice->geometry();
+    EXPECT_EQ(at.width(), c.width) << c.window.width();
+    EXPECT_EQ(at.left(), (c.window.width() - c.width) / 2) << c.window.width();
+    EXPECT_EQ(window.height() - (at.bottom() + 1), look.margin) << c.window.width();
+    EXPECT_GE(at.height(), notice->sizeHint().height());
+  }
+
+  const QImage image = renderWidget(&window);
+  const QRect at = notice->geometry();
+  EXPECT_TRUE(near(pixelAt(image, at.center().x(), at.center().y()), look.background));
+  EXPECT_TRUE(near(pixelAt(image, at.center().x(), at.bottom()), look.border));
+  // Raised above the page: a shadow darkens the page just below it, and
+  // nothing far from it.
+  const QColor below = pixelAt(image, at.center().x(), at.bottom() + 3);
+  EXPECT_LT(below.lightness() + 4, theme.scaffoldBackground.lightness()) << below.name().toStdString();
+  EXPECT_TRUE(near(pixelAt(image, at.center().x(), at.top() - 40), theme.scaffoldBackground));
+
+  auto* text = notice->findChild<QLabel*>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(QFontInfo(text->font()).pixelSize(), look.contentTextSize);
+  EXPECT_EQ(text->palette().color(QPalette::WindowText), look.contentText);
+  notice->findChild<QPushButton*>()->click();
+  EXPECT_EQ(retries, 1);
 }
 
 TEST_F(DesignSystemWidgets, BrandLogoPicksVectorRasterOrFallback) {

@@ -1,7 +1,13 @@
 // Renders every building block, the standard widgets under the theme, the
-// palettes and the splash in light and dark, at 100 % and 200 %, into PNG
-// files for people to look at (the folder is printed). The checks below
+// notice, the account dialogs, the router's failure page, the palettes and
+// the splash in light and dark, at 100 % and 200 %, into PNG files for people
+// to look at (the folder is printed). The checks below
 // catch what a picture would show: wrong colours and clipped text.
+#include "app/router/add_sign_in_method_dialog.h"
+#include "app/router/app_router.h"
+#include "app/router/managed_oauth_configuration_dialog.h"
+#include "app/router/oauth_client_id_dialog.h"
+#include "app/router/router_error_page.h"
 #include "app/splash/splash_screen.h"
 #include "core/jobs/background_job_queue.h"
 #include "core/theme/theme_mode_menu.h"
@@ -9,6 +15,7 @@
 #include "design_system/zelk_button.h"
 #include "design_system/zelk_card.h"
 #include "design_system/zelk_logo.h"
+#include "design_system/zelk_notice.h"
 #include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_theme.h"
 #include "design_system/zelk_theme_context.h"
@@ -21,18 +28,26 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
+#include <QTextEdit>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace zelk {
@@ -155,7 +170,7 @@ void buildGallery(Gallery& gallery, ProviderContainer& providers, const QString&
   ok->setDefault(true);
   auto* cancel = new QPushButton(QStringLiteral("Cancel"));
   auto* text = new QPushButton(QStringLiteral("Kembali ke Projects"));
-  text->setProperty("zelkVariant", QStringLiteral("text"));
+  setButtonVariant(text, QStringLiteral("text"));
   auto* off = new QPushButton(QStringLiteral("Off"));
   off->setEnabled(false);
   auto* progress = new QProgressBar;
@@ -170,21 +185,115 @@ void buildGallery(Gallery& gallery, ProviderContainer& providers, const QString&
   tabs->addTab(QStringLiteral("Overview"));
   tabs->addTab(QStringLiteral("Story"));
   tabs->addTab(QStringLiteral("Timeline"));
-  auto* notice = new QFrame;
-  setSurfaceRole(notice, QStringLiteral("notice"));
-  auto* noticeLayout = new QHBoxLayout(notice);
-  noticeLayout->setContentsMargins(12, 6, 6, 6);
-  auto* noticeText = new QLabel(QStringLiteral("Save failed: disk full"));
-  noticeLayout->addWidget(noticeText);
-  noticeLayout->addWidget(new QPushButton(QStringLiteral("Retry")));
-  notice->setFixedWidth(340);
-  layout->addWidget(row({tabs, notice}));
+  layout->addWidget(row({tabs}));
 
   layout->addWidget(sectionTitle(QStringLiteral("ScaleComparisonView")));
   auto* scale = new ScaleComparisonView({{QStringLiteral("Human"), 185}, {QStringLiteral("Asset"), 190}});
   scale->setFixedWidth(300);
   layout->addWidget(row({scale}));
   layout->addStretch();
+}
+
+struct FieldsPage {
+  QWidget page;
+  QPlainTextEdit* notes = nullptr;
+  QPlainTextEdit* hinted = nullptr;
+  QListWidget* list = nullptr;
+  QTableView* table = nullptr;
+  QWidget* noticeHost = nullptr;
+  ZelkNotice* notice = nullptr;
+};
+
+// Multi-line fields, item views (one with an item being edited) and a notice
+// at the foot of a window-sized area.
+void buildFieldsPage(FieldsPage& fields) {
+  auto* layout = new QVBoxLayout(&fields.page);
+  layout->setContentsMargins(24, 24, 24, 24);
+  layout->setSpacing(14);
+
+  layout->addWidget(sectionTitle(QStringLiteral("Multi-line fields: text, hint, rich text")));
+  fields.notes = new QPlainTextEdit(QStringLiteral("Aria meets the ferryman at dawn.\nThe river is frozen."));
+  fields.hinted = new QPlainTextEdit;
+  fields.hinted->setPlaceholderText(QStringLiteral("Write a note…"));
+  auto* rich = new QTextEdit;
+  rich->setHtml(QStringLiteral("<b>Scene 4</b> · Sisi gelap dunia"));
+  for (QWidget* field : {static_cast<QWidget*>(fields.notes), static_cast<QWidget*>(fields.hinted),
+                         static_cast<QWidget*>(rich)}) {
+    field->setFixedSize(220, 86);
+  }
+  layout->addWidget(row({fields.notes, fields.hinted, rich}));
+
+  layout->addWidget(sectionTitle(QStringLiteral("Item views: list with a selection and an edit, tree, table")));
+  fields.list = new QListWidget;
+  for (const QString& name : {QStringLiteral("Aria Talvenor"), QStringLiteral("Bram"), QStringLiteral("Ferryman")}) {
+    auto* item = new QListWidgetItem(name, fields.list);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+  }
+  fields.list->setCurrentRow(1);
+  auto* tree = new QTreeView;
+  auto* acts = new QStandardItemModel(tree);
+  acts->setHorizontalHeaderLabels({QStringLiteral("Story")});
+  auto* act = new QStandardItem(QStringLiteral("Act I"));
+  act->appendRow(new QStandardItem(QStringLiteral("Scene 1 · Arrival")));
+  act->appendRow(new QStandardItem(QStringLiteral("Scene 2 · The ferry")));
+  acts->appendRow(act);
+  acts->appendRow(new QStandardItem(QStringLiteral("Act II")));
+  tree->setModel(acts);
+  tree->expandAll();
+  fields.table = new QTableView;
+  auto* cells = new QStandardItemModel(2, 2, fields.table);
+  cells->setHorizontalHeaderLabels({QStringLiteral("Asset"), QStringLiteral("Kind")});
+  cells->setItem(0, 0, new QStandardItem(QStringLiteral("Lantern")));
+  cells->setItem(0, 1, new QStandardItem(QStringLiteral("Prop")));
+  cells->setItem(1, 0, new QStandardItem(QStringLiteral("Harbour")));
+  cells->setItem(1, 1, new QStandardItem(QStringLiteral("Environment")));
+  fields.table->setModel(cells);
+  for (QWidget* view : {static_cast<QWidget*>(fields.list), static_cast<QWidget*>(tree),
+                        static_cast<QWidget*>(fields.table)}) {
+    view->setFixedSize(220, 130);
+  }
+  layout->addWidget(row({fields.list, tree, fields.table}));
+
+  layout->addWidget(sectionTitle(QStringLiteral("Notices at the foot of a wide and of a narrow window")));
+  const auto host = [](int width) {
+    auto* area = new QWidget;
+    area->setAttribute(Qt::WA_StyledBackground, true);
+    setSurfaceRole(area, QStringLiteral("canvas"));
+    area->setFixedSize(width, 120);
+    return area;
+  };
+  fields.noticeHost = host(440);
+  fields.notice = new ZelkNotice(QStringLiteral("Save failed: disk full"), fields.noticeHost, QStringLiteral("Retry"),
+                                 [] {});
+  QWidget* narrow = host(250);
+  new ZelkNotice(QStringLiteral("Could not save OpenAI configuration."), narrow);
+  layout->addWidget(row({fields.noticeHost, narrow}));
+  layout->addStretch();
+}
+
+// Pictures side by side on the page background, each with its caption.
+QImage strip(const QList<std::pair<QString, QImage>>& pictures, qreal scale, const ZelkPalette& palette) {
+  constexpr int kGap = 16;
+  constexpr int kCaption = 22;
+  int width = kGap;
+  int height = 0;
+  for (const auto& [caption, image] : pictures) {
+    width += image.deviceIndependentSize().toSize().width() + kGap;
+    height = std::max(height, image.deviceIndependentSize().toSize().height());
+  }
+  QImage sheet(QSize(width, height + kCaption + 2 * kGap) * scale, QImage::Format_ARGB32);
+  sheet.setDevicePixelRatio(scale);
+  sheet.fill(palette.background);
+  QPainter painter(&sheet);
+  painter.setFont(ZelkTheme::uiFont(12));
+  painter.setPen(palette.textSecondary);
+  int x = kGap;
+  for (const auto& [caption, image] : pictures) {
+    painter.drawText(QRect(x, kGap, 400, kCaption), Qt::AlignLeft | Qt::AlignVCenter, caption);
+    painter.drawImage(QPoint(x, kGap + kCaption), image);
+    x += image.deviceIndependentSize().toSize().width() + kGap;
+  }
+  return sheet;
 }
 
 // All six variants' palettes as labelled swatches.
@@ -195,9 +304,7 @@ QImage paletteSheet(bool dark) {
   QImage image(kLabel + 6 * (kCell + 70), 24 + ZelkPalette::kRoleCount * (kCell / 2 + 4), QImage::Format_ARGB32);
   image.fill(reference.background);
   QPainter painter(&image);
-  QFont font(ZelkTheme::fontFamily());
-  font.setPixelSize(11);
-  painter.setFont(font);
+  painter.setFont(ZelkTheme::uiFont(11));
   for (int v = 0; v < 6; ++v) {
     const ZelkThemeVariant variant = kZelkThemeVariants[static_cast<std::size_t>(v)];
     const ZelkPalette& palette = dark ? darkPalette(variant) : lightPalette(variant);
@@ -303,6 +410,110 @@ TEST(Gallery, BuildingBlocksInLightAndDark) {
     expectNoClippedLabels(&tasks, modeName);
 
     save(paletteSheet(dark), QStringLiteral("palettes_%1").arg(QLatin1String(modeName)));
+  }
+  ZelkThemeContext::instance().reset();
+}
+
+TEST(Gallery, FieldsListsFocusNoticeAndDialogs) {
+  for (const bool dark : {false, true}) {
+    const QLatin1String mode(dark ? "dark" : "light");
+    const ZelkThemeData theme = dark ? ZelkTheme::dark() : ZelkTheme::light();
+    ZelkThemeContext::instance().apply(theme);
+    const ZelkPalette& palette = *theme.palette;
+
+    FieldsPage fields;
+    buildFieldsPage(fields);
+    fields.page.resize(fields.page.sizeHint().expandedTo(QSize(760, 0)));
+    fields.page.show();
+    // Edit once the list is laid out, as a user would.
+    QCoreApplication::processEvents();
+    fields.list->editItem(fields.list->item(2));
+    for (qreal scale : {1.0, 2.0}) {
+      const QImage image = renderWidget(&fields.page, scale);
+      save(image, QStringLiteral("fields_and_lists_%1_%2x").arg(mode).arg(scale));
+      const auto at = [&](QWidget* widget, QPoint point) {
+        const QPoint p = widget->mapTo(&fields.page, point);
+        return testing::pixelAt(image, p.x(), p.y(), scale);
+      };
+      EXPECT_TRUE(near(at(fields.notes, QPoint(200, 70)), palette.surfaceRaised)) << mode.data();
+      EXPECT_TRUE(near(at(fields.table, QPoint(200, 120)), palette.surface)) << mode.data();
+      EXPECT_TRUE(near(at(fields.notice, QPoint(fields.notice->width() / 2, 3)), theme.snackBar.background))
+          << mode.data();
+    }
+    EXPECT_EQ(fields.notice->width(), theme.snackBar.width);
+    EXPECT_EQ(QFontInfo(fields.hinted->font()).pixelSize(), theme.input.hintSize);
+    expectNoClippedLabels(&fields.page, mode.data());
+
+    // Push buttons with keyboard focus, and a dialog just opened, whose first
+    // button has the focus but no frame.
+    QList<std::pair<QString, QImage>> focusShots[2];
+    const auto focused = [&](const QString& caption, const QString& variant, bool isDefault) {
+      QWidget window;
+      auto* layout = new QHBoxLayout(&window);
+      auto* button = new QPushButton(caption);
+      button->setDefault(isDefault);
+      if (!variant.isEmpty()) setButtonVariant(button, variant);
+      layout->addWidget(button);
+      window.show();
+      window.activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+      // Opening the window focused it already, which draws no frame.
+      button->clearFocus();
+      button->setFocus(Qt::TabFocusReason);
+      for (int i = 0; i < 2; ++i) focusShots[i].append({caption, renderWidget(&window, i + 1)});
+      EXPECT_TRUE(near(testing::pixelAt(renderWidget(button), 1, button->height() / 2), palette.textPrimary))
+          << caption.toStdString();
+    };
+    focused(QStringLiteral("Neutral, Tab"), {}, false);
+    focused(QStringLiteral("Filled, Tab"), QStringLiteral("filled"), false);
+    focused(QStringLiteral("Text, Tab"), QStringLiteral("text"), false);
+    {
+      QDialog dialog;
+      auto* layout = new QHBoxLayout(&dialog);
+      auto* first = new QPushButton(QStringLiteral("Keep"));
+      first->setAutoDefault(false);
+      auto* second = new QPushButton(QStringLiteral("Discard"));
+      second->setAutoDefault(false);
+      layout->addWidget(first);
+      layout->addWidget(second);
+      dialog.show();
+      dialog.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+      ASSERT_TRUE(first->hasFocus());
+      EXPECT_FALSE(near(testing::pixelAt(renderWidget(first), 1, first->height() / 2), palette.textPrimary));
+      for (int i = 0; i < 2; ++i) {
+        focusShots[i].append({QStringLiteral("Dialog just opened"), renderWidget(&dialog, i + 1)});
+      }
+    }
+    for (int i = 0; i < 2; ++i) {
+      save(strip(focusShots[i], i + 1, palette), QStringLiteral("button_focus_%1_%2x").arg(mode).arg(i + 1));
+    }
+
+    // The account dialogs and the router's failure page.
+    AppRouter router{AppRouterConfig{}};
+    std::vector<std::unique_ptr<QWidget>> dialogs;
+    dialogs.emplace_back(new OAuthClientIdDialog(QStringLiteral("OpenAI")));
+    dialogs.emplace_back(new ManagedOAuthConfigurationDialog(QStringLiteral("Google Drive")));
+    dialogs.emplace_back(new AddSignInMethodDialog({{QStringLiteral("google"), QStringLiteral("Google")},
+                                                    {QStringLiteral("github"), QStringLiteral("GitHub")}}));
+    dialogs.emplace_back(new AddSignInMethodDialog({}));
+    QList<std::pair<QString, QImage>> dialogShots[2];
+    for (const auto& dialog : dialogs) {
+      dialog->resize(dialog->sizeHint().expandedTo(QSize(360, 0)));
+      dialog->show();
+      for (int i = 0; i < 2; ++i) dialogShots[i].append({dialog->windowTitle(), renderWidget(dialog.get(), i + 1)});
+      expectNoClippedLabels(dialog.get(), mode.data());
+    }
+    for (int i = 0; i < 2; ++i) {
+      save(strip(dialogShots[i], i + 1, palette), QStringLiteral("account_dialogs_%1_%2x").arg(mode).arg(i + 1));
+    }
+    RouterErrorPage failure(router, QStringLiteral("No route for /nowhere?x=1"));
+    failure.resize(640, 360);
+    failure.show();
+    for (qreal scale : {1.0, 2.0}) {
+      save(renderWidget(&failure, scale), QStringLiteral("router_failure_%1_%2x").arg(mode).arg(scale));
+    }
+    expectNoClippedLabels(&failure, mode.data());
   }
   ZelkThemeContext::instance().reset();
 }

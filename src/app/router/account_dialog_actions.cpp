@@ -6,15 +6,36 @@
 #include "app/router/managed_oauth_configuration_dialog.h"
 #include "app/router/oauth_client_id_dialog.h"
 #include "app/router/oauth_client_id_wiring.h"
+#include "core/async/completer.h"
 #include "core/auth/auth_session.h"
-
-#include <qcoro/qcorosignal.h>
 
 namespace zelk {
 
 namespace {
 
 using namespace std::chrono_literals;
+
+// Opens the dialog and completes with what `read` takes from it as it
+// closes; the dialog is deleted afterwards. When the dialog is destroyed
+// without closing (its window went away) the result is none, and when the
+// view goes away first the dialog closes: either way the flow ends rather
+// than wait for ever.
+template <typename T>
+SharedFuture<std::optional<T>> openUntilClosed(QDialog* dialog, QWidget* view,
+                                               std::function<std::optional<T>()> read) {
+  const Completer<std::optional<T>> closed;
+  const auto finish = [closed](std::optional<T> result) {
+    if (!closed.isCompleted()) closed.complete(std::move(result));
+  };
+  QObject::connect(dialog, &QDialog::finished, dialog, [dialog, read, finish] {
+    finish(read());
+    dialog->deleteLater();
+  });
+  QObject::connect(dialog, &QObject::destroyed, [finish] { finish(std::nullopt); });
+  if (view != nullptr) QObject::connect(view, &QObject::destroyed, dialog, &QDialog::reject);
+  dialog->open();
+  return closed.future();
+}
 
 void notify(const AccountDialogContext& context, const QString& text,
             std::optional<std::chrono::milliseconds> duration = std::nullopt) {
@@ -62,13 +83,10 @@ QCoro::Task<void> openAccountProviderLinkDialog(AccountDialogContext context, st
   }
   if (!context.view) co_return;
 
-  // Parented to the window, not the view, so that closing it still resumes
-  // this flow when the view went away meanwhile.
+  // Window-modal over the view's window; a view that goes away closes it.
   auto* dialog = new AddSignInMethodDialog(linkableProviders(*session), context.view->window());
-  dialog->open();
-  co_await qCoro(dialog, &QDialog::finished);
-  const std::optional<QString> chosen = dialog->chosenProvider();
-  dialog->deleteLater();
+  const std::optional<QString> chosen = co_await openUntilClosed<QString>(
+      dialog, context.view, [dialog] { return dialog->chosenProvider(); });
   if (!chosen || !context.view) co_return;
   co_await linkAccountProvider(context, std::move(linking), *chosen);
 }
@@ -85,10 +103,8 @@ QCoro::Task<void> configureOAuthClientId(AccountDialogContext context, std::shar
   }
 
   auto* dialog = new OAuthClientIdDialog(displayName, window);
-  dialog->open();
-  co_await qCoro(dialog, &QDialog::finished);
-  const std::optional<QString> clientId = dialog->clientId();
-  dialog->deleteLater();
+  const std::optional<QString> clientId =
+      co_await openUntilClosed<QString>(dialog, context.view, [dialog] { return dialog->clientId(); });
   if (!clientId || clientId->isEmpty()) co_return;
 
   bool saved = false;

@@ -1,6 +1,7 @@
 #include "app/router/add_sign_in_method_dialog.h"
 
 #include "app/router/titled_dialog.h"
+#include "design_system/zelk_qt_style.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -15,6 +16,7 @@ AddSignInMethodDialog::AddSignInMethodDialog(const QList<std::pair<QString, QStr
   if (offered.isEmpty()) {
     auto* text = new QLabel(QStringLiteral("Google and GitHub are already connected."), this);
     text->setObjectName(QStringLiteral("add-sign-in-method-none"));
+    setTextRole(text, ZelkTextRole::bodyMedium);
     layout->addWidget(text);
   }
   for (const auto& [id, label] : offered) {

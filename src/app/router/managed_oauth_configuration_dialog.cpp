@@ -1,6 +1,7 @@
 #include "app/router/managed_oauth_configuration_dialog.h"
 
 #include "app/router/titled_dialog.h"
+#include "design_system/zelk_qt_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,11 +18,14 @@ ManagedOAuthConfigurationDialog::ManagedOAuthConfigurationDialog(const QString& 
                                          "needs to be entered on this device."),
                           this);
   text->setWordWrap(true);
+  setTextRole(text, ZelkTextRole::bodyMedium);
   layout->addWidget(text);
+  layout->addSpacing(8);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   auto* close = new QPushButton(QStringLiteral("Close"), this);
   close->setObjectName(QStringLiteral("managed-oauth-configuration-close"));
+  setButtonVariant(close, QStringLiteral("filled"));
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   buttons->addWidget(close);
   layout->addLayout(buttons);

@@ -1,6 +1,7 @@
 #include "app/router/oauth_client_id_dialog.h"
 
 #include "app/router/titled_dialog.h"
+#include "design_system/zelk_qt_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,13 +16,21 @@ OAuthClientIdDialog::OAuthClientIdDialog(const QString& displayName, QWidget* pa
   auto* layout = setUpTitledDialog(*this, QStringLiteral("oauth-client-id-dialog"),
                                    QStringLiteral("Configure ") + displayName);
 
+  // The label, the field and its hint line read as one group.
+  auto* group = new QVBoxLayout;
+  group->setSpacing(6);
   auto* label = new QLabel(QStringLiteral("OAuth client ID"), this);
   label->setBuddy(m_field);
-  layout->addWidget(label);
+  setTextRole(label, ZelkTextRole::labelLarge);
+  group->addWidget(label);
   m_field->setObjectName(QStringLiteral("oauth-client-id-field"));
-  layout->addWidget(m_field);
+  m_field->setMinimumWidth(320);
+  group->addWidget(m_field);
   auto* hint = new QLabel(QStringLiteral("Stored in the operating-system secure vault."), this);
-  layout->addWidget(hint);
+  setFieldHint(hint);
+  group->addWidget(hint);
+  layout->addLayout(group);
+  layout->addSpacing(8);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -29,6 +38,8 @@ OAuthClientIdDialog::OAuthClientIdDialog(const QString& displayName, QWidget* pa
   cancel->setObjectName(QStringLiteral("oauth-client-id-cancel"));
   auto* save = new QPushButton(QStringLiteral("Save client ID"), this);
   save->setObjectName(QStringLiteral("oauth-client-id-save"));
+  setButtonVariant(cancel, QStringLiteral("text"));
+  setButtonVariant(save, QStringLiteral("filled"));
   // Return in the field has its own rule; it must not also press a button.
   cancel->setAutoDefault(false);
   save->setAutoDefault(false);

@@ -1,6 +1,7 @@
 #include "app/router/router_error_page.h"
 
 #include "app/router/app_router.h"
+#include "design_system/zelk_qt_style.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -18,10 +19,7 @@ RouterErrorPage::RouterErrorPage(AppRouter& router, const QString& error, QWidge
 
   auto* heading = new QLabel(QStringLiteral("Page not available"), this);
   heading->setObjectName(QStringLiteral("router-error-heading"));
-  QFont font = heading->font();
-  font.setPointSizeF(font.pointSizeF() * 1.4);
-  font.setBold(true);
-  heading->setFont(font);
+  setTextRole(heading, ZelkTextRole::headlineSmall);
   heading->setAlignment(Qt::AlignCenter);
   layout->addWidget(heading);
 
@@ -30,10 +28,12 @@ RouterErrorPage::RouterErrorPage(AppRouter& router, const QString& error, QWidge
   message->setWordWrap(true);
   message->setAlignment(Qt::AlignCenter);
   message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  setTextRole(message, ZelkTextRole::bodyMedium);
   layout->addWidget(message);
 
   auto* home = new QPushButton(QStringLiteral("Go to dashboard"), this);
   home->setObjectName(QStringLiteral("router-error-home"));
+  setButtonVariant(home, QStringLiteral("filled"));
   QPointer<AppRouter> target(&router);
   connect(home, &QPushButton::clicked, this, [target] {
     if (target) target->go(QStringLiteral("/dashboard"));

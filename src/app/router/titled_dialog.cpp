@@ -1,5 +1,7 @@
 #include "app/router/titled_dialog.h"
 
+#include "design_system/zelk_qt_style.h"
+
 #include <QDialog>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -10,10 +12,10 @@ QVBoxLayout* setUpTitledDialog(QDialog& dialog, const QString& objectName, const
   dialog.setObjectName(objectName);
   dialog.setWindowTitle(title);
   auto* layout = new QVBoxLayout(&dialog);
+  layout->setContentsMargins(24, 20, 24, 20);
+  layout->setSpacing(12);
   auto* heading = new QLabel(title, &dialog);
-  QFont font = heading->font();
-  font.setBold(true);
-  heading->setFont(font);
+  setTextRole(heading, ZelkTextRole::titleLarge);
   layout->addWidget(heading);
   return layout;
 }
