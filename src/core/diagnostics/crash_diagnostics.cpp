@@ -1,11 +1,9 @@
 #include "core/diagnostics/crash_diagnostics.h"
 
 #include "core/diagnostics/error_hooks.h"
+#include "core/diagnostics/secret_redactor.h"
 #include "core/platform/file_system.h"
-#include "core/security/secret_scanner.h"
 #include "core/time/clock.h"
-
-#include <QRegularExpression>
 
 #include <atomic>
 #include <nlohmann/json.hpp>
@@ -14,27 +12,12 @@ namespace zelk {
 
 namespace {
 
-const QString kRedacted = QStringLiteral("[REDACTED]");
-
 // Process-wide, so two crashes in one microsecond still get distinct names.
 std::atomic<int> g_crashSequence{0};
 
 }  // namespace
 
-QString CrashDiagnostics::redactSecrets(const QString& text) {
-  static const QRegularExpression bearer(QStringLiteral(R"(\bbearer\s+\S+)"),
-                                         QRegularExpression::CaseInsensitiveOption);
-  static const QRegularExpression labelled(
-      QStringLiteral(R"(\b(api[_-]?key|apikey|token|password|passwd|secret|authorization)\s*[:=]\s*\S+)"),
-      QRegularExpression::CaseInsensitiveOption);
-  QString result = text;
-  result.replace(bearer, kRedacted);
-  result.replace(labelled, kRedacted);
-  for (const QString& finding : SecretScanner().scan(result)) {
-    if (!finding.isEmpty()) result.replace(finding, kRedacted, Qt::CaseSensitive);
-  }
-  return result;
-}
+QString CrashDiagnostics::redactSecrets(const QString& text) { return SecretRedactor::redact(text); }
 
 CrashSignature CrashSignature::of(const std::exception_ptr& error) {
   QString text = errorText(error);

@@ -55,8 +55,7 @@ class CrashDiagnostics {
   void handleToolkitError(std::exception_ptr error, const QString& stack);
   void handleZoneError(std::exception_ptr error, const QString& stack);
 
-  // Blanks bearer values, labelled secrets and everything the secret scanner
-  // finds.
+  // Blanks credentials (see SecretRedactor).
   static QString redactSecrets(const QString& text);
 
  private:
