@@ -1,7 +1,9 @@
+#include "app/bootstrap/app_bootstrap.h"
 #include "core/async/launch.h"
 #include "core/diagnostics/crash_diagnostics.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/errors.h"
+#include "startup/error_hook_restorer.h"
 #include "support/fake_clock.h"
 #include "support/temp_folders.h"
 
@@ -25,13 +27,13 @@ Json readCrash(const QString& dir, const QString& name) {
 
 class CrashDiagnosticsTest : public ::testing::Test {
  protected:
-  void SetUp() override { m_detach = m_diagnostics.attach(); }
+  void SetUp() override { m_detach = m_diagnostics->attach(); }
   void TearDown() override { m_detach(); }
 
   QTemporaryDir m_root;
   testing::FakeClock m_clock{DateTime::utcFromFields(2024, 1, 2, 3, 4, 5, 6, 7)};
   QString m_dir = m_root.filePath("diagnostics/crash");
-  CrashDiagnostics m_diagnostics{m_dir, {}, m_clock};
+  std::shared_ptr<CrashDiagnostics> m_diagnostics = std::make_shared<CrashDiagnostics>(m_dir, QStringList{}, m_clock);
   std::function<void()> m_detach;
 };
 
@@ -194,6 +196,31 @@ TEST(CrashDiagnosticsFailure, UnwritableFolderIsSwallowed) {
   CrashDiagnostics diagnostics(root.filePath("blocker/crash"));
   EXPECT_NO_THROW(diagnostics.handleZoneError(std::make_exception_ptr(std::runtime_error("x")), {}));
   EXPECT_TRUE(QFileInfo(root.filePath("blocker")).isFile());
+}
+
+TEST(CrashDiagnosticsLifetime, HooksKeepTheirDiagnosticsAlive) {
+  const testing::FakeClock clock(DateTime::utcFromFields(2024, 3, 4, 5, 6, 7));
+  const testing::ErrorHookRestorer restore;
+  testing::TemporaryWellKnownFolders folders;
+  std::weak_ptr<CrashDiagnostics> watched;
+  {
+    auto diagnostics = std::make_shared<CrashDiagnostics>(folders.root() + "/crash");
+    diagnostics->attach();
+    watched = diagnostics;
+  }
+  EXPECT_FALSE(watched.expired());
+
+  // The app's own path: the handle of the start is gone, the hooks are not.
+  prepareBootstrap(folders, clock);
+  EXPECT_TRUE(watched.expired());
+  reportToolkitError(std::make_exception_ptr(StateError("after the handle")));
+  const QString dir = folders.applicationSupport() + "/ZelkTalvenor/diagnostics/crash";
+  const QStringList files = crashFiles(dir);
+  ASSERT_EQ(files.size(), 1);
+  EXPECT_EQ(readCrash(dir, files[0])["message"], "StateError: after the handle");
+
+  CrashDiagnostics unshared(folders.root() + "/other");
+  EXPECT_THROW(unshared.attach(), StateError);
 }
 
 }  // namespace

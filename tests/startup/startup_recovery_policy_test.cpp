@@ -1,5 +1,6 @@
 #include "app/bootstrap/app_bootstrap.h"
 #include "app/bootstrap/startup_recovery_policy.h"
+#include "startup/error_hook_restorer.h"
 #include "support/fake_clock.h"
 #include "support/temp_folders.h"
 
@@ -88,6 +89,7 @@ TEST(AppBootstrap, DecisionFileHasExactBytes) {
 TEST(AppBootstrap, StartsThatNeverDrawAFrameLeadToSafeModeAndAFrameResetsTheCounter) {
   testing::TemporaryWellKnownFolders folders;
   testing::FakeClock clock(DateTime::utcFromFields(2024, 5, 6, 7, 8, 9));
+  const testing::ErrorHookRestorer restore;
   const QString state = folders.applicationSupport() + "/ZelkTalvenor/state";
 
   prepareBootstrap(folders, clock);

@@ -62,15 +62,15 @@ void writeStartupDecision(const QString& stateDirectory, const StartupRecoveryOu
 BootstrapHandle prepareBootstrap(const WellKnownFolders& folders, const Clock& clock) {
   const BootstrapDirectories directories = BootstrapDirectories::resolve(folders);
 
-  auto crash = std::make_shared<CrashDiagnostics>(directories.crashDirectory, QStringList{}, clock);
-  // The hooks stay installed for the life of the process.
-  crash->attach();
+  // The hooks stay installed, and keep the diagnostics alive, for the life of
+  // the process.
+  std::make_shared<CrashDiagnostics>(directories.crashDirectory, QStringList{}, clock)->attach();
 
   StartupFailureStore store(paths::join(directories.stateDirectory, QStringLiteral("startup.json")));
   const StartupRecoveryOutcome outcome = StartupRecoveryPolicy::decide(
       [&store] { return store.read(); }, [&store](const StartupFailureState& state) { store.write(state); });
   writeStartupDecision(directories.stateDirectory, outcome, clock);
-  return BootstrapHandle{store, outcome, directories, crash};
+  return BootstrapHandle{store, outcome, directories};
 }
 
 void onFirstFrame(QWidget* window, std::function<void()> action) {

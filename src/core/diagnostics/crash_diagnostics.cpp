@@ -2,6 +2,7 @@
 
 #include "core/diagnostics/error_hooks.h"
 #include "core/diagnostics/secret_redactor.h"
+#include "core/errors.h"
 #include "core/platform/file_system.h"
 #include "core/time/clock.h"
 
@@ -47,10 +48,14 @@ CrashDiagnostics::CrashDiagnostics(QString crashDirectory, QStringList sensitive
     : m_crashDirectory(std::move(crashDirectory)), m_sensitiveTerms(std::move(sensitiveTerms)), m_clock(&clock) {}
 
 std::function<void()> CrashDiagnostics::attach() {
-  ErrorHook previousToolkit =
-      setToolkitErrorHook([this](std::exception_ptr error, const QString& stack) { handleToolkitError(error, stack); });
-  ErrorHook previousPlatform =
-      setPlatformErrorHook([this](std::exception_ptr error, const QString& stack) { handleZoneError(error, stack); });
+  // The hooks own the object, so an error reported after its creator let go
+  // of it still finds it alive.
+  std::shared_ptr<CrashDiagnostics> self = weak_from_this().lock();
+  if (!self) throw StateError(QStringLiteral("crash diagnostics must be shared to be attached"));
+  ErrorHook previousToolkit = setToolkitErrorHook(
+      [self](std::exception_ptr error, const QString& stack) { self->handleToolkitError(error, stack); });
+  ErrorHook previousPlatform = setPlatformErrorHook(
+      [self](std::exception_ptr error, const QString& stack) { self->handleZoneError(error, stack); });
   return [previousToolkit, previousPlatform] {
     setToolkitErrorHook(previousToolkit);
     setPlatformErrorHook(previousPlatform);
