@@ -1,5 +1,6 @@
 #include "app/bootstrap/app_bootstrap.h"
 
+#include "app/bootstrap/state_files.h"
 #include "core/diagnostics/crash_diagnostics.h"
 #include "core/errors.h"
 #include "core/json/json.h"
@@ -8,7 +9,6 @@
 #include "core/time/clock.h"
 
 #include <QEvent>
-#include <QFile>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -52,8 +52,8 @@ void writeStartupDecision(const QString& stateDirectory, const StartupRecoveryOu
   json["decidedAt"] = clock.nowUtc().toIso8601String().toStdString();
   try {
     fs::createDirectories(stateDirectory);
-    QFile file(paths::join(stateDirectory, QStringLiteral("startup-decision.json")));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(QByteArray::fromStdString(toCompactJson(json)));
+    state_files::overwriteRegular(paths::join(stateDirectory, QStringLiteral("startup-decision.json")),
+                                  QByteArray::fromStdString(toCompactJson(json)));
   } catch (const FileSystemException&) {
     // Best effort: the decision record is never read by the app.
   }
