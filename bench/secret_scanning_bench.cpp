@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <functional>
@@ -62,10 +63,14 @@ void measure(benchmark::State& state, Work work) {
   const QString half = makeInput(kind, kChars / 2);
   double total = 0;
   for (auto _ : state) total += seconds([&] { benchmark::DoNotOptimize(work(full)); });
-  state.PauseTiming();
-  const double halfTime = seconds([&] { benchmark::DoNotOptimize(work(half)); });
-  const double fullTime = seconds([&] { benchmark::DoNotOptimize(work(full)); });
-  state.ResumeTiming();
+  // The fastest of three runs of each size, so that a busy machine skews
+  // the ratio less.
+  double halfTime = 1e9;
+  double fullTime = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    halfTime = std::min(halfTime, seconds([&] { benchmark::DoNotOptimize(work(half)); }));
+    fullTime = std::min(fullTime, seconds([&] { benchmark::DoNotOptimize(work(full)); }));
+  }
   state.counters["seconds"] = total / static_cast<double>(state.iterations());
   state.counters["growth_x2"] = fullTime / halfTime;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kChars);
