@@ -138,7 +138,8 @@ TEST(CrashRedaction, SecretValuesBeyondTheKnownFormats) {
   // Names that only resemble a secret stay, and so do their values.
   for (const QString& kept : {QString("max_tokens=100 tokens: 5 PWD=/home/x sort_key=a primary_key: id"),
                               QString(R"({"user":"bob","note":"basic usage"})"),
-                              QString("see https://example.com/a?b=c&d=e and https://example.com/@me")}) {
+                              QString("see https://example.com/a?b=c&d=e and https://example.com/@me"),
+                              QString("PasswordPolicyError: too short"), QString("password_hint: the usual one")}) {
     EXPECT_EQ(CrashDiagnostics::redactSecrets(kept), kept);
   }
 }

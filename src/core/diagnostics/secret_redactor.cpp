@@ -63,6 +63,11 @@ bool isEnvironmentStyle(QStringView name) {
   return std::all_of(name.begin(), name.end(), [](QChar c) { return isAsciiUpper(c) || isAsciiDigit(c) || c == u'_'; });
 }
 
+// A name says secret when it ends in a word that does ("access_token",
+// "clientSecret", "Proxy-Authorization"), in a key of some kind ("apiKey",
+// "AWS_SECRET_ACCESS_KEY"), or, in environment style, in _KEY. A secret word
+// earlier in the name only qualifies it ("password_hint",
+// "PasswordPolicyError").
 bool nameSaysSecret(QStringView name) {
   static const QStringList secretWords = {
       QStringLiteral("token"),      QStringLiteral("secret"),       QStringLiteral("password"),
@@ -72,18 +77,14 @@ bool nameSaysSecret(QStringView name) {
   };
   // "key" alone names too many harmless things (sort_key, primary_key).
   static const QStringList keyOwners = {QStringLiteral("api"), QStringLiteral("private"), QStringLiteral("access"),
-                                        QStringLiteral("signing"), QStringLiteral("encryption")};
+                                        QStringLiteral("secret"), QStringLiteral("signing"),
+                                        QStringLiteral("encryption")};
   const QStringList words = nameWords(name);
-  for (qsizetype i = 0; i < words.size(); ++i) {
-    if (secretWords.contains(words[i])) return true;
-    if (i > 0 && words[i] == QLatin1String("key") && keyOwners.contains(words[i - 1])) return true;
-  }
-  if (isEnvironmentStyle(name) && !words.isEmpty()) {
-    static const QStringList endings = {QStringLiteral("password"), QStringLiteral("secret"), QStringLiteral("token"),
-                                        QStringLiteral("key")};
-    return endings.contains(words.back());
-  }
-  return false;
+  if (words.isEmpty()) return false;
+  const QString& last = words.back();
+  if (secretWords.contains(last)) return true;
+  if (last != QLatin1String("key")) return false;
+  return (words.size() > 1 && keyOwners.contains(words[words.size() - 2])) || isEnvironmentStyle(name);
 }
 
 // Query parameters that carry a credential although their name does not say
