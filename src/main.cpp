@@ -2,6 +2,7 @@
 #include "app/bootstrap/startup_services.h"
 #include "app/zelk_application.h"
 #include "core/async/launch.h"
+#include "core/async/worker_pool.h"
 #include "core/auth/auth_providers.h"
 #include "core/persistence/project_session_controller.h"
 #include "core/platform/well_known_folders.h"
@@ -67,5 +68,7 @@ extern "C" __attribute__((visibility("default"))) int zelk_app_main(int argc, ch
   const int code = QApplication::exec();
   runtime.window.reset();
   runtime.container.reset();
+  // Before the application object and the libraries' exit handlers.
+  zelk::async::stopWorkers();
   return code;
 }

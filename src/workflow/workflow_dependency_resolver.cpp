@@ -1,10 +1,12 @@
 #include "workflow/workflow_dependency_resolver.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <queue>
+#include <vector>
 
 namespace zelk {
 
@@ -22,24 +24,30 @@ QString describeUnknown(const QString& stepId, const QString& dependency) {
 // Walks from the smallest blocked step along its smallest blocked dependency
 // until the walk meets itself. Only blocked steps are followed: every blocked
 // step has a blocked dependency, so the walk always closes a real cycle and
-// never wanders into steps that were already planned.
-QStringList findCycle(const QStringList& remaining, const QHash<QString, QStringList>& dependencies) {
-  QSet<QString> blocked(remaining.begin(), remaining.end());
-  QString current = *std::min_element(remaining.begin(), remaining.end());
+// never wanders into steps that were already planned. Each step is entered at
+// most once, and the path is looked up through a hash.
+QStringList findCycle(const QStringList& ids, const QHash<QString, qsizetype>& positions,
+                      const std::vector<QStringList>& dependencies, const std::vector<bool>& planned) {
+  const QString* smallest = nullptr;
+  for (qsizetype i = 0; i < ids.size(); ++i) {
+    if (!planned[i] && (smallest == nullptr || ids[i] < *smallest)) smallest = &ids[i];
+  }
+  QString current = *smallest;
   QStringList path;
+  QHash<QString, qsizetype> onPath;
   while (true) {
+    onPath.insert(current, path.size());
     path.append(current);
-    const QStringList& deps = dependencies.value(current);
     std::optional<QString> closing;
     std::optional<QString> next;
-    for (const QString& dep : deps) {
-      if (path.contains(dep)) {
+    for (const QString& dep : dependencies[positions.value(current)]) {
+      if (onPath.contains(dep)) {
         if (!closing || dep < *closing) closing = dep;
-      } else if (blocked.contains(dep)) {
+      } else if (!planned[positions.value(dep)]) {
         if (!next || dep < *next) next = dep;
       }
     }
-    if (closing) return path.mid(path.indexOf(*closing));
+    if (closing) return path.mid(onPath.value(*closing));
     if (!next) return path;
     current = *next;
   }
@@ -56,34 +64,60 @@ UnknownStepReference::UnknownStepReference(QString stepId, QString dependency)
       m_dependency(std::move(dependency)) {}
 
 WorkflowExecutionPlan WorkflowDependencyResolver::plan(const WorkflowDefinition& definition) const {
+  // Steps by position of their id's first occurrence.
   QStringList ids;
-  QHash<QString, QStringList> dependencies;
+  QHash<QString, qsizetype> positions;
+  std::vector<QStringList> dependencies;
   for (const WorkflowStep& step : definition.steps) {
-    if (!dependencies.contains(step.id)) ids.append(step.id);
-    dependencies.insert(step.id, step.dependencies);
+    const auto known = positions.constFind(step.id);
+    if (known == positions.cend()) {
+      positions.insert(step.id, ids.size());
+      ids.append(step.id);
+      dependencies.push_back(step.dependencies);
+    } else {
+      dependencies[*known] = step.dependencies;
+    }
   }
 
-  for (const QString& id : ids) {
-    for (const QString& dep : dependencies.value(id)) {
-      if (!dependencies.contains(dep)) throw UnknownStepReference(id, dep);
+  for (qsizetype i = 0; i < ids.size(); ++i) {
+    for (const QString& dep : dependencies[i]) {
+      if (!positions.contains(dep)) throw UnknownStepReference(ids[i], dep);
     }
   }
 
   WorkflowExecutionPlan plan;
-  for (const QString& id : ids) plan.dependencies.emplace(id, dependencies.value(id));
+  for (qsizetype i = 0; i < ids.size(); ++i) plan.dependencies.emplace(ids[i], dependencies[i]);
 
-  QStringList remaining = ids;
-  QSet<QString> planned;
-  while (!remaining.isEmpty()) {
-    const auto ready = std::find_if(remaining.begin(), remaining.end(), [&](const QString& id) {
-      const QStringList& deps = dependencies.value(id);
-      return std::all_of(deps.begin(), deps.end(), [&](const QString& dep) { return planned.contains(dep); });
-    });
-    if (ready == remaining.end()) throw WorkflowCycleException(findCycle(remaining, dependencies));
-    const QString id = *ready;
-    plan.order.append(id);
-    planned.insert(id);
-    remaining.erase(ready);
+  // The first step in definition order whose dependencies are all planned
+  // runs next: a heap of ready positions, and per step the number of its
+  // distinct dependencies not yet planned.
+  const auto count = static_cast<std::size_t>(ids.size());
+  std::vector<std::size_t> waiting(count, 0);
+  std::vector<std::vector<std::size_t>> dependents(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::vector<std::size_t> distinct;
+    for (const QString& dep : dependencies[i]) distinct.push_back(static_cast<std::size_t>(positions.value(dep)));
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    waiting[i] = distinct.size();
+    for (const std::size_t dep : distinct) dependents[dep].push_back(i);
+  }
+  std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> ready;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (waiting[i] == 0) ready.push(i);
+  }
+  std::vector<bool> planned(count, false);
+  while (!ready.empty()) {
+    const std::size_t next = ready.top();
+    ready.pop();
+    plan.order.append(ids[static_cast<qsizetype>(next)]);
+    planned[next] = true;
+    for (const std::size_t dependent : dependents[next]) {
+      if (--waiting[dependent] == 0) ready.push(dependent);
+    }
+  }
+  if (static_cast<std::size_t>(plan.order.size()) < count) {
+    throw WorkflowCycleException(findCycle(ids, positions, dependencies, planned));
   }
   return plan;
 }

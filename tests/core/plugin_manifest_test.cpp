@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <unordered_set>
 
 namespace zelk {
@@ -105,6 +106,31 @@ TEST(PluginApiVersion, OrdersByMajorThenMinor) {
   EXPECT_EQ(PluginApiVersion::parse("3.01").toString(), "3.1");
   const std::unordered_set<PluginApiVersion> versions = {{1, 0}, PluginApiVersion::parse("1.0"), {0, 1}};
   EXPECT_EQ(versions.size(), 2u);
+}
+
+TEST(PluginApiVersion, EachPartMustBeTheWholeText) {
+  const std::vector<std::pair<QString, std::optional<PluginApiVersion>>> cases = {
+      {"1.0", PluginApiVersion{1, 0}},
+      {"-1.+2", PluginApiVersion{-1, 2}},
+      {"1.0\n", std::nullopt},
+      {"1\n.0", std::nullopt},
+      {"1.0 ", std::nullopt},
+      {" 1.0", std::nullopt},
+      {"1.\t0", std::nullopt},
+      {"1.0\r\n", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) {
+    if (expected) {
+      EXPECT_EQ(PluginApiVersion::parse(text), *expected) << text.toStdString();
+      continue;
+    }
+    try {
+      PluginApiVersion::parse(text);
+      ADD_FAILURE() << text.toStdString() << ": accepted";
+    } catch (const FormatException& error) {
+      EXPECT_EQ(error.message(), "expected integer major.minor") << text.toStdString();
+    }
+  }
 }
 
 TEST(PluginPermission, NamesAreExactAndDuplicatesCollapse) {

@@ -116,6 +116,39 @@ TEST(WorkflowDependencyResolver, FindsTheCycleThatBlocksThePlan) {
   }
 }
 
+TEST(WorkflowDependencyResolver, LongChainsKeepTheirOrderAndCycles) {
+  constexpr int kSteps = 20'000;
+  const auto id = [](int i) { return QStringLiteral("s%1").arg(i, 5, 10, QLatin1Char('0')); };
+
+  // Declared in reverse: every step waits for the one declared after it.
+  std::vector<WorkflowStep> reversed;
+  QStringList expectedOrder;
+  for (int i = kSteps - 1; i >= 0; --i) reversed.push_back(step(id(i), i > 0 ? QStringList{id(i - 1)} : QStringList{}));
+  for (int i = 0; i < kSteps; ++i) expectedOrder.append(id(i));
+  const WorkflowValidationService service({"manual.noop"}, {});
+  EXPECT_TRUE(service.validate(definition(reversed)).empty());
+  EXPECT_EQ(WorkflowDependencyResolver().plan(definition(reversed)).order, expectedOrder);
+
+  // Repeated dependencies count once; a ready step later in the list waits
+  // for an earlier one that becomes ready first.
+  const auto fan = WorkflowDependencyResolver().plan(
+      definition({step("late", {"x", "x"}), step("early", {"x"}), step("x")}));
+  EXPECT_EQ(fan.order, QStringList({"x", "late", "early"}));
+
+  // Closing the chain into one long cycle: the walk runs from the smallest
+  // id through every step.
+  reversed.back().dependencies = {id(kSteps - 1)};
+  try {
+    WorkflowDependencyResolver().plan(definition(reversed));
+    ADD_FAILURE() << "no cycle reported";
+  } catch (const WorkflowCycleException& error) {
+    ASSERT_EQ(error.cycle().size(), kSteps);
+    EXPECT_EQ(error.cycle().front(), id(0));
+    EXPECT_EQ(error.cycle()[1], id(kSteps - 1));
+    EXPECT_EQ(error.cycle().back(), id(1));
+  }
+}
+
 TEST(WorkflowTemplateRegistry, ListsKeysInTextOrderAndInstantiatesWithAnEmptyPolicy) {
   EXPECT_TRUE(WorkflowTemplateRegistry().templateIds().isEmpty());
   try {

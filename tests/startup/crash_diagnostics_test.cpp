@@ -1,7 +1,9 @@
+#include "app/bootstrap/app_bootstrap.h"
 #include "core/async/launch.h"
 #include "core/diagnostics/crash_diagnostics.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/errors.h"
+#include "startup/error_hook_restorer.h"
 #include "support/fake_clock.h"
 #include "support/temp_folders.h"
 
@@ -25,21 +27,21 @@ Json readCrash(const QString& dir, const QString& name) {
 
 class CrashDiagnosticsTest : public ::testing::Test {
  protected:
-  void SetUp() override { m_detach = m_diagnostics.attach(); }
+  void SetUp() override { m_detach = m_diagnostics->attach(); }
   void TearDown() override { m_detach(); }
 
   QTemporaryDir m_root;
   testing::FakeClock m_clock{DateTime::utcFromFields(2024, 1, 2, 3, 4, 5, 6, 7)};
   QString m_dir = m_root.filePath("diagnostics/crash");
-  CrashDiagnostics m_diagnostics{m_dir, {}, m_clock};
+  std::shared_ptr<CrashDiagnostics> m_diagnostics = std::make_shared<CrashDiagnostics>(m_dir, QStringList{}, m_clock);
   std::function<void()> m_detach;
 };
 
 TEST_F(CrashDiagnosticsTest, WritesOneRedactedCompactFilePerError) {
   const QString jwt = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3jVmNHl0w5N";
-  const QString message = "request failed\nAuthorization: Bearer abc.def api_key=xyz key sk-abcdefgh12345678 jwt " + jwt +
-                          " tokenizer: x";
-  reportPlatformError(std::make_exception_ptr(StateError(message)), "at frame password = hunter2 done");
+  const QString message = "request failed\nAuthorization: Bearer abc.def\nkey sk-abcdefgh12345678 jwt " + jwt +
+                          " api_key=xyz tokenizer: x";
+  reportPlatformError(std::make_exception_ptr(StateError(message)), "at frame password = hunter2\nnext frame");
 
   const QStringList files = crashFiles(m_dir);
   ASSERT_EQ(files.size(), 1);
@@ -57,19 +59,19 @@ TEST_F(CrashDiagnosticsTest, WritesOneRedactedCompactFilePerError) {
   EXPECT_EQ(crash["id"], "1704164645006007-" + sequence);
   EXPECT_EQ(crash["kind"], "zone_error");
   EXPECT_EQ(crash["message"],
-            "StateError: request failed\n[REDACTED] [REDACTED] key [REDACTED] jwt [REDACTED] tokenizer: x");
+            "StateError: request failed\n[REDACTED]\nkey [REDACTED] jwt [REDACTED] [REDACTED] tokenizer: x");
   EXPECT_EQ(crash["signature"], "StateError: request failed");
-  EXPECT_EQ(crash["stack"], "at frame [REDACTED] done");
+  EXPECT_EQ(crash["stack"], "at frame [REDACTED]\nnext frame");
   EXPECT_EQ(crash["zone"], "root");
   EXPECT_EQ(crash["occurredAt"], "2024-01-02T03:04:05.006007Z");
 }
 
-TEST(CrashRedaction, StepsInOrder) {
+TEST(CrashRedaction, BearerValuesLabelsAndScannerFindings) {
   const std::vector<std::pair<QString, QString>> cases = {
-      {"Authorization: Bearer abc.def rest", "[REDACTED] rest"},
+      {"Authorization: Bearer abc.def rest\nnext", "[REDACTED]\nnext"},
       {"sent Bearer abc.def", "sent [REDACTED]"},
-      {"before password=secret123 after", "before [REDACTED] after"},
-      {"API-KEY : value tail", "[REDACTED] tail"},
+      {"before password=secret123 user=bob", "before [REDACTED] user=bob"},
+      {"API-KEY : value tail", "[REDACTED]"},
       {"tokenizer: x", "tokenizer: x"},
       {"mytoken=abc", "mytoken=abc"},
       {"key AKIAABCDEFGHIJKLMNOP twice AKIAABCDEFGHIJKLMNOP", "key [REDACTED] twice [REDACTED]"},
@@ -77,6 +79,68 @@ TEST(CrashRedaction, StepsInOrder) {
   };
   for (const auto& [input, expected] : cases) {
     EXPECT_EQ(CrashDiagnostics::redactSecrets(input), expected) << input.toStdString();
+  }
+}
+
+TEST(CrashRedaction, OverlappingFindingsAreBlankedAsOneStretch) {
+  const std::vector<std::pair<QString, QString>> cases = {
+      // A chat-service token that holds a cloud key, and one key inside another.
+      {"token xoxb-AKIAABCDEFGHIJKLMNOP-1234567890 end", "token [REDACTED] end"},
+      {"sk-ant-AKIAABCDEFGHIJKLMNOPqrst!", "[REDACTED]!"},
+      {"hdr Bearer eyJabcdefgh.abcdefgh.abcdefgh.sk-abcdefgh12 x", "hdr [REDACTED] x"},
+      // Findings that touch form one stretch; those apart stay apart.
+      {"AKIAABCDEFGHIJKLMNOPAKIAABCDEFGHIJKLMNOP", "[REDACTED]"},
+      {"AKIAABCDEFGHIJKLMNOP,AKIAABCDEFGHIJKLMNOP", "[REDACTED],[REDACTED]"},
+  };
+  for (const auto& [input, expected] : cases) {
+    EXPECT_EQ(CrashDiagnostics::redactSecrets(input), expected) << input.toStdString();
+  }
+
+  QString dense;
+  QString blanked;
+  for (int i = 0; i < 2'000; ++i) {
+    dense += QStringLiteral("AKIA%1 ").arg(i, 16, 10, QLatin1Char('0'));
+    blanked += QStringLiteral("[REDACTED] ");
+  }
+  EXPECT_EQ(CrashDiagnostics::redactSecrets(dense), blanked);
+}
+
+TEST(CrashRedaction, SecretValuesBeyondTheKnownFormats) {
+  const std::vector<std::pair<QString, QString>> cases = {
+      {R"({"access_token":"ya29.a0Af x","refresh_token":"1//0g-x","user":"bob","expires_in":3599})",
+       R"({"access_token":"[REDACTED]","refresh_token":"[REDACTED]","user":"bob","expires_in":3599})"},
+      {R"({'password': 'p@ss word', 'apiKey': 'k-123', 'name': 'x'})",
+       R"({'password': '[REDACTED]', 'apiKey': '[REDACTED]', 'name': 'x'})"},
+      {R"("client_secret" = "abc\"def" rest)", R"("client_secret" = "[REDACTED]" rest)"},
+      {R"(body {\"password\":\"hunter2\",\"pin\":1})", R"(body {\"password\":\"[REDACTED]\",\"pin\":1})"},
+      {R"({"sessionToken": 12345, "id": 7})", R"({"sessionToken": [REDACTED], "id": 7})"},
+      {"GET https://api.example.com/cb?code=4/0Ad-x&access_token=abc123&state=xyz#top",
+       "GET https://api.example.com/cb?code=[REDACTED]&access_token=[REDACTED]&state=xyz#top"},
+      {"url https://maps.example.com/v1?key=k123&sig=s456 done",
+       "url https://maps.example.com/v1?key=[REDACTED]&sig=[REDACTED] done"},
+      {"connect postgres://alice:s3cr3t@db.example.com:5432/app failed",
+       "connect postgres://[REDACTED]@db.example.com:5432/app failed"},
+      {"header Authorization: Basic YWxhZGRpbjpvcGVuc2VzYW1l\nnext", "header [REDACTED]\nnext"},
+      {"Cookie: session=abc; theme=dark\nSet-Cookie: sid=xyz; Path=/", "[REDACTED]\n[REDACTED]"},
+      {"env DB_PASSWORD=hunter2 AWS_SECRET=abc GITHUB_TOKEN=ghx STRIPE_KEY=k1 HOME=/root",
+       "env [REDACTED] [REDACTED] [REDACTED] [REDACTED] HOME=/root"},
+      {"login failed password: correct horse battery staple\nnext line", "login failed [REDACTED]\nnext line"},
+      {"--password=two words, retry=3", "[REDACTED], retry=3"},
+      {"-----BEGIN RSA PRIVATE KEY-----\nMIIEpAIBAAKCAQEA\nab+/cd==\n-----END RSA PRIVATE KEY-----\nafter",
+       "[REDACTED]\n-----END RSA PRIVATE KEY-----\nafter"},
+      {"key: -----BEGIN PRIVATE KEY-----\\nMIIEvQIBADAN\\n-----END PRIVATE KEY-----",
+       "key: [REDACTED]\\n-----END PRIVATE KEY-----"},
+      {"cut -----BEGIN EC PRIVATE KEY-----\nMHcCAQEEIB+x/y==\nMore", "cut [REDACTED]"},
+  };
+  for (const auto& [input, expected] : cases) {
+    EXPECT_EQ(CrashDiagnostics::redactSecrets(input), expected) << input.toStdString();
+  }
+  // Names that only resemble a secret stay, and so do their values.
+  for (const QString& kept : {QString("max_tokens=100 tokens: 5 PWD=/home/x sort_key=a primary_key: id"),
+                              QString(R"({"user":"bob","note":"basic usage"})"),
+                              QString("see https://example.com/a?b=c&d=e and https://example.com/@me"),
+                              QString("PasswordPolicyError: too short"), QString("password_hint: the usual one")}) {
+    EXPECT_EQ(CrashDiagnostics::redactSecrets(kept), kept);
   }
 }
 
@@ -133,6 +197,31 @@ TEST(CrashDiagnosticsFailure, UnwritableFolderIsSwallowed) {
   CrashDiagnostics diagnostics(root.filePath("blocker/crash"));
   EXPECT_NO_THROW(diagnostics.handleZoneError(std::make_exception_ptr(std::runtime_error("x")), {}));
   EXPECT_TRUE(QFileInfo(root.filePath("blocker")).isFile());
+}
+
+TEST(CrashDiagnosticsLifetime, HooksKeepTheirDiagnosticsAlive) {
+  const testing::FakeClock clock(DateTime::utcFromFields(2024, 3, 4, 5, 6, 7));
+  const testing::ErrorHookRestorer restore;
+  testing::TemporaryWellKnownFolders folders;
+  std::weak_ptr<CrashDiagnostics> watched;
+  {
+    auto diagnostics = std::make_shared<CrashDiagnostics>(folders.root() + "/crash");
+    diagnostics->attach();
+    watched = diagnostics;
+  }
+  EXPECT_FALSE(watched.expired());
+
+  // The app's own path: the handle of the start is gone, the hooks are not.
+  prepareBootstrap(folders, clock);
+  EXPECT_TRUE(watched.expired());
+  reportToolkitError(std::make_exception_ptr(StateError("after the handle")));
+  const QString dir = folders.applicationSupport() + "/ZelkTalvenor/diagnostics/crash";
+  const QStringList files = crashFiles(dir);
+  ASSERT_EQ(files.size(), 1);
+  EXPECT_EQ(readCrash(dir, files[0])["message"], "StateError: after the handle");
+
+  CrashDiagnostics unshared(folders.root() + "/other");
+  EXPECT_THROW(unshared.attach(), StateError);
 }
 
 }  // namespace

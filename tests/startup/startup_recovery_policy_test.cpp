@@ -1,11 +1,18 @@
 #include "app/bootstrap/app_bootstrap.h"
 #include "app/bootstrap/startup_recovery_policy.h"
+#include "startup/error_hook_restorer.h"
 #include "support/fake_clock.h"
 #include "support/temp_folders.h"
 
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace zelk {
 namespace {
@@ -45,6 +52,127 @@ TEST(StartupRecoveryPolicy, CounterFileDecidesTheMode) {
               QByteArray("{\"consecutiveFailures\":") + QByteArray::number(c.expected.consecutiveFailures) + "}")
         << c.label;
   }
+}
+
+StartupRecoveryOutcome decideWith(const StartupFailureStore& store) {
+  return StartupRecoveryPolicy::decide([&] { return store.read(); },
+                                       [&](const StartupFailureState& s) { store.write(s); });
+}
+
+TEST(StartupRecoveryPolicy, CountsBelowZeroCountAsZero) {
+  for (const char* stored : {"-5", "-1", "-0.5", "-2147483648", "-9223372036854775808", "-1e300"}) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("startup.json");
+    writeTextFile(path, QByteArray(R"({"consecutiveFailures":)") + stored + "}");
+    EXPECT_EQ(decideWith(StartupFailureStore(path)), (StartupRecoveryOutcome{StartupMode::normal, 1, false})) << stored;
+    EXPECT_EQ(StartupFailureState::fromJsonString(std::string(R"({"consecutiveFailures":)") + stored + "}"),
+              StartupFailureState{0})
+        << stored;
+  }
+}
+
+TEST(StartupRecoveryPolicy, ADamagedCounterReadsAsItsBackup) {
+  struct Case {
+    const char* label;
+    std::optional<QByteArray> file;  // none: no file at all
+    std::optional<QByteArray> backup;
+    StartupRecoveryOutcome expected;
+  };
+  const QByteArray two(R"({"consecutiveFailures":2})");
+  const Case cases[] = {
+      {"empty file", QByteArray(), two, {StartupMode::recovery, 3, false}},
+      {"torn file", QByteArray(R"({"consecutiveFai)"), two, {StartupMode::recovery, 3, false}},
+      {"killed between the renames", std::nullopt, QByteArray(R"({"consecutiveFailures":1})"),
+       {StartupMode::safe, 2, false}},
+      {"empty file without a backup", QByteArray(), std::nullopt, {StartupMode::normal, 1, false}},
+      {"damaged backup too", QByteArray(), QByteArray("{"), {StartupMode::normal, 1, false}},
+      {"sound file wins over its backup", QByteArray(R"({"consecutiveFailures":0})"), two,
+       {StartupMode::normal, 1, false}},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("state/startup.json");
+    if (c.file) writeTextFile(path, *c.file);
+    if (c.backup) writeTextFile(path + ".bak", *c.backup);
+    EXPECT_EQ(decideWith(StartupFailureStore(path)), c.expected) << c.label;
+    EXPECT_EQ(readTextFile(path),
+              QByteArray("{\"consecutiveFailures\":") + QByteArray::number(c.expected.consecutiveFailures) + "}")
+        << c.label;
+  }
+}
+
+TEST(StartupRecoveryPolicy, ReplacesTheCounterThroughARenameAndKeepsThePreviousOne) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("state/startup.json");
+  const StartupFailureStore store(path);
+  store.write(StartupFailureState{1});
+  // A second name for the file: a write in place would change it too.
+  ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("held")).constData()), 0);
+  store.write(StartupFailureState{2});
+  EXPECT_EQ(readTextFile(path), QByteArray(R"({"consecutiveFailures":2})"));
+  EXPECT_EQ(readTextFile(dir.filePath("held")), QByteArray(R"({"consecutiveFailures":1})"));
+  EXPECT_EQ(readTextFile(path + ".bak"), QByteArray(R"({"consecutiveFailures":1})"));
+  EXPECT_FALSE(QFile::exists(path + ".tmp"));
+
+  // A damaged file is replaced, but not kept in place of the sound backup.
+  writeTextFile(path, "");
+  store.recordHealthyShutdown();
+  EXPECT_EQ(readTextFile(path), QByteArray(R"({"consecutiveFailures":0})"));
+  EXPECT_EQ(readTextFile(path + ".bak"), QByteArray(R"({"consecutiveFailures":1})"));
+
+  store.reset();
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_FALSE(QFile::exists(path + ".bak"));
+  EXPECT_EQ(decideWith(store), (StartupRecoveryOutcome{StartupMode::normal, 1, false}));
+}
+
+// Runs `action` on a thread of its own; if it is still blocked after a long
+// while, opens the FIFOs for writing, which lets any blocked open go on, and
+// reports the hang. A guard against hanging the run, never a measurement.
+bool finishesWithoutBlocking(const std::function<void()>& action, const QStringList& fifos) {
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    action();
+    done = true;
+  });
+  for (int i = 0; i < 3000 && !done; ++i) QThread::msleep(10);
+  const bool finished = done;
+  while (!done) {
+    for (const QString& fifo : fifos) {
+      const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    }
+    QThread::msleep(10);
+  }
+  worker.join();
+  return finished;
+}
+
+TEST(StartupRecoveryPolicy, StateFilesThatAreNotRegularFilesAreRefused) {
+  const testing::ErrorHookRestorer restore;
+  const testing::FakeClock clock(DateTime::utcFromFields(2024, 5, 6, 7, 8, 9));
+  testing::TemporaryWellKnownFolders folders;
+  const QString state = folders.applicationSupport() + "/ZelkTalvenor/state";
+  QDir().mkpath(state);
+  const QStringList fifos = {state + "/startup.json", state + "/startup-decision.json"};
+  for (const QString& fifo : fifos) ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+  std::optional<BootstrapHandle> handle;
+  EXPECT_TRUE(finishesWithoutBlocking([&] { handle.emplace(prepareBootstrap(folders, clock)); }, fifos));
+  ASSERT_TRUE(handle);
+  EXPECT_EQ(handle->outcome, (StartupRecoveryOutcome{StartupMode::normal, 1, false}));
+  // The counter replaced the FIFO; the decision record was skipped.
+  EXPECT_EQ(readTextFile(state + "/startup.json"), QByteArray(R"({"consecutiveFailures":1})"));
+  struct stat info {};
+  ASSERT_EQ(::lstat(QFile::encodeName(state + "/startup-decision.json").constData(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+  // A folder in place of the counter reads as 0 and cannot be replaced.
+  QTemporaryDir dir;
+  QDir().mkpath(dir.filePath("startup.json"));
+  const StartupFailureStore store(dir.filePath("startup.json"));
+  EXPECT_EQ(decideWith(store), (StartupRecoveryOutcome{StartupMode::normal, 1, false}));
+  EXPECT_TRUE(QFileInfo(dir.filePath("startup.json")).isDir());
 }
 
 TEST(StartupRecoveryPolicy, StoreFilesAndFailures) {
@@ -88,6 +216,7 @@ TEST(AppBootstrap, DecisionFileHasExactBytes) {
 TEST(AppBootstrap, StartsThatNeverDrawAFrameLeadToSafeModeAndAFrameResetsTheCounter) {
   testing::TemporaryWellKnownFolders folders;
   testing::FakeClock clock(DateTime::utcFromFields(2024, 5, 6, 7, 8, 9));
+  const testing::ErrorHookRestorer restore;
   const QString state = folders.applicationSupport() + "/ZelkTalvenor/state";
 
   prepareBootstrap(folders, clock);

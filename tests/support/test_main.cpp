@@ -2,6 +2,7 @@
 // HOME and the XDG folders pointing into a temporary folder, so no test
 // touches the real user's files.
 #include "app/zelk_application.h"
+#include "core/async/worker_pool.h"
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -39,5 +40,8 @@ int main(int argc, char** argv) {
 
   zelk::ZelkApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  // Worker threads end before the application object and the exit handlers.
+  zelk::async::stopWorkers();
+  return result;
 }

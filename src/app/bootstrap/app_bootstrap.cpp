@@ -1,5 +1,6 @@
 #include "app/bootstrap/app_bootstrap.h"
 
+#include "app/bootstrap/state_files.h"
 #include "core/diagnostics/crash_diagnostics.h"
 #include "core/errors.h"
 #include "core/json/json.h"
@@ -8,7 +9,6 @@
 #include "core/time/clock.h"
 
 #include <QEvent>
-#include <QFile>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -52,8 +52,8 @@ void writeStartupDecision(const QString& stateDirectory, const StartupRecoveryOu
   json["decidedAt"] = clock.nowUtc().toIso8601String().toStdString();
   try {
     fs::createDirectories(stateDirectory);
-    QFile file(paths::join(stateDirectory, QStringLiteral("startup-decision.json")));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(QByteArray::fromStdString(toCompactJson(json)));
+    state_files::overwriteRegular(paths::join(stateDirectory, QStringLiteral("startup-decision.json")),
+                                  QByteArray::fromStdString(toCompactJson(json)));
   } catch (const FileSystemException&) {
     // Best effort: the decision record is never read by the app.
   }
@@ -62,15 +62,15 @@ void writeStartupDecision(const QString& stateDirectory, const StartupRecoveryOu
 BootstrapHandle prepareBootstrap(const WellKnownFolders& folders, const Clock& clock) {
   const BootstrapDirectories directories = BootstrapDirectories::resolve(folders);
 
-  auto crash = std::make_shared<CrashDiagnostics>(directories.crashDirectory, QStringList{}, clock);
-  // The hooks stay installed for the life of the process.
-  crash->attach();
+  // The hooks stay installed, and keep the diagnostics alive, for the life of
+  // the process.
+  std::make_shared<CrashDiagnostics>(directories.crashDirectory, QStringList{}, clock)->attach();
 
   StartupFailureStore store(paths::join(directories.stateDirectory, QStringLiteral("startup.json")));
   const StartupRecoveryOutcome outcome = StartupRecoveryPolicy::decide(
       [&store] { return store.read(); }, [&store](const StartupFailureState& state) { store.write(state); });
   writeStartupDecision(directories.stateDirectory, outcome, clock);
-  return BootstrapHandle{store, outcome, directories, crash};
+  return BootstrapHandle{store, outcome, directories};
 }
 
 void onFirstFrame(QWidget* window, std::function<void()> action) {

@@ -4,26 +4,24 @@
 #include "app/bootstrap/bootstrap_directories.h"
 #include "app/bootstrap/startup_recovery_policy.h"
 
-#include <memory>
+#include <functional>
 
 class QWidget;
 
 namespace zelk {
 
 class Clock;
-class CrashDiagnostics;
 class WellKnownFolders;
 
 struct BootstrapHandle {
   StartupFailureStore store;
   StartupRecoveryOutcome outcome;
   BootstrapDirectories directories;
-  // Owns the installed crash hooks for the life of the process.
-  std::shared_ptr<CrashDiagnostics> crashDiagnostics;
 };
 
 // Resolves the folders, attaches crash diagnostics, counts this start and
-// records the decision in `startup-decision.json`.
+// records the decision in `startup-decision.json`. The clock must outlive the
+// crash hooks, which stay installed.
 BootstrapHandle prepareBootstrap(const WellKnownFolders& folders, const Clock& clock);
 
 // Writes the decision record; a file-system error is ignored.

@@ -1,5 +1,6 @@
 #include "app/bootstrap/startup_recovery_policy.h"
 
+#include "app/bootstrap/state_files.h"
 #include "core/errors.h"
 #include "core/json/json.h"
 #include "core/platform/file_system.h"
@@ -10,6 +11,26 @@
 #include <nlohmann/json.hpp>
 
 namespace zelk {
+
+namespace {
+
+// The state in a file on disk; none when the file is missing, unreadable,
+// not a regular file, empty, torn or otherwise malformed.
+std::optional<StartupFailureState> readStateFile(const QString& path) {
+  try {
+    return StartupFailureState::fromJsonString(state_files::readRegular(path).toStdString());
+  } catch (const FormatException&) {
+    return std::nullopt;
+  } catch (const FileSystemException&) {
+    return std::nullopt;
+  }
+}
+
+void removeIfPresent(const QString& path) {
+  if (fs::exists(path)) fs::removeFile(path);
+}
+
+}  // namespace
 
 QString startupModeName(StartupMode mode) {
   switch (mode) {
@@ -35,10 +56,11 @@ StartupFailureState StartupFailureState::fromJsonString(const std::string& text)
   if (it == json.end() || it->is_null()) return {0};
   if (!it->is_number()) throw FormatException(QStringLiteral("consecutiveFailures is not a number"));
   // Real numbers are cut toward zero. Values beyond the integer range are
-  // held at its edge, so that adding this start cannot overflow.
+  // held at its edge, so that adding this start cannot overflow; a count
+  // below 0 means no failed start.
   const double value = std::trunc(it->get<double>());
   constexpr int kMax = std::numeric_limits<int>::max() - 1;
-  constexpr int kMin = std::numeric_limits<int>::min();
+  constexpr int kMin = 0;
   if (it->is_number_integer() || it->is_number_unsigned()) {
     if (it->is_number_unsigned()) return {static_cast<int>(std::min<std::uint64_t>(it->get<std::uint64_t>(), kMax))};
     return {static_cast<int>(std::clamp<std::int64_t>(it->get<std::int64_t>(), kMin, kMax))};
@@ -49,18 +71,27 @@ StartupFailureState StartupFailureState::fromJsonString(const std::string& text)
 StartupFailureStore::StartupFailureStore(QString filePath, Replacements replacements)
     : m_filePath(std::move(filePath)), m_replacements(std::move(replacements)) {}
 
+QString StartupFailureStore::backupPath() const { return m_filePath + QStringLiteral(".bak"); }
+
 StartupFailureState StartupFailureStore::read() const {
-  try {
-    const bool present = m_replacements.exists ? m_replacements.exists() : fs::exists(m_filePath);
-    if (!present) return {0};
-    const std::string text =
-        m_replacements.readText ? m_replacements.readText() : fs::readFile(m_filePath).toStdString();
-    return StartupFailureState::fromJsonString(text);
-  } catch (const FormatException&) {
-    return {0};
-  } catch (const FileSystemException&) {
-    return {0};
+  if (m_replacements.exists || m_replacements.readText) {
+    try {
+      const bool present = m_replacements.exists ? m_replacements.exists() : fs::exists(m_filePath);
+      if (!present) return {0};
+      const std::string text =
+          m_replacements.readText ? m_replacements.readText() : fs::readFile(m_filePath).toStdString();
+      return StartupFailureState::fromJsonString(text);
+    } catch (const FormatException&) {
+      return {0};
+    } catch (const FileSystemException&) {
+      return {0};
+    }
   }
+  if (const auto state = readStateFile(m_filePath)) return *state;
+  // A damaged file, or none left by a write that stopped between its two
+  // renames: the backup holds the count before that write. A file that was
+  // reset has no backup either.
+  return readStateFile(backupPath()).value_or(StartupFailureState{0});
 }
 
 void StartupFailureStore::write(const StartupFailureState& state) const {
@@ -69,9 +100,18 @@ void StartupFailureStore::write(const StartupFailureState& state) const {
     m_replacements.writeText(text);
     return;
   }
+  // Never written in place: a start killed half way must leave a whole file,
+  // either the old one or the new one.
+  const QString temporary = m_filePath + QStringLiteral(".tmp");
   try {
-    fs::createDirectories(paths::dirName(m_filePath));
-    fs::writeFileSynced(m_filePath, QByteArray::fromStdString(text));
+    const QString folder = paths::dirName(m_filePath);
+    fs::createDirectories(folder);
+    removeIfPresent(temporary);
+    fs::writeFileSynced(temporary, QByteArray::fromStdString(text));
+    // A damaged file is not worth keeping; the older backup is.
+    if (readStateFile(m_filePath)) fs::renamePath(m_filePath, backupPath());
+    fs::renamePath(temporary, m_filePath);
+    fs::syncDirectory(folder);
   } catch (const FileSystemException&) {
     // The counter stays as it was; this start runs in the mode already chosen.
   }
@@ -82,9 +122,11 @@ void StartupFailureStore::reset() const {
     m_replacements.remove();
     return;
   }
-  try {
-    if (fs::exists(m_filePath)) fs::removeFile(m_filePath);
-  } catch (const FileSystemException&) {
+  for (const QString& path : {m_filePath, backupPath(), m_filePath + QStringLiteral(".tmp")}) {
+    try {
+      removeIfPresent(path);
+    } catch (const FileSystemException&) {
+    }
   }
 }
 

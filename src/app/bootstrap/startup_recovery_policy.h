@@ -33,8 +33,11 @@ struct StartupRecoveryOutcome {
   bool operator==(const StartupRecoveryOutcome&) const = default;
 };
 
-// The counter file `startup.json`. The optional replacements stand in for the
-// file operations, so the store can run without a disk.
+// The counter file `startup.json`. It is replaced through `startup.json.tmp`
+// and a rename, the previous file kept as `startup.json.bak`; a damaged file
+// reads as the backup. Only regular files are read, so a FIFO in its place
+// cannot stall the start. The optional replacements stand in for the file
+// operations, so the store can run without a disk.
 class StartupFailureStore {
  public:
   struct Replacements {
@@ -47,14 +50,19 @@ class StartupFailureStore {
   explicit StartupFailureStore(QString filePath, Replacements replacements = {});
 
   const QString& filePath() const { return m_filePath; }
-  // Never fails on a missing, unreadable or malformed file: those read as 0.
+  // Never fails. A missing file reads as 0, unless a write stopped between
+  // its two renames and left only the backup; an unreadable or malformed
+  // file reads as its backup, or 0 without one.
   StartupFailureState read() const;
   // A file-system error is ignored; the file keeps its old value.
   void write(const StartupFailureState& state) const;
+  // Deletes the file and its backup.
   void reset() const;
   void recordHealthyShutdown() const { write(StartupFailureState{0}); }
 
  private:
+  QString backupPath() const;
+
   QString m_filePath;
   Replacements m_replacements;
 };

@@ -1,11 +1,10 @@
 #include "core/diagnostics/crash_diagnostics.h"
 
 #include "core/diagnostics/error_hooks.h"
+#include "core/diagnostics/secret_redactor.h"
+#include "core/errors.h"
 #include "core/platform/file_system.h"
-#include "core/security/secret_scanner.h"
 #include "core/time/clock.h"
-
-#include <QRegularExpression>
 
 #include <atomic>
 #include <nlohmann/json.hpp>
@@ -14,27 +13,12 @@ namespace zelk {
 
 namespace {
 
-const QString kRedacted = QStringLiteral("[REDACTED]");
-
 // Process-wide, so two crashes in one microsecond still get distinct names.
 std::atomic<int> g_crashSequence{0};
 
 }  // namespace
 
-QString CrashDiagnostics::redactSecrets(const QString& text) {
-  static const QRegularExpression bearer(QStringLiteral(R"(\bbearer\s+\S+)"),
-                                         QRegularExpression::CaseInsensitiveOption);
-  static const QRegularExpression labelled(
-      QStringLiteral(R"(\b(api[_-]?key|apikey|token|password|passwd|secret|authorization)\s*[:=]\s*\S+)"),
-      QRegularExpression::CaseInsensitiveOption);
-  QString result = text;
-  result.replace(bearer, kRedacted);
-  result.replace(labelled, kRedacted);
-  for (const QString& finding : SecretScanner().scan(result)) {
-    if (!finding.isEmpty()) result.replace(finding, kRedacted, Qt::CaseSensitive);
-  }
-  return result;
-}
+QString CrashDiagnostics::redactSecrets(const QString& text) { return SecretRedactor::redact(text); }
 
 CrashSignature CrashSignature::of(const std::exception_ptr& error) {
   QString text = errorText(error);
@@ -64,10 +48,14 @@ CrashDiagnostics::CrashDiagnostics(QString crashDirectory, QStringList sensitive
     : m_crashDirectory(std::move(crashDirectory)), m_sensitiveTerms(std::move(sensitiveTerms)), m_clock(&clock) {}
 
 std::function<void()> CrashDiagnostics::attach() {
-  ErrorHook previousToolkit =
-      setToolkitErrorHook([this](std::exception_ptr error, const QString& stack) { handleToolkitError(error, stack); });
-  ErrorHook previousPlatform =
-      setPlatformErrorHook([this](std::exception_ptr error, const QString& stack) { handleZoneError(error, stack); });
+  // The hooks own the object, so an error reported after its creator let go
+  // of it still finds it alive.
+  std::shared_ptr<CrashDiagnostics> self = weak_from_this().lock();
+  if (!self) throw StateError(QStringLiteral("crash diagnostics must be shared to be attached"));
+  ErrorHook previousToolkit = setToolkitErrorHook(
+      [self](std::exception_ptr error, const QString& stack) { self->handleToolkitError(error, stack); });
+  ErrorHook previousPlatform = setPlatformErrorHook(
+      [self](std::exception_ptr error, const QString& stack) { self->handleZoneError(error, stack); });
   return [previousToolkit, previousPlatform] {
     setToolkitErrorHook(previousToolkit);
     setPlatformErrorHook(previousPlatform);

@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 
 namespace zelk {
 
@@ -39,7 +40,9 @@ struct CrashLogEntry {
   std::string toJsonString() const;
 };
 
-class CrashDiagnostics {
+// Create it with std::make_shared: the hooks that `attach` installs share
+// the object, so it lives as long as they do.
+class CrashDiagnostics : public std::enable_shared_from_this<CrashDiagnostics> {
  public:
   CrashDiagnostics(QString crashDirectory, QStringList sensitiveTerms = {});
   // Uses the given clock for crash times; tests pass a fake.
@@ -49,14 +52,14 @@ class CrashDiagnostics {
   QStringList sensitiveTerms() const { return m_sensitiveTerms; }
 
   // Takes over both process-wide error hooks; the returned action puts the
-  // previous hooks back. The object must outlive the installed hooks.
+  // previous hooks back. Throws StateError when the object is not shared.
+  // The clock must outlive the hooks.
   std::function<void()> attach();
 
   void handleToolkitError(std::exception_ptr error, const QString& stack);
   void handleZoneError(std::exception_ptr error, const QString& stack);
 
-  // Blanks bearer values, labelled secrets and everything the secret scanner
-  // finds.
+  // Blanks credentials (see SecretRedactor).
   static QString redactSecrets(const QString& text);
 
  private:

@@ -10,7 +10,8 @@ namespace zelk {
 namespace {
 
 int parsePart(const QString& part) {
-  static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
+  // Anchored to the whole text: "$" alone would let a final line break in.
+  static const QRegularExpression decimal(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
   bool ok = false;
   const int value = decimal.match(part).hasMatch() ? part.toInt(&ok) : 0;
   if (!ok) throw FormatException(QStringLiteral("expected integer major.minor"));
