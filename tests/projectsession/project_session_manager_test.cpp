@@ -248,6 +248,19 @@ TEST_F(ProjectSessionManagerTest, CloseRunsEveryStepOnceAndRaisesTheFirstError) 
     EXPECT_EQ(cacheClears, 2);
   }
   {
+    SCOPED_TRACE("session.lock replaced by an unreadable file");
+    const auto session = open(package);
+    writeTextFile(package.sessionFile(), "");
+    EXPECT_THROW(blockingWait(session->close()), StateError);
+    // Everything the session held is released all the same.
+    EXPECT_FALSE(session->database().isOpen());
+    EXPECT_FALSE(exists(package.lockFile()));
+    // Reported once; the app can still quit.
+    blockingWait(session->close());
+    EXPECT_EQ(readTextFile(package.sessionFile()), "");
+    QFile::remove(package.sessionFile());
+  }
+  {
     SCOPED_TRACE("deleting .project.lock fails");
     const auto session = open(package);
     const int clearsBefore = cacheClears;
