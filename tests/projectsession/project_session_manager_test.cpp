@@ -1,13 +1,21 @@
 #include "core/commands/command_bus.h"
 #include "core/jobs/background_job_queue.h"
+#include "core/persistence/project_backup_service.h"
 #include "core/persistence/project_locked_exception.h"
 #include "core/persistence/project_mutation_runtime.h"
+#include "core/persistence/restore_areas.h"
+#include "core/persistence/restore_staging_journal.h"
+#include "core/platform/file_system.h"
 #include "database/project/project_database_errors.h"
 #include "projectsession/session_fixture.h"
 #include "support/project_database_fixtures.h"
 #include "support/sqlite_shell.h"
 
+#include <QProcess>
 #include <QRegularExpression>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace zelk {
 namespace {
@@ -248,6 +256,19 @@ TEST_F(ProjectSessionManagerTest, CloseRunsEveryStepOnceAndRaisesTheFirstError) 
     EXPECT_EQ(cacheClears, 2);
   }
   {
+    SCOPED_TRACE("session.lock replaced by an unreadable file");
+    const auto session = open(package);
+    writeTextFile(package.sessionFile(), "");
+    EXPECT_THROW(blockingWait(session->close()), StateError);
+    // Everything the session held is released all the same.
+    EXPECT_FALSE(session->database().isOpen());
+    EXPECT_FALSE(exists(package.lockFile()));
+    // Reported once; the app can still quit.
+    blockingWait(session->close());
+    EXPECT_EQ(readTextFile(package.sessionFile()), "");
+    QFile::remove(package.sessionFile());
+  }
+  {
     SCOPED_TRACE("deleting .project.lock fails");
     const auto session = open(package);
     const int clearsBefore = cacheClears;
@@ -260,6 +281,140 @@ TEST_F(ProjectSessionManagerTest, CloseRunsEveryStepOnceAndRaisesTheFirstError) 
     blockingWait(session->close());
     EXPECT_EQ(cacheClears, clearsBefore + 1) << "finished steps are not repeated";
   }
+}
+
+// The state a restore of `backup` leaves when it is killed while swapping
+// the manifest: journal written, the live manifest moved aside, its staged
+// copy not yet in place.
+void cutRestoreShortAtTheManifestSwap(const ProjectPackage& package, const QString& backup,
+                                      const testing::FakeClock& clock) {
+  const QString emergency =
+      ProjectBackupService(clock).createNow(package, "pre-restore", ProjectBackupService::kEmergencyNote);
+  fs::copyRecursive(backup + "/project.json", restoreStagingPathOf(package.manifestFile()));
+  fs::copyRecursive(backup + "/project.db", restoreStagingPathOf(package.databaseFile()));
+  RestoreStagingJournal::create(package,
+                                {{"manifest", restoreStagingPathOf(package.manifestFile())},
+                                 {"database", restoreStagingPathOf(package.databaseFile())}},
+                                clock, emergency);
+  fs::renamePath(package.manifestFile(), restoreOldPathOf(package.manifestFile()));
+}
+
+void setModified(const QString& file, const DateTime& time) {
+  const std::int64_t ms = time.toUtc().millisecondsSinceEpoch();
+  const timespec times[2] = {{ms / 1000, 0}, {ms / 1000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+}
+
+QString noteOf(const ProjectPackage& package) {
+  return sqliteShell(package.databaseFile(), "SELECT value FROM project_metadata WHERE key = 'note';");
+}
+
+TEST_F(ProjectSessionManagerTest, OpeningFinishesARestoreCutShortBeforeReadingThePackage) {
+  struct Case {
+    const char* name;
+    // Also killed while a later open wrote its session.lock.
+    bool emptySessionLock;
+  };
+  for (const Case& c : {Case{"restore killed at the manifest swap", false},
+                        Case{"and an open killed while writing session.lock", true}}) {
+    SCOPED_TRACE(c.name);
+    const ProjectPackage package = createPackage();
+    const QString backup = ProjectBackupService(m_clock).createNow(package, "manual", "Manual UI backup");
+    const QByteArray manifest = readTextFile(package.manifestFile());
+    // The project moved on after the backup.
+    writeTextFile(package.manifestFile(), QByteArray(manifest).replace("\"Saga\"", "\"Later\""));
+    sqliteShell(package.databaseFile(), "INSERT INTO project_metadata (key, value) VALUES ('note', 'later');");
+    cutRestoreShortAtTheManifestSwap(package, backup, m_clock);
+    if (c.emptySessionLock) {
+      writeTextFile(package.sessionFile(), "");
+      setModified(package.sessionFile(), m_clock.nowUtc().addMicroseconds(-60'000'000));
+    }
+
+    const auto session = open(package);
+    // Wholly the backup's state.
+    EXPECT_EQ(session->manifest().name(), "Saga");
+    EXPECT_EQ(readTextFile(package.manifestFile()), manifest);
+    blockingWait(session->close());
+    EXPECT_EQ(noteOf(package), "");
+    for (const QString& leftover : {restoreOldPathOf(package.manifestFile()),
+                                    restoreStagingPathOf(package.databaseFile()),
+                                    RestoreStagingJournal::journalPathFor(package)}) {
+      EXPECT_FALSE(exists(leftover)) << leftover.toStdString();
+    }
+  }
+}
+
+TEST_F(ProjectSessionManagerTest, AManifestThatCannotBeParsedGivesWayToItsBackup) {
+  const ProjectPackage package = createPackage();
+  blockingWait(open(package)->close());
+  {
+    SCOPED_TRACE("without a backup the open is refused");
+    writeTextFile(package.manifestFile(), "{\"format\": \"zelk");
+    openFailure<FormatException>(package);
+    expectNoLocks(package);
+    EXPECT_EQ(readTextFile(package.manifestFile()), "{\"format\": \"zelk");
+  }
+  {
+    SCOPED_TRACE("with one the project opens from it");
+    const ProjectManifest saved(ProjectManifest::Fields{.projectId = package.projectId(),
+                                                        .name = "Saved",
+                                                        .description = "",
+                                                        .createdAt = m_clock.nowUtc(),
+                                                        .updatedAt = m_clock.nowUtc(),
+                                                        .applicationVersion = "1.2.0-rc.1",
+                                                        .projectVersion = "1.2.0-rc.1",
+                                                        .tags = {}});
+    writeTextFile(package.manifestFile() + ".bak", saved.toJsonText().toUtf8());
+    const auto session = open(package);
+    EXPECT_EQ(session->manifest().name(), "Saved");
+    blockingWait(session->close());
+    const QStringList aside =
+        QDir(package.manifestDirectory()).entryList({"project.json.unreadable-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readTextFile(package.manifestDirectory() + "/" + aside.front()), "{\"format\": \"zelk");
+  }
+}
+
+TEST_F(ProjectSessionManagerTest, OpeningRemovesBackupsThatWereCutShort) {
+  const ProjectPackage package = createPackage();
+  const QString complete = ProjectBackupService(m_clock).createNow(package, "manual", "Manual UI backup");
+  const QString cut = package.backupDirectory() + "/0b7e6a54-7a3c-4c1e-9f5e-1d2c3b4a5f60";
+  writeTextFile(cut + "/project.json", readTextFile(package.manifestFile()));
+  writeTextFile(cut + "/project.db", "SQLite format 3");
+
+  blockingWait(open(package)->close());
+  EXPECT_EQ(backups(package), QStringList{QFileInfo(complete).fileName()});
+}
+
+TEST_F(ProjectSessionManagerTest, OlderDatabaseWithAnInterruptedTransactionStillGetsItsBackup) {
+  const ProjectPackage package = createPackage();
+  QFile::remove(package.databaseFile());
+  testing::writeProjectDatabaseAtVersion(package.databaseFile(), 61);
+  // A writer killed inside a large transaction leaves a hot journal.
+  QProcess shell;
+  shell.start("sqlite3", {package.databaseFile()});
+  ASSERT_TRUE(shell.waitForStarted());
+  shell.write("PRAGMA cache_size = 2;\n"
+              "BEGIN;\n"
+              "CREATE TABLE filler (x);\n"
+              "INSERT INTO filler SELECT randomblob(4000) FROM (WITH RECURSIVE c(i) AS "
+              "(SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 300) SELECT i FROM c);\n"
+              "UPDATE project_metadata SET value = 'torn';\n"
+              ".system kill -9 $PPID\n");
+  shell.closeWriteChannel();
+  ASSERT_TRUE(shell.waitForFinished());
+  ASSERT_TRUE(exists(package.databaseFile() + "-journal"));
+  ASSERT_FALSE(readProjectDatabaseSchemaVersion(package.databaseFile())) << "the read-only read must fail here";
+
+  blockingWait(open(package)->close());
+  const QStringList made = backups(package);
+  ASSERT_EQ(made.size(), 1);
+  const QString copy = package.backupDirectory() + "/" + made.front() + "/project.db";
+  EXPECT_EQ(parseJson(readTextFile(package.backupDirectory() + "/" + made.front() + "/backup.json")).at("note"),
+            "Automatic backup before database migration v61 → v62");
+  EXPECT_EQ(sqliteShell(copy, "PRAGMA user_version;"), "61\n");
+  EXPECT_EQ(sqliteShell(copy, "PRAGMA integrity_check; SELECT count(*) FROM project_metadata WHERE value = 'torn';"),
+            "ok\n0\n");
 }
 
 }  // namespace

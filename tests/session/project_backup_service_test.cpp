@@ -2,10 +2,12 @@
 #include "core/errors.h"
 #include "core/persistence/project_backup_service.h"
 #include "core/persistence/restore_areas.h"
+#include "core/persistence/restore_staging_journal.h"
 #include "core/platform/file_system.h"
 #include "session/package_fixture.h"
 #include "support/async/blocking_wait.h"
 #include "support/fake_clock.h"
+#include "support/fake_drive_space_reader.h"
 
 #include <QDir>
 #include <QFile>
@@ -175,6 +177,10 @@ TEST_F(BackupTest, AFailedSwapPutsTheLiveProjectBack) {
 
   QStringList placed;
   ProjectBackupService failing(m_clock, [&](const QString& liveEntity, const QString& staged) {
+    // What a crash from here on would find: the way back to the project as
+    // it was.
+    const std::optional<RestoreStagingJournal> journal = RestoreStagingJournal::load(m_f.package());
+    EXPECT_TRUE(journal && journal->emergencyBackup() == emergencyBesides(folder));
     if (liveEntity == m_f.package().databaseFile()) throw StateError("disk pulled");
     placeStagedEntity(liveEntity, staged);
     placed.push_back(QFileInfo(liveEntity).fileName());
@@ -220,6 +226,84 @@ TEST_F(BackupTest, AFailedRollbackNamesItsAreasAndTheEmergencyBackup) {
   EXPECT_EQ(readTextFile(m_f.package().databaseFile()), "database new");
   EXPECT_FALSE(QFile::exists(m_f.package().databaseFile() + ".tmp"));
   EXPECT_FALSE(QFile::exists(m_f.at("recovery/restore-staging.json")));
+}
+
+struct FailedRestore {
+  const char* name;
+  std::int64_t freeBytes;
+  // Damages the backup after it was made, in a way its digests accept.
+  std::function<void(const PackageFixture&, const QString& backup)> damage;
+  FileSystemErrorKind kind;
+};
+void PrintTo(const FailedRestore& c, std::ostream* out) { *out << c.name; }
+
+class FailedRestoreTest : public BackupTest, public ::testing::WithParamInterface<FailedRestore> {};
+
+TEST_P(FailedRestoreTest, LeavesNeitherStagedCopiesNorAnEmergencyBackupBehind) {
+  const FailedRestore& c = GetParam();
+  const QString folder = backup(m_service);
+  c.damage(m_f, folder);
+  m_f.fill("new");
+  const auto live = payload();
+  testing::FakeDriveSpaceReader space(c.freeBytes);
+  const ProjectBackupService service(m_clock, {}, &space);
+
+  try {
+    blockingWait(service.restore(folder, m_f.package()));
+    FAIL() << "restore succeeded";
+  } catch (const FileSystemException& error) {
+    EXPECT_EQ(error.kind(), c.kind) << error.toString().toStdString();
+  }
+  auto after = payload();
+  after.erase("recovery/");
+  EXPECT_EQ(after, live);
+  EXPECT_EQ(backups(), QStringList{QFileInfo(folder).fileName()});
+}
+
+// A link leading out of the copied tree stops the copy of the staged
+// workspaces half-way.
+void linkOutOfTheBackup(const PackageFixture& f, const QString& backup) {
+  writeTextFile(f.outside("elsewhere.txt"), "elsewhere");
+  QFile::link(f.outside("elsewhere.txt"), backup + "/workspaces/zz-link.txt");
+  editMetadata(backup, R"("workspaceFiles":{)",
+               (R"("workspaceFiles":{"zz-link.txt":")" + sha256Hex("elsewhere") + R"(",)").toUtf8());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Restores, FailedRestoreTest,
+    ::testing::Values(FailedRestore{"NotEnoughSpaceForTheEmergencyBackupAndTheStagedCopies", 100,
+                                    [](const PackageFixture&, const QString&) {}, FileSystemErrorKind::NoSpace},
+                      FailedRestore{"StagingCopyFails", 10'000'000'000, linkOutOfTheBackup,
+                                    FileSystemErrorKind::AccessDenied}),
+    [](const ::testing::TestParamInfo<FailedRestore>& info) { return std::string(info.param.name); });
+
+TEST_F(BackupTest, AFailedBackupRemovesItsFolder) {
+  QFile::remove(m_f.package().databaseFile());
+  EXPECT_THROW(backup(m_service), FileSystemException);
+  EXPECT_TRUE(backups().isEmpty());
+}
+
+TEST_F(BackupTest, RemovesOnlyBackupsThatAreKnownToBeIncomplete) {
+  const QString complete = QFileInfo(backup(m_service)).fileName();
+  const QString root = m_f.package().backupDirectory();
+  // Cut short before `backup.json` was in place.
+  writeTextFile(root + "/0b7e6a54-7a3c-4c1e-9f5e-1d2c3b4a5f60/project.json", "manif");
+  writeTextFile(root + "/7d5e0c1a-2b3c-4d5e-8f90-a1b2c3d4e5f6/backup.json.tmp", "{\"id\":");
+  // Not known to be incomplete: not named as a backup, a metadata file that
+  // exists (damaged or not), files beside the backups.
+  writeTextFile(root + "/notes/readme.txt", "mine");
+  writeTextFile(root + "/5c6d7e8f-9a0b-4c1d-8e2f-3a4b5c6d7e8f/backup.json", "{\"id\":");
+  writeTextFile(root + "/.prune-x.json", "{}");
+  writeTextFile(root + "/1a2b3c4d-5e6f-4a7b-8c9d-0e1f2a3b4c5d", "a file");
+
+  EXPECT_EQ(ProjectBackupService::removeIncompleteBackups(m_f.package()), 2);
+  QStringList left = QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  QStringList kept{".prune-x.json", "1a2b3c4d-5e6f-4a7b-8c9d-0e1f2a3b4c5d", "5c6d7e8f-9a0b-4c1d-8e2f-3a4b5c6d7e8f",
+                   complete, "notes"};
+  left.sort();
+  kept.sort();
+  EXPECT_EQ(left, kept);
+  EXPECT_EQ(ProjectBackupService::removeIncompleteBackups(m_f.package()), 0);
 }
 
 }  // namespace

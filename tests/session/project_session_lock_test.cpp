@@ -9,10 +9,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +27,12 @@ using testing::readTextFile;
 using testing::writeTextFile;
 
 constexpr std::int64_t kOwner = 4242;
+
+// Gives a file the modification time `ms` milliseconds since the epoch.
+void setModifiedMs(const QString& file, std::int64_t ms) {
+  const timespec times[2] = {{ms / 1000, (ms % 1000) * 1'000'000}, {ms / 1000, (ms % 1000) * 1'000'000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+}
 
 class SessionLockTest : public ::testing::Test {
  protected:
@@ -60,10 +69,11 @@ TEST_F(SessionLockTest, AcquireWritesTheOwnerAndReleaseRemovesOnlyOwnLock) {
   blockingWait(lock.acquire());
   ASSERT_TRUE(lock.ownSessionId());
   EXPECT_EQ(readTextFile(lockFile()),
-            QStringLiteral(R"({"sessionId":"%1","projectId":"p1","processId":%2,)"
+            QStringLiteral(R"({"sessionId":"%1","projectId":"p1","processId":%2,"hostName":"%3",)"
                            R"("openedAt":"2024-01-02T03:04:05.000Z","appVersion":"1.2.0-rc.1"})")
                 .arg(*lock.ownSessionId())
                 .arg(QCoreApplication::applicationPid())
+                .arg(QSysInfo::machineHostName())
                 .toUtf8());
 
   // A second lock on the same package finds this process alive.
@@ -96,6 +106,17 @@ TEST_F(SessionLockTest, ReleaseLeavesALockThatAnotherSessionTookOver) {
   EXPECT_TRUE(lock.ownSessionId());
 }
 
+TEST_F(SessionLockTest, ReleaseReportsAnUnreadableLockOnceAndLeavesIt) {
+  ProjectSessionLock lock = makeLock();
+  blockingWait(lock.acquire());
+  writeTextFile(lockFile(), "");
+  EXPECT_THROW(blockingWait(lock.release()), StateError);
+  EXPECT_FALSE(lock.ownSessionId());
+  // Not this lock's to remove, and not this lock's any more.
+  blockingWait(lock.release());
+  EXPECT_EQ(readTextFile(lockFile()), "");
+}
+
 TEST_F(SessionLockTest, ReleaseAfterTheFileVanishedForgetsTheSession) {
   ProjectSessionLock lock = makeLock();
   blockingWait(lock.acquire());
@@ -110,6 +131,8 @@ struct StaleCase {
   bool alive;
   std::optional<std::int64_t> startAfterOpenedMs;  // relative to the lock's openedAt (= now - 1 h)
   bool startProbeFails;
+  // How long ago the file was last written.
+  std::int64_t fileAgeMs;
   bool recovered;
 };
 
@@ -123,6 +146,7 @@ TEST_P(StaleLockTest, RecoversOnlyAProvablyStaleLock) {
   const StaleCase& c = GetParam();
   const QByteArray stale = c.content(nowMs());
   writeTextFile(lockFile(), stale);
+  setModifiedMs(lockFile(), nowMs() - c.fileAgeMs);
   if (c.alive) {
     m_probe.setAlive(kOwner,
                      c.startAfterOpenedMs ? std::optional(nowMs() - kHourMs + *c.startAfterOpenedMs) : std::nullopt);
@@ -147,41 +171,105 @@ TEST_P(StaleLockTest, RecoversOnlyAProvablyStaleLock) {
   }
 }
 
-QByteArray withOwner(const QString& processId, std::int64_t openedAtMs) {
-  return QStringLiteral(R"({"sessionId":"s","processId":%1,"openedAt":"%2"})")
-      .arg(processId, DateTime::fromMillisecondsSinceEpoch(openedAtMs, true).toIso8601String())
+QByteArray withOwner(const QString& processId, std::int64_t openedAtMs, const QString& host = {}) {
+  const QString hostMember = host.isNull() ? QString() : QStringLiteral(R"("hostName":"%1",)").arg(host);
+  return QStringLiteral(R"({"sessionId":"s","processId":%1,%2"openedAt":"%3"})")
+      .arg(processId, hostMember, DateTime::fromMillisecondsSinceEpoch(openedAtMs, true).toIso8601String())
       .toUtf8();
 }
 QByteArray hourOld(std::int64_t now) { return withOwner(QString::number(kOwner), now - kHourMs); }
+QByteArray constant(const char* text) { return QByteArray(text); }
+
+constexpr std::int64_t kJustWritten = 1'000;
+constexpr std::int64_t kAFewSecondsOld = 10'000;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StaleLockTest,
     ::testing::Values(
-        StaleCase{"DeadOwner", hourOld, false, std::nullopt, false, true},
-        StaleCase{"ReusedIdStartedTwoMinutesLater", hourOld, true, 120'000, false, true},
-        StaleCase{"OwnerStartedThirtySecondsLater", hourOld, true, 30'000, false, false},
-        StaleCase{"OwnerStartedJustAtTheMargin", hourOld, true, 60'000, false, false},
-        StaleCase{"StartTimeUnknown", hourOld, true, std::nullopt, false, false},
-        StaleCase{"StartProbeFails", hourOld, true, 120'000, true, false},
+        StaleCase{"DeadOwner", hourOld, false, std::nullopt, false, kJustWritten, true},
+        StaleCase{"ReusedIdStartedTwoMinutesLater", hourOld, true, 120'000, false, kJustWritten, true},
+        StaleCase{"OwnerStartedThirtySecondsLater", hourOld, true, 30'000, false, kJustWritten, false},
+        StaleCase{"OwnerStartedJustAtTheMargin", hourOld, true, 60'000, false, kJustWritten, false},
+        StaleCase{"StartTimeUnknown", hourOld, true, std::nullopt, false, kJustWritten, false},
+        StaleCase{"StartProbeFails", hourOld, true, 120'000, true, kJustWritten, false},
         StaleCase{"OpenedAtInTheFuture",
                   [](std::int64_t now) { return withOwner(QString::number(kOwner), now + kHourMs); }, true, 3 * kHourMs,
-                  false, false},
+                  false, kJustWritten, false},
         StaleCase{"OpenedAtNotADate",
-                  [](std::int64_t) { return QByteArray(R"({"processId":4242,"openedAt":"yesterday"})"); }, true,
-                  120'000, false, false},
-        StaleCase{"EmptyFile", [](std::int64_t) { return QByteArray(); }, false, std::nullopt, false, false},
-        StaleCase{"NotJson", [](std::int64_t) { return QByteArray("{\"processId\":"); }, false, std::nullopt, false,
-                  false},
-        StaleCase{"NotAnObject", [](std::int64_t) { return QByteArray("[4242]"); }, false, std::nullopt, false, false},
+                  [](std::int64_t) { return constant(R"({"processId":4242,"openedAt":"yesterday"})"); }, true, 120'000,
+                  false, kJustWritten, false},
+        // A lock another machine holds on a shared folder: its process ids
+        // mean nothing here.
+        StaleCase{"DeadOwnerOnAnotherHost",
+                  [](std::int64_t now) { return withOwner(QString::number(kOwner), now - kHourMs, "elsewhere"); },
+                  false, std::nullopt, false, kAFewSecondsOld, false},
+        StaleCase{"HostNameNotText",
+                  [](std::int64_t now) { return withOwner(QString::number(kOwner), now - kHourMs).replace(
+                                             "\"processId\"", "\"hostName\":7,\"processId\""); },
+                  false, std::nullopt, false, kAFewSecondsOld, false},
+        StaleCase{"DeadOwnerOnThisHost",
+                  [](std::int64_t now) {
+                    return withOwner(QString::number(kOwner), now - kHourMs, QSysInfo::machineHostName().toUpper());
+                  },
+                  false, std::nullopt, false, kJustWritten, true},
+        // Its writer may still be filling it.
+        StaleCase{"EmptyFileJustWritten", [](std::int64_t) { return QByteArray(); }, false, std::nullopt, false,
+                  kJustWritten, false},
+        StaleCase{"NotJsonJustWritten", [](std::int64_t) { return constant("{\"processId\":"); }, false, std::nullopt,
+                  false, kJustWritten, false},
+        // Its writer died while filling it.
+        StaleCase{"EmptyFileAFewSecondsOld", [](std::int64_t) { return QByteArray(); }, false, std::nullopt, false,
+                  kAFewSecondsOld, true},
+        StaleCase{"NotJsonAFewSecondsOld", [](std::int64_t) { return constant("{\"processId\":"); }, false,
+                  std::nullopt, false, kAFewSecondsOld, true},
+        StaleCase{"NotAnObjectAFewSecondsOld", [](std::int64_t) { return constant("[4242]"); }, false, std::nullopt,
+                  false, kAFewSecondsOld, true},
+        // Whole locks without a usable owner are not guessed at.
         StaleCase{"ZeroProcessId", [](std::int64_t now) { return withOwner("0", now); }, false, std::nullopt, false,
-                  false},
+                  kAFewSecondsOld, false},
         StaleCase{"NegativeProcessId", [](std::int64_t now) { return withOwner("-7", now); }, false, std::nullopt,
-                  false, false},
+                  false, kAFewSecondsOld, false},
         StaleCase{"FractionalProcessId", [](std::int64_t now) { return withOwner("4242.0", now); }, false, std::nullopt,
-                  false, false},
+                  false, kAFewSecondsOld, false},
         StaleCase{"TextProcessId", [](std::int64_t now) { return withOwner("\"4242\"", now); }, false, std::nullopt,
-                  false, false}),
+                  false, kAFewSecondsOld, false}),
     [](const ::testing::TestParamInfo<StaleCase>& info) { return std::string(info.param.name); });
+
+// Runs `meanwhile` once, in the middle of a recovery: after the lock was
+// judged and before it is moved aside.
+class InterleavingProbe final : public ProcessProbe {
+ public:
+  explicit InterleavingProbe(std::function<void()> meanwhile) : m_meanwhile(std::move(meanwhile)) {}
+  QCoro::Task<bool> isAlive(std::int64_t) const override {
+    if (m_meanwhile) std::exchange(m_meanwhile, {})();
+    co_return false;
+  }
+  QCoro::Task<std::optional<std::int64_t>> startTimeMs(std::int64_t) const override { co_return std::nullopt; }
+
+ private:
+  mutable std::function<void()> m_meanwhile;
+};
+
+TEST_F(SessionLockTest, TwoInstancesRecoveringOneStaleLockLeaveOneHolder) {
+  const QByteArray stale = hourOld(nowMs());
+  writeTextFile(lockFile(), stale);
+  ProjectSessionLock first = makeLock();
+  InterleavingProbe probe([&] { blockingWait(first.acquire()); });
+  ProjectSessionLock second(m_package, probe, m_clock, m_timers);
+
+  try {
+    blockingWait(second.acquire());
+    FAIL() << "the second instance took the lock the first one holds";
+  } catch (const ProjectSessionBusyException& error) {
+    EXPECT_EQ(error.message(), "Project has an active or stale session");
+  }
+  ASSERT_TRUE(first.ownSessionId());
+  EXPECT_FALSE(second.ownSessionId());
+  EXPECT_TRUE(readTextFile(lockFile()).contains(first.ownSessionId()->toUtf8()));
+  // The stale lock was archived once, by the first instance.
+  EXPECT_EQ(recoveryEntries().size(), 1);
+  EXPECT_EQ(readTextFile(archivedLock()), stale);
+}
 
 // Moves the stale file back whenever the lock reads the time, which it does
 // after removing the file and before creating its own.

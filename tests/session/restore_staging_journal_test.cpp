@@ -1,5 +1,6 @@
 #include "core/crypto/crypto.h"
 #include "core/errors.h"
+#include "core/persistence/project_backup_service.h"
 #include "core/persistence/restore_areas.h"
 #include "core/persistence/restore_crash_recovery.h"
 #include "core/persistence/restore_staging_journal.h"
@@ -56,6 +57,13 @@ const std::map<QString, QByteArray> kAllOld{
 const std::map<QString, QByteArray> kAllNew{
     {"manifest", "new"}, {"database", "new"}, {"assets", "new"}, {"workspaces", "new"}};
 
+// The package without its backups, which recovery never changes.
+std::map<QString, QByteArray> payloadOf(const PackageFixture& f) {
+  std::map<QString, QByteArray> tree = f.tree();
+  std::erase_if(tree, [](const auto& entry) { return entry.first.startsWith("backups/"); });
+  return tree;
+}
+
 class RestoreJournalTest : public ::testing::Test {
  protected:
   RestoreJournalTest() {
@@ -74,18 +82,29 @@ class RestoreJournalTest : public ::testing::Test {
 TEST_F(RestoreJournalTest, JournalTextAndItsReading) {
   fillArea(m_f, "manifest", "new", ".tmp");
   fillArea(m_f, "assets", "new", ".tmp");
-  journal({{"assets", m_f.at("assets.tmp")}, {"manifest", m_f.at("manifest/project.json.tmp")}});
+  RestoreStagingJournal::create(m_f.package(),
+                                {{"assets", m_f.at("assets.tmp")}, {"manifest", m_f.at("manifest/project.json.tmp")}},
+                                m_clock, m_f.at("backups/e1"));
   const QString expected =
       QStringLiteral(
           R"({"version":1,"projectId":"p1","createdAt":"2024-01-02T03:04:05.000Z","areas":{)"
           R"("manifest":{"path":"manifest/project.json.tmp","kind":"file","sha256":"%1"},)"
-          R"("assets":{"path":"assets.tmp","kind":"directory","files":{"b.txt":"%2","images/a.png":"%3"}}}})")
+          R"("assets":{"path":"assets.tmp","kind":"directory","files":{"b.txt":"%2","images/a.png":"%3"}}},)"
+          R"("emergencyBackup":"backups/e1"})")
           .arg(sha256Hex("manifest new"), sha256Hex("b new"), sha256Hex("image new"));
   EXPECT_EQ(readTextFile(m_f.at("recovery/restore-staging.json")), expected.toUtf8());
   EXPECT_FALSE(QFile::exists(m_f.at("recovery/restore-staging.json.tmp")));
 
-  const std::optional<RestoreStagingJournal> loaded = RestoreStagingJournal::load(m_f.package());
+  std::optional<RestoreStagingJournal> loaded = RestoreStagingJournal::load(m_f.package());
   ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->emergencyBackup(), m_f.at("backups/e1"));
+  EXPECT_FALSE(loaded->isRollback());
+  loaded->recordRollback();
+  EXPECT_EQ(readTextFile(m_f.at("recovery/restore-staging.json")),
+            expected.chopped(1).toUtf8() + R"(,"rollback":true})");
+  loaded = RestoreStagingJournal::load(m_f.package());
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(loaded->isRollback());
   EXPECT_EQ(loaded->journaledAreas(), (QStringList{"manifest", "assets"}));
   EXPECT_EQ(loaded->stagedPath("assets"), m_f.at("assets.tmp"));
   EXPECT_TRUE(loaded->stagedMatches("manifest"));
@@ -125,8 +144,9 @@ TEST_F(RestoreJournalTest, SwapReplacesAStaleDisplacedOriginalAndPutsTheOriginal
 
 struct CrashCase {
   const char* name;
-  // Brings the package from "staged, nothing else" to the state at the crash.
-  std::function<void(const PackageFixture&, const std::map<QString, QString>& staged)> crash;
+  // Brings the package from "emergency backup taken, staged, nothing else"
+  // to the state at the crash.
+  std::function<void(const PackageFixture&, const QString& emergency)> crash;
   int actions;
   std::map<QString, QByteArray> after;
 };
@@ -134,21 +154,43 @@ void PrintTo(const CrashCase& c, std::ostream* out) { *out << c.name; }
 
 class RestoreCrashTest : public RestoreJournalTest, public ::testing::WithParamInterface<CrashCase> {};
 
-void writeJournal(const PackageFixture& f, const std::map<QString, QString>& staged) {
+// The journal a restore writes: every area staged, with its emergency backup.
+RestoreStagingJournal writeJournal(const PackageFixture& f, const QString& emergency) {
   testing::FakeClock clock;
-  RestoreStagingJournal::create(f.package(), staged, clock);
+  std::map<QString, QString> staged;
+  for (const QString& area : kRestoreAreas) {
+    staged[area] = restoreStagingPathOf(restoreLiveEntityFor(f.package(), area));
+  }
+  return RestoreStagingJournal::create(f.package(), staged, clock, emergency);
 }
 void place(const PackageFixture& f, const QString& area) {
   const QString live = restoreLiveEntityFor(f.package(), area);
   placeStagedEntity(live, restoreStagingPathOf(live));
 }
+// A swap of the database that failed: the original went back in place.
+void failDatabaseSwap(const PackageFixture& f) {
+  fs::renamePath(f.package().databaseFile(), f.package().databaseFile() + ".restore-old");
+  fs::renamePath(f.package().databaseFile() + ".restore-old", f.package().databaseFile());
+}
+void recordRollback(const PackageFixture& f) {
+  std::optional<RestoreStagingJournal> journal = RestoreStagingJournal::load(f.package());
+  ASSERT_TRUE(journal);
+  journal->recordRollback();
+}
+void copyOver(const QString& from, const QString& to) {
+  fs::removeRecursive(to);
+  fs::copyRecursive(from, to);
+}
 
-TEST_P(RestoreCrashTest, RecoveryLeavesNoHalfRestoredPackage) {
+TEST_P(RestoreCrashTest, RecoveryLeavesTheWholeOldOrTheWholeNewProject) {
   const CrashCase& c = GetParam();
-  const std::map<QString, QString> staged = stageAll(m_f);
-  c.crash(m_f, staged);
+  testing::FakeClock clock;
+  const QString emergency =
+      ProjectBackupService(clock).createNow(m_f.package(), "pre-restore", ProjectBackupService::kEmergencyNote);
+  stageAll(m_f);
+  c.crash(m_f, emergency);
   EXPECT_EQ(blockingWait(RestoreCrashRecovery::recover(m_f.package())), c.actions);
-  EXPECT_EQ(m_f.tree(), packageWith(c.after));
+  EXPECT_EQ(payloadOf(m_f), packageWith(c.after));
   // Nothing is left to do.
   EXPECT_EQ(blockingWait(RestoreCrashRecovery::recover(m_f.package())), 0);
 }
@@ -157,43 +199,101 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, RestoreCrashTest,
     ::testing::Values(
         CrashCase{"WhileStagingBeforeTheJournal", [](auto&, auto&) {}, 4, kAllOld},
-        CrashCase{"AfterTheJournalBeforeAnySwap", [](auto& f, auto& s) { writeJournal(f, s); }, 4, kAllNew},
+        CrashCase{"AfterTheJournalBeforeAnySwap", [](auto& f, auto& e) { writeJournal(f, e); }, 4, kAllNew},
         CrashCase{"AfterTheManifestSwap",
-                  [](auto& f, auto& s) {
-                    writeJournal(f, s);
+                  [](auto& f, auto& e) {
+                    writeJournal(f, e);
                     place(f, "manifest");
                   },
                   3, kAllNew},
         CrashCase{"WithTheDatabaseMovedAside",
-                  [](auto& f, auto& s) {
-                    writeJournal(f, s);
+                  [](auto& f, auto& e) {
+                    writeJournal(f, e);
                     place(f, "manifest");
                     fs::renamePath(f.package().databaseFile(), f.package().databaseFile() + ".restore-old");
                   },
                   3, kAllNew},
+        CrashCase{"AfterEverySwapBeforeTheJournalWasRemoved",
+                  [](auto& f, auto& e) {
+                    writeJournal(f, e);
+                    for (const QString& area : kRestoreAreas) place(f, area);
+                  },
+                  0, kAllNew},
+        // A staged copy that cannot be placed any more: the areas placed
+        // already go back to the emergency backup with the rest.
         CrashCase{"WithTheDatabaseMovedAsideAndItsStagedCopyDamaged",
-                  [](auto& f, auto& s) {
-                    writeJournal(f, s);
+                  [](auto& f, auto& e) {
+                    writeJournal(f, e);
                     place(f, "manifest");
                     fs::renamePath(f.package().databaseFile(), f.package().databaseFile() + ".restore-old");
                     writeTextFile(f.package().databaseFile() + ".tmp", "torn");
                   },
-                  4,
-                  {{"manifest", "new"}, {"database", "old"}, {"assets", "new"}, {"workspaces", "new"}}},
-        CrashCase{"AfterEverySwapBeforeTheJournalWasRemoved",
-                  [](auto& f, auto& s) {
-                    writeJournal(f, s);
-                    for (const QString& area : kRestoreAreas) place(f, area);
-                  },
-                  0, kAllNew},
+                  4, kAllOld},
         CrashCase{"WithAStagedFolderChangedAfterTheJournal",
-                  [](auto& f, auto& s) {
-                    writeJournal(f, s);
+                  [](auto& f, auto& e) {
+                    writeJournal(f, e);
                     writeTextFile(f.at("assets.tmp/b.txt"), "changed");
                   },
-                  4,
-                  {{"manifest", "new"}, {"database", "new"}, {"assets", "old"}, {"workspaces", "new"}}}),
+                  4, kAllOld},
+        // A swap failed and the rollback was recorded; the crash cut the
+        // rollback short at each of its steps.
+        CrashCase{"RollbackRecordedBeforeAnythingWasUndone",
+                  [](auto& f, auto& e) {
+                    writeJournal(f, e);
+                    place(f, "manifest");
+                    fs::renamePath(f.package().databaseFile(), f.package().databaseFile() + ".restore-old");
+                    recordRollback(f);
+                  },
+                  4, kAllOld},
+        CrashCase{"AfterTheRollbackPutTheManifestBack",
+                  [](auto& f, auto& e) {
+                    writeJournal(f, e);
+                    place(f, "manifest");
+                    failDatabaseSwap(f);
+                    recordRollback(f);
+                    copyOver(e + "/project.json", f.package().manifestFile());
+                  },
+                  4, kAllOld},
+        CrashCase{"AfterTheRollbackPurgedSomeStagedCopies",
+                  [](auto& f, auto& e) {
+                    writeJournal(f, e);
+                    place(f, "manifest");
+                    failDatabaseSwap(f);
+                    recordRollback(f);
+                    copyOver(e + "/project.json", f.package().manifestFile());
+                    fs::removeRecursive(f.package().databaseFile() + ".tmp");
+                    fs::removeRecursive(f.at("assets.tmp"));
+                  },
+                  4, kAllOld},
+        CrashCase{"AfterTheRollbackBeforeTheJournalWasRemoved",
+                  [](auto& f, auto& e) {
+                    writeJournal(f, e);
+                    place(f, "manifest");
+                    failDatabaseSwap(f);
+                    recordRollback(f);
+                    copyOver(e + "/project.json", f.package().manifestFile());
+                    for (const QString& area : kRestoreAreas) {
+                      fs::removeRecursive(restoreStagingPathOf(restoreLiveEntityFor(f.package(), area)));
+                    }
+                  },
+                  4, kAllOld}),
     [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RestoreJournalTest, ARollbackWhoseEmergencyBackupIsGoneStopsAndKeepsItsJournal) {
+  testing::FakeClock clock;
+  const QString emergency =
+      ProjectBackupService(clock).createNow(m_f.package(), "pre-restore", ProjectBackupService::kEmergencyNote);
+  stageAll(m_f);
+  writeJournal(m_f, emergency);
+  place(m_f, "manifest");
+  failDatabaseSwap(m_f);
+  recordRollback(m_f);
+  QDir(emergency).removeRecursively();
+  const auto before = m_f.tree();
+
+  EXPECT_THROW(blockingWait(RestoreCrashRecovery::recover(m_f.package())), BackupIntegrityException);
+  EXPECT_EQ(m_f.tree(), before) << "nothing is rolled back from a backup that is not there";
+}
 
 struct UnusableJournal {
   const char* name;
@@ -207,7 +307,10 @@ TEST_P(UnusableJournalTest, IsDeletedWithTheStagingLeftoversAndNothingOutsideIsT
   stageAll(m_f);
   writeTextFile(m_f.outside("victim"), "outside");
   QFile::link(m_f.outside(""), m_f.at("link"));
-  const QByteArray text = QByteArray(GetParam().text).replace("SHA", sha256Hex("outside").toUtf8());
+  const QByteArray text = QByteArray(GetParam().text)
+                             .replace("@outside", sha256Hex("outside").toUtf8())
+                             .replace("@manifest", sha256Hex("manifest old").toUtf8())
+                             .replace("@workspace", sha256Hex("workspace new").toUtf8());
   writeTextFile(m_f.at("recovery/restore-staging.json"), text);
 
   EXPECT_EQ(blockingWait(RestoreCrashRecovery::recover(m_f.package())), 4);
@@ -222,15 +325,24 @@ INSTANTIATE_TEST_SUITE_P(
         UnusableJournal{"NotJson", "{\"version\":1,"}, UnusableJournal{"NotAnObject", "[]"},
         UnusableJournal{"AreasNotAnObject", R"({"version":1,"areas":[]})"},
         UnusableJournal{"AbsolutePath",
-                        R"({"areas":{"manifest":{"path":"/etc/passwd","kind":"file","sha256":"SHA"}}})"},
+                        R"({"areas":{"manifest":{"path":"/etc/passwd","kind":"file","sha256":"@outside"}}})"},
         UnusableJournal{"ParentSegment",
-                        R"({"areas":{"manifest":{"path":"manifest/../../victim","kind":"file","sha256":"SHA"}}})"},
+                        R"({"areas":{"manifest":{"path":"manifest/../../victim","kind":"file","sha256":"@outside"}}})"},
         UnusableJournal{"BackslashParentSegment",
-                        R"({"areas":{"manifest":{"path":"..\\victim","kind":"file","sha256":"SHA"}}})"},
+                        R"({"areas":{"manifest":{"path":"..\\victim","kind":"file","sha256":"@outside"}}})"},
         UnusableJournal{"ThroughALinkOutOfThePackage",
-                        R"({"areas":{"manifest":{"path":"link/victim","kind":"file","sha256":"SHA"}}})"},
-        UnusableJournal{"UnknownKind", R"({"areas":{"manifest":{"path":"x","kind":"link","sha256":"SHA"}}})"},
+                        R"({"areas":{"manifest":{"path":"link/victim","kind":"file","sha256":"@outside"}}})"},
+        UnusableJournal{"UnknownKind", R"({"areas":{"manifest":{"path":"x","kind":"link","sha256":"@outside"}}})"},
         UnusableJournal{"FileWithoutDigest", R"({"areas":{"manifest":{"path":"x","kind":"file"}}})"},
+        // Each area's staged copy is its own `<live>.tmp` and nothing else.
+        UnusableJournal{"DatabaseStagedAtTheManifest",
+                        R"({"areas":{"database":{"path":"manifest/project.json","kind":"file",)"
+                        R"("sha256":"@manifest"}}})"},
+        UnusableJournal{"AssetsStagedAtTheWorkspacesCopy",
+                        R"({"areas":{"assets":{"path":"workspaces.tmp","kind":"directory",)"
+                        R"("files":{"novel/w.json":"@workspace"}}}})"},
+        UnusableJournal{"EmergencyBackupOutsideThePackage",
+                        R"({"emergencyBackup":"../victim","areas":{}})"},
         UnusableJournal{"FolderDigestNotText",
                         R"({"areas":{"assets":{"path":"assets.tmp","kind":"directory","files":{"b.txt":1}}}})"}),
     [](const ::testing::TestParamInfo<UnusableJournal>& info) { return std::string(info.param.name); });

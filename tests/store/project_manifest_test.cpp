@@ -1,8 +1,13 @@
 #include "core/errors.h"
+#include "core/persistence/project_registry_service.h"
 #include "core/project_package/project_manifest.h"
 #include "core/project_package/project_manifest_writer.h"
+#include "core/project_package/project_package_service.h"
+#include "support/async/blocking_wait.h"
+#include "support/fake_clock.h"
 #include "support/temp_folders.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -11,7 +16,9 @@
 namespace zelk {
 namespace {
 
+using testing::blockingWait;
 using testing::readTextFile;
+using testing::writeTextFile;
 
 ProjectManifest sample(const QString& name = QStringLiteral("Nordlicht")) {
   return ProjectManifest({.projectId = QStringLiteral("p-1"),
@@ -116,6 +123,84 @@ TEST(ProjectManifestWriter, SecondWriteKeepsTheFirstAsBackup) {
   EXPECT_EQ(readTextFile(package.manifestFile()), sample(QStringLiteral("Second")).toJsonText().toUtf8());
   EXPECT_EQ(readTextFile(package.manifestFile() + ".bak"), sample(QStringLiteral("First")).toJsonText().toUtf8());
   EXPECT_FALSE(QFile::exists(package.manifestFile() + ".tmp"));
+}
+
+// The files beside the manifest whose names begin with `prefix`.
+QStringList besideManifest(const ProjectPackage& package, const QString& prefix) {
+  return QDir(package.manifestDirectory()).entryList({prefix + "*"}, QDir::Files);
+}
+
+struct Damage {
+  const char* name;
+  QByteArray manifest;
+};
+void PrintTo(const Damage& c, std::ostream* out) { *out << c.name; }
+
+class ManifestFallbackTest : public ::testing::TestWithParam<Damage> {
+ protected:
+  ManifestFallbackTest() {
+    const ProjectManifestWriter writer(m_package);
+    writer.write(sample(QStringLiteral("First")));
+    writer.write(sample(QStringLiteral("Second")));
+  }
+  QTemporaryDir m_dir;
+  ProjectPackage m_package{QStringLiteral("p-1"), m_dir.filePath("p-1.zelkproject")};
+};
+
+TEST_P(ManifestFallbackTest, AManifestThatCannotBeParsedGivesWayToItsBackupAndIsKept) {
+  writeTextFile(m_package.manifestFile(), GetParam().manifest);
+  EXPECT_EQ(ProjectManifest::readWithFallback(m_package.manifestFile()).name(), "First");
+  EXPECT_EQ(readTextFile(m_package.manifestFile()), sample(QStringLiteral("First")).toJsonText().toUtf8());
+  const QStringList aside = besideManifest(m_package, "project.json.unreadable-");
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_EQ(readTextFile(m_package.manifestDirectory() + "/" + aside.front()), GetParam().manifest);
+  EXPECT_TRUE(besideManifest(m_package, "project.json.tmp").isEmpty());
+}
+
+TEST_P(ManifestFallbackTest, WithoutAUsableBackupNothingChanges) {
+  writeTextFile(m_package.manifestFile(), GetParam().manifest);
+  writeTextFile(m_package.manifestFile() + ".bak", GetParam().manifest);
+  EXPECT_THROW(ProjectManifest::readWithFallback(m_package.manifestFile()), FormatException);
+  EXPECT_EQ(readTextFile(m_package.manifestFile()), GetParam().manifest);
+  EXPECT_TRUE(besideManifest(m_package, "project.json.unreadable-").isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, ManifestFallbackTest,
+                         ::testing::Values(Damage{"Empty", ""}, Damage{"CutShort", "{\n  \"format\": \"zelk"},
+                                           Damage{"NotAnObject", "[\"p-1\"]"}),
+                         [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+TEST(ProjectManifest, AManifestThatParsesIsNeverReplacedByItsBackup) {
+  QTemporaryDir dir;
+  const ProjectPackage package(QStringLiteral("p-1"), dir.filePath("p-1.zelkproject"));
+  const ProjectManifestWriter writer(package);
+  writer.write(sample(QStringLiteral("First")));
+  // Written by a newer version of the app: not damaged, only not for us.
+  Json newer = sample(QStringLiteral("Second")).toJson();
+  newer["schemaVersion"] = 17;
+  writeTextFile(package.manifestFile(), QByteArray::fromStdString(newer.dump()));
+  EXPECT_THROW(ProjectManifest::readWithFallback(package.manifestFile()), FormatException);
+  EXPECT_EQ(ProjectManifest::readJsonWithFallback(package.manifestFile())["schemaVersion"], 17);
+  EXPECT_TRUE(besideManifest(package, "project.json.unreadable-").isEmpty());
+}
+
+TEST(ProjectManifest, RegistryAdmissionFallsBackToTheManifestBackup) {
+  QTemporaryDir dir;
+  testing::FakeClock clock;
+  const ProjectPackageService packages(dir.path(), clock);
+  // A creation that finished on disk but never reached the registry, whose
+  // manifest was then cut short by a later write.
+  const ProjectPackage created = blockingWait(packages.create("D", "Saga"));
+  const QByteArray manifest = readTextFile(created.manifestFile());
+  writeTextFile(created.manifestFile() + ".bak", manifest);
+  writeTextFile(created.manifestFile(), manifest.left(20));
+
+  ProjectRegistryService registry(ProjectPaths::withRoot(dir.path()), clock);
+  const std::vector<ProjectModel> entries = blockingWait(registry.load());
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries.front().id(), created.projectId());
+  EXPECT_EQ(readTextFile(created.manifestFile()), manifest);
+  EXPECT_EQ(besideManifest(created, "project.json.unreadable-").size(), 1);
 }
 
 }  // namespace

@@ -4,21 +4,22 @@
 #include "core/crypto/crypto.h"
 #include "core/json/json.h"
 #include "core/persistence/content_fingerprints.h"
-#include "core/platform/file_system.h"
+#include "core/persistence/disk_flush.h"
 #include "core/persistence/restore_areas.h"
 #include "core/persistence/restore_crash_recovery.h"
 #include "core/persistence/restore_staging_journal.h"
+#include "core/platform/drive_space_reader.h"
+#include "core/platform/file_system.h"
 #include "core/platform/paths.h"
 #include "core/time/clock.h"
 #include "database/project/migrations/project_migration.h"
 
 #include <QFile>
+#include <QUuid>
 
-#include <fcntl.h>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace zelk {
 
@@ -51,12 +52,7 @@ bool digestsMatch(const Json& recorded, const FileDigestMap& computed) {
 void copyFileSynced(const QString& source, const QString& target) {
   fs::removeRecursive(target);
   fs::copyRecursive(source, target);
-  const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw FileSystemException::fromErrno(errno, QStringLiteral("Cannot open file"), target);
-  const int synced = ::fsync(fd);
-  const int error = errno;
-  ::close(fd);
-  if (synced != 0) throw FileSystemException::fromErrno(error, QStringLiteral("Cannot flush file"), target);
+  flushFile(target);
 }
 
 void copyDirectory(const QString& source, const QString& target) {
@@ -64,44 +60,46 @@ void copyDirectory(const QString& source, const QString& target) {
   fs::copyRecursive(source, target);
 }
 
-bool isLink(const QString& path) {
+// What a copy of `path` takes on the disk: regular files, and files behind
+// links, which copies follow.
+qint64 bytesOf(const QString& path) {
   struct stat info {};
-  return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+  const QByteArray native = QFile::encodeName(path);
+  if (::lstat(native.constData(), &info) != 0) return 0;
+  if (S_ISLNK(info.st_mode) && (::stat(native.constData(), &info) != 0 || !S_ISREG(info.st_mode))) return 0;
+  if (S_ISREG(info.st_mode)) return info.st_size;
+  if (!S_ISDIR(info.st_mode)) return 0;
+  qint64 total = 0;
+  for (const DirectEntry& entry : listDirectEntries(path)) total += bytesOf(entry.path);
+  return total;
 }
 
-void restoreFileSnapshot(const QString& snapshot, const QString& live) {
-  if (fs::exists(live) && !fs::isDirectory(live) && fileDigest(live) == fileDigest(snapshot)) return;
-  fs::createDirectories(paths::dirName(live));
-  fs::removeRecursive(live);
-  fs::copyRecursive(snapshot, live);
+qint64 livePayloadBytes(const ProjectPackage& package) {
+  qint64 total = 0;
+  for (const QString& area : kRestoreAreas) total += bytesOf(restoreLiveEntityFor(package, area));
+  return total;
 }
 
-void restoreDirectorySnapshot(const QString& snapshot, const QString& live) {
-  const bool hasSnapshot = fs::isDirectory(snapshot);
-  std::map<QString, DirectEntry::Kind> wanted;
-  if (hasSnapshot) {
-    for (const DirectEntry& entry : listDirectEntries(snapshot)) {
-      if (isLink(entry.path)) throw BackupIntegrityException(QStringLiteral("Rollback snapshot contains a link"));
-      wanted[entry.name] = entry.kind;
-    }
+qint64 backupPayloadBytes(const QString& backupFolder) {
+  qint64 total = 0;
+  for (const QString& name : {kManifestCopy, kDatabaseCopy, QStringLiteral("assets"), QStringLiteral("workspaces")}) {
+    total += bytesOf(in(backupFolder, name));
   }
-  if (fs::isDirectory(live)) {
-    for (const DirectEntry& entry : listDirectEntries(live)) {
-      const auto found = wanted.find(entry.name);
-      if (found == wanted.end() || found->second != entry.kind || entry.kind == DirectEntry::Kind::other) {
-        fs::removeRecursive(entry.path);
-      }
-    }
+  return total;
+}
+
+void removeQuietly(const QString& path) {
+  try {
+    fs::removeRecursive(path);
+  } catch (const FileSystemException&) {
   }
-  if (!hasSnapshot) {
-    fs::removeRecursive(live);
-    return;
-  }
-  fs::createDirectories(live);
-  for (const auto& [name, kind] : wanted) {
-    if (kind == DirectEntry::Kind::folder) restoreDirectorySnapshot(in(snapshot, name), in(live, name));
-    if (kind == DirectEntry::Kind::file) restoreFileSnapshot(in(snapshot, name), in(live, name));
-  }
+}
+
+// Takes back what a restore staged before anything of the live project was
+// touched: the journal, if it got written, and the staged copies.
+void discardStaging(const ProjectPackage& package) {
+  removeQuietly(RestoreStagingJournal::journalPathFor(package));
+  for (const QString& area : kRestoreAreas) removeQuietly(restoreStagingPathOf(restoreLiveEntityFor(package, area)));
 }
 
 void purgeStaging(const RestoreStagingJournal& journal) {
@@ -117,40 +115,65 @@ void purgeStaging(const RestoreStagingJournal& journal) {
   }
 }
 
+bool isBackupId(const QString& name) {
+  return name.size() == 36 && !QUuid::fromString(name).isNull();
+}
+
+bool isRealDirectory(const QString& path) {
+  struct stat info {};
+  return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 }  // namespace
 
 ProjectBackupService::ProjectBackupService() : ProjectBackupService(SystemClock::instance()) {}
 
-ProjectBackupService::ProjectBackupService(const Clock& clock, Placement placement)
-    : m_clock(clock), m_placement(placement ? std::move(placement) : Placement(&placeStagedEntity)) {}
+ProjectBackupService::ProjectBackupService(const Clock& clock, Placement placement, const DriveSpaceReader* space)
+    : m_clock(clock),
+      m_placement(placement ? std::move(placement) : Placement(&placeStagedEntity)),
+      m_space(space != nullptr ? space : &PlatformDriveSpaceReader::instance()) {}
 
 QString ProjectBackupService::createNow(const ProjectPackage& package, const QString& type, const QString& note,
                                         const std::optional<QString>& destinationRoot) const {
   const QString id = uuidV4();
-  const QString folder = in(destinationRoot.value_or(package.backupDirectory()), id);
-  fs::createDirectories(folder);
-  fs::copyRecursive(package.manifestFile(), in(folder, kManifestCopy));
-  fs::copyRecursive(package.databaseFile(), in(folder, kDatabaseCopy));
-  copyDirectory(package.assetsDirectory(), in(folder, QStringLiteral("assets")));
-  copyDirectory(workspacesDirectoryOf(package), in(folder, QStringLiteral("workspaces")));
+  const QString root = destinationRoot.value_or(package.backupDirectory());
+  const QString folder = in(root, id);
+  try {
+    fs::createDirectories(folder);
+    fs::copyRecursive(package.manifestFile(), in(folder, kManifestCopy));
+    fs::copyRecursive(package.databaseFile(), in(folder, kDatabaseCopy));
+    copyDirectory(package.assetsDirectory(), in(folder, QStringLiteral("assets")));
+    copyDirectory(workspacesDirectoryOf(package), in(folder, QStringLiteral("workspaces")));
+    // The copies reach the disk before `backup.json` declares them complete.
+    flushTree(folder);
 
-  Json files = Json::object();
-  files[toStd(kManifestCopy)] = toStd(fileDigest(in(folder, kManifestCopy)));
-  files[toStd(kDatabaseCopy)] = toStd(fileDigest(in(folder, kDatabaseCopy)));
-  Json metadata = Json::object();
-  metadata["id"] = toStd(id);
-  metadata["projectId"] = toStd(package.projectId());
-  metadata["type"] = toStd(type);
-  // The version of this application, whatever the copied database holds.
-  metadata["schemaVersion"] = kProjectSchemaVersion;
-  metadata["createdAt"] = toStd(m_clock.nowUtc().toIso8601String());
-  metadata["note"] = toStd(note);
-  metadata["files"] = std::move(files);
-  metadata["workspaceFiles"] =
-      digestObject(directoryFingerprints(in(folder, QStringLiteral("workspaces")), LinkPolicy::countLinkedFiles));
-  metadata["assetFiles"] =
-      digestObject(directoryFingerprints(in(folder, QStringLiteral("assets")), LinkPolicy::countLinkedFiles));
-  fs::writeFileSynced(in(folder, kMetadataFile), QByteArray::fromStdString(toCompactJson(metadata)));
+    Json files = Json::object();
+    files[toStd(kManifestCopy)] = toStd(fileDigest(in(folder, kManifestCopy)));
+    files[toStd(kDatabaseCopy)] = toStd(fileDigest(in(folder, kDatabaseCopy)));
+    Json metadata = Json::object();
+    metadata["id"] = toStd(id);
+    metadata["projectId"] = toStd(package.projectId());
+    metadata["type"] = toStd(type);
+    // The version of this application, whatever the copied database holds.
+    metadata["schemaVersion"] = kProjectSchemaVersion;
+    metadata["createdAt"] = toStd(m_clock.nowUtc().toIso8601String());
+    metadata["note"] = toStd(note);
+    metadata["files"] = std::move(files);
+    metadata["workspaceFiles"] =
+        digestObject(directoryFingerprints(in(folder, QStringLiteral("workspaces")), LinkPolicy::countLinkedFiles));
+    metadata["assetFiles"] =
+        digestObject(directoryFingerprints(in(folder, QStringLiteral("assets")), LinkPolicy::countLinkedFiles));
+    // Whole or absent: a folder without `backup.json` is known to be
+    // incomplete and is removed at the next open.
+    const QString temporary = in(folder, kMetadataFile + QStringLiteral(".tmp"));
+    fs::writeFileSynced(temporary, QByteArray::fromStdString(toCompactJson(metadata)));
+    fs::renamePath(temporary, in(folder, kMetadataFile));
+    flushFolder(folder);
+    flushFolder(root);
+  } catch (...) {
+    removeQuietly(folder);
+    throw;
+  }
   return folder;
 }
 
@@ -189,36 +212,76 @@ void ProjectBackupService::restoreNow(const QString& backupFolder, const Project
         QStringLiteral("Asset backup checksum missing or mismatched; live project unchanged"));
   }
 
+  // The emergency backup copies the live project and the staging copies
+  // the backup, both on the project's volume.
+  const qint64 needed = livePayloadBytes(package) + backupPayloadBytes(backupFolder);
+  const std::int64_t free = m_space->freeBytes(package.root());
+  if (free >= 0 && free < needed) {
+    throw FileSystemException(FileSystemErrorKind::NoSpace,
+                              QStringLiteral("Not enough free space to restore the backup (") +
+                                  QString::number(free) + QStringLiteral(" bytes free, ") + QString::number(needed) +
+                                  QStringLiteral(" bytes needed)"),
+                              package.root(), QString());
+  }
+
   const QString emergency = createNow(package, QStringLiteral("pre-restore"), kEmergencyNote);
-  restoreWithRollbackNow(backupFolder, emergency, package);
+  std::optional<RestoreStagingJournal> journal;
+  try {
+    journal = stage(backupFolder, emergency, package);
+  } catch (...) {
+    // Nothing of the live project changed, so its copy is not needed.
+    removeQuietly(emergency);
+    throw;
+  }
+  placeOrRollBack(*journal, emergency, package);
 }
 
 void ProjectBackupService::restoreWithRollbackNow(const QString& backupFolder, const QString& emergencyFolder,
+                                                  const ProjectPackage& package) const {
+  RestoreStagingJournal journal = stage(backupFolder, emergencyFolder, package);
+  placeOrRollBack(journal, emergencyFolder, package);
+}
+
+RestoreStagingJournal ProjectBackupService::stage(const QString& backupFolder, const QString& emergencyFolder,
                                                   const ProjectPackage& package) const {
   const QString backupAssets = in(backupFolder, QStringLiteral("assets"));
   const QString backupWorkspaces = in(backupFolder, QStringLiteral("workspaces"));
   std::map<QString, QString> staging;
   for (const QString& area : kRestoreAreas) staging[area] = restoreStagingPathOf(restoreLiveEntityFor(package, area));
 
-  fs::createDirectories(paths::dirName(staging["manifest"]));
-  fs::createDirectories(paths::dirName(staging["database"]));
-  copyFileSynced(in(backupFolder, kManifestCopy), staging["manifest"]);
-  copyFileSynced(in(backupFolder, kDatabaseCopy), staging["database"]);
-  // A leftover staging folder would merge into the copy and be journaled
-  // with it.
-  fs::removeRecursive(staging["assets"]);
-  fs::removeRecursive(staging["workspaces"]);
-  const bool hasAssets = fs::isDirectory(backupAssets);
-  if (hasAssets) copyDirectory(backupAssets, staging["assets"]);
-  copyDirectory(backupWorkspaces, staging["workspaces"]);
+  try {
+    fs::createDirectories(paths::dirName(staging["manifest"]));
+    fs::createDirectories(paths::dirName(staging["database"]));
+    copyFileSynced(in(backupFolder, kManifestCopy), staging["manifest"]);
+    copyFileSynced(in(backupFolder, kDatabaseCopy), staging["database"]);
+    // A leftover staging folder would merge into the copy and be journaled
+    // with it.
+    fs::removeRecursive(staging["assets"]);
+    fs::removeRecursive(staging["workspaces"]);
+    const bool hasAssets = fs::isDirectory(backupAssets);
+    if (hasAssets) copyDirectory(backupAssets, staging["assets"]);
+    copyDirectory(backupWorkspaces, staging["workspaces"]);
 
-  std::map<QString, QString> staged;
-  for (const QString& area : kRestoreAreas) {
-    if (area == QLatin1String("assets") && !hasAssets) continue;
-    if (fs::exists(staging[area])) staged[area] = staging[area];
+    std::map<QString, QString> staged;
+    for (const QString& area : kRestoreAreas) {
+      if (area == QLatin1String("assets") && !hasAssets) continue;
+      if (fs::exists(staging[area])) staged[area] = staging[area];
+    }
+    // Once the journal exists a crash places the staged copies, so they
+    // must be on the disk before it.
+    for (const auto& [area, path] : staged) flushTree(path);
+    flushFolder(paths::dirName(staging["manifest"]));
+    flushFolder(paths::dirName(staging["database"]));
+    flushFolder(package.root());
+    return RestoreStagingJournal::create(package, staged, m_clock, emergencyFolder);
+  } catch (...) {
+    discardStaging(package);
+    throw;
   }
-  const RestoreStagingJournal journal = RestoreStagingJournal::create(package, staged, m_clock);
+}
 
+void ProjectBackupService::placeOrRollBack(RestoreStagingJournal& journal, const QString& emergencyFolder,
+                                           const ProjectPackage& package) const {
   std::exception_ptr placementError;
   try {
     for (const QString& area : journal.journaledAreas()) {
@@ -230,6 +293,12 @@ void ProjectBackupService::restoreWithRollbackNow(const QString& backupFolder, c
     placementError = std::current_exception();
   }
 
+  // Recorded first: a crash from here on makes the next recovery finish the
+  // rollback instead of placing what is still staged.
+  try {
+    journal.recordRollback();
+  } catch (const FileSystemException&) {
+  }
   for (const QString& area : journal.journaledAreas()) {
     try {
       restoreDisplacedOriginal(restoreLiveEntityFor(package, area));
@@ -237,15 +306,29 @@ void ProjectBackupService::restoreWithRollbackNow(const QString& backupFolder, c
     }
   }
   const RollbackFailures failures = rollbackPayloadAreas(
-      [&] { restoreFileSnapshot(in(emergencyFolder, kManifestCopy), package.manifestFile()); },
-      [&] { restoreFileSnapshot(in(emergencyFolder, kDatabaseCopy), package.databaseFile()); },
-      [&] { restoreDirectorySnapshot(in(emergencyFolder, QStringLiteral("assets")), package.assetsDirectory()); },
-      [&] {
-        restoreDirectorySnapshot(in(emergencyFolder, QStringLiteral("workspaces")), workspacesDirectoryOf(package));
-      });
+      [&] { restoreAreaFromBackup(package, kRestoreAreas[0], emergencyFolder); },
+      [&] { restoreAreaFromBackup(package, kRestoreAreas[1], emergencyFolder); },
+      [&] { restoreAreaFromBackup(package, kRestoreAreas[2], emergencyFolder); },
+      [&] { restoreAreaFromBackup(package, kRestoreAreas[3], emergencyFolder); });
   purgeStaging(journal);
   if (failures.empty()) std::rethrow_exception(placementError);
   throw BackupRollbackException(emergencyFolder, placementError, failures);
+}
+
+int ProjectBackupService::removeIncompleteBackups(const ProjectPackage& package) {
+  const QString folder = package.backupDirectory();
+  if (!isRealDirectory(folder)) return 0;
+  int removed = 0;
+  for (const DirectEntry& entry : listDirectEntries(folder)) {
+    // Only folders named as this service names backups: anything else in
+    // `backups/` is not known to be a backup at all.
+    if (entry.kind != DirectEntry::Kind::folder || !isBackupId(entry.name)) continue;
+    if (fs::exists(in(entry.path, kMetadataFile))) continue;
+    fs::removeRecursive(entry.path);
+    ++removed;
+  }
+  if (removed > 0) flushFolder(folder);
+  return removed;
 }
 
 RollbackFailures ProjectBackupService::rollbackPayloadAreas(const std::function<void()>& manifest,

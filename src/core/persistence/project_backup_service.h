@@ -17,6 +17,8 @@
 namespace zelk {
 
 class Clock;
+class DriveSpaceReader;
+class RestoreStagingJournal;
 
 class ProjectBackupService {
  public:
@@ -28,15 +30,22 @@ class ProjectBackupService {
   using Placement = std::function<void(const QString& live, const QString& staged)>;
 
   ProjectBackupService();
-  explicit ProjectBackupService(const Clock& clock, Placement placement = {});
+  // Without a space reader the platform's is used.
+  explicit ProjectBackupService(const Clock& clock, Placement placement = {},
+                                const DriveSpaceReader* space = nullptr);
 
   // Copies the payload into `<destination root>/<new uuid>/` (default root:
-  // the package's `backups` folder) and returns that folder. A failure
-  // leaves a folder without `backup.json`, which is never restored.
+  // the package's `backups` folder), flushes it, writes `backup.json` last
+  // and in one piece, and returns that folder. A failure removes the folder;
+  // one a crash cut short has no `backup.json`.
   QCoro::Task<QString> create(ProjectPackage package, QString type, QString note,
                               std::optional<QString> destinationRoot = std::nullopt) const;
-  // Throws BackupIntegrityException (project untouched), the swap's error
-  // (project put back) or BackupRollbackException (put back in part).
+  // Throws BackupIntegrityException (project untouched), a NoSpace
+  // FileSystemException when the volume cannot take the emergency backup and
+  // the staged copies (project untouched), the swap's error (project put
+  // back) or BackupRollbackException (put back in part). A restore that fails
+  // before it touched the live project removes what it staged and its
+  // emergency backup.
   QCoro::Task<void> restore(QString backupFolder, ProjectPackage package) const;
   QCoro::Task<void> restoreWithRollback(QString backupFolder, QString emergencyFolder, ProjectPackage package) const;
 
@@ -46,6 +55,11 @@ class ProjectBackupService {
                                                const std::function<void()>& assets,
                                                const std::function<void()>& workspaces);
 
+  // Removes the folders of `backups/` that are named as backups but have no
+  // `backup.json`: a backup cut short, never to be restored. Returns how
+  // many went. Nothing else in the folder is touched.
+  static int removeIncompleteBackups(const ProjectPackage& package);
+
   // Synchronous forms, for code already on a worker.
   QString createNow(const ProjectPackage& package, const QString& type, const QString& note,
                     const std::optional<QString>& destinationRoot = std::nullopt) const;
@@ -54,8 +68,16 @@ class ProjectBackupService {
                               const ProjectPackage& package) const;
 
  private:
+  // Copies the backup beside the live areas, flushed, and writes the
+  // journal; a failure takes back everything it staged.
+  RestoreStagingJournal stage(const QString& backupFolder, const QString& emergencyFolder,
+                              const ProjectPackage& package) const;
+  void placeOrRollBack(RestoreStagingJournal& journal, const QString& emergencyFolder,
+                       const ProjectPackage& package) const;
+
   const Clock& m_clock;
   Placement m_placement;
+  const DriveSpaceReader* m_space;
 };
 
 }  // namespace zelk

@@ -1,6 +1,7 @@
 #include "core/persistence/project_recovery_service.h"
 
 #include "core/errors.h"
+#include "core/persistence/disk_flush.h"
 #include "core/platform/paths.h"
 #include "core/time/clock.h"
 
@@ -32,6 +33,7 @@ QCoro::Task<void> replaceFile(QString content, QString file) {
     }
     throw;
   }
+  flushFolder(paths::dirName(file));
   co_return;
 }
 
@@ -64,7 +66,9 @@ QCoro::Task<void> ProjectRecoveryService::atomicWrite(QString content, QString f
 
 void ProjectRecoveryService::recoverIfInterrupted(const QString& file) const {
   const QString backup = backupPathOf(file);
-  if (!fs::exists(file) && fs::exists(backup)) fs::renamePath(backup, file);
+  if (fs::exists(file) || !fs::exists(backup)) return;
+  fs::renamePath(backup, file);
+  flushFolder(paths::dirName(file));
 }
 
 bool ProjectRecoveryService::restoreBackup(const QString& file) const {
@@ -72,6 +76,7 @@ bool ProjectRecoveryService::restoreBackup(const QString& file) const {
   if (!fs::exists(backup)) return false;
   if (fs::exists(file)) fs::removeFile(file);
   fs::renamePath(backup, file);
+  flushFolder(paths::dirName(file));
   return true;
 }
 

@@ -220,7 +220,7 @@ std::vector<ProjectModel> ProjectRegistryService::admitMarkedCreations(const QSt
     if (!fs::exists(package.manifestFile()) || !fs::exists(package.databaseFile())) continue;
     Json manifest;
     try {
-      manifest = parseJson(fs::readFile(package.manifestFile()));
+      manifest = ProjectManifest::readJsonWithFallback(package.manifestFile());
     } catch (const ZelkException&) {
       continue;
     }

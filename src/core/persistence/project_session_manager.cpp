@@ -1,5 +1,6 @@
 #include "core/persistence/project_session_manager.h"
 
+#include "core/async/worker.h"
 #include "core/commands/command_type_registry.h"
 #include "core/crypto/crypto.h"
 #include "core/errors.h"
@@ -17,6 +18,7 @@
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"
 #include "database/project/tables/security_settings.h"
+#include "database/sql/database.h"
 
 namespace zelk {
 
@@ -28,6 +30,26 @@ void writeProjectLockFile(const ProjectPackage& package, const Clock& clock) {
   lock["projectId"] = toStd(package.projectId());
   lock["openedAt"] = toStd(clock.nowUtc().toIso8601String());
   fs::writeFileSynced(package.lockFile(), QByteArray::fromStdString(toCompactJson(lock)));
+}
+
+// A transaction cut short leaves a journal that a read-only reader cannot
+// roll back, so the file reads as having no version. A writer rolls it back
+// on its first read, which gives the file the content it had before that
+// transaction: the content worth backing up.
+void rollBackInterruptedTransaction(const QString& databaseFile) {
+  sql::Database database(databaseFile);
+  try {
+    database.query(QStringLiteral("PRAGMA user_version"));
+  } catch (const ZelkException&) {
+  }
+  database.close();
+}
+
+void removeIncompleteBackupsQuietly(const ProjectPackage& package) {
+  try {
+    ProjectBackupService::removeIncompleteBackups(package);
+  } catch (const FileSystemException&) {
+  }
 }
 
 bool isPassphraseLocked(ProjectDatabase& database, const QString& projectId) {
@@ -63,19 +85,17 @@ QCoro::Task<QString> ProjectSessionManager::readManifest(ProjectPackage package)
 QCoro::Task<void> ProjectSessionManager::backUpBeforeMigration(ProjectPackage package) const {
   // A missing or unreadable file has nothing worth keeping; the open then
   // fails on it.
-  const std::optional<int> version = m_setup.databaseService->schemaVersion(package.databaseFile());
+  std::optional<int> version = m_setup.databaseService->schemaVersion(package.databaseFile());
+  if (!version && fs::exists(package.databaseFile())) {
+    rollBackInterruptedTransaction(package.databaseFile());
+    version = m_setup.databaseService->schemaVersion(package.databaseFile());
+  }
   if (!version || *version >= ProjectDatabase::kSchemaVersion) co_return;
   const ProjectBackupService backups(*m_setup.clock);
   co_await backups.create(package, kPreMigrationBackupType, preMigrationBackupNote(*version));
 }
 
 QCoro::Task<std::shared_ptr<ProjectSession>> ProjectSessionManager::open(ProjectPackage package) {
-  const QString manifestText = co_await readManifest(package);
-  ProjectManifest manifest = ProjectManifest::fromJsonText(manifestText.toUtf8());
-  if (manifest.projectId() != package.projectId()) {
-    throw StateError(QStringLiteral("Project ID does not match package identity"));
-  }
-
   auto sessionLock =
       std::make_unique<ProjectSessionLock>(package, *m_setup.processProbe, *m_setup.clock, *m_setup.timers);
   std::unique_ptr<ProjectDatabase> database;
@@ -84,8 +104,17 @@ QCoro::Task<std::shared_ptr<ProjectSession>> ProjectSessionManager::open(Project
   bool projectLockWritten = false;
   std::exception_ptr failure;
   try {
+    // Nothing of the package is read before the lock is held and an
+    // interrupted restore is finished: until then the manifest may be set
+    // aside or half the old one.
     co_await sessionLock->acquire();
     co_await RestoreCrashRecovery::recover(package);
+    ProjectManifest manifest = ProjectManifest::readWithFallback(package.manifestFile());
+    if (manifest.projectId() != package.projectId()) {
+      throw StateError(QStringLiteral("Project ID does not match package identity"));
+    }
+    auto cleanUp = [package] { removeIncompleteBackupsQuietly(package); };
+    co_await async::runOnWorker(std::move(cleanUp));
     writeProjectLockFile(package, *m_setup.clock);
     projectLockWritten = true;
     co_await backUpBeforeMigration(package);

@@ -1,8 +1,9 @@
 #pragma once
-// Turns a package on disk into an open ProjectSession: manifest check,
-// session lock, restore crash recovery, `.project.lock`, a backup before the
-// database is migrated, the database itself, the passphrase lock and the
-// session's services. A failed open releases what it took, in reverse order,
+// Turns a package on disk into an open ProjectSession: session lock, restore
+// crash recovery, manifest check (falling back to `project.json.bak` for a
+// damaged manifest), removal of backups cut short, `.project.lock`, a backup
+// before the database is migrated, the database itself, the passphrase lock
+// and the session's services. A failed open releases what it took, in reverse order,
 // and raises the error that stopped it. Keeps no state between calls.
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_services.h"

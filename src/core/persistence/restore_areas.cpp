@@ -1,9 +1,29 @@
 #include "core/persistence/restore_areas.h"
 
 #include "core/errors.h"
+#include "core/persistence/backup_exceptions.h"
+#include "core/persistence/content_fingerprints.h"
+#include "core/persistence/disk_flush.h"
 #include "core/platform/file_system.h"
+#include "core/platform/paths.h"
+
+#include <QFile>
+
+#include <map>
+#include <sys/stat.h>
 
 namespace zelk {
+
+namespace {
+
+QString in(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
+
+bool isLink(const QString& path) {
+  struct stat info {};
+  return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+}  // namespace
 
 QString workspacesDirectoryOf(const ProjectPackage& package) {
   return package.root() + QStringLiteral("/workspaces");
@@ -28,6 +48,7 @@ void placeStagedEntity(const QString& live, const QString& staged) {
     throw;
   }
   if (fs::exists(old)) fs::removeRecursive(old);
+  flushFolder(paths::dirName(live));
 }
 
 void restoreDisplacedOriginal(const QString& live) {
@@ -35,6 +56,53 @@ void restoreDisplacedOriginal(const QString& live) {
   if (!fs::exists(old)) return;
   fs::removeRecursive(live);
   fs::renamePath(old, live);
+  flushFolder(paths::dirName(live));
+}
+
+void restoreFileSnapshot(const QString& snapshot, const QString& live) {
+  if (fs::exists(live) && !fs::isDirectory(live) && fileDigest(live) == fileDigest(snapshot)) return;
+  fs::createDirectories(paths::dirName(live));
+  fs::removeRecursive(live);
+  fs::copyRecursive(snapshot, live);
+  flushFile(live);
+  flushFolder(paths::dirName(live));
+}
+
+void restoreDirectorySnapshot(const QString& snapshot, const QString& live) {
+  const bool hasSnapshot = fs::isDirectory(snapshot);
+  std::map<QString, DirectEntry::Kind> wanted;
+  if (hasSnapshot) {
+    for (const DirectEntry& entry : listDirectEntries(snapshot)) {
+      if (isLink(entry.path)) throw BackupIntegrityException(QStringLiteral("Rollback snapshot contains a link"));
+      wanted[entry.name] = entry.kind;
+    }
+  }
+  if (fs::isDirectory(live)) {
+    for (const DirectEntry& entry : listDirectEntries(live)) {
+      const auto found = wanted.find(entry.name);
+      if (found == wanted.end() || found->second != entry.kind || entry.kind == DirectEntry::Kind::other) {
+        fs::removeRecursive(entry.path);
+      }
+    }
+  }
+  if (!hasSnapshot) {
+    fs::removeRecursive(live);
+    if (fs::isDirectory(paths::dirName(live))) flushFolder(paths::dirName(live));
+    return;
+  }
+  fs::createDirectories(live);
+  for (const auto& [name, kind] : wanted) {
+    if (kind == DirectEntry::Kind::folder) restoreDirectorySnapshot(in(snapshot, name), in(live, name));
+    if (kind == DirectEntry::Kind::file) restoreFileSnapshot(in(snapshot, name), in(live, name));
+  }
+  flushFolder(live);
+}
+
+void restoreAreaFromBackup(const ProjectPackage& package, const QString& area, const QString& backupFolder) {
+  const QString live = restoreLiveEntityFor(package, area);
+  if (area == kRestoreAreas[0]) return restoreFileSnapshot(in(backupFolder, QStringLiteral("project.json")), live);
+  if (area == kRestoreAreas[1]) return restoreFileSnapshot(in(backupFolder, QStringLiteral("project.db")), live);
+  restoreDirectorySnapshot(in(backupFolder, paths::baseName(live)), live);
 }
 
 }  // namespace zelk

@@ -1,6 +1,7 @@
 #include "core/persistence/restore_crash_recovery.h"
 
 #include "core/async/worker.h"
+#include "core/persistence/backup_exceptions.h"
 #include "core/persistence/restore_areas.h"
 #include "core/persistence/restore_staging_journal.h"
 #include "core/platform/file_system.h"
@@ -18,30 +19,74 @@ int putBackDisplacedOriginal(const QString& live) {
   return 1;
 }
 
+int removeLeftovers(const ProjectPackage& package) {
+  int actions = 0;
+  const QString file = RestoreStagingJournal::journalPathFor(package);
+  if (fs::exists(file)) fs::removeFile(file);
+  for (const QString& area : kRestoreAreas) {
+    const QString live = restoreLiveEntityFor(package, area);
+    const QString leftover = restoreStagingPathOf(live);
+    if (fs::exists(leftover)) {
+      fs::removeRecursive(leftover);
+      ++actions;
+    }
+    actions += putBackDisplacedOriginal(live);
+  }
+  return actions;
+}
+
+bool isCompleteBackup(const QString& folder) {
+  for (const char* name : {"backup.json", "project.json", "project.db"}) {
+    if (!fs::exists(folder + QLatin1Char('/') + QLatin1String(name))) return false;
+  }
+  return true;
+}
+
+// Undoes a restore that was being rolled back, or could not be finished:
+// every area goes back to the emergency backup. Each step can be repeated,
+// so a rollback cut short is simply run again.
+int rollBack(const RestoreStagingJournal& journal) {
+  const ProjectPackage& package = journal.package();
+  const std::optional<QString> emergency = journal.emergencyBackup();
+  // Rolling back from a backup that is gone would empty the project.
+  if (emergency && !isCompleteBackup(*emergency)) {
+    throw BackupIntegrityException(QStringLiteral("Backup is incomplete"));
+  }
+  for (const QString& area : journal.journaledAreas()) restoreDisplacedOriginal(restoreLiveEntityFor(package, area));
+  if (emergency) {
+    for (const QString& area : kRestoreAreas) restoreAreaFromBackup(package, area, *emergency);
+  }
+  for (const QString& area : journal.journaledAreas()) fs::removeRecursive(journal.stagedPath(area));
+  journal.consume();
+  return static_cast<int>(journal.journaledAreas().size());
+}
+
 }  // namespace
 
 int RestoreCrashRecovery::recoverNow(const ProjectPackage& package) {
-  int actions = 0;
-  const std::optional<RestoreStagingJournal> journal = RestoreStagingJournal::load(package);
-  if (!journal) {
-    const QString file = RestoreStagingJournal::journalPathFor(package);
-    if (fs::exists(file)) fs::removeFile(file);
-    for (const QString& area : kRestoreAreas) {
-      const QString live = restoreLiveEntityFor(package, area);
-      const QString leftover = restoreStagingPathOf(live);
-      if (fs::exists(leftover)) {
-        fs::removeRecursive(leftover);
-        ++actions;
-      }
-      actions += putBackDisplacedOriginal(live);
-    }
-    return actions;
+  std::optional<RestoreStagingJournal> journal = RestoreStagingJournal::load(package);
+  if (!journal) return removeLeftovers(package);
+  if (journal->isRollback()) return rollBack(*journal);
+
+  // A staged copy that is there but no longer matches cannot be placed.
+  // Placing the others would mix the two states, so with an emergency
+  // backup to go back to the whole restore is undone.
+  std::map<QString, bool> matches;
+  bool damaged = false;
+  for (const QString& area : journal->journaledAreas()) {
+    matches[area] = journal->stagedMatches(area);
+    if (!matches[area] && fs::exists(journal->stagedPath(area))) damaged = true;
+  }
+  if (damaged && journal->emergencyBackup()) {
+    journal->recordRollback();
+    return rollBack(*journal);
   }
 
+  int actions = 0;
   for (const QString& area : journal->journaledAreas()) {
     const QString live = restoreLiveEntityFor(package, area);
     const QString staged = journal->stagedPath(area);
-    if (journal->stagedMatches(area)) {
+    if (matches[area]) {
       placeStagedEntity(live, staged);
       ++actions;
       continue;

@@ -25,13 +25,20 @@ class RestoreStagingJournal {
   // Fingerprints each staged entity (area name to absolute path; areas
   // outside the four are ignored) and writes the journal through a `.tmp`
   // file. An entity that is neither a file nor a folder raises
-  // ArgumentError.
+  // ArgumentError. `emergencyBackup`, a folder inside the package, is what a
+  // rollback restores the project from; one outside is not recorded.
   static RestoreStagingJournal create(const ProjectPackage& package, const std::map<QString, QString>& staged,
-                                      const Clock& clock);
-  // None when the journal is missing, unreadable or malformed, or when an
-  // area's path would lead out of the package.
+                                      const Clock& clock, const std::optional<QString>& emergencyBackup = {});
+  // None when the journal is missing, unreadable or malformed, when an
+  // area's staged path is not that area's own `<live>.tmp`, or when a path
+  // would lead out of the package.
   static std::optional<RestoreStagingJournal> load(const ProjectPackage& package);
   static QString journalPathFor(const ProjectPackage& package);
+
+  // Rewrites the journal to say that the restore is being undone: from now
+  // on recovery rolls the project back to the emergency backup instead of
+  // placing what is staged.
+  void recordRollback();
 
   // Deletes the journal file if it exists.
   void consume() const;
@@ -45,15 +52,28 @@ class RestoreStagingJournal {
   const StagedArea& stagedArea(const QString& area) const;
   // The staged entity is on disk and its content equals the fingerprints.
   bool stagedMatches(const QString& area) const;
+  // Absolute path of the emergency backup, when one is recorded.
+  std::optional<QString> emergencyBackup() const;
+  bool isRollback() const { return m_rollback; }
 
   const ProjectPackage& package() const { return m_package; }
 
  private:
-  RestoreStagingJournal(ProjectPackage package, std::map<QString, StagedArea> areas)
-      : m_package(std::move(package)), m_areas(std::move(areas)) {}
+  RestoreStagingJournal(ProjectPackage package, std::map<QString, StagedArea> areas, QString createdAt,
+                        std::optional<QString> emergencyBackup, bool rollback)
+      : m_package(std::move(package)),
+        m_areas(std::move(areas)),
+        m_createdAt(std::move(createdAt)),
+        m_emergencyBackup(std::move(emergencyBackup)),
+        m_rollback(rollback) {}
+  void write() const;
 
   ProjectPackage m_package;
   std::map<QString, StagedArea> m_areas;
+  QString m_createdAt;
+  // Relative to the package root, "/" separators.
+  std::optional<QString> m_emergencyBackup;
+  bool m_rollback = false;
 };
 
 }  // namespace zelk

@@ -1,8 +1,12 @@
 #include "core/project_package/project_manifest.h"
 
 #include "core/errors.h"
+#include "core/platform/file_system.h"
+#include "core/platform/paths.h"
+#include "core/time/clock.h"
 
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace zelk {
 
@@ -114,5 +118,38 @@ ProjectManifest ProjectManifest::fromJson(const Json& json) {
 }
 
 ProjectManifest ProjectManifest::fromJsonText(const QByteArray& utf8) { return fromJson(parseJson(utf8)); }
+
+namespace {
+
+std::optional<Json> parsedObject(const QByteArray& bytes) {
+  try {
+    Json json = parseJson(bytes);
+    if (json.is_object()) return json;
+  } catch (const FormatException&) {
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Json ProjectManifest::readJsonWithFallback(const QString& file) {
+  const QByteArray bytes = fs::readFile(file);
+  if (std::optional<Json> json = parsedObject(bytes)) return std::move(*json);
+  const QString backup = file + QStringLiteral(".bak");
+  const std::optional<Json> previous = fs::exists(backup) ? parsedObject(fs::readFile(backup)) : std::nullopt;
+  if (!previous) throw FormatException(QStringLiteral("Project manifest must be a JSON object: ") + file);
+
+  // The damaged file is kept beside, and the manifest is whole at every
+  // moment of the repair: a crash leaves the damaged one or the backup.
+  const QString stamp = QString::number(SystemClock::instance().nowUtc().microsecondsSinceEpoch());
+  fs::writeFileSynced(file + QStringLiteral(".unreadable-") + stamp, bytes);
+  const QString temporary = file + QStringLiteral(".tmp");
+  fs::writeFileSynced(temporary, fs::readFile(backup));
+  fs::renamePath(temporary, file);
+  fs::syncDirectory(paths::dirName(file));
+  return *previous;
+}
+
+ProjectManifest ProjectManifest::readWithFallback(const QString& file) { return fromJson(readJsonWithFallback(file)); }
 
 }  // namespace zelk

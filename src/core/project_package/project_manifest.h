@@ -50,6 +50,15 @@ class ProjectManifest {
   // Parses the text first; a parse failure is a FormatException too.
   static ProjectManifest fromJsonText(const QByteArray& utf8);
 
+  // The JSON object of a manifest file. A file that is not a JSON object
+  // (cut short or damaged) is replaced by `<file>.bak` when that one is, and
+  // kept as `<file>.unreadable-<microseconds>`; without a usable backup it
+  // raises FormatException and nothing changes. A file that parses is never
+  // replaced, whatever it holds. File errors pass through.
+  static Json readJsonWithFallback(const QString& file);
+  // The same, decoded with fromJson.
+  static ProjectManifest readWithFallback(const QString& file);
+
  private:
   Fields m_fields;
 };

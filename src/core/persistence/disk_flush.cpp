@@ -1,0 +1,52 @@
+#include "core/persistence/disk_flush.h"
+
+#include "core/errors.h"
+#include "core/platform/file_system.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zelk {
+
+namespace {
+
+void flushPath(const QString& path, int flags, const char* operation) {
+  const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+  if (fd < 0) throw FileSystemException::fromErrno(errno, QString::fromLatin1(operation), path);
+  const int synced = ::fsync(fd);
+  const int error = errno;
+  ::close(fd);
+  if (synced != 0) throw FileSystemException::fromErrno(error, QString::fromLatin1(operation), path);
+}
+
+}  // namespace
+
+void flushFile(const QString& file) { flushPath(file, O_RDONLY, "Cannot flush file"); }
+
+void flushFolder(const QString& folder) { flushPath(folder, O_RDONLY | O_DIRECTORY, "Cannot flush directory"); }
+
+void flushTree(const QString& root) {
+  struct stat info {};
+  if (::lstat(QFile::encodeName(root).constData(), &info) != 0) {
+    if (errno == ENOENT) return;
+    throw FileSystemException::fromErrno(errno, QStringLiteral("Cannot read entry"), root);
+  }
+  if (S_ISREG(info.st_mode)) {
+    flushFile(root);
+    return;
+  }
+  if (!S_ISDIR(info.st_mode)) return;
+  for (const DirectEntry& entry : listDirectEntries(root)) {
+    if (entry.kind == DirectEntry::Kind::folder) flushTree(entry.path);
+    if (entry.kind == DirectEntry::Kind::file) flushFile(entry.path);
+  }
+  // Entries first: the folder's own flush then covers names that point at
+  // flushed content.
+  flushFolder(root);
+}
+
+}  // namespace zelk

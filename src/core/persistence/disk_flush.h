@@ -1,0 +1,17 @@
+#pragma once
+// Flushing what a later rename publishes (staged restore copies, backup
+// copies) and the folders whose entries a rename changed, so that after a
+// power loss the disk holds either the old or the new state. A flush the
+// disk refuses is raised as a FileSystemException, never ignored.
+#include <QString>
+
+namespace zelk {
+
+void flushFile(const QString& file);
+// Flushes a folder's entries: the names created, renamed or removed in it.
+void flushFolder(const QString& folder);
+// Flushes every regular file and every folder of a tree, the root included.
+// Links are neither followed nor flushed. A missing path is not an error.
+void flushTree(const QString& root);
+
+}  // namespace zelk
