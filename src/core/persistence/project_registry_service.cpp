@@ -11,6 +11,7 @@
 #include "core/platform/paths.h"
 #include "core/project_package/project_manifest.h"
 #include "core/project_package/project_package.h"
+#include "core/project_package/project_package_service.h"
 #include "core/time/clock.h"
 
 #include <QCoreApplication>
@@ -196,6 +197,10 @@ QCoro::Task<std::vector<ProjectModel>> ProjectRegistryService::loadUnlocked() {
                                                   ProjectPackage::kMovePendingMarkerName);
   }
 
+  try {
+    removeUnfinishedCreations(root, entries);
+  } catch (const FileSystemException&) {
+  }
   Entries admitted = admitMarkedCreations(root, entries);
   if (admitted.empty()) co_return entries;
   for (const ProjectModel& model : admitted) entries.push_back(model);
@@ -246,6 +251,22 @@ std::vector<ProjectModel> ProjectRegistryService::admitMarkedCreations(const QSt
                                                .tags = {}});
   }
   return admitted;
+}
+
+void ProjectRegistryService::removeUnfinishedCreations(const QString& folder, const Entries& known) const {
+  if (!fs::isDirectory(folder)) return;
+  QSet<QString> registeredFolders;
+  for (const ProjectModel& entry : known) registeredFolders.insert(paths::canonicalize(entry.localPath()));
+  for (const DirectEntry& entry : listDirectEntries(folder)) {
+    if (entry.kind != DirectEntry::Kind::folder || !entry.name.endsWith(ProjectPackage::kSuffix)) continue;
+    const ProjectPackage package(entry.name.chopped(ProjectPackage::kSuffix.size()), entry.path);
+    if (hasId(known, package.projectId()) || registeredFolders.contains(paths::canonicalize(entry.path))) continue;
+    if (!ProjectPackageService::isUnfinishedCreation(package)) continue;
+    try {
+      ProjectPackageService::removeUnfinishedCreation(package);
+    } catch (const FileSystemException&) {
+    }
+  }
 }
 
 QCoro::Task<void> ProjectRegistryService::save(QString registryFile, std::vector<ProjectModel> entries) {

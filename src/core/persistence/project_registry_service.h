@@ -3,8 +3,8 @@
 // an audit log of every change and a tombstone list of removed ids. Loading
 // is also when the store repairs itself after a crash: the registry comes
 // back from its backup, interrupted imports are put back, interrupted moves
-// are finished and moved packages adopted, and packages whose creation
-// finished on disk are admitted.
+// are finished and moved packages adopted, packages whose creation finished
+// on disk are admitted, and those whose creation was cut short are removed.
 #include "core/domain/project_model.h"
 #include "core/errors.h"
 #include "core/persistence/project_paths.h"
@@ -63,6 +63,7 @@ class ProjectRegistryService {
   void appendAudit(const QString& registryFile, const char* op, const std::optional<QString>& id,
                    std::size_t after) const;
   std::vector<ProjectModel> admitMarkedCreations(const QString& folder, const std::vector<ProjectModel>& known) const;
+  void removeUnfinishedCreations(const QString& folder, const std::vector<ProjectModel>& known) const;
   const ProjectPaths& requirePaths() const;
 
   std::optional<ProjectPaths> m_paths;
