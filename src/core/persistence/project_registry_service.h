@@ -20,6 +20,7 @@ namespace zelk {
 
 class AsyncMutex;
 class Clock;
+class MoveFileOperations;
 
 class ProjectRegistryUnreadableException : public ZelkException {
  public:
@@ -37,9 +38,15 @@ class ProjectRegistryService {
  public:
   static constexpr int kAuditLogLines = 500;
 
-  // Without paths every operation fails with a StateError.
-  ProjectRegistryService(std::optional<ProjectPaths> paths, const Clock& clock);
+  // Without paths every operation fails with a StateError. `moves` (the
+  // platform's unless given) carries out the repairs of interrupted moves;
+  // it must outlive the service.
+  ProjectRegistryService(std::optional<ProjectPaths> paths, const Clock& clock,
+                         const MoveFileOperations& moves = platformMoves());
   ~ProjectRegistryService();
+
+  // The registry file, `projects.json`; move records lie beside it.
+  QCoro::Task<QString> registryFile() const;
 
   QCoro::Task<std::vector<ProjectModel>> load();
   // Replaces the entry with the model's id in place, or appends it.
@@ -65,9 +72,11 @@ class ProjectRegistryService {
   std::vector<ProjectModel> admitMarkedCreations(const QString& folder, const std::vector<ProjectModel>& known) const;
   void removeUnfinishedCreations(const QString& folder, const std::vector<ProjectModel>& known) const;
   const ProjectPaths& requirePaths() const;
+  static const MoveFileOperations& platformMoves();
 
   std::optional<ProjectPaths> m_paths;
   const Clock* m_clock;
+  const MoveFileOperations* m_moveOperations;
   std::unique_ptr<AsyncMutex> m_mutex;
 };
 
