@@ -138,7 +138,8 @@ TEST(FileSystem, FailedFlushesAreReported) {
        [](const QString& root) { fs::copyFileSynced(root + "/src/a/one.txt", root + "/copy.txt"); }},
       {"file of a copied tree", "dst/a/one.txt",
        [](const QString& root) { fs::copyRecursive(root + "/src", root + "/dst"); }},
-      {"folder of a copied tree", "dst/a", [](const QString& root) { fs::copyRecursive(root + "/src", root + "/dst"); }},
+      {"folder of a copied tree", "dst/a",
+       [](const QString& root) { fs::copyRecursive(root + "/src", root + "/dst"); }},
       {"parent of a copied tree", "", [](const QString& root) { fs::copyRecursive(root + "/src", root + "/dst"); }},
   };
   for (const Case& c : cases) {

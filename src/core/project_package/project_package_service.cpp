@@ -75,9 +75,8 @@ bool ProjectPackageService::isUnfinishedCreation(const ProjectPackage& package) 
     }
     // The marker may be cut short; when whole, it names this package.
     try {
-      if (ProjectManifest::fromJsonText(fs::readFile(package.creationMarkerFile())).projectId() != package.projectId()) {
-        return false;
-      }
+      const QByteArray marker = fs::readFile(package.creationMarkerFile());
+      if (ProjectManifest::fromJsonText(marker).projectId() != package.projectId()) return false;
     } catch (const FormatException&) {
     }
     // The manifest is written last: a whole one means the creation ended.
@@ -132,7 +131,9 @@ QCoro::Task<ProjectPackage> ProjectPackageService::create(QString description, Q
     const FileLock creating = FileLock::writeSynced(package.creationMarkerFile(), manifestText);
     fs::syncDirectory(package.root());
     fs::syncDirectory(m_projectsRoot);
-    for (const QString& relative : creationFolders()) fs::createDirectories(package.root() + QLatin1Char('/') + relative);
+    for (const QString& relative : creationFolders()) {
+      fs::createDirectories(package.root() + QLatin1Char('/') + relative);
+    }
     m_createDatabase(package.databaseFile());
     fs::writeFileSynced(package.manifestFile(), manifestText);
     fs::syncDirectory(package.manifestDirectory());
