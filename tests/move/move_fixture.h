@@ -16,45 +16,108 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace zelk::testing {
 
-// File operations that can pretend a rename crosses a volume and fail or
-// spoil chosen steps of a copy move.
+// Thrown by ScriptedMoveOperations to stop an operation the way a crash
+// would: no handler of the code under test catches it.
+struct SimulatedKill {};
+
+// File operations that can pretend a rename crosses a volume, fail or spoil
+// chosen steps of a copy move, or stop everything at the n-th step as a
+// killed process would: from then on every step throws SimulatedKill and
+// changes nothing, so no clean-up reaches the disk either.
 class ScriptedMoveOperations final : public MoveFileOperations {
  public:
   void rename(const QString& from, const QString& to) const override {
-    if (crossDevice && !from.endsWith(ProjectMoveService::kStagingSuffix)) {
-      throw FileSystemException(FileSystemErrorKind::CrossDevice, QStringLiteral("Cannot rename"), from,
-                                QStringLiteral("Invalid cross-device link"));
-    }
-    MoveFileOperations::rename(from, to);
+    step([&] {
+      if (beforeRename) beforeRename(from, to);
+      // The two volumes are the folders of the projects: a rename within
+      // one folder stays on its volume.
+      if (crossDevice && QFileInfo(from).absolutePath() != QFileInfo(to).absolutePath()) {
+        throw FileSystemException(FileSystemErrorKind::CrossDevice, QStringLiteral("Cannot rename"), from,
+                                  QStringLiteral("Invalid cross-device link"));
+      }
+      MoveFileOperations::rename(from, to);
+    });
   }
   void copyFile(const QString& from, const QString& to) const override {
-    if (++copies == failOnCopy) {
-      throw FileSystemException(FileSystemErrorKind::NoSpace, QStringLiteral("Cannot write file"), to,
-                                QStringLiteral("No space left on device"));
-    }
-    MoveFileOperations::copyFile(from, to);
-    if (!truncate.isEmpty() && to.endsWith(truncate)) {
-      QFile file(to);
-      file.resize(2);
-    }
+    step([&] {
+      if (duringCopy && copies == 0) duringCopy();
+      if (++copies == failOnCopy) {
+        throw FileSystemException(FileSystemErrorKind::NoSpace, QStringLiteral("Cannot write file"), to,
+                                  QStringLiteral("No space left on device"));
+      }
+      MoveFileOperations::copyFile(from, to);
+      if (!truncate.isEmpty() && to.endsWith(truncate)) QFile(to).resize(2);
+      if (!spoil.isEmpty() && to.endsWith(spoil)) {
+        QFile file(to);
+        file.open(QIODevice::ReadWrite);
+        file.write("X");
+      }
+    });
   }
   void removeTree(const QString& path) const override {
-    if (!failRemoveUnder.isEmpty() && path.startsWith(failRemoveUnder)) {
-      throw FileSystemException(FileSystemErrorKind::Busy, QStringLiteral("Cannot delete file"), path,
-                                QStringLiteral("Device or resource busy"));
-    }
-    MoveFileOperations::removeTree(path);
+    if (!killRemovingUnder.isEmpty() && path.startsWith(killRemovingUnder)) dead = true;
+    step([&] {
+      if (!failRemoveUnder.isEmpty() && path.startsWith(failRemoveUnder)) {
+        throw FileSystemException(FileSystemErrorKind::Busy, QStringLiteral("Cannot delete file"), path,
+                                  QStringLiteral("Device or resource busy"));
+      }
+      MoveFileOperations::removeTree(path);
+    });
+  }
+  void writeFile(const QString& path, const QByteArray& data) const override {
+    step([&] { MoveFileOperations::writeFile(path, data); });
+  }
+  void syncFolder(const QString& path) const override {
+    step([&] {
+      if (beforeSync) beforeSync(path);
+      MoveFileOperations::syncFolder(path);
+    });
+  }
+
+  // Back to a process that runs every step.
+  void revive() {
+    killBefore = 0;
+    killAfter = 0;
+    killRemovingUnder.clear();
+    steps = 0;
+    dead = false;
   }
 
   bool crossDevice = false;
   int failOnCopy = 0;  // 1-based; 0 never
   QString truncate;    // a copy whose path ends so keeps two bytes
+  QString spoil;       // a copy whose path ends so gets its first byte changed
   QString failRemoveUnder;
+  QString killRemovingUnder;  // the process dies when it would remove this or anything below
+  std::function<void()> duringCopy;  // runs on the worker before the first copy
+  std::function<void(const QString& from, const QString& to)> beforeRename;
+  std::function<void(const QString& folder)> beforeSync;
+  int killBefore = 0;                // 1-based step that never happens; 0 never
+  int killAfter = 0;                 // 1-based step after which the process dies
   mutable std::atomic<int> copies{0};
+  mutable std::atomic<int> steps{0};
+  mutable std::atomic<bool> dead{false};
+
+ private:
+  template <typename Action>
+  void step(Action action) const {
+    if (dead) throw SimulatedKill{};
+    const int number = ++steps;
+    if (number == killBefore) {
+      dead = true;
+      throw SimulatedKill{};
+    }
+    action();
+    if (number == killAfter) {
+      dead = true;
+      throw SimulatedKill{};
+    }
+  }
 };
 
 // Members are public: the table-driven cases reach them from lambdas.
@@ -122,6 +185,8 @@ class MoveTest : public ::testing::Test {
         .toUtf8();
   }
   static QString markerIn(const QString& folder) { return folder + "/move-pending.marker"; }
+  // The move records beside the registry, cut ones included.
+  QStringList records() const { return QDir(root()).entryList({"projects.json.move-*"}, QDir::Files); }
   QString relocate(ProjectRelocationService& service, const QString& id = "p1") {
     return blockingWait(service.relocateProject(elsewhere(), id));
   }
@@ -131,7 +196,7 @@ class MoveTest : public ::testing::Test {
   FakeDriveSpaceReader m_space;
   ScriptedMoveOperations m_operations;
   ProjectMoveService m_mover{m_space, m_clock, m_operations};
-  ProjectRegistryService m_registry{ProjectPaths::withRoot(at("root")), m_clock};
+  ProjectRegistryService m_registry{ProjectPaths::withRoot(at("root")), m_clock, m_operations};
   ProjectRelocationService m_relocation{m_registry, m_mover};
 };
 

@@ -2,13 +2,15 @@
 
 #include <QFileInfo>
 
+#include <functional>
+
 namespace zelk::testing {
 namespace {
 
 // States a crash leaves behind, built as the move leaves them, and what the
 // next registry load makes of them.
 class MoveRecoveryTest : public MoveTest {
- protected:
+ public:
   void writeMarker(const QString& folder, const QString& from, const QString& to, const QString& id = "p1") {
     writeTextFile(markerIn(folder), markerText(from, to, id));
   }
@@ -131,6 +133,105 @@ TEST_F(MoveRecoveryTest, AMarkerOfAnotherProjectIdIsNotFollowed) {
   EXPECT_EQ(pathOf("p1"), source("p1"));
   EXPECT_EQ(pathOf("p2"), source("p2"));
   EXPECT_FALSE(QFile::exists(target("p2")));
+}
+
+// The deletion of the source is the one step of a finished move that takes
+// time; a recovery cut short in it (killed, or a file still busy) must be
+// taken up again by the next load, never leave a partial copy for good.
+TEST_F(MoveRecoveryTest, ARecoveryCutShortWhileDeletingTheSourceIsTakenUpAgain) {
+  struct Case {
+    const char* name;
+    bool recorded;  // beside the registry, as moves now write them
+    bool killed;    // else the deletion fails
+  };
+  for (const Case& c : {Case{"marker, killed", false, true}, Case{"marker, busy", false, false},
+                        Case{"record, killed", true, true}, Case{"record, busy", true, false}}) {
+    SCOPED_TRACE(c.name);
+    QDir(root()).removeRecursively();
+    QDir(elsewhere()).removeRecursively();
+    m_operations.revive();
+    m_operations.failRemoveUnder.clear();
+    addRegistered();
+    // A cross-volume move stopped after its verified copy was published.
+    writeMarker(source(), source(), target());
+    makePackage(target(), "p1");
+    writeMarker(target(), source(), target());
+    if (c.recorded) writeTextFile(root() + "/projects.json.move-p1.json", markerText(source(), target()));
+
+    if (c.killed) {
+      m_operations.killRemovingUnder = source() + "/database";
+      EXPECT_THROW(load(), SimulatedKill);
+    } else {
+      m_operations.failRemoveUnder = source() + "/database";
+      EXPECT_EQ(pathOf("p1"), target());
+    }
+    EXPECT_TRUE(QFile::exists(source() + "/database"));
+    m_operations.revive();
+    m_operations.failRemoveUnder.clear();
+
+    EXPECT_EQ(pathOf("p1"), target());
+    expectWholePackageAt(target());
+    EXPECT_FALSE(QFile::exists(source()));
+    EXPECT_FALSE(QFile::exists(markerIn(target())));
+    EXPECT_EQ(records(), QStringList());
+  }
+}
+
+// Records that prove nothing: nothing moves, nothing of the project goes.
+TEST_F(MoveRecoveryTest, RecordsAreFollowedOnlyAsFarAsTheMarkersProve) {
+  const QString record = at("root/projects.json.move-p1.json");
+  struct Case {
+    const char* name;
+    std::function<void(MoveRecoveryTest&)> arrange;
+    bool recordStays;
+  };
+  const std::vector<Case> cases = {
+      {"the move never began",
+       [&](MoveRecoveryTest& t) { writeTextFile(record, t.markerText(t.source(), t.target())); }, false},
+      {"cut short while written",
+       [&](MoveRecoveryTest& t) { writeTextFile(record + ".tmp", t.markerText(t.source(), t.target()).left(20)); },
+       false},
+      {"something else at the destination",
+       [&](MoveRecoveryTest& t) {
+         writeTextFile(record, t.markerText(t.source(), t.target()));
+         t.writeMarker(t.source(), t.source(), t.target());
+         writeTextFile(t.target() + "/unrelated.txt", "mine");
+       },
+       false},
+      {"both folders out of reach",
+       [&](MoveRecoveryTest& t) {
+         writeTextFile(record, t.markerText(t.at("gone/p1.zelkproject"), t.at("unplugged/p1.zelkproject")));
+       },
+       true},
+      {"a record that renames the package",
+       [&](MoveRecoveryTest& t) {
+         writeTextFile(record, t.markerText(t.source(), t.elsewhere() + "/other.zelkproject"));
+         t.writeMarker(t.source(), t.source(), t.elsewhere() + "/other.zelkproject");
+       },
+       true},
+      {"a record of another project",
+       [&](MoveRecoveryTest& t) { writeTextFile(record, t.markerText(t.source("p2"), t.target("p2"), "p2")); },
+       true},
+      {"an unreadable record", [&](MoveRecoveryTest&) { writeTextFile(record, "{not json"); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(root()).removeRecursively();
+    QDir(elsewhere()).removeRecursively();
+    addRegistered();
+    addRegistered("p2");
+    QDir().mkpath(elsewhere());
+    c.arrange(*this);
+    const QStringList before = records();
+
+    EXPECT_EQ(pathOf("p1"), source());
+    EXPECT_EQ(pathOf("p2"), source("p2"));
+    expectWholePackageAt(source());
+    expectWholePackageAt(source("p2"));
+    EXPECT_FALSE(QFile::exists(markerIn(source())));
+    EXPECT_FALSE(QFile::exists(target()) && !QFile::exists(target() + "/unrelated.txt"));
+    EXPECT_EQ(records(), c.recordStays ? before : QStringList());
+  }
 }
 
 }  // namespace

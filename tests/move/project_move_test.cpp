@@ -1,9 +1,15 @@
 #include "move_fixture.h"
+#include "platform/fsync_recorder.h"
+#include "support/thrown.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QTest>
 
 #include <functional>
 #include <sys/stat.h>
+#include <thread>
 
 namespace zelk::testing {
 namespace {
@@ -19,7 +25,7 @@ void expectWholePackage(const QString& folder, const QString& id) {
 class RecordingOperations final : public MoveFileOperations {
  public:
   void rename(const QString& from, const QString& to) const override {
-    if (seen.isEmpty()) seen = readTextFile(from + "/move-pending.marker");
+    if (from.endsWith(".zelkproject")) seen = readTextFile(from + "/move-pending.marker");
     MoveFileOperations::rename(from, to);
   }
   mutable QByteArray seen;
@@ -141,6 +147,15 @@ TEST_F(MoveTest, RefusedMovesLeaveTheProjectWhereItWas) {
          return "Cross-volume copy verification failed: size assets/images/a.png 2 != 5, path = '" + t.target() +
                 ".xvol-staging'";
        }},
+      {"copy differs in content",
+       [](MoveTest& t) {
+         t.m_operations.crossDevice = true;
+         t.m_operations.spoil = "project.db";
+       },
+       [](const MoveTest& t) {
+         return "Cross-volume copy verification failed: content database/project.db, path = '" + t.target() +
+                ".xvol-staging'";
+       }},
       {"copy fails half-way",
        [](MoveTest& t) {
          t.m_operations.crossDevice = true;
@@ -161,6 +176,7 @@ TEST_F(MoveTest, RefusedMovesLeaveTheProjectWhereItWas) {
     m_operations.failOnCopy = 0;
     m_operations.copies = 0;
     m_operations.truncate.clear();
+    m_operations.spoil.clear();
     m_space.set(10'000'000'000);
     addRegistered();
     c.arrange(*this);
@@ -181,6 +197,7 @@ TEST_F(MoveTest, RefusedMovesLeaveTheProjectWhereItWas) {
     EXPECT_FALSE(QFile::exists(markerIn(source())));
     EXPECT_FALSE(QFile::exists(target() + ".xvol-staging"));
     EXPECT_FALSE(QFileInfo(elsewhere() + "/.zt_move_write_probe").isFile());
+    EXPECT_EQ(records(), QStringList());
     EXPECT_EQ(load()[0], model("p1", source()));
   }
 }
@@ -195,17 +212,189 @@ TEST_F(MoveTest, AnUnregisteredProjectIsRefused) {
 }
 
 // The copy is published and verified, so a source that cannot be deleted
-// completely must not leave the registry on what is left of it.
-TEST_F(MoveTest, ASourceDeletionCutShortIsFinishedByTheNextLoad) {
+// completely must not leave the registry on what is left of it, nor lose the
+// proof that it is a leftover.
+TEST_F(MoveTest, ASourceDeletionCutShortIsFinishedByALaterLoad) {
   addRegistered();
   m_operations.crossDevice = true;
   m_operations.failRemoveUnder = source() + "/assets";
   EXPECT_THROW(relocate(m_relocation), FileSystemException);
-  EXPECT_EQ(pathOf("p1"), target());  // that load finished the move
+
+  // Still busy: the registry follows the copy, the leftover and its proof stay.
+  EXPECT_EQ(pathOf("p1"), target());
+  EXPECT_TRUE(QFile::exists(source() + "/assets"));
+  EXPECT_TRUE(QFile::exists(markerIn(target())));
+
+  m_operations.failRemoveUnder.clear();
+  EXPECT_EQ(pathOf("p1"), target());
   expectWholePackage(target(), "p1");
   EXPECT_FALSE(QFile::exists(markerIn(target())));
   EXPECT_FALSE(QFile::exists(source()));
+  EXPECT_EQ(records(), QStringList());
+}
+
+// A registry load, upsert or remove may run at any time, for instance from
+// the project list, while a copy runs on a worker.
+TEST_F(MoveTest, RegistryWorkDuringACrossVolumeCopyLeavesTheMoveAlone) {
+  addRegistered();
+  addRegistered("p2");
+  m_operations.crossDevice = true;
+  std::atomic<bool> copying{false};
+  std::atomic<bool> resume{false};
+  m_operations.duringCopy = [&] {
+    copying = true;
+    while (!resume) std::this_thread::yield();
+  };
+  const auto release = qScopeGuard([&] { resume = true; });
+
+  QCoro::Task<QString> moving = m_relocation.relocateProject(elsewhere(), "p1");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return copying.load(); }, kHangGuardMilliseconds));
+  EXPECT_EQ(pathOf("p1"), source());
+  blockingWait(m_registry.upsert(model("p2", source("p2"))));
+  blockingWait(m_registry.remove("p2"));
+  EXPECT_TRUE(QFile::exists(markerIn(source())));
+  EXPECT_EQ(records(), QStringList{"projects.json.move-p1.json"});
+  resume = true;
+
+  EXPECT_EQ(blockingWait(std::move(moving)), target());
+  expectWholePackage(target(), "p1");
+  EXPECT_FALSE(QFile::exists(source()));
+  EXPECT_FALSE(QFile::exists(markerIn(target())));
+  EXPECT_EQ(records(), QStringList());
+  const std::vector<ProjectModel> entries = load();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0], model("p1", target()));
+}
+
+TEST_F(MoveTest, TheStagingCopyIsOnTheDiskBeforeItIsPublished) {
+  addRegistered();
+  m_operations.crossDevice = true;
+  const QString staging = target() + ".xvol-staging";
+  QStringList unflushed;
+  int publications = 0;
+  {
+    const FsyncRecorder recorder;
+    m_operations.beforeRename = [&](const QString& from, const QString&) {
+      if (from != staging) return;
+      ++publications;
+      QStringList copied{staging, elsewhere()};
+      QDirIterator it(staging, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+      while (it.hasNext()) copied.push_back(it.next());
+      for (const QString& path : copied) {
+        if (!recorder.wasFlushed(path)) unflushed.push_back(path);
+      }
+    };
+    EXPECT_EQ(relocate(m_relocation), target());
+    EXPECT_TRUE(recorder.wasFlushed(elsewhere()));  // the published name
+  }
+  EXPECT_EQ(publications, 1);
+  EXPECT_EQ(unflushed, QStringList());
+
+  // A flush that fails stops the move before the source goes.
+  m_operations.beforeRename = nullptr;
+  const QString back = root();
+  for (const QString& failing : {back + "/p1.zelkproject.xvol-staging/database/project.db",
+                                 back + "/p1.zelkproject.xvol-staging/assets/images"}) {
+    SCOPED_TRACE(failing.toStdString());
+    FsyncRecorder recorder;
+    recorder.failFor(failing);
+    try {
+      blockingWait(m_relocation.relocateProject(root(), "p1"));
+      ADD_FAILURE() << "the move went through";
+    } catch (const FileSystemException& error) {
+      EXPECT_TRUE(error.operation().startsWith("Cannot flush")) << error.message().toStdString();
+    }
+    expectWholePackage(target(), "p1");
+    EXPECT_FALSE(QFile::exists(markerIn(target())));
+    EXPECT_FALSE(QFile::exists(back + "/p1.zelkproject.xvol-staging"));
+    EXPECT_EQ(records(), QStringList());
+    EXPECT_EQ(pathOf("p1"), target());
+  }
+
+  // The published name that cannot be flushed is withdrawn before the
+  // source goes.
+  bool published = false;
+  m_operations.beforeRename = [&](const QString& from, const QString&) {
+    if (from.endsWith(".xvol-staging")) published = true;
+  };
+  m_operations.beforeSync = [&](const QString& folder) {
+    if (published && folder == back) {
+      throw FileSystemException(FileSystemErrorKind::Other, "Cannot flush directory", folder, "Input/output error");
+    }
+  };
+  EXPECT_EQ(failureOf<FileSystemException>([&] { blockingWait(m_relocation.relocateProject(back, "p1")); }),
+            "Cannot flush directory, path = '" + back + "' (OS Error: Input/output error)");
+  EXPECT_TRUE(published);
+  expectWholePackage(target(), "p1");
+  EXPECT_FALSE(QFile::exists(source()));
+  EXPECT_FALSE(QFile::exists(source() + ".xvol-staging"));
+  EXPECT_FALSE(QFile::exists(markerIn(target())));
+  EXPECT_EQ(records(), QStringList());
   EXPECT_EQ(pathOf("p1"), target());
+}
+
+// Kills the move before each of its steps in turn (and after the last), then
+// runs what the next start runs: the project ends wholly at its source or
+// wholly at its destination, registered there and without leftovers, and the
+// same move then runs to its end.
+TEST_F(MoveTest, AMoveKilledAtAnyStepEndsWhollyBeforeOrAfter) {
+  struct Case {
+    const char* name;
+    bool intoTheRoot;
+    bool crossDevice;
+  };
+  for (const Case& c : {Case{"out of the root, one volume", false, false},
+                        Case{"out of the root, across volumes", false, true},
+                        Case{"into the root, one volume", true, false},
+                        Case{"into the root, across volumes", true, true}}) {
+    const QString from = c.intoTheRoot ? target() : source();
+    const QString to = c.intoTheRoot ? source() : target();
+    const QString destination = c.intoTheRoot ? root() : elsewhere();
+    int lastStep = 0;
+    for (int kill = 1;; ++kill) {
+      SCOPED_TRACE(std::string(c.name) + ", killed before step " + std::to_string(kill));
+      QDir(root()).removeRecursively();
+      QDir(elsewhere()).removeRecursively();
+      m_operations.revive();
+      m_operations.crossDevice = c.crossDevice;
+      makePackage(from, "p1");
+      blockingWait(m_registry.upsert(model("p1", from)));
+      QDir().mkpath(destination);
+
+      const bool last = lastStep != 0;
+      if (last) {
+        m_operations.killAfter = lastStep;
+      } else {
+        m_operations.killBefore = kill;
+      }
+      try {
+        EXPECT_EQ(blockingWait(m_relocation.relocateProject(destination, "p1")), to);
+        lastStep = m_operations.steps;
+        ASSERT_GT(lastStep, 5);
+        continue;
+      } catch (const SimulatedKill&) {
+      }
+
+      m_operations.revive();
+      const std::vector<ProjectModel> entries = load();
+      ASSERT_EQ(entries.size(), 1u);
+      const QString at = entries[0].localPath();
+      EXPECT_TRUE(at == from || at == to) << at.toStdString();
+      EXPECT_EQ(entries[0], model("p1", at));
+      expectWholePackage(at, "p1");
+      EXPECT_FALSE(QFile::exists(at == from ? to : from));
+      EXPECT_FALSE(QFile::exists(markerIn(at)));
+      EXPECT_FALSE(QFile::exists(to + ".xvol-staging"));
+      EXPECT_FALSE(QFile::exists(destination + "/.zt_move_write_probe"));
+      EXPECT_EQ(records(), QStringList());
+
+      EXPECT_EQ(blockingWait(m_relocation.relocateProject(destination, "p1")), to);
+      EXPECT_EQ(pathOf("p1"), to);
+      expectWholePackage(to, "p1");
+      EXPECT_FALSE(QFile::exists(from));
+      if (last) break;
+    }
+  }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "core/errors.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
+#include "fsync_recorder.h"
 #include "support/temp_folders.h"
 
 #include <QTemporaryDir>
 #include <cerrno>
+#include <functional>
 #include <sys/stat.h>
 
 namespace zelk {
@@ -84,6 +86,76 @@ TEST(FileSystem, RemoveDoesNotFollowLinks) {
   EXPECT_FALSE(fs::exists(root + "/doomed"));
   EXPECT_EQ(readTextFile(root + "/keep/precious.txt"), QByteArray("keep"));
   EXPECT_NO_THROW(fs::removeRecursive(root + "/doomed"));
+}
+
+TEST(FileSystem, CreateDirectoriesRefusesANameHeldByAnythingButAFolder) {
+  QTemporaryDir dir;
+  const QString root = dir.path();
+  writeTextFile(root + "/file", "x");
+  ASSERT_TRUE(QFile::link(root + "/nowhere", root + "/dangling"));
+  QDir().mkpath(root + "/real");
+  ASSERT_TRUE(QFile::link(root + "/real", root + "/to-folder"));
+
+  for (const QString& taken : {root + "/file", root + "/dangling"}) {
+    EXPECT_EQ(kindOf([&] { fs::createDirectories(taken); }), FileSystemErrorKind::AlreadyExists)
+        << taken.toStdString();
+  }
+  EXPECT_EQ(kindOf([&] { fs::createDirectories(root + "/file/below"); }), FileSystemErrorKind::AlreadyExists);
+  for (const QString& folder : {root + "/real", root + "/to-folder", root + "/new/deeper"}) {
+    EXPECT_NO_THROW(fs::createDirectories(folder)) << folder.toStdString();
+    EXPECT_TRUE(fs::isDirectory(folder));
+  }
+}
+
+TEST(FileSystem, CopiesAreOnTheDiskWhenTheCopyReturns) {
+  QTemporaryDir dir;
+  const QString root = dir.path();
+  writeTextFile(root + "/src/a/one.txt", "one");
+  writeTextFile(root + "/src/two.txt", "two");
+  QDir().mkpath(root + "/src/empty");
+  QDir().mkpath(root + "/out");
+
+  const testing::FsyncRecorder recorder;
+  fs::copyRecursive(root + "/src", root + "/out/dst");
+  fs::copyRecursive(root + "/src/two.txt", root + "/single.txt");
+  for (const char* copied : {"out/dst", "out/dst/a", "out/dst/a/one.txt", "out/dst/two.txt", "out/dst/empty",
+                             "out", "single.txt", ""}) {
+    EXPECT_TRUE(recorder.wasFlushed(root + "/" + copied)) << copied;
+  }
+  EXPECT_FALSE(recorder.wasFlushed(root + "/src/two.txt"));
+}
+
+TEST(FileSystem, FailedFlushesAreReported) {
+  struct Case {
+    const char* name;
+    const char* failing;  // relative to the temporary folder
+    std::function<void(const QString&)> action;
+  };
+  const std::vector<Case> cases = {
+      {"folder", "src", [](const QString& root) { fs::syncDirectory(root + "/src"); }},
+      {"written file", "state.json", [](const QString& root) { fs::writeFileSynced(root + "/state.json", "{}"); }},
+      {"copied file", "copy.txt",
+       [](const QString& root) { fs::copyFileSynced(root + "/src/a/one.txt", root + "/copy.txt"); }},
+      {"file of a copied tree", "dst/a/one.txt",
+       [](const QString& root) { fs::copyRecursive(root + "/src", root + "/dst"); }},
+      {"folder of a copied tree", "dst/a",
+       [](const QString& root) { fs::copyRecursive(root + "/src", root + "/dst"); }},
+      {"parent of a copied tree", "", [](const QString& root) { fs::copyRecursive(root + "/src", root + "/dst"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    writeTextFile(dir.path() + "/src/a/one.txt", "one");
+    testing::FsyncRecorder recorder;
+    recorder.failFor(dir.path() + "/" + c.failing);
+    try {
+      c.action(dir.path());
+      ADD_FAILURE() << "the failed flush went unnoticed";
+    } catch (const FileSystemException& error) {
+      EXPECT_TRUE(error.operation().startsWith("Cannot flush")) << error.message().toStdString();
+      EXPECT_EQ(error.osMessage(), "Input/output error");
+    }
+  }
 }
 
 }  // namespace

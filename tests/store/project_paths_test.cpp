@@ -43,6 +43,21 @@ TEST(ProjectPaths, DefaultChainSkipsCandidatesThatCannotBeCreated) {
   }
 }
 
+TEST(ProjectPaths, AFileWhereAProjectsRootMustGoMakesTheCandidateUnusable) {
+  for (const char* blocked : {"documents", "documents/ZelkTalvenor", "documents/ZelkTalvenor/Projects"}) {
+    SCOPED_TRACE(blocked);
+    testing::SettableWellKnownFolders folders;
+    writeTextFile(folders.root() + "/" + blocked, "x");
+    const ProjectPaths paths(folders);
+    EXPECT_EQ(blockingWait(paths.root()), folders.root() + "/support/ZelkTalvenor/Projects");
+    EXPECT_EQ(blockingWait(paths.registry()), folders.root() + "/support/ZelkTalvenor/projects.json");
+    EXPECT_EQ(testing::readTextFile(folders.root() + "/" + blocked), "x");
+
+    const ProjectPaths fixed = ProjectPaths::withRoot(folders.root() + "/" + blocked);
+    EXPECT_THROW(blockingWait(fixed.root()), FileSystemException);
+  }
+}
+
 TEST(ProjectPaths, ExplicitRootAndCustomLocations) {
   testing::SettableWellKnownFolders folders;
   const ProjectPaths fixed = ProjectPaths::withRoot(folders.root() + "/R");

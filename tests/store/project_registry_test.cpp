@@ -1,13 +1,20 @@
 #include "core/errors.h"
 #include "core/persistence/project_paths.h"
 #include "core/persistence/project_registry_service.h"
+#include "core/platform/file_lock.h"
+#include "core/project_package/project_manifest.h"
 #include "core/project_package/project_package_service.h"
+#include "database/project/project_database.h"
 #include "support/async/blocking_wait.h"
 #include "support/fake_clock.h"
 #include "support/temp_folders.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +179,114 @@ TEST_F(ProjectRegistryTest, AdmitsPackagesWhoseCreationFinishedOnDisk) {
   EXPECT_FALSE(QFile::exists(registered.creationMarkerFile()));
   EXPECT_TRUE(QFile::exists(wrongFolder + "/creation-in-progress.marker"));
   EXPECT_EQ(blockingWait(m_service.load()).size(), 2u);
+}
+
+// The states a creation killed part-way leaves, and look-alikes that must
+// stay: only a package that provably holds nothing but an unfinished
+// creation goes.
+TEST_F(ProjectRegistryTest, RemovesPackagesWhoseCreationWasCutShortAndNothingElse) {
+  const auto manifestOf = [&](const QString& id) {
+    return ProjectManifest({.projectId = id,
+                            .name = "Cut",
+                            .description = "",
+                            .createdAt = m_clock.nowUtc(),
+                            .updatedAt = m_clock.nowUtc(),
+                            .applicationVersion = "1.2.0-rc.1",
+                            .projectVersion = "1.2.0-rc.1",
+                            .tags = {}})
+        .toJsonText()
+        .toUtf8();
+  };
+  // Creation's own steps up to the database; `id` names the folder.
+  const auto upToTheDatabase = [&](const QString& id) {
+    const QString folder = at(id + ".zelkproject");
+    writeTextFile(folder + "/creation-in-progress.marker", manifestOf(id));
+    for (const QString& relative : ProjectPackageService::creationFolders()) QDir().mkpath(folder + "/" + relative);
+    writeTextFile(folder + "/database/project.db", "SQLite format 3");
+    return folder;
+  };
+  struct Case {
+    const char* id;
+    std::function<void(const QString& id)> make;
+    bool removed;
+  };
+  std::optional<FileLock> running;
+  const std::vector<Case> cases = {
+      {"bare-folder", [&](const QString& id) { QDir().mkpath(at(id + ".zelkproject")); }, true},
+      {"cut-marker",
+       [&](const QString& id) { writeTextFile(at(id + ".zelkproject/creation-in-progress.marker"), "{\n  \"for"); },
+       true},
+      {"some-folders",
+       [&](const QString& id) {
+         writeTextFile(at(id + ".zelkproject/creation-in-progress.marker"), manifestOf(id));
+         QDir().mkpath(at(id + ".zelkproject/manifest"));
+         QDir().mkpath(at(id + ".zelkproject/database"));
+       },
+       true},
+      {"no-manifest", [&](const QString& id) { upToTheDatabase(id); }, true},
+      {"cut-manifest",
+       [&](const QString& id) {
+         writeTextFile(upToTheDatabase(id) + "/manifest/project.json", manifestOf(id).left(40));
+       },
+       true},
+      {"user-file",
+       [&](const QString& id) { writeTextFile(upToTheDatabase(id) + "/assets/images/mine.png", "png"); }, false},
+      {"link",
+       [&](const QString& id) { QFile::link(at("elsewhere"), upToTheDatabase(id) + "/assets/elsewhere"); }, false},
+      {"whole-manifest-no-database",
+       [&](const QString& id) {
+         const QString folder = upToTheDatabase(id);
+         writeTextFile(folder + "/manifest/project.json", manifestOf(id));
+         QFile::remove(folder + "/database/project.db");
+       },
+       false},
+      {"other-project-marker",
+       [&](const QString& id) {
+         writeTextFile(upToTheDatabase(id) + "/creation-in-progress.marker", manifestOf("someone-else"));
+       },
+       false},
+      {"no-marker",
+       [&](const QString& id) { QFile::remove(upToTheDatabase(id) + "/creation-in-progress.marker"); }, false},
+      {"registered",
+       [&](const QString& id) {
+         upToTheDatabase(id);
+         blockingWait(m_service.upsert(model(id)));
+         writeTextFile(at(id + ".zelkproject/creation-in-progress.marker"), manifestOf(id));
+       },
+       false},
+      {"still-being-created",
+       [&](const QString& id) {
+         const QString folder = upToTheDatabase(id);
+         running.emplace(FileLock::writeSynced(folder + "/creation-in-progress.marker", manifestOf(id)));
+       },
+       false},
+  };
+  for (const Case& c : cases) c.make(c.id);
+
+  const std::vector<ProjectModel> entries = blockingWait(m_service.load());
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].id(), "registered");
+  for (const Case& c : cases) {
+    EXPECT_EQ(QFile::exists(at(QString(c.id) + ".zelkproject")), !c.removed) << c.id;
+  }
+  EXPECT_TRUE(QFile::exists(at("still-being-created.zelkproject/creation-in-progress.marker")));
+  EXPECT_TRUE(QFile::exists(at("user-file.zelkproject/assets/images/mine.png")));
+}
+
+// A registry load while a project is being created, from this or another
+// instance, leaves the package alone; the creation ends and is admitted.
+TEST_F(ProjectRegistryTest, APackageBeingCreatedSurvivesALoad) {
+  QStringList seen;
+  const ProjectPackageService packages(m_dir.path(), m_clock, ProjectPackageService::kApplicationVersion,
+                                       [&](const QString& databaseFile) {
+                                         seen = ids();
+                                         EXPECT_TRUE(QFile::exists(QFileInfo(databaseFile).absolutePath()));
+                                         createProjectDatabase(databaseFile);
+                                       });
+  const ProjectPackage created = blockingWait(packages.create("", "Saga"));
+  EXPECT_TRUE(seen.isEmpty());
+  EXPECT_TRUE(QFile::exists(created.manifestFile()));
+  EXPECT_EQ(ids(), QStringList{created.projectId()});
 }
 
 TEST(ProjectRegistryService, NeedsPaths) {

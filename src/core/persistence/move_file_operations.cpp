@@ -4,26 +4,19 @@
 #include "core/platform/file_system.h"
 #include "core/project_package/project_package.h"
 
-#include <QFile>
-
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace zelk {
 
 void MoveFileOperations::rename(const QString& from, const QString& to) const { fs::renamePath(from, to); }
 
-void MoveFileOperations::copyFile(const QString& from, const QString& to) const {
-  fs::copyRecursive(from, to);
-  const int fd = ::open(QFile::encodeName(to).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw FileSystemException::fromErrno(errno, QStringLiteral("Cannot open file"), to);
-  const int result = ::fsync(fd);
-  const int error = errno;
-  ::close(fd);
-  if (result != 0) throw FileSystemException::fromErrno(error, QStringLiteral("Cannot flush file"), to);
-}
+void MoveFileOperations::copyFile(const QString& from, const QString& to) const { fs::copyFileSynced(from, to); }
 
 void MoveFileOperations::removeTree(const QString& path) const { fs::removeRecursive(path); }
+
+void MoveFileOperations::writeFile(const QString& path, const QByteArray& data) const {
+  fs::writeFileSynced(path, data);
+}
+
+void MoveFileOperations::syncFolder(const QString& path) const { fs::syncDirectory(path); }
 
 const MoveFileOperations& MoveFileOperations::platform() {
   static const MoveFileOperations operations;

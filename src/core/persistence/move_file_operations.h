@@ -1,7 +1,9 @@
 #pragma once
-// The file operations a project move is made of. The move calls them through
-// this seam so that a test can make a rename cross a volume or a copy fail
-// half-way; the app uses the platform form.
+// The file operations a project move is made of, its recovery included.
+// The move calls them through this seam so that a test can make a rename
+// cross a volume, fail or spoil chosen steps, or stop the move at any of
+// them as a crash would; the app uses the platform form.
+#include <QByteArray>
 #include <QString>
 
 namespace zelk {
@@ -17,6 +19,10 @@ class MoveFileOperations {
   // Removes a file or a folder tree; links are removed, never followed. A
   // missing path is not an error.
   virtual void removeTree(const QString& path) const;
+  // Writes a whole file and flushes it to the disk.
+  virtual void writeFile(const QString& path, const QByteArray& data) const;
+  // Flushes a folder's entries to the disk.
+  virtual void syncFolder(const QString& path) const;
 
   static const MoveFileOperations& platform();
 };

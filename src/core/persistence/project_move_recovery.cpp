@@ -5,6 +5,7 @@
 #include "core/platform/file_system.h"
 #include "core/persistence/move_file_operations.h"
 #include "core/persistence/project_move_recovery_sink.h"
+#include "core/persistence/project_move_service.h"
 #include "core/platform/paths.h"
 #include "core/project_package/project_manifest.h"
 #include "core/project_package/project_package.h"
@@ -12,11 +13,22 @@
 
 #include <QFileInfo>
 
+#include <map>
 #include <nlohmann/json.hpp>
 
 namespace zelk {
 
 namespace {
+
+const QString kRecordInfix = QStringLiteral(".move-");
+const QString kRecordSuffix = QStringLiteral(".json");
+const QString kCutRecordSuffix = QStringLiteral(".json.tmp");
+
+// Project ids whose move runs in this process, with the number of holders.
+std::map<QString, int>& activeMoves() {
+  static std::map<QString, int> moves;
+  return moves;
+}
 
 struct MoveMarker {
   QByteArray text;
@@ -66,7 +78,132 @@ bool keepsTheName(const MoveMarker& marker, const QString& folderName) {
 
 QString markerIn(const QString& folder) { return folder + QLatin1Char('/') + ProjectPackage::kMovePendingMarkerName; }
 
+MoveCleanup deleting(QStringList files, QString destination = {}) {
+  MoveCleanup cleanup;
+  cleanup.files = std::move(files);
+  cleanup.destination = std::move(destination);
+  return cleanup;
+}
+
+// A folder itself, not a link to one: only such a folder is ever deleted.
+bool isRealFolder(const QString& path) {
+  const QFileInfo info(path);
+  return info.isDir() && !info.isSymLink();
+}
+
+bool holdsMarker(const QString& folder, const QByteArray& text) {
+  try {
+    return isRealFolder(folder) && fs::exists(markerIn(folder)) && fs::readFile(markerIn(folder)) == text;
+  } catch (const FileSystemException&) {
+    return false;
+  }
+}
+
+bool isEmptyFolder(const QString& folder) {
+  try {
+    return isRealFolder(folder) && listDirectEntries(folder).empty();
+  } catch (const FileSystemException&) {
+    return false;
+  }
+}
+
+// A record is stored data too: it must describe a move of its own project
+// that keeps the folder's name, between absolute places.
+bool isSoundRecord(const MoveMarker& record, const QString& projectId) {
+  if (!paths::isAbsolute(record.source) || !paths::isAbsolute(record.destination)) return false;
+  const QString name = paths::baseName(record.source);
+  return record.projectId == projectId && stemOf(name) == projectId && keepsTheName(record, name);
+}
+
+void finishRecordedMove(const QString& recordFile, const MoveMarker& record, const QString& projectId,
+                        ProjectMoveRecoverySink& sink, const MoveFileOperations& operations) {
+  const QString source = absolute(record.source);
+  const QString destination = absolute(record.destination);
+
+  // The marker reaches the destination only with the package itself: by the
+  // rename on one volume, or with the verified copy that was published.
+  if (holdsMarker(destination, record.text)) {
+    MoveCleanup cleanup;
+    // What is left of the source carries this marker until its last step,
+    // which leaves the empty folder.
+    if (holdsMarker(source, record.text) || isEmptyFolder(source)) cleanup.leftoverPackage = source;
+    cleanup.files = {markerIn(destination), recordFile};
+    cleanup.destination = destination;
+    sink.addRolled({projectId, destination});
+    sink.addCleanup(std::move(cleanup));
+    return;
+  }
+
+  const bool atSource = holdsMarker(source, record.text);
+  if (atSource && !fs::exists(destination)) {
+    try {
+      operations.rename(source, destination);
+      sink.addRolled({projectId, destination});
+      sink.addCleanup(deleting({markerIn(destination), recordFile}, destination));
+      return;
+    } catch (const FileSystemException&) {
+      // Another volume, or a destination out of reach: the move is undone.
+    }
+  }
+  if (atSource) {
+    MoveCleanup undo;
+    if (!fs::exists(destination)) {
+      // A copy that was never published, and the write probe of its check.
+      undo.leftoverTree = destination + ProjectMoveService::kStagingSuffix;
+      undo.files.push_back(paths::dirName(destination) + QLatin1Char('/') + ProjectMoveService::kProbeFileName);
+    }
+    undo.files << markerIn(source) << recordFile;
+    sink.addCleanup(std::move(undo));
+    return;
+  }
+
+  // The marker is nowhere: the move never began, or its undoing or its end
+  // had only the record left to delete. With neither folder in reach (a
+  // drive not connected) the record waits for a later load.
+  if (fs::exists(source) || fs::exists(destination)) sink.addCleanup(deleting({recordFile}));
+}
+
 }  // namespace
+
+ProjectMoveRecovery::ActiveMove::ActiveMove(QString projectId) : m_projectId(std::move(projectId)) {
+  ++activeMoves()[m_projectId];
+}
+
+ProjectMoveRecovery::ActiveMove::~ActiveMove() {
+  const auto found = activeMoves().find(m_projectId);
+  if (found != activeMoves().end() && --found->second == 0) activeMoves().erase(found);
+}
+
+bool ProjectMoveRecovery::isMoving(const QString& projectId) { return activeMoves().contains(projectId); }
+
+QString ProjectMoveRecovery::recordFileOf(const QString& registryFile, const QString& projectId) {
+  return registryFile + kRecordInfix + projectId + kRecordSuffix;
+}
+
+void ProjectMoveRecovery::recoverRecordedMoves(const QString& registryFile, ProjectMoveRecoverySink& sink,
+                                               const MoveFileOperations& operations) {
+  const QString folder = paths::dirName(registryFile);
+  if (!fs::isDirectory(folder)) return;
+  const QString prefix = paths::baseName(registryFile) + kRecordInfix;
+  for (const DirectEntry& entry : listDirectEntries(folder)) {
+    if (entry.kind != DirectEntry::Kind::file || !entry.name.startsWith(prefix)) continue;
+    const bool cut = entry.name.endsWith(kCutRecordSuffix);
+    if (!cut && !entry.name.endsWith(kRecordSuffix)) continue;
+    const QString projectId =
+        entry.name.mid(prefix.size()).chopped(cut ? kCutRecordSuffix.size() : kRecordSuffix.size());
+    if (projectId.isEmpty() || isMoving(projectId)) continue;
+    if (cut) {
+      // The record is written whole before the marker: its move never began.
+      sink.addCleanup(deleting({entry.path}));
+      continue;
+    }
+    const std::optional<MoveMarker> record = readMarker(entry.path);
+    // Anything else is not a record this program wrote; it stays untouched.
+    if (!record || !isSoundRecord(*record, projectId)) continue;
+    sink.addRecorded(projectId);
+    finishRecordedMove(entry.path, *record, projectId, sink, operations);
+  }
+}
 
 void ProjectMoveRecovery::recoverInterruptedMovesInto(const QString& root, ProjectMoveRecoverySink& sink,
                                                       const MoveFileOperations& operations) {
@@ -77,6 +214,12 @@ void ProjectMoveRecovery::recoverInterruptedMovesInto(const QString& root, Proje
     if (!fs::exists(markerFile)) continue;
     const std::optional<MoveMarker> marker = readMarker(markerFile);
     if (!marker) continue;
+
+    const QString id = stemOf(entry.name);
+    if (isMoving(id) || sink.isRecorded(id) ||
+        (!marker->projectId.isEmpty() && (isMoving(marker->projectId) || sink.isRecorded(marker->projectId)))) {
+      continue;
+    }
 
     const QString here = absolute(entry.path);
     const QString destination = absolute(marker->destination);
@@ -98,7 +241,7 @@ void ProjectMoveRecovery::recoverInterruptedMovesInto(const QString& root, Proje
         continue;
       }
       sink.addRolled(rolled);
-      sink.addTravelledMarker(markerIn(destination));
+      sink.addCleanup(deleting({markerIn(destination)}, destination));
       continue;
     }
 
@@ -114,8 +257,9 @@ void ProjectMoveRecovery::recoverInterruptedMovesInto(const QString& root, Proje
     }
     if (published) {
       sink.addRolled(rolled);
-      sink.addTravelledMarker(markerIn(destination));
-      sink.addLeftoverSource(entry.path);
+      MoveCleanup cleanup = deleting({markerIn(destination)}, destination);
+      cleanup.leftoverPackage = entry.path;
+      sink.addCleanup(std::move(cleanup));
     } else {
       sink.keep(paths::canonicalize(entry.path));
     }
@@ -158,25 +302,31 @@ std::optional<ProjectModel> ProjectMoveRecovery::admitMarkedMovePackage(const QS
 }
 
 void ProjectMoveRecovery::consumeMoveMarkerQuietly(const QString& file) {
+  consumeMoveMarkerQuietly(file, MoveFileOperations::platform());
+}
+
+void ProjectMoveRecovery::consumeMoveMarkerQuietly(const QString& file, const MoveFileOperations& operations) {
   try {
-    if (fs::exists(file)) fs::removeFile(file);
+    // Markers, records and probes are files; a folder of that name is not
+    // ours.
+    if (fs::exists(file) && !fs::isDirectory(file)) operations.removeTree(file);
   } catch (const FileSystemException&) {
   }
 }
 
-void ProjectMoveRecoverySink::consumeTravelledMarkers() {
-  for (const QString& file : m_travelledMarkers) ProjectMoveRecovery::consumeMoveMarkerQuietly(file);
-  m_travelledMarkers.clear();
-}
-
-void ProjectMoveRecoverySink::consumeLeftoverSources(const MoveFileOperations& operations) {
-  for (const QString& folder : m_leftoverSources) {
+void ProjectMoveRecoverySink::finish(const MoveFileOperations& operations) {
+  for (const MoveCleanup& cleanup : m_cleanups) {
     try {
-      removePackageMarkerLast(operations, folder);
+      if (!cleanup.leftoverPackage.isEmpty()) removePackageMarkerLast(operations, cleanup.leftoverPackage);
+      if (!cleanup.leftoverTree.isEmpty()) operations.removeTree(cleanup.leftoverTree);
     } catch (const FileSystemException&) {
+      // The proof stays for the next load, which takes the clearing up again.
+      if (!cleanup.destination.isEmpty()) keep(paths::canonicalize(cleanup.destination));
+      continue;
     }
+    for (const QString& file : cleanup.files) ProjectMoveRecovery::consumeMoveMarkerQuietly(file, operations);
   }
-  m_leftoverSources.clear();
+  m_cleanups.clear();
 }
 
 }  // namespace zelk

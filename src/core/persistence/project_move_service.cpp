@@ -1,6 +1,7 @@
 #include "core/persistence/project_move_service.h"
 
 #include "core/async/worker.h"
+#include "core/crypto/crypto.h"
 #include "core/errors.h"
 #include "core/json/json.h"
 #include "core/persistence/move_file_operations.h"
@@ -83,12 +84,19 @@ qint64 treeBytes(const QString& root) {
   return total;
 }
 
+// Copies the tree and flushes it, files and folders, so that the rename that
+// publishes it and the deletion of the source come after the copy is on the
+// disk.
 void copyTree(const MoveFileOperations& operations, const QString& source, const QString& copy) {
   fs::createDirectories(copy);
+  QStringList folders;
   for (const TreeEntry& entry : listTree(source)) {
     const QString to = copy + QLatin1Char('/') + entry.relative;
     switch (entry.kind) {
-      case TreeEntry::Kind::folder: fs::createDirectories(to); break;
+      case TreeEntry::Kind::folder:
+        fs::createDirectories(to);
+        folders.push_back(to);
+        break;
       case TreeEntry::Kind::file:
         fs::createDirectories(paths::dirName(to));
         operations.copyFile(source + QLatin1Char('/') + entry.relative, to);
@@ -99,8 +107,12 @@ void copyTree(const MoveFileOperations& operations, const QString& source, const
                                   source + QLatin1Char('/') + entry.relative, QString());
     }
   }
+  for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder) operations.syncFolder(*folder);
+  operations.syncFolder(copy);
+  operations.syncFolder(paths::dirName(copy));
 }
 
+// Names and sizes first, then the content of every file that passed them.
 void verifyTree(const QString& source, const QString& copy) {
   const std::vector<TreeEntry> sourceEntries = listTree(source);
   const std::vector<TreeEntry> copyEntries = listTree(copy);
@@ -113,6 +125,7 @@ void verifyTree(const QString& source, const QString& copy) {
     if (e.kind == TreeEntry::Kind::file) copySizes[e.relative] = e.size;
   }
   QStringList problems;
+  QStringList sameSize;
   for (const TreeEntry& e : sourceEntries) {
     if (e.kind != TreeEntry::Kind::file) continue;
     const auto found = copySizes.find(e.relative);
@@ -121,12 +134,19 @@ void verifyTree(const QString& source, const QString& copy) {
     } else if (found->second != e.size) {
       problems.push_back(QStringLiteral("size ") + e.relative + QLatin1Char(' ') + QString::number(found->second) +
                          QStringLiteral(" != ") + QString::number(e.size));
+    } else {
+      sameSize.push_back(e.relative);
     }
   }
   for (const TreeEntry& e : copyEntries) {
     if (e.kind == TreeEntry::Kind::file && !sourceSizes.contains(e.relative)) {
       problems.push_back(QStringLiteral("extra ") + e.relative);
     }
+  }
+  for (const QString& relative : sameSize) {
+    const QString original = source + QLatin1Char('/') + relative;
+    const QString copied = copy + QLatin1Char('/') + relative;
+    if (sha256FileHex(original) != sha256FileHex(copied)) problems.push_back(QStringLiteral("content ") + relative);
   }
   if (!problems.isEmpty()) {
     throw FileSystemException(FileSystemErrorKind::Other,
@@ -145,11 +165,14 @@ void removeQuietly(const MoveFileOperations& operations, const QString& path) {
 
 QString absolute(const QString& path) { return paths::normalize(QFileInfo(path).absoluteFilePath()); }
 
+QString projectIdOf(const QString& package) {
+  const QString name = paths::baseName(package);
+  return name.endsWith(ProjectPackage::kSuffix) ? name.chopped(ProjectPackage::kSuffix.size()) : name;
+}
+
 QString markerText(const QString& source, const QString& target, const Clock& clock) {
-  const QString name = paths::baseName(source);
   Json json = Json::object();
-  json["projectId"] =
-      toStd(name.endsWith(ProjectPackage::kSuffix) ? name.chopped(ProjectPackage::kSuffix.size()) : name);
+  json["projectId"] = toStd(projectIdOf(source));
   json["source"] = toStd(source);
   json["destination"] = toStd(target);
   json["writtenAt"] = toStd(clock.nowUtc().toIso8601String());
@@ -168,26 +191,49 @@ const ProjectMoveService& ProjectMoveService::standard() {
   return service;
 }
 
-QCoro::Task<QString> ProjectMoveService::movePackage(QString destination, QString source) const {
-  source = absolute(source);
-  const QString target = paths::join(absolute(destination), paths::baseName(source));
-  fs::createDirectories(destination);
-  const QString marker = source + QLatin1Char('/') + ProjectPackage::kMovePendingMarkerName;
-  fs::writeFileSynced(marker, markerText(source, target, *m_clock).toUtf8());
-
-  try {
-    m_operations->rename(source, target);
-    co_return target;
-  } catch (const FileSystemException& error) {
-    if (error.kind() != FileSystemErrorKind::CrossDevice) {
-      ProjectMoveRecovery::consumeMoveMarkerQuietly(marker);
-      throw;
-    }
-  }
-  co_return co_await copyMove(target, marker, source);
+void ProjectMoveService::discard(const QString& file) const {
+  if (!file.isEmpty()) ProjectMoveRecovery::consumeMoveMarkerQuietly(file, *m_operations);
 }
 
-QCoro::Task<QString> ProjectMoveService::copyMove(QString target, QString marker, QString source) const {
+QCoro::Task<QString> ProjectMoveService::movePackage(QString destination, QString source, QString recordFile) const {
+  source = absolute(source);
+  const QString target = paths::join(absolute(destination), paths::baseName(source));
+  // Already there, for instance a move run again after the next load
+  // finished it.
+  if (paths::canonicalize(target) == paths::canonicalize(source)) co_return source;
+  const ProjectMoveRecovery::ActiveMove active(projectIdOf(source));
+  fs::createDirectories(destination);
+  const QByteArray text = markerText(source, target, *m_clock).toUtf8();
+  if (!recordFile.isEmpty()) {
+    // Whole or absent: a record cut short is known by its name.
+    const QString temporary = recordFile + QStringLiteral(".tmp");
+    m_operations->writeFile(temporary, text);
+    m_operations->rename(temporary, recordFile);
+    m_operations->syncFolder(paths::dirName(recordFile));
+  }
+  const QString marker = source + QLatin1Char('/') + ProjectPackage::kMovePendingMarkerName;
+  m_operations->writeFile(marker, text);
+  m_operations->syncFolder(source);
+
+  bool crossDevice = false;
+  try {
+    m_operations->rename(source, target);
+  } catch (const FileSystemException& error) {
+    if (error.kind() != FileSystemErrorKind::CrossDevice) {
+      discard(marker);
+      discard(recordFile);
+      throw;
+    }
+    crossDevice = true;
+  }
+  if (crossDevice) co_return co_await copyMove(target, marker, source, recordFile);
+  m_operations->syncFolder(paths::dirName(source));
+  m_operations->syncFolder(paths::dirName(target));
+  co_return target;
+}
+
+QCoro::Task<QString> ProjectMoveService::copyMove(QString target, QString marker, QString source,
+                                                  QString recordFile) const {
   const QString staging = target + kStagingSuffix;
   const MoveFileOperations* operations = m_operations;
 
@@ -204,7 +250,8 @@ QCoro::Task<QString> ProjectMoveService::copyMove(QString target, QString marker
       } catch (const FileSystemException&) {
       }
     }
-    ProjectMoveRecovery::consumeMoveMarkerQuietly(marker);
+    discard(marker);
+    discard(recordFile);
     throw FileSystemException(FileSystemErrorKind::AlreadyExists, QStringLiteral("Move destination already exists"),
                               target, QStringLiteral("Cannot create a file when that file already exists"));
   }
@@ -225,16 +272,33 @@ QCoro::Task<QString> ProjectMoveService::copyMove(QString target, QString marker
   if (failure) {
     auto cleanUp = [operations, staging] { removeQuietly(*operations, staging); };
     co_await async::runOnWorker(cleanUp);
-    ProjectMoveRecovery::consumeMoveMarkerQuietly(marker);
+    discard(marker);
+    discard(recordFile);
     std::rethrow_exception(failure);
   }
 
-  // Publish: the copy and its new name reach the disk before the source goes.
+  // The new name reaches the disk before the source goes. When it cannot be
+  // flushed, the copy is withdrawn under its staging name, which proves
+  // nothing, and the project stays where it was.
   try {
-    QFile published(target + QLatin1Char('/') + ProjectPackage::kMovePendingMarkerName);
-    if (published.open(QIODevice::Append)) published.close();
-    fs::syncDirectory(paths::dirName(target));
+    m_operations->syncFolder(paths::dirName(target));
   } catch (const FileSystemException&) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    bool withdrawn = false;
+    try {
+      m_operations->rename(target, staging);
+      withdrawn = true;
+    } catch (const FileSystemException&) {
+    }
+    if (withdrawn) {
+      auto cleanUp = [operations, staging] { removeQuietly(*operations, staging); };
+      co_await async::runOnWorker(cleanUp);
+      discard(marker);
+      discard(recordFile);
+    }
+    std::rethrow_exception(failure);
   }
 
   // From here the verified copy is the project. A deletion cut short keeps
@@ -250,7 +314,7 @@ QCoro::Task<void> ProjectMoveService::preflight(QString target, QString source) 
   const QString folder = paths::dirName(target);
   const QString probe = folder + QLatin1Char('/') + kProbeFileName;
   try {
-    fs::writeFileSynced(probe, QByteArrayLiteral("ok"));
+    m_operations->writeFile(probe, QByteArrayLiteral("ok"));
   } catch (const FileSystemException&) {
     throw FileSystemException(FileSystemErrorKind::AccessDenied,
                               QStringLiteral("Destination volume does not accept writes (permission denied)"),
@@ -271,10 +335,7 @@ QCoro::Task<void> ProjectMoveService::preflight(QString target, QString source) 
   } catch (...) {
     failure = std::current_exception();
   }
-  try {
-    fs::removeFile(probe);
-  } catch (const FileSystemException&) {
-  }
+  discard(probe);
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -1,6 +1,7 @@
 #include "core/persistence/project_registry_service.h"
 
 #include "core/async/async_mutex.h"
+#include "core/async/worker.h"
 #include "core/json/json.h"
 #include "core/platform/file_system.h"
 #include "core/persistence/import_stash_recovery.h"
@@ -11,6 +12,7 @@
 #include "core/platform/paths.h"
 #include "core/project_package/project_manifest.h"
 #include "core/project_package/project_package.h"
+#include "core/project_package/project_package_service.h"
 #include "core/time/clock.h"
 
 #include <QCoreApplication>
@@ -112,8 +114,16 @@ ProjectRegistryUnreadableException::ProjectRegistryUnreadableException(QString p
       m_path(std::move(path)),
       m_error(std::move(error)) {}
 
-ProjectRegistryService::ProjectRegistryService(std::optional<ProjectPaths> paths, const Clock& clock)
-    : m_paths(std::move(paths)), m_clock(&clock), m_mutex(std::make_unique<AsyncMutex>()) {}
+ProjectRegistryService::ProjectRegistryService(std::optional<ProjectPaths> paths, const Clock& clock,
+                                               const MoveFileOperations& moves)
+    : m_paths(std::move(paths)), m_clock(&clock), m_moveOperations(&moves), m_mutex(std::make_unique<AsyncMutex>()) {}
+
+const MoveFileOperations& ProjectRegistryService::platformMoves() { return MoveFileOperations::platform(); }
+
+QCoro::Task<QString> ProjectRegistryService::registryFile() const {
+  const QString file = co_await requirePaths().registry();
+  co_return file;
+}
 
 ProjectRegistryService::~ProjectRegistryService() = default;
 
@@ -172,7 +182,11 @@ QCoro::Task<std::vector<ProjectModel>> ProjectRegistryService::loadUnlocked() {
 
   ProjectMoveRecoverySink moves;
   try {
-    ProjectMoveRecovery::recoverInterruptedMovesInto(root, moves, MoveFileOperations::platform());
+    ProjectMoveRecovery::recoverRecordedMoves(file, moves, *m_moveOperations);
+  } catch (const FileSystemException&) {
+  }
+  try {
+    ProjectMoveRecovery::recoverInterruptedMovesInto(root, moves, *m_moveOperations);
   } catch (const FileSystemException&) {
   }
   bool moved = false;
@@ -188,14 +202,23 @@ QCoro::Task<std::vector<ProjectModel>> ProjectRegistryService::loadUnlocked() {
     }
   }
   if (moved) co_await save(file, entries);
-  moves.consumeTravelledMarkers();
-  moves.consumeLeftoverSources(MoveFileOperations::platform());
+  if (!moves.cleanups().empty()) {
+    // Deleting what is left of a source grows with the project.
+    const MoveFileOperations* operations = m_moveOperations;
+    auto finish = [&moves, operations] { moves.finish(*operations); };
+    co_await async::runOnWorker(finish);
+  }
   for (const ProjectModel& entry : entries) {
+    if (ProjectMoveRecovery::isMoving(entry.id())) continue;
     if (moves.keptFolders().contains(paths::canonicalize(entry.localPath()))) continue;
     ProjectMoveRecovery::consumeMoveMarkerQuietly(entry.localPath() + QLatin1Char('/') +
                                                   ProjectPackage::kMovePendingMarkerName);
   }
 
+  try {
+    removeUnfinishedCreations(root, entries);
+  } catch (const FileSystemException&) {
+  }
   Entries admitted = admitMarkedCreations(root, entries);
   if (admitted.empty()) co_return entries;
   for (const ProjectModel& model : admitted) entries.push_back(model);
@@ -246,6 +269,22 @@ std::vector<ProjectModel> ProjectRegistryService::admitMarkedCreations(const QSt
                                                .tags = {}});
   }
   return admitted;
+}
+
+void ProjectRegistryService::removeUnfinishedCreations(const QString& folder, const Entries& known) const {
+  if (!fs::isDirectory(folder)) return;
+  QSet<QString> registeredFolders;
+  for (const ProjectModel& entry : known) registeredFolders.insert(paths::canonicalize(entry.localPath()));
+  for (const DirectEntry& entry : listDirectEntries(folder)) {
+    if (entry.kind != DirectEntry::Kind::folder || !entry.name.endsWith(ProjectPackage::kSuffix)) continue;
+    const ProjectPackage package(entry.name.chopped(ProjectPackage::kSuffix.size()), entry.path);
+    if (hasId(known, package.projectId()) || registeredFolders.contains(paths::canonicalize(entry.path))) continue;
+    if (!ProjectPackageService::isUnfinishedCreation(package)) continue;
+    try {
+      ProjectPackageService::removeUnfinishedCreation(package);
+    } catch (const FileSystemException&) {
+    }
+  }
 }
 
 QCoro::Task<void> ProjectRegistryService::save(QString registryFile, std::vector<ProjectModel> entries) {

@@ -3,8 +3,8 @@
 // an audit log of every change and a tombstone list of removed ids. Loading
 // is also when the store repairs itself after a crash: the registry comes
 // back from its backup, interrupted imports are put back, interrupted moves
-// are finished and moved packages adopted, and packages whose creation
-// finished on disk are admitted.
+// are finished and moved packages adopted, packages whose creation finished
+// on disk are admitted, and those whose creation was cut short are removed.
 #include "core/domain/project_model.h"
 #include "core/errors.h"
 #include "core/persistence/project_paths.h"
@@ -20,6 +20,7 @@ namespace zelk {
 
 class AsyncMutex;
 class Clock;
+class MoveFileOperations;
 
 class ProjectRegistryUnreadableException : public ZelkException {
  public:
@@ -37,9 +38,15 @@ class ProjectRegistryService {
  public:
   static constexpr int kAuditLogLines = 500;
 
-  // Without paths every operation fails with a StateError.
-  ProjectRegistryService(std::optional<ProjectPaths> paths, const Clock& clock);
+  // Without paths every operation fails with a StateError. `moves` (the
+  // platform's unless given) carries out the repairs of interrupted moves;
+  // it must outlive the service.
+  ProjectRegistryService(std::optional<ProjectPaths> paths, const Clock& clock,
+                         const MoveFileOperations& moves = platformMoves());
   ~ProjectRegistryService();
+
+  // The registry file, `projects.json`; move records lie beside it.
+  QCoro::Task<QString> registryFile() const;
 
   QCoro::Task<std::vector<ProjectModel>> load();
   // Replaces the entry with the model's id in place, or appends it.
@@ -63,10 +70,13 @@ class ProjectRegistryService {
   void appendAudit(const QString& registryFile, const char* op, const std::optional<QString>& id,
                    std::size_t after) const;
   std::vector<ProjectModel> admitMarkedCreations(const QString& folder, const std::vector<ProjectModel>& known) const;
+  void removeUnfinishedCreations(const QString& folder, const std::vector<ProjectModel>& known) const;
   const ProjectPaths& requirePaths() const;
+  static const MoveFileOperations& platformMoves();
 
   std::optional<ProjectPaths> m_paths;
   const Clock* m_clock;
+  const MoveFileOperations* m_moveOperations;
   std::unique_ptr<AsyncMutex> m_mutex;
 };
 

@@ -4,6 +4,7 @@
 #include "core/persistence/project_move_recovery.h"
 #include "core/persistence/project_move_service.h"
 #include "core/persistence/project_registry_service.h"
+#include "core/platform/paths.h"
 #include "core/project_package/project_package.h"
 
 #include <algorithm>
@@ -23,12 +24,29 @@ QCoro::Task<QString> ProjectRelocationService::relocateProject(QString destinati
     throw StateError(QStringLiteral("Project ") + projectId + QStringLiteral(" is not registered"));
   }
   const ProjectModel model = *entry;
-  const QString moved = co_await m_mover->movePackage(destination, model.localPath());
+  const QString source = model.localPath();
+  const QString target = paths::join(destination, paths::baseName(source));
+  // Already there: the load above may just have finished an interrupted
+  // move of this project.
+  if (paths::canonicalize(target) == paths::canonicalize(source)) co_return source;
+
+  // From the record until it is deleted, this process's registry loads
+  // leave the move to this call.
+  const QString name = paths::baseName(source);
+  const QString folderId = name.endsWith(ProjectPackage::kSuffix) ? name.chopped(ProjectPackage::kSuffix.size()) : name;
+  const ProjectMoveRecovery::ActiveMove active(folderId);
+  const QString registryFile = co_await m_registry->registryFile();
+  const QString record = ProjectMoveRecovery::recordFileOf(registryFile, folderId);
+  const QString moved = co_await m_mover->movePackage(destination, source, record);
   // Built outside the await: g++ 12 destroys temporaries of a co_await
   // expression twice.
   ProjectModel relocated = model.copyWith({.localPath = moved});
   co_await m_registry->upsert(std::move(relocated));
-  ProjectMoveRecovery::consumeMoveMarkerQuietly(moved + QLatin1Char('/') + ProjectPackage::kMovePendingMarkerName);
+  // The marker first: a record without it proves nothing, so a crash
+  // between the two leaves nothing to undo.
+  ProjectMoveRecovery::consumeMoveMarkerQuietly(moved + QLatin1Char('/') + ProjectPackage::kMovePendingMarkerName,
+                                                m_mover->operations());
+  ProjectMoveRecovery::consumeMoveMarkerQuietly(record, m_mover->operations());
   co_return moved;
 }
 

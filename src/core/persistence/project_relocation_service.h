@@ -1,7 +1,10 @@
 #pragma once
 // Moves a registered project's package folder and points its registry entry
 // to the new place. The registry is not locked during the move: the lookup
-// and the update are two separate registry operations.
+// and the update are two separate registry operations. A record of the move
+// beside the registry, written before anything moves, lets the next
+// registry load finish a move that a crash cut short, wherever the package
+// went.
 #include <QString>
 
 #include <qcoro/qcorotask.h>

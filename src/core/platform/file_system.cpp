@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -54,16 +55,18 @@ QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
 bool lstatPath(const QString& path, struct stat& info) { return ::lstat(native(path).constData(), &info) == 0; }
 
-void copyFileContents(const QString& source, const QString& destination, mode_t mode) {
+void copyFileContents(const QString& source, const QString& destination, const struct stat& info) {
   const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
   if (in < 0) fail("Cannot open file", source);
-  const int out = ::open(native(destination).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode & 0777);
+  const int out =
+      ::open(native(destination).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 0777);
   if (out < 0) {
     const int error = errno;
     ::close(in);
     fail("Cannot create file", destination, error);
   }
-  constexpr size_t kChunk = 1 << 20;
+  // Large reads for large files; a package holds many small ones too.
+  const size_t kChunk = static_cast<size_t>(std::clamp<off_t>(info.st_size, 64 << 10, 1 << 20));
   std::unique_ptr<char[]> buffer(new char[kChunk]);
   for (;;) {
     ssize_t n = ::read(in, buffer.get(), kChunk);
@@ -89,6 +92,13 @@ void copyFileContents(const QString& source, const QString& destination, mode_t 
     }
   }
   ::close(in);
+  // The copy may be published by a rename or outlive its source: its bytes
+  // reach the disk before the caller goes on.
+  if (::fsync(out) != 0) {
+    const int error = errno;
+    ::close(out);
+    fail("Cannot flush file", destination, error);
+  }
   if (::close(out) != 0) fail("Cannot close file", destination);
 }
 
@@ -109,8 +119,9 @@ void copyEntry(const QString& treeRoot, const QString& source, const QString& de
     for (const DirectEntry& entry : listDirectEntries(source)) {
       copyEntry(treeRoot, entry.path, destination + QLatin1Char('/') + entry.name);
     }
+    syncDirectory(destination);
   } else if (S_ISREG(info.st_mode)) {
-    copyFileContents(source, destination, info.st_mode);
+    copyFileContents(source, destination, info);
   }
   // Sockets, pipes and devices are not project content; they are skipped.
 }
@@ -172,7 +183,11 @@ void writeFileSynced(const QString& path, const QByteArray& data) {
 void syncDirectory(const QString& path) {
   const int fd = ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) fail("Cannot open directory", path);
-  ::fsync(fd);
+  if (::fsync(fd) != 0) {
+    const int error = errno;
+    ::close(fd);
+    fail("Cannot flush directory", path, error);
+  }
   ::close(fd);
 }
 
@@ -186,15 +201,27 @@ void createDirectories(const QString& path) {
   if (isDirectory(path)) return;
   const QString parent = QFileInfo(path).absolutePath();
   if (parent != path && !isDirectory(parent)) createDirectories(parent);
-  if (::mkdir(native(path).constData(), 0755) != 0 && errno != EEXIST) fail("Cannot create directory", path);
+  if (::mkdir(native(path).constData(), 0755) != 0) {
+    const int error = errno;
+    // Something that is not a folder (a file, a broken link) may hold the
+    // name: the caller must not take it for a folder.
+    if (error != EEXIST || !isDirectory(path)) fail("Cannot create directory", path, error);
+  }
 }
 
 void removeFile(const QString& path) {
   if (::unlink(native(path).constData()) != 0) fail("Cannot delete file", path);
 }
 
+void copyFileSynced(const QString& source, const QString& destination) {
+  struct stat info {};
+  if (::stat(native(source).constData(), &info) != 0) fail("Cannot read entry", source);
+  copyFileContents(source, destination, info);
+}
+
 void copyRecursive(const QString& source, const QString& destination) {
   copyEntry(paths::canonicalize(source), source, destination);
+  syncDirectory(QFileInfo(destination).absolutePath());
 }
 
 void removeRecursive(const QString& path) {

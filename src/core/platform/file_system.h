@@ -30,12 +30,21 @@ QByteArray readFile(const QString& path);
 // Writes the bytes, flushes them to the disk and closes the file.
 void writeFileSynced(const QString& path, const QByteArray& data);
 // Flushes a folder's entries, so a rename inside it survives a power loss.
+// A failed flush is raised.
 void syncDirectory(const QString& path);
 void renamePath(const QString& from, const QString& to);
+// Creates the folder and its parents. Fails when something other than a
+// folder holds the name.
 void createDirectories(const QString& path);
 void removeFile(const QString& path);
+// Copies one regular file (links followed), replacing `destination`, and
+// flushes the copy to the disk.
+void copyFileSynced(const QString& source, const QString& destination);
 // Copies a file or a folder tree. Symbolic links that lead inside the tree
 // are followed; one that leads out of it stops the copy with AccessDenied.
+// When it returns, every file and folder of the copy and the copy's own
+// entry in its parent are on the disk, so a rename may publish it and its
+// source may go; a failed flush is raised like any other failure.
 void copyRecursive(const QString& source, const QString& destination);
 // Removes a file or a folder tree; symbolic links are removed themselves and
 // never followed. A missing path is not an error.

@@ -1,10 +1,11 @@
 #pragma once
-// Makes new, empty project packages under one projects root: folders, a
-// creation marker, the database and the manifest. The caller registers the
-// project afterwards; registering removes the marker.
+// Makes new, empty project packages under one projects root: a creation
+// marker first, then the folders, the database and the manifest last. The
+// caller registers the project afterwards; registering removes the marker.
 #include "core/project_package/project_package.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <qcoro/qcorotask.h>
@@ -29,6 +30,18 @@ class ProjectPackageService {
   QCoro::Task<ProjectPackage> create(QString description, QString name) const;
 
   const QString& projectsRoot() const { return m_projectsRoot; }
+
+  // The folders a creation makes inside the package, relative to its root,
+  // in the order made.
+  static const QStringList& creationFolders();
+  // True only for a creation provably cut short: the package holds nothing
+  // a creation does not make, it is empty or holds its creation marker (no
+  // creation at work holds that marker), and its manifest, written last, is
+  // missing or cut short. The caller makes sure no registry entry names it.
+  static bool isUnfinishedCreation(const ProjectPackage& package);
+  // Deletes such a package, its marker last, so that a deletion cut short
+  // is still recognised.
+  static void removeUnfinishedCreation(const ProjectPackage& package);
 
  private:
   QString m_projectsRoot;
