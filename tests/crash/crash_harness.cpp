@@ -54,14 +54,22 @@ void removeFilesBelow(const QString& folder) {
   while (it.hasNext()) QFile::remove(it.next());
 }
 
-// Runs for every kill point, so the kernel copies the bytes: no buffer to
-// allocate and poison for each file.
+// Runs for every kill point: plain reads and writes through one buffer,
+// not a buffer allocated (and poisoned) for each file.
 void copyFile(const QString& from, const QString& to) {
   const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
   const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   ASSERT_GE(in, 0) << from.toStdString();
   ASSERT_GE(out, 0) << to.toStdString();
-  while (::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0) > 0) {
+  static char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n <= 0) break;
+    for (ssize_t written = 0; written < n;) {
+      const ssize_t w = ::write(out, buffer + written, static_cast<std::size_t>(n - written));
+      ASSERT_GT(w, 0) << to.toStdString();
+      written += w;
+    }
   }
   ::close(in);
   ::close(out);
@@ -215,7 +223,7 @@ EndStates CrashHarness::endStatesOf(const CrashPlan& plan, ChildRun* uncut) {
     EXPECT_EQ(unfailed.outcome(), "done") << unfailed.output.toStdString();
     ends.unfailed = stateAfterNextStart();
   }
-  const std::vector<StateDifference> change = compareStates(ends.after, ends.before, plan.optional);
+  const std::vector<StateDifference> change = compareStates(ends.after, ends.before, QRegularExpression());
   EXPECT_TRUE(isSound(ends.before)) << "before: "
                                     << listDifferences(compareStates(ends.before, {}, {}), 40).toStdString();
   EXPECT_TRUE(isSound(ends.after)) << "after: " << listDifferences(compareStates(ends.after, {}, {}), 40).toStdString();
@@ -249,24 +257,31 @@ std::vector<long> CrashHarness::chooseKillPoints(const QStringList& trace, long 
   for (const QString& line : trace) {
     if (const auto parsed = parseTraceLine(line)) entries[parsed->first] = parsed->second;
   }
-  auto kindOf = [&](long k) {
+  // Writes, creations and new folders make things; deletions remove them.
+  auto phaseOf = [&](long k) {
     const auto it = entries.find(k);
-    return it == entries.end() ? QString() : it->second.kind;
+    if (it == entries.end()) return QString();
+    const QString& kind = it->second.kind;
+    if (kind == QLatin1String("unlink") || kind == QLatin1String("rmdir")) return QStringLiteral("remove");
+    if (kind == QLatin1String("rename") || kind == QLatin1String("link")) return kind;
+    return QStringLiteral("make");
   };
   auto isWriteTo = [&](long k, const QString& path) {
     const auto it = entries.find(k);
     return it != entries.end() && it->second.kind == QLatin1String("write") && it->second.path == path;
   };
-  // Renames publish and links appear at once, and the last changes finish an
+  // Renames and links publish at once; the first and the last change of
+  // each run of making or removing begin and end a step (the last removal
+  // of a tree is the folder itself), and the last changes finish the
   // operation: those are always run.
   std::vector<long> always;
   std::vector<long> others;
   for (long k = 1; k <= changes; ++k) {
-    const QString kind = kindOf(k);
-    if (kind == QLatin1String("rename") || kind == QLatin1String("link") || k > changes - 3) {
+    const QString phase = phaseOf(k);
+    const bool boundary = phase != phaseOf(k - 1) || phase != phaseOf(k + 1);
+    if (phase == QLatin1String("rename") || phase == QLatin1String("link") || boundary || k > changes - 3) {
       always.push_back(k);
-    } else if (kind != QLatin1String("write") || !isWriteTo(k - 1, entries[k].path) ||
-               !isWriteTo(k + 1, entries[k].path)) {
+    } else if (!isWriteTo(k - 1, entries[k].path) || !isWriteTo(k + 1, entries[k].path)) {
       others.push_back(k);
     }
   }
@@ -314,14 +329,19 @@ void CrashHarness::explore(const CrashPlan& plan) {
           QStringLiteral("  the child was not killed there (exit %1): %2").arg(run.exitCode).arg(run.output.right(400));
     } else {
       const StoreState state = stateAfterNextStart();
-      const std::vector<StateDifference> fromBefore = compareStates(state, ends.before, plan.optional);
-      const std::vector<StateDifference> fromAfter = compareStates(state, ends.after, plan.optional);
-      const bool unfailed = ends.unfailed && compareStates(state, *ends.unfailed, plan.optional).empty();
-      if (fromBefore.empty() || fromAfter.empty() || unfailed) continue;
-      const bool nearerBefore = fromBefore.size() <= fromAfter.size();
-      failure = QStringLiteral("  differs from the state %1 the operation in:\n")
-                    .arg(nearerBefore ? QStringLiteral("before") : QStringLiteral("after")) +
-                listDifferences(nearerBefore ? fromBefore : fromAfter, 8);
+      std::vector<std::pair<QString, std::vector<StateDifference>>> candidates{
+          {QStringLiteral("the state before the operation"), compareStates(state, ends.before, plan.optional)},
+          {QStringLiteral("the state after the operation"), compareStates(state, ends.after, plan.optional)}};
+      if (ends.unfailed) {
+        candidates.emplace_back(QStringLiteral("the state after the operation had it not failed"),
+                                compareStates(state, *ends.unfailed, plan.optional));
+      }
+      const auto nearest = std::min_element(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
+        return a.second.size() < b.second.size();
+      });
+      if (nearest->second.empty()) continue;
+      failure = QStringLiteral("  differs from ") + nearest->first + QStringLiteral(" in:\n") +
+                listDifferences(nearest->second, 8);
     }
     failures[failure].push_back(point);
     firstPoint.try_emplace(failure, k);

@@ -53,7 +53,7 @@ struct CrashPlan {
 class CrashHarness {
  public:
   // Kill points per operation at most; above that, a spread is chosen.
-  static constexpr int kKillPointBudget = 16;
+  static constexpr int kKillPointBudget = 20;
 
   CrashHarness();
 
@@ -89,9 +89,10 @@ class CrashHarness {
   void explore(const CrashPlan& plan);
 
   // Every change when they fit the budget. Else every rename and link, the
-  // last three changes and the point after them, and as many of the other
-  // changes as still fit, spread evenly; of a run of writes to one file
-  // only the first and the last count.
+  // first and last change of each run of makings or removals, the last
+  // three changes and the point after them (spread evenly when even these
+  // are too many), then as many of the other changes as still fit; of a
+  // run of writes to one file only the first and the last count.
   static std::vector<long> chooseKillPoints(const QStringList& trace, long changes, int budget);
 
  private:

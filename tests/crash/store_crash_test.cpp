@@ -40,14 +40,14 @@ CrashPlan restore(CrashHarness& h) {
   return {.arguments = {"restore", package.root(), package.projectId(), backup}, .optional = kEmergencyBackup};
 }
 
-// The database cannot be swapped in, so the restore puts the project back.
+// The database cannot be swapped in, so the restore puts the project back
+// and keeps only its emergency backup.
 CrashPlan restoreWhoseSwapFails(CrashHarness& h) {
   QString backup;
   const ProjectPackage package = projectWithBackup(h, &backup);
   return {.arguments = {"restore-refused-swap", package.root(), package.projectId(), backup},
           .outcome = QStringLiteral("FileSystemException: Cannot rename"),
           .optional = kEmergencyBackup,
-          .changesState = false,
           .unfailed = {"restore", package.root(), package.projectId(), backup}};
 }
 
