@@ -1,13 +1,14 @@
-// Each operation of the project store killed before every change it makes
-// to the disk: after the next start the store must be wholly as before the
-// operation or wholly as after it.
+// Each operation of the project store killed before the changes it makes
+// to the disk (every one, or a spread when there are many): after the next
+// start the store must be wholly as before the operation or wholly as after
+// it.
 #include "core/persistence/durable_draft_journal.h"
 #include "core/platform/timer_source.h"
 #include "crash_harness.h"
 #include "support/async/blocking_wait.h"
 #include "support/project_database_fixtures.h"
 
-#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
