@@ -1,0 +1,254 @@
+// The crash child: runs one operation of the project store against a
+// fixture the test prepared, with the disk-change counter armed around it.
+//
+//   crash_child <operation> <arguments...>   one operation, set up by the
+//                                            ZELK_CRASH_* variables
+//   crash_child --serve                      operations read from stdin
+//
+// An operation prints the number of changes it made and ends without
+// running exit handlers. With a change to kill at, the counter kills the
+// process before it; a number past the last change kills it right after the
+// operation.
+#include "child/disk_change_shim.h"
+#include "core/errors.h"
+#include "core/persistence/durable_draft_journal.h"
+#include "core/persistence/move_file_operations.h"
+#include "core/persistence/project_backup_service.h"
+#include "core/persistence/project_move_service.h"
+#include "core/persistence/project_paths.h"
+#include "core/persistence/project_registry_service.h"
+#include "core/persistence/project_relocation_service.h"
+#include "core/persistence/project_session.h"
+#include "core/persistence/project_session_manager.h"
+#include "core/persistence/restore_areas.h"
+#include "core/platform/drive_space_reader.h"
+#include "core/platform/file_system.h"
+#include "core/platform/timer_source.h"
+#include "core/project_package/project_manifest.h"
+#include "core/project_package/project_manifest_writer.h"
+#include "core/project_package/project_package_service.h"
+#include "next_start.h"
+#include "support/async/blocking_wait.h"
+#include "support/fake_clock.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace zelk::testing {
+namespace {
+
+// Every rename but the publishing one crosses a volume, as in the move tests.
+class CrossVolumeOperations final : public MoveFileOperations {
+ public:
+  void rename(const QString& from, const QString& to) const override {
+    if (!from.endsWith(ProjectMoveService::kStagingSuffix)) {
+      throw FileSystemException(FileSystemErrorKind::CrossDevice, QStringLiteral("Cannot rename"), from,
+                                QStringLiteral("Invalid cross-device link"));
+    }
+    MoveFileOperations::rename(from, to);
+  }
+};
+
+// The swap of the database fails, so the restore rolls back.
+void placeButRefuseDatabase(const QString& live, const QString& staged) {
+  if (live.endsWith(QStringLiteral("/database/project.db"))) {
+    throw FileSystemException(FileSystemErrorKind::Busy, QStringLiteral("Cannot rename"), staged,
+                              QStringLiteral("Device or resource busy"));
+  }
+  placeStagedEntity(live, staged);
+}
+
+QCoro::Task<void> restore(ProjectPackage package, QString backup, bool refuseDatabase, const Clock* clock) {
+  const ProjectBackupService backups =
+      refuseDatabase ? ProjectBackupService(*clock, &placeButRefuseDatabase) : ProjectBackupService(*clock);
+  co_await backups.restore(backup, package);
+}
+
+QCoro::Task<void> backUp(ProjectPackage package, const Clock* clock) {
+  const ProjectBackupService backups(*clock);
+  co_await backups.create(package, QStringLiteral("manual"), QStringLiteral("Before the big edit"));
+}
+
+QCoro::Task<void> move(QString root, QString id, QString destination, bool acrossVolumes, const Clock* clock) {
+  static const CrossVolumeOperations crossVolume;
+  ProjectRegistryService registry(ProjectPaths::withRoot(root), *clock);
+  const ProjectMoveService mover(PlatformDriveSpaceReader::instance(), *clock,
+                                 acrossVolumes ? crossVolume : MoveFileOperations::platform());
+  ProjectRelocationService relocation(registry, mover);
+  co_await relocation.relocateProject(destination, id);
+}
+
+QCoro::Task<void> writeManifest(ProjectPackage package, const Clock* clock) {
+  const ProjectManifest read = ProjectManifest::fromJsonText(fs::readFile(package.manifestFile()));
+  const ProjectManifest renamed({.projectId = read.projectId(),
+                                 .name = read.name() + QStringLiteral(" (renamed)"),
+                                 .description = read.description(),
+                                 .createdAt = read.createdAt(),
+                                 .updatedAt = clock->nowUtc(),
+                                 .applicationVersion = read.applicationVersion(),
+                                 .projectVersion = read.projectVersion(),
+                                 .tags = read.tags()});
+  ProjectManifestWriter(package).write(renamed);
+  co_return;
+}
+
+QCoro::Task<void> writeRegistry(QString root, QString id, const Clock* clock) {
+  ProjectRegistryService registry(ProjectPaths::withRoot(root), *clock);
+  for (const ProjectModel& entry : co_await registry.load()) {
+    if (entry.id() != id) continue;
+    ProjectModel renamed({.id = entry.id(),
+                          .name = entry.name() + QStringLiteral(" (renamed)"),
+                          .description = entry.description(),
+                          .createdAt = entry.createdAt(),
+                          .updatedAt = clock->nowUtc(),
+                          .lastOpenedAt = entry.lastOpenedAt(),
+                          .localPath = entry.localPath(),
+                          .version = entry.version(),
+                          .thumbnailPath = entry.thumbnailPath(),
+                          .tags = entry.tags()});
+    co_await registry.upsert(std::move(renamed));
+    co_return;
+  }
+  throw StateError(QStringLiteral("no such project: ") + id);
+}
+
+QCoro::Task<void> stageDraft(QString folder, QString sceneId, QString content, const Clock* clock) {
+  DurableDraftJournal journal(folder, *clock, TimerSource::system());
+  co_await journal.stage(sceneId, content);
+  co_await journal.close();
+}
+
+QCoro::Task<void> openAndClose(ProjectPackage package, const Clock* clock) {
+  ProjectSessionManager::Setup setup;
+  setup.clock = clock;
+  ProjectSessionManager manager(std::move(setup));
+  const std::shared_ptr<ProjectSession> session = co_await manager.open(package);
+  co_await session->close();
+}
+
+QCoro::Task<void> create(QString root, const Clock* clock) {
+  const ProjectPackageService service(root, *clock);
+  co_await service.create(QStringLiteral("A new saga"), QStringLiteral("Saga"));
+}
+
+QCoro::Task<void> nextStart(QString root, const Clock* clock) {
+  runNextStart(root, *clock);
+  co_return;
+}
+
+using Operation = std::function<QCoro::Task<void>()>;
+
+Operation operationFor(const QStringList& a, const Clock* clock) {
+  const QString name = a.value(0);
+  auto package = [&] { return ProjectPackage(a.value(2), a.value(1)); };
+  if (name == "restore" || name == "restore-refused-swap") {
+    return [p = package(), b = a.value(3), r = name != "restore", clock] { return restore(p, b, r, clock); };
+  }
+  if (name == "backup") return [p = package(), clock] { return backUp(p, clock); };
+  if (name == "move" || name == "move-across-volumes") {
+    return [r = a.value(1), id = a.value(2), d = a.value(3), x = name != "move", clock] {
+      return move(r, id, d, x, clock);
+    };
+  }
+  if (name == "write-manifest") return [p = package(), clock] { return writeManifest(p, clock); };
+  if (name == "write-registry") return [r = a.value(1), id = a.value(2), clock] { return writeRegistry(r, id, clock); };
+  if (name == "stage-draft") {
+    return [f = a.value(1), s = a.value(2), c = a.value(3), clock] { return stageDraft(f, s, c, clock); };
+  }
+  if (name == "open-close") return [p = package(), clock] { return openAndClose(p, clock); };
+  if (name == "create") return [r = a.value(1), clock] { return create(r, clock); };
+  if (name == "next-start") return [r = a.value(1), clock] { return nextStart(r, clock); };
+  return {};
+}
+
+}  // namespace
+}  // namespace zelk::testing
+
+namespace {
+
+// Runs one operation in this process and ends it.
+[[noreturn]] void runOperation(int argc, char** argv, const QStringList& arguments) {
+  using namespace zelk;
+  QCoreApplication application(argc, argv);
+  // A fixed time, so that what the operation writes is the same in every run.
+  const testing::FakeClock clock(DateTime::utcFromFields(2024, 2, 3, 4, 5, 6));
+  const testing::Operation operation = testing::operationFor(arguments, &clock);
+  if (!operation) {
+    std::fprintf(stderr, "crash_child: unknown operation\n");
+    ::_exit(2);
+  }
+
+  QString outcome = QStringLiteral("done");
+  crash_shim_arm();
+  try {
+    testing::blockingWait(operation());
+  } catch (const ZelkException& error) {
+    outcome = error.toString();
+  } catch (const std::exception& error) {
+    outcome = QString::fromUtf8(error.what());
+  }
+  const long changes = crash_shim_disarm();
+  crash_shim_trace(("END " + outcome).toUtf8().constData());
+  const char* killAt = std::getenv("ZELK_CRASH_KILL_AT");
+  if (killAt != nullptr && std::atol(killAt) > 0) ::kill(::getpid(), SIGKILL);
+  std::printf("%ld\n", changes);
+  std::fflush(stdout);
+  // Exit handlers are not what this run is about.
+  ::_exit(0);
+}
+
+// Loading the app library costs far more than an operation, so the server
+// loads it once and forks a process per request. A request is one line of
+// tab-separated fields: the change to kill at, the watched root, the trace
+// file, the output file, then the operation and its arguments. The answer is
+// one line: the signal that ended the process (0 for none) and its exit code.
+int serve(int argc, char** argv) {
+  char* line = nullptr;
+  size_t capacity = 0;
+  while (::getline(&line, &capacity, stdin) > 0) {
+    const QStringList fields = QString::fromUtf8(line).chopped(1).split(QLatin1Char('\t'));
+    if (fields.size() < 5) {
+      std::fprintf(stdout, "-1 -1\n");
+      std::fflush(stdout);
+      continue;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setenv("ZELK_CRASH_KILL_AT", fields[0].toUtf8().constData(), 1);
+      ::setenv("ZELK_CRASH_ROOT", fields[1].toUtf8().constData(), 1);
+      ::setenv("ZELK_CRASH_TRACE", fields[2].toUtf8().constData(), 1);
+      const int output = ::open(fields[3].toUtf8().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      ::dup2(output, STDOUT_FILENO);
+      ::dup2(output, STDERR_FILENO);
+      ::close(STDIN_FILENO);
+      runOperation(argc, argv, fields.mid(4));
+    }
+    int status = 0;
+    while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    const int signal = pid > 0 && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    const int code = pid > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::fprintf(stdout, "%d %d\n", signal, code);
+    std::fflush(stdout);
+  }
+  std::free(line);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--serve") == 0) return serve(argc, argv);
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(QString::fromLocal8Bit(argv[i]));
+  runOperation(argc, argv, arguments);
+}
