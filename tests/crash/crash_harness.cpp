@@ -24,6 +24,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
+#include <ctime>
 #include <iostream>
 #include <map>
 
@@ -31,8 +32,13 @@ namespace zelk::testing {
 
 namespace {
 
-// When the next start runs: later than the operation and the fixture.
-DateTime nextStartTime() { return DateTime::utcFromFields(2024, 3, 4, 5, 6, 7); }
+// When the next start runs: later than the operation and the fixture, and
+// later than the real time the killed child wrote its files (whose age the
+// next start may judge), the same for every run of one test program.
+DateTime nextStartTime() {
+  static const std::int64_t seconds = ::time(nullptr) / 60 * 60 + 3600;
+  return DateTime::fromSecondsSinceEpoch(seconds, true);
+}
 
 struct TraceEntry {
   QString kind;

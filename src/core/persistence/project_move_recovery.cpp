@@ -135,11 +135,19 @@ void finishRecordedMove(const QString& recordFile, const MoveMarker& record, con
   }
 
   const bool atSource = holdsMarker(source, record.text);
+  // A copy that was never published, and the write probe of its check.
+  auto unpublishedCopy = [&destination](MoveCleanup& cleanup) {
+    cleanup.leftoverTree = destination + ProjectMoveService::kStagingSuffix;
+    cleanup.files.push_back(paths::dirName(destination) + QLatin1Char('/') + ProjectMoveService::kProbeFileName);
+  };
   if (atSource && !fs::exists(destination)) {
     try {
       operations.rename(source, destination);
       sink.addRolled({projectId, destination});
-      sink.addCleanup(deleting({markerIn(destination), recordFile}, destination));
+      // A copy begun earlier, when the rename failed, is left over.
+      MoveCleanup cleanup = deleting({markerIn(destination), recordFile}, destination);
+      unpublishedCopy(cleanup);
+      sink.addCleanup(std::move(cleanup));
       return;
     } catch (const FileSystemException&) {
       // Another volume, or a destination out of reach: the move is undone.
@@ -147,11 +155,7 @@ void finishRecordedMove(const QString& recordFile, const MoveMarker& record, con
   }
   if (atSource) {
     MoveCleanup undo;
-    if (!fs::exists(destination)) {
-      // A copy that was never published, and the write probe of its check.
-      undo.leftoverTree = destination + ProjectMoveService::kStagingSuffix;
-      undo.files.push_back(paths::dirName(destination) + QLatin1Char('/') + ProjectMoveService::kProbeFileName);
-    }
+    if (!fs::exists(destination)) unpublishedCopy(undo);
     undo.files << markerIn(source) << recordFile;
     sink.addCleanup(std::move(undo));
     return;

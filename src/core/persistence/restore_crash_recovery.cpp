@@ -2,9 +2,11 @@
 
 #include "core/async/worker.h"
 #include "core/persistence/backup_exceptions.h"
+#include "core/persistence/disk_flush.h"
 #include "core/persistence/restore_areas.h"
 #include "core/persistence/restore_staging_journal.h"
 #include "core/platform/file_system.h"
+#include "core/platform/paths.h"
 
 namespace zelk {
 
@@ -16,6 +18,17 @@ namespace {
 int putBackDisplacedOriginal(const QString& live) {
   if (fs::exists(live) || !fs::exists(restoreOldPathOf(live))) return 0;
   restoreDisplacedOriginal(live);
+  return 1;
+}
+
+// A journaled area whose staged copy is gone was swapped in. A crash while
+// the displaced original was being deleted leaves the rest of it behind;
+// the live entity is the restored one, so the remains go.
+int finishSwap(const QString& live) {
+  const QString old = restoreOldPathOf(live);
+  if (!fs::exists(live) || !fs::exists(old)) return putBackDisplacedOriginal(live);
+  fs::removeRecursive(old);
+  flushFolder(paths::dirName(live));
   return 1;
 }
 
@@ -94,8 +107,10 @@ int RestoreCrashRecovery::recoverNow(const ProjectPackage& package) {
     if (fs::exists(staged)) {
       fs::removeRecursive(staged);
       ++actions;
+      actions += putBackDisplacedOriginal(live);
+    } else {
+      actions += finishSwap(live);
     }
-    actions += putBackDisplacedOriginal(live);
   }
   journal->consume();
   return actions;

@@ -32,6 +32,7 @@
 #include "support/fake_clock.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cerrno>
@@ -46,11 +47,14 @@
 namespace zelk::testing {
 namespace {
 
-// Every rename but the publishing one crosses a volume, as in the move tests.
+// A rename out of its folder crosses a volume, except the publishing one,
+// which stays on the destination volume; a rename within one folder never
+// leaves its volume.
 class CrossVolumeOperations final : public MoveFileOperations {
  public:
   void rename(const QString& from, const QString& to) const override {
-    if (!from.endsWith(ProjectMoveService::kStagingSuffix)) {
+    const bool withinOneFolder = QFileInfo(from).absolutePath() == QFileInfo(to).absolutePath();
+    if (!withinOneFolder && !from.endsWith(ProjectMoveService::kStagingSuffix)) {
       throw FileSystemException(FileSystemErrorKind::CrossDevice, QStringLiteral("Cannot rename"), from,
                                 QStringLiteral("Invalid cross-device link"));
     }
