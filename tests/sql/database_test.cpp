@@ -1,7 +1,9 @@
 // The connection: lazy open with migrations, closing, bound values,
 // savepoint transactions and the table-update watchers.
+#include "core/errors.h"
 #include "database/project/tables/assets.h"
 #include "database/sql/database.h"
+#include "support/platform_error_capture.h"
 #include "support/sqlite_shell.h"
 
 #include <QFileInfo>
@@ -237,6 +239,32 @@ TEST_F(DatabaseTest, TransactionsNotifyOnceAfterTheOutermostCommit) {
   subscription.cancel();
   database.insert(tag);
   EXPECT_TRUE(heard.empty());
+}
+
+// Watchers run once the change is in the file: a watcher's failure is the
+// watcher's own, reported to diagnostics, and changes nothing for the writer
+// or the watchers after it.
+TEST_F(DatabaseTest, AFailingWatcherIsReportedWithoutFailingTheWriteOrTheOtherWatchers) {
+  for (const bool inTransaction : {false, true}) {
+    SCOPED_TRACE(inTransaction ? "in a transaction" : "on its own");
+    QTemporaryDir folder;
+    Database database(folder.filePath(QStringLiteral("project.db")), 1, createAssets());
+    const sql::TableSubscription failing = database.watchTables(
+        {QStringLiteral("assets")}, [](const auto&) { throw StateError(QStringLiteral("watcher failed")); });
+    int heard = 0;
+    const sql::TableSubscription later = database.watchTables({QStringLiteral("assets")}, [&heard](const auto&) { ++heard; });
+    testing::PlatformErrorCapture reported;
+
+    if (inTransaction) {
+      database.transaction([&] { database.insert(asset(QStringLiteral("a1"))); });
+    } else {
+      database.insert(asset(QStringLiteral("a1")));
+    }
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(reported.texts(), QStringList{"StateError: watcher failed"});
+    EXPECT_EQ(database.transactionDepth(), 0);
+    EXPECT_EQ(assetIds(database), std::vector<QString>{QStringLiteral("a1")});
+  }
 }
 
 }  // namespace
