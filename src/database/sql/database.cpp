@@ -156,7 +156,8 @@ sqlite3_stmt* Database::prepare(const QString& sql, bool& cached) {
   return statement;
 }
 
-int Database::run(const QString& sql, const std::vector<SqlValue>& params, std::vector<ResultRow>* rows) {
+int Database::run(const QString& sql, const std::vector<SqlValue>& params,
+                  const std::function<bool(sqlite3_stmt*)>* visit) {
   ensureOpen();
   bool cached = false;
   sqlite3_stmt* statement = prepare(sql, cached);
@@ -197,12 +198,21 @@ int Database::run(const QString& sql, const std::vector<SqlValue>& params, std::
   }
 
   const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_handle);
-  std::shared_ptr<const ResultColumns> columns;
   for (;;) {
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) throwSqlite(sql);
-    if (rows == nullptr) continue;
+    if (visit != nullptr && !(*visit)(statement)) break;
+  }
+  return static_cast<int>(sqlite3_total_changes64(m_handle) - changesBefore);
+}
+
+int Database::execute(const QString& sql, const std::vector<SqlValue>& params) { return run(sql, params, nullptr); }
+
+std::vector<ResultRow> Database::query(const QString& sql, const std::vector<SqlValue>& params) {
+  std::vector<ResultRow> rows;
+  std::shared_ptr<const ResultColumns> columns;
+  const std::function<bool(sqlite3_stmt*)> collect = [&rows, &columns](sqlite3_stmt* statement) {
     const int count = sqlite3_column_count(statement);
     if (!columns) {
       std::vector<std::string> names;
@@ -226,16 +236,10 @@ int Database::run(const QString& sql, const std::vector<SqlValue>& params, std::
         }
       }
     }
-    rows->emplace_back(columns, std::move(values));
-  }
-  return static_cast<int>(sqlite3_total_changes64(m_handle) - changesBefore);
-}
-
-int Database::execute(const QString& sql, const std::vector<SqlValue>& params) { return run(sql, params, nullptr); }
-
-std::vector<ResultRow> Database::query(const QString& sql, const std::vector<SqlValue>& params) {
-  std::vector<ResultRow> rows;
-  run(sql, params, &rows);
+    rows.emplace_back(columns, std::move(values));
+    return true;
+  };
+  run(sql, params, &collect);
   return rows;
 }
 
@@ -391,14 +395,13 @@ int Database::deleteWhere(const TableSpec& table, const Expr& where) {
   return changed;
 }
 
-std::vector<ResultRow> Database::selectRows(const TableSpec& table, const Query& query) {
+QString Database::selectSql(const TableSpec& table, const Query& query, std::vector<SqlValue>& params) const {
   QString sql = QStringLiteral("SELECT ");
   for (std::size_t i = 0; i < table.columnCount; ++i) {
     if (i > 0) sql += QStringLiteral(", ");
     sql += quoted(table.columnData[i].sqlName);
   }
   sql += QStringLiteral(" FROM ") + quoted(table.sqlName);
-  std::vector<SqlValue> params;
   appendWhere(sql, params, query.where);
   for (std::size_t i = 0; i < query.orderBy.size(); ++i) {
     const OrderTerm& term = query.orderBy[i];
@@ -411,9 +414,24 @@ std::vector<ResultRow> Database::selectRows(const TableSpec& table, const Query&
     params.emplace_back(static_cast<long long>(query.limit.value_or(-1)));
     params.emplace_back(static_cast<long long>(query.offset));
   }
-  std::vector<ResultRow> rows;
-  run(sql, params, &rows);
-  return rows;
+  return sql;
+}
+
+std::vector<ResultRow> Database::selectRows(const TableSpec& table, const Query& query) {
+  std::vector<SqlValue> params;
+  const QString sql = selectSql(table, query, params);
+  return this->query(sql, params);
+}
+
+void Database::selectEach(const TableSpec& table, const Query& query,
+                          const std::function<bool(const StatementRow&)>& visit) {
+  std::vector<SqlValue> params;
+  const QString sql = selectSql(table, query, params);
+  // The statement's columns are the table's, in order.
+  const std::function<bool(sqlite3_stmt*)> step = [&table, &visit](sqlite3_stmt* statement) {
+    return visit(StatementRow(statement, table));
+  };
+  run(sql, params, &step);
 }
 
 TableSubscription Database::watchTables(std::vector<QString> tables, TableUpdateCallback callback) {

@@ -19,6 +19,7 @@
 #include "database/sql/expr.h"
 #include "database/sql/migration_strategy.h"
 #include "database/sql/result_row.h"
+#include "database/sql/statement_row.h"
 #include "database/sql/table_runtime.h"
 #include "database/sql/table_watchers.h"
 #include "database/sql/transaction.h"
@@ -27,6 +28,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -81,22 +83,41 @@ class Database {
   bool replace(const BundleRef& bundle);
   int deleteWhere(const TableSpec& table, const Expr& where);
   std::vector<ResultRow> selectRows(const TableSpec& table, const Query& query = {});
+  // The same select, each row handed in place to `visit` as it is stepped,
+  // until `visit` returns false (the rest is never read).
+  void selectEach(const TableSpec& table, const Query& query, const std::function<bool(const StatementRow&)>& visit);
 
+  // Typed rows are built straight from the statement.
   template <class Table>
   std::vector<typename Table::Row> select(const Query& query = {}) {
-    std::vector<ResultRow> rows = selectRows(Table::tableSpec(), query);
     std::vector<typename Table::Row> out;
-    out.reserve(rows.size());
-    for (const ResultRow& row : rows) out.push_back(Table::readRow(row));
+    selectEach(Table::tableSpec(), query, [&out](const StatementRow& row) {
+      out.push_back(Table::readRow(row));
+      return true;
+    });
     return out;
+  }
+  // Typed rows one at a time as they are stepped, until `visit(row)`
+  // returns false.
+  template <class Table, class Visit>
+  void selectEach(const Query& query, Visit visit) {
+    selectEach(Table::tableSpec(), query, [&visit](const StatementRow& row) { return visit(Table::readRow(row)); });
   }
   // At most one row; more than one throws StateError.
   template <class Table>
   std::optional<typename Table::Row> selectOne(const Query& query) {
-    std::vector<ResultRow> rows = selectRows(Table::tableSpec(), query);
-    if (rows.empty()) return std::nullopt;
-    if (rows.size() > 1) throwMoreThanOneRow(Table::tableSpec());
-    return Table::readRow(rows.front());
+    std::optional<typename Table::Row> found;
+    bool more = false;
+    selectEach(Table::tableSpec(), query, [&found, &more](const StatementRow& row) {
+      if (found) {
+        more = true;
+        return false;
+      }
+      found.emplace(Table::readRow(row));
+      return true;
+    });
+    if (more) throwMoreThanOneRow(Table::tableSpec());
+    return found;
   }
   template <class Table>
   int deleteWhere(const Expr& where) {
@@ -129,9 +150,11 @@ class Database {
   void openNow();
   void releaseHandle();
   sqlite3_stmt* prepare(const QString& sql, bool& cached);
-  // Runs one statement; collects rows when `rows` is given. Returns the
-  // number of rows changed.
-  int run(const QString& sql, const std::vector<SqlValue>& params, std::vector<ResultRow>* rows);
+  // Runs one statement, handing each row to `visit` (when given) until it
+  // returns false. Returns the number of rows changed.
+  int run(const QString& sql, const std::vector<SqlValue>& params,
+          const std::function<bool(sqlite3_stmt*)>* visit = nullptr);
+  QString selectSql(const TableSpec& table, const Query& query, std::vector<SqlValue>& params) const;
   [[noreturn]] void throwSqlite(const QString& sql);
   [[noreturn]] static void throwMoreThanOneRow(const TableSpec& table);
   void tableWritten(const char* table);
