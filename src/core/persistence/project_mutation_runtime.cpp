@@ -5,6 +5,7 @@
 #include "core/commands/command_event_bus.h"
 #include "core/commands/command_history.h"
 #include "core/commands/command_type_registry.h"
+#include "core/diagnostics/error_hooks.h"
 #include "core/errors.h"
 #include "core/persistence/command_history_repository.h"
 #include "core/persistence/database_transaction_coordinator.h"
@@ -39,6 +40,48 @@ const BaseCommand& asBaseCommand(const std::shared_ptr<AppCommand>& command) {
     throw StateError(QStringLiteral("Command %1 has no id and project to record").arg(command->commandType()));
   }
   return *base;
+}
+
+// The stacks as stored, and the rows that could not be rebuilt.
+struct StoredStacks {
+  std::vector<std::shared_ptr<AppCommand>> applied;  // oldest first
+  std::vector<std::shared_ptr<AppCommand>> undone;   // bottom of the redo stack first
+  std::vector<QString> unreadable;
+};
+
+// Reads the history from its newest row back, only as far as the stacks
+// reach: first the undone rows above every applied one (the redo stack, the
+// newest on its bottom), then applied rows until the undo stack is full.
+// Rows of types nobody registered are never read; an undone row below an
+// applied one was overtaken by a later command and is never redoable.
+// Undo history is secondary data: a row whose factory rejects it, or whose
+// payloads are no JSON objects, is left out and reported, and the project
+// still opens.
+StoredStacks readStoredStacks(CommandHistoryRepository& repository, const QString& projectId,
+                              const CommandTypeRegistry& registry, int undoLimit) {
+  StoredStacks stacks;
+  bool pastRedo = false;
+  repository.visitNewestFirst(projectId, registry.types(), [&](const db::CommandHistoryEntry& row) {
+    const bool undone = parseCommandHistoryStatus(row.status()) == CommandHistoryStatus::undone;
+    if (undone && pastRedo) return true;
+    pastRedo = pastRedo || !undone;
+    std::shared_ptr<AppCommand> command;
+    try {
+      command = registry.tryCreate(CommandHistoryRepository::map(row));
+    } catch (...) {
+      stacks.unreadable.push_back(row.id());
+      reportPlatformError(std::make_exception_ptr(
+          FormatException(QStringLiteral("Command history entry %1 (%2) cannot be restored; it is left out of the "
+                                         "undo history: %3")
+                              .arg(row.id(), row.commandType(), errorText(std::current_exception())))));
+      return true;
+    }
+    if (!command) return true;
+    (undone ? stacks.undone : stacks.applied).push_back(std::move(command));
+    return static_cast<int>(stacks.applied.size()) < undoLimit;
+  });
+  std::reverse(stacks.applied.begin(), stacks.applied.end());
+  return stacks;
 }
 
 }  // namespace
@@ -84,11 +127,10 @@ struct ProjectMutationRuntime::Core {
       throw StateError(QStringLiteral("Command project does not match active project"));
     }
     const ProjectMutationState next = state.mutated();
-    // The bus's push empties the redo stack; their rows can never be redone.
-    for (const auto& undone : history->redoCommands()) {
-      const QString undoneId = asBaseCommand(undone).id();
-      co_await repository.mark(undoneId, CommandHistoryStatus::abandoned);
-    }
+    // The bus's push empties the redo stack, and no undone row can ever be
+    // redone after this command: neither those on the stack nor those that
+    // never reached it (a type nobody could rebuild at the open).
+    co_await repository.abandonUndone(projectId);
     writeSequence(*database, kMutationSequenceKey, next.revision());
     // Named: g++ 12 destroys temporaries of a co_await expression twice.
     CommandHistoryRecordInput input{base.id(),    base.projectId(),       command->commandType(),
@@ -203,34 +245,13 @@ QCoro::Task<std::unique_ptr<ProjectMutationRuntime>> ProjectMutationRuntime::ope
   core->configuredBus = std::make_unique<CommandBus>(
       core->history, std::make_shared<StateRestoringCoordinator<Core>>(database, weak), std::move(steps));
 
-  // Only the rows that can reach the stacks are read and decoded: the undo
-  // stack holds the newest applied commands, so older history (however long
-  // the project has lived) is never loaded, and a damaged row of a type
-  // nobody can rebuild, or of an abandoned command, does not block the open.
-  auto decode = [&registry](const db::CommandHistoryEntry& row) -> std::shared_ptr<AppCommand> {
-    if (!registry.contains(row.commandType())) return nullptr;
-    return registry.tryCreate(CommandHistoryRepository::map(row));
-  };
-  const int undoLimit = core->history->limit();
-  constexpr int kPage = 256;
-  std::vector<std::shared_ptr<AppCommand>> applied;  // newest first while reading
-  for (int offset = 0; static_cast<int>(applied.size()) < undoLimit; offset += kPage) {
-    const auto page = core->repository.appliedRowsNewestFirst(projectId, kPage, offset);
-    for (const db::CommandHistoryEntry& row : page) {
-      if (auto command = decode(row)) applied.push_back(std::move(command));
-      if (static_cast<int>(applied.size()) == undoLimit) break;
-    }
-    if (static_cast<int>(page.size()) < kPage) break;
+  StoredStacks stacks = readStoredStacks(core->repository, projectId, registry, core->history->limit());
+  // Not undoable, now or later.
+  if (!readOnly) {
+    for (const QString& id : stacks.unreadable) co_await core->repository.mark(id, CommandHistoryStatus::abandoned);
   }
-  std::reverse(applied.begin(), applied.end());
-  std::vector<std::shared_ptr<AppCommand>> undone;
-  for (const db::CommandHistoryEntry& row : core->repository.undoneRows(projectId)) {
-    if (auto command = decode(row)) undone.push_back(std::move(command));
-  }
-  // The undone command with the lowest sequence was undone last: it goes on top.
-  std::reverse(undone.begin(), undone.end());
-  core->history->restoreApplied(std::move(applied));
-  core->history->restoreUndone(std::move(undone));
+  core->history->restoreApplied(std::move(stacks.applied));
+  core->history->restoreUndone(std::move(stacks.undone));
 
   co_return std::unique_ptr<ProjectMutationRuntime>(new ProjectMutationRuntime(std::move(core)));
 }

@@ -30,9 +30,11 @@ class ProjectMutationRuntime {
 
   // Reads the stored sequences and rebuilds the stacks from the stored
   // history through `registry`: applied rows make the undo stack (newest 200),
-  // undone rows the redo stack, abandoned rows and rows of a type without a
-  // factory are left out. A factory that cannot read its stored row fails the
-  // open. The database must outlive the runtime.
+  // the undone rows newer than every applied one the redo stack; abandoned
+  // rows and rows of a type without a factory are left out, and only as much
+  // history is read as the stacks take. A row that its factory cannot rebuild
+  // is left out too, reported to diagnostics and (unless read-only) marked
+  // abandoned. The database must outlive the runtime.
   static QCoro::Task<std::unique_ptr<ProjectMutationRuntime>> open(ProjectDatabase& database, QString projectId,
                                                                    bool readOnly, const CommandTypeRegistry& registry);
   ~ProjectMutationRuntime();
