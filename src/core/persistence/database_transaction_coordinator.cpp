@@ -11,6 +11,11 @@ QCoro::Task<void> DatabaseTransactionCoordinator::run(std::function<QCoro::Task<
   return m_mutex.run(section);
 }
 
+QCoro::Task<void> DatabaseTransactionCoordinator::whenIdle() {
+  // Actions run in call order: an empty one runs after every earlier one.
+  return m_mutex.run([]() -> QCoro::Task<void> { co_return; });
+}
+
 QCoro::Task<void> DatabaseTransactionCoordinator::runInTransaction(sql::Database* database,
                                                                    std::function<QCoro::Task<void>()> action) {
   // Held across the action's waits; rolls back when the action throws.

@@ -20,6 +20,8 @@ class DatabaseTransactionCoordinator final : public TransactionCoordinator {
   explicit DatabaseTransactionCoordinator(sql::Database& database) : m_database(&database) {}
 
   QCoro::Task<void> run(std::function<QCoro::Task<void>()> action) override;
+  // Completes once every action started before the call has ended.
+  QCoro::Task<void> whenIdle();
 
  private:
   static QCoro::Task<void> runInTransaction(sql::Database* database, std::function<QCoro::Task<void>()> action);

@@ -91,6 +91,7 @@ struct ProjectMutationRuntime::Core {
       : database(&database),
         projectId(std::move(projectId)),
         repository(database),
+        transactions(std::make_shared<DatabaseTransactionCoordinator>(database)),
         readOnly(readOnly),
         state(state),
         observableState(state) {}
@@ -98,9 +99,12 @@ struct ProjectMutationRuntime::Core {
   ProjectDatabase* database;
   QString projectId;
   CommandHistoryRepository repository;
+  std::shared_ptr<DatabaseTransactionCoordinator> transactions;
   std::shared_ptr<CommandHistory> history = std::make_shared<CommandHistory>();
   CommandEventBus eventBus;
   bool readOnly;
+  // Set when disposing starts: no further command is admitted.
+  bool closing = false;
   ProjectMutationState state;
   ObservableValue<ProjectMutationState> observableState;
   std::unique_ptr<CommandBus> configuredBus;
@@ -149,6 +153,11 @@ struct ProjectMutationRuntime::Core {
     setState(next);
   }
 
+  void admit() {
+    if (closing) throw StateError(QStringLiteral("Command event bus is closed"));
+    eventBus.ensureOpen();
+  }
+
   void publishEvent() {
     eventBus.publish(ProjectMutationEvent{});
     observableState.set(state);
@@ -173,8 +182,8 @@ std::shared_ptr<CoreT> lockCore(const std::weak_ptr<CoreT>& weak) {
 template <typename CoreT>
 class StateRestoringCoordinator final : public TransactionCoordinator {
  public:
-  StateRestoringCoordinator(ProjectDatabase& database, std::weak_ptr<CoreT> core)
-      : m_inner(std::make_shared<DatabaseTransactionCoordinator>(database)), m_core(std::move(core)) {}
+  StateRestoringCoordinator(std::shared_ptr<DatabaseTransactionCoordinator> inner, std::weak_ptr<CoreT> core)
+      : m_inner(std::move(inner)), m_core(std::move(core)) {}
 
   QCoro::Task<void> run(std::function<QCoro::Task<void>()> action) override {
     return runGuarded(m_inner, m_core, std::move(action));
@@ -241,9 +250,9 @@ QCoro::Task<std::unique_ptr<ProjectMutationRuntime>> ProjectMutationRuntime::ope
     return Core::transition(lockCore(weak), std::move(command), CommandHistoryStatus::applied);
   };
   steps.publish = [weak](const CommandEvent&) { lockCore(weak)->publishEvent(); };
-  steps.admit = [weak] { lockCore(weak)->eventBus.ensureOpen(); };
+  steps.admit = [weak] { lockCore(weak)->admit(); };
   core->configuredBus = std::make_unique<CommandBus>(
-      core->history, std::make_shared<StateRestoringCoordinator<Core>>(database, weak), std::move(steps));
+      core->history, std::make_shared<StateRestoringCoordinator<Core>>(core->transactions, weak), std::move(steps));
 
   StoredStacks stacks = readStoredStacks(core->repository, projectId, registry, core->history->limit());
   // Not undoable, now or later.
@@ -274,9 +283,14 @@ QCoro::Task<void> ProjectMutationRuntime::markSaved() {
 }
 
 QCoro::Task<void> ProjectMutationRuntime::dispose() {
-  m_core->eventBus.close();
-  m_core->observableState.dispose();
-  co_return;
+  std::shared_ptr<Core> core = m_core;
+  core->closing = true;
+  // The commands already admitted (one may be waiting inside its
+  // transaction) finish and publish first: the session closes the database
+  // only after this.
+  co_await core->transactions->whenIdle();
+  core->eventBus.close();
+  core->observableState.dispose();
 }
 
 }  // namespace zelk

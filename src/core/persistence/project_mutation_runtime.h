@@ -57,8 +57,10 @@ class ProjectMutationRuntime {
 
   // Stores the current revision as the saved one.
   QCoro::Task<void> markSaved();
-  // Closes the event bus (later commands are refused before their
-  // transaction) and disposes the observable state.
+  // Refuses later commands before their transaction, waits until the
+  // commands already admitted have finished (one may be waiting inside its
+  // transaction), then closes the event bus and disposes the observable
+  // state.
   QCoro::Task<void> dispose();
 
  private:
