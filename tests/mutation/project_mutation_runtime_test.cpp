@@ -7,12 +7,15 @@
 #include "core/errors.h"
 #include "core/persistence/command_history_repository.h"
 #include "core/persistence/project_mutation_runtime.h"
+#include "database/project/daos/asset_dao.h"
+#include "database/project/daos/wardrobe_dao.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/project_metadata.h"
 #include "support/async/blocking_wait.h"
 #include "support/platform_error_capture.h"
 #include "support/sqlite_shell.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -388,6 +391,53 @@ TEST_F(MutationRuntimeTest, OverlappingCommandsRunTheirTransactionsOneAfterAnoth
   EXPECT_EQ(statuses(), "note.set:x:1|1|applied note.set:y:2|2|applied");
   EXPECT_EQ(undoIds(), (QStringList{"note.set:x:1", "note.set:y:2"}));
   EXPECT_EQ(database->transactionDepth(), 0);
+}
+
+// While a command waits inside its transaction, the rest of the app goes on
+// writing (a favourite, a poster edit, a save). Those writes were reported as
+// done; the command failing afterwards must not take them back with it.
+TEST_F(MutationRuntimeTest, OtherWritersKeepTheirWritesWhileACommandWaitsInItsTransaction) {
+  for (const bool commandFails : {true, false}) {
+    SCOPED_TRACE(commandFails ? "the command fails" : "the command succeeds");
+    close();
+    QFile::remove(path);
+    createProjectDatabase(path);
+    sqliteShell(path, "INSERT INTO assets (id, project_id, name, type, created_at, updated_at) "
+                      "VALUES ('w1', 'project-1', 'Coat', 'wardrobe', 0, 0); "
+                      "INSERT INTO wardrobes (asset_id, project_id, name) VALUES ('w1', 'project-1', 'Coat')");
+    reopen();
+    execute(QStringLiteral("x"), QStringLiteral("1"));
+
+    Completer<void> gate;
+    auto waiting = command(QStringLiteral("y"), QStringLiteral("2"));
+    waiting->gate = gate.future();
+    waiting->failExecute = commandFails;
+    QCoro::Task<void> running = runtime->bus().execute(waiting);
+    drainEvents();
+    ASSERT_EQ(database->transactionDepth(), 1);
+
+    EXPECT_EQ(database->assetDao().setFavorite(QStringLiteral("w1"), true), 1);
+    database->wardrobeDao().updatePosterFields(QStringLiteral("w1"), {.name = QStringLiteral("Cloak")},
+                                               DateTime::fromSecondsSinceEpoch(50));
+    blockingWait(runtime->markSaved());
+
+    gate.complete();
+    if (commandFails) {
+      EXPECT_THROW(blockingWait(std::move(running)), StateError);
+    } else {
+      blockingWait(std::move(running));
+    }
+    EXPECT_EQ(sqliteShell(path, "SELECT a.name, a.favorite, a.updated_at, w.name FROM assets a "
+                                "JOIN wardrobes w ON w.asset_id = a.id"),
+              "Cloak|1|50|Cloak\n");
+    EXPECT_EQ(note("y"), commandFails ? std::nullopt : std::optional<QString>("2"));
+    EXPECT_EQ(readMetadata(*database, ProjectMutationRuntime::kSavedMutationSequenceKey), "1");
+    EXPECT_EQ(sequence(), commandFails ? "1" : "2");
+    // Saved before the command's change, so only a change that stayed is unsaved.
+    EXPECT_EQ(runtime->state().hasUnsavedChanges(), !commandFails);
+    reopen();
+    EXPECT_EQ(runtime->state().hasUnsavedChanges(), !commandFails);
+  }
 }
 
 TEST_F(MutationRuntimeTest, TheReopenedUndoStackHoldsTheNewest200) {

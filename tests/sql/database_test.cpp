@@ -267,5 +267,56 @@ TEST_F(DatabaseTest, AFailingWatcherIsReportedWithoutFailingTheWriteOrTheOtherWa
   }
 }
 
+// A transaction held across waits (the command bus's) owns only what its
+// owner does while inside it. What other code writes while the owner waits
+// was reported to its callers as done, so it stays, whatever the held
+// transaction's end; a scope that other code rolls back itself stays undone.
+TEST_F(DatabaseTest, WritesOfOthersWhileAHeldTransactionWaitsOutliveIt) {
+  for (const bool commits : {false, true}) {
+    SCOPED_TRACE(commits ? "the held transaction commits" : "the held transaction rolls back");
+    QTemporaryDir folder;
+    Database database(folder.filePath(QStringLiteral("project.db")), 1, createAssets());
+    database.insert(asset(QStringLiteral("old")));
+    std::vector<std::vector<QString>> heard;
+    const sql::TableSubscription subscription =
+        database.watchTables({QStringLiteral("assets")}, [&heard](const auto& tables) { heard.push_back(tables); });
+    {
+      sql::Transaction held(database, sql::Transaction::Kind::HeldAcrossWaits);
+      {
+        const sql::HeldTransactionEntry inside = database.enterHeldTransaction();
+        database.insert(asset(QStringLiteral("owner-1")));
+        // A scope of the owner's own nests as usual.
+        database.transaction([&] { database.insert(asset(QStringLiteral("owner-2"))); });
+      }
+      // The owner waits; others write, alone or in scopes of their own.
+      database.insert(asset(QStringLiteral("other")));
+      database.update(AssetsCompanion{.favorite = true}, AssetsTable::id.equals(QStringLiteral("old")));
+      database.transaction([&] {
+        database.insert(asset(QStringLiteral("pair-1")));
+        database.insert(asset(QStringLiteral("pair-2")));
+      });
+      EXPECT_THROW(database.transaction([&] {
+        database.insert(asset(QStringLiteral("given-up")));
+        throw std::runtime_error("the other writer gives up");
+      }),
+                   std::runtime_error);
+      {
+        const sql::HeldTransactionEntry inside = database.enterHeldTransaction();
+        database.deleteWhere<AssetsTable>(AssetsTable::id.equals(QStringLiteral("other")));
+      }
+      EXPECT_TRUE(heard.empty());
+      if (commits) held.commit();
+    }
+    const std::vector<QString> owners{QStringLiteral("old"), QStringLiteral("owner-1"), QStringLiteral("owner-2"),
+                                      QStringLiteral("pair-1"), QStringLiteral("pair-2")};
+    const std::vector<QString> othersOnly{QStringLiteral("old"), QStringLiteral("other"), QStringLiteral("pair-1"),
+                                          QStringLiteral("pair-2")};
+    EXPECT_EQ(assetIds(database), commits ? owners : othersOnly);
+    EXPECT_EQ(database.select<AssetsTable>({.where = AssetsTable::favorite.equals(true)}).size(), 1u);
+    EXPECT_EQ(heard, (std::vector<std::vector<QString>>{{QStringLiteral("assets")}}));
+    EXPECT_EQ(database.transactionDepth(), 0);
+  }
+}
+
 }  // namespace
 }  // namespace zelk

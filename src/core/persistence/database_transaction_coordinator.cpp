@@ -19,8 +19,14 @@ QCoro::Task<void> DatabaseTransactionCoordinator::whenIdle() {
 QCoro::Task<void> DatabaseTransactionCoordinator::runInTransaction(sql::Database* database,
                                                                    std::function<QCoro::Task<void>()> action) {
   // Held across the action's waits; rolls back when the action throws.
-  sql::Transaction scope(*database);
-  co_await action();
+  // Only what the action does while it runs belongs to it: what other code
+  // writes while it waits is kept, whether it commits or not.
+  sql::Transaction scope(*database, sql::Transaction::Kind::HeldAcrossWaits);
+  QCoro::Task<void> running = [&] {
+    const sql::HeldTransactionEntry inside = database->enterHeldTransaction();
+    return action();
+  }();
+  co_await running;
   scope.commit();
 }
 

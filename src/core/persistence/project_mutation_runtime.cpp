@@ -125,6 +125,8 @@ struct ProjectMutationRuntime::Core {
   }
 
   QCoro::Task<void> persistSteps(std::shared_ptr<AppCommand> command) {
+    // The command may have waited: its bookkeeping belongs to its transaction.
+    const sql::HeldTransactionEntry inside = database->enterHeldTransaction();
     const BaseCommand& base = asBaseCommand(command);
     if (readOnly) throw StateError(QStringLiteral("Read-only project sessions cannot execute mutations"));
     if (base.projectId() != projectId) {
@@ -146,6 +148,7 @@ struct ProjectMutationRuntime::Core {
 
   // The row keeps the sequence of its execution; only its status moves.
   QCoro::Task<void> transitionSteps(std::shared_ptr<AppCommand> command, CommandHistoryStatus status) {
+    const sql::HeldTransactionEntry inside = database->enterHeldTransaction();
     const ProjectMutationState next = state.mutated();
     writeSequence(*database, kMutationSequenceKey, next.revision());
     const QString commandId = asBaseCommand(command).id();
@@ -211,11 +214,13 @@ class StateRestoringCoordinator final : public TransactionCoordinator {
     }
     if (!failure) co_return;
     if (auto core = weak.lock(); core && *before && core->state.revision() != (*before)->revision()) {
+      // A save made while the command waited stays: only the revision goes back.
+      const ProjectMutationState restored((*before)->revision(), core->state.savedRevision());
       try {
-        core->setState(**before);
+        core->setState(restored);
       } catch (...) {
         // Disposed meanwhile: nobody is left to tell.
-        core->state = **before;
+        core->state = restored;
       }
     }
     std::rethrow_exception(failure);
