@@ -132,9 +132,10 @@ bool runShell(const QString& path, const QString& sql) {
 void runOpen(benchmark::State& state, zelk::CommandTypeRegistrar registrar) {
   application();
   QTemporaryDir root;
-  const zelk::ProjectPackageService packages(root.filePath(QStringLiteral("Projects")), zelk::Clock::instance());
+  const zelk::ProjectPackageService packages(root.filePath(QStringLiteral("Projects")), zelk::SystemClock::instance());
   const zelk::ProjectPackage empty = wait(packages.create(QStringLiteral("Empty"), QStringLiteral("Empty")));
-  const zelk::ProjectPackage historyPackage = wait(packages.create(QStringLiteral("History"), QStringLiteral("History")));
+  const zelk::ProjectPackage historyPackage =
+      wait(packages.create(QStringLiteral("History"), QStringLiteral("History")));
   if (!runShell(historyPackage.databaseFile(), QString::fromLatin1(kHistory).arg(historyPackage.projectId()))) {
     state.SkipWithError("the history was not written");
     return;
@@ -145,10 +146,14 @@ void runOpen(benchmark::State& state, zelk::CommandTypeRegistrar registrar) {
   zelk::ProjectSessionManager manager(setup);
 
   std::size_t undoDepth = 0;
+  std::size_t redoDepth = 0;
   const auto openAndClose = [&](const zelk::ProjectPackage& package, double& total) {
     std::shared_ptr<zelk::ProjectSession> session;
     total += seconds([&] { session = wait(manager.open(package)); });
-    undoDepth = session->mutationRuntime().history().undoCommands().size();
+    if (package == historyPackage) {
+      undoDepth = session->mutationRuntime().history().undoCommands().size();
+      redoDepth = session->mutationRuntime().history().redoCommands().size();
+    }
     wait(session->close());
   };
   double withHistory = 0;
@@ -164,6 +169,7 @@ void runOpen(benchmark::State& state, zelk::CommandTypeRegistrar registrar) {
     state.ResumeTiming();
   }
   state.counters["undo_stack"] = static_cast<double>(undoDepth);
+  state.counters["redo_stack"] = static_cast<double>(redoDepth);
   state.counters["history_open_ms"] = withHistory * 1000 / static_cast<double>(state.iterations());
   state.counters["empty_open_ms"] = emptyOpen * 1000 / static_cast<double>(state.iterations());
   state.counters["ratio_vs_empty_project"] = withHistory / emptyOpen;

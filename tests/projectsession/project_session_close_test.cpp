@@ -24,7 +24,8 @@ class GatedNoteCommand final : public BaseCommand {
   Json payload() const override { return Json{{"value", "waited"}}; }
   Json undoPayload() const override { return Json::object(); }
   QCoro::Task<void> execute() override {
-    m_database.insertOnConflictUpdate(db::ProjectMetadataCompanion::insert(QStringLiteral("note"), QStringLiteral("waited")));
+    m_database.insertOnConflictUpdate(
+        db::ProjectMetadataCompanion::insert(QStringLiteral("note"), QStringLiteral("waited")));
     co_await m_gate;
   }
   QCoro::Task<void> undo() override { co_return; }

@@ -252,7 +252,8 @@ TEST_F(DatabaseTest, AFailingWatcherIsReportedWithoutFailingTheWriteOrTheOtherWa
     const sql::TableSubscription failing = database.watchTables(
         {QStringLiteral("assets")}, [](const auto&) { throw StateError(QStringLiteral("watcher failed")); });
     int heard = 0;
-    const sql::TableSubscription later = database.watchTables({QStringLiteral("assets")}, [&heard](const auto&) { ++heard; });
+    const sql::TableSubscription later =
+        database.watchTables({QStringLiteral("assets")}, [&heard](const auto&) { ++heard; });
     testing::PlatformErrorCapture reported;
 
     if (inTransaction) {
