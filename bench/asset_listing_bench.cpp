@@ -1,7 +1,7 @@
 // Listing 100,000 assets through AssetDao (typed rows, on an open database)
 // against the sqlite3 shell running the same select on the same file and
-// printing every row into a pipe (its process start included), in the same
-// run. The counter `ratio_vs_sqlite3_shell` is our time divided by the
+// printing every row to the null device (its process start included), in
+// the same run. The counter `ratio_vs_sqlite3_shell` is our time divided by the
 // shell's; the target is at most 1.5 for both listings.
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
@@ -40,19 +40,15 @@ double seconds(const std::function<void()>& action) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The shell's output is read and dropped, as a caller would consume it.
-qint64 runShell(const QString& path, const QByteArray& sql) {
+// The shell prints every row to the null device; its exit code tells
+// whether the select ran.
+bool runShell(const QString& path, const QByteArray& sql) {
   QProcess shell;
+  shell.setStandardOutputFile(QProcess::nullDevice());
   shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), path});
   shell.write(sql);
   shell.closeWriteChannel();
-  qint64 bytes = 0;
-  while (shell.state() != QProcess::NotRunning) {
-    shell.waitForReadyRead(-1);
-    bytes += shell.readAllStandardOutput().size();
-  }
-  bytes += shell.readAllStandardOutput().size();
-  return shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0 ? bytes : -1;
+  return shell.waitForFinished(-1) && shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0;
 }
 
 struct Fixture {
@@ -62,7 +58,7 @@ struct Fixture {
 
   bool make() {
     zelk::createProjectDatabase(path);
-    if (runShell(path, kFill) < 0) return false;
+    if (!runShell(path, kFill)) return false;
     database = zelk::ProjectDatabaseService().open(path);
     return true;
   }
@@ -86,9 +82,9 @@ void runListing(benchmark::State& state, const QByteArray& shellSql,
     std::size_t rows = 0;
     ours += seconds([&] { rows = list(dao); });
     state.PauseTiming();
-    qint64 printed = 0;
-    shell += seconds([&] { printed = runShell(fixture.path, shellSql); });
-    if (rows != kAssets || printed <= 0) {
+    bool shellRan = false;
+    shell += seconds([&] { shellRan = runShell(fixture.path, shellSql); });
+    if (rows != kAssets || !shellRan) {
       state.SkipWithError("a listing came back short");
       return;
     }

@@ -414,6 +414,35 @@ TEST_F(GeneratedTableTest, RowsFromTheStatementReadAsRowsFromAResult) {
   }
 }
 
+// A listing hands out a text equal to the previous row's again instead of
+// converting it once more; each row must still read exactly what it holds.
+TEST_F(GeneratedTableTest, ConsecutiveRowsReadTheirOwnTexts) {
+  auto database = freshDatabase();
+  const std::vector<const char*> stored = {"'Aria'", "'Aria'", "'Arib'", "'Ari'", "'Ari\u00e4'", "'Ari\u00e4'",
+                                           "'Ari\u00f6'", "''", "''", "'ARIA'", "42", "42.5",
+                                           "CAST('Aria' AS BLOB)", "'Aria'", "CAST(X'41726962' AS TEXT)"};
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    const QString id = QStringLiteral("a%1").arg(i, 2, 10, QLatin1Char('0'));
+    database->insert(requiredOnly(id));
+    database->execute(
+        QStringLiteral("UPDATE assets SET name = %1 WHERE id = '%2'").arg(QString::fromUtf8(stored[i]), id));
+  }
+  std::vector<QString> fromResult;
+  for (const sql::ResultRow& row : database->query(QStringLiteral("SELECT * FROM assets ORDER BY rowid"))) {
+    fromResult.push_back(AssetsTable::readRow(row).name());
+  }
+  std::vector<QString> fromStatement;
+  const sql::Query inRowidOrder{.orderBy = {sql::Expr::raw(QStringLiteral("rowid")).asc()}};
+  for (const db::Asset& asset : database->select<AssetsTable>(inRowidOrder)) fromStatement.push_back(asset.name());
+  EXPECT_EQ(fromStatement, fromResult);
+  const std::vector<QString> expected = {
+      QStringLiteral("Aria"),      QStringLiteral("Aria"), QStringLiteral("Arib"), QStringLiteral("Ari"),
+      QStringLiteral("Ari\u00e4"), QStringLiteral("Ari\u00e4"), QStringLiteral("Ari\u00f6"), QString(), QString(),
+      QStringLiteral("ARIA"),      QStringLiteral("42"),   QStringLiteral("42.5"), QStringLiteral("Aria"),
+      QStringLiteral("Aria"),      QStringLiteral("Arib")};
+  EXPECT_EQ(fromStatement, expected);
+}
+
 TEST_F(GeneratedTableTest, InsertOrUpdateSetsOnlyPresentColumnsOnAKeyConflict) {
   auto database = freshDatabase();
   AssetsCompanion first = requiredOnly(QStringLiteral("a1"));

@@ -435,8 +435,9 @@ void Database::selectEach(const TableSpec& table, const Query& query,
   std::vector<SqlValue> params;
   const QString sql = selectSql(table, query, params);
   // The statement's columns are the table's, in order.
-  const std::function<bool(sqlite3_stmt*)> step = [&table, &visit](sqlite3_stmt* statement) {
-    return visit(StatementRow(statement, table));
+  StatementRow::PreviousTexts previous(table.columnCount);
+  const std::function<bool(sqlite3_stmt*)> step = [&table, &visit, &previous](sqlite3_stmt* statement) {
+    return visit(StatementRow(statement, table, &previous));
   };
   run(sql, params, &step);
 }

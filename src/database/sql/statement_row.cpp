@@ -11,12 +11,35 @@ namespace zelk::sql {
 namespace {
 
 // TEXT, and a BLOB written from outside, read as its bytes.
-QString storedText(sqlite3_stmt* statement, int column) {
+QString readStoredText(sqlite3_stmt* statement, int column) {
   const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
   return QString::fromUtf8(data, sqlite3_column_bytes(statement, column));
 }
 
+// Whether UTF-8 bytes that are all ASCII spell exactly this text; any other
+// byte answers no, and the caller converts as usual.
+bool sameAsciiText(const char* data, int size, const QString& text) {
+  if (text.size() != size) return false;
+  const QChar* units = text.constData();
+  for (int i = 0; i < size; ++i) {
+    const auto byte = static_cast<unsigned char>(data[i]);
+    if (byte >= 0x80 || units[i].unicode() != byte) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+QString StatementRow::storedText(int column) const {
+  if (m_previous == nullptr || static_cast<std::size_t>(column) >= m_previous->m_texts.size()) {
+    return readStoredText(m_statement, column);
+  }
+  const auto* data = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
+  const int size = sqlite3_column_bytes(m_statement, column);
+  QString& previous = m_previous->m_texts[static_cast<std::size_t>(column)];
+  if (!sameAsciiText(data, size, previous)) previous = QString::fromUtf8(data, size);
+  return previous;
+}
 
 bool StatementRow::isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
 
@@ -25,7 +48,7 @@ SqlValue StatementRow::value(int column) const {
     case SQLITE_INTEGER: return SqlValue(static_cast<long long>(sqlite3_column_int64(m_statement, column)));
     case SQLITE_FLOAT: return SqlValue(sqlite3_column_double(m_statement, column));
     case SQLITE_NULL: return {};
-    default: return SqlValue(storedText(m_statement, column));
+    default: return SqlValue(storedText(column));
   }
 }
 
@@ -46,7 +69,7 @@ QString StatementRow::text(int column) const {
     case SQLITE_NULL: throwNull(column);
     case SQLITE_INTEGER:
     case SQLITE_FLOAT: return toText(value(column));
-    default: return storedText(m_statement, column);
+    default: return storedText(column);
   }
 }
 

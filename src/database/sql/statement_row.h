@@ -9,8 +9,10 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -21,7 +23,20 @@ struct TableSpec;
 
 class StatementRow {
  public:
-  StatementRow(sqlite3_stmt* statement, const TableSpec& table) : m_statement(statement), m_table(&table) {}
+  // The text last read from each column of one running select. A value
+  // equal to the previous row's (a project id, a type, a version) is handed
+  // out again, shared, instead of being converted and allocated once more.
+  class PreviousTexts {
+   public:
+    explicit PreviousTexts(std::size_t columns) : m_texts(columns) {}
+
+   private:
+    friend class StatementRow;
+    std::vector<QString> m_texts;
+  };
+
+  StatementRow(sqlite3_stmt* statement, const TableSpec& table, PreviousTexts* previous = nullptr)
+      : m_statement(statement), m_table(&table), m_previous(previous) {}
 
   const TableSpec& table() const { return *m_table; }
   bool isNull(int column) const;
@@ -43,8 +58,11 @@ class StatementRow {
   [[noreturn]] void throwNull(int column) const;
   [[noreturn]] void rethrowLabelled(int column) const;
 
+  QString storedText(int column) const;
+
   sqlite3_stmt* m_statement;
   const TableSpec* m_table;
+  PreviousTexts* m_previous;
 };
 
 }  // namespace zelk::sql
