@@ -2,6 +2,7 @@
 // the old files made here from a new one (support/project_database_fixtures),
 // checked in the real files with the sqlite3 shell.
 #include "support/thrown.h"
+#include "database/project/daos/asset_dao.h"
 #include "database/project/migrations/schema_step.h"
 #include "database/project/project_database.h"
 #include "database/project/project_database_errors.h"
@@ -175,6 +176,49 @@ TEST(SchemaMigration, FailedStepKeepsTheStoredVersionAndTheNextOpenFinishes) {
   EXPECT_EQ(sqliteShell(path, QStringLiteral("PRAGMA user_version; SELECT id FROM tags; SELECT tag_id FROM "
                                              "asset_tag_links")),
             QStringLiteral("62\nlegacy_a1_hero\nlegacy_a1_hero\n"));
+}
+
+// SQLite takes column names without regard to ASCII case, so a column added
+// by hand in other letters already is the declared one: adding it again
+// would fail every open with "duplicate column name".
+TEST(SchemaMigration, AColumnAddedByHandInOtherLettersIsTheDeclaredOne) {
+  struct Case {
+    int version;
+    const char* handAdded;
+    const char* check;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {14, "ALTER TABLE assets ADD COLUMN Favorite INTEGER NOT NULL DEFAULT 1",
+       "SELECT name, favorite FROM assets", "Aria|1\n"},
+      {14, "ALTER TABLE assets ADD COLUMN LAST_OPENED_AT INTEGER",
+       "SELECT count(*) FROM pragma_table_info('assets') WHERE lower(name) = 'last_opened_at'", "1\n"},
+      // A statement of its own in step 16, guarded by the same check.
+      {15, "ALTER TABLE character_identity_profiles ADD COLUMN Notes TEXT NOT NULL DEFAULT 'kept'",
+       "SELECT notes FROM character_identity_profiles", "kept\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.handAdded);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("project.db"));
+    writeProjectDatabaseAtVersion(path, c.version);
+    sqliteShell(path, QStringLiteral("INSERT INTO assets (id, project_id, name, type, created_at, updated_at) "
+                                     "VALUES ('a1', 'p1', 'Aria', 'character', 0, 0); "
+                                     "INSERT INTO character_identity_profiles (character_id) VALUES ('a1'); ") +
+                          QLatin1String(c.handAdded));
+
+    std::unique_ptr<ProjectDatabase> database = ProjectDatabaseService().open(path);
+    // Rows read through the declared names whatever letters the file uses.
+    const std::vector<db::Asset> assets = database->assetDao().getAllAssets();
+    ASSERT_EQ(assets.size(), 1u);
+    EXPECT_EQ(assets[0].name(), "Aria");
+    const std::vector<sql::ResultRow> rows = database->query(QStringLiteral("SELECT * FROM assets"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].find("favorite"), nullptr);
+    database->close();
+    EXPECT_EQ(readProjectDatabaseSchemaVersion(path), 62);
+    EXPECT_EQ(sqliteShell(path, QLatin1String(c.check)), QLatin1String(c.expected));
+  }
 }
 
 // The step table is written out by hand; it must create every declared table

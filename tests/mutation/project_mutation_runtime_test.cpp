@@ -7,11 +7,15 @@
 #include "core/errors.h"
 #include "core/persistence/command_history_repository.h"
 #include "core/persistence/project_mutation_runtime.h"
+#include "database/project/daos/asset_dao.h"
+#include "database/project/daos/wardrobe_dao.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/project_metadata.h"
 #include "support/async/blocking_wait.h"
+#include "support/platform_error_capture.h"
 #include "support/sqlite_shell.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -194,6 +198,31 @@ TEST_F(MutationRuntimeTest, ANewCommandAbandonsTheUndoneOnesForGood) {
   EXPECT_FALSE(runtime->canRedo());
 }
 
+// Undone rows that never reached the redo stack (a type without a factory at
+// the time) can no more be redone after a new command than those that did.
+TEST_F(MutationRuntimeTest, ANewCommandAbandonsEveryUndoneRowOfTheProject) {
+  close();
+  sqliteShell(path, "INSERT INTO command_history_entries (id, project_id, command_type, label, payload, sequence, "
+                    "status) VALUES "
+                    "('a', 'project-1', 'note.set', 'L', '{\"note\":\"a\",\"from\":\"\",\"to\":\"1\"}', 1, 'applied'), "
+                    "('gone', 'project-1', 'plugin.gone', 'L', '{}', 2, 'undone'), "
+                    "('elsewhere', 'project-2', 'note.set', 'L', '{}', 3, 'undone'); "
+                    "INSERT INTO project_metadata VALUES ('mutationSequence', '3')");
+  reopen();
+  EXPECT_TRUE(redoIds().isEmpty());
+  execute(QStringLiteral("x"), QStringLiteral("1"));
+  EXPECT_EQ(statuses(), "a|1|applied gone|2|abandoned elsewhere|3|undone note.set:x:1|4|applied");
+
+  // Once the type is back, the row still cannot come back on top of later commands.
+  registry.registerType(QStringLiteral("plugin.gone"), [this](const CommandHistoryRecord& record) {
+    return std::make_shared<SetNoteCommand>(database.get(), record.id, record.projectId, QStringLiteral("g"),
+                                            QString(), QString());
+  });
+  reopen();
+  EXPECT_EQ(undoIds(), (QStringList{"a", "note.set:x:1"}));
+  EXPECT_TRUE(redoIds().isEmpty());
+}
+
 TEST_F(MutationRuntimeTest, StoredSequencesGiveTheOpeningState) {
   struct Case {
     std::optional<QString> revision;
@@ -323,6 +352,25 @@ TEST_F(MutationRuntimeTest, AFailedCommitPutsStacksAndStateBack) {
   EXPECT_EQ(redoIds(), QStringList{"note.set:x:1"});
 }
 
+// A watcher that fails once the change has committed cannot make the change
+// undone: the stacks, the state and the event follow the database.
+TEST_F(MutationRuntimeTest, AWatcherFailingAfterTheCommitLeavesTheStepDone) {
+  const sql::TableSubscription failing =
+      database->watchTables({QStringLiteral("command_history_entries")},
+                            [](const auto&) { throw StateError(QStringLiteral("watcher failed")); });
+  testing::PlatformErrorCapture reported;
+
+  execute(QStringLiteral("x"), QStringLiteral("1"));
+  blockingWait(runtime->bus().undo());
+  EXPECT_EQ(statuses(), "note.set:x:1|1|undone");
+  EXPECT_EQ(redoIds(), QStringList{"note.set:x:1"});
+  EXPECT_FALSE(runtime->canUndo());
+  EXPECT_EQ(runtime->state().revision(), 2);
+  EXPECT_EQ(sequence(), "2");
+  EXPECT_EQ(events.filter("event").size(), 2);
+  EXPECT_EQ(reported.texts(), (QStringList{"StateError: watcher failed", "StateError: watcher failed"}));
+}
+
 TEST_F(MutationRuntimeTest, OverlappingCommandsRunTheirTransactionsOneAfterAnother) {
   Completer<void> firstGate;
   Completer<void> secondGate;
@@ -343,6 +391,53 @@ TEST_F(MutationRuntimeTest, OverlappingCommandsRunTheirTransactionsOneAfterAnoth
   EXPECT_EQ(statuses(), "note.set:x:1|1|applied note.set:y:2|2|applied");
   EXPECT_EQ(undoIds(), (QStringList{"note.set:x:1", "note.set:y:2"}));
   EXPECT_EQ(database->transactionDepth(), 0);
+}
+
+// While a command waits inside its transaction, the rest of the app goes on
+// writing (a favourite, a poster edit, a save). Those writes were reported as
+// done; the command failing afterwards must not take them back with it.
+TEST_F(MutationRuntimeTest, OtherWritersKeepTheirWritesWhileACommandWaitsInItsTransaction) {
+  for (const bool commandFails : {true, false}) {
+    SCOPED_TRACE(commandFails ? "the command fails" : "the command succeeds");
+    close();
+    QFile::remove(path);
+    createProjectDatabase(path);
+    sqliteShell(path, "INSERT INTO assets (id, project_id, name, type, created_at, updated_at) "
+                      "VALUES ('w1', 'project-1', 'Coat', 'wardrobe', 0, 0); "
+                      "INSERT INTO wardrobes (asset_id, project_id, name) VALUES ('w1', 'project-1', 'Coat')");
+    reopen();
+    execute(QStringLiteral("x"), QStringLiteral("1"));
+
+    Completer<void> gate;
+    auto waiting = command(QStringLiteral("y"), QStringLiteral("2"));
+    waiting->gate = gate.future();
+    waiting->failExecute = commandFails;
+    QCoro::Task<void> running = runtime->bus().execute(waiting);
+    drainEvents();
+    ASSERT_EQ(database->transactionDepth(), 1);
+
+    EXPECT_EQ(database->assetDao().setFavorite(QStringLiteral("w1"), true), 1);
+    database->wardrobeDao().updatePosterFields(QStringLiteral("w1"), {.name = QStringLiteral("Cloak")},
+                                               DateTime::fromSecondsSinceEpoch(50));
+    blockingWait(runtime->markSaved());
+
+    gate.complete();
+    if (commandFails) {
+      EXPECT_THROW(blockingWait(std::move(running)), StateError);
+    } else {
+      blockingWait(std::move(running));
+    }
+    EXPECT_EQ(sqliteShell(path, "SELECT a.name, a.favorite, a.updated_at, w.name FROM assets a "
+                                "JOIN wardrobes w ON w.asset_id = a.id"),
+              "Cloak|1|50|Cloak\n");
+    EXPECT_EQ(note("y"), commandFails ? std::nullopt : std::optional<QString>("2"));
+    EXPECT_EQ(readMetadata(*database, ProjectMutationRuntime::kSavedMutationSequenceKey), "1");
+    EXPECT_EQ(sequence(), commandFails ? "1" : "2");
+    // Saved before the command's change, so only a change that stayed is unsaved.
+    EXPECT_EQ(runtime->state().hasUnsavedChanges(), !commandFails);
+    reopen();
+    EXPECT_EQ(runtime->state().hasUnsavedChanges(), !commandFails);
+  }
 }
 
 TEST_F(MutationRuntimeTest, TheReopenedUndoStackHoldsTheNewest200) {
@@ -403,18 +498,45 @@ TEST_F(MutationRuntimeTest, StoredRowsAreRestoredOnlyWhereTheyCanBe) {
   EXPECT_EQ(undoIds(), (QStringList{"a", "e"}));
   EXPECT_EQ(redoIds(), QStringList{"f"});
 
-  // A row that a factory would have to read but cannot fails the open.
-  for (const char* broken : {"UPDATE command_history_entries SET payload = '[1]' WHERE id = 'a'",
-                             "UPDATE command_history_entries SET payload = 'not json' WHERE id = 'a'",
-                             "UPDATE command_history_entries SET undo_payload = '3' WHERE id = 'f'"}) {
-    SCOPED_TRACE(broken);
+  // Undo history is secondary data: a row that cannot be rebuilt is left out
+  // as not undoable (abandoned, unless the session is read-only), reported,
+  // and the project opens.
+  struct Broken {
+    const char* damage;
+    const char* id;
+    bool readOnly;
+    QStringList undo;
+    QStringList redo;
+  };
+  const std::vector<Broken> broken = {
+      {"UPDATE command_history_entries SET payload = '[1]' WHERE id = 'a'", "a", false, {"e"}, {"f"}},
+      {"UPDATE command_history_entries SET payload = 'not json' WHERE id = 'a'", "a", false, {"e"}, {"f"}},
+      {"UPDATE command_history_entries SET payload = '{\"note\":1}' WHERE id = 'a'", "a", false, {"e"}, {"f"}},
+      {"UPDATE command_history_entries SET undo_payload = '3' WHERE id = 'f'", "f", false, {"a", "e"}, {}},
+      {"UPDATE command_history_entries SET payload = '[1]' WHERE id = 'a'", "a", true, {"e"}, {"f"}},
+  };
+  for (const Broken& b : broken) {
+    SCOPED_TRACE(b.damage);
     close();
-    sqliteShell(path, QStringLiteral("UPDATE command_history_entries SET payload = '%1', undo_payload = NULL "
+    sqliteShell(path, QStringLiteral("UPDATE command_history_entries SET payload = '%1', undo_payload = NULL, "
+                                     "status = CASE id WHEN 'f' THEN 'undone' ELSE 'applied' END "
                                      "WHERE id IN ('a', 'f')")
                           .arg(good));
-    sqliteShell(path, QString::fromLatin1(broken));
-    database = openProjectDatabase(path);
-    EXPECT_THROW(blockingWait(ProjectMutationRuntime::open(*database, kProject, false, registry)), FormatException);
+    sqliteShell(path, QString::fromLatin1(b.damage));
+    testing::PlatformErrorCapture reported;
+    reopen(b.readOnly);
+    EXPECT_EQ(undoIds(), b.undo);
+    EXPECT_EQ(redoIds(), b.redo);
+    ASSERT_EQ(reported.texts().size(), 1);
+    EXPECT_TRUE(reported.texts()[0].startsWith(QStringLiteral("FormatException: Command history entry %1 (note.set) "
+                                                              "cannot be restored")
+                                                   .arg(QLatin1String(b.id))))
+        << reported.texts()[0].toStdString();
+    const QString status =
+        sqliteShell(path, QStringLiteral("SELECT status FROM command_history_entries WHERE id = '%1'")
+                              .arg(QLatin1String(b.id)))
+            .trimmed();
+    EXPECT_EQ(status, b.readOnly ? "applied" : "abandoned");
   }
 }
 

@@ -1,7 +1,9 @@
 // The connection: lazy open with migrations, closing, bound values,
 // savepoint transactions and the table-update watchers.
+#include "core/errors.h"
 #include "database/project/tables/assets.h"
 #include "database/sql/database.h"
+#include "support/platform_error_capture.h"
 #include "support/sqlite_shell.h"
 
 #include <QFileInfo>
@@ -237,6 +239,84 @@ TEST_F(DatabaseTest, TransactionsNotifyOnceAfterTheOutermostCommit) {
   subscription.cancel();
   database.insert(tag);
   EXPECT_TRUE(heard.empty());
+}
+
+// Watchers run once the change is in the file: a watcher's failure is the
+// watcher's own, reported to diagnostics, and changes nothing for the writer
+// or the watchers after it.
+TEST_F(DatabaseTest, AFailingWatcherIsReportedWithoutFailingTheWriteOrTheOtherWatchers) {
+  for (const bool inTransaction : {false, true}) {
+    SCOPED_TRACE(inTransaction ? "in a transaction" : "on its own");
+    QTemporaryDir folder;
+    Database database(folder.filePath(QStringLiteral("project.db")), 1, createAssets());
+    const sql::TableSubscription failing = database.watchTables(
+        {QStringLiteral("assets")}, [](const auto&) { throw StateError(QStringLiteral("watcher failed")); });
+    int heard = 0;
+    const sql::TableSubscription later =
+        database.watchTables({QStringLiteral("assets")}, [&heard](const auto&) { ++heard; });
+    testing::PlatformErrorCapture reported;
+
+    if (inTransaction) {
+      database.transaction([&] { database.insert(asset(QStringLiteral("a1"))); });
+    } else {
+      database.insert(asset(QStringLiteral("a1")));
+    }
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(reported.texts(), QStringList{"StateError: watcher failed"});
+    EXPECT_EQ(database.transactionDepth(), 0);
+    EXPECT_EQ(assetIds(database), std::vector<QString>{QStringLiteral("a1")});
+  }
+}
+
+// A transaction held across waits (the command bus's) owns only what its
+// owner does while inside it. What other code writes while the owner waits
+// was reported to its callers as done, so it stays, whatever the held
+// transaction's end; a scope that other code rolls back itself stays undone.
+TEST_F(DatabaseTest, WritesOfOthersWhileAHeldTransactionWaitsOutliveIt) {
+  for (const bool commits : {false, true}) {
+    SCOPED_TRACE(commits ? "the held transaction commits" : "the held transaction rolls back");
+    QTemporaryDir folder;
+    Database database(folder.filePath(QStringLiteral("project.db")), 1, createAssets());
+    database.insert(asset(QStringLiteral("old")));
+    std::vector<std::vector<QString>> heard;
+    const sql::TableSubscription subscription =
+        database.watchTables({QStringLiteral("assets")}, [&heard](const auto& tables) { heard.push_back(tables); });
+    {
+      sql::Transaction held(database, sql::Transaction::Kind::HeldAcrossWaits);
+      {
+        const sql::HeldTransactionEntry inside = database.enterHeldTransaction();
+        database.insert(asset(QStringLiteral("owner-1")));
+        // A scope of the owner's own nests as usual.
+        database.transaction([&] { database.insert(asset(QStringLiteral("owner-2"))); });
+      }
+      // The owner waits; others write, alone or in scopes of their own.
+      database.insert(asset(QStringLiteral("other")));
+      database.update(AssetsCompanion{.favorite = true}, AssetsTable::id.equals(QStringLiteral("old")));
+      database.transaction([&] {
+        database.insert(asset(QStringLiteral("pair-1")));
+        database.insert(asset(QStringLiteral("pair-2")));
+      });
+      EXPECT_THROW(database.transaction([&] {
+        database.insert(asset(QStringLiteral("given-up")));
+        throw std::runtime_error("the other writer gives up");
+      }),
+                   std::runtime_error);
+      {
+        const sql::HeldTransactionEntry inside = database.enterHeldTransaction();
+        database.deleteWhere<AssetsTable>(AssetsTable::id.equals(QStringLiteral("other")));
+      }
+      EXPECT_TRUE(heard.empty());
+      if (commits) held.commit();
+    }
+    const std::vector<QString> owners{QStringLiteral("old"), QStringLiteral("owner-1"), QStringLiteral("owner-2"),
+                                      QStringLiteral("pair-1"), QStringLiteral("pair-2")};
+    const std::vector<QString> othersOnly{QStringLiteral("old"), QStringLiteral("other"), QStringLiteral("pair-1"),
+                                          QStringLiteral("pair-2")};
+    EXPECT_EQ(assetIds(database), commits ? owners : othersOnly);
+    EXPECT_EQ(database.select<AssetsTable>({.where = AssetsTable::favorite.equals(true)}).size(), 1u);
+    EXPECT_EQ(heard, (std::vector<std::vector<QString>>{{QStringLiteral("assets")}}));
+    EXPECT_EQ(database.transactionDepth(), 0);
+  }
 }
 
 }  // namespace

@@ -361,6 +361,88 @@ TEST_F(GeneratedTableTest, IntegerColumnsReadRealsTruncatedAndTextParsed) {
   }
 }
 
+// select builds each row straight from the statement; whatever a file holds,
+// it must read exactly as the reader of result rows reads it.
+TEST_F(GeneratedTableTest, RowsFromTheStatementReadAsRowsFromAResult) {
+  const auto outcome = [](const std::function<ReferencesTable::Row()>& read) {
+    try {
+      return read().toString();
+    } catch (const sql::RowReadException& error) {
+      return QStringLiteral("error: ") + error.message();
+    }
+  };
+  struct Case {
+    const char* stored;
+    const char* expected;  // in the row's text form, or the error
+  };
+  const std::vector<Case> cases = {
+      {"priority = ' 42 '", "priority: 42"},
+      {"priority = 2.9", "priority: 2"},
+      {"priority = '12abc'", "error: references.priority: Cannot read '12abc' as an integer"},
+      {"weight_kg = '2.5'", "weightKg: 2.5"},
+      {"weight_kg = 'heavy'", "error: references.weight_kg: Cannot read 'heavy' as a real"},
+      {"quote = CAST('bytes' AS BLOB)", "quote: bytes"},
+      {"\"action\" = NULL", "action: null"},
+      {"created_at = 1700000000.9", "createdAt: 2023-11-14"},
+      {"created_at = 'soon'", "error: references.created_at: Cannot read 'soon' as an integer"},
+      {"created_at = 9300000000000000", "error: references.created_at: Cannot read 9300000000000000 as a date-time"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    auto database = freshDatabase();
+    database->insert(ReferencesCompanion::insert(QStringLiteral("r1"), QStringLiteral("k"), QStringLiteral("op")));
+    database->execute(QStringLiteral("UPDATE \"references\" SET ") + QLatin1String(c.stored));
+    const QString fromStatement = outcome([&] { return database->select<ReferencesTable>().at(0); });
+    const QString fromResult = outcome([&] {
+      return ReferencesTable::readRow(database->query(QStringLiteral("SELECT * FROM \"references\"")).at(0));
+    });
+    EXPECT_EQ(fromStatement, fromResult);
+    EXPECT_TRUE(fromStatement.contains(QLatin1String(c.expected))) << fromStatement.toStdString();
+  }
+
+  // A file whose table lost its NOT NULL (made by hand) fails the read, naming the column.
+  QTemporaryDir folder;
+  Database lax(folder.filePath(QStringLiteral("lax.db")));
+  lax.execute(QStringLiteral("CREATE TABLE assets (id, project_id, name, description, type, version, "
+                             "thumbnail_path, favorite, created_at, updated_at, last_opened_at)"));
+  lax.execute(QStringLiteral("INSERT INTO assets VALUES ('a1', 'p1', NULL, '', 'prop', '1', NULL, 0, 0, 0, NULL)"));
+  try {
+    lax.select<AssetsTable>();
+    FAIL() << "read NULL into a NOT NULL field";
+  } catch (const sql::RowReadException& error) {
+    EXPECT_EQ(error.message(), QStringLiteral("assets.name (name) is NULL but the column is not nullable"));
+  }
+}
+
+// A listing hands out a text equal to the previous row's again instead of
+// converting it once more; each row must still read exactly what it holds.
+TEST_F(GeneratedTableTest, ConsecutiveRowsReadTheirOwnTexts) {
+  auto database = freshDatabase();
+  const std::vector<const char*> stored = {"'Aria'", "'Aria'", "'Arib'", "'Ari'", "'Ari\u00e4'", "'Ari\u00e4'",
+                                           "'Ari\u00f6'", "''", "''", "'ARIA'", "42", "42.5",
+                                           "CAST('Aria' AS BLOB)", "'Aria'", "CAST(X'41726962' AS TEXT)"};
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    const QString id = QStringLiteral("a%1").arg(i, 2, 10, QLatin1Char('0'));
+    database->insert(requiredOnly(id));
+    database->execute(
+        QStringLiteral("UPDATE assets SET name = %1 WHERE id = '%2'").arg(QString::fromUtf8(stored[i]), id));
+  }
+  std::vector<QString> fromResult;
+  for (const sql::ResultRow& row : database->query(QStringLiteral("SELECT * FROM assets ORDER BY rowid"))) {
+    fromResult.push_back(AssetsTable::readRow(row).name());
+  }
+  std::vector<QString> fromStatement;
+  const sql::Query inRowidOrder{.orderBy = {sql::Expr::raw(QStringLiteral("rowid")).asc()}};
+  for (const db::Asset& asset : database->select<AssetsTable>(inRowidOrder)) fromStatement.push_back(asset.name());
+  EXPECT_EQ(fromStatement, fromResult);
+  const std::vector<QString> expected = {
+      QStringLiteral("Aria"),      QStringLiteral("Aria"), QStringLiteral("Arib"), QStringLiteral("Ari"),
+      QStringLiteral("Ari\u00e4"), QStringLiteral("Ari\u00e4"), QStringLiteral("Ari\u00f6"), QString(), QString(),
+      QStringLiteral("ARIA"),      QStringLiteral("42"),   QStringLiteral("42.5"), QStringLiteral("Aria"),
+      QStringLiteral("Aria"),      QStringLiteral("Arib")};
+  EXPECT_EQ(fromStatement, expected);
+}
+
 TEST_F(GeneratedTableTest, InsertOrUpdateSetsOnlyPresentColumnsOnAKeyConflict) {
   auto database = freshDatabase();
   AssetsCompanion first = requiredOnly(QStringLiteral("a1"));

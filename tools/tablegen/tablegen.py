@@ -74,6 +74,20 @@ KIND_ENUM = {
     "DATETIME": "DateTime",
 }
 SQL_TYPES = {"TEXT": "TEXT", "INTEGER": "INTEGER", "REAL": "REAL", "BOOLEAN": "INTEGER", "DATETIME": "INTEGER"}
+# What a generated reader calls on sql::StatementRow for each column.
+READ = {
+    ("TEXT", False): "text",
+    ("TEXT", True): "optionalText",
+    ("INTEGER", False): "integer",
+    ("INTEGER", True): "optionalInteger",
+    ("REAL", False): "real",
+    ("REAL", True): "optionalReal",
+    ("BOOLEAN", False): "boolean",
+    ("BOOLEAN", True): "optionalBoolean",
+    ("DATETIME", False): "dateTime",
+    ("DATETIME", True): "optionalDateTime",
+}
+
 TAKE = {
     ("TEXT", False): "takeText()",
     ("TEXT", True): "takeOptionalText()",
@@ -542,6 +556,8 @@ def render_header(stem: str, group, namespace: str) -> str:
             out.append(f"  using Companion = {table.companion_name};")
         out.append("  static const sql::TableSpec& tableSpec();")
         out.append(f"  static {table.row} readRow(const sql::ResultRow& row, std::string_view tablePrefix = {{}});")
+        out.append("  // Straight from a running select of the table's columns, in order.")
+        out.append(f"  static {table.row} readRow(const sql::StatementRow& row);")
         out.append("")
         out.extend(f"  static const sql::Column {c.cpp_name};" for c in cols)
         out.append("};")
@@ -552,7 +568,7 @@ def render_header(stem: str, group, namespace: str) -> str:
 
 def render_source(stem: str, group, namespace: str, include_dir: str) -> str:
     out = [HEADER_NOTE.format(source=f"{stem}.toml"), f'#include "{include_dir}/{stem}.h"', "",
-           '#include "database/sql/table_runtime.h"', "", f"namespace {namespace} {{", "", "namespace generated {"]
+           '#include "database/sql/statement_row.h"', '#include "database/sql/table_runtime.h"', "", f"namespace {namespace} {{", "", "namespace generated {"]
     out.extend(f"extern const sql::TableSpec {t.spec_symbol};" for t in group)
     out.append("}  // namespace generated")
     out.append("")
@@ -638,6 +654,10 @@ def render_source(stem: str, group, namespace: str, include_dir: str) -> str:
         out.append(f"{table.row} {table.table_type}::readRow(const sql::ResultRow& row, std::string_view tablePrefix) {{")
         out.append(f"  std::vector<sql::FieldValue> fields = sql::readFields(generated::{table.spec_symbol}, row, tablePrefix);")
         out.append(f"  return {table.row}{{" + ", ".join(f"fields[{i}].{TAKE[(c.kind, c.nullable)]}" for i, c in enumerate(cols)) + "};")
+        out.append("}")
+        out.append("")
+        out.append(f"{table.row} {table.table_type}::readRow(const sql::StatementRow& row) {{")
+        out.append(f"  return {table.row}{{" + ", ".join(f"row.{READ[(c.kind, c.nullable)]}({i})" for i, c in enumerate(cols)) + "};")
         out.append("}")
         out.append("")
         # Companion.

@@ -21,6 +21,10 @@ class AppCommand {
   // What the command needs to revert itself (a JSON object).
   virtual Json undoPayload() const = 0;
 
+  // Run inside the command's transaction. Code that writes after a wait
+  // (a worker, a timer) does so inside the database's
+  // enterHeldTransaction(); otherwise its writes count as another writer's,
+  // kept even when the command then fails.
   virtual QCoro::Task<void> execute() = 0;
   virtual QCoro::Task<void> undo() = 0;
   // Re-applies the change after an undo, exactly as `execute` does.

@@ -3,6 +3,7 @@
 #include "core/commands/command_history_record.h"
 
 #include <QHash>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -23,6 +24,8 @@ class CommandTypeRegistry {
   // Whether a factory is registered for `commandType`; lets a reader skip
   // stored rows it could not rebuild before decoding them.
   bool contains(const QString& commandType) const { return m_factories.contains(commandType); }
+  // Every registered type, in no particular order.
+  QStringList types() const { return m_factories.keys(); }
 
  private:
   QHash<QString, Factory> m_factories;

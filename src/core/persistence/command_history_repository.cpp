@@ -31,22 +31,18 @@ std::vector<db::CommandHistoryEntry> CommandHistoryRepository::rows(const QStrin
        .orderBy = {CommandHistoryEntriesTable::sequence.asc(), sql::Expr::raw(QStringLiteral("rowid")).asc()}});
 }
 
-std::vector<db::CommandHistoryEntry> CommandHistoryRepository::appliedRowsNewestFirst(const QString& projectId,
-                                                                                   int limit, int offset) {
-  return m_database->select<CommandHistoryEntriesTable>(
+void CommandHistoryRepository::visitNewestFirst(const QString& projectId, const QStringList& commandTypes,
+                                                const std::function<bool(const db::CommandHistoryEntry&)>& visit) {
+  if (commandTypes.isEmpty()) return;
+  std::vector<sql::SqlValue> types;
+  types.reserve(static_cast<std::size_t>(commandTypes.size()));
+  for (const QString& type : commandTypes) types.emplace_back(type);
+  m_database->selectEach<CommandHistoryEntriesTable>(
       {.where = CommandHistoryEntriesTable::projectId.equals(projectId) &&
-                CommandHistoryEntriesTable::status.isNotIn({toText(CommandHistoryStatus::undone),
-                                                            toText(CommandHistoryStatus::abandoned)}),
-       .orderBy = {CommandHistoryEntriesTable::sequence.desc(), sql::Expr::raw(QStringLiteral("rowid")).desc()},
-       .limit = limit,
-       .offset = offset});
-}
-
-std::vector<db::CommandHistoryEntry> CommandHistoryRepository::undoneRows(const QString& projectId) {
-  return m_database->select<CommandHistoryEntriesTable>(
-      {.where = CommandHistoryEntriesTable::projectId.equals(projectId) &&
-                CommandHistoryEntriesTable::status.equals(toText(CommandHistoryStatus::undone)),
-       .orderBy = {CommandHistoryEntriesTable::sequence.asc(), sql::Expr::raw(QStringLiteral("rowid")).asc()}});
+                CommandHistoryEntriesTable::commandType.isIn(types) &&
+                CommandHistoryEntriesTable::status.notEquals(toText(CommandHistoryStatus::abandoned)),
+       .orderBy = {sql::Expr::raw(QStringLiteral("rowid")).desc()}},
+      visit);
 }
 
 QCoro::Task<std::vector<CommandHistoryRecord>> CommandHistoryRepository::list(QString projectId) {
@@ -82,6 +78,13 @@ QCoro::Task<void> CommandHistoryRepository::markUndone(QString commandId) {
 QCoro::Task<void> CommandHistoryRepository::mark(QString commandId, CommandHistoryStatus status) {
   m_database->update(CommandHistoryEntriesCompanion{.status = toText(status)},
                      CommandHistoryEntriesTable::id.equals(commandId));
+  co_return;
+}
+
+QCoro::Task<void> CommandHistoryRepository::abandonUndone(QString projectId) {
+  m_database->update(CommandHistoryEntriesCompanion{.status = toText(CommandHistoryStatus::abandoned)},
+                     CommandHistoryEntriesTable::projectId.equals(projectId) &&
+                         CommandHistoryEntriesTable::status.equals(toText(CommandHistoryStatus::undone)));
   co_return;
 }
 

@@ -4,7 +4,9 @@
 #include "core/commands/command_history_record.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <qcoro/qcorotask.h>
 #include <vector>
 
@@ -26,12 +28,13 @@ class CommandHistoryRepository {
   // The stored rows themselves, in the same order, for readers that decide
   // per row whether it is worth decoding.
   std::vector<db::CommandHistoryEntry> rows(const QString& projectId);
-  // One page of the rows that read as applied (every status but undone and
-  // abandoned), newest first, so an open reads no further back than the undo
-  // stack reaches.
-  std::vector<db::CommandHistoryEntry> appliedRowsNewestFirst(const QString& projectId, int limit, int offset);
-  // The rows marked undone, oldest first.
-  std::vector<db::CommandHistoryEntry> undoneRows(const QString& projectId);
+  // The project's rows of these command types that are not abandoned, newest
+  // first, each handed to `visit` until it returns false. Newest is the
+  // rowid order, which follows the order rows were written, so SQLite reads
+  // them from the end of the table without sorting and reads no further
+  // back than the visitor goes. No type, no statement.
+  void visitNewestFirst(const QString& projectId, const QStringList& commandTypes,
+                        const std::function<bool(const db::CommandHistoryEntry&)>& visit);
 
   // Inserts one row; the status and the creation time take their column
   // defaults. A second row with the same id fails on the primary key.
@@ -41,6 +44,8 @@ class CommandHistoryRepository {
   // Sets the status of the row with this id by name; creates no row when
   // none matches.
   QCoro::Task<void> mark(QString commandId, CommandHistoryStatus status);
+  // Marks every undone row of the project abandoned.
+  QCoro::Task<void> abandonUndone(QString projectId);
 
   // payload must hold a JSON object, and so must undo_payload when it is not
   // null (it is checked, not kept); an unknown status name reads as applied.

@@ -5,6 +5,7 @@
 #include "core/commands/command_event_bus.h"
 #include "core/commands/command_history.h"
 #include "core/commands/command_type_registry.h"
+#include "core/diagnostics/error_hooks.h"
 #include "core/errors.h"
 #include "core/persistence/command_history_repository.h"
 #include "core/persistence/database_transaction_coordinator.h"
@@ -41,6 +42,48 @@ const BaseCommand& asBaseCommand(const std::shared_ptr<AppCommand>& command) {
   return *base;
 }
 
+// The stacks as stored, and the rows that could not be rebuilt.
+struct StoredStacks {
+  std::vector<std::shared_ptr<AppCommand>> applied;  // oldest first
+  std::vector<std::shared_ptr<AppCommand>> undone;   // bottom of the redo stack first
+  std::vector<QString> unreadable;
+};
+
+// Reads the history from its newest row back, only as far as the stacks
+// reach: first the undone rows above every applied one (the redo stack, the
+// newest on its bottom), then applied rows until the undo stack is full.
+// Rows of types nobody registered are never read; an undone row below an
+// applied one was overtaken by a later command and is never redoable.
+// Undo history is secondary data: a row whose factory rejects it, or whose
+// payloads are no JSON objects, is left out and reported, and the project
+// still opens.
+StoredStacks readStoredStacks(CommandHistoryRepository& repository, const QString& projectId,
+                              const CommandTypeRegistry& registry, int undoLimit) {
+  StoredStacks stacks;
+  bool pastRedo = false;
+  repository.visitNewestFirst(projectId, registry.types(), [&](const db::CommandHistoryEntry& row) {
+    const bool undone = parseCommandHistoryStatus(row.status()) == CommandHistoryStatus::undone;
+    if (undone && pastRedo) return true;
+    pastRedo = pastRedo || !undone;
+    std::shared_ptr<AppCommand> command;
+    try {
+      command = registry.tryCreate(CommandHistoryRepository::map(row));
+    } catch (...) {
+      stacks.unreadable.push_back(row.id());
+      reportPlatformError(std::make_exception_ptr(
+          FormatException(QStringLiteral("Command history entry %1 (%2) cannot be restored; it is left out of the "
+                                         "undo history: %3")
+                              .arg(row.id(), row.commandType(), errorText(std::current_exception())))));
+      return true;
+    }
+    if (!command) return true;
+    (undone ? stacks.undone : stacks.applied).push_back(std::move(command));
+    return static_cast<int>(stacks.applied.size()) < undoLimit;
+  });
+  std::reverse(stacks.applied.begin(), stacks.applied.end());
+  return stacks;
+}
+
 }  // namespace
 
 struct ProjectMutationRuntime::Core {
@@ -48,6 +91,7 @@ struct ProjectMutationRuntime::Core {
       : database(&database),
         projectId(std::move(projectId)),
         repository(database),
+        transactions(std::make_shared<DatabaseTransactionCoordinator>(database)),
         readOnly(readOnly),
         state(state),
         observableState(state) {}
@@ -55,9 +99,12 @@ struct ProjectMutationRuntime::Core {
   ProjectDatabase* database;
   QString projectId;
   CommandHistoryRepository repository;
+  std::shared_ptr<DatabaseTransactionCoordinator> transactions;
   std::shared_ptr<CommandHistory> history = std::make_shared<CommandHistory>();
   CommandEventBus eventBus;
   bool readOnly;
+  // Set when disposing starts: no further command is admitted.
+  bool closing = false;
   ProjectMutationState state;
   ObservableValue<ProjectMutationState> observableState;
   std::unique_ptr<CommandBus> configuredBus;
@@ -78,17 +125,18 @@ struct ProjectMutationRuntime::Core {
   }
 
   QCoro::Task<void> persistSteps(std::shared_ptr<AppCommand> command) {
+    // The command may have waited: its bookkeeping belongs to its transaction.
+    const sql::HeldTransactionEntry inside = database->enterHeldTransaction();
     const BaseCommand& base = asBaseCommand(command);
     if (readOnly) throw StateError(QStringLiteral("Read-only project sessions cannot execute mutations"));
     if (base.projectId() != projectId) {
       throw StateError(QStringLiteral("Command project does not match active project"));
     }
     const ProjectMutationState next = state.mutated();
-    // The bus's push empties the redo stack; their rows can never be redone.
-    for (const auto& undone : history->redoCommands()) {
-      const QString undoneId = asBaseCommand(undone).id();
-      co_await repository.mark(undoneId, CommandHistoryStatus::abandoned);
-    }
+    // The bus's push empties the redo stack, and no undone row can ever be
+    // redone after this command: neither those on the stack nor those that
+    // never reached it (a type nobody could rebuild at the open).
+    co_await repository.abandonUndone(projectId);
     writeSequence(*database, kMutationSequenceKey, next.revision());
     // Named: g++ 12 destroys temporaries of a co_await expression twice.
     CommandHistoryRecordInput input{base.id(),    base.projectId(),       command->commandType(),
@@ -100,11 +148,17 @@ struct ProjectMutationRuntime::Core {
 
   // The row keeps the sequence of its execution; only its status moves.
   QCoro::Task<void> transitionSteps(std::shared_ptr<AppCommand> command, CommandHistoryStatus status) {
+    const sql::HeldTransactionEntry inside = database->enterHeldTransaction();
     const ProjectMutationState next = state.mutated();
     writeSequence(*database, kMutationSequenceKey, next.revision());
     const QString commandId = asBaseCommand(command).id();
     co_await repository.mark(commandId, status);
     setState(next);
+  }
+
+  void admit() {
+    if (closing) throw StateError(QStringLiteral("Command event bus is closed"));
+    eventBus.ensureOpen();
   }
 
   void publishEvent() {
@@ -131,8 +185,8 @@ std::shared_ptr<CoreT> lockCore(const std::weak_ptr<CoreT>& weak) {
 template <typename CoreT>
 class StateRestoringCoordinator final : public TransactionCoordinator {
  public:
-  StateRestoringCoordinator(ProjectDatabase& database, std::weak_ptr<CoreT> core)
-      : m_inner(std::make_shared<DatabaseTransactionCoordinator>(database)), m_core(std::move(core)) {}
+  StateRestoringCoordinator(std::shared_ptr<DatabaseTransactionCoordinator> inner, std::weak_ptr<CoreT> core)
+      : m_inner(std::move(inner)), m_core(std::move(core)) {}
 
   QCoro::Task<void> run(std::function<QCoro::Task<void>()> action) override {
     return runGuarded(m_inner, m_core, std::move(action));
@@ -160,11 +214,13 @@ class StateRestoringCoordinator final : public TransactionCoordinator {
     }
     if (!failure) co_return;
     if (auto core = weak.lock(); core && *before && core->state.revision() != (*before)->revision()) {
+      // A save made while the command waited stays: only the revision goes back.
+      const ProjectMutationState restored((*before)->revision(), core->state.savedRevision());
       try {
-        core->setState(**before);
+        core->setState(restored);
       } catch (...) {
         // Disposed meanwhile: nobody is left to tell.
-        core->state = **before;
+        core->state = restored;
       }
     }
     std::rethrow_exception(failure);
@@ -199,38 +255,17 @@ QCoro::Task<std::unique_ptr<ProjectMutationRuntime>> ProjectMutationRuntime::ope
     return Core::transition(lockCore(weak), std::move(command), CommandHistoryStatus::applied);
   };
   steps.publish = [weak](const CommandEvent&) { lockCore(weak)->publishEvent(); };
-  steps.admit = [weak] { lockCore(weak)->eventBus.ensureOpen(); };
+  steps.admit = [weak] { lockCore(weak)->admit(); };
   core->configuredBus = std::make_unique<CommandBus>(
-      core->history, std::make_shared<StateRestoringCoordinator<Core>>(database, weak), std::move(steps));
+      core->history, std::make_shared<StateRestoringCoordinator<Core>>(core->transactions, weak), std::move(steps));
 
-  // Only the rows that can reach the stacks are read and decoded: the undo
-  // stack holds the newest applied commands, so older history (however long
-  // the project has lived) is never loaded, and a damaged row of a type
-  // nobody can rebuild, or of an abandoned command, does not block the open.
-  auto decode = [&registry](const db::CommandHistoryEntry& row) -> std::shared_ptr<AppCommand> {
-    if (!registry.contains(row.commandType())) return nullptr;
-    return registry.tryCreate(CommandHistoryRepository::map(row));
-  };
-  const int undoLimit = core->history->limit();
-  constexpr int kPage = 256;
-  std::vector<std::shared_ptr<AppCommand>> applied;  // newest first while reading
-  for (int offset = 0; static_cast<int>(applied.size()) < undoLimit; offset += kPage) {
-    const auto page = core->repository.appliedRowsNewestFirst(projectId, kPage, offset);
-    for (const db::CommandHistoryEntry& row : page) {
-      if (auto command = decode(row)) applied.push_back(std::move(command));
-      if (static_cast<int>(applied.size()) == undoLimit) break;
-    }
-    if (static_cast<int>(page.size()) < kPage) break;
+  StoredStacks stacks = readStoredStacks(core->repository, projectId, registry, core->history->limit());
+  // Not undoable, now or later.
+  if (!readOnly) {
+    for (const QString& id : stacks.unreadable) co_await core->repository.mark(id, CommandHistoryStatus::abandoned);
   }
-  std::reverse(applied.begin(), applied.end());
-  std::vector<std::shared_ptr<AppCommand>> undone;
-  for (const db::CommandHistoryEntry& row : core->repository.undoneRows(projectId)) {
-    if (auto command = decode(row)) undone.push_back(std::move(command));
-  }
-  // The undone command with the lowest sequence was undone last: it goes on top.
-  std::reverse(undone.begin(), undone.end());
-  core->history->restoreApplied(std::move(applied));
-  core->history->restoreUndone(std::move(undone));
+  core->history->restoreApplied(std::move(stacks.applied));
+  core->history->restoreUndone(std::move(stacks.undone));
 
   co_return std::unique_ptr<ProjectMutationRuntime>(new ProjectMutationRuntime(std::move(core)));
 }
@@ -253,9 +288,14 @@ QCoro::Task<void> ProjectMutationRuntime::markSaved() {
 }
 
 QCoro::Task<void> ProjectMutationRuntime::dispose() {
-  m_core->eventBus.close();
-  m_core->observableState.dispose();
-  co_return;
+  std::shared_ptr<Core> core = m_core;
+  core->closing = true;
+  // The commands already admitted (one may be waiting inside its
+  // transaction) finish and publish first: the session closes the database
+  // only after this.
+  co_await core->transactions->whenIdle();
+  core->eventBus.close();
+  core->observableState.dispose();
 }
 
 }  // namespace zelk

@@ -30,9 +30,11 @@ class ProjectMutationRuntime {
 
   // Reads the stored sequences and rebuilds the stacks from the stored
   // history through `registry`: applied rows make the undo stack (newest 200),
-  // undone rows the redo stack, abandoned rows and rows of a type without a
-  // factory are left out. A factory that cannot read its stored row fails the
-  // open. The database must outlive the runtime.
+  // the undone rows newer than every applied one the redo stack; abandoned
+  // rows and rows of a type without a factory are left out, and only as much
+  // history is read as the stacks take. A row that its factory cannot rebuild
+  // is left out too, reported to diagnostics and (unless read-only) marked
+  // abandoned. The database must outlive the runtime.
   static QCoro::Task<std::unique_ptr<ProjectMutationRuntime>> open(ProjectDatabase& database, QString projectId,
                                                                    bool readOnly, const CommandTypeRegistry& registry);
   ~ProjectMutationRuntime();
@@ -55,8 +57,10 @@ class ProjectMutationRuntime {
 
   // Stores the current revision as the saved one.
   QCoro::Task<void> markSaved();
-  // Closes the event bus (later commands are refused before their
-  // transaction) and disposes the observable state.
+  // Refuses later commands before their transaction, waits until the
+  // commands already admitted have finished (one may be waiting inside its
+  // transaction), then closes the event bus and disposes the observable
+  // state.
   QCoro::Task<void> dispose();
 
  private:

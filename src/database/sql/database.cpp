@@ -1,5 +1,6 @@
 #include "database/sql/database.h"
 
+#include "core/diagnostics/error_hooks.h"
 #include "core/errors.h"
 #include "core/platform/file_system.h"
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <sqlite3.h>
+#include <utility>
 
 namespace zelk::sql {
 
@@ -91,7 +93,8 @@ void Database::openNow() {
 void Database::releaseHandle() {
   for (sqlite3_stmt* statement : std::as_const(m_statements)) sqlite3_finalize(statement);
   m_statements.clear();
-  m_pendingUpdates.clear();
+  m_levels.clear();
+  m_hold.reset();
   if (m_handle != nullptr) {
     sqlite3_close_v2(m_handle);
     m_handle = nullptr;
@@ -156,7 +159,8 @@ sqlite3_stmt* Database::prepare(const QString& sql, bool& cached) {
   return statement;
 }
 
-int Database::run(const QString& sql, const std::vector<SqlValue>& params, std::vector<ResultRow>* rows) {
+int Database::run(const QString& sql, const std::vector<SqlValue>& params,
+                  const std::function<bool(sqlite3_stmt*)>* visit, const char* table) {
   ensureOpen();
   bool cached = false;
   sqlite3_stmt* statement = prepare(sql, cached);
@@ -197,12 +201,25 @@ int Database::run(const QString& sql, const std::vector<SqlValue>& params, std::
   }
 
   const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_handle);
-  std::shared_ptr<const ResultColumns> columns;
   for (;;) {
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) throwSqlite(sql);
-    if (rows == nullptr) continue;
+    if (visit != nullptr && !(*visit)(statement)) break;
+  }
+  // Transaction control reads as read-only, so only real writes are kept.
+  if (keepsWrites() && sqlite3_stmt_readonly(statement) == 0) {
+    m_levels.back().kept.push_back({KeptWrite{sql, params, table}});
+  }
+  return static_cast<int>(sqlite3_total_changes64(m_handle) - changesBefore);
+}
+
+int Database::execute(const QString& sql, const std::vector<SqlValue>& params) { return run(sql, params, nullptr); }
+
+std::vector<ResultRow> Database::query(const QString& sql, const std::vector<SqlValue>& params) {
+  std::vector<ResultRow> rows;
+  std::shared_ptr<const ResultColumns> columns;
+  const std::function<bool(sqlite3_stmt*)> collect = [&rows, &columns](sqlite3_stmt* statement) {
     const int count = sqlite3_column_count(statement);
     if (!columns) {
       std::vector<std::string> names;
@@ -226,16 +243,10 @@ int Database::run(const QString& sql, const std::vector<SqlValue>& params, std::
         }
       }
     }
-    rows->emplace_back(columns, std::move(values));
-  }
-  return static_cast<int>(sqlite3_total_changes64(m_handle) - changesBefore);
-}
-
-int Database::execute(const QString& sql, const std::vector<SqlValue>& params) { return run(sql, params, nullptr); }
-
-std::vector<ResultRow> Database::query(const QString& sql, const std::vector<SqlValue>& params) {
-  std::vector<ResultRow> rows;
-  run(sql, params, &rows);
+    rows.emplace_back(columns, std::move(values));
+    return true;
+  };
+  run(sql, params, &collect);
   return rows;
 }
 
@@ -248,8 +259,8 @@ void Database::addColumn(const TableSpec& table, std::size_t columnIndex) {
 
 void Database::tableWritten(const char* table) {
   const QString name = QLatin1String(table);
-  if (!m_pendingUpdates.empty()) {
-    addUnique(m_pendingUpdates.back(), name);
+  if (!m_levels.empty()) {
+    addUnique(m_levels.back().written, name);
   } else {
     // A watcher may close or even destroy this database.
     const std::shared_ptr<TableWatchers> watchers = m_watchers;
@@ -274,7 +285,7 @@ std::int64_t Database::insert(const BundleRef& bundle) {
     }
     sql += QStringLiteral(" (") + names + QStringLiteral(") VALUES (") + placeholders(columns.size()) + QLatin1Char(')');
   }
-  run(sql, params, nullptr);
+  run(sql, params, nullptr, table.sqlName);
   const std::int64_t rowid = sqlite3_last_insert_rowid(m_handle);
   tableWritten(table.sqlName);
   return rowid;
@@ -313,7 +324,7 @@ void Database::insertOnConflictUpdate(const BundleRef& bundle) {
                       QStringLiteral(") VALUES (") + placeholders(columns.size()) + QStringLiteral(") ON CONFLICT (") +
                       keys + QStringLiteral(") DO ") +
                       (updates.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + updates);
-  run(sql, params, nullptr);
+  run(sql, params, nullptr, table.sqlName);
   tableWritten(table.sqlName);
 }
 
@@ -330,7 +341,7 @@ int Database::update(const BundleRef& bundle, const Expr& where) {
     params.push_back(columns[i].value);
   }
   appendWhere(sql, params, where);
-  const int changed = run(sql, params, nullptr);
+  const int changed = run(sql, params, nullptr, table.sqlName);
   if (changed > 0) tableWritten(table.sqlName);
   return changed;
 }
@@ -377,7 +388,7 @@ bool Database::replace(const BundleRef& bundle) {
   }
   QString sql = QStringLiteral("UPDATE ") + quoted(table.sqlName) + QStringLiteral(" SET ") + sets;
   appendWhere(sql, params, where);
-  const int changed = run(sql, params, nullptr);
+  const int changed = run(sql, params, nullptr, table.sqlName);
   if (changed > 0) tableWritten(table.sqlName);
   return changed > 0;
 }
@@ -386,19 +397,18 @@ int Database::deleteWhere(const TableSpec& table, const Expr& where) {
   QString sql = QStringLiteral("DELETE FROM ") + quoted(table.sqlName);
   std::vector<SqlValue> params;
   appendWhere(sql, params, where);
-  const int changed = run(sql, params, nullptr);
+  const int changed = run(sql, params, nullptr, table.sqlName);
   if (changed > 0) tableWritten(table.sqlName);
   return changed;
 }
 
-std::vector<ResultRow> Database::selectRows(const TableSpec& table, const Query& query) {
+QString Database::selectSql(const TableSpec& table, const Query& query, std::vector<SqlValue>& params) const {
   QString sql = QStringLiteral("SELECT ");
   for (std::size_t i = 0; i < table.columnCount; ++i) {
     if (i > 0) sql += QStringLiteral(", ");
     sql += quoted(table.columnData[i].sqlName);
   }
   sql += QStringLiteral(" FROM ") + quoted(table.sqlName);
-  std::vector<SqlValue> params;
   appendWhere(sql, params, query.where);
   for (std::size_t i = 0; i < query.orderBy.size(); ++i) {
     const OrderTerm& term = query.orderBy[i];
@@ -411,21 +421,51 @@ std::vector<ResultRow> Database::selectRows(const TableSpec& table, const Query&
     params.emplace_back(static_cast<long long>(query.limit.value_or(-1)));
     params.emplace_back(static_cast<long long>(query.offset));
   }
-  std::vector<ResultRow> rows;
-  run(sql, params, &rows);
-  return rows;
+  return sql;
+}
+
+std::vector<ResultRow> Database::selectRows(const TableSpec& table, const Query& query) {
+  std::vector<SqlValue> params;
+  const QString sql = selectSql(table, query, params);
+  return this->query(sql, params);
+}
+
+void Database::selectEach(const TableSpec& table, const Query& query,
+                          const std::function<bool(const StatementRow&)>& visit) {
+  std::vector<SqlValue> params;
+  const QString sql = selectSql(table, query, params);
+  // The statement's columns are the table's, in order.
+  StatementRow::PreviousTexts previous(table.columnCount);
+  const std::function<bool(sqlite3_stmt*)> step = [&table, &visit, &previous](sqlite3_stmt* statement) {
+    return visit(StatementRow(statement, table, &previous));
+  };
+  run(sql, params, &step);
 }
 
 TableSubscription Database::watchTables(std::vector<QString> tables, TableUpdateCallback callback) {
   return m_watchers->subscribe(std::move(tables), std::move(callback));
 }
 
-int Database::beginLevel() {
+int Database::beginLevel(bool heldAcrossWaits) {
   ensureOpen();
+  if (heldAcrossWaits && m_hold) {
+    throw StateError(QStringLiteral("Another transaction held across waits is open: ") + m_path);
+  }
   const int depth = transactionDepth() + 1;
   execute(depth == 1 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT \"level_%1\"").arg(depth));
-  m_pendingUpdates.emplace_back();
+  m_levels.push_back(Level{.written = {}, .kept = {}, .others = keepsWrites()});
+  if (heldAcrossWaits) m_hold = Hold{m_nextHoldId++, depth};
   return depth;
+}
+
+HeldTransactionEntry Database::enterHeldTransaction() {
+  if (!m_hold) return {};
+  ++m_hold->entries;
+  return HeldTransactionEntry(this, m_hold->id);
+}
+
+void Database::leaveHeld(std::uint64_t hold) {
+  if (m_hold && m_hold->id == hold) --m_hold->entries;
 }
 
 void Database::checkInnermost(int depth) const {
@@ -439,39 +479,93 @@ void Database::checkInnermost(int depth) const {
 void Database::commitLevel(int depth) {
   if (m_state == State::Closed) throw StateError(QStringLiteral("The database is closed: ") + m_path);
   checkInnermost(depth);
+  const bool held = m_hold && m_hold->depth == depth;
+  if (held) m_hold.reset();
   if (depth == 1) {
     try {
       execute(QStringLiteral("COMMIT"));
     } catch (...) {
       if (sqlite3_get_autocommit(m_handle) == 0) sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
-      m_pendingUpdates.pop_back();
+      Level level = std::move(m_levels.back());
+      m_levels.pop_back();
+      if (held) runKeptWrites(std::move(level.kept));
       throw;
     }
-    std::vector<QString> written = std::move(m_pendingUpdates.back());
-    m_pendingUpdates.pop_back();
+    Level level = std::move(m_levels.back());
+    m_levels.pop_back();
+    // Committed: anything a watcher does now is its own business.
     const std::shared_ptr<TableWatchers> watchers = m_watchers;
-    watchers->notify(written);
+    watchers->notify(level.written);
     return;
   }
   execute(QStringLiteral("RELEASE SAVEPOINT \"level_%1\"").arg(depth));
-  std::vector<QString> written = std::move(m_pendingUpdates.back());
-  m_pendingUpdates.pop_back();
-  for (const QString& table : written) addUnique(m_pendingUpdates.back(), table);
+  Level level = std::move(m_levels.back());
+  m_levels.pop_back();
+  Level& parent = m_levels.back();
+  for (const QString& table : level.written) addUnique(parent.written, table);
+  if (held || level.kept.empty()) return;
+  if (level.others) {
+    // The outermost scope of their own runs again as one.
+    std::vector<KeptWrite> group;
+    for (std::vector<KeptWrite>& writes : level.kept) {
+      for (KeptWrite& write : writes) group.push_back(std::move(write));
+    }
+    parent.kept.push_back(std::move(group));
+  } else {
+    for (std::vector<KeptWrite>& writes : level.kept) parent.kept.push_back(std::move(writes));
+  }
 }
 
 void Database::rollbackLevel(int depth) {
   if (m_state == State::Closed || m_handle == nullptr) return;
   checkInnermost(depth);
-  m_pendingUpdates.pop_back();
+  const bool held = m_hold && m_hold->depth == depth;
+  if (held) m_hold.reset();
+  Level level = std::move(m_levels.back());
+  m_levels.pop_back();
   // Some failures (a full disk, an I/O error) end the whole transaction
   // inside SQLite already; then there is nothing left to roll back here.
-  if (sqlite3_get_autocommit(m_handle) != 0) return;
-  if (depth == 1) {
-    execute(QStringLiteral("ROLLBACK"));
-  } else {
-    execute(QStringLiteral("ROLLBACK TO SAVEPOINT \"level_%1\"").arg(depth));
-    execute(QStringLiteral("RELEASE SAVEPOINT \"level_%1\"").arg(depth));
+  if (sqlite3_get_autocommit(m_handle) == 0) {
+    if (depth == 1) {
+      execute(QStringLiteral("ROLLBACK"));
+    } else {
+      execute(QStringLiteral("ROLLBACK TO SAVEPOINT \"level_%1\"").arg(depth));
+      execute(QStringLiteral("RELEASE SAVEPOINT \"level_%1\"").arg(depth));
+    }
   }
+  // Others rolling back a scope of their own undo only their writes; any
+  // other rollback undid writes their callers were told had succeeded.
+  if (!level.others) runKeptWrites(std::move(level.kept));
+}
+
+void Database::runKeptWrites(std::vector<std::vector<KeptWrite>> groups) noexcept {
+  if (groups.empty()) return;
+  const bool wasRerunning = std::exchange(m_rerunningKept, m_hold.has_value());
+  const auto runGroup = [this](const std::vector<KeptWrite>& group) {
+    try {
+      Transaction scope(*this);
+      for (const KeptWrite& write : group) {
+        const int changed = run(write.sql, write.params, nullptr, write.table);
+        if (write.table != nullptr && changed > 0) tableWritten(write.table);
+      }
+      scope.commit();
+    } catch (...) {
+      reportPlatformError(std::current_exception());
+    }
+  };
+  try {
+    if (m_levels.empty()) {
+      // One transaction for all, so watchers hear of it once.
+      Transaction scope(*this);
+      for (const std::vector<KeptWrite>& group : groups) runGroup(group);
+      scope.commit();
+    } else {
+      for (const std::vector<KeptWrite>& group : groups) runGroup(group);
+    }
+  } catch (...) {
+    reportPlatformError(std::current_exception());
+  }
+  m_rerunningKept = wasRerunning;
 }
 
 }  // namespace zelk::sql

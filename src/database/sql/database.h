@@ -13,12 +13,16 @@
 // transaction only once the outermost scope commits; execute() and query()
 // notify nobody.
 //
-// One thread only: the UI thread that owns the project. A coroutine that holds
-// a transaction across an await shares it with every statement issued
-// meanwhile on the same connection.
+// One thread only: the UI thread that owns the project. A coroutine that
+// keeps a transaction open across an await does so through a scope held
+// across waits (transaction.h): statements that other code issues meanwhile
+// run in the open transaction, but their writes are kept whatever becomes of
+// it. A plain scope held across an await would take them in and roll them
+// back with it.
 #include "database/sql/expr.h"
 #include "database/sql/migration_strategy.h"
 #include "database/sql/result_row.h"
+#include "database/sql/statement_row.h"
 #include "database/sql/table_runtime.h"
 #include "database/sql/table_watchers.h"
 #include "database/sql/transaction.h"
@@ -27,6 +31,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -81,22 +86,41 @@ class Database {
   bool replace(const BundleRef& bundle);
   int deleteWhere(const TableSpec& table, const Expr& where);
   std::vector<ResultRow> selectRows(const TableSpec& table, const Query& query = {});
+  // The same select, each row handed in place to `visit` as it is stepped,
+  // until `visit` returns false (the rest is never read).
+  void selectEach(const TableSpec& table, const Query& query, const std::function<bool(const StatementRow&)>& visit);
 
+  // Typed rows are built straight from the statement.
   template <class Table>
   std::vector<typename Table::Row> select(const Query& query = {}) {
-    std::vector<ResultRow> rows = selectRows(Table::tableSpec(), query);
     std::vector<typename Table::Row> out;
-    out.reserve(rows.size());
-    for (const ResultRow& row : rows) out.push_back(Table::readRow(row));
+    selectEach(Table::tableSpec(), query, [&out](const StatementRow& row) {
+      out.push_back(Table::readRow(row));
+      return true;
+    });
     return out;
+  }
+  // Typed rows one at a time as they are stepped, until `visit(row)`
+  // returns false.
+  template <class Table, class Visit>
+  void selectEach(const Query& query, Visit visit) {
+    selectEach(Table::tableSpec(), query, [&visit](const StatementRow& row) { return visit(Table::readRow(row)); });
   }
   // At most one row; more than one throws StateError.
   template <class Table>
   std::optional<typename Table::Row> selectOne(const Query& query) {
-    std::vector<ResultRow> rows = selectRows(Table::tableSpec(), query);
-    if (rows.empty()) return std::nullopt;
-    if (rows.size() > 1) throwMoreThanOneRow(Table::tableSpec());
-    return Table::readRow(rows.front());
+    std::optional<typename Table::Row> found;
+    bool more = false;
+    selectEach(Table::tableSpec(), query, [&found, &more](const StatementRow& row) {
+      if (found) {
+        more = true;
+        return false;
+      }
+      found.emplace(Table::readRow(row));
+      return true;
+    });
+    if (more) throwMoreThanOneRow(Table::tableSpec());
+    return found;
   }
   template <class Table>
   int deleteWhere(const Expr& where) {
@@ -117,30 +141,64 @@ class Database {
       return result;
     }
   }
-  int transactionDepth() const { return static_cast<int>(m_pendingUpdates.size()); }
+  int transactionDepth() const { return static_cast<int>(m_levels.size()); }
+  // Puts the owner of the scope held across waits inside it for the entry's
+  // life (see transaction.h); without such a scope the entry does nothing.
+  HeldTransactionEntry enterHeldTransaction();
 
   TableSubscription watchTables(std::vector<QString> tables, TableUpdateCallback callback);
 
  private:
   friend class Transaction;
+  friend class HeldTransactionEntry;
   enum class State { Unopened, Opening, Open, Closed };
+
+  // A write that other code made while the held scope waited: the statement
+  // with its values, and the table to notify (null for a plain statement).
+  struct KeptWrite {
+    QString sql;
+    std::vector<SqlValue> params;
+    const char* table;
+  };
+  // What one open transaction level has done: the tables written, and the
+  // writes of others to keep, grouped by the outermost scope of their own
+  // (a group runs again atomically).
+  struct Level {
+    std::vector<QString> written;
+    std::vector<std::vector<KeptWrite>> kept;
+    // Begun by other code while the held scope waited.
+    bool others = false;
+  };
+  struct Hold {
+    std::uint64_t id;
+    int depth;
+    int entries = 0;
+  };
 
   void ensureOpen();
   void openNow();
   void releaseHandle();
   sqlite3_stmt* prepare(const QString& sql, bool& cached);
-  // Runs one statement; collects rows when `rows` is given. Returns the
-  // number of rows changed.
-  int run(const QString& sql, const std::vector<SqlValue>& params, std::vector<ResultRow>* rows);
+  // Runs one statement, handing each row to `visit` (when given) until it
+  // returns false. Returns the number of rows changed.
+  int run(const QString& sql, const std::vector<SqlValue>& params,
+          const std::function<bool(sqlite3_stmt*)>* visit = nullptr, const char* table = nullptr);
+  QString selectSql(const TableSpec& table, const Query& query, std::vector<SqlValue>& params) const;
   [[noreturn]] void throwSqlite(const QString& sql);
   [[noreturn]] static void throwMoreThanOneRow(const TableSpec& table);
   void tableWritten(const char* table);
 
-  int beginLevel();
+  int beginLevel(bool heldAcrossWaits = false);
   // Throws StateError unless `depth` is the innermost open scope.
   void checkInnermost(int depth) const;
   void commitLevel(int depth);
   void rollbackLevel(int depth);
+  void leaveHeld(std::uint64_t hold);
+  bool keepsWrites() const { return m_hold && (m_hold->entries == 0 || m_rerunningKept); }
+  // Runs kept writes again after a rollback undid them, each group in a
+  // savepoint; a group that fails now is reported, never thrown. Inside the
+  // held scope they are kept again.
+  void runKeptWrites(std::vector<std::vector<KeptWrite>> groups) noexcept;
 
   QString m_path;
   int m_schemaVersion;
@@ -148,8 +206,11 @@ class Database {
   State m_state = State::Unopened;
   sqlite3* m_handle = nullptr;
   QHash<QString, sqlite3_stmt*> m_statements;
-  // One entry per open transaction level: tables written at that level.
-  std::vector<std::vector<QString>> m_pendingUpdates;
+  // One entry per open transaction level.
+  std::vector<Level> m_levels;
+  std::optional<Hold> m_hold;
+  std::uint64_t m_nextHoldId = 1;
+  bool m_rerunningKept = false;
   std::shared_ptr<TableWatchers> m_watchers = std::make_shared<TableWatchers>();
 };
 

@@ -1,5 +1,7 @@
 #include "database/sql/expr.h"
 
+#include <algorithm>
+
 namespace zelk::sql {
 
 Expr Expr::raw(QString sql, std::vector<SqlValue> params) { return Expr(std::move(sql), std::move(params)); }
@@ -41,6 +43,25 @@ QString quoteIdentifier(const QString& name) {
   QString quoted = name;
   quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
   return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+namespace {
+
+constexpr char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char16_t asciiLower(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+}  // namespace
+
+bool sameIdentifier(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+}
+
+bool sameIdentifier(const QString& a, const QString& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](QChar x, QChar y) { return asciiLower(x.unicode()) == asciiLower(y.unicode()); });
 }
 
 }  // namespace zelk::sql

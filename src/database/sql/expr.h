@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace zelk::sql {
@@ -55,5 +56,9 @@ struct Query {
 
 // SQL text of a quoted identifier: "name" with inner quotes doubled.
 QString quoteIdentifier(const QString& name);
+// Whether two identifiers name the same thing to SQLite: equal but for the
+// case of ASCII letters (other letters must match exactly).
+bool sameIdentifier(std::string_view a, std::string_view b);
+bool sameIdentifier(const QString& a, const QString& b);
 
 }  // namespace zelk::sql

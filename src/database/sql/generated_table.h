@@ -18,4 +18,5 @@
 namespace zelk::sql {
 struct TableSpec;
 class ResultRow;
+class StatementRow;
 }  // namespace zelk::sql

@@ -19,11 +19,13 @@ class ResultColumns {
   std::size_t size() const { return m_names.size(); }
   const std::string& name(std::size_t index) const { return m_names[index]; }
   // Position of the column with this name, or -1; `hint` is tried first.
+  // Names match as SQLite matches them, ignoring the case of ASCII letters.
   int indexOf(std::string_view name, std::size_t hint = 0) const;
 
  private:
   std::vector<std::string> m_names;
-  std::unordered_map<std::string_view, int> m_positions;  // views into m_names
+  std::vector<std::string> m_folded;                      // ASCII lower case
+  std::unordered_map<std::string_view, int> m_positions;  // views into m_folded
 };
 
 class ResultRow {

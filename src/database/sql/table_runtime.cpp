@@ -53,22 +53,29 @@ std::vector<FieldValue> readFields(const TableSpec& table, const ResultRow& row,
       stored = row.find(key, i);
     }
     if (stored == nullptr || stored->isNull()) {
-      if (!column.nullable) {
-        throw RowReadException(QStringLiteral("%1 (%2) is %3 but the column is not nullable")
-                                   .arg(columnLabel(table, column), QLatin1String(column.field),
-                                        stored == nullptr ? QStringLiteral("missing from the result")
-                                                          : QStringLiteral("NULL")));
-      }
+      if (!column.nullable) throwNullInColumn(table, i, stored == nullptr);
       fields.emplace_back();
       continue;
     }
     try {
       fields.push_back(readValue(column, *stored));
     } catch (const RowReadException& error) {
-      throw RowReadException(columnLabel(table, column) + QStringLiteral(": ") + error.message());
+      throwUnreadableColumn(table, i, error);
     }
   }
   return fields;
+}
+
+void throwNullInColumn(const TableSpec& table, std::size_t column, bool missing) {
+  const ColumnSpec& spec = table.columnData[column];
+  throw RowReadException(
+      QStringLiteral("%1 (%2) is %3 but the column is not nullable")
+          .arg(columnLabel(table, spec), QLatin1String(spec.field),
+               missing ? QStringLiteral("missing from the result") : QStringLiteral("NULL")));
+}
+
+void throwUnreadableColumn(const TableSpec& table, std::size_t column, const RowReadException& error) {
+  throw RowReadException(columnLabel(table, table.columnData[column]) + QStringLiteral(": ") + error.message());
 }
 
 ColumnValues toColumns(const TableSpec& table, const std::vector<Slot>& slots) {

@@ -24,6 +24,11 @@ class ResultRow;
 // is given. NULL or a missing column where the column is NOT NULL throws
 // RowReadException; a nullable column yields a null field.
 std::vector<FieldValue> readFields(const TableSpec& table, const ResultRow& row, std::string_view tablePrefix);
+// The two failures of reading a column, worded alike by every reader: NULL
+// (or no such result column) where the column is NOT NULL, and a stored value
+// that `error` says cannot be read as the column's kind.
+[[noreturn]] void throwNullInColumn(const TableSpec& table, std::size_t column, bool missing);
+[[noreturn]] void throwUnreadableColumn(const TableSpec& table, std::size_t column, const RowReadException& error);
 
 // `slots` holds one slot per column in order, then the rowid slot.
 ColumnValues toColumns(const TableSpec& table, const std::vector<Slot>& slots);

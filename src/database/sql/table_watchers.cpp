@@ -1,5 +1,7 @@
 #include "database/sql/table_watchers.h"
 
+#include "core/diagnostics/error_hooks.h"
+
 #include <algorithm>
 
 namespace zelk::sql {
@@ -59,7 +61,12 @@ void TableWatchers::notify(const std::vector<QString>& updatedTables) {
     std::sort(hits.begin(), hits.end());
     hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
     const std::shared_ptr<TableUpdateCallback> callback = found->callback;
-    (*callback)(hits);
+    try {
+      (*callback)(hits);
+    } catch (...) {
+      // The change is in the file already; a watcher's failure is its own.
+      reportPlatformError(std::current_exception());
+    }
   }
 }
 

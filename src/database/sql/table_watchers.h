@@ -41,7 +41,9 @@ class TableWatchers : public std::enable_shared_from_this<TableWatchers> {
   void remove(int id);
   bool contains(int id) const;
   // Calls, in subscription order, every watcher of any of these tables. A
-  // watcher cancelled by an earlier callback is not called.
+  // watcher cancelled by an earlier callback is not called. Called once the
+  // writes are committed, so a watcher's error never reaches the writer: it
+  // goes to the platform error hook (diagnostics) and the next watcher runs.
   void notify(const std::vector<QString>& updatedTables);
 
  private:

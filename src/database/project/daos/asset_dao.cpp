@@ -13,6 +13,33 @@ namespace zelk {
 
 using db::AssetsTable;
 
+namespace {
+
+std::int64_t countAssets(sql::Database& database, const sql::Expr& where) {
+  QString sql = QStringLiteral("SELECT COUNT(%1) FROM %2")
+                    .arg(AssetsTable::id.expr().sql(),
+                         sql::quoteIdentifier(QLatin1String(AssetsTable::tableSpec().sqlName)));
+  if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.sql();
+  const std::vector<sql::ResultRow> rows = database.query(sql, where.params());
+  if (rows.empty() || rows.front().at(0).isNull()) return 0;
+  return sql::toInteger(rows.front().at(0));
+}
+
+// A listing may hold a hundred thousand assets: counted first (an index
+// walk), the rows are built in place instead of being moved again on every
+// growth of the vector.
+std::vector<db::Asset> listAssets(sql::Database& database, const sql::Query& query) {
+  std::vector<db::Asset> assets;
+  assets.reserve(static_cast<std::size_t>(countAssets(database, query.where)));
+  database.selectEach<AssetsTable>(query, [&assets](db::Asset&& asset) {
+    assets.push_back(std::move(asset));
+    return true;
+  });
+  return assets;
+}
+
+}  // namespace
+
 const QStringList& AssetDao::standaloneAssetTypes() {
   static const QStringList types = {
       QStringLiteral("wardrobe"),     QStringLiteral("weapon"), QStringLiteral("armor"),    QStringLiteral("accessory"),
@@ -21,30 +48,21 @@ const QStringList& AssetDao::standaloneAssetTypes() {
   return types;
 }
 
-std::vector<db::Asset> AssetDao::getAllAssets() { return m_database.assets().select(); }
+std::vector<db::Asset> AssetDao::getAllAssets() { return listAssets(m_database, {}); }
 
 std::optional<db::Asset> AssetDao::getById(const QString& assetId) {
   return m_database.assets().selectOne({.where = AssetsTable::id.equals(assetId)});
 }
 
 std::vector<db::Asset> AssetDao::listByProjectAndType(const QString& projectId, const QString& type) {
-  return m_database.assets().select({
-      .where = AssetsTable::projectId.equals(projectId) && AssetsTable::type.equals(type),
-      .orderBy = {sql::lower(AssetsTable::name).asc()},
-  });
+  return listAssets(m_database, {.where = AssetsTable::projectId.equals(projectId) && AssetsTable::type.equals(type),
+                                 .orderBy = {sql::lower(AssetsTable::name).asc()}});
 }
 
 std::int64_t AssetDao::countByProject(const QString& projectId) {
   // Counted in SQL: a project may hold many assets and only the number is
   // wanted.
-  const sql::Expr where = AssetsTable::projectId.equals(projectId);
-  const std::vector<sql::ResultRow> rows =
-      m_database.query(QStringLiteral("SELECT COUNT(%1) FROM %2 WHERE %3")
-                           .arg(AssetsTable::id.expr().sql(),
-                                sql::quoteIdentifier(QLatin1String(AssetsTable::tableSpec().sqlName)), where.sql()),
-                       where.params());
-  if (rows.empty() || rows.front().at(0).isNull()) return 0;
-  return sql::toInteger(rows.front().at(0));
+  return countAssets(m_database, AssetsTable::projectId.equals(projectId));
 }
 
 void AssetDao::createStandaloneAsset(const QString& assetId, const QString& projectId, const QString& type,

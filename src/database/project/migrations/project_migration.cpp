@@ -106,7 +106,7 @@ bool columnExists(sql::Database& database, const QString& table, const QString& 
   const std::vector<sql::ResultRow> rows =
       database.query(QStringLiteral("PRAGMA table_info(") + sql::quoteIdentifier(table) + QLatin1Char(')'));
   for (const sql::ResultRow& row : rows) {
-    if (row["name"].text() == column) return true;
+    if (sql::sameIdentifier(row["name"].text(), column)) return true;
   }
   return false;
 }

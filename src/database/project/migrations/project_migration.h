@@ -33,8 +33,8 @@ void upgradeProjectSchema(sql::Database& database, int storedVersion);
 // those whose tables exist before `beforeVersion` when it is given.
 void createProjectIndexes(sql::Database& database, int beforeVersion = kProjectSchemaVersion + 1);
 
-// Whether the live table has a column of exactly this name; false for a
-// table that does not exist.
+// Whether the live table has a column of this name as SQLite compares
+// names (ASCII letters in any case); false for a table that does not exist.
 bool columnExists(sql::Database& database, const QString& table, const QString& column);
 
 }  // namespace zelk

@@ -1,0 +1,185 @@
+// Opening a project session whose database holds 100,000 command-history
+// rows against opening an empty project, on real packages, in the same run.
+// Two registrations: the app's own (`registerProjectCommandTypes`) and one
+// that registers every stored command type. The counter
+// `ratio_vs_empty_project` is the open with history divided by the empty
+// open; the target is at most 2 for both.
+#include "core/commands/app_command.h"
+#include "core/commands/command_history.h"
+#include "core/commands/command_type_registry.h"
+#include "core/persistence/project_mutation_runtime.h"
+#include "core/persistence/project_session_manager.h"
+#include "core/project_package/project_package_service.h"
+#include "core/time/clock.h"
+#include "database/project/project_database_service.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <optional>
+
+namespace {
+
+const QStringList kStoredTypes = {QStringLiteral("character.rename"), QStringLiteral("relation.delete"),
+                                  QStringLiteral("timeline.clip.move"), QStringLiteral("character.mode.set")};
+
+// Applied commands of four types, every 50th abandoned, the newest three
+// undone; rows of a second project in between.
+const char* const kHistory =
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+    "INSERT INTO command_history_entries (id, project_id, command_type, label, payload, undo_payload, sequence, "
+    "status) "
+    "SELECT 'cmd-' || i, CASE WHEN i % 97 = 0 THEN 'other-project' ELSE '%1' END, "
+    "CASE i % 4 WHEN 0 THEN 'character.rename' WHEN 1 THEN 'relation.delete' WHEN 2 THEN 'timeline.clip.move' "
+    "ELSE 'character.mode.set' END, 'Rename Aria', "
+    "'{\"characterId\":\"c-' || (i % 300) || '\",\"from\":\"Aria\",\"to\":\"Aria ' || i || '\"}', "
+    "'{\"name\":\"Aria\"}', i, "
+    "CASE WHEN i > 99997 THEN 'undone' WHEN i % 50 = 0 THEN 'abandoned' ELSE 'applied' END FROM n; "
+    "INSERT INTO project_metadata (key, value) VALUES ('mutationSequence', '100003');";
+
+class StoredCommand final : public zelk::BaseCommand {
+ public:
+  explicit StoredCommand(const zelk::CommandHistoryRecord& record)
+      : BaseCommand(record.id, record.projectId, record.label), m_type(record.commandType), m_payload(record.payload) {}
+  QString commandType() const override { return m_type; }
+  zelk::Json payload() const override { return m_payload; }
+  zelk::Json undoPayload() const override { return zelk::Json::object(); }
+  QCoro::Task<void> execute() override { co_return; }
+  QCoro::Task<void> undo() override { co_return; }
+
+ private:
+  QString m_type;
+  zelk::Json m_payload;
+};
+
+void registerEveryStoredType(zelk::CommandTypeRegistry& registry, const zelk::ProjectSessionScope&) {
+  for (const QString& type : kStoredTypes) {
+    registry.registerType(type, [](const zelk::CommandHistoryRecord& record) {
+      return std::make_shared<StoredCommand>(record);
+    });
+  }
+}
+
+QCoreApplication& application() {
+  static int argc = 1;
+  static char name[] = "zelk_bench";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication* app = QCoreApplication::instance() != nullptr ? QCoreApplication::instance()
+                                                                         : new QCoreApplication(argc, argv);
+  return *app;
+}
+
+template <typename T>
+QCoro::Task<void> capture(QCoro::Task<T> task, std::optional<T>* value, std::exception_ptr* error, QEventLoop* loop) {
+  try {
+    value->emplace(co_await task);
+  } catch (...) {
+    *error = std::current_exception();
+  }
+  loop->quit();
+}
+
+QCoro::Task<void> captureVoid(QCoro::Task<void> task, bool* done, std::exception_ptr* error, QEventLoop* loop) {
+  try {
+    co_await task;
+  } catch (...) {
+    *error = std::current_exception();
+  }
+  *done = true;
+  loop->quit();
+}
+
+template <typename T>
+T wait(QCoro::Task<T> task) {
+  QEventLoop loop;
+  std::optional<T> value;
+  std::exception_ptr error;
+  QCoro::Task<void> captured = capture(std::move(task), &value, &error, &loop);
+  if (!value && !error) loop.exec();
+  if (error) std::rethrow_exception(error);
+  return std::move(*value);
+}
+
+void wait(QCoro::Task<void> task) {
+  QEventLoop loop;
+  bool done = false;
+  std::exception_ptr error;
+  QCoro::Task<void> captured = captureVoid(std::move(task), &done, &error, &loop);
+  if (!done) loop.exec();
+  if (error) std::rethrow_exception(error);
+}
+
+double seconds(const std::function<void()>& action) {
+  const auto start = std::chrono::steady_clock::now();
+  action();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool runShell(const QString& path, const QString& sql) {
+  QProcess shell;
+  shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), path});
+  shell.write(sql.toUtf8());
+  shell.closeWriteChannel();
+  return shell.waitForFinished(-1) && shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0;
+}
+
+void runOpen(benchmark::State& state, zelk::CommandTypeRegistrar registrar) {
+  application();
+  QTemporaryDir root;
+  const zelk::ProjectPackageService packages(root.filePath(QStringLiteral("Projects")), zelk::SystemClock::instance());
+  const zelk::ProjectPackage empty = wait(packages.create(QStringLiteral("Empty"), QStringLiteral("Empty")));
+  const zelk::ProjectPackage historyPackage =
+      wait(packages.create(QStringLiteral("History"), QStringLiteral("History")));
+  if (!runShell(historyPackage.databaseFile(), QString::fromLatin1(kHistory).arg(historyPackage.projectId()))) {
+    state.SkipWithError("the history was not written");
+    return;
+  }
+  zelk::ProjectSessionManager::Setup setup;
+  setup.databaseService = std::make_shared<zelk::ProjectDatabaseService>();
+  setup.registerCommandTypes = std::move(registrar);
+  zelk::ProjectSessionManager manager(setup);
+
+  std::size_t undoDepth = 0;
+  std::size_t redoDepth = 0;
+  const auto openAndClose = [&](const zelk::ProjectPackage& package, double& total) {
+    std::shared_ptr<zelk::ProjectSession> session;
+    total += seconds([&] { session = wait(manager.open(package)); });
+    if (package == historyPackage) {
+      undoDepth = session->mutationRuntime().history().undoCommands().size();
+      redoDepth = session->mutationRuntime().history().redoCommands().size();
+    }
+    wait(session->close());
+  };
+  double withHistory = 0;
+  double emptyOpen = 0;
+  // Both files warm before the first measured open.
+  double warmUp = 0;
+  openAndClose(empty, warmUp);
+  openAndClose(historyPackage, warmUp);
+  for (auto _ : state) {
+    openAndClose(historyPackage, withHistory);
+    state.PauseTiming();
+    openAndClose(empty, emptyOpen);
+    state.ResumeTiming();
+  }
+  state.counters["undo_stack"] = static_cast<double>(undoDepth);
+  state.counters["redo_stack"] = static_cast<double>(redoDepth);
+  state.counters["history_open_ms"] = withHistory * 1000 / static_cast<double>(state.iterations());
+  state.counters["empty_open_ms"] = emptyOpen * 1000 / static_cast<double>(state.iterations());
+  state.counters["ratio_vs_empty_project"] = withHistory / emptyOpen;
+}
+
+void BM_SessionOpenAppRegistrations(benchmark::State& state) { runOpen(state, zelk::registerProjectCommandTypes); }
+
+void BM_SessionOpenEveryStoredTypeRegistered(benchmark::State& state) { runOpen(state, registerEveryStoredType); }
+
+}  // namespace
+
+BENCHMARK(BM_SessionOpenAppRegistrations)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_SessionOpenEveryStoredTypeRegistered)->Unit(benchmark::kMillisecond)->Iterations(30);
