@@ -2,14 +2,21 @@
 // it, and the routes it adds.
 #include "app/modules/module_catalog.h"
 #include "app/modules/module_catalog_routes.h"
+#include "app/modules/module_hub_screen.h"
 #include "app/modules/module_stand_in_page.h"
+#include "app/modules/module_tile.h"
+#include "app/plugins/plugin_manager_route.h"
+#include "app/plugins/plugin_manager_screen.h"
 #include "app/router/app_router.h"
 #include "app/router/router_view.h"
+#include "core/plugin/demo_plugin.h"
+#include "design_system/zelk_card.h"
 #include "design_system/zelk_icons.h"
 
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -153,6 +160,36 @@ TEST(ModuleCatalogRoutes, EveryModuleOpensInsideTheShellThroughTheRouter) {
   }
   EXPECT_EQ(opened, 53);
   EXPECT_GE(shell->calls, 53);
+}
+
+TEST(ModuleCatalogRoutes, TheHubsTilesGoThroughTheRouterThatBuiltIt) {
+  auto shell = std::make_shared<RecordingShell>();
+  const auto wrap = [shell](ShellContentBuilder content) { return (*shell)(content); };
+  AppRouterConfig config;
+  config.routes = moduleCatalogRoutes(wrap);
+  config.routes.push_back(moduleHubRoute(wrap));
+  config.routes.push_back(pluginManagerRoute());
+  config.initialLocation = QStringLiteral("/modules");
+  AppRouter router(std::move(config));
+  RouterView view;
+  view.resize(1000, 700);
+  view.show();
+  view.setRouter(&router);
+
+  auto* hub = view.currentPageWidget()->findChild<ModuleHubScreen*>();
+  ASSERT_NE(hub, nullptr);
+  QTest::mouseClick(hub->findChild<ModuleTile*>("module-welcome")->card(), Qt::LeftButton);
+  EXPECT_EQ(router.currentLocation(), QStringLiteral("/onboarding"));
+  EXPECT_EQ(router.pages().size(), 1u);
+  EXPECT_NE(view.currentPageWidget()->findChild<ModuleStandInPage*>("module-stand-in-welcome"), nullptr);
+
+  router.go(QStringLiteral("/modules"));
+  hub = view.currentPageWidget()->findChild<ModuleHubScreen*>();
+  QTest::mouseClick(hub->findChild<ModuleTile*>("module-plugins")->card(), Qt::LeftButton);
+  EXPECT_EQ(router.currentLocation(), QStringLiteral("/plugins"));
+  auto* plugins = qobject_cast<PluginManagerScreen*>(view.currentPageWidget());
+  ASSERT_NE(plugins, nullptr);
+  EXPECT_NE(plugins->findChild<QWidget*>(QStringLiteral("plugin-") + DemoPlugin::kId), nullptr);
 }
 
 }  // namespace

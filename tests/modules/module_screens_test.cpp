@@ -2,6 +2,7 @@
 // their empty state, and pictures of both themes.
 #include "app/modules/module_catalog.h"
 #include "app/modules/module_hub_screen.h"
+#include "app/modules/module_stand_in_page.h"
 #include "app/modules/module_tile.h"
 #include "app/plugins/plugin_manager_screen.h"
 #include "core/plugin/demo_plugin.h"
@@ -84,7 +85,8 @@ TEST_F(ModuleScreens, TappingATileGoesToTheModulesLocation) {
   ModuleHubScreen hub([&](const QString& location) { visited << location; });
   hub.resize(1000, 700);
   hub.show();
-  for (const char* id : {"module-donation", "module-welcome", "module-project-lock", "module-cinema", "module-plugins"}) {
+  for (const char* id :
+       {"module-donation", "module-welcome", "module-project-lock", "module-cinema", "module-plugins"}) {
     auto* tile = hub.findChild<ModuleTile*>(id);
     ASSERT_NE(tile, nullptr) << id;
     QTest::mouseClick(tile->card(), Qt::LeftButton);
@@ -172,6 +174,15 @@ TEST_F(ModuleScreens, PicturesInBothThemesDrawWithTheThemeColours) {
     empty.show();
     QCoreApplication::processEvents();
     EXPECT_TRUE(empty.grab().toImage().save(folder + QStringLiteral("/plugin-manager-empty") + suffix));
+
+    ModuleStandInPage standIn(QStringLiteral("cinema"), QStringLiteral("Cinema Workspace"),
+                              QStringLiteral("movie_outlined"));
+    standIn.resize(720, 400);
+    standIn.show();
+    QCoreApplication::processEvents();
+    const QImage standInImage = standIn.grab().toImage();
+    EXPECT_TRUE(standInImage.save(folder + QStringLiteral("/module-stand-in") + suffix));
+    EXPECT_EQ(standInImage.pixelColor(4, 4), palette.background);
   }
 }
 

@@ -52,7 +52,8 @@ void setTextColor(QLabel* label, const QColor& color) {
 
 }  // namespace
 
-ModuleHubScreen::ModuleHubScreen(Navigate go, QWidget* parent) : ModuleHubScreen(moduleCatalog(), std::move(go), parent) {}
+ModuleHubScreen::ModuleHubScreen(Navigate go, QWidget* parent)
+    : ModuleHubScreen(moduleCatalog(), std::move(go), parent) {}
 
 ModuleHubScreen::ModuleHubScreen(const std::vector<ModuleCatalogEntry>& catalog, Navigate go, QWidget* parent)
     : QWidget(parent), m_go(std::move(go)) {
