@@ -1,0 +1,147 @@
+#include "app/modules/module_catalog.h"
+
+#include "app/modules/module_stand_in_page.h"
+
+#include <QRegularExpression>
+
+namespace zelk {
+
+namespace {
+
+// A module whose screen lives behind a route of its own.
+ModuleCatalogEntry route(const char* group, const char* id, const char* title, const char* icon, const char* location) {
+  return ModuleCatalogEntry{QString::fromUtf8(id), QString::fromUtf8(group), QString::fromUtf8(title),
+                            QString::fromUtf8(icon), QString::fromUtf8(location), {}};
+}
+
+// A module whose screen the catalogue builds, at "/modules/<id>" unless it has
+// a location of its own. Until a module's screen lands, it opens a stand-in
+// page that names it.
+ModuleCatalogEntry screen(const char* group, const char* id, const char* title, const char* icon,
+                          const char* location = nullptr) {
+  ModuleCatalogEntry entry{QString::fromUtf8(id), QString::fromUtf8(group), QString::fromUtf8(title),
+                           QString::fromUtf8(icon), {}, {}};
+  entry.route = location != nullptr ? QString::fromUtf8(location) : QStringLiteral("/modules/") + entry.id;
+  entry.builder = [id = entry.id, title = entry.title, icon = entry.icon](QWidget* parent) -> QWidget* {
+    return new ModuleStandInPage(id, title, icon, parent);
+  };
+  return entry;
+}
+
+std::vector<ModuleCatalogEntry> makeCatalog() {
+  return {
+      screen("Cinema & Production", "cinema", "Cinema Workspace", "movie_outlined"),
+      screen("Cinema & Production", "animatic-preview", "Animatic Preview", "slideshow_outlined"),
+      screen("Cinema & Production", "branch-preview", "Branch Preview", "call_split"),
+      screen("Cinema & Production", "continuity-checker", "Continuity Checker", "fact_check_outlined"),
+      screen("Cinema & Production", "performance-preview", "Performance Preview", "theater_comedy_outlined"),
+      screen("Cinema & Production", "preview-modes", "Preview Modes", "preview_outlined"),
+      screen("Cinema & Production", "shot-status", "Shot Status", "videocam_outlined"),
+      route("Cinema & Production", "cinematic-production", "Cinematic Production", "local_movies_outlined",
+            "/cinematic-production"),
+      route("Cinema & Production", "production-validation", "Production Validation", "rule_outlined",
+            "/production-validation"),
+      route("Cinema & Production", "creatures", "Creatures", "pets_outlined", "/creatures"),
+      route("Cinema & Production", "vehicles", "Vehicles", "directions_car_outlined", "/vehicles"),
+      route("Cinema & Production", "props", "Props", "category_outlined", "/props"),
+      screen("Creator", "creator-workspace", "Creator Workspace", "brush_outlined"),
+      screen("Creator", "creator-dashboard", "Creator Dashboard", "space_dashboard_outlined"),
+      screen("Creator", "creator-final-dashboard", "Creator Overview", "dashboard_customize_outlined"),
+      screen("Creator", "creator-metrics", "Creator Metrics", "insights_outlined"),
+      screen("Creator", "creator-ai-studio", "Creator AI Studio", "auto_awesome_outlined"),
+      screen("Creator", "creator-sidebar", "Creator Sidebar", "view_sidebar_outlined"),
+      screen("Creator", "portfolio-builder", "Portfolio Builder", "collections_bookmark_outlined"),
+      screen("Creator", "donation", "Support", "favorite_border", "/donation"),
+      screen("Creator", "donation-dashboard", "Donation Dashboard", "volunteer_activism_outlined"),
+      screen("Creator", "mobile-navigation", "Mobile Navigation", "phone_android_outlined"),
+      screen("Game", "game-creation", "Game Creation", "sports_esports_outlined"),
+      screen("Game", "level-editor", "Level Editor", "grid_on_outlined"),
+      screen("Game", "hud-designer", "HUD Designer", "dashboard_outlined"),
+      screen("Marketplace", "marketplace", "Marketplace", "storefront_outlined"),
+      screen("Marketplace", "marketplace-workspace", "Marketplace Workspace", "store_mall_directory_outlined"),
+      screen("Marketplace", "product-detail", "Product Detail", "inventory_2_outlined"),
+      screen("Marketplace", "my-library", "My Library", "library_books_outlined"),
+      screen("Marketplace", "creator-store", "Creator Store", "shopping_bag_outlined"),
+      screen("Marketplace", "seller-center", "Seller Center", "point_of_sale_outlined"),
+      screen("Marketplace", "create-product", "Create Product", "add_business_outlined"),
+      screen("Marketplace", "agent-permissions", "Agent Permissions", "admin_panel_settings_outlined"),
+      screen("Multiverse", "multiverse", "Multiverse Workspace", "blur_circular_outlined"),
+      screen("Multiverse", "multiverse-graph", "Multiverse Graph", "hub_outlined"),
+      screen("Multiverse", "universe-switcher", "Universe Switcher", "swap_horiz"),
+      screen("Multiverse", "create-universe", "Create Universe", "add_circle_outline"),
+      screen("Multiverse", "variant-inspector", "Variant Inspector", "compare_outlined"),
+      screen("Multiverse", "merge-preview", "Merge Preview", "merge_type"),
+      screen("Multiverse", "portability-wizard", "Portability Wizard", "import_export"),
+      screen("Release & Publishing", "publishing-workspace", "Publishing Workspace", "publish_outlined"),
+      screen("Release & Publishing", "publishing-dashboard", "Publishing Dashboard", "analytics_outlined"),
+      screen("Release & Publishing", "discovery", "Discovery", "explore_outlined"),
+      screen("Release & Publishing", "public-project-page", "Public Project Page", "public_outlined"),
+      screen("Release & Publishing", "revenue", "Revenue", "payments_outlined"),
+      route("Release & Publishing", "publishing", "Publishing Channels", "campaign_outlined", "/publishing"),
+      screen("World Simulation", "world-simulation", "World Simulation", "public"),
+      screen("World Simulation", "world-health", "World Health", "monitor_heart_outlined"),
+      screen("World Simulation", "event-feed", "Event Feed", "dynamic_feed_outlined"),
+      screen("World Simulation", "simulation-inspector", "Simulation Inspector", "manage_search"),
+      screen("Platform", "welcome", "Welcome", "waving_hand_outlined", "/onboarding"),
+      screen("Platform", "tour", "Product Tour", "tour_outlined"),
+      screen("Platform", "updates", "Updates", "system_update_outlined"),
+      route("Platform", "plugins", "Plugins", "extension_outlined", "/plugins"),
+      route("Platform", "collaboration-comments", "Comments", "forum_outlined", "/collaboration/comments"),
+      screen("Workflow & Automation", "automation-center", "Automation Center", "bolt_outlined"),
+      screen("Workflow & Automation", "automation-templates", "Automation Templates", "dashboard_customize_outlined"),
+      screen("Workflow & Automation", "rule-editor", "Rule Editor", "rule"),
+      screen("Workflow & Automation", "execution-monitor", "Execution Monitor", "monitor_outlined"),
+      screen("Workflow & Automation", "workflow-editor", "Workflow Editor", "account_tree_outlined"),
+      screen("Workflow & Automation", "workflow-library", "Workflow Library", "library_add_check_outlined"),
+      route("AI Tools", "ai-composer", "Prompt Composer", "edit_note", "/ai/composer"),
+      route("AI Tools", "ai-history", "Generation History", "history", "/ai/history"),
+      route("AI Tools", "ai-gallery", "Generation Gallery", "photo_library_outlined", "/ai/gallery"),
+      route("Engines", "render", "Render", "blur_on", "/render"),
+      route("Engines", "animation", "Animation", "animation", "/animation"),
+      route("Engines", "audio", "Audio", "graphic_eq", "/audio"),
+      route("Engines", "virtual-production", "Virtual Production", "camera_outlined", "/virtual-production"),
+      route("Engines", "enterprise-studio", "Studio Management", "business_outlined", "/enterprise-studio"),
+      route("Engines", "knowledge", "Knowledge Engine", "psychology_outlined", "/knowledge"),
+      route("Engines", "agents", "Agent Platform", "smart_toy_outlined", "/agents"),
+      route("Engines", "studio-command-center", "Studio Command Center", "dashboard_customize",
+            "/studio-command-center"),
+      route("Engines", "creative-os", "Creative OS", "lightbulb_outline", "/creative-os"),
+      route("Engines", "xr-studio", "XR Studio", "view_in_ar_outlined", "/xr-studio"),
+      route("Engines", "metaverse", "Metaverse", "language", "/metaverse"),
+      route("Project", "project-repair", "Project Repair", "build_outlined", "/project-repair"),
+      route("Project", "project-export", "Export", "file_upload_outlined", "/project-export"),
+      route("Project", "project-import", "Import", "file_download_outlined", "/project-import"),
+      route("Project", "project-storage", "Storage", "storage_outlined", "/project-storage"),
+      route("Project", "project-cache", "Cache", "cached", "/project-cache"),
+      route("Project", "project-trash", "Trash", "delete_outline", "/project-trash"),
+      route("Project", "project-lock", "Project Lock", "lock_outline", "/security/lock"),
+  };
+}
+
+QString pathOf(const QString& location) {
+  const qsizetype end = location.indexOf(QRegularExpression(QStringLiteral("[?#]")));
+  return end < 0 ? location : location.left(end);
+}
+
+}  // namespace
+
+const std::vector<ModuleCatalogEntry>& moduleCatalog() {
+  static const std::vector<ModuleCatalogEntry> catalog = makeCatalog();
+  return catalog;
+}
+
+const ModuleCatalogEntry* moduleCatalogEntryAt(const QString& location) {
+  const QString path = pathOf(location);
+  for (const ModuleCatalogEntry& entry : moduleCatalog()) {
+    if (entry.route == path) return &entry;
+  }
+  return nullptr;
+}
+
+std::optional<QString> moduleCatalogTitle(const QString& location) {
+  const ModuleCatalogEntry* entry = moduleCatalogEntryAt(location);
+  if (entry == nullptr) return std::nullopt;
+  return entry->title;
+}
+
+}  // namespace zelk
