@@ -116,15 +116,31 @@ TEST_F(TwoProcessesTest, ALaterStartHandsItsUrlOverAndTheNextAfterAKillBecomesFi
   kill(next);
 }
 
-TEST_F(TwoProcessesTest, AStartWithoutItsAppLibraryEndsWithAMessage) {
-  ASSERT_TRUE(QFile::remove(m_install.filePath(QStringLiteral("data/app.so"))));
-  const Exit run = runLater({});
-  EXPECT_TRUE(run.finished);
-  EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.errors, QStringLiteral("zelk_talvenor: the app library is missing: ") +
-                            m_install.filePath(QStringLiteral("data/app.so")) + QLatin1Char('\n'));
-  // It gave the instance up: the next start with a library becomes first.
-  ASSERT_TRUE(QFile::copy(QStringLiteral(ZELK_FAKE_APP_PATH), m_install.filePath(QStringLiteral("data/app.so"))));
+TEST_F(TwoProcessesTest, AStartWithoutAUsableAppLibraryEndsWithAMessage) {
+  const QString library = m_install.filePath(QStringLiteral("data/app.so"));
+  struct Case {
+    const char* label;
+    QString replacement;  // empty: no library at all
+    QString message;
+  };
+  const Case cases[] = {
+      {"missing", QString(), QStringLiteral("the app library is missing: ") + library},
+      {"not the app", QStringLiteral(ZELK_NO_ENTRY_APP_PATH),
+       QStringLiteral("the app library ") + library + QStringLiteral(" has no entry 'zelk_app_main'")},
+  };
+  for (const Case& c : cases) {
+    QFile::remove(library);
+    if (!c.replacement.isEmpty()) {
+      ASSERT_TRUE(QFile::copy(c.replacement, library));
+    }
+    const Exit run = runLater({QStringLiteral("ztalvenor://oauth/callback?code=c")});
+    EXPECT_TRUE(run.finished) << c.label;
+    EXPECT_EQ(run.code, 1) << c.label;
+    EXPECT_EQ(run.errors, QStringLiteral("zelk_talvenor: ") + c.message + QLatin1Char('\n')) << c.label;
+  }
+  // It gave the instance up: the next start with the app becomes first.
+  QFile::remove(library);
+  ASSERT_TRUE(QFile::copy(QStringLiteral(ZELK_FAKE_APP_PATH), library));
   QProcess first;
   startFirst(first, m_install.filePath(QStringLiteral("first.log")));
   kill(first);

@@ -9,6 +9,7 @@ namespace {
 const wchar_t* const kMutexName = L"Local\\ZelkTalvenor.OAuth.SingleInstance";
 const wchar_t* const kReceiverClass = L"ZelkTalvenor.OAuth.Callback";
 const wchar_t* const kReceiverTitle = L"Zelk Talvenor Studio OAuth Callback Receiver";
+constexpr UINT kHandOverTimeoutMs = 5000;
 
 // Both live until the process ends; the receiver serves the instance that
 // created it.
@@ -36,7 +37,12 @@ bool WindowsSingleInstance::acquire(const std::string& url, bool& forwarded) {
       copy.dwData = kCallbackFrameKind;
       copy.cbData = static_cast<DWORD>(data.size());
       copy.lpData = data.data();
-      forwarded = ::SendMessageW(receiver, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)) != 0;
+      // The first instance answers once its event loop runs; a hung or
+      // still-starting one fails the hand-over instead of blocking forever.
+      DWORD_PTR result = 0;
+      forwarded = ::SendMessageTimeoutW(receiver, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy),
+                                        SMTO_ABORTIFHUNG, kHandOverTimeoutMs, &result) != 0 &&
+                  result != 0;
     }
     m_failure = url.empty() ? "another instance is running" : "the running instance did not take the callback";
     ::CloseHandle(g_mutex);
