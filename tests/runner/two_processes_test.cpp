@@ -94,7 +94,8 @@ TEST_F(TwoProcessesTest, ALaterStartHandsItsUrlOverAndTheNextAfterAKillBecomesFi
   const Exit withoutUrl = runLater({QStringLiteral("--flag")});
   EXPECT_TRUE(withoutUrl.finished);
   EXPECT_EQ(withoutUrl.code, 1);
-  EXPECT_TRUE(withoutUrl.errors.startsWith(QStringLiteral("zelk_talvenor: not started: "))) << withoutUrl.errors.toStdString();
+  EXPECT_TRUE(withoutUrl.errors.startsWith(QStringLiteral("zelk_talvenor: not started: ")))
+      << withoutUrl.errors.toStdString();
   QTest::qWait(200);
   const QStringList lines = logLines(firstLog);
   EXPECT_EQ(lines.filter(QStringLiteral("url ")), QStringList{QStringLiteral("url ") + url});

@@ -20,7 +20,8 @@ ZelkAppEntry WindowsRunnerPlatform::loadApp(std::string& error) {
     error = "cannot load the app library " + wideToUtf8(m_libraryPath.c_str());
     return nullptr;
   }
-  auto entry = reinterpret_cast<ZelkAppEntry>(reinterpret_cast<void*>(::GetProcAddress(library, ZELK_APP_ENTRY_SYMBOL)));
+  const FARPROC address = ::GetProcAddress(library, ZELK_APP_ENTRY_SYMBOL);
+  auto entry = reinterpret_cast<ZelkAppEntry>(reinterpret_cast<void*>(address));
   if (entry == nullptr) error = "the app library has no entry '" ZELK_APP_ENTRY_SYMBOL "'";
   return entry;
 }
