@@ -1,7 +1,7 @@
 # Each target sets up a new Debian 12 machine from nothing.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bootstrap bench
+.PHONY: run test bootstrap bench check-windows
 
 bootstrap:
 	bash scripts/bootstrap
@@ -15,6 +15,10 @@ test: bootstrap
 	cmake --preset ci
 	cmake --build --preset ci -j $(JOBS)
 	ctest --preset ci -j $(JOBS)
+
+# The Windows layer of the program, compiled alone with MinGW.
+check-windows: bootstrap
+	bash scripts/check-windows-runner
 
 bench: bootstrap
 	cmake --preset release
