@@ -46,16 +46,18 @@ struct TourScene {
   std::function<void()> after = [] {};
 };
 
+// Every second pixel of every second line is enough to tell a page from an
+// empty area, and keeps the tour quick.
 double inkShare(const QImage& image) {
   QHash<QRgb, int> counts;
-  for (int y = 0; y < image.height(); ++y) {
+  int total = 0;
+  for (int y = 0; y < image.height(); y += 2) {
     const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x) ++counts[line[x]];
+    for (int x = 0; x < image.width(); x += 2, ++total) ++counts[line[x]];
   }
   int most = 0;
   for (int count : counts) most = std::max(most, count);
-  const double total = double(image.width()) * image.height();
-  return total == 0 ? 0 : (total - most) / total;
+  return total == 0 ? 0 : double(total - most) / total;
 }
 
 QString slug(const QString& text) {

@@ -1,6 +1,7 @@
 #include "app/bootstrap/recovery_shell.h"
 
 #include "design_system/zelk_button.h"
+#include "design_system/zelk_centred_column.h"
 #include "design_system/zelk_icon_view.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
@@ -40,12 +41,10 @@ RecoveryShell::RecoveryShell(StartupMode mode, int consecutiveFailures, bool sho
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  outer->addStretch();
-  auto* column = new QWidget(this);
-  column->setMaximumWidth(kMaxWidth);
-  auto* layout = new QVBoxLayout(column);
-  layout->setContentsMargins(24, 24, 24, 24);
-  layout->setSpacing(0);
+  auto* centred = new ZelkCentredColumn(kMaxWidth - 2 * kMargin, kMargin, this);
+  outer->addWidget(centred);
+  QWidget* column = centred->content();
+  QVBoxLayout* layout = centred->column();
 
   layout->addWidget(new ZelkIconView(recovery ? ZelkIcons::kBuildCircle : ZelkIcons::kShield, 48,
                                      [](const ZelkPalette& palette) { return palette.accent; }, column),
@@ -71,6 +70,7 @@ RecoveryShell::RecoveryShell(StartupMode mode, int consecutiveFailures, bool sho
   // Never reacts: another start is the only way to try again.
   auto* retry = new ZelkButton(QStringLiteral("Try again"), {}, ZelkIcons::kRefresh, column);
   retry->setObjectName(QStringLiteral("recovery-try-again"));
+  retry->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   layout->addWidget(retry);
   if (recovery) {
     layout->addSpacing(8);
@@ -81,9 +81,6 @@ RecoveryShell::RecoveryShell(StartupMode mode, int consecutiveFailures, bool sho
     });
     layout->addWidget(reset);
   }
-
-  outer->addWidget(column, 0, Qt::AlignHCenter);
-  outer->addStretch();
 }
 
 }  // namespace zelk

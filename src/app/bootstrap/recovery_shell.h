@@ -14,6 +14,7 @@ class RecoveryShell final : public QWidget {
 
  public:
   static constexpr int kMaxWidth = 480;
+  static constexpr int kMargin = 24;
 
   RecoveryShell(StartupMode mode, int consecutiveFailures, bool showDiagnosticsHint, std::function<void()> onReset,
                 QWidget* parent = nullptr);

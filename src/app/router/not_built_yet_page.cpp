@@ -1,5 +1,6 @@
 #include "app/router/not_built_yet_page.h"
 
+#include "design_system/zelk_centred_column.h"
 #include "design_system/zelk_icon_view.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
@@ -22,13 +23,11 @@ NotBuiltYetPage::NotBuiltYetPage(const QString& location, QWidget* parent) : QWi
   setSurfaceRole(this, QStringLiteral("canvas"));
 
   auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(24, 24, 24, 24);
-  outer->addStretch();
-  auto* column = new QWidget(this);
-  column->setMaximumWidth(kMaxWidth);
-  auto* layout = new QVBoxLayout(column);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* centred = new ZelkCentredColumn(kMaxWidth, 24, this);
+  outer->addWidget(centred);
+  QWidget* column = centred->content();
+  QVBoxLayout* layout = centred->column();
 
   auto* icon = new ZelkIconView(ZelkIcons::kConstruction, 48, [](const ZelkPalette& p) { return p.textMuted; }, column);
   layout->addWidget(icon, 0, Qt::AlignHCenter);
@@ -55,9 +54,6 @@ NotBuiltYetPage::NotBuiltYetPage(const QString& location, QWidget* parent) : QWi
   explanation->setWordWrap(true);
   setFieldHint(explanation);
   layout->addWidget(explanation);
-
-  outer->addWidget(column, 0, Qt::AlignHCenter);
-  outer->addStretch();
 }
 
 }  // namespace zelk

@@ -11,6 +11,7 @@
 #include "core/state/provider_watcher.h"
 #include "design_system/zelk_app_bar.h"
 #include "design_system/zelk_button.h"
+#include "design_system/zelk_centred_column.h"
 #include "design_system/zelk_qt_style.h"
 
 #include <QLabel>
@@ -197,16 +198,10 @@ QWidget* ZelkAppShell::buildOpenPage(bool failed) {
   auto* scroll = new QScrollArea(page);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  auto* body = new QWidget;
+  auto* body = new ZelkCentredColumn(kOpenPageMaxWidth, 24);
   body->setObjectName(QStringLiteral("project-open-body"));
-  auto* bodyLayout = new QVBoxLayout(body);
-  bodyLayout->setContentsMargins(24, 24, 24, 24);
-  bodyLayout->addStretch();
-  auto* column = new QWidget(body);
-  column->setMaximumWidth(kOpenPageMaxWidth);
-  auto* layout = new QVBoxLayout(column);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  QWidget* column = body->content();
+  QVBoxLayout* layout = body->column();
 
   auto* title = new QLabel(failed ? QStringLiteral("Proyek tidak dapat dibuka") : QStringLiteral("Memuat proyek…"),
                            column);
@@ -245,8 +240,6 @@ QWidget* ZelkAppShell::buildOpenPage(bool failed) {
     layout->addWidget(back, 0, Qt::AlignHCenter);
   }
 
-  bodyLayout->addWidget(column, 0, Qt::AlignHCenter);
-  bodyLayout->addStretch();
   scroll->setWidget(body);
   outer->addWidget(scroll, 1);
   return page;

@@ -2,6 +2,7 @@
 
 #include "core/async/launch.h"
 #include "design_system/zelk_app_bar.h"
+#include "design_system/zelk_centred_column.h"
 #include "design_system/zelk_icon_view.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
@@ -34,13 +35,10 @@ ProjectLockScreen::ProjectLockScreen(const QString& projectName, std::optional<Q
   outer->setSpacing(0);
   outer->addWidget(new ZelkAppBar(QStringLiteral("Proyek Terkunci"), this));
 
-  auto* body = new QVBoxLayout;
-  body->setContentsMargins(24, 24, 24, 24);
-  body->addStretch();
-  auto* column = new QWidget(this);
-  column->setFixedWidth(kColumnWidth);
-  auto* layout = new QVBoxLayout(column);
-  layout->setContentsMargins(0, 0, 0, 0);
+  auto* centred = new ZelkCentredColumn(kColumnWidth, 24, this);
+  outer->addWidget(centred, 1);
+  QWidget* column = centred->content();
+  QVBoxLayout* layout = centred->column();
   layout->setSpacing(16);
 
   layout->addWidget(new ZelkIconView(ZelkIcons::kLock, 48, [](const ZelkPalette& p) { return p.accent; }, column),
@@ -83,9 +81,6 @@ ProjectLockScreen::ProjectLockScreen(const QString& projectName, std::optional<Q
   connect(m_button, &QPushButton::clicked, this, &ProjectLockScreen::submit);
   layout->addWidget(m_button);
 
-  body->addWidget(column, 0, Qt::AlignHCenter);
-  body->addStretch();
-  outer->addLayout(body, 1);
 
   setProjectName(projectName);
   setMessage(message);
