@@ -1,13 +1,18 @@
 #include "app/bootstrap/app_bootstrap.h"
+#include "app/bootstrap/bootstrap_gate.h"
 #include "app/bootstrap/startup_services.h"
 #include "app/zelk_application.h"
+#include "app/zelk_talvenor_app.h"
 #include "core/async/launch.h"
 #include "core/async/worker_pool.h"
 #include "core/auth/auth_providers.h"
 #include "core/persistence/project_session_controller.h"
+#include "core/platform/system_appearance.h"
 #include "core/platform/well_known_folders.h"
 #include "core/state/provider_container.h"
 #include "core/time/clock.h"
+#include "design_system/zelk_theme_context.h"
+#include "design_system/zelk_theme_variant.h"
 #include "host_interface.h"
 
 #include <QMainWindow>
@@ -19,6 +24,8 @@ const char* const kWindowTitle = "Zelk Talvenor Studio";
 // Everything start-up creates lives here for the life of the process.
 struct AppRuntime {
   std::optional<zelk::BootstrapHandle> bootstrap;
+  // Read before any theme replaces the platform's palette.
+  std::unique_ptr<zelk::QtSystemAppearance> systemAppearance;
   std::unique_ptr<zelk::ProviderContainer> container;
   std::unique_ptr<QMainWindow> window;
   const ZelkHost* host = nullptr;
@@ -43,6 +50,17 @@ QCoro::Task<void> startApp(AppRuntime* runtime) {
 
   runtime->window = std::make_unique<QMainWindow>();
   QMainWindow& window = *runtime->window;
+  const StartupRecoveryOutcome outcome = runtime->bootstrap->outcome;
+  // The recovery screen starts nothing of the app, the theme preference
+  // included, so it shows in the default light theme.
+  if (outcome.mode != StartupMode::normal) ZelkThemeContext::instance().apply(lightTheme(ZelkThemeVariant::zelkPurple));
+  window.setCentralWidget(new BootstrapGate(
+      outcome,
+      [runtime] { return new ZelkTalvenorApp(*runtime->container, *runtime->systemAppearance); },
+      [runtime] {
+        runtime->bootstrap->store.reset();
+        QCoreApplication::exit(0);
+      }));
   window.setWindowTitle(QString::fromUtf8(kWindowTitle));
   window.setGeometry(10, 10, 1280, 720);
   // Whatever the mode, a start that draws its first frame counts as healthy.
@@ -64,10 +82,12 @@ extern "C" __attribute__((visibility("default"))) int zelk_app_main(int argc, ch
 
   AppRuntime runtime;
   runtime.host = host;
+  runtime.systemAppearance = std::make_unique<zelk::QtSystemAppearance>();
   zelk::async::launch(startApp(&runtime));
   const int code = QApplication::exec();
   runtime.window.reset();
   runtime.container.reset();
+  runtime.systemAppearance.reset();
   // Before the application object and the libraries' exit handlers.
   zelk::async::stopWorkers();
   return code;

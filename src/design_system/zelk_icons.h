@@ -20,6 +20,13 @@ class ZelkIcons {
   static inline const QString kChevronDown = QStringLiteral("chevron_down");
   static inline const QString kChevronUp = QStringLiteral("chevron_up");
   static inline const QString kRadioDot = QStringLiteral("radio_dot");
+  static inline const QString kShield = QStringLiteral("shield");
+  static inline const QString kBuildCircle = QStringLiteral("build_circle");
+  static inline const QString kRefresh = QStringLiteral("refresh");
+  static inline const QString kLock = QStringLiteral("lock");
+  static inline const QString kVisibility = QStringLiteral("visibility");
+  static inline const QString kVisibilityOff = QStringLiteral("visibility_off");
+  static inline const QString kConstruction = QStringLiteral("construction");
 
   // The resource path of an icon.
   static QString path(const QString& name);

@@ -108,6 +108,7 @@ TEST(AppRouter, ChainsThatComeBackFailButARedirectToItselfStays) {
 
 TEST(AppRouter, RouteRedirectsJoinTheChainAndFirstMatchWins) {
   std::vector<AppRoute> routes = appRoutes();
+  // Added after the table, so the table's own routes win.
   for (const QString path : {"/login", "/account/cloud-center", "/studio/:id", "/studio/new"}) {
     routes.push_back(labelRoute(path));
   }
@@ -122,7 +123,7 @@ TEST(AppRouter, RouteRedirectsJoinTheChainAndFirstMatchWins) {
     router.go(opened);
     EXPECT_EQ(router.currentLocation(), shown) << opened.toStdString();
   }
-  EXPECT_EQ(router.routes()[router.currentPage()->routeIndex].pattern.text(), "/studio/:id");
+  EXPECT_EQ(router.routes()[router.currentPage()->routeIndex].pattern.text(), "/studio/:projectId");
 }
 
 TEST(AppRouter, GoReplacesPushStacksAndPopReturns) {

@@ -1,16 +1,120 @@
 #include "app/router/app_routes.h"
 
+#include "app/modules/module_catalog_routes.h"
+#include "app/plugins/plugin_manager_route.h"
+#include "app/router/app_router.h"
+#include "app/router/not_built_yet_page.h"
+#include "app/router/route_location.h"
+#include "app/shell/app_shell_frames.h"
+#include "app/shell/zelk_app_shell.h"
+#include "app/splash/splash_screen.h"
+#include "core/security/presentation/project_lock_screen.h"
+#include "design_system/zelk_app_bar.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
 namespace zelk {
 
-std::vector<AppRoute> appRoutes() {
+namespace {
+
+constexpr int kModuleTopBarHeight = 32;
+constexpr int kAccountCentreTopBarHeight = 52;
+
+RoutePageBuilder notBuiltYet() {
+  return [](AppRouter&, const RouterState& state) { return new NotBuiltYetPage(state.location); };
+}
+
+AppRoute notBuiltYet(const QString& path) { return AppRoute::page(path, notBuiltYet()); }
+
+RoutePageBuilder inDesktopShell(const AppRouteContext& context, RoutePageBuilder content, int topBarHeight) {
+  return [content = std::move(content), signOut = context.signOut, topBarHeight](AppRouter& router,
+                                                                                  const RouterState& state) {
+    return buildDesktopShell(content(router, state), signOut, topBarHeight);
+  };
+}
+
+// The app shell around a screen; `withProject` takes the project id from
+// the path.
+AppRoute appShell(const AppRouteContext& context, const QString& path, bool withProject = false) {
+  return AppRoute::page(path, [context, withProject](AppRouter& router, const RouterState& state) -> QWidget* {
+    if (context.providers == nullptr) return new NotBuiltYetPage(state.location);
+    std::optional<QString> projectId;
+    if (withProject) projectId = state.pathParameters.value(QStringLiteral("projectId"));
+    const QString location = state.location;
+    return new ZelkAppShell(
+        *context.providers, router, [location] { return new NotBuiltYetPage(location); }, context.signOut,
+        projectId);
+  });
+}
+
+}  // namespace
+
+QString sceneLocation(const QString& id, const QString& title) {
+  return RouteLocation::build(QStringLiteral("/scene"), {{QStringLiteral("id"), id}, {QStringLiteral("title"), title}})
+      .text();
+}
+
+std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
   std::vector<AppRoute> routes;
-  routes.push_back(AppRoute::redirecting(QStringLiteral("/authentication"),
-                                         [](const RouterState&) { return QStringLiteral("/login"); }));
+  const auto add = [&routes](AppRoute route) { routes.push_back(std::move(route)); };
+  const auto addNotBuilt = [&add](std::initializer_list<const char*> paths) {
+    for (const char* path : paths) add(notBuiltYet(QString::fromUtf8(path)));
+  };
+
+  add(AppRoute::page(QStringLiteral("/splash"), [](AppRouter& router, const RouterState&) {
+    QPointer<AppRouter> target(&router);
+    return new SplashScreen([target] {
+      if (target) target->go(QStringLiteral("/dashboard"));
+    });
+  }));
+  addNotBuilt({"/login", "/register", "/forgot-password"});
+  add(appShell(context, QStringLiteral("/dashboard")));
+  add(appShell(context, QStringLiteral("/projects")));
+  add(appShell(context, QStringLiteral("/projects/create")));
+  add(appShell(context, QStringLiteral("/studio/:projectId"), true));
+  addNotBuilt({"/enterprise-studio", "/knowledge", "/agents", "/creative-os", "/xr-studio", "/metaverse"});
+  add(AppRoute::redirecting(QStringLiteral("/authentication"),
+                            [](const RouterState&) { return QStringLiteral("/login"); }));
+  addNotBuilt({"/ai-studio", "/ai/image-generator", "/ai/video-generator", "/collaboration/comments"});
+  add(AppRoute::page(QStringLiteral("/account/cloud-center"),
+                     inDesktopShell(context, notBuiltYet(), kAccountCentreTopBarHeight)));
   // Older links to the account centre keep their query (the tab to open).
-  routes.push_back(AppRoute::redirecting(QStringLiteral("/account-cloud"), [](const RouterState& state) {
+  add(AppRoute::redirecting(QStringLiteral("/account-cloud"), [](const RouterState& state) {
     const qsizetype question = state.location.indexOf(QLatin1Char('?'));
     return QStringLiteral("/account/cloud-center") + (question < 0 ? QString() : state.location.mid(question));
   }));
+  addNotBuilt({"/settings", "/settings/storage-locations", "/theme-settings", "/security"});
+  // Opened directly, the lock screen has no project to unlock.
+  add(AppRoute::page(QStringLiteral("/security/lock"),
+                     [](AppRouter&, const RouterState&) { return new ProjectLockScreen(QStringLiteral("Proyek")); }));
+  add(appShell(context, QStringLiteral("/workspace")));
+  add(appShell(context, QStringLiteral("/studio")));
+  addNotBuilt({"/ai/composer", "/ai/history", "/ai/gallery", "/ai/providers", "/ai/mcp-servers", "/ai/agent",
+               "/assets", "/references", "/bible", "/content-capabilities"});
+  addNotBuilt({"/creatures", "/creatures/:id", "/vehicles", "/vehicles/:id", "/props", "/props/:id"});
+  addNotBuilt({"/cinematic-production", "/production-validation", "/studio-command-center"});
+  addNotBuilt({"/project-diagnostics", "/project-repair", "/project-backups", "/project-export", "/project-import",
+               "/project-storage", "/project-cache", "/project-trash"});
+  addNotBuilt({"/tasks", "/about"});
+  add(AppRoute::page(QStringLiteral("/scene"), [](AppRouter&, const RouterState& state) {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("scene-page"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new ZelkAppBar(QStringLiteral("SCENE"), page));
+    layout->addWidget(new NotBuiltYetPage(state.location, page), 1);
+    return page;
+  }));
+  addNotBuilt({"/keyboard-shortcuts", "/references/compare"});
+  const DesktopShellWrapper wrapModule = [signOut = context.signOut](const ShellContentBuilder& content) {
+    return buildDesktopShell(content(nullptr), signOut, kModuleTopBarHeight);
+  };
+  add(moduleHubRoute(wrapModule));
+  for (AppRoute& route : moduleCatalogRoutes(wrapModule)) add(std::move(route));
+  add(pluginManagerRoute());
+  addNotBuilt({"/render", "/animation", "/audio", "/virtual-production", "/publishing"});
   return routes;
 }
 

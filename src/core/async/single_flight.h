@@ -24,6 +24,9 @@ class SingleFlight {
     if (!m_state->pending) {
       Completer<T> completer;
       m_state->pending = completer.future();
+      // An operation that finishes before its first wait clears `pending`
+      // inside drive(); its callers still await this one.
+      const SharedFuture<T> started = completer.future();
       QCoro::Task<T> operation;
       try {
         operation = start();
@@ -34,6 +37,7 @@ class SingleFlight {
       }
       // The driver catches everything, so dropping its task loses nothing.
       drive(std::move(operation), completer, m_state);
+      return awaitShared(started);
     }
     return awaitShared(*m_state->pending);
   }

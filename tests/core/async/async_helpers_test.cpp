@@ -171,6 +171,21 @@ TEST(SingleFlight, ConcurrentCallersShareOneExecutionAndItsOutcome) {
   EXPECT_EQ(counter->starts, 2);
 }
 
+QCoro::Task<QString> finishedAtOnce(std::shared_ptr<Counter> counter, bool fail) {
+  ++counter->starts;
+  if (fail) throw StateError(QStringLiteral("failed at once"));
+  co_return QStringLiteral("at once");
+}
+
+TEST(SingleFlight, AnOperationThatFinishesBeforeItsFirstWaitStillReachesItsCaller) {
+  auto counter = std::make_shared<Counter>();
+  SingleFlight<QString> flight;
+  EXPECT_EQ(blockingWait(flight.run([&] { return finishedAtOnce(counter, false); })), QStringLiteral("at once"));
+  EXPECT_THROW(blockingWait(flight.run([&] { return finishedAtOnce(counter, true); })), StateError);
+  EXPECT_FALSE(flight.isPending());
+  EXPECT_EQ(counter->starts, 2);
+}
+
 struct SearchScreen {
   GenerationCounter generation;
   QString shown;

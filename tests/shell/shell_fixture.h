@@ -1,0 +1,97 @@
+#pragma once
+// Real project packages opened through the real session controller, with a
+// manager that can hold an open back, fail it, or check a passphrase.
+#include "app/router/app_router.h"
+#include "core/async/completer.h"
+#include "core/auth/auth_providers.h"
+#include "core/theme/user_preferences_theme_preference_store.h"
+#include "core/persistence/project_locked_exception.h"
+#include "core/persistence/project_session_controller.h"
+#include "core/persistence/project_store_providers.h"
+#include "core/state/provider_container.h"
+#include "projectsession/session_fixture.h"
+#include "support/fake_preferences.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+
+namespace zelk::testing {
+
+// Runs the event loop until `done` holds; false when it still does not after
+// a guard time (never a measurement).
+inline bool waitUntil(const std::function<bool()>& done) {
+  QElapsedTimer guard;
+  guard.start();
+  while (!done()) {
+    if (guard.elapsed() > kHangGuardMilliseconds) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return true;
+}
+
+class ScriptedManager final : public ProjectSessionManager {
+ public:
+  explicit ScriptedManager(Setup setup) : ProjectSessionManager(std::move(setup)) {}
+
+  QCoro::Task<std::shared_ptr<ProjectSession>> open(ProjectPackage package) override {
+    return openScripted(std::move(package));
+  }
+  QCoro::Task<bool> unlockProject(ProjectPackage package, QString passphrase) override {
+    const bool right = passphrase == correctPassphrase;
+    if (right) locked.remove(package.projectId());
+    co_return right;
+  }
+
+  // Opens of a project listed here wait until its completer completes.
+  QMap<QString, Completer<void>> holds;
+  // Opens of a project listed here throw what the function makes.
+  QMap<QString, std::function<std::exception_ptr()>> failures;
+  // Projects refused as locked until the passphrase is given.
+  QSet<QString> locked;
+  QString correctPassphrase = QStringLiteral("right");
+  QStringList opened;
+
+ private:
+  QCoro::Task<std::shared_ptr<ProjectSession>> openScripted(ProjectPackage package) {
+    const QString id = package.projectId();
+    if (holds.contains(id)) co_await holds.value(id).future();
+    if (failures.contains(id)) std::rethrow_exception(failures.value(id)());
+    if (locked.contains(id)) throw ProjectLockedException(id);
+    opened << id;
+    co_return co_await ProjectSessionManager::open(package);
+  }
+};
+
+class ShellTest : public SessionStoreTest {
+ protected:
+  ShellTest()
+      : manager(std::make_shared<ScriptedManager>(setup())),
+        container(std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            projectPathsProvider.overrideWithValue(ProjectPaths::withRoot(root())),
+            projectSessionManagerProvider.overrideWithValue(manager),
+            openProjectPackageFromSession(),
+            initialAuthSessionProvider.overrideWithValue(std::optional<AuthSession>(AuthSession::offline())),
+            themePreferenceStoreProvider.overrideWithValue(
+                std::make_shared<UserPreferencesThemePreferenceStore>(std::make_shared<FakePreferences>())),
+        })) {
+    AppRouterConfig config;
+    config.routes = {
+        AppRoute::page(QStringLiteral("/projects"), [](AppRouter&, const RouterState&) { return nullptr; })};
+    config.initialLocation = QStringLiteral("/projects");
+    router = std::make_unique<AppRouter>(std::move(config));
+  }
+
+  std::optional<QString> openProjectId() { return container->read(currentProjectIdProvider); }
+
+  std::shared_ptr<ScriptedManager> manager;
+  std::unique_ptr<ProviderContainer> container;
+  std::unique_ptr<AppRouter> router;
+};
+
+}  // namespace zelk::testing

@@ -1,0 +1,198 @@
+// The app shell's open-state machine over real packages and the real session
+// controller: only the newest open request decides the page, each failure
+// shows its text, and a locked project goes through the lock screen.
+#include "app/shell/zelk_app_shell.h"
+#include "core/persistence/project_session_lock.h"
+#include "core/security/presentation/project_lock_screen.h"
+#include "database/project/project_database_errors.h"
+#include "shell/shell_fixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace zelk {
+namespace {
+
+using testing::blockingWait;
+using testing::waitUntil;
+
+QString shownKind(const ProjectOpenState& state) {
+  if (std::holds_alternative<ProjectOpenIdle>(state)) return "idle";
+  if (std::holds_alternative<ProjectOpening>(state)) return "opening";
+  if (std::holds_alternative<ProjectOpenLocked>(state)) return "locked";
+  return "failed";
+}
+
+QString labelText(QWidget& root, const QString& objectName) {
+  auto* label = root.findChild<QLabel*>(objectName);
+  return label != nullptr ? label->text() : QStringLiteral("<none>");
+}
+
+class ZelkAppShellTest : public testing::ShellTest {
+ protected:
+  std::unique_ptr<ZelkAppShell> shellFor(std::optional<QString> projectId) {
+    auto shell = std::make_unique<ZelkAppShell>(
+        *container, *router, [] {
+          auto* label = new QLabel(QStringLiteral("content"));
+          label->setObjectName(QStringLiteral("content-label"));
+          return label;
+        }, [] {}, projectId);
+    shell->resize(1280, 720);
+    shell->show();
+    // Every state the shell passes through, with the project open at that
+    // moment.
+    QObject::connect(shell.get(), &ZelkAppShell::stateChanged, shell.get(), [this, raw = shell.get()] {
+      seen.push_back({shownKind(raw->state()), openProjectId().value_or(QString())});
+    });
+    return shell;
+  }
+
+  std::vector<std::pair<QString, QString>> seen;
+};
+
+TEST_F(ZelkAppShellTest, ASlowerFirstOpenOvertakenBySecondNeverShowsTheFirstProject) {
+  const QString a = createPackage().projectId();
+  const QString b = createPackage().projectId();
+  manager->holds.insert(a, Completer<void>());
+  auto shell = shellFor(a);
+  EXPECT_TRUE(std::holds_alternative<ProjectOpenIdle>(shell->state())) << "the open starts on a later turn";
+  ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<ProjectOpening>(shell->state()); }));
+  EXPECT_EQ(labelText(*shell->currentPage(), "project-open-title"), "Memuat proyek…");
+
+  shell->setProjectId(b);
+  testing::drainEvents();
+  manager->holds.value(a).complete();
+  ASSERT_TRUE(waitUntil(
+      [&] { return openProjectId() == b && std::holds_alternative<ProjectOpenIdle>(shell->state()); }));
+  testing::drainEvents();
+
+  EXPECT_EQ(manager->opened, QStringList({a, b})) << "A did open, late";
+  for (const auto& [kind, open] : seen) {
+    if (kind == "idle") {
+      EXPECT_EQ(open, b) << "a project frame while " << open.toStdString() << " was open";
+    }
+  }
+  EXPECT_EQ(seen.back().first, "idle");
+  EXPECT_EQ(labelText(*shell->currentPage(), "content-label"), "content");
+
+  // A route without a project leaves at once; the open still running for the
+  // old project changes nothing.
+  const QString c = createPackage().projectId();
+  manager->holds.insert(c, Completer<void>());
+  shell->setProjectId(c);
+  ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<ProjectOpening>(shell->state()); }));
+  shell->setProjectId(std::nullopt);
+  EXPECT_TRUE(std::holds_alternative<ProjectOpenIdle>(shell->state()));
+  seen.clear();
+  manager->holds.value(c).complete();
+  ASSERT_TRUE(waitUntil([&] { return openProjectId() == c; }));
+  testing::drainEvents();
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(ZelkAppShellTest, EachFailureShowsItsPageText) {
+  const auto sqliteCause = [] { return std::make_exception_ptr(StateError(QStringLiteral("disk"))); };
+  struct Case {
+    const char* name;
+    std::function<std::exception_ptr()> error;
+    QString message;
+  };
+  const QString busy = QStringLiteral(
+      "Proyek memiliki sesi aktif atau penanda sesi lama. Tutup aplikasi lain yang memakai proyek ini. Jika masih "
+      "terkunci, pulihkan penanda sesi setelah mencadangkan proyek.");
+  const std::vector<Case> cases = {
+      {"session busy", [] { return std::make_exception_ptr(ProjectSessionBusyException("held")); }, busy},
+      {"state error with the held text",
+       [] { return std::make_exception_ptr(StateError(ProjectSessionLock::kHeldMessage)); }, busy},
+      {"write refused",
+       [&] { return std::make_exception_ptr(ProjectDatabaseWriteFailedException("/p/project.db", sqliteCause())); },
+       "Penyimpanan proyek menolak penulisan. Bebaskan ruang disk atau pulihkan izin tulis folder proyek, lalu coba "
+       "lagi."},
+      {"unavailable",
+       [&] { return std::make_exception_ptr(ProjectDatabaseUnavailableException("/p/project.db", sqliteCause())); },
+       "Lokasi penyimpanan proyek tidak dapat diakses. Pastikan drive atau lokasi kustom terpasang, lalu coba lagi."},
+      {"unreadable",
+       [&] { return std::make_exception_ptr(ProjectDatabaseUnreadableException("/p/project.db", sqliteCause())); },
+       "Basis data proyek tidak dapat dibaca. Cadangkan folder proyek sebelum mencoba pemulihan backup."},
+      {"database locked",
+       [&] { return std::make_exception_ptr(ProjectDatabaseLockedException("/p/project.db", sqliteCause())); },
+       "Proyek sedang dibuka aplikasi lain. Tutup aplikasi yang memakai proyek ini, lalu coba lagi."},
+      {"state error with another text",
+       [] { return std::make_exception_ptr(StateError(QStringLiteral("something else"))); },
+       "Periksa lokasi folder, izin akses, dan kondisi berkas proyek, lalu coba lagi."},
+      {"anything else", [] { return std::make_exception_ptr(std::runtime_error("boom")); },
+       "Periksa lokasi folder, izin akses, dan kondisi berkas proyek, lalu coba lagi."},
+  };
+  const QString id = createPackage().projectId();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    manager->failures.insert(id, c.error);
+    auto shell = shellFor(id);
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<ProjectOpenFailed>(shell->state()); }));
+    EXPECT_EQ(labelText(*shell->currentPage(), "project-open-title"), "Proyek tidak dapat dibuka");
+    EXPECT_EQ(labelText(*shell->currentPage(), "project-open-failure-message"), c.message);
+    EXPECT_NE(shell->currentPage()->findChild<QWidget*>("project-open-retry"), nullptr);
+    EXPECT_NE(shell->currentPage()->findChild<QPushButton*>("project-open-back"), nullptr);
+  }
+
+  // "Coba lagi" opens again; "Kembali ke Projects" leaves for the list.
+  manager->failures.remove(id);
+  auto shell = shellFor(id);
+  manager->failures.insert(id, cases.back().error);
+  ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<ProjectOpenFailed>(shell->state()); }));
+  manager->failures.remove(id);
+  QTest::mouseClick(shell->currentPage()->findChild<QWidget*>("project-open-retry"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<ProjectOpenIdle>(shell->state()); }));
+  EXPECT_EQ(openProjectId(), id);
+
+  manager->failures.insert(id, cases.back().error);
+  blockingWait(container->notifier(projectSessionProvider)->closeProject());
+  auto failed = shellFor(id);
+  ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<ProjectOpenFailed>(failed->state()); }));
+  router->go(QStringLiteral("/dashboard"));
+  QTest::mouseClick(failed->currentPage()->findChild<QPushButton*>("project-open-back"), Qt::LeftButton);
+  EXPECT_EQ(router->currentLocation(), QString("/projects"));
+}
+
+TEST_F(ZelkAppShellTest, ALockedProjectOpensThroughTheLockScreen) {
+  const QString id = createPackage().projectId();
+  manager->locked.insert(id);
+  auto shell = shellFor(id);
+  ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<ProjectOpenLocked>(shell->state()); }));
+  auto* heading = shell->findChild<QLabel*>("project-lock-heading");
+  ASSERT_NE(heading, nullptr);
+  EXPECT_TRUE(waitUntil([&] { return heading->text() == "Saga terkunci"; })) << heading->text().toStdString();
+
+  auto* field = shell->findChild<QLineEdit*>("project-lock-passphrase");
+  auto* submit = shell->findChild<QPushButton*>("project-lock-submit");
+  QTest::keyClicks(field, "wrong");
+  QTest::mouseClick(submit, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] {
+    return labelText(*shell->currentPage(), "project-lock-message") == "Passphrase salah. Coba lagi.";
+  }));
+  EXPECT_EQ(field->text(), "wrong") << "a refused passphrase stays in its field";
+  EXPECT_EQ(submit->text(), "Buka Proyek");
+
+  field->setText(QStringLiteral("right"));
+  QTest::keyClick(field, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<ProjectOpenIdle>(shell->state()); }));
+  EXPECT_EQ(openProjectId(), id);
+  EXPECT_EQ(labelText(*shell->currentPage(), "content-label"), "content");
+}
+
+TEST_F(ZelkAppShellTest, TheFrameFollowsTheWidth) {
+  auto shell = shellFor(std::nullopt);
+  shell->show();
+  for (const auto& [width, frame] : std::vector<std::pair<int, int>>{{1024, 32}, {1023, 52}, {1280, 32}}) {
+    shell->resize(width, 600);
+    testing::drainEvents();
+    auto* bar = shell->currentPage()->findChild<QWidget*>("app-shell-top-bar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->height(), frame) << width;
+  }
+}
+
+}  // namespace
+}  // namespace zelk
