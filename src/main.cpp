@@ -1,11 +1,16 @@
 #include "app/bootstrap/app_bootstrap.h"
-#include "app/bootstrap/startup_services.h"
 #include "app/zelk_application.h"
 #include "core/async/launch.h"
 #include "core/async/worker_pool.h"
+#include "core/auth/account_startup.h"
 #include "core/auth/auth_providers.h"
+#include "core/auth/oauth_callback_bootstrap.h"
+#include "core/auth/oauth_protocol_registration.h"
 #include "core/persistence/project_session_controller.h"
+#include "core/platform/preferences.h"
+#include "core/platform/process_runner.h"
 #include "core/platform/well_known_folders.h"
+#include "core/security/secure_credential_store.h"
 #include "core/state/provider_container.h"
 #include "core/time/clock.h"
 #include "host_interface.h"
@@ -20,6 +25,7 @@ const char* const kWindowTitle = "Zelk Talvenor Studio";
 struct AppRuntime {
   std::optional<zelk::BootstrapHandle> bootstrap;
   std::unique_ptr<zelk::ProviderContainer> container;
+  std::unique_ptr<zelk::OAuthCallbackBootstrap> callbacks;
   std::unique_ptr<QMainWindow> window;
   const ZelkHost* host = nullptr;
 };
@@ -29,17 +35,16 @@ QCoro::Task<void> startApp(AppRuntime* runtime) {
   const StandardWellKnownFolders folders;
   runtime->bootstrap = prepareBootstrap(folders, SystemClock::instance());
 
-  const StartupServices services = StartupServices::defaults();
-  const AuthSession session = co_await loadStartupSession(services);
-  try {
-    co_await services.ensureProtocolRegistered();
-  } catch (...) {
-    // Registration is best effort; sign-in callbacks can still be pasted.
-  }
+  const QSettingsPreferences preferences;
+  const std::shared_ptr<CredentialStore> credentials(&SecureCredentialStore::instance(), [](CredentialStore*) {});
+  const std::unique_ptr<OAuthProtocolRegistration> registration =
+      OAuthProtocolRegistration::forThisPlatform(ProcessRunner::system(), QCoreApplication::applicationFilePath());
+  const AccountStartup account = co_await prepareAccountStartup(
+      AccountStartupEnvironment{&folders, &preferences, credentials, &ProcessRunner::system(), registration.get()});
 
-  runtime->container =
-      std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{initialAuthSessionProvider.overrideWithValue(session),
-                                                                         openProjectPackageFromSession()});
+  std::vector<ProviderOverride> overrides = account.overrides();
+  overrides.push_back(openProjectPackageFromSession());
+  runtime->container = std::make_unique<ProviderContainer>(std::move(overrides));
 
   runtime->window = std::make_unique<QMainWindow>();
   QMainWindow& window = *runtime->window;
@@ -48,6 +53,10 @@ QCoro::Task<void> startApp(AppRuntime* runtime) {
   // Whatever the mode, a start that draws its first frame counts as healthy.
   onFirstFrame(&window, [runtime] {
     runtime->bootstrap->store.recordHealthyShutdown();
+    // A sign-in callback passed as a start argument is taken after the first frame.
+    runtime->callbacks = std::make_unique<OAuthCallbackBootstrap>(
+        makeOAuthCallbackDispatch(runtime->container->read(authIdentityProviderProvider), {}));
+    async::launch(runtime->callbacks->process(QCoreApplication::arguments()));
     if (runtime->host != nullptr && runtime->host->firstFrame != nullptr) {
       runtime->host->firstFrame(runtime->host->context);
     }
@@ -67,6 +76,7 @@ extern "C" __attribute__((visibility("default"))) int zelk_app_main(int argc, ch
   zelk::async::launch(startApp(&runtime));
   const int code = QApplication::exec();
   runtime.window.reset();
+  runtime.callbacks.reset();
   runtime.container.reset();
   // Before the application object and the libraries' exit handlers.
   zelk::async::stopWorkers();
