@@ -12,6 +12,18 @@ enum class AuthStatus { checking, authenticated, unauthenticated, guest, offline
 // Who is using the app. Guest, offline and signed-out sessions carry no
 // account fields.
 struct AuthSession {
+  AuthSession() = default;
+  // In field order; what is left out is none or empty.
+  explicit AuthSession(AuthStatus status, std::optional<QString> displayName = {},
+                       std::optional<QString> signInProvider = {}, QStringList linkedProviders = {},
+                       std::optional<QString> userId = {}, std::optional<QString> email = {})
+      : status(status),
+        displayName(std::move(displayName)),
+        signInProvider(std::move(signInProvider)),
+        linkedProviders(std::move(linkedProviders)),
+        userId(std::move(userId)),
+        email(std::move(email)) {}
+
   AuthStatus status = AuthStatus::offline;
   std::optional<QString> displayName;
   // "google" or "github": the provider the account-service sign-in used.
@@ -22,10 +34,10 @@ struct AuthSession {
   std::optional<QString> email;
 
   static AuthSession offline() {
-    return AuthSession{AuthStatus::offline, QStringLiteral("Offline User"), {}, {}, {}, {}};
+    return AuthSession{AuthStatus::offline, QStringLiteral("Offline User")};
   }
-  static AuthSession guest() { return AuthSession{AuthStatus::guest, QStringLiteral("Guest"), {}, {}, {}, {}}; }
-  static AuthSession signedOut() { return AuthSession{AuthStatus::unauthenticated, {}, {}, {}, {}, {}}; }
+  static AuthSession guest() { return AuthSession{AuthStatus::guest, QStringLiteral("Guest")}; }
+  static AuthSession signedOut() { return AuthSession{AuthStatus::unauthenticated}; }
   bool operator==(const AuthSession&) const = default;
 };
 

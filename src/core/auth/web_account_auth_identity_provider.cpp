@@ -150,7 +150,8 @@ WebAccountAuthIdentityProvider::WebAccountAuthIdentityProvider(Setup setup)
 }
 
 WebAccountAuthIdentityProvider::~WebAccountAuthIdentityProvider() {
-  if (m_state->pending) m_state->clear(m_state->pending);
+  // Whoever still waits for the flow is told it is over, rather than left waiting.
+  if (m_state->pending) m_state->fail(m_state->pending, std::make_exception_ptr(AuthFlowExpired()));
 }
 
 bool WebAccountAuthIdentityProvider::isAcceptableBaseUri(const QUrl& uri) {
