@@ -58,6 +58,9 @@ FakeAccountService::FakeAccountService() : m_impl(std::make_unique<Impl>()) {
   impl->server.Post(".*", handler);
   impl->port = impl->server.bind_to_any_port("127.0.0.1");
   impl->thread = std::thread([impl] { impl->server.listen_after_bind(); });
+  // A stop that comes before the accept loop runs would be lost, and the
+  // join would wait for ever.
+  while (!impl->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 FakeAccountService::~FakeAccountService() { stop(); }
