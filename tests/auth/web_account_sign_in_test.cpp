@@ -78,7 +78,8 @@ TEST(WebAccountSignIn, AWrongStateIsRefusedAndConsumesTheFlow) {
   QCoro::Task<AuthSession> signIn = rig.provider->signInWithProvider("google");
   const QString state = rig.lastState();
 
-  EXPECT_TRUE(rig.deliver("code=abc&state=" + state.left(31) + "A"));
+  const QString wrong = state.left(31) + (state.endsWith('A') ? "B" : "A");
+  EXPECT_TRUE(rig.deliver("code=abc&state=" + wrong));
   EXPECT_EQ(failureCode([&] { blockingWait(std::move(signIn)); }), "state_mismatch");
   EXPECT_FALSE(rig.deliver("code=abc&state=" + state));
   EXPECT_TRUE(rig.service.received().isEmpty());
