@@ -1,14 +1,20 @@
 #include "app/bootstrap/app_bootstrap.h"
 #include "app/bootstrap/bootstrap_gate.h"
-#include "app/bootstrap/startup_services.h"
 #include "app/zelk_application.h"
 #include "app/zelk_talvenor_app.h"
 #include "core/async/launch.h"
 #include "core/async/worker_pool.h"
+#include "core/auth/account_startup.h"
 #include "core/auth/auth_providers.h"
+#include "core/auth/oauth_callback_bootstrap.h"
+#include "core/auth/oauth_callback_router.h"
+#include "core/auth/oauth_protocol_registration.h"
 #include "core/persistence/project_session_controller.h"
+#include "core/platform/preferences.h"
+#include "core/platform/process_runner.h"
 #include "core/platform/system_appearance.h"
 #include "core/platform/well_known_folders.h"
+#include "core/security/secure_credential_store.h"
 #include "core/state/provider_container.h"
 #include "core/time/clock.h"
 #include "design_system/zelk_theme_context.h"
@@ -27,26 +33,35 @@ struct AppRuntime {
   // Read before any theme replaces the platform's palette.
   std::unique_ptr<zelk::QtSystemAppearance> systemAppearance;
   std::unique_ptr<zelk::ProviderContainer> container;
+  std::unique_ptr<zelk::OAuthCallbackBootstrap> callbacks;
   std::unique_ptr<QMainWindow> window;
   const ZelkHost* host = nullptr;
 };
+
+void receiveHandedOverCallback(void* context, const char* url) {
+  auto* runtime = static_cast<AppRuntime*>(context);
+  if (runtime->callbacks == nullptr || url == nullptr) return;
+  const QStringList arguments{zelk::OAuthCallbackRouter::kArgumentPrefix + QString::fromUtf8(url)};
+  zelk::async::launch(runtime->callbacks->process(arguments));
+}
 
 QCoro::Task<void> startApp(AppRuntime* runtime) {
   using namespace zelk;
   const StandardWellKnownFolders folders;
   runtime->bootstrap = prepareBootstrap(folders, SystemClock::instance());
 
-  const StartupServices services = StartupServices::defaults();
-  const AuthSession session = co_await loadStartupSession(services);
-  try {
-    co_await services.ensureProtocolRegistered();
-  } catch (...) {
-    // Registration is best effort; sign-in callbacks can still be pasted.
-  }
+  const QSettingsPreferences preferences;
+  const std::shared_ptr<CredentialStore> credentials(&SecureCredentialStore::instance(), [](CredentialStore*) {});
+  const std::unique_ptr<OAuthProtocolRegistration> registration =
+      OAuthProtocolRegistration::forThisPlatform(ProcessRunner::system(), QCoreApplication::applicationFilePath());
+  // A named argument: g++ 12 destroys a temporary inside a co_await twice.
+  AccountStartupEnvironment environment{&folders, &preferences, credentials, &ProcessRunner::system(),
+                                        registration.get()};
+  const AccountStartup account = co_await prepareAccountStartup(std::move(environment));
 
-  runtime->container =
-      std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{initialAuthSessionProvider.overrideWithValue(session),
-                                                                         openProjectPackageFromSession()});
+  std::vector<ProviderOverride> overrides = account.overrides();
+  overrides.push_back(openProjectPackageFromSession());
+  runtime->container = std::make_unique<ProviderContainer>(std::move(overrides));
 
   runtime->window = std::make_unique<QMainWindow>();
   QMainWindow& window = *runtime->window;
@@ -66,6 +81,14 @@ QCoro::Task<void> startApp(AppRuntime* runtime) {
   // Whatever the mode, a start that draws its first frame counts as healthy.
   onFirstFrame(&window, [runtime] {
     runtime->bootstrap->store.recordHealthyShutdown();
+    // A sign-in callback passed as a start argument is taken after the first frame.
+    runtime->callbacks = std::make_unique<OAuthCallbackBootstrap>(
+        makeOAuthCallbackDispatch(runtime->container->read(authIdentityProviderProvider), {}));
+    async::launch(runtime->callbacks->process(QCoreApplication::arguments()));
+    // Later starts of the program hand their callbacks over to this one.
+    if (ZELK_HOST_HAS(runtime->host, setCallbackReceiver)) {
+      runtime->host->setCallbackReceiver(runtime->host->context, &receiveHandedOverCallback, runtime);
+    }
     if (runtime->host != nullptr && runtime->host->firstFrame != nullptr) {
       runtime->host->firstFrame(runtime->host->context);
     }
@@ -85,7 +108,9 @@ extern "C" __attribute__((visibility("default"))) int zelk_app_main(int argc, ch
   runtime.systemAppearance = std::make_unique<zelk::QtSystemAppearance>();
   zelk::async::launch(startApp(&runtime));
   const int code = QApplication::exec();
+  if (ZELK_HOST_HAS(host, setCallbackReceiver)) host->setCallbackReceiver(host->context, nullptr, nullptr);
   runtime.window.reset();
+  runtime.callbacks.reset();
   runtime.container.reset();
   runtime.systemAppearance.reset();
   // Before the application object and the libraries' exit handlers.

@@ -8,9 +8,12 @@
 #include "app/router/router_view.h"
 #include "app/shell/notice_host.h"
 #include "app/shell/project_exit_guard.h"
+#include "core/async/launch.h"
+#include "core/auth/auth_controller.h"
 #include "core/auth/auth_providers.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme_applier.h"
+#include "features/auth/application/auth_router_state.h"
 
 #include <QVBoxLayout>
 
@@ -18,11 +21,10 @@ namespace zelk {
 
 namespace {
 
-// Until the account subsystem keeps a sign-in state of its own, the session
-// loaded at start is the state, and it never changes.
-AuthStateReader startupAuthState(ProviderContainer& providers) {
-  const AuthStateValue value = AuthStateValue::data(providers.read(initialAuthSessionProvider));
-  return [value] { return value; };
+// A fire-and-forget sign-in step of the auth controller; its failure shows
+// on the sign-in page through the controller's state.
+std::function<void()> signInWith(ProviderContainer& providers, const QString& provider) {
+  return [&providers, provider] { async::launch(providers.notifier(authControllerProvider)->loginWithProvider(provider)); };
 }
 
 }  // namespace
@@ -35,8 +37,13 @@ ZelkTalvenorApp::ZelkTalvenorApp(ProviderContainer& providers, SystemAppearance&
       m_refresh(new RouterRefresh(this)) {
   setObjectName(QStringLiteral("zelk-talvenor-app"));
   AppRouterSetup setup;
-  setup.authState = startupAuthState(providers);
-  setup.routes = appRoutes(AppRouteContext{&providers, {}});
+  setup.authState = authStateReaderFor(providers);
+  AppRouteContext routes;
+  routes.providers = &providers;
+  routes.signOut = [&providers] { async::launch(providers.notifier(authControllerProvider)->logout()); };
+  routes.signInWithGoogle = signInWith(providers, QStringLiteral("google"));
+  routes.signInWithGitHub = signInWith(providers, QStringLiteral("github"));
+  setup.routes = appRoutes(routes);
   setup.refresh = m_refresh;
   setup.history = m_history;
   setup.platformStartRoute = platformStartRoute;
@@ -49,9 +56,13 @@ ZelkTalvenorApp::ZelkTalvenorApp(ProviderContainer& providers, SystemAppearance&
   layout->addWidget(m_exitGuard);
   m_notices = new NoticeHost(this);
   m_routerView->setRouter(m_router.get());
+  // The redirect reads the sign-in state afresh whenever it changes.
+  m_authChanges = std::make_unique<ProviderSubscription>(providers.listen(
+      authControllerProvider, [refresh = m_refresh](const AsyncValue<AuthSession>&) { refresh->notify(); }));
 }
 
 ZelkTalvenorApp::~ZelkTalvenorApp() {
+  m_authChanges.reset();
   // The pages go before the router they were built from.
   m_routerView->setRouter(nullptr);
 }

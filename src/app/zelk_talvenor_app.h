@@ -15,6 +15,7 @@ class NavigationHistoryController;
 class NoticeHost;
 class ProjectExitGuard;
 class ProviderContainer;
+class ProviderSubscription;
 class RouterRefresh;
 class RouterView;
 class SystemAppearance;
@@ -43,6 +44,7 @@ class ZelkTalvenorApp final : public QWidget {
   RouterView* m_routerView;
   ProjectExitGuard* m_exitGuard;
   NoticeHost* m_notices;
+  std::unique_ptr<ProviderSubscription> m_authChanges;
 };
 
 }  // namespace zelk

@@ -13,6 +13,7 @@
 #include "core/theme/user_preferences_theme_preference_store.h"
 #include "design_system/zelk_notice.h"
 #include "design_system/zelk_theme_context.h"
+#include "features/auth/presentation/login_screen.h"
 #include "shell/shell_fixture.h"
 #include "support/fake_preferences.h"
 
@@ -32,6 +33,7 @@ QString shownRoute(ZelkTalvenorApp& app) {
   QWidget* page = app.routerView().currentPageWidget();
   if (page == nullptr) return QStringLiteral("<none>");
   if (qobject_cast<SplashScreen*>(page) != nullptr) return QStringLiteral("splash");
+  if (qobject_cast<LoginScreen*>(page) != nullptr) return QStringLiteral("/login");
   auto* notBuilt = qobject_cast<NotBuiltYetPage*>(page);
   if (notBuilt == nullptr) notBuilt = page->findChild<NotBuiltYetPage*>();
   return notBuilt != nullptr ? notBuilt->location() : page->objectName();
@@ -46,7 +48,9 @@ TEST(ZelkTalvenorApp, ShowsTheIntroSplashThenWhereTheStartupSessionIsSent) {
   };
   const std::vector<Case> cases = {
       {"offline", AuthSession::offline(), "/dashboard", true},
-      {"no session", std::nullopt, "/login", false},
+      // Local first: with nothing stored the start is offline.
+      {"no session", std::nullopt, "/dashboard", true},
+      {"signed out", AuthSession::signedOut(), "/login", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

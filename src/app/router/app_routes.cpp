@@ -9,6 +9,10 @@
 #include "app/shell/zelk_app_shell.h"
 #include "app/splash/splash_screen.h"
 #include "core/security/presentation/project_lock_screen.h"
+#include "features/auth/application/auth_router_state.h"
+#include "features/auth/presentation/forgot_password_screen.h"
+#include "features/auth/presentation/login_screen.h"
+#include "features/auth/presentation/register_screen.h"
 #include "design_system/zelk_app_bar.h"
 
 #include <QPointer>
@@ -68,7 +72,32 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
       if (target) target->go(QStringLiteral("/dashboard"));
     });
   }));
-  addNotBuilt({"/login", "/register", "/forgot-password"});
+  add(AppRoute::page(QStringLiteral("/login"), [context](AppRouter& router, const RouterState& state) -> QWidget* {
+    if (context.providers == nullptr) return new NotBuiltYetPage(state.location);
+    QPointer<AppRouter> target(&router);
+    LoginScreen::Actions actions;
+    actions.createAccount = [target, state] {
+      if (target) target->go(authPageLocation(QStringLiteral("/register"), state));
+    };
+    actions.forgotPassword = [target, state] {
+      if (target) target->go(authPageLocation(QStringLiteral("/forgot-password"), state));
+    };
+    actions.google = context.signInWithGoogle;
+    actions.github = context.signInWithGitHub;
+    return new LoginScreen(*context.providers, actions);
+  }));
+  const auto backToSignIn = [](AppRouter& router, const RouterState& state) {
+    QPointer<AppRouter> target(&router);
+    return [target, state] {
+      if (target) target->go(authPageLocation(QStringLiteral("/login"), state));
+    };
+  };
+  add(AppRoute::page(QStringLiteral("/register"), [backToSignIn](AppRouter& router, const RouterState& state) {
+    return new RegisterScreen(backToSignIn(router, state));
+  }));
+  add(AppRoute::page(QStringLiteral("/forgot-password"), [backToSignIn](AppRouter& router, const RouterState& state) {
+    return new ForgotPasswordScreen(backToSignIn(router, state));
+  }));
   add(appShell(context, QStringLiteral("/dashboard")));
   add(appShell(context, QStringLiteral("/projects")));
   add(appShell(context, QStringLiteral("/projects/create")));

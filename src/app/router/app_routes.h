@@ -15,6 +15,9 @@ struct AppRouteContext {
   ProviderContainer* providers = nullptr;
   // Handed to the shells.
   std::function<void()> signOut;
+  // The sign-in page's provider buttons.
+  std::function<void()> signInWithGoogle;
+  std::function<void()> signInWithGitHub;
 };
 
 // The route table, in the order it is matched (first match wins). Screens

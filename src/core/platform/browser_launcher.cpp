@@ -1,0 +1,17 @@
+#include "core/platform/browser_launcher.h"
+
+#include "core/platform/process_runner.h"
+
+namespace zelk {
+
+XdgBrowserLauncher::XdgBrowserLauncher(ProcessRunner& runner) : m_runner(runner) {}
+
+QCoro::Task<bool> XdgBrowserLauncher::launch(QUrl url) {
+  if (!url.isValid() || url.scheme() != QLatin1String("https")) co_return false;
+  const QString program = QStringLiteral("xdg-open");
+  const QStringList arguments{url.toString(QUrl::FullyEncoded)};
+  const ProcessResult result = co_await m_runner.run(program, arguments);
+  co_return result.started && result.exitCode == 0;
+}
+
+}  // namespace zelk

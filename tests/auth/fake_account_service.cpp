@@ -1,0 +1,101 @@
+#include "fake_account_service.h"
+
+#include "core/auth/pkce.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <thread>
+
+namespace zelk::testing {
+
+struct FakeAccountService::Impl {
+  httplib::Server server;
+  std::thread thread;
+  int port = 0;
+  mutable std::mutex mutex;
+  QMap<QString, CannedReply> replies;
+  QList<ReceivedRequest> received;
+  QString challenge;
+
+  void handle(const httplib::Request& request, httplib::Response& response) {
+    ReceivedRequest record;
+    record.method = QString::fromStdString(request.method);
+    record.path = QString::fromStdString(request.path);
+    for (const auto& [name, value] : request.headers) {
+      record.headers.insert(QString::fromStdString(name).toLower(), QString::fromStdString(value));
+    }
+    record.body = QByteArray::fromStdString(request.body);
+    CannedReply reply{404, QByteArrayLiteral("{\"ok\":false}"), 0};
+    {
+      const std::lock_guard lock(mutex);
+      received.append(record);
+      const QString key = record.method + QLatin1Char(' ') + record.path;
+      if (replies.contains(key)) reply = replies.value(key);
+      if (record.path == QLatin1String("/api/auth/exchange") && !challenge.isEmpty()) {
+        const QByteArray marker = QByteArrayLiteral("\"code_verifier\":\"");
+        const qsizetype at = record.body.indexOf(marker);
+        const QByteArray verifier =
+            at < 0 ? QByteArray() : record.body.mid(at + marker.size(), record.body.indexOf('"', at + marker.size()) -
+                                                                           at - marker.size());
+        if (pkceChallengeFor(QString::fromLatin1(verifier)) != challenge) {
+          reply = CannedReply{400, QByteArrayLiteral("{\"ok\":false,\"error\":\"invalid_grant\"}"), 0};
+        }
+      }
+    }
+    if (reply.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
+    response.status = reply.status;
+    response.set_content(reply.body.toStdString(), "application/json");
+  }
+};
+
+FakeAccountService::FakeAccountService() : m_impl(std::make_unique<Impl>()) {
+  Impl* impl = m_impl.get();
+  const auto handler = [impl](const httplib::Request& request, httplib::Response& response) {
+    impl->handle(request, response);
+  };
+  impl->server.Get(".*", handler);
+  impl->server.Post(".*", handler);
+  impl->port = impl->server.bind_to_any_port("127.0.0.1");
+  impl->thread = std::thread([impl] { impl->server.listen_after_bind(); });
+  // A stop that comes before the accept loop runs would be lost, and the
+  // join would wait for ever.
+  while (!impl->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+FakeAccountService::~FakeAccountService() { stop(); }
+
+void FakeAccountService::stop() {
+  if (!m_impl->thread.joinable()) return;
+  m_impl->server.stop();
+  m_impl->thread.join();
+}
+
+int FakeAccountService::port() const { return m_impl->port; }
+
+QString FakeAccountService::baseUri() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_impl->port); }
+
+void FakeAccountService::setReply(const QString& endpoint, CannedReply reply) {
+  const std::lock_guard lock(m_impl->mutex);
+  m_impl->replies.insert(endpoint, reply);
+}
+
+void FakeAccountService::expectChallenge(const QString& challenge) {
+  const std::lock_guard lock(m_impl->mutex);
+  m_impl->challenge = challenge;
+}
+
+QList<ReceivedRequest> FakeAccountService::received() const {
+  const std::lock_guard lock(m_impl->mutex);
+  return m_impl->received;
+}
+
+QList<ReceivedRequest> FakeAccountService::received(const QString& path) const {
+  QList<ReceivedRequest> matching;
+  for (const ReceivedRequest& request : received()) {
+    if (request.path == path) matching.append(request);
+  }
+  return matching;
+}
+
+}  // namespace zelk::testing
