@@ -1,0 +1,164 @@
+#include "features/projects/application/project_controller.h"
+
+#include "core/persistence/project_registry_service.h"
+#include "core/persistence/project_relocation_service.h"
+#include "core/persistence/project_session_controller.h"
+#include "core/persistence/project_store_providers.h"
+#include "core/platform/file_system.h"
+#include "core/platform/paths.h"
+#include "core/project_package/project_package_service.h"
+#include "core/time/clock.h"
+#include "features/projects/application/project_providers.h"
+#include "features/projects/domain/project_repository.h"
+
+namespace zelk {
+
+namespace {
+
+const QString kCoverPrefix = QStringLiteral("cover-");
+
+// Clean-up after a failure that is being reported: its own failure must not
+// take the place of that error.
+void removeQuietly(const QString& path) {
+  try {
+    fs::removeRecursive(path);
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+QCoro::Task<std::vector<ProjectModel>> ProjectController::build() {
+  const std::shared_ptr<ProjectRepository> repository = ref().watch(projectRepositoryProvider);
+  co_return co_await repository->getProjects();
+}
+
+std::shared_ptr<ProjectRepository> ProjectController::repository() const {
+  return ref().read(projectRepositoryProvider);
+}
+
+QCoro::Task<void> ProjectController::publish(std::shared_ptr<ProjectRepository> repository) {
+  std::vector<ProjectModel> projects = co_await repository->getProjects();
+  if (mounted()) setData(std::move(projects));
+}
+
+QCoro::Task<ProjectModel> ProjectController::createProject(QString name, QString description,
+                                                           QString locationFolder) {
+  const auto alive = retain();
+  const std::shared_ptr<ProjectRepository> repository = this->repository();
+  const Clock& clock = *ref().read(projectClockProvider);
+  const DateTime now = clock.now();
+  QString parent = locationFolder;
+  if (parent.isEmpty()) {
+    const ProjectPaths paths = ref().read(projectPathsProvider);
+    parent = co_await paths.root();
+  }
+  const ProjectPackageService packages(parent, clock);
+  const ProjectPackage package = co_await packages.create(description, name);
+  const ProjectModel project(ProjectModel::Fields{.id = package.projectId(),
+                                                  .name = name,
+                                                  .description = description,
+                                                  .createdAt = now,
+                                                  .updatedAt = now,
+                                                  .lastOpenedAt = now,
+                                                  .localPath = package.root(),
+                                                  .version = kProjectVersion,
+                                                  .thumbnailPath = std::nullopt,
+                                                  .tags = {}});
+  // Rethrown outside the handler: g++ 12 destroys the frame's locals twice
+  // when a coroutine rethrows from inside one.
+  std::exception_ptr failure;
+  try {
+    co_await repository->createProject(project);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    // Unregistered, the package would only be found again by a registry
+    // load that admits it; nothing refers to it yet.
+    removeQuietly(package.root());
+    std::rethrow_exception(failure);
+  }
+  // The project is registered now: a failure to read the list back is
+  // reported, and the package stays with its entry.
+  co_await publish(repository);
+  co_return project;
+}
+
+QCoro::Task<void> ProjectController::closeIfOpen(QString projectId) {
+  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = ref().read(projectSessionProvider);
+  const std::shared_ptr<ProjectSession>* session = sessions.valueOrNull();
+  if (session == nullptr || !*session || (*session)->package().projectId() != projectId) co_return;
+  const std::shared_ptr<ProjectSessionController> controller = ref().notifier(projectSessionProvider);
+  co_await controller->closeProject();
+}
+
+void ProjectController::forgetCurrentProject(const QString& projectId) {
+  if (!mounted()) return;
+  const std::optional<ProjectModel> current = ref().read(currentProjectProvider);
+  if (current && current->id() == projectId) ref().notifier(currentProjectProvider)->set(std::nullopt);
+}
+
+QCoro::Task<void> ProjectController::deleteProject(QString projectId) {
+  const auto alive = retain();
+  const std::shared_ptr<ProjectRepository> repository = this->repository();
+  co_await closeIfOpen(projectId);
+  co_await repository->deleteProject(projectId);
+  forgetCurrentProject(projectId);
+  co_await publish(repository);
+}
+
+QCoro::Task<QString> ProjectController::moveProject(QString destinationParent, QString projectId) {
+  const auto alive = retain();
+  const std::shared_ptr<ProjectRepository> repository = this->repository();
+  const std::shared_ptr<ProjectRegistryService> registry = ref().read(projectRegistryServiceProvider);
+  co_await closeIfOpen(projectId);
+  forgetCurrentProject(projectId);
+  ProjectRelocationService relocation(*registry);
+  const QString folder = co_await relocation.relocateProject(destinationParent, projectId);
+  co_await publish(repository);
+  co_return folder;
+}
+
+bool ProjectController::isOwnCoverName(const QString& thumbnailPath) {
+  return thumbnailPath.startsWith(kCoverPrefix) && !thumbnailPath.contains(QLatin1Char('/')) &&
+         !thumbnailPath.contains(QLatin1Char('\\'));
+}
+
+QCoro::Task<void> ProjectController::setCover(QString projectId, QString imageFile) {
+  const auto alive = retain();
+  const std::shared_ptr<ProjectRepository> repository = this->repository();
+  const Clock& clock = *ref().read(projectClockProvider);
+  const std::optional<ProjectModel> project = co_await repository->getProject(projectId);
+  if (!project) {
+    throw StateError(QStringLiteral("Project ") + projectId + QStringLiteral(" is not in the registry."));
+  }
+  const DateTime now = clock.now();
+  const QString name =
+      kCoverPrefix + QString::number(now.millisecondsSinceEpoch()) + paths::extension(imageFile).toLower();
+  const QString cover = paths::join(project->localPath(), name);
+  const std::optional<QString> previous = project->thumbnailPath();
+  // A second cover within the same millisecond replaces the first in place.
+  const bool replacesPrevious = previous == name;
+  fs::copyFileSynced(imageFile, cover);
+  // Built outside the await: g++ 12 destroys a temporary of a co_await
+  // expression twice.
+  const ProjectModel updated = project->copyWith({.thumbnailPath = name, .updatedAt = now});
+  std::exception_ptr failure;
+  try {
+    co_await repository->updateProject(updated);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    if (!replacesPrevious) removeQuietly(cover);
+    std::rethrow_exception(failure);
+  }
+  if (previous && !replacesPrevious && isOwnCoverName(*previous)) {
+    const QString old = paths::join(project->localPath(), *previous);
+    if (fs::exists(old) && !fs::isDirectory(old)) fs::removeFile(old);
+  }
+  co_await publish(repository);
+}
+
+}  // namespace zelk

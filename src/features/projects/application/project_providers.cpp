@@ -1,0 +1,20 @@
+#include "features/projects/application/project_providers.h"
+
+#include "core/persistence/project_store_providers.h"
+#include "core/time/clock.h"
+#include "features/projects/data/project_local_data_source.h"
+#include "features/projects/data/project_repository_impl.h"
+
+namespace zelk {
+
+std::shared_ptr<ProjectLocalDataSource> buildProjectLocalDataSource(Ref ref) {
+  return std::make_shared<ProjectLocalDataSource>(ref.watch(projectRegistryServiceProvider));
+}
+
+std::shared_ptr<ProjectRepository> buildProjectRepository(Ref ref) {
+  return std::make_shared<ProjectRepositoryImpl>(ref.watch(projectLocalDataSourceProvider));
+}
+
+const Clock* systemProjectClock(Ref) { return &SystemClock::instance(); }
+
+}  // namespace zelk
