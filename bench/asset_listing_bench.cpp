@@ -3,6 +3,7 @@
 // printing every row to the null device (its process start included), in
 // the same run. The counter `ratio_vs_sqlite3_shell` is our time divided by the
 // shell's; the target is at most 1.5 for both listings.
+#include "bench_support.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"
@@ -16,6 +17,9 @@
 #include <memory>
 
 namespace {
+
+using zelk::bench::runSqliteShell;
+using zelk::bench::seconds;
 
 constexpr int kAssets = 100'000;
 
@@ -34,23 +38,6 @@ const char* const kColumns =
     "\"id\", \"project_id\", \"name\", \"description\", \"type\", \"version\", \"thumbnail_path\", \"favorite\", "
     "\"created_at\", \"updated_at\", \"last_opened_at\"";
 
-double seconds(const std::function<void()>& action) {
-  const auto start = std::chrono::steady_clock::now();
-  action();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The shell prints every row to the null device; its exit code tells
-// whether the select ran.
-bool runShell(const QString& path, const QByteArray& sql) {
-  QProcess shell;
-  shell.setStandardOutputFile(QProcess::nullDevice());
-  shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), path});
-  shell.write(sql);
-  shell.closeWriteChannel();
-  return shell.waitForFinished(-1) && shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0;
-}
-
 struct Fixture {
   QTemporaryDir folder;
   QString path = folder.filePath(QStringLiteral("project.db"));
@@ -58,7 +45,7 @@ struct Fixture {
 
   bool make() {
     zelk::createProjectDatabase(path);
-    if (!runShell(path, kFill)) return false;
+    if (!runSqliteShell(path, kFill)) return false;
     database = zelk::ProjectDatabaseService().open(path);
     return true;
   }
@@ -74,7 +61,7 @@ void runListing(benchmark::State& state, const QByteArray& shellSql,
   zelk::AssetDao& dao = fixture.database->assetDao();
   // Warm the page cache and the statement cache on both sides.
   list(dao);
-  runShell(fixture.path, shellSql);
+  runSqliteShell(fixture.path, shellSql);
 
   double ours = 0;
   double shell = 0;
@@ -83,7 +70,7 @@ void runListing(benchmark::State& state, const QByteArray& shellSql,
     ours += seconds([&] { rows = list(dao); });
     state.PauseTiming();
     bool shellRan = false;
-    shell += seconds([&] { shellRan = runShell(fixture.path, shellSql); });
+    shell += seconds([&] { shellRan = runSqliteShell(fixture.path, shellSql); });
     if (rows != kAssets || !shellRan) {
       state.SkipWithError("a listing came back short");
       return;

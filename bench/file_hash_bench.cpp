@@ -1,6 +1,7 @@
 // Streamed SHA-256 of a large file against `openssl dgst -sha256` on the same
 // file, in the same run. The counter `ratio_vs_openssl` is our throughput
 // divided by openssl's; the target is at least 0.9.
+#include "bench_support.h"
 #include "core/crypto/crypto.h"
 
 #include <QDir>
@@ -12,6 +13,9 @@
 #include <chrono>
 
 namespace {
+
+using zelk::bench::runSqliteShell;
+using zelk::bench::seconds;
 
 constexpr qint64 kFileBytes = 384LL << 20;
 
@@ -26,12 +30,6 @@ QString makeFile(const QTemporaryDir& dir) {
     file.write(block);
   }
   return path;
-}
-
-double seconds(const std::function<void()>& action) {
-  const auto start = std::chrono::steady_clock::now();
-  action();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BM_StreamedFileHash(benchmark::State& state) {

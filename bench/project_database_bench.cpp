@@ -3,6 +3,7 @@
 // "schemaVersion" row) in one transaction, into files in the same folder, in
 // the same run. The counter `ratio_vs_sqlite3_shell` is our time divided by
 // the shell's (its process start included); the target is at most 1.5.
+#include "bench_support.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/table_registry.h"
 #include "database/sql/table_spec.h"
@@ -16,6 +17,9 @@
 
 namespace {
 
+using zelk::bench::runSqliteShell;
+using zelk::bench::seconds;
+
 QByteArray schemaText() {
   QByteArray text = "BEGIN;\n";
   for (const zelk::sql::TableSpec* table : zelk::db::registeredTables()) text += QByteArray(table->createSql) + '\n';
@@ -24,20 +28,6 @@ QByteArray schemaText() {
           "INSERT INTO project_metadata (key, value) VALUES ('schemaVersion', '62');\n"
           "COMMIT;\n";
   return text;
-}
-
-double seconds(const std::function<void()>& action) {
-  const auto start = std::chrono::steady_clock::now();
-  action();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-bool runShell(const QString& path, const QByteArray& script) {
-  QProcess shell;
-  shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), path});
-  shell.write(script);
-  shell.closeWriteChannel();
-  return shell.waitForFinished(-1) && shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0;
 }
 
 void BM_CreateProjectDatabase(benchmark::State& state) {
@@ -53,7 +43,7 @@ void BM_CreateProjectDatabase(benchmark::State& state) {
     ours += seconds([&] { zelk::createProjectDatabase(ourPath); });
     state.PauseTiming();
     bool shellOk = false;
-    shell += seconds([&] { shellOk = runShell(shellPath, script); });
+    shell += seconds([&] { shellOk = runSqliteShell(shellPath, script); });
     if (!shellOk || zelk::readProjectDatabaseSchemaVersion(ourPath) != 62 ||
         zelk::readProjectDatabaseSchemaVersion(shellPath) != 62) {
       state.SkipWithError("a database was not created");

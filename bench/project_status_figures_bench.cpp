@@ -4,6 +4,7 @@
 // per recompute in the release build. For scale, `reference_ms` is SQLite
 // alone summing the lengths of the same draft texts in the same run;
 // `ratio_vs_text_scan` is the recompute divided by it.
+#include "bench_support.h"
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"
 #include "features/projects/data/project_overview_reader.h"
@@ -17,6 +18,9 @@
 #include <memory>
 
 namespace {
+
+using zelk::bench::runSqliteShell;
+using zelk::bench::seconds;
 
 constexpr int kScenes = 2'000;
 constexpr int kWordsPerDraft = 500;
@@ -43,26 +47,11 @@ const char* const kFill =
     "SELECT id || '_action', id, 'action', 'The fog rolls in over the valley.' FROM story_scenes;"
     "COMMIT;";
 
-double seconds(const std::function<void()>& action) {
-  const auto start = std::chrono::steady_clock::now();
-  action();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-bool runShell(const QString& path, const QByteArray& sql) {
-  QProcess shell;
-  shell.setStandardOutputFile(QProcess::nullDevice());
-  shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), path});
-  shell.write(sql);
-  shell.closeWriteChannel();
-  return shell.waitForFinished(-1) && shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0;
-}
-
 void BM_ProjectStatusFiguresRecompute(benchmark::State& state) {
   QTemporaryDir folder;
   const QString path = folder.filePath(QStringLiteral("project.db"));
   zelk::createProjectDatabase(path);
-  if (!runShell(path, kFill)) {
+  if (!runSqliteShell(path, kFill)) {
     state.SkipWithError("the project was not made");
     return;
   }

@@ -4,6 +4,7 @@
 // the release build, and linear growth: the counter `growth_x2` (time for
 // 2 MB divided by time for 1 MB of the same text, measured in the same run)
 // stays near 2, where a quadratic search would give 4.
+#include "bench_support.h"
 #include "core/diagnostics/secret_redactor.h"
 #include "core/security/secret_scanner.h"
 
@@ -16,6 +17,9 @@
 #include <functional>
 
 namespace {
+
+using zelk::bench::runSqliteShell;
+using zelk::bench::seconds;
 
 constexpr qsizetype kChars = 2 << 20;
 
@@ -48,12 +52,6 @@ QString makeInput(Input kind, qsizetype chars) {
   }
   text.truncate(chars);
   return text;
-}
-
-double seconds(const std::function<void()>& action) {
-  const auto start = std::chrono::steady_clock::now();
-  action();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 template <typename Work>

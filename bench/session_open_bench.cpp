@@ -4,6 +4,7 @@
 // that registers every stored command type. The counter
 // `ratio_vs_empty_project` is the open with history divided by the empty
 // open; the target is at most 2 for both.
+#include "bench_support.h"
 #include "core/commands/app_command.h"
 #include "core/commands/command_history.h"
 #include "core/commands/command_type_registry.h"
@@ -25,6 +26,9 @@
 #include <optional>
 
 namespace {
+
+using zelk::bench::runSqliteShell;
+using zelk::bench::seconds;
 
 const QStringList kStoredTypes = {QStringLiteral("character.rename"), QStringLiteral("relation.delete"),
                                   QStringLiteral("timeline.clip.move"), QStringLiteral("character.mode.set")};
@@ -115,20 +119,6 @@ void wait(QCoro::Task<void> task) {
   if (error) std::rethrow_exception(error);
 }
 
-double seconds(const std::function<void()>& action) {
-  const auto start = std::chrono::steady_clock::now();
-  action();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-bool runShell(const QString& path, const QString& sql) {
-  QProcess shell;
-  shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), path});
-  shell.write(sql.toUtf8());
-  shell.closeWriteChannel();
-  return shell.waitForFinished(-1) && shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0;
-}
-
 void runOpen(benchmark::State& state, zelk::CommandTypeRegistrar registrar) {
   application();
   QTemporaryDir root;
@@ -136,7 +126,7 @@ void runOpen(benchmark::State& state, zelk::CommandTypeRegistrar registrar) {
   const zelk::ProjectPackage empty = wait(packages.create(QStringLiteral("Empty"), QStringLiteral("Empty")));
   const zelk::ProjectPackage historyPackage =
       wait(packages.create(QStringLiteral("History"), QStringLiteral("History")));
-  if (!runShell(historyPackage.databaseFile(), QString::fromLatin1(kHistory).arg(historyPackage.projectId()))) {
+  if (!runSqliteShell(historyPackage.databaseFile(), QString::fromLatin1(kHistory).arg(historyPackage.projectId()).toUtf8())) {
     state.SkipWithError("the history was not written");
     return;
   }
