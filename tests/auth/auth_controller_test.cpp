@@ -53,8 +53,8 @@ TEST_F(AuthControllerTest, StartsFromTheRestoredTheInitialOrTheStoredSession) {
     bool tokenKept;
   };
   for (const Case c : {Case{200, 0, true, true}, Case{401, 0, false, false}, Case{403, 0, false, false},
-                       Case{500, 0, false, true}, Case{200, 1500, false, true}}) {
-    AccountServiceRig rig(200ms);
+                       Case{500, 0, false, true}, Case{200, 3000, false, true}}) {
+    AccountServiceRig rig(1000ms);
     blockingWait(rig.credentials->write(WebAccountAuthIdentityProvider::kSessionTokenKey, "tok"));
     rig.service.setReply("GET /api/account/me", CannedReply{c.status, kMe, c.delayMs});
     const AuthSession session = settled(*container(rig.provider));

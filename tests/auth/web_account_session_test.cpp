@@ -52,7 +52,7 @@ TEST(WebAccountRestore, AnswersDecideTheSessionAndWhetherTheTokenStays) {
 }
 
 TEST(WebAccountRestore, WithoutAUsableTokenOrServiceThereIsNoSession) {
-  AccountServiceRig rig(100ms);
+  AccountServiceRig rig(1000ms);
   EXPECT_FALSE(blockingWait(rig.provider->restoreSession()));
   blockingWait(rig.credentials->write(kToken, "   "));
   EXPECT_FALSE(blockingWait(rig.provider->restoreSession()));
@@ -60,7 +60,7 @@ TEST(WebAccountRestore, WithoutAUsableTokenOrServiceThereIsNoSession) {
   EXPECT_EQ(rig.token(), "   ");
 
   blockingWait(rig.credentials->write(kToken, "tok"));
-  rig.service.setReply("GET /api/account/me", CannedReply{200, kMe, 1500});
+  rig.service.setReply("GET /api/account/me", CannedReply{200, kMe, 3000});
   EXPECT_FALSE(blockingWait(rig.provider->restoreSession()));
   EXPECT_EQ(rig.token(), "tok");
 

@@ -151,8 +151,8 @@ TEST(WebAccountSignIn, AnExchangeUnderWayIsEndedOnlyByItsOwnOutcome) {
 }
 
 TEST(WebAccountSignIn, ASlowOrUnreachableServiceEndsTheFlowAsTimeoutOrNetworkError) {
-  AccountServiceRig rig(100ms);
-  rig.service.setReply("POST /api/auth/exchange", testing::CannedReply{200, testing::kAnaExchange, 1500});
+  AccountServiceRig rig(1000ms);
+  rig.service.setReply("POST /api/auth/exchange", testing::CannedReply{200, testing::kAnaExchange, 3000});
   QCoro::Task<AuthSession> slow = rig.provider->signInWithProvider("google");
   EXPECT_TRUE(rig.deliver("code=abc&state=" + rig.lastState()));
   EXPECT_EQ(failureCode([&] { blockingWait(std::move(slow)); }), "timeout");

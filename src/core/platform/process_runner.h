@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <memory>
+
 #include <qcoro/qcorotask.h>
 
 namespace zelk {
@@ -20,8 +23,12 @@ class ProcessRunner {
   virtual ~ProcessRunner() = default;
   virtual QCoro::Task<ProcessResult> run(QString program, QStringList arguments) = 0;
 
+  // A program still running after this long is killed and counts as failed.
+  static constexpr std::chrono::milliseconds kSystemTimeLimit{15000};
+
   // The runner over QProcess.
   static ProcessRunner& system();
+  static std::unique_ptr<ProcessRunner> systemWithTimeLimit(std::chrono::milliseconds limit);
 };
 
 }  // namespace zelk
