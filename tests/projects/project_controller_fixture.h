@@ -14,6 +14,7 @@
 #include "support/async/blocking_wait.h"
 #include "support/async/fake_timer_source.h"
 #include "support/fake_clock.h"
+#include "support/fake_file_dialogs.h"
 #include "support/temp_folders.h"
 
 #include <QDir>
@@ -78,6 +79,7 @@ class ProjectStoreTest : public ::testing::Test {
         projectPathsProvider.overrideWithValue(ProjectPaths::withRoot(root())),
         projectClockProvider.overrideWithValue(&clock),
         projectStatusTimerSourceProvider.overrideWithValue(&timers),
+        fileDialogsProvider.overrideWithValue(std::shared_ptr<FileDialogs>(dialogs)),
         projectRepositoryProvider.overrideWith([faults](Ref ref) -> std::shared_ptr<ProjectRepository> {
           return std::make_shared<FaultyProjectRepository>(
               std::make_shared<ProjectRepositoryImpl>(ref.watch(projectLocalDataSourceProvider)), faults);
@@ -103,6 +105,7 @@ class ProjectStoreTest : public ::testing::Test {
   FakeClock clock;
   RepositoryFaults faults;
   FakeTimerSource timers;
+  std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
   std::unique_ptr<ProviderContainer> container;
 };
 

@@ -3,6 +3,8 @@
 #include "features/projects/domain/word_count.h"
 
 #include <gtest/gtest.h>
+#include <random>
+#include <string>
 
 namespace zelk {
 namespace {
@@ -28,7 +30,51 @@ TEST(WordCountTest, CountsPiecesBetweenRunsOfWhiteSpace) {
       {"unspaced script is one piece", QStringLiteral("東京は晴れ"), 1},
       {"letters outside the basic plane", QStringLiteral("\U0001F600 \U0001D54F\U0001D54F"), 2},
   };
-  for (const Case& c : cases) EXPECT_EQ(countWords(c.text), c.words) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(countWords(c.text), c.words) << c.name;
+    const QByteArray utf8 = c.text.toUtf8();
+    EXPECT_EQ(countWords(std::string_view(utf8.constData(), utf8.size())), c.words) << c.name << " (UTF-8)";
+  }
+}
+
+// Drafts are counted on their stored bytes; broken sequences must count as
+// they do once converted, and never as the white space they resemble.
+TEST(WordCountTest, StoredBytesCountAsTheirConvertedText) {
+  using namespace std::string_view_literals;
+  const std::string_view cases[] = {
+      "a\xC0\xA0" "b"sv,                     // an overlong space
+      "a\xE0\x80\xA0" "b"sv,                 // an overlong space in three bytes
+      "a\xE2\x80 b"sv,                       // a sequence cut short before a space
+      "a \x80 b\xBF"sv,                      // stray continuation bytes
+      "x\xED\xA0\x80 y"sv,                   // an encoded surrogate
+      "x\xF4\x90\x80\x80 y"sv,               // beyond the last plane
+      "end \xE3\x80"sv,                      // cut short at the end
+      "\xF0\x9F\x98\x80\xE3\x80\x80z"sv,     // four bytes, then an ideographic space
+      "\xE2\x80\xA8\xC2\x85\xC2\xA0"sv,      // only separators
+      "nul\0inside word"sv,
+  };
+  for (const std::string_view text : cases) {
+    EXPECT_EQ(countWords(text), countWords(QString::fromUtf8(text.data(), text.size())))
+        << QByteArray(text.data(), text.size()).toHex(' ').toStdString();
+  }
+}
+
+// Long drafts are counted in blocks; a block boundary inside a sequence or a
+// run of white space must not change the count.
+TEST(WordCountTest, StoredBytesOfAnyMixCountAsTheirConvertedText) {
+  const unsigned char alphabet[] = {' ',  '\t', '\n', '\r', 0x0B, 0x0C, 0x1F, 0x00, 'a',  'Z',  0x80,
+                                    0x85, 0x9A, 0x9F, 0xA0, 0xA8, 0xBB, 0xBF, 0xC0, 0xC2, 0xC3, 0xE1,
+                                    0xE2, 0xE3, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+  std::mt19937 random(17);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const auto length = random() % 260;
+    for (std::size_t i = 0; i < length; ++i) {
+      text += static_cast<char>(random() % 3 == 0 ? 'w' : alphabet[random() % sizeof alphabet]);
+    }
+    ASSERT_EQ(countWords(std::string_view(text)), countWords(QString::fromUtf8(text.data(), qsizetype(text.size()))))
+        << QByteArray::fromStdString(text).toHex(' ').toStdString();
+  }
 }
 
 TEST(CountFormatTest, GroupsDigitsByThreeFromTheRight) {

@@ -18,6 +18,11 @@
 #include "core/persistence/project_session_lock.h"
 #include "design_system/zelk_theme_context.h"
 #include "design_system/zelk_theme_variant.h"
+#include "features/projects/presentation/create_project_screen.h"
+#include "features/projects/presentation/poster/blueprint_poster.h"
+#include "features/projects/presentation/project_list_screen.h"
+#include "features/projects/presentation/project_overview_poster.h"
+#include "projects/overview_seed.h"
 #include "shell/shell_fixture.h"
 
 #include <QDir>
@@ -143,6 +148,33 @@ class Tour : public testing::ShellTest {
          [this, loading] { manager->holds.value(loading).complete(); }},
         {"app-shell-locked", shellFor(locked), shellIn(locked, "locked")},
         {"app-shell-failed", shellFor(failed), shellIn(failed, "failed")},
+        // Project screens: the list with projects and empty, the form, the overview poster with data.
+        {"projects-list", [this] { return new ProjectListScreen(*container, {}); }},
+        {"projects-empty",
+         [empty = std::make_shared<std::pair<QTemporaryDir, std::unique_ptr<ProviderContainer>>>()] {
+           empty->second = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+               projectPathsProvider.overrideWithValue(ProjectPaths::withRoot(empty->first.path()))});
+           return new ProjectListScreen(*empty->second, {});
+         }},
+        {"project-create", [this] { return new CreateProjectScreen(*container, {}); }},
+        {"project-overview",
+         [this, overview = createPackage().projectId()] {
+           const auto session = blockingWait(container->notifier(projectSessionProvider)->openProject(overview));
+           testing::OverviewSeed seed(session->database(), overview);
+           const QString story = seed.story();
+           seed.beat(seed.scene(story, seed.chapter(story)), QStringLiteral("Kabut turun di lembah Talvenor."));
+           for (const char* name : {"Ilse Varn", "Wren of the Salt Roads"}) seed.character(name, 1);
+           seed.faction(QStringLiteral("Salt Guild"));
+           for (int era = 1; era <= 4; ++era) seed.era(QStringLiteral("Age %1").arg(era), era);
+           return new ProjectOverviewPoster(*container);
+         },
+         [](QWidget* root) {
+           // The poster's page is shown through a graphics view, outside the widget tree.
+           auto* poster = qobject_cast<ProjectOverviewPoster*>(root)->poster();
+           const QString key = QStringLiteral("overview-progress-words");
+           auto* words = poster ? poster->page()->findChild<QWidget*>(key) : nullptr;
+           return words != nullptr && words->accessibleName() != QLatin1String("0");
+         }},
     };
   }
 

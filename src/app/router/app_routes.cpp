@@ -13,6 +13,9 @@
 #include "features/auth/presentation/forgot_password_screen.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/register_screen.h"
+#include "features/projects/presentation/create_project_screen.h"
+#include "features/projects/presentation/project_list_screen.h"
+#include "features/projects/presentation/project_overview_poster.h"
 #include "design_system/zelk_app_bar.h"
 
 #include <QPointer>
@@ -38,18 +41,35 @@ RoutePageBuilder inDesktopShell(const AppRouteContext& context, RoutePageBuilder
   };
 }
 
-// The app shell around a screen; `withProject` takes the project id from
-// the path.
-AppRoute appShell(const AppRouteContext& context, const QString& path, bool withProject = false) {
-  return AppRoute::page(path, [context, withProject](AppRouter& router, const RouterState& state) -> QWidget* {
+// The screen an app shell shows, built afresh whenever the shell rebuilds.
+using ShellScreen = std::function<QWidget*(ProviderContainer&, QPointer<AppRouter>)>;
+
+// The app shell around a screen (a "not built yet" page without one);
+// `withProject` takes the project id from the path.
+AppRoute appShell(const AppRouteContext& context, const QString& path, bool withProject = false,
+                  ShellScreen screen = {}) {
+  return AppRoute::page(path, [context, withProject, screen](AppRouter& router,
+                                                             const RouterState& state) -> QWidget* {
     if (context.providers == nullptr) return new NotBuiltYetPage(state.location);
     std::optional<QString> projectId;
     if (withProject) projectId = state.pathParameters.value(QStringLiteral("projectId"));
     const QString location = state.location;
-    return new ZelkAppShell(
-        *context.providers, router, [location] { return new NotBuiltYetPage(location); }, context.signOut,
-        projectId);
+    ZelkAppShell::ContentBuilder content = [location] { return new NotBuiltYetPage(location); };
+    if (screen) {
+      content = [screen, providers = context.providers, target = QPointer<AppRouter>(&router)] {
+        return screen(*providers, target);
+      };
+    }
+    return new ZelkAppShell(*context.providers, router, content, context.signOut, projectId);
   });
+}
+
+// Navigation for a screen inside a shell: the router may be gone by the time
+// the screen asks.
+std::function<void(const QString&)> goWith(QPointer<AppRouter> router) {
+  return [router](const QString& location) {
+    if (router) router->go(location);
+  };
 }
 
 }  // namespace
@@ -99,9 +119,14 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
     return new ForgotPasswordScreen(backToSignIn(router, state));
   }));
   add(appShell(context, QStringLiteral("/dashboard")));
-  add(appShell(context, QStringLiteral("/projects")));
-  add(appShell(context, QStringLiteral("/projects/create")));
-  add(appShell(context, QStringLiteral("/studio/:projectId"), true));
+  add(appShell(context, QStringLiteral("/projects"), false, [](ProviderContainer& providers, auto router) {
+    return new ProjectListScreen(providers, goWith(router));
+  }));
+  add(appShell(context, QStringLiteral("/projects/create"), false, [](ProviderContainer& providers, auto router) {
+    return new CreateProjectScreen(providers, goWith(router));
+  }));
+  add(appShell(context, QStringLiteral("/studio/:projectId"), true,
+               [](ProviderContainer& providers, auto) { return new ProjectOverviewPoster(providers); }));
   addNotBuilt({"/enterprise-studio", "/knowledge", "/agents", "/creative-os", "/xr-studio", "/metaverse"});
   add(AppRoute::redirecting(QStringLiteral("/authentication"),
                             [](const RouterState&) { return QStringLiteral("/login"); }));

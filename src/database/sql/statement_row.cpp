@@ -73,6 +73,12 @@ QString StatementRow::text(int column) const {
   }
 }
 
+std::string_view StatementRow::utf8Text(int column) const {
+  if (sqlite3_column_type(m_statement, column) == SQLITE_NULL) throwNull(column);
+  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+  return {data, static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column))};
+}
+
 std::optional<QString> StatementRow::optionalText(int column) const {
   if (isNull(column)) return std::nullopt;
   return text(column);

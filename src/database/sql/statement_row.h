@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -45,6 +46,9 @@ class StatementRow {
 
   QString text(int column) const;
   std::optional<QString> optionalText(int column) const;
+  // The stored text as SQLite holds it, UTF-8 and unconverted (a number in
+  // its text form); valid only until the select steps on.
+  std::string_view utf8Text(int column) const;
   std::int64_t integer(int column) const;
   std::optional<std::int64_t> optionalInteger(int column) const;
   double real(int column) const;

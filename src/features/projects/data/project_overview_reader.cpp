@@ -35,7 +35,7 @@ std::int64_t draftWords(ProjectDatabase& database, const QString& projectId, con
   std::int64_t words = 0;
   database.selectEach(db::SceneBeatsTable::tableSpec(), {.where = draftsOfProject},
                       [&words, content](const sql::StatementRow& row) {
-                        words += countWords(row.text(content));
+                        words += countWords(row.utf8Text(content));
                         return true;
                       });
   return words;

@@ -1,0 +1,30 @@
+#include "features/projects/presentation/project_notice.h"
+
+#include "app/shell/notice_host.h"
+#include "core/diagnostics/error_hooks.h"
+
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+
+namespace zelk {
+
+void showProjectNotice(const QWidget* widget, const QString& text) {
+  // A widget drawn through a graphics view (the scaled poster) has its own
+  // window; its notices belong to the window of the view.
+  while (widget != nullptr) {
+    if (NoticeHost* host = NoticeHost::of(widget)) {
+      host->show(text);
+      return;
+    }
+    const QGraphicsProxyWidget* proxy = widget->window()->graphicsProxyWidget();
+    if (proxy == nullptr || proxy->scene() == nullptr || proxy->scene()->views().isEmpty()) return;
+    widget = proxy->scene()->views().first();
+  }
+}
+
+void showProjectFailure(const QWidget* widget, const QString& prefix, const std::exception_ptr& error) {
+  showProjectNotice(widget, prefix + errorText(error));
+}
+
+}  // namespace zelk

@@ -1,0 +1,46 @@
+#pragma once
+// A label of the project screens at a fixed pixel size and weight, in a
+// colour of the current palette, restyled when the theme changes. One-line
+// labels can cut their text with an ellipsis instead of growing.
+#include <QLabel>
+
+#include <functional>
+
+namespace zelk {
+
+struct ZelkPalette;
+
+class ThemedLabel final : public QLabel {
+  Q_OBJECT
+
+ public:
+  using ColorRole = std::function<QColor(const ZelkPalette&)>;
+
+  ThemedLabel(const QString& text, int pixelSize, int weight, ColorRole color, QWidget* parent = nullptr);
+
+  // On one line, cut at the end with "…" when it does not fit.
+  void setElided(bool elided);
+  void setFullText(const QString& text);
+  const QString& fullText() const { return m_text; }
+
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void restyle();
+  void relayText();
+
+  QString m_text;
+  int m_pixelSize;
+  int m_weight;
+  ColorRole m_color;
+  bool m_elided = false;
+};
+
+QColor primaryText(const ZelkPalette& palette);
+QColor secondaryText(const ZelkPalette& palette);
+QColor mutedText(const ZelkPalette& palette);
+
+}  // namespace zelk

@@ -1,0 +1,200 @@
+#include "core/persistence/project_registry_service.h"
+#include "features/projects/presentation/delete_project_dialog.h"
+#include "features/projects/presentation/project_card.h"
+#include "features/projects/presentation/project_cover_view.h"
+#include "features/projects/presentation/project_empty_state.h"
+#include "features/projects/presentation/project_grid.h"
+#include "features/projects/presentation/project_list_screen.h"
+#include "features/projects/presentation/themed_label.h"
+#include "projects/project_controller_fixture.h"
+#include "projects/screen_window.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace zelk {
+namespace {
+
+using testing::blockingWait;
+using testing::eventually;
+
+class ProjectListScreenTest : public testing::ProjectStoreTest {
+ protected:
+  ProjectListScreen* showList() {
+    return screen.show(new ProjectListScreen(*container, [this](const QString& location) { locations << location; }));
+  }
+  template <class W>
+  W* find(const QString& name = {}) {
+    return screen.window.findChild<W*>(name);
+  }
+  ProjectCard* cardOf(const ProjectModel& project) {
+    ProjectCard* card = nullptr;
+    eventually([&] { return (card = find<ProjectCard>(QStringLiteral("project-card-") + project.id())) != nullptr; });
+    return card;
+  }
+  static QStringList menuEntries(ProjectCard* card) {
+    QStringList texts;
+    for (QAction* entry : card->menuButton()->menu()->actions()) texts << entry->text();
+    return texts;
+  }
+  static void choose(ProjectCard* card, const QString& value) {
+    for (QAction* entry : card->menuButton()->menu()->actions()) {
+      if (entry->data().toString() == value) entry->trigger();
+    }
+  }
+  QString image(const QString& name) {
+    const QString path = folder(QStringLiteral("Pictures")) + QLatin1Char('/') + name;
+    QImage picture(32, 20, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    EXPECT_TRUE(picture.save(path));
+    return path;
+  }
+
+  QStringList locations;
+  testing::ScreenWindow screen;
+};
+
+TEST_F(ProjectListScreenTest, ShowsEveryProjectAsACardInRegistryOrderAndOpensIt) {
+  const ProjectModel saga = create(QStringLiteral("Saga"));
+  const ProjectModel bare = blockingWait(controller()->createProject(QStringLiteral("Bare"), QString(), QString()));
+  showList();
+  ProjectCard* sagaCard = cardOf(saga);
+  ASSERT_NE(sagaCard, nullptr);
+  auto* grid = find<ProjectGrid>();
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->cards().size(), 2u);
+  EXPECT_EQ(grid->cards()[0], sagaCard);
+  EXPECT_EQ(grid->cards()[1], cardOf(bare));
+
+  const auto textOf = [](ProjectCard* card, const char* name) {
+    return card->findChild<ThemedLabel*>(QString::fromLatin1(name))->fullText();
+  };
+  EXPECT_EQ(textOf(sagaCard, "project-card-description"), QStringLiteral("About Saga"));
+  EXPECT_EQ(textOf(cardOf(bare), "project-card-description"), QStringLiteral("No description"));
+  EXPECT_EQ(textOf(cardOf(bare), "project-card-version"), QStringLiteral("Version 0.1.0"));
+  EXPECT_EQ(sagaCard->menuButton()->toolTip(), QStringLiteral("Project actions for Saga"));
+  EXPECT_EQ(menuEntries(sagaCard), QStringList({"Set cover…", "Move Project…", "Delete Project"}));
+  EXPECT_NE(sagaCard->findChild<ProjectCoverView*>(QStringLiteral("project-card-cover-") + saga.id()), nullptr);
+
+  QTest::mouseClick(sagaCard->findChild<ProjectCoverView*>(), Qt::LeftButton);
+  EXPECT_EQ(locations, QStringList{QStringLiteral("/studio/") + saga.id()});
+  EXPECT_EQ(container->read(currentProjectProvider), saga);
+}
+
+TEST_F(ProjectListScreenTest, EmptyAndFailedListsKeepTheWayToANewProject) {
+  showList();
+  ASSERT_TRUE(eventually([&] { return find<ProjectEmptyState>() != nullptr; }));
+  QTest::mouseClick(find<QWidget>(QStringLiteral("empty-create-project-button")), Qt::LeftButton);
+  EXPECT_EQ(locations, QStringList{"/projects/create"});
+
+  faults.failLists = true;
+  container->invalidate(projectControllerProvider);
+  ThemedLabel* error = nullptr;
+  ASSERT_TRUE(eventually([&] { return (error = find<ThemedLabel>(QStringLiteral("project-list-error"))) != nullptr; }));
+  EXPECT_TRUE(error->fullText().contains(QStringLiteral("list unreadable"))) << error->fullText().toStdString();
+  EXPECT_EQ(find<ProjectEmptyState>(), nullptr);
+  QTest::mouseClick(find<QWidget>(QStringLiteral("new-project-button")), Qt::LeftButton);
+  EXPECT_EQ(locations, QStringList({"/projects/create", "/projects/create"}));
+}
+
+TEST(ProjectGridTest, ColumnsFollowTheWidthAndCardsKeepTheirShape) {
+  struct Case {
+    int width;
+    int columns;
+  };
+  for (const Case c : {Case{699, 1}, Case{700, 2}, Case{1099, 2}, Case{1100, 3}, Case{1599, 3}, Case{1600, 4}}) {
+    EXPECT_EQ(ProjectGrid::columnsFor(c.width), c.columns) << c.width;
+  }
+  ProjectGrid grid;
+  for (int i = 0; i < 5; ++i) grid.addCard(new QWidget);
+  grid.show();
+  grid.resize(1600, grid.heightForWidth(1600));
+  // Four columns of (1600 - 3 * 16) / 4 = 388, rows 388 / 1.55 high.
+  EXPECT_EQ(grid.cards()[3]->geometry(), QRect(3 * (388 + 16), 0, 388, 250));
+  EXPECT_EQ(grid.cards()[4]->geometry(), QRect(0, 250 + 16, 388, 250));
+  EXPECT_EQ(grid.heightForWidth(1600), 2 * 250 + 16);
+  EXPECT_EQ(grid.heightForWidth(699), 5 * 451 + 4 * 16);
+}
+
+TEST_F(ProjectListScreenTest, DeleteIsEnabledOnlyForTheExactNameAndCancelChangesNothing) {
+  const ProjectModel saga = create(QStringLiteral("Saga Two"));
+  showList();
+  choose(cardOf(saga), QStringLiteral("delete"));
+  DeleteProjectDialog* dialog = nullptr;
+  ASSERT_TRUE(eventually([&] { return (dialog = find<DeleteProjectDialog>()) != nullptr; }));
+  EXPECT_EQ(dialog->deleteButton()->objectName(), QStringLiteral("confirm-delete-project-button"));
+  EXPECT_TRUE(dialog->findChild<ThemedLabel*>(QStringLiteral("delete-project-warning"))
+                  ->fullText()
+                  .contains(QStringLiteral("\"Saga Two\" from Zelk Talvenor. Local files at ") + saga.localPath()));
+  struct Case {
+    const char* typed;
+    bool enabled;
+  };
+  for (const Case c : {Case{"", false}, Case{"saga two", false}, Case{"Saga Two ", false}, Case{" Saga Two", false},
+                       Case{"SagaTwo", false}, Case{"Saga Two", true}}) {
+    dialog->nameField()->setText(QString::fromUtf8(c.typed));
+    EXPECT_EQ(dialog->deleteButton()->isEnabled(), c.enabled) << c.typed;
+  }
+  dialog->nameField()->setText(QStringLiteral("Saga two"));
+  QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+  EXPECT_TRUE(dialog->isVisible()) << "Enter does not confirm a name that differs";
+
+  QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cancel-delete-project-button")), Qt::LeftButton);
+  ASSERT_TRUE(eventually([&] { return find<DeleteProjectDialog>() == nullptr; }));
+  testing::drainEvents();
+  EXPECT_EQ(registered(), std::vector<ProjectModel>{saga});
+  EXPECT_TRUE(screen.notice().isEmpty());
+}
+
+TEST_F(ProjectListScreenTest, CancelledPickersChangeNothingAndShowNoNotice) {
+  const ProjectModel saga = create(QStringLiteral("Saga"));
+  showList();
+  choose(cardOf(saga), QStringLiteral("cover"));
+  choose(cardOf(saga), QStringLiteral("move"));
+  testing::drainEvents();
+  ASSERT_EQ(dialogs->fileRequests.size(), 1u);
+  ASSERT_EQ(dialogs->fileRequests[0].size(), 1u);
+  EXPECT_EQ(dialogs->fileRequests[0][0].label, QStringLiteral("Images"));
+  EXPECT_EQ(dialogs->fileRequests[0][0].extensions, QStringList({"png", "jpg", "jpeg", "webp"}));
+  EXPECT_EQ(dialogs->folderRequests, 1);
+  EXPECT_EQ(registered(), std::vector<ProjectModel>{saga});
+  EXPECT_TRUE(screen.notice().isEmpty());
+}
+
+TEST_F(ProjectListScreenTest, ACoverChosenOnTheCardShowsThereAndFailuresEndInANotice) {
+  const ProjectModel saga = create(QStringLiteral("Saga"));
+  showList();
+  dialogs->answer(image(QStringLiteral("Sky.PNG")));
+  choose(cardOf(saga), QStringLiteral("cover"));
+  ASSERT_TRUE(eventually([&] {
+    auto* cover = find<ProjectCoverView>(QStringLiteral("project-card-cover-") + saga.id());
+    return cover != nullptr && cover->showsImage();
+  }));
+  EXPECT_TRUE(registered().at(0).thumbnailPath()->endsWith(QStringLiteral(".png")));
+  EXPECT_TRUE(screen.notice().isEmpty());
+
+  const std::vector<ProjectModel> before = registered();
+  dialogs->answer(folder(QStringLiteral("Pictures")) + QStringLiteral("/gone.png"));
+  choose(cardOf(saga), QStringLiteral("cover"));
+  ASSERT_TRUE(eventually([&] { return !screen.notice().isEmpty(); }));
+  EXPECT_TRUE(screen.notice().startsWith(QStringLiteral("Cover tidak bisa dipasang: ")))
+      << screen.notice().toStdString();
+
+  // A file where the destination folder should be.
+  const QString blocked = image(QStringLiteral("not-a-folder.png"));
+  dialogs->answer(blocked);
+  choose(cardOf(saga), QStringLiteral("move"));
+  ASSERT_TRUE(eventually([&] { return screen.notice().startsWith(QStringLiteral("Tidak dapat memindah proyek: ")); }))
+      << screen.notice().toStdString();
+  EXPECT_EQ(registered(), before);
+  EXPECT_TRUE(QFileInfo(saga.localPath()).isDir());
+}
+
+}  // namespace
+}  // namespace zelk

@@ -1,0 +1,144 @@
+#include "core/selection/selection_controller.h"
+#include "features/projects/presentation/overview_era_line.h"
+#include "features/projects/presentation/poster/blueprint_poster.h"
+#include "features/projects/presentation/poster/poster_image_slot.h"
+#include "features/projects/presentation/project_cover_slot.h"
+#include "features/projects/presentation/project_overview_poster.h"
+#include "features/projects/presentation/themed_label.h"
+#include "projects/overview_seed.h"
+#include "projects/project_controller_fixture.h"
+#include "projects/screen_window.h"
+
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
+
+namespace zelk {
+namespace {
+
+using testing::blockingWait;
+using testing::eventually;
+
+class ProjectOverviewPosterTest : public testing::ProjectStoreTest {
+ protected:
+  std::shared_ptr<ProjectSession> open(const ProjectModel& project) {
+    auto session = blockingWait(container->notifier(projectSessionProvider)->openProject(project.id()));
+    testing::drainEvents();
+    return session;
+  }
+  ProjectOverviewPoster* showPoster() {
+    auto* poster = screen.show(new ProjectOverviewPoster(*container));
+    EXPECT_TRUE(eventually([poster] { return poster->poster() != nullptr; }));
+    return poster;
+  }
+  // Searches the window and the poster's page, which a graphics view shows.
+  template <class W>
+  W* find(const QString& name) {
+    if (W* found = screen.window.findChild<W*>(name)) return found;
+    for (BlueprintPoster* poster : screen.window.findChildren<BlueprintPoster*>()) {
+      if (W* found = poster->page()->findChild<W*>(name)) return found;
+    }
+    return nullptr;
+  }
+  QString accessibleText(const QString& name) {
+    auto* widget = find<QWidget>(name);
+    return widget != nullptr ? widget->accessibleName() : QStringLiteral("<missing %1>").arg(name);
+  }
+  QString image(const QString& name) {
+    const QString path = folder(QStringLiteral("Pictures")) + QLatin1Char('/') + name;
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkMagenta);
+    EXPECT_TRUE(picture.save(path));
+    return path;
+  }
+
+  testing::ScreenWindow screen;
+};
+
+TEST_F(ProjectOverviewPosterTest, ShowsTheOpenProjectsFiguresCastFactionsAndEras) {
+  const ProjectModel demo = create(QStringLiteral("Demo"));
+  const auto session = open(demo);
+  testing::OverviewSeed seed(session->database(), demo.id());
+  const QString story = seed.story();
+  const QString scene = seed.scene(story, seed.chapter(story));
+  QString draft;
+  for (int i = 0; i < 1234; ++i) draft += QStringLiteral("kata ");
+  seed.beat(scene, draft);
+  const QString younger = seed.character(QStringLiteral("Wren"), 20);
+  const QString older = seed.character(QStringLiteral("Ilse"), 10);
+  const QString faction = seed.faction(QStringLiteral("Salt Guild"));
+  for (int i = 7; i >= 1; --i) seed.era(QStringLiteral("Era %1").arg(i), i);
+
+  showPoster();
+  // The poster shows zeros until the figures are read, then again with them.
+  ASSERT_TRUE(eventually([&] { return accessibleText(QStringLiteral("overview-progress-words")) == "1,234"; }));
+  testing::drainEvents();
+  EXPECT_EQ(find<ThemedLabel>(QStringLiteral("poster-title"))->fullText(), QStringLiteral("DEMO"));
+  EXPECT_EQ(accessibleText(QStringLiteral("overview-progress-chapters")), QStringLiteral("1"));
+  EXPECT_EQ(accessibleText(QStringLiteral("overview-progress-scenes")), QStringLiteral("1"));
+  EXPECT_EQ(accessibleText(QStringLiteral("overview-progress-words")), QStringLiteral("1,234"));
+  // The story, two characters and a faction.
+  EXPECT_EQ(accessibleText(QStringLiteral("overview-progress-assets")), QStringLiteral("4"));
+
+  EXPECT_EQ(accessibleText(QStringLiteral("overview-cast-") + older), QStringLiteral("ILSE"));
+  EXPECT_EQ(accessibleText(QStringLiteral("overview-cast-") + younger), QStringLiteral("WREN"));
+  auto* cast = find<QWidget>(QStringLiteral("overview-cast"));
+  ASSERT_NE(cast, nullptr);
+  EXPECT_LT(find<QWidget>(QStringLiteral("overview-cast-") + older)->x(),
+            find<QWidget>(QStringLiteral("overview-cast-") + younger)->x())
+      << "the oldest character comes first";
+  EXPECT_EQ(accessibleText(QStringLiteral("overview-cast-placeholder-3")), QStringLiteral("CHARACTER 03"));
+  EXPECT_EQ(accessibleText(QStringLiteral("overview-cast-placeholder-4")), QStringLiteral("CHARACTER 04"));
+  EXPECT_EQ(accessibleText(QStringLiteral("overview-faction-placeholder-2")), QStringLiteral("FACTION 02"));
+  EXPECT_EQ(find<OverviewEraLine>(QStringLiteral("overview-era-line"))->shownNames(),
+            QStringList({"ERA 1", "ERA 2", "ERA 3", "ERA 4", "ERA 5", "ERA 6"}));
+
+  QTest::mouseClick(find<QWidget>(QStringLiteral("overview-faction-") + faction), Qt::LeftButton);
+  EXPECT_EQ(container->read(selectionProvider), (SelectionModel{faction, AssetType::faction, demo.id()}));
+}
+
+TEST_F(ProjectOverviewPosterTest, WithoutAnOpenProjectOrDataThePosterIsEmptyOrZero) {
+  auto* nothing = screen.show(new ProjectOverviewPoster(*container));
+  testing::drainEvents();
+  EXPECT_EQ(nothing->poster(), nullptr);
+  delete nothing;
+
+  const ProjectModel demo = create(QStringLiteral("Demo"));
+  open(demo);
+  showPoster();
+  testing::drainEvents();
+  for (const char* counter : {"chapters", "scenes", "words", "assets"}) {
+    EXPECT_EQ(accessibleText(QStringLiteral("overview-progress-") + QLatin1String(counter)), QStringLiteral("0"));
+  }
+  EXPECT_EQ(find<OverviewEraLine>(QStringLiteral("overview-era-line"))->accessibleName(),
+            QStringLiteral("No eras yet. Add them on the Timeline board."));
+  EXPECT_EQ(accessibleText(QStringLiteral("overview-cast-placeholder-1")), QStringLiteral("CHARACTER 01"));
+}
+
+TEST_F(ProjectOverviewPosterTest, TheCoverSlotSetsTheProjectCoverAndReportsAFailedPick) {
+  const ProjectModel demo = create(QStringLiteral("Demo"));
+  open(demo);
+  showPoster();
+  auto* slot = find<ProjectCoverSlot>(QStringLiteral("project-cover-slot"));
+  ASSERT_NE(slot, nullptr);
+  ASSERT_TRUE(eventually([&] { return find<PosterImageSlot>(QStringLiteral("project-cover")) != nullptr; }));
+  EXPECT_EQ(slot->coverPath(), std::nullopt);
+
+  dialogs->answer(image(QStringLiteral("cover.jpg")));
+  QTest::mouseClick(find<PosterImageSlot>(QStringLiteral("project-cover")), Qt::LeftButton);
+  ASSERT_TRUE(eventually([&] { return slot->coverPath().has_value(); }));
+  const ProjectModel stored = registered().at(0);
+  ASSERT_TRUE(stored.thumbnailPath().has_value());
+  EXPECT_EQ(*slot->coverPath(), demo.localPath() + QLatin1Char('/') + *stored.thumbnailPath());
+  EXPECT_TRUE(eventually([&] { return slot->slot()->showsImage(); }));
+
+  dialogs->answer(folder(QStringLiteral("Pictures")) + QStringLiteral("/missing.png"));
+  QTest::mouseClick(slot->slot(), Qt::LeftButton);
+  ASSERT_TRUE(eventually([&] { return !screen.notice().isEmpty(); }));
+  EXPECT_TRUE(screen.notice().startsWith(QStringLiteral("Cover not saved: "))) << screen.notice().toStdString();
+  EXPECT_EQ(registered().at(0), stored);
+  EXPECT_TRUE(slot->coverPath().has_value()) << "the previous cover stays";
+}
+
+}  // namespace
+}  // namespace zelk

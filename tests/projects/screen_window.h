@@ -1,0 +1,60 @@
+#pragma once
+// A window with a notice host around the screen under test, and the event
+// loop run until something holds.
+#include "app/shell/notice_host.h"
+#include "support/async/blocking_wait.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <functional>
+
+namespace zelk::testing {
+
+// False when `done` still does not hold after the hang guard (never a
+// measurement).
+inline bool eventually(const std::function<bool()>& done) {
+  QElapsedTimer guard;
+  guard.start();
+  while (!done()) {
+    if (guard.elapsed() > kHangGuardMilliseconds) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return true;
+}
+
+class ScreenWindow {
+ public:
+  explicit ScreenWindow(QSize size = QSize(1280, 720)) : m_notices(new NoticeHost(&window)) {
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    window.resize(size);
+  }
+
+  template <class Screen>
+  Screen* show(Screen* screen) {
+    window.layout()->addWidget(screen);
+    window.show();
+    QCoreApplication::processEvents();
+    return screen;
+  }
+
+  // The text of the notice on screen, empty when there is none.
+  QString notice() const {
+    ZelkNotice* current = m_notices->current();
+    if (current == nullptr) return {};
+    const auto* text = current->findChild<QLabel*>(QStringLiteral("zelk-notice-text"));
+    return text != nullptr ? text->text() : QString();
+  }
+
+  QWidget window;
+
+ private:
+  NoticeHost* m_notices;
+};
+
+}  // namespace zelk::testing
