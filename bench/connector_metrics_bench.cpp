@@ -9,6 +9,7 @@
 #include "core/async/worker.h"
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"
+#include "features/connectors/application/operational_metrics_builder.h"
 #include "features/connectors/data/ai_usage_month_reader.h"
 #include "features/connectors/data/project_storage_analyzer.h"
 
@@ -54,8 +55,8 @@ const QString& package() {
     }
     return true;
   }();
-  static const QString empty;
-  return made ? folder.path() : empty;
+  static const QString path = made ? folder.path() : QString();
+  return path;
 }
 
 std::int64_t bareListing(const QString& root) {
@@ -99,11 +100,11 @@ QCoreApplication& application() {
   return *app;
 }
 
-QCoro::Task<void> walkOnWorker(QString root, std::int64_t* files, QEventLoop* loop) {
-  const zelk::ProjectStorageAnalyzer analyzer(std::move(root));
-  auto walk = [analyzer] { return analyzer.analyze(); };
-  const zelk::ProjectStorageReport report = co_await zelk::async::runOnWorker(std::move(walk));
-  *files = report.files.size();
+// As the metrics provider runs it: the walk and its totals on a worker.
+QCoro::Task<void> walkOnWorker(QString root, std::int64_t* bytes, QEventLoop* loop) {
+  auto walk = [root] { return zelk::walkStorageMetrics(root); };
+  const zelk::AccountOperationalMetrics metrics = co_await zelk::async::runOnWorker(std::move(walk));
+  *bytes = metrics.totalStorageBytes;
   loop->quit();
 }
 
@@ -118,7 +119,7 @@ void BM_UiThreadDuringWalk(benchmark::State& state) {
   }
   double longestGapMs = 0;
   double walkMs = 0;
-  std::int64_t files = 0;
+  std::int64_t bytes = 0;
   for (auto _ : state) {
     QEventLoop loop;
     QElapsedTimer sinceTick;
@@ -132,12 +133,12 @@ void BM_UiThreadDuringWalk(benchmark::State& state) {
     walk.start();
     sinceTick.start();
     ticker.start();
-    QCoro::Task<void> running = walkOnWorker(root, &files, &loop);
+    QCoro::Task<void> running = walkOnWorker(root, &bytes, &loop);
     loop.exec();
     ticker.stop();
     walkMs += static_cast<double>(walk.nsecsElapsed()) / 1e6;
   }
-  state.counters["files"] = static_cast<double>(files);
+  state.counters["bytes"] = static_cast<double>(bytes);
   state.counters["walk_ms"] = walkMs / static_cast<double>(state.iterations());
   state.counters["longest_ui_gap_ms"] = longestGapMs;
   state.counters["timer_interval_ms"] = 5;

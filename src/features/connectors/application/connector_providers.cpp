@@ -9,7 +9,6 @@
 #include "features/connectors/application/oauth_token_grant_store.h"
 #include "features/connectors/application/operational_metrics_builder.h"
 #include "features/connectors/data/ai_usage_month_reader.h"
-#include "features/connectors/data/project_storage_analyzer.h"
 #include "features/projects/application/project_providers.h"
 
 namespace zelk {
@@ -32,12 +31,13 @@ QCoro::Task<std::optional<AccountOperationalMetrics>> computeOperationalMetrics(
   const DateTime now = ref.read(projectClockProvider)->nowUtc();
 
   const AiUsageTotals usage = readMonthAiUsage(session->database(), session->manifest().projectId(), now);
-  const ProjectStorageAnalyzer analyzer(session->package().root());
   // Named: g++ 12 destroys a temporary inside a co_await twice.
-  auto walk = [analyzer] { return analyzer.analyze(); };
-  const ProjectStorageReport report = co_await async::runOnWorker(std::move(walk));
-
-  co_return buildOperationalMetrics(usage, report);
+  auto walk = [root = session->package().root()] { return walkStorageMetrics(root); };
+  AccountOperationalMetrics metrics = co_await async::runOnWorker(std::move(walk));
+  metrics.promptTokensThisMonth = usage.promptTokens;
+  metrics.completionTokensThisMonth = usage.completionTokens;
+  metrics.costThisMonth = usage.cost;
+  co_return metrics;
 }
 
 }  // namespace

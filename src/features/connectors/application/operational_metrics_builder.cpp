@@ -1,5 +1,7 @@
 #include "features/connectors/application/operational_metrics_builder.h"
 
+#include "features/connectors/data/project_storage_analyzer.h"
+
 namespace zelk {
 
 QString storageCategoryLabel(ProjectStorageCategory category) {
@@ -30,6 +32,10 @@ AccountOperationalMetrics buildOperationalMetrics(const AiUsageTotals& usage, co
     if (bytes > 0) metrics.storageBytesByCategory.append({storageCategoryLabel(category), bytes});
   }
   return metrics;
+}
+
+AccountOperationalMetrics walkStorageMetrics(const QString& packageRoot) {
+  return buildOperationalMetrics({}, ProjectStorageAnalyzer(packageRoot).analyze());
 }
 
 }  // namespace zelk

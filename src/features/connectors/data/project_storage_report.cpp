@@ -5,18 +5,21 @@ namespace zelk {
 ProjectStorageCategory projectStorageCategoryOf(const QString& relativePath) {
   using C = ProjectStorageCategory;
   if (relativePath == QStringLiteral("database/project.db")) return C::database;
-  const QStringList segments = relativePath.split(u'/');
-  const QString& first = segments.front();
-  if (first == QStringLiteral("cache")) return C::cache;
-  if (first == QStringLiteral("backups")) return C::backup;
-  if (first == QStringLiteral("exports")) return C::exportFile;
-  if (segments.size() == 1 || first != QStringLiteral("assets")) return C::other;
-  const QString& second = segments.at(1);
-  if (second == QStringLiteral("references")) return C::reference;
-  if (second == QStringLiteral("audio")) return C::audio;
-  if (second == QStringLiteral("video")) return C::video;
-  if (second == QStringLiteral("generated")) return C::generated;
-  if (second == QStringLiteral("images")) return C::image;
+  const QStringView path(relativePath);
+  const qsizetype firstEnd = path.indexOf(u'/');
+  const QStringView first = firstEnd < 0 ? path : path.left(firstEnd);
+  if (first == u"cache") return C::cache;
+  if (first == u"backups") return C::backup;
+  if (first == u"exports") return C::exportFile;
+  if (firstEnd < 0 || first != u"assets") return C::other;
+  const QStringView rest = path.mid(firstEnd + 1);
+  const qsizetype secondEnd = rest.indexOf(u'/');
+  const QStringView second = secondEnd < 0 ? rest : rest.left(secondEnd);
+  if (second == u"references") return C::reference;
+  if (second == u"audio") return C::audio;
+  if (second == u"video") return C::video;
+  if (second == u"generated") return C::generated;
+  if (second == u"images") return C::image;
   return C::other;
 }
 
