@@ -19,6 +19,8 @@
 #include "core/time/clock.h"
 #include "design_system/zelk_theme_context.h"
 #include "design_system/zelk_theme_variant.h"
+#include "features/connectors/application/account_cloud_connect_wiring.h"
+#include "features/connectors/application/connector_providers.h"
 #include "host_interface.h"
 
 #include <QMainWindow>
@@ -83,7 +85,8 @@ QCoro::Task<void> startApp(AppRuntime* runtime) {
     runtime->bootstrap->store.recordHealthyShutdown();
     // A sign-in callback passed as a start argument is taken after the first frame.
     runtime->callbacks = std::make_unique<OAuthCallbackBootstrap>(
-        makeOAuthCallbackDispatch(runtime->container->read(authIdentityProviderProvider), {}));
+        makeOAuthCallbackDispatch(runtime->container->read(authIdentityProviderProvider),
+                                  connectorCallbackHandler(runtime->container->read(oauthWiringProvider))));
     async::launch(runtime->callbacks->process(QCoreApplication::arguments()));
     // Later starts of the program hand their callbacks over to this one.
     if (ZELK_HOST_HAS(runtime->host, setCallbackReceiver)) {

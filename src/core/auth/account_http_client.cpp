@@ -48,7 +48,7 @@ QCoro::Task<HttpResponse> QtAccountHttpClient::send(HttpRequest request) {
   if (!status.isValid()) {
     throw HttpNetworkException(QStringLiteral("The request failed: ") + reply->errorString());
   }
-  co_return HttpResponse{status.toInt(), reply->readAll()};
+  co_return HttpResponse{status.toInt(), reply->readAll(), reply->rawHeader("Content-Type")};
 }
 
 }  // namespace zelk

@@ -29,6 +29,8 @@ struct HttpRequest {
 struct HttpResponse {
   int status = 0;
   QByteArray body;
+  // The reply's Content-Type header; empty when none was sent.
+  QByteArray contentType{};
 };
 
 class AccountHttpClient {

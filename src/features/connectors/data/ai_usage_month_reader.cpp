@@ -1,0 +1,25 @@
+#include "features/connectors/data/ai_usage_month_reader.h"
+
+#include "database/project/project_database.h"
+#include "database/sql/result_row.h"
+#include "database/sql/sql_value.h"
+
+namespace zelk {
+
+AiUsageTotals readMonthAiUsage(ProjectDatabase& database, const QString& projectId, const DateTime& now) {
+  const DateTime::Fields today = now.toUtc().fields();
+  const DateTime monthStart = DateTime::utcFromFields(today.year, today.month);
+  const DateTime nextMonthStart = DateTime::utcFromFields(today.year, today.month + 1);
+  // CROSS JOIN keeps the usage rows as the outer loop, so the range filter
+  // runs over them once and each survivor finds its job by primary key.
+  const std::vector<sql::ResultRow> rows = database.query(
+      QStringLiteral("SELECT COALESCE(SUM(u.\"prompt_tokens\"), 0), COALESCE(SUM(u.\"completion_tokens\"), 0), "
+                     "COALESCE(SUM(u.\"cost\"), 0.0) FROM \"ai_usage_logs\" AS u CROSS JOIN \"ai_generation_jobs\" "
+                     "AS j WHERE u.\"created_at\" >= ? AND u.\"created_at\" < ? AND j.\"id\" = u.\"generation_id\" "
+                     "AND j.\"project_id\" = ?"),
+      {sql::SqlValue(monthStart), sql::SqlValue(nextMonthStart), sql::SqlValue(projectId)});
+  const sql::ResultRow& row = rows.front();
+  return {sql::toInteger(row.at(0)), sql::toInteger(row.at(1)), sql::toReal(row.at(2))};
+}
+
+}  // namespace zelk
