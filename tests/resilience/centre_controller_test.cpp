@@ -42,7 +42,8 @@ TEST_F(ResilienceControllerTest, AReadOnlySessionRefusesEveryChangeAndTouchesNot
   const QString backup = blockingWait(controller().createBackup());
   blockingWait(ProjectTrashService(session->package()).moveToTrash(at("assets/images/stray.png")));
   writeTextFile(at("assets/images/stray-2.png"), "stray");
-  const db::ProjectBackup row = session->database().resilienceRepository().backupsFor(session->package().projectId()).at(0);
+  const db::ProjectBackup row =
+      session->database().resilienceRepository().backupsFor(session->package().projectId()).at(0);
 
   ProjectResilienceController readOnly(session->database(), session->package(), ProjectOpenMode::readOnly);
   const QMap<QString, QByteArray> before = tree(root);

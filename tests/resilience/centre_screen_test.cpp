@@ -24,6 +24,18 @@ TEST(ResilienceSizeText, UsesOneDecimalFromAKilobyteOn) {
   for (const auto& [bytes, text] : cases) EXPECT_EQ(formatResilienceBytes(bytes), text) << bytes;
 }
 
+TEST(ResilienceCentreLayout, LinesTakeThreeColumnsFrom900AvailablePixels) {
+  ProjectResilienceCenterScreen screen;
+  screen.setContent({"Project Storage", {"a", "b", "c", "d"}, {}, {}, false, std::nullopt});
+  screen.show();
+  // The column keeps 24 pixels of padding on either side.
+  for (const auto& [width, columns] : {std::pair{947, 1}, std::pair{948, 3}, std::pair{600, 1}, std::pair{1280, 3}}) {
+    screen.resize(width, 600);
+    testing::drainEvents();
+    EXPECT_EQ(screen.columnCount(), columns) << width;
+  }
+}
+
 TEST_F(CentreScreen, WithoutAProjectEveryViewAsksForOneAndCannotScan) {
   for (const ProjectResilienceView view : kProjectResilienceViews) {
     SCOPED_TRACE(resilienceViewRoute(view).toStdString());

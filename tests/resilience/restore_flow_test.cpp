@@ -108,7 +108,8 @@ TEST_F(RestoreTest, TheCentreRestoresTheNewestBackupAndOpensTheProjectAgain) {
 
   button(*screen, "resilience-action-restore-latest-backup")->click();
   ASSERT_TRUE(answer(*screen, "restore-backup-dialog", "-confirm"));
-  ASSERT_TRUE(waitUntil([&] { return screen->notice() == QStringLiteral("Restored latest backup.") && !screen->isBusy(); }))
+  ASSERT_TRUE(waitUntil([&] { return screen->notice().has_value() && !screen->isBusy(); }));
+  ASSERT_EQ(screen->notice(), QStringLiteral("Restored latest backup."))
       << screen->notice().value_or("<none>").toStdString();
 
   const std::shared_ptr<ProjectSession> reopened = current();
@@ -119,7 +120,8 @@ TEST_F(RestoreTest, TheCentreRestoresTheNewestBackupAndOpensTheProjectAgain) {
   EXPECT_FALSE(QFileInfo::exists(reopened->package().root() + "/assets/images/new-since.png"));
   // The emergency backup of the replaced state is kept beside the others.
   int emergency = 0;
-  for (const QFileInfo& entry : QDir(reopened->package().backupDirectory()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+  const QDir backups(reopened->package().backupDirectory());
+  for (const QFileInfo& entry : backups.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
     if (QFile(entry.filePath() + "/backup.json").open(QIODevice::ReadOnly) &&
         testing::readTextFile(entry.filePath() + "/backup.json").contains("\"pre-restore\"")) {
       ++emergency;

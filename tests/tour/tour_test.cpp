@@ -164,6 +164,9 @@ class Tour : public testing::ShellTest {
          [](QWidget*) { return true; },
          [this] { blockingWait(container->notifier(projectSessionProvider)->closeProject()); }},
         {"security-settings", [] { return new SecuritySettingsScreen; }},
+        {"resilience-no-project",
+         [this] { return new ProjectResilienceWorkspaceScreen(*container, ProjectResilienceView::trash); }},
+        {"task-centre-no-project", [this] { return new ProjectTaskCenterScreen(*container); }},
     };
   }
 

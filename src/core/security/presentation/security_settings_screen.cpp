@@ -99,8 +99,9 @@ SecuritySettingsScreen::SecuritySettingsScreen(QWidget* parent) : QWidget(parent
   layout->addWidget(divider);
   const auto secondary = [](const ZelkPalette& p) { return p.textSecondary; };
   layout->addWidget(entry(QStringLiteral("security-change-passphrase"),
-                          new ZelkIconView(QStringLiteral("password"), 24, secondary), QStringLiteral("Ubah Passphrase"),
-                          QString(), new ZelkIconView(QStringLiteral("chevron_right"), 24, secondary)));
+                          new ZelkIconView(QStringLiteral("password"), 24, secondary),
+                          QStringLiteral("Ubah Passphrase"), QString(),
+                          new ZelkIconView(QStringLiteral("chevron_right"), 24, secondary)));
   layout->addStretch();
 }
 

@@ -42,7 +42,7 @@ QWidget* lineCard(const QString& line, QWidget* parent) {
   label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   setTextRole(label, ZelkTextRole::bodyMedium);
-  layout->addWidget(label, 1);
+  layout->addWidget(label, 1, Qt::AlignTop);
   auto* card = new ZelkCard(row, QMargins(14, 12, 14, 12), {}, parent);
   return card;
 }
@@ -172,8 +172,7 @@ void ProjectResilienceCenterScreen::rebuildActions() {
 }
 
 void ProjectResilienceCenterScreen::placeCards() {
-  const int available = m_grid->width() > 0 ? m_grid->width() : width() - 2 * kPagePadding;
-  m_columns = available >= kWideMinWidth ? 3 : 1;
+  m_columns = width() - 2 * kPagePadding >= kWideMinWidth ? 3 : 1;
   while (m_gridLayout->count() > 0) delete m_gridLayout->takeAt(0);
   for (int column = 0; column < 3; ++column) m_gridLayout->setColumnStretch(column, column < m_columns ? 1 : 0);
   for (std::size_t index = 0; index < m_cards.size(); ++index) {
@@ -208,8 +207,10 @@ void ProjectResilienceCenterScreen::restyle() {
     } else {
       button->setStyleSheet(
           QStringLiteral("QPushButton { background-color: %1; color: %2; border-color: transparent; }"
-                         "QPushButton:hover { background-color: %3; }")
-              .arg(tonal.name(QColor::HexArgb), palette.textPrimary.name(), tonalHover.name(QColor::HexArgb)));
+                         "QPushButton:hover { background-color: %3; }"
+                         "QPushButton:disabled { background-color: %4; color: %5; border-color: %4; }")
+              .arg(tonal.name(QColor::HexArgb), palette.textPrimary.name(), tonalHover.name(QColor::HexArgb),
+                   palette.surfaceRaised.name(), palette.textDisabled.name()));
     }
   }
 }

@@ -348,7 +348,8 @@ void ProjectResilienceWorkspaceScreen::confirmEmptyTrash(SessionPtr session) {
       QStringLiteral("Every file in the project trash will be deleted permanently. This cannot be undone."),
       QStringLiteral("Empty Trash"), true, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  connect(dialog, &QDialog::accepted, this, [this, session] { run(session, [session] { return emptyTrash(session); }); });
+  connect(dialog, &QDialog::accepted, this,
+          [this, session] { run(session, [session] { return emptyTrash(session); }); });
   dialog->open();
 }
 
