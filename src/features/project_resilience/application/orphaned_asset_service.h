@@ -9,6 +9,7 @@
 
 #include <QSet>
 #include <QString>
+
 #include <qcoro/qcorotask.h>
 
 namespace zelk {

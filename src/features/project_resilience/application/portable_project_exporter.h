@@ -7,6 +7,7 @@
 #include "core/project_package/project_package.h"
 
 #include <QString>
+
 #include <qcoro/qcorotask.h>
 
 namespace zelk {

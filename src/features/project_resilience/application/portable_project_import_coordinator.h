@@ -6,6 +6,7 @@
 #include "features/project_resilience/application/portable_project_importer.h"
 
 #include <QString>
+
 #include <qcoro/qcorotask.h>
 
 namespace zelk {
@@ -18,7 +19,7 @@ class PortableProjectImportCoordinator {
   // The registry and the clock must outlive the coordinator.
   PortableProjectImportCoordinator(ProjectRegistryService& registry, PortableProjectImporter importer,
                                    const Clock& clock);
-  PortableProjectImportCoordinator(ProjectRegistryService& registry, PortableProjectImporter importer = {});
+  PortableProjectImportCoordinator(ProjectRegistryService& registry, PortableProjectImporter importer = PortableProjectImporter());
 
   QCoro::Task<ProjectPackage> importAndRegister(QString archiveFile, QString projectsFolder) const;
 

@@ -7,6 +7,7 @@
 
 #include <QSet>
 #include <QString>
+
 #include <qcoro/qcorotask.h>
 
 namespace zelk {

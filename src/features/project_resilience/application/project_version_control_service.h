@@ -6,8 +6,8 @@
 
 #include <QString>
 
-#include <vector>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 namespace zelk {
 

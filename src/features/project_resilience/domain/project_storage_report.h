@@ -9,7 +9,18 @@
 namespace zelk {
 
 // In the order totals are shown. `exported` is the category named "export".
-enum class ProjectStorageCategory { database, reference, image, video, audio, generated, exported, backup, cache, other };
+enum class ProjectStorageCategory {
+  database,
+  reference,
+  image,
+  video,
+  audio,
+  generated,
+  exported,
+  backup,
+  cache,
+  other
+};
 
 // "database", "reference", ..., "export", ..., "other".
 QString storageCategoryName(ProjectStorageCategory category);
