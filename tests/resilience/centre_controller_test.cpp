@@ -228,5 +228,23 @@ TEST_F(ResilienceControllerTest, OrphansGoToTheTrashWhileThumbnailsPostersAndSto
   EXPECT_EQ(after.trashItemCount, 1);
 }
 
+TEST_F(ResilienceControllerTest, RetentionKeepsAFolderThatIsABackupOfAnotherProject) {
+  // An imported copy keeps the source's rows; their paths may lead to the
+  // source's own backups, whose ids match but whose project does not.
+  const QString projectId = session->package().projectId();
+  writeTextFile(at("backups/theirs/backup.json"), R"({"id":"theirs","projectId":"the-source"})");
+  writeTextFile(at("backups/ours/backup.json"),
+                QStringLiteral(R"({"id":"ours","projectId":"%1"})").arg(projectId).toUtf8());
+  for (const char* id : {"theirs", "ours"}) {
+    writeTextFile(at(QStringLiteral("backups/.prune-%1.json").arg(id)),
+                  QStringLiteral(R"({"backupId":"%1","relativePath":"backups/%1","stage":"pending"})")
+                      .arg(id)
+                      .toUtf8());
+  }
+  EXPECT_EQ(blockingWait(controller().reconcileInterruptedPrunes()), 2);
+  EXPECT_TRUE(QFileInfo::exists(at("backups/theirs/backup.json")));
+  EXPECT_FALSE(QFileInfo::exists(at("backups/ours")));
+}
+
 }  // namespace
 }  // namespace zelk

@@ -14,6 +14,7 @@
 #include "features/project_resilience/application/portable_project_exporter.h"
 #include "features/project_resilience/application/project_integrity_service.h"
 #include "features/project_resilience/application/project_storage_analyzer.h"
+#include "features/project_resilience/data/backup_folder_identity.h"
 #include "features/project_resilience/data/project_resilience_repository.h"
 #include "features/project_resilience/data/project_trash_records.h"
 #include "features/project_resilience/domain/backup_location_policy.h"
@@ -30,27 +31,18 @@ namespace zelk {
 
 namespace {
 
-// The recorded path may lead anywhere (a damaged row, the package root);
-// only a folder whose own `backup.json` names this backup is deleted.
-bool isFolderOfBackup(const QString& folder, const QString& backupId) {
-  if (!fs::isDirectory(folder)) return false;
-  try {
-    const Json metadata = parseJson(fs::readFile(paths::join(folder, ProjectBackupService::kMetadataFile)));
-    return metadata.is_object() && metadata.contains("id") && metadata["id"].is_string() &&
-           metadata["id"].get<std::string>() == toStd(backupId);
-  } catch (const ZelkException&) {
-    return false;
-  }
-}
-
-QCoro::Task<void> deleteIfFolderOfBackup(QString folder, QString backupId, QString packageRoot) {
+// The recorded path may lead anywhere (a damaged row, the package root, the
+// backups of the project an imported copy came from): only a folder whose
+// own `backup.json` names this backup of this project is deleted.
+QCoro::Task<void> deleteIfFolderOfBackup(QString folder, QString backupId, QString projectId, QString packageRoot) {
   // A backup is a copy of the whole project, so the tree goes on a worker.
-  auto work = [folder = std::move(folder), backupId = std::move(backupId), packageRoot = std::move(packageRoot)] {
+  auto work = [folder = std::move(folder), backupId = std::move(backupId), projectId = std::move(projectId),
+               packageRoot = std::move(packageRoot)] {
     // A stray `backup.json` must never take the live project with it.
     const QString canonical = paths::canonicalize(folder);
     const QString root = paths::canonicalize(packageRoot);
     if (canonical == root || paths::isWithin(canonical, root)) return;
-    if (isFolderOfBackup(folder, backupId)) fs::removeRecursive(folder);
+    if (BackupFolderIdentity::belongsTo(folder, backupId, projectId)) fs::removeRecursive(folder);
   };
   co_await async::runOnWorker(std::move(work));
 }
@@ -128,7 +120,7 @@ std::optional<QString> ProjectResilienceController::resolveRecordedPath(const QS
 }
 
 QCoro::Task<void> ProjectResilienceController::removeBackup(QString backupId, QString folder) {
-  co_await deleteIfFolderOfBackup(std::move(folder), backupId, m_package.root());
+  co_await deleteIfFolderOfBackup(std::move(folder), backupId, m_package.projectId(), m_package.root());
   m_database.resilienceRepository().removeBackup(backupId);
 }
 
