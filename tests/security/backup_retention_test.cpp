@@ -103,7 +103,7 @@ class BackupPruneTest : public ::testing::Test {
     if (withFolder) writeBackupFolder(relativePath.startsWith('/') ? relativePath : inPackage(relativePath), id);
   }
   static void writeBackupFolder(const QString& folder, const QString& id) {
-    writeTextFile(folder + "/backup.json", "{\"id\":\"" + id.toUtf8() + "\"}");
+    writeTextFile(folder + "/backup.json", "{\"id\":\"" + id.toUtf8() + "\",\"projectId\":\"p-1\"}");
     writeTextFile(folder + "/project.db", "copy");
   }
   QStringList recordedIds() const {
@@ -162,7 +162,7 @@ TEST_F(BackupPruneTest, OnlyAFolderHoldingThatBackupsOwnMetadataIsDeleted) {
   EXPECT_TRUE(fs::exists(m_package.databaseFile()));
   EXPECT_TRUE(fs::exists(inPackage("backup.json")));
   EXPECT_EQ(readTextFile(inPackage("assets/a.png")), "picture");
-  EXPECT_EQ(readTextFile(other + "/backup.json"), "{\"id\":\"someone-else\"}");
+  EXPECT_EQ(readTextFile(other + "/backup.json"), "{\"id\":\"someone-else\",\"projectId\":\"p-1\"}");
   EXPECT_FALSE(fs::exists(external));
   EXPECT_EQ(backupsEntries(), QStringList{});
 }

@@ -24,6 +24,15 @@
 #include "features/projects/presentation/project_overview_poster.h"
 #include "projects/overview_seed.h"
 #include "shell/shell_fixture.h"
+#include "core/persistence/project_trash_service.h"
+#include "core/security/presentation/project_lock_screen.h"
+#include "core/security/presentation/security_settings_screen.h"
+#include "database/project/project_database.h"
+#include "features/project_resilience/application/project_resilience_controller.h"
+#include "features/project_resilience/data/project_resilience_repository.h"
+#include "features/project_resilience/presentation/project_resilience_workspace_screen.h"
+#include "features/task_center/presentation/project_task_center_screen.h"
+#include "support/temp_folders.h"
 
 #include <QDir>
 #include <QImage>
@@ -36,6 +45,7 @@ namespace {
 
 using testing::blockingWait;
 using testing::waitUntil;
+using testing::writeTextFile;
 
 constexpr QSize kWindowSize(1280, 720);
 // Below this share of pixels that differ from the most common colour, a
@@ -175,8 +185,46 @@ class Tour : public testing::ShellTest {
            auto* words = poster ? poster->page()->findChild<QWidget*>(key) : nullptr;
            return words != nullptr && words->accessibleName() != QLatin1String("0");
          }},
+        // The resilience centre, the task centre and the security screens.
+        {"resilience-backups", centreScene(ProjectResilienceView::backups), centreScanned},
+        {"resilience-diagnostics", centreScene(ProjectResilienceView::diagnostics), centreScanned},
+        {"resilience-storage", centreScene(ProjectResilienceView::storage), centreScanned},
+        {"resilience-trash", centreScene(ProjectResilienceView::trash), centreScanned},
+        {"task-centre", centreScene(std::nullopt)},
+        {"lock-screen-refused",
+         [] { return new ProjectLockScreen("Saga", QStringLiteral("Passphrase salah. Coba lagi."), {}); },
+         [](QWidget*) { return true; },
+         [this] { blockingWait(container->notifier(projectSessionProvider)->closeProject()); }},
+        {"security-settings", [] { return new SecuritySettingsScreen; }},
+        {"resilience-no-project",
+         [this] { return new ProjectResilienceWorkspaceScreen(*container, ProjectResilienceView::trash); }},
+        {"task-centre-no-project", [this] { return new ProjectTaskCenterScreen(*container); }},
     };
   }
+
+  // A resilience view (the task centre without one) over a project with two
+  // backups, a trashed file and an orphan.
+  std::function<QWidget*()> centreScene(std::optional<ProjectResilienceView> view) {
+    return [this, view]() -> QWidget* {
+      if (m_centreProject.isEmpty()) m_centreProject = createPackage().projectId();
+      const std::shared_ptr<ProjectSession> session =
+          blockingWait(container->notifier(projectSessionProvider)->openProject(m_centreProject));
+      if (session->database().resilienceRepository().backupsFor(m_centreProject).empty()) {
+        const QString root = session->package().root();
+        writeTextFile(root + "/assets/images/stray.png", QByteArray(2048, 's'));
+        writeTextFile(root + "/assets/images/kept.png", QByteArray(4096, 'k'));
+        blockingWait(ProjectTrashService(session->package()).moveToTrash(root + "/assets/images/kept.png"));
+        for (int i = 0; i < 2; ++i) blockingWait(ProjectResilienceController(session).createBackup());
+      }
+      if (!view) return new ProjectTaskCenterScreen(*container);
+      return new ProjectResilienceWorkspaceScreen(*container, *view);
+    };
+  }
+  static bool centreScanned(QWidget* widget) {
+    auto* screen = qobject_cast<ProjectResilienceWorkspaceScreen*>(widget);
+    return screen != nullptr && screen->snapshot().has_value() && !screen->isBusy();
+  }
+  QString m_centreProject;
 
   // Saves the picture; an empty string when it is fine, else what is wrong.
   QString take(QWidget* widget, const QString& theme, const QString& name) {

@@ -9,6 +9,9 @@
 #include "app/shell/zelk_app_shell.h"
 #include "app/splash/splash_screen.h"
 #include "core/security/presentation/project_lock_screen.h"
+#include "core/security/presentation/security_settings_screen.h"
+#include "features/project_resilience/presentation/project_resilience_workspace_screen.h"
+#include "features/task_center/presentation/project_task_center_screen.h"
 #include "features/auth/application/auth_router_state.h"
 #include "features/auth/presentation/forgot_password_screen.h"
 #include "features/auth/presentation/login_screen.h"
@@ -138,7 +141,9 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
     const qsizetype question = state.location.indexOf(QLatin1Char('?'));
     return QStringLiteral("/account/cloud-center") + (question < 0 ? QString() : state.location.mid(question));
   }));
-  addNotBuilt({"/settings", "/settings/storage-locations", "/theme-settings", "/security"});
+  addNotBuilt({"/settings", "/settings/storage-locations", "/theme-settings"});
+  add(AppRoute::page(QStringLiteral("/security"),
+                     [](AppRouter&, const RouterState&) { return new SecuritySettingsScreen; }));
   // Opened directly, the lock screen has no project to unlock.
   add(AppRoute::page(QStringLiteral("/security/lock"),
                      [](AppRouter&, const RouterState&) { return new ProjectLockScreen(QStringLiteral("Proyek")); }));
@@ -148,9 +153,17 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
                "/assets", "/references", "/bible", "/content-capabilities"});
   addNotBuilt({"/creatures", "/creatures/:id", "/vehicles", "/vehicles/:id", "/props", "/props/:id"});
   addNotBuilt({"/cinematic-production", "/production-validation", "/studio-command-center"});
-  addNotBuilt({"/project-diagnostics", "/project-repair", "/project-backups", "/project-export", "/project-import",
-               "/project-storage", "/project-cache", "/project-trash"});
-  addNotBuilt({"/tasks", "/about"});
+  for (const ProjectResilienceView view : kProjectResilienceViews) {
+    add(AppRoute::page(resilienceViewRoute(view), [context, view](AppRouter&, const RouterState& state) -> QWidget* {
+      if (context.providers == nullptr) return new NotBuiltYetPage(state.location);
+      return new ProjectResilienceWorkspaceScreen(*context.providers, view);
+    }));
+  }
+  add(AppRoute::page(QStringLiteral("/tasks"), [context](AppRouter&, const RouterState& state) -> QWidget* {
+    if (context.providers == nullptr) return new NotBuiltYetPage(state.location);
+    return new ProjectTaskCenterScreen(*context.providers);
+  }));
+  addNotBuilt({"/about"});
   add(AppRoute::page(QStringLiteral("/scene"), [](AppRouter&, const RouterState& state) {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("scene-page"));

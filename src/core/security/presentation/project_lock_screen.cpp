@@ -58,7 +58,7 @@ ProjectLockScreen::ProjectLockScreen(const QString& projectName, std::optional<Q
   fieldColumn->addWidget(label);
   m_field = new QLineEdit(column);
   m_field->setObjectName(QStringLiteral("project-lock-passphrase"));
-  m_field->setEchoMode(QLineEdit::Password);
+  setObscured(true);
   // One bullet per character, whatever the style would pick.
   m_field->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
   label->setBuddy(m_field);
@@ -80,7 +80,6 @@ ProjectLockScreen::ProjectLockScreen(const QString& projectName, std::optional<Q
   setButtonVariant(m_button, QStringLiteral("filled"));
   connect(m_button, &QPushButton::clicked, this, &ProjectLockScreen::submit);
   layout->addWidget(m_button);
-
 
   setProjectName(projectName);
   setMessage(message);
@@ -105,9 +104,16 @@ void ProjectLockScreen::setMessage(const std::optional<QString>& message) {
   m_message->setVisible(message.has_value());
 }
 
-void ProjectLockScreen::toggleObscured() {
-  m_obscured = !m_obscured;
-  m_field->setEchoMode(m_obscured ? QLineEdit::Password : QLineEdit::Normal);
+void ProjectLockScreen::toggleObscured() { setObscured(!m_obscured); }
+
+void ProjectLockScreen::setObscured(bool obscured) {
+  m_obscured = obscured;
+  m_field->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
+  // Shown or not, input methods must neither learn nor suggest the
+  // passphrase; the echo mode alone drops these hints for visible text.
+  Qt::InputMethodHints hints = Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
+  if (obscured) hints |= Qt::ImhHiddenText;
+  m_field->setInputMethodHints(hints);
 }
 
 void ProjectLockScreen::setBusy(bool busy) {

@@ -36,6 +36,7 @@ class ProjectLockScreen final : public QWidget {
   void submit();
   void setBusy(bool busy);
   void toggleObscured();
+  void setObscured(bool obscured);
 
   UnlockAction m_unlock;
   QLabel* m_heading;

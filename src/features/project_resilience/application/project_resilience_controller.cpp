@@ -3,13 +3,27 @@
 #include "core/async/worker.h"
 #include "core/errors.h"
 #include "core/json/json.h"
-#include "core/platform/file_system.h"
 #include "core/persistence/project_backup_service.h"
+#include "core/persistence/project_cache_service.h"
+#include "core/persistence/project_session.h"
+#include "core/persistence/project_trash_service.h"
+#include "core/platform/file_system.h"
 #include "core/platform/paths.h"
 #include "database/project/project_database.h"
+#include "features/project_resilience/application/orphaned_asset_service.h"
+#include "features/project_resilience/application/portable_project_exporter.h"
+#include "features/project_resilience/application/project_integrity_service.h"
+#include "features/project_resilience/application/project_storage_analyzer.h"
+#include "features/project_resilience/data/backup_folder_identity.h"
 #include "features/project_resilience/data/project_resilience_repository.h"
+#include "features/project_resilience/data/project_trash_records.h"
+#include "features/project_resilience/domain/backup_location_policy.h"
 #include "features/project_resilience/domain/backup_retention_service.h"
 
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
@@ -17,27 +31,18 @@ namespace zelk {
 
 namespace {
 
-// The recorded path may lead anywhere (a damaged row, the package root);
-// only a folder whose own `backup.json` names this backup is deleted.
-bool isFolderOfBackup(const QString& folder, const QString& backupId) {
-  if (!fs::isDirectory(folder)) return false;
-  try {
-    const Json metadata = parseJson(fs::readFile(paths::join(folder, ProjectBackupService::kMetadataFile)));
-    return metadata.is_object() && metadata.contains("id") && metadata["id"].is_string() &&
-           metadata["id"].get<std::string>() == toStd(backupId);
-  } catch (const ZelkException&) {
-    return false;
-  }
-}
-
-QCoro::Task<void> deleteIfFolderOfBackup(QString folder, QString backupId, QString packageRoot) {
+// The recorded path may lead anywhere (a damaged row, the package root, the
+// backups of the project an imported copy came from): only a folder whose
+// own `backup.json` names this backup of this project is deleted.
+QCoro::Task<void> deleteIfFolderOfBackup(QString folder, QString backupId, QString projectId, QString packageRoot) {
   // A backup is a copy of the whole project, so the tree goes on a worker.
-  auto work = [folder = std::move(folder), backupId = std::move(backupId), packageRoot = std::move(packageRoot)] {
+  auto work = [folder = std::move(folder), backupId = std::move(backupId), projectId = std::move(projectId),
+               packageRoot = std::move(packageRoot)] {
     // A stray `backup.json` must never take the live project with it.
     const QString canonical = paths::canonicalize(folder);
     const QString root = paths::canonicalize(packageRoot);
     if (canonical == root || paths::isWithin(canonical, root)) return;
-    if (isFolderOfBackup(folder, backupId)) fs::removeRecursive(folder);
+    if (BackupFolderIdentity::belongsTo(folder, backupId, projectId)) fs::removeRecursive(folder);
   };
   co_await async::runOnWorker(std::move(work));
 }
@@ -73,10 +78,37 @@ std::optional<PruneMarker> readMarker(const QString& file) {
   return PruneMarker{toQString(backupId->get<std::string>()), toQString(relativePath->get<std::string>())};
 }
 
+// Sum of the sizes of the files below a folder; a link to a file counts with
+// the size of what it leads to, and links to folders are not entered, so a
+// loop cannot hold the walk.
+qint64 folderSize(const QString& folder) {
+  qint64 total = 0;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    it.next();
+    total += it.fileInfo().size();
+  }
+  return total;
+}
+
 }  // namespace
 
-ProjectResilienceController::ProjectResilienceController(ProjectDatabase& database, ProjectPackage package)
-    : m_database(database), m_package(std::move(package)) {}
+ProjectResilienceController::ProjectResilienceController(std::shared_ptr<ProjectSession> session,
+                                                         BackupRetentionPolicy policy)
+    : m_session(std::move(session)),
+      m_database(m_session->database()),
+      m_package(m_session->package()),
+      m_mode(m_session->mode()),
+      m_policy(policy) {}
+
+ProjectResilienceController::ProjectResilienceController(ProjectDatabase& database, ProjectPackage package,
+                                                         ProjectOpenMode mode)
+    : m_database(database), m_package(std::move(package)), m_mode(mode) {}
+
+void ProjectResilienceController::requireWritable() const {
+  if (m_mode == ProjectOpenMode::readOnly) throw StateError(QStringLiteral("Project is open read-only"));
+}
 
 std::optional<QString> ProjectResilienceController::resolveRecordedPath(const QString& recordedPath) const {
   if (paths::isAbsolute(recordedPath)) return recordedPath;
@@ -88,7 +120,7 @@ std::optional<QString> ProjectResilienceController::resolveRecordedPath(const QS
 }
 
 QCoro::Task<void> ProjectResilienceController::removeBackup(QString backupId, QString folder) {
-  co_await deleteIfFolderOfBackup(std::move(folder), backupId, m_package.root());
+  co_await deleteIfFolderOfBackup(std::move(folder), backupId, m_package.projectId(), m_package.root());
   m_database.resilienceRepository().removeBackup(backupId);
 }
 
@@ -141,6 +173,115 @@ QCoro::Task<int> ProjectResilienceController::reconcileInterruptedPrunes() {
     ++handled;
   }
   co_return handled;
+}
+
+QCoro::Task<QString> ProjectResilienceController::createBackup() {
+  requireWritable();
+  m_database.checkpointWal(ProjectDatabase::Checkpoint::Full);
+  const QString folder = co_await ProjectBackupService().create(
+      m_package, BackupRetentionPolicy::kManualType, kManualBackupNote, m_package.backupDirectory());
+
+  const Json metadata = parseJson(fs::readFile(paths::join(folder, ProjectBackupService::kMetadataFile)));
+  if (!metadata.is_object()) throw FormatException(QStringLiteral("Backup metadata is not an object"));
+  const QString id = toQString(metadata.at("id").get<std::string>());
+  const int schemaVersion = metadata.at("schemaVersion").get<int>();
+  const DateTime createdAt = DateTime::parse(toQString(metadata.at("createdAt").get<std::string>()));
+  const QString recordedPath = BackupLocationPolicy::isExternalBackup(m_package, folder)
+                                   ? QFileInfo(folder).absoluteFilePath()
+                                   : paths::relative(folder, m_package.root()).replace(QLatin1Char('\\'), '/');
+  // Named, not a temporary: g++ 12 mishandles a capturing lambda made inside
+  // a co_await expression.
+  auto measure = [folder] { return folderSize(folder); };
+  const qint64 size = co_await async::runOnWorker(std::move(measure));
+
+  db::ProjectBackupsCompanion row = db::ProjectBackupsCompanion::insert(
+      id, m_package.projectId(), BackupRetentionPolicy::kManualType, recordedPath, schemaVersion, size, createdAt);
+  row.note = kManualBackupNote;
+  m_database.resilienceRepository().addBackup(row);
+  co_await enforceBackupRetention();
+  co_return folder;
+}
+
+QCoro::Task<void> ProjectResilienceController::restoreBackup(db::ProjectBackup backup) {
+  requireWritable();
+  const QString recorded = backup.relativePath();
+  const QString folder = paths::isAbsolute(recorded) ? recorded : m_package.resolve(recorded);
+  co_await ProjectBackupService().restore(folder, m_package);
+}
+
+QCoro::Task<bool> ProjectResilienceController::restoreLatestTrash() {
+  requireWritable();
+  std::vector<TrashRecord> records = ProjectTrashRecords::read(m_package);
+  if (records.empty()) co_return false;
+  const auto newest = std::max_element(records.begin(), records.end(), [](const TrashRecord& a, const TrashRecord& b) {
+    return a.deletedAt.microsecondsSinceEpoch() < b.deletedAt.microsecondsSinceEpoch();
+  });
+  const TrashRecord record = *newest;
+  const QString trashed = m_package.resolve(record.trashPath);
+  if (!QFileInfo(trashed).isFile()) co_return false;
+  co_await ProjectTrashService(m_package).restore(trashed, m_package.resolve(record.originalPath));
+  fs::removeFile(record.file);
+  co_return true;
+}
+
+QCoro::Task<int> ProjectResilienceController::emptyTrash() {
+  requireWritable();
+  const int count = static_cast<int>(ProjectTrashRecords::read(m_package).size());
+  const QString trash = m_package.trashDirectory();
+  // Trashed files may be large and many; a `trash` that is a link goes as
+  // the link alone.
+  auto recreate = [trash] {
+    fs::removeRecursive(trash);
+    fs::createDirectories(trash);
+  };
+  co_await async::runOnWorker(std::move(recreate));
+  co_return count;
+}
+
+QCoro::Task<void> ProjectResilienceController::clearCache() {
+  requireWritable();
+  co_await ProjectCacheService(m_package).clear();
+  m_database.resilienceRepository().clearCache();
+}
+
+QCoro::Task<int> ProjectResilienceController::moveOrphansToTrash() {
+  requireWritable();
+  co_return co_await OrphanedAssetService(m_database, m_package).moveOrphansToTrash();
+}
+
+QCoro::Task<QString> ProjectResilienceController::exportPortable() {
+  m_database.checkpointWal(ProjectDatabase::Checkpoint::Full);
+  co_return co_await PortableProjectExporter().exportPortable(m_package);
+}
+
+QCoro::Task<ProjectResilienceSnapshot> ProjectResilienceController::scan() {
+  const QSet<QString> referenced = co_await OrphanedAssetService(m_database, m_package).referencedAssetPaths();
+  ProjectResilienceRepository& repository = m_database.resilienceRepository();
+  const int external = static_cast<int>(repository.externalFor(m_package.projectId()).size());
+  const bool healthy = m_database.quickCheck();
+
+  ProjectResilienceSnapshot snapshot;
+  snapshot.integrity = co_await ProjectIntegrityService(m_package).scan(healthy, external, referenced);
+  snapshot.storage = co_await ProjectStorageAnalyzer(m_package).analyze();
+  for (const ProjectStorageFile& file : snapshot.storage.files) {
+    if (file.relativePath.startsWith(QLatin1String("assets/")) && !referenced.contains(file.relativePath)) {
+      snapshot.orphanedAssetPaths.insert(file.relativePath);
+    }
+  }
+  snapshot.trashItemCount = static_cast<int>(ProjectTrashRecords::read(m_package).size());
+
+  snapshot.backups = repository.backupsFor(m_package.projectId());
+  std::stable_sort(snapshot.backups.begin(), snapshot.backups.end(),
+                   [](const db::ProjectBackup& a, const db::ProjectBackup& b) {
+                     return a.createdAt().microsecondsSinceEpoch() > b.createdAt().microsecondsSinceEpoch();
+                   });
+  for (const db::ProjectBackup& backup : snapshot.backups) {
+    // A row whose path leaves the package is damaged data: not available,
+    // but no reason to fail the whole scan.
+    const std::optional<QString> folder = resolveRecordedPath(backup.relativePath());
+    if (folder && fs::isDirectory(*folder)) ++snapshot.availableBackupCount;
+  }
+  co_return snapshot;
 }
 
 }  // namespace zelk

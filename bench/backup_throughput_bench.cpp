@@ -1,0 +1,181 @@
+// A backup of a large project against `cp -r` of the same package, and the
+// digest checks a restore runs before it touches anything against
+// `openssl dgst -sha256` over the same files, each pair in the same run with
+// a warm page cache.
+//
+// Counters: `ratio_vs_cp` (cp's time / the backup's; target at least 0.7),
+// `peak_rss_MB` (the process's peak resident memory during the backup, with
+// the peak reset first; target under 64) and `ratio_vs_openssl` (target at
+// least 0.9). The tree has ZELK_BENCH_BACKUP_MB megabytes (default 2048) in
+// ZELK_BENCH_BACKUP_FILES files (default 20000); set them smaller for a
+// quick run.
+#include "bench_support.h"
+#include "core/persistence/content_fingerprints.h"
+#include "core/persistence/project_backup_service.h"
+#include "core/project_package/project_package.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+using zelk::bench::seconds;
+
+qint64 environmentNumber(const char* name, qint64 fallback) {
+  const qint64 value = qEnvironmentVariableIntValue(name);
+  return value > 0 ? value : fallback;
+}
+
+struct Tree {
+  std::unique_ptr<QTemporaryDir> dir;
+  std::unique_ptr<zelk::ProjectPackage> package;
+  qint64 bytes = 0;
+  int files = 0;
+};
+
+bool writeFile(const QString& path, qint64 size, quint32 seed) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  QByteArray block(1 << 20, Qt::Uninitialized);
+  quint32 state = seed | 1u;
+  for (char& byte : block) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    byte = static_cast<char>(state);
+  }
+  for (qint64 written = 0; written < size;) {
+    const qint64 chunk = std::min<qint64>(block.size(), size - written);
+    if (file.write(block.constData(), chunk) != chunk) return false;
+    written += chunk;
+  }
+  return true;
+}
+
+// A package with a database of a tenth of the size and the rest spread over
+// asset files in folders of 200.
+const Tree& tree() {
+  static Tree built = [] {
+    Tree t;
+    const qint64 totalBytes = environmentNumber("ZELK_BENCH_BACKUP_MB", 2048) << 20;
+    const int files = static_cast<int>(environmentNumber("ZELK_BENCH_BACKUP_FILES", 20000));
+    t.dir = std::make_unique<QTemporaryDir>();
+    const QString root = t.dir->filePath(QStringLiteral("bench.zelkproject"));
+    t.package = std::make_unique<zelk::ProjectPackage>(QStringLiteral("bench"), root);
+    QDir().mkpath(t.package->manifestDirectory());
+    QDir().mkpath(t.package->databaseDirectory());
+    QFile manifest(t.package->manifestFile());
+    if (!manifest.open(QIODevice::WriteOnly)) return t;
+    manifest.write(R"({"schemaVersion":16,"projectId":"bench","name":"Bench"})");
+    manifest.close();
+    const qint64 database = totalBytes / 10;
+    if (!writeFile(t.package->databaseFile(), database, 7)) return t;
+    const int assets = std::max(1, files - 2);
+    const qint64 perAsset = (totalBytes - database) / assets;
+    for (int i = 0; i < assets; ++i) {
+      const QString folder = t.package->assetsDirectory() + QStringLiteral("/images/f%1").arg(i / 200);
+      if (i % 200 == 0) QDir().mkpath(folder);
+      if (!writeFile(folder + QStringLiteral("/asset-%1.png").arg(i), perAsset, static_cast<quint32>(i))) return t;
+    }
+    t.bytes = database + perAsset * assets;
+    t.files = assets + 2;
+    return t;
+  }();
+  return built;
+}
+
+// Resets the peak resident size of this process (Linux 4.0 and later).
+void resetPeakMemory() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+double peakMemoryMegabytes() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+  }
+  return -1;
+}
+
+bool run(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.start(program, arguments);
+  return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+void BM_BackupAgainstCopy(benchmark::State& state) {
+  const Tree& t = tree();
+  if (t.bytes == 0) {
+    state.SkipWithError("cannot build the project tree");
+    return;
+  }
+  const QString destination = t.dir->filePath(QStringLiteral("destination"));
+  const zelk::ProjectBackupService service;
+  // Warm the page cache for both sides.
+  run(QStringLiteral("cat"), {t.package->databaseFile()});
+  double ours = 0;
+  double copy = 0;
+  double peak = 0;
+  for (auto _ : state) {
+    resetPeakMemory();
+    QString folder;
+    ours += seconds([&] {
+      folder = service.createNow(*t.package, QStringLiteral("manual"), QStringLiteral("bench"), destination);
+    });
+    peak = std::max(peak, peakMemoryMegabytes());
+    state.PauseTiming();
+    QDir(destination).removeRecursively();
+    const QString copyTarget = t.dir->filePath(QStringLiteral("copy"));
+    bool copied = false;
+    copy += seconds([&] { copied = run(QStringLiteral("cp"), {QStringLiteral("-r"), t.package->root(), copyTarget}); });
+    QDir(copyTarget).removeRecursively();
+    if (!copied) state.SkipWithError("cp -r failed");
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * t.bytes);
+  state.counters["files"] = t.files;
+  state.counters["ratio_vs_cp"] = copy / ours;
+  state.counters["peak_rss_MB"] = peak;
+}
+
+void BM_RestoreVerificationAgainstOpenssl(benchmark::State& state) {
+  const Tree& t = tree();
+  if (t.bytes == 0) {
+    state.SkipWithError("cannot build the project tree");
+    return;
+  }
+  const QString root = t.package->root();
+  const QString shellList =
+      QStringLiteral("cd '%1' && find . -type f -print0 | xargs -0 openssl dgst -sha256").arg(root);
+  run(QStringLiteral("bash"), {QStringLiteral("-c"), shellList});
+  double ours = 0;
+  double openssl = 0;
+  for (auto _ : state) {
+    ours += seconds([&] {
+      benchmark::DoNotOptimize(zelk::fileDigest(t.package->manifestFile()));
+      benchmark::DoNotOptimize(zelk::fileDigest(t.package->databaseFile()));
+      benchmark::DoNotOptimize(
+          zelk::directoryFingerprints(t.package->assetsDirectory(), zelk::LinkPolicy::countLinkedFiles));
+    });
+    state.PauseTiming();
+    bool hashed = false;
+    openssl += seconds([&] { hashed = run(QStringLiteral("bash"), {QStringLiteral("-c"), shellList}); });
+    if (!hashed) state.SkipWithError("openssl failed");
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * t.bytes);
+  state.counters["ratio_vs_openssl"] = openssl / ours;
+}
+
+}  // namespace
+
+BENCHMARK(BM_BackupAgainstCopy)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RestoreVerificationAgainstOpenssl)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,0 +1,211 @@
+#include "features/project_resilience/application/portable_project_exporter.h"
+
+#include "core/async/worker.h"
+#include "core/errors.h"
+#include "core/persistence/disk_flush.h"
+#include "core/persistence/restore_areas.h"
+#include "core/platform/file_system.h"
+#include "core/platform/paths.h"
+#include "core/project_package/project_manifest.h"
+#include "features/project_resilience/data/archive_integrity.h"
+#include "features/project_resilience/data/file_tree_walk.h"
+#include "features/project_resilience/data/portable_archive.h"
+#include "features/project_resilience/domain/archive_manifest.h"
+#include "features/project_resilience/domain/archive_secret_policy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+namespace zelk {
+
+namespace {
+
+struct StagedFileStat {
+  mode_t mode = 0;
+  time_t modified = 0;
+};
+
+StagedFileStat statOf(const QString& path) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+    throw FileSystemException::fromErrno(errno, QStringLiteral("Cannot read entry"), path);
+  }
+  return {info.st_mode, info.st_mtim.tv_sec};
+}
+
+void keepModificationTime(const QString& source, const QString& target) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(source).constData(), &info) != 0) return;
+  const struct timespec times[2] = {info.st_atim, info.st_mtim};
+  ::utimensat(AT_FDCWD, QFile::encodeName(target).constData(), times, 0);
+}
+
+// Copies one area of the package into the staging folder, leaving out
+// secret paths and links that leave the package.
+void copyArea(const QString& source, const QString& target, const QString& packageRoot) {
+  if (!fs::isDirectory(source)) {
+    throw FileSystemException(FileSystemErrorKind::NotFound, QStringLiteral("Cannot copy folder"), source, QString());
+  }
+  fs::createDirectories(target);
+  FileTreeWalk walk{LinkFollowing::insideBoundary, packageRoot, {}};
+  walk.onFolder = [&target](const QString& relative, const QString&) {
+    if (!ArchiveSecretPolicy::isSecretPath(relative)) QDir().mkpath(target + QLatin1Char('/') + relative);
+  };
+  walkFiles(source, walk, [&target](const QString& relative, const QString& path) {
+    if (ArchiveSecretPolicy::isSecretPath(relative)) return;
+    const QString copy = target + QLatin1Char('/') + relative;
+    fs::createDirectories(paths::dirName(copy));
+    QFile::remove(copy);
+    if (!QFile::copy(path, copy)) {
+      throw FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Cannot copy file"), path, QString());
+    }
+    keepModificationTime(path, copy);
+  });
+}
+
+class ZipWriter {
+ public:
+  explicit ZipWriter(const QString& file) {
+    int code = 0;
+    m_handle = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (m_handle == nullptr) {
+      zip_error_t error;
+      zip_error_init_with_code(&error, code);
+      const QString reason = QString::fromUtf8(zip_error_strerror(&error));
+      zip_error_fini(&error);
+      throw FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Cannot create archive"), file, reason);
+    }
+  }
+  ~ZipWriter() {
+    if (m_handle != nullptr) zip_discard(m_handle);
+  }
+
+  void addFolder(const QString& name, const QString& path) {
+    const zip_int64_t index = zip_dir_add(m_handle, name.toUtf8().constData(), ZIP_FL_ENC_UTF_8);
+    if (index < 0) fail(name);
+    describe(static_cast<zip_uint64_t>(index), name, path);
+  }
+
+  void addFile(const QString& name, const QString& path) {
+    zip_source_t* source = zip_source_file(m_handle, QFile::encodeName(path).constData(), 0, -1);
+    if (source == nullptr) fail(name);
+    const zip_int64_t index = zip_file_add(m_handle, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+      zip_source_free(source);
+      fail(name);
+    }
+    describe(static_cast<zip_uint64_t>(index), name, path);
+  }
+
+  // Writes the archive; everything added so far is read here.
+  void close(const QString& file) {
+    if (zip_close(m_handle) != 0) {
+      const QString reason = QString::fromUtf8(zip_strerror(m_handle));
+      throw FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Cannot write archive"), file, reason);
+    }
+    m_handle = nullptr;
+  }
+
+ private:
+  void describe(zip_uint64_t index, const QString& name, const QString& path) {
+    const StagedFileStat stat = statOf(path);
+    if (zip_file_set_external_attributes(m_handle, index, 0, ZIP_OPSYS_UNIX,
+                                         static_cast<zip_uint32_t>(stat.mode) << 16) != 0 ||
+        zip_file_set_mtime(m_handle, index, stat.modified, 0) != 0) {
+      fail(name);
+    }
+  }
+
+  [[noreturn]] void fail(const QString& name) {
+    throw FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Cannot add archive entry"), name,
+                              QString::fromUtf8(zip_strerror(m_handle)));
+  }
+
+  zip_t* m_handle = nullptr;
+};
+
+void writeZip(const QString& stagingFolder, const QString& file) {
+  ZipWriter writer(file);
+  FileTreeWalk walk{LinkFollowing::never, {}, {}};
+  walk.onFolder = [&writer](const QString& relative, const QString& path) {
+    writer.addFolder(relative + QLatin1Char('/'), path);
+  };
+  walkFiles(stagingFolder, walk,
+            [&writer](const QString& relative, const QString& path) { writer.addFile(relative, path); });
+  writer.close(file);
+}
+
+void checkWrittenArchive(const QString& file) {
+  const PortableArchive archive = PortableArchive::open(file);
+  if (archive.findFile(QStringLiteral("manifest/project.json")) == nullptr ||
+      archive.findFile(QStringLiteral("database/project.db")) == nullptr || !ArchiveIntegrity::verify(archive)) {
+    throw StateError(QStringLiteral("Portable archive verification failed"));
+  }
+}
+
+void removeQuietly(const QString& path) {
+  try {
+    fs::removeRecursive(path);
+  } catch (const FileSystemException&) {
+  }
+}
+
+QString exportNow(const ProjectPackage& package, const QString& temporaryFolder) {
+  const ProjectManifest manifest = ProjectManifest::fromJsonText(fs::readFile(package.manifestFile()));
+
+  fs::createDirectories(temporaryFolder);
+  QTemporaryDir staging(temporaryFolder + QLatin1Char('/') + PortableProjectExporter::kStagingPrefix +
+                        QStringLiteral("XXXXXX"));
+  if (!staging.isValid()) {
+    throw FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Cannot create staging folder"),
+                              temporaryFolder, staging.errorString());
+  }
+  // QTemporaryDir removes the staging copy whichever way this ends.
+  const QString stagingPath = staging.path();
+  const QString root = package.root();
+  copyArea(package.manifestDirectory(), stagingPath + QStringLiteral("/manifest"), root);
+  copyArea(package.databaseDirectory(), stagingPath + QStringLiteral("/database"), root);
+  copyArea(package.assetsDirectory(), stagingPath + QStringLiteral("/assets"), root);
+  const QString workspaces = workspacesDirectoryOf(package);
+  if (fs::isDirectory(workspaces)) copyArea(workspaces, stagingPath + QStringLiteral("/workspaces"), root);
+
+  ArchiveSecretPolicy::assertNoSecrets(stagingPath);
+  const ArchiveManifest archiveManifest{package.projectId(), manifest.schemaVersion(),
+                                        ArchiveIntegrity::computeDirectoryChecksum(stagingPath)};
+  fs::writeFileSynced(stagingPath + QLatin1Char('/') + ArchiveIntegrity::kManifestEntry, archiveManifest.toJsonText());
+
+  const QString exports = package.exportDirectory();
+  fs::createDirectories(exports);
+  const QString archive = exports + QLatin1Char('/') + package.projectId() + ProjectPackage::kSuffix;
+  const QString temporary = archive + QStringLiteral(".tmp");
+  try {
+    writeZip(stagingPath, temporary);
+    checkWrittenArchive(temporary);
+    flushFile(temporary);
+    fs::renamePath(temporary, archive);
+    flushFolder(exports);
+  } catch (...) {
+    removeQuietly(temporary);
+    throw;
+  }
+  return archive;
+}
+
+}  // namespace
+
+PortableProjectExporter::PortableProjectExporter(QString temporaryFolder)
+    : m_temporaryFolder(temporaryFolder.isEmpty() ? QDir::tempPath() : std::move(temporaryFolder)) {}
+
+QCoro::Task<QString> PortableProjectExporter::exportPortable(ProjectPackage package) const {
+  auto work = [package = std::move(package), temporaryFolder = m_temporaryFolder] {
+    return exportNow(package, temporaryFolder);
+  };
+  co_return co_await async::runOnWorker(std::move(work));
+}
+
+}  // namespace zelk

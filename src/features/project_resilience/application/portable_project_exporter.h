@@ -1,0 +1,34 @@
+#pragma once
+// Writes a portable archive `exports/<project id>.zelkproject` of an open
+// package: its manifest, database, assets and workspaces, without secret
+// files, plus `zelkproject.archive.json` with the content checksum. The
+// copying, checking and zipping run on a worker; the caller checkpoints
+// the database first.
+#include "core/project_package/project_package.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace zelk {
+
+class PortableProjectExporter {
+ public:
+  static inline const QString kStagingPrefix = QStringLiteral("zelkproject-export-");
+
+  // Without a folder the staging copy goes to the system's temporary folder.
+  explicit PortableProjectExporter(QString temporaryFolder = {});
+
+  // Returns the archive file. An unreadable manifest fails before anything
+  // is created; a secret in the staging copy fails with the policy's
+  // FormatException; a failed write or check fails with its own error. The
+  // staging folder and the `.tmp` file never stay behind, and an earlier
+  // archive is replaced only by a complete, checked one. Symbolic links
+  // that lead out of an area are left out, and link loops are not followed.
+  QCoro::Task<QString> exportPortable(ProjectPackage package) const;
+
+ private:
+  QString m_temporaryFolder;
+};
+
+}  // namespace zelk

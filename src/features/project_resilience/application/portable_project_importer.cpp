@@ -1,0 +1,229 @@
+#include "features/project_resilience/application/portable_project_importer.h"
+
+#include "core/async/worker.h"
+#include "core/crypto/crypto.h"
+#include "core/errors.h"
+#include "core/persistence/disk_flush.h"
+#include "core/platform/file_system.h"
+#include "core/platform/paths.h"
+#include "core/project_package/project_manifest.h"
+#include "database/project/project_database.h"
+#include "database/project/project_database_service.h"
+#include "database/project/tables/table_registry.h"
+#include "database/sql/expr.h"
+#include "database/sql/result_row.h"
+#include "database/sql/table_spec.h"
+#include "features/project_resilience/data/archive_integrity.h"
+#include "features/project_resilience/data/portable_archive.h"
+#include "features/project_resilience/domain/archive_secret_policy.h"
+
+#include <QFile>
+
+#include <optional>
+#include <vector>
+
+namespace zelk {
+
+namespace {
+
+constexpr std::int64_t kManifestLimit = 4 * 1024 * 1024;
+
+const QString kManifestEntry = QStringLiteral("manifest/project.json");
+const QString kDatabaseEntry = QStringLiteral("database/project.db");
+
+// The areas an archive carries; anything else in it (lock files, the
+// restore journal, prune markers, trash records) is never written.
+bool isPayloadArea(const QString& segment) {
+  return segment == QStringLiteral("manifest") || segment == QStringLiteral("database") ||
+         segment == QStringLiteral("assets") || segment == QStringLiteral("workspaces");
+}
+
+FormatException escapes() { return FormatException(QStringLiteral("Archive path escapes package")); }
+
+// The entry name folded by POSIX rules (backslashes count as separators, as
+// Windows tools write them); none when it is absolute or climbs out.
+std::optional<QString> normalizedEntryName(const QString& name) {
+  const QString slashed = QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
+  if (slashed.startsWith(QLatin1Char('/'))) return std::nullopt;
+  QStringList kept;
+  for (const QString& segment : slashed.split(QLatin1Char('/'))) {
+    if (segment.isEmpty() || segment == QStringLiteral(".")) continue;
+    if (segment == QStringLiteral("..")) {
+      if (kept.isEmpty()) return std::nullopt;
+      kept.removeLast();
+      continue;
+    }
+    kept << segment;
+  }
+  return kept.join(QLatin1Char('/'));
+}
+
+struct Extraction {
+  const PortableArchiveEntry* entry;
+  QString relativePath;
+};
+
+// Every check that needs no content: caps, links and escaping names. Gives
+// the files to extract, in archive order.
+std::vector<Extraction> planExtraction(const PortableArchive& archive, const PortableImportLimits& limits) {
+  if (archive.entries().size() > static_cast<std::size_t>(limits.maxEntries)) {
+    throw FormatException(QStringLiteral("Archive holds too many entries to import"));
+  }
+  std::vector<Extraction> plan;
+  std::int64_t total = 0;
+  for (const PortableArchiveEntry& entry : archive.entries()) {
+    if (entry.kind == PortableArchiveEntry::Kind::folder) continue;
+    if (entry.name == ArchiveIntegrity::kManifestEntry) continue;
+    const std::optional<QString> name = normalizedEntryName(entry.name);
+    if (!name || entry.kind == PortableArchiveEntry::Kind::link) throw escapes();
+    const qsizetype slash = name->indexOf(QLatin1Char('/'));
+    if (slash <= 0 || !isPayloadArea(name->left(slash))) continue;
+    total += entry.declaredSize;
+    if (total > limits.maxTotalBytes) throw FormatException(QStringLiteral("Archive is too large to import"));
+    plan.push_back({&entry, *name});
+  }
+  return plan;
+}
+
+struct CheckedArchive {
+  QString sourceProjectId;
+  QByteArray newManifest;
+};
+
+void writeEntry(const PortableArchive& archive, const Extraction& item, const QString& target, std::int64_t& written,
+                std::int64_t limit) {
+  fs::createDirectories(paths::dirName(target));
+  QFile file(target);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    throw FileSystemException(FileSystemErrorKind::AccessDenied, QStringLiteral("Cannot write file"), target,
+                              file.errorString());
+  }
+  bool tooLarge = false;
+  bool writeFailed = false;
+  const bool read = archive.stream(*item.entry, [&](const char* data, std::int64_t size) {
+    written += size;
+    if (written > limit) {
+      tooLarge = true;
+      return false;
+    }
+    if (file.write(data, size) != size) {
+      writeFailed = true;
+      return false;
+    }
+    return true;
+  });
+  if (tooLarge) throw FormatException(QStringLiteral("Archive is too large to import"));
+  if (writeFailed) {
+    throw FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Cannot write file"), target,
+                              file.errorString());
+  }
+  if (!read) throw FormatException(QStringLiteral("Unreadable archive entry: ") + item.entry->name);
+  file.close();
+}
+
+// Runs on a worker: checks the archive and unpacks it into the new package.
+// Nothing is written before every check passed.
+CheckedArchive unpack(const QString& archiveFile, const ProjectPackage& target, const PortableImportLimits& limits) {
+  const PortableArchive archive = PortableArchive::open(archiveFile);
+  const PortableArchiveEntry* manifestEntry = archive.findFile(kManifestEntry);
+  if (manifestEntry == nullptr || archive.findFile(kDatabaseEntry) == nullptr) {
+    throw FormatException(QStringLiteral("Invalid zelkproject archive"));
+  }
+  const std::vector<Extraction> plan = planExtraction(archive, limits);
+  if (!ArchiveIntegrity::verify(archive)) throw FormatException(QStringLiteral("Archive checksum mismatch"));
+  ArchiveSecretPolicy::assertArchiveHasNoSecrets(archive);
+  const std::optional<QByteArray> manifestBytes = archive.read(*manifestEntry, kManifestLimit);
+  if (!manifestBytes) throw FormatException(QStringLiteral("Unreadable archive entry: ") + kManifestEntry);
+  const ProjectManifest source = ProjectManifest::fromJsonText(*manifestBytes);
+
+  ProjectManifest::Fields fields{source.schemaVersion(),
+                                 target.projectId(),
+                                 source.name() + QStringLiteral(" (Copy)"),
+                                 source.description(),
+                                 source.createdAt(),
+                                 source.updatedAt(),
+                                 source.applicationVersion(),
+                                 source.databaseFile(),
+                                 source.projectVersion(),
+                                 source.tags()};
+  const QByteArray newManifest = ProjectManifest(std::move(fields)).toJsonText().toUtf8();
+
+  try {
+    fs::createDirectories(target.root());
+    std::int64_t written = 0;
+    for (const Extraction& item : plan) {
+      writeEntry(archive, item, target.resolve(item.relativePath), written, limits.maxTotalBytes);
+    }
+    fs::writeFileSynced(target.manifestFile(), newManifest);
+    flushTree(target.root());
+  } catch (...) {
+    fs::removeRecursive(target.root());
+    throw;
+  }
+  return {source.projectId(), newManifest};
+}
+
+QCoro::Task<void> removePackage(QString root) {
+  auto work = [root = std::move(root)] { fs::removeRecursive(root); };
+  co_await async::runOnWorker(std::move(work));
+}
+
+}  // namespace
+
+PortableProjectImporter::PortableProjectImporter(PortableImportLimits limits) : m_limits(limits) {}
+
+QCoro::Task<ProjectPackage> PortableProjectImporter::importArchive(QString archiveFile, QString projectsFolder) const {
+  const QString newId = uuidV4();
+  const ProjectPackage package(newId, paths::join(projectsFolder, newId + ProjectPackage::kSuffix));
+  auto work = [archiveFile = std::move(archiveFile), package, limits = m_limits] {
+    return unpack(archiveFile, package, limits);
+  };
+  const CheckedArchive checked = co_await async::runOnWorker(std::move(work));
+  std::exception_ptr failure;
+  try {
+    co_await rewriteDatabaseProjectId(package, checked.sourceProjectId, newId);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    co_await removePackage(package.root());
+    std::rethrow_exception(failure);
+  }
+  co_return package;
+}
+
+QCoro::Task<void> PortableProjectImporter::rewriteDatabaseProjectId(ProjectPackage package, QString oldId,
+                                                                    QString newId) {
+  std::unique_ptr<ProjectDatabase> database = ProjectDatabaseService().open(package.databaseFile());
+  std::exception_ptr failure;
+  try {
+    database->transaction([&] {
+      const std::vector<sql::ResultRow> tables =
+          database->query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                         "'sqlite_%'"));
+      for (const sql::ResultRow& row : tables) {
+        const QString table = row.at(0).text();
+        // Only tables this program declares, and only their declared
+        // `project_id`: the file came from outside.
+        const sql::TableSpec* spec = db::findRegisteredTable(table.toStdString());
+        if (spec == nullptr || spec->columnIndex("project_id") < 0) continue;
+        bool hasColumn = false;
+        for (const sql::ResultRow& column :
+             database->query(QStringLiteral("PRAGMA table_info(") + sql::quoteIdentifier(table) + QLatin1Char(')'))) {
+          if (column[std::string_view("name")].text() == QStringLiteral("project_id")) hasColumn = true;
+        }
+        if (!hasColumn) continue;
+        database->execute(QStringLiteral("UPDATE ") + sql::quoteIdentifier(table) +
+                              QStringLiteral(" SET \"project_id\" = ? WHERE \"project_id\" = ?"),
+                          {newId, oldId});
+      }
+    });
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  database->close();
+  if (failure) std::rethrow_exception(failure);
+  co_return;
+}
+
+}  // namespace zelk

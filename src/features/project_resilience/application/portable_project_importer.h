@@ -1,0 +1,45 @@
+#pragma once
+// Unpacks a portable archive as a new project `<projects folder>/<new
+// id>.zelkproject`: checksum and secret checks first, then only the payload
+// areas (`manifest/`, `database/`, `assets/`, `workspaces/`) are extracted,
+// the manifest is rewritten with the new id and the name plus " (Copy)",
+// and the database's project ids are rewritten in one transaction. A failure
+// after the folder was created deletes it.
+#include "core/project_package/project_package.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <qcoro/qcorotask.h>
+
+namespace zelk {
+
+// Caps on what one archive may unpack to, checked against the central
+// directory before anything is written and again while writing.
+struct PortableImportLimits {
+  std::int64_t maxTotalBytes = std::int64_t{64} * 1024 * 1024 * 1024;
+  int maxEntries = 500000;
+};
+
+class PortableProjectImporter {
+ public:
+  explicit PortableProjectImporter(PortableImportLimits limits = {});
+
+  // Format errors: "Invalid zelkproject archive", "Archive checksum
+  // mismatch", "Archive contains a secret file: <name>", "Archive path
+  // escapes package" (also for a link entry), "Archive is too large to
+  // import", "Archive holds too many entries to import". A database newer
+  // than this application fails with SchemaVersionTooNewException.
+  QCoro::Task<ProjectPackage> importArchive(QString archiveFile, QString projectsFolder) const;
+
+  // Sets `project_id` from `oldId` to `newId` in every table that has that
+  // column, all in one transaction; opening migrates an older database.
+  static QCoro::Task<void> rewriteDatabaseProjectId(ProjectPackage package, QString oldId, QString newId);
+
+  const PortableImportLimits& limits() const { return m_limits; }
+
+ private:
+  PortableImportLimits m_limits;
+};
+
+}  // namespace zelk

@@ -1,0 +1,31 @@
+#pragma once
+// Restores a recorded backup over the open project: the preview first (a
+// backup this version cannot read is refused while the project stays open),
+// then the project is closed, the backup restored and the project opened
+// again. A failure of the restore leaves the project closed; the restore's
+// own rollback keeps the package whole.
+#include "database/project/tables/project_resilience.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+namespace zelk {
+
+class ProjectSession;
+
+class ProjectBackupRestoreFlow {
+ public:
+  using Step = std::function<QCoro::Task<void>()>;
+
+  static QCoro::Task<void> restoreBackupAndReopen(db::ProjectBackup backup, Step closeProject, Step reopenProject,
+                                                  std::shared_ptr<ProjectSession> session);
+
+  // The row's folder: an absolute path as it is, else inside the package
+  // (a path that leaves it is refused).
+  static QString backupDirectory(const ProjectSession& session, const db::ProjectBackup& backup);
+};
+
+}  // namespace zelk

@@ -1,0 +1,24 @@
+#pragma once
+// Lists every file of a package (links not followed) with its size and
+// category. The walk runs on a worker.
+#include "core/project_package/project_package.h"
+#include "features/project_resilience/domain/project_storage_report.h"
+
+#include <qcoro/qcorotask.h>
+
+namespace zelk {
+
+class ProjectStorageAnalyzer {
+ public:
+  explicit ProjectStorageAnalyzer(ProjectPackage package);
+
+  // An empty report when the package folder does not exist.
+  QCoro::Task<ProjectStorageReport> analyze() const;
+  // The same, for code already on a worker.
+  ProjectStorageReport analyzeNow() const;
+
+ private:
+  ProjectPackage m_package;
+};
+
+}  // namespace zelk

@@ -1,0 +1,62 @@
+#include "features/project_resilience/data/file_tree_walk.h"
+
+#include "core/platform/file_system.h"
+#include "core/platform/paths.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+namespace zelk {
+
+namespace {
+
+struct Walker {
+  const FileTreeWalk& options;
+  const std::function<void(const QString&, const QString&)>& onFile;
+  QString boundary;
+  // Canonical folders from the root down to the one being listed.
+  QSet<QString> chain;
+
+  void walk(const QString& folder, const QString& relativeFolder, const QString& canonical) {
+    chain.insert(canonical);
+    for (const DirectEntry& entry : listDirectEntries(folder)) {
+      const QString relative = relativeFolder.isEmpty() ? entry.name : relativeFolder + QLatin1Char('/') + entry.name;
+      DirectEntry::Kind kind = entry.kind;
+      if (kind == DirectEntry::Kind::other) {
+        const QFileInfo info(entry.path);
+        if (!info.isSymLink() || options.links == LinkFollowing::never) continue;
+        if (options.links == LinkFollowing::insideBoundary) {
+          const QString target = paths::canonicalize(entry.path);
+          if (target != boundary && !paths::isWithin(boundary, target)) continue;
+        }
+        if (info.isDir()) {
+          kind = DirectEntry::Kind::folder;
+        } else if (info.isFile()) {
+          kind = DirectEntry::Kind::file;
+        } else {
+          continue;
+        }
+      }
+      if (kind == DirectEntry::Kind::file) {
+        onFile(relative, entry.path);
+      } else if (kind == DirectEntry::Kind::folder) {
+        const QString canonicalFolder = paths::canonicalize(entry.path);
+        if (chain.contains(canonicalFolder)) continue;
+        if (options.onFolder) options.onFolder(relative, entry.path);
+        walk(entry.path, relative, canonicalFolder);
+      }
+    }
+    chain.remove(canonical);
+  }
+};
+
+}  // namespace
+
+void walkFiles(const QString& root, const FileTreeWalk& options,
+               const std::function<void(const QString&, const QString&)>& onFile) {
+  if (!fs::isDirectory(root)) return;
+  Walker walker{options, onFile, paths::canonicalize(options.boundary.isEmpty() ? root : options.boundary), {}};
+  walker.walk(root, QString(), paths::canonicalize(root));
+}
+
+}  // namespace zelk

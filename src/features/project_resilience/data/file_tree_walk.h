@@ -1,0 +1,33 @@
+#pragma once
+// Walks the files below a folder, handing each one's "/"-separated path
+// relative to that folder and its full path.
+#include <QString>
+
+#include <functional>
+
+namespace zelk {
+
+enum class LinkFollowing {
+  // Links are passed over, whatever they lead to.
+  never,
+  // Links are followed; a link to a folder already on the current path (a
+  // loop) is passed over.
+  always,
+  // Like `always`, but a link whose target lies outside `boundary` is passed
+  // over.
+  insideBoundary,
+};
+
+struct FileTreeWalk {
+  LinkFollowing links = LinkFollowing::never;
+  QString boundary;
+  // Called for folders too when set, before their content.
+  std::function<void(const QString& relative, const QString& path)> onFolder;
+};
+
+// A missing root walks nothing; a folder that cannot be listed raises a
+// FileSystemException.
+void walkFiles(const QString& root, const FileTreeWalk& options,
+               const std::function<void(const QString& relative, const QString& path)>& onFile);
+
+}  // namespace zelk

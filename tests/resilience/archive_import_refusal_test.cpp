@@ -1,0 +1,182 @@
+#include "archive_fixtures.h"
+#include "core/errors.h"
+#include "core/project_package/project_manifest.h"
+#include "database/project/project_database.h"
+#include "features/project_resilience/application/portable_project_importer.h"
+#include "support/async/blocking_wait.h"
+#include "support/project_database_fixtures.h"
+#include "support/sqlite_shell.h"
+#include "support/temp_folders.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zelk {
+namespace {
+
+using testing::blockingWait;
+using testing::HandMadeEntry;
+
+class ImportRefusalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_base.isValid());
+    m_source = std::make_unique<ProjectPackage>(testing::createProject(path("source"), QStringLiteral("Reef")));
+  }
+  QString path(const QString& name) const { return m_base.path() + QLatin1Char('/') + name; }
+
+  QTemporaryDir m_base;
+  std::unique_ptr<ProjectPackage> m_source;
+};
+
+// The outcome of one import: the failure's type and message, or "imported"
+// with the files of the new package.
+QString importOutcome(const QString& archive, const QString& projectsFolder, PortableImportLimits limits,
+                      QStringList* files) {
+  try {
+    const ProjectPackage package = blockingWait(PortableProjectImporter(limits).importArchive(archive, projectsFolder));
+    *files = testing::filesBelow(package.root());
+    return QStringLiteral("imported");
+  } catch (const ZelkException& error) {
+    return error.toString();
+  }
+}
+
+TEST_F(ImportRefusalTest, HostileArchivesWriteNothingOutsideTheirAreas) {
+  const QStringList payloadOnly = {"database/project.db", "manifest/project.json"};
+  struct Case {
+    const char* name;
+    std::vector<HandMadeEntry> extra;
+    PortableImportLimits limits;
+    QString outcome;
+    QStringList files;
+  };
+  const QByteArray twoMegabytes(2 * 1024 * 1024, 'x');
+  std::vector<HandMadeEntry> manyFiles;
+  for (int i = 0; i < 12; ++i) manyFiles.push_back({QStringLiteral("assets/f%1.txt").arg(i), "f"});
+  const Case cases[] = {
+      {"entry climbing out", {{"assets/../../evil.txt", "x"}}, {}, "FormatException: Archive path escapes package", {}},
+      {"entry climbing out with backslashes",
+       {{"assets\\..\\..\\evil.txt", "x"}},
+       {},
+       "FormatException: Archive path escapes package",
+       {}},
+      {"absolute entry", {{path("abs-evil.txt"), "x"}}, {}, "FormatException: Archive path escapes package", {}},
+      {"link entry",
+       {{"assets/link", "../../../../etc/passwd", true}},
+       {},
+       "FormatException: Archive path escapes package",
+       {}},
+      {"planted control files and an empty folder",
+       {{"session.lock", "held"},
+        {".project.lock", "held"},
+        {"recovery/restore-staging.json", "{\"areas\":[]}"},
+        {"backups/.prune-b1.json", "{\"backupId\":\"b1\",\"relativePath\":\"\"}"},
+        {"trash/t1.json", "{}"},
+        {"cache/x.bin", "x"},
+        {"assets/empty-folder/", "", false, true},
+        {"assets/kept.txt", "kept"}},
+       {},
+       "imported",
+       {"assets/kept.txt", "database/project.db", "manifest/project.json"}},
+      {"more bytes than the cap",
+       {{"assets/big.bin", twoMegabytes}},
+       {1024 * 1024, 1000},
+       "FormatException: Archive is too large to import",
+       {}},
+      {"more entries than the cap",
+       manyFiles,
+       {std::int64_t{1} << 30, 10},
+       "FormatException: Archive holds too many entries to import",
+       {}},
+      {"secret file",
+       {{"assets/keys/server.PEM", "k"}},
+       {},
+       "FormatException: Archive contains a secret file: assets/keys/server.PEM",
+       {}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString archive = path(QStringLiteral("case-%1.zelkproject").arg(n));
+    const QString target = path(QStringLiteral("projects-%1").arg(n++));
+    std::vector<HandMadeEntry> entries = testing::payloadOf(*m_source);
+    entries.insert(entries.end(), c.extra.begin(), c.extra.end());
+    testing::writeHandMadeArchive(archive, entries);
+    QStringList files;
+    EXPECT_EQ(importOutcome(archive, target, c.limits, &files), c.outcome);
+    EXPECT_EQ(files, c.files);
+    if (c.outcome != "imported") {
+      EXPECT_TRUE(QDir(target).isEmpty()) << target.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(path("evil.txt")));
+    EXPECT_FALSE(QFile::exists(path("abs-evil.txt")));
+  }
+  EXPECT_FALSE(QDir(path("projects-4") + "/" +
+                    QDir(path("projects-4")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0) +
+                    "/assets/empty-folder")
+                   .exists());
+}
+
+TEST_F(ImportRefusalTest, ArchivesThatAreNotPortableProjects) {
+  std::vector<HandMadeEntry> withoutDatabase = {testing::payloadOf(*m_source)[0]};
+  testing::writeHandMadeArchive(path("no-db.zelkproject"), withoutDatabase);
+  testing::writeHandMadeArchive(path("no-manifest.zelkproject"), testing::payloadOf(*m_source), false);
+  testing::writeTextFile(path("not-a-zip.zelkproject"), "plain text");
+  struct Case {
+    const char* file;
+    const char* outcome;
+  };
+  for (const Case& c : {Case{"no-db.zelkproject", "FormatException: Invalid zelkproject archive"},
+                        Case{"no-manifest.zelkproject", "FormatException: Archive checksum mismatch"},
+                        Case{"not-a-zip.zelkproject", "FormatException: Unreadable ZIP archive: Not a zip archive"}}) {
+    SCOPED_TRACE(c.file);
+    QStringList files;
+    EXPECT_EQ(importOutcome(path(c.file), path("projects"), {}, &files), c.outcome);
+  }
+  EXPECT_FALSE(QDir(path("projects")).exists());
+}
+
+TEST_F(ImportRefusalTest, AnOlderDatabaseIsMigratedAndOnlyItsProjectIdsChange) {
+  const QString oldDatabase = path("old/project.db");
+  testing::writeProjectDatabaseAtVersion(oldDatabase, 61);
+  const QString sourceId = m_source->projectId();
+  testing::sqliteShell(oldDatabase,
+                       "INSERT INTO assets (id, project_id, name, type, created_at, updated_at) VALUES "
+                       "('a1', '" +
+                           sourceId +
+                           "', 'Buoy', 'prop', '2025-01-01T00:00:00.000Z', "
+                           "'2025-01-01T00:00:00.000Z'), ('a2', 'someone-else', 'Keel', 'prop', "
+                           "'2025-01-01T00:00:00.000Z', '2025-01-01T00:00:00.000Z');"
+                       // A table this program never declared, named to break out of a quoted identifier.
+                       "CREATE TABLE \"x\"\"; DROP TABLE assets; --\" (project_id TEXT);"
+                       "INSERT INTO \"x\"\"; DROP TABLE assets; --\" VALUES ('" + sourceId + "');");
+  std::vector<HandMadeEntry> entries = {testing::payloadOf(*m_source)[0],
+                                        {"database/project.db", testing::readTextFile(oldDatabase)}};
+  testing::writeHandMadeArchive(path("old.zelkproject"), entries);
+
+  const ProjectPackage copy = blockingWait(PortableProjectImporter().importArchive(path("old.zelkproject"), path("p")));
+  EXPECT_EQ(testing::sqliteShell(copy.databaseFile(), "PRAGMA user_version;").trimmed(),
+            QString::number(ProjectDatabase::kSchemaVersion));
+  EXPECT_EQ(testing::sqliteShell(copy.databaseFile(), "SELECT id || ' ' || project_id FROM assets ORDER BY id;"),
+            "a1 " + copy.projectId() + "\na2 someone-else\n");
+  EXPECT_EQ(testing::sqliteShell(copy.databaseFile(), "SELECT project_id FROM \"x\"\"; DROP TABLE assets; --\";"),
+            sourceId + "\n");
+}
+
+TEST_F(ImportRefusalTest, ANewerDatabaseIsRefusedAndTheCopyRemoved) {
+  const QString newDatabase = path("new/project.db");
+  QDir().mkpath(path("new"));
+  QFile::copy(m_source->databaseFile(), newDatabase);
+  testing::sqliteShell(newDatabase, "PRAGMA user_version = 63;");
+  testing::writeHandMadeArchive(path("new.zelkproject"), {testing::payloadOf(*m_source)[0],
+                                                          {"database/project.db", testing::readTextFile(newDatabase)}});
+  QStringList files;
+  EXPECT_TRUE(importOutcome(path("new.zelkproject"), path("p"), {}, &files).startsWith("SchemaVersionTooNewException"));
+  EXPECT_TRUE(QDir(path("p")).isEmpty());
+}
+
+}  // namespace
+}  // namespace zelk

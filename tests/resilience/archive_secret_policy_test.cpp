@@ -1,0 +1,125 @@
+#include "archive_fixtures.h"
+#include "core/errors.h"
+#include "features/project_resilience/application/portable_project_exporter.h"
+#include "features/project_resilience/domain/archive_secret_policy.h"
+#include "support/async/blocking_wait.h"
+#include "support/temp_folders.h"
+#include "support/thrown.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zelk {
+namespace {
+
+using testing::failureOf;
+using testing::writeTextFile;
+
+TEST(ArchiveSecretPolicyTest, SecretPaths) {
+  struct Case {
+    const char* path;
+    bool secret;
+  };
+  const Case cases[] = {
+      {".env", true},
+      {"assets/.ENV", true},
+      {"assets/.env.local", true},
+      {"assets/.env.example", false},
+      {"assets/.env.sample", false},
+      {"assets/.env.template", false},
+      {"keys\\id_ed25519", true},
+      {"assets/id_rsa.pub", false},
+      {"assets/Credentials.YAML", true},
+      {"assets/.SSH/config", true},
+      {"assets/ssh/config", false},
+      {"workspaces/repo/.git/HEAD", true},
+      {"assets/server.PEM", true},
+      {"assets/.pem", false},
+      {"assets/store.kdbx", true},
+      {"assets/key.", false},
+      {"assets/map.png", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ArchiveSecretPolicy::isSecretPath(QString::fromUtf8(c.path)), c.secret) << c.path;
+  }
+}
+
+TEST(ArchiveSecretPolicyTest, StagingContentThatLooksLikeACredential) {
+  const QByteArray key = "sk-" + QByteArray(24, 'A') + "9";
+  const QByteArray threeMegabytes = QByteArray(3 * 1024 * 1024, ' ') + key;
+  const QByteArray oneMegabyte = QByteArray(1024 * 1024, ' ') + key;
+  struct Case {
+    const char* name;
+    const char* file;
+    QByteArray content;
+    QString failure;
+  };
+  const Case cases[] = {
+      {"key in a text file", "assets/notes.txt", "token " + key,
+       "Archive staging contains a secret-like payload: assets/notes.txt"},
+      {"key in a csv file", "assets/table.CSV", "a," + key,
+       "Archive staging contains a secret-like payload: assets/table.CSV"},
+      {"key in a 1 MiB file", "assets/big.md", oneMegabyte,
+       "Archive staging contains a secret-like payload: assets/big.md"},
+      {"key in a 3 MiB file is not read", "assets/huge.md", threeMegabytes, "<no failure>"},
+      {"key in a binary file", "database/project.db", key, "<no failure>"},
+      {"prefix inside ordinary words", "assets/plan.txt",
+       "The risk-assessmentsummary and task-managementboard are done.", "<no failure>"},
+      {"key after a separator", "assets/config.json", "{\"key\":\"" + key + "\"}",
+       "Archive staging contains a secret-like payload: assets/config.json"},
+      {"secret name", "assets/deploy/credentials.json", "{}",
+       "Archive staging contains a secret file: assets/deploy/credentials.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir staging;
+    writeTextFile(staging.path() + "/" + c.file, c.content);
+    EXPECT_EQ(failureOf<FormatException>([&] { ArchiveSecretPolicy::assertNoSecrets(staging.path()); }), c.failure);
+  }
+}
+
+TEST(ArchiveSecretPolicyTest, ExportLeavesSecretFilesOutAndStopsAtSecretText) {
+  QTemporaryDir base;
+  const ProjectPackage package = testing::createProject(base.path() + "/projects", QStringLiteral("Vault"));
+  writeTextFile(package.root() + "/assets/.env", "TOKEN=1");
+  writeTextFile(package.root() + "/assets/.aws/credentials", "x");
+  writeTextFile(package.root() + "/assets/keep.txt", "harmless");
+  const PortableProjectExporter exporter(base.path() + "/tmp");
+  const QString archive = testing::blockingWait(exporter.exportPortable(package));
+  const QByteArray listing = testing::runTool("unzip", {"-Z1", archive}).output;
+  EXPECT_TRUE(listing.contains("assets/keep.txt"));
+  EXPECT_FALSE(listing.contains(".env"));
+  EXPECT_FALSE(listing.contains(".aws"));
+
+  writeTextFile(package.root() + "/assets/lore/leak.txt", "ghp_" + QByteArray(30, 'b'));
+  EXPECT_EQ(failureOf<FormatException>([&] { testing::blockingWait(exporter.exportPortable(package)); }),
+            "Archive staging contains a secret-like payload: assets/lore/leak.txt");
+  // The earlier archive stays; nothing of the failed run does.
+  EXPECT_TRUE(testing::runTool("unzip", {"-Z1", archive}).output.contains("assets/keep.txt"));
+  EXPECT_EQ(QDir(package.exportDirectory()).entryList(QDir::Files).size(), 1);
+  EXPECT_TRUE(QDir(base.path() + "/tmp").isEmpty());
+}
+
+TEST(ArchiveSecretPolicyTest, ExportSkipsLinksLeavingThePackageAndLinkLoops) {
+  QTemporaryDir base;
+  const ProjectPackage package = testing::createProject(base.path() + "/projects", QStringLiteral("Links"));
+  writeTextFile(base.path() + "/outside/private.txt", "outside the package");
+  writeTextFile(package.root() + "/assets/images/a.png", "a");
+  writeTextFile(package.root() + "/cache/shared.png", "inside the package");
+  ASSERT_TRUE(QFile::link(base.path() + "/outside", package.root() + "/assets/outside"));
+  ASSERT_TRUE(QFile::link(base.path() + "/outside/private.txt", package.root() + "/assets/private.txt"));
+  ASSERT_TRUE(QFile::link(package.root() + "/assets", package.root() + "/assets/images/loop"));
+  ASSERT_TRUE(QFile::link(package.root() + "/cache/shared.png", package.root() + "/assets/shared.png"));
+
+  const QString archive = testing::blockingWait(PortableProjectExporter(base.path() + "/tmp").exportPortable(package));
+  QStringList files =
+      QString::fromUtf8(testing::runTool("unzip", {"-Z1", archive}).output).split('\n', Qt::SkipEmptyParts);
+  files.removeIf([](const QString& name) { return name.endsWith('/') || !name.startsWith("assets/"); });
+  files.sort();
+  EXPECT_EQ(files, QStringList({"assets/images/a.png", "assets/shared.png"}));
+}
+
+}  // namespace
+}  // namespace zelk

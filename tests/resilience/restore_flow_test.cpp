@@ -1,0 +1,155 @@
+// Restoring a recorded backup: the preview that decides before anything is
+// closed, and the whole flow through the resilience centre, which closes the
+// project, restores it and opens it again.
+#include "core/errors.h"
+#include "database/project/project_database.h"
+#include "database/project/tables/project_metadata.h"
+#include "features/project_resilience/application/project_backup_restore_flow.h"
+#include "features/project_resilience/application/project_backup_restore_preview.h"
+#include "features/project_resilience/application/project_resilience_controller.h"
+#include "features/project_resilience/data/project_resilience_repository.h"
+#include "resilience/centre_screen_fixture.h"
+#include "support/thrown.h"
+
+#include <QFile>
+#include <QLabel>
+
+namespace zelk {
+namespace {
+
+using testing::blockingWait;
+using testing::sqliteShell;
+using testing::waitUntil;
+using testing::writeTextFile;
+
+QCoro::Task<void> nothing() { co_return; }
+
+class RestoreTest : public testing::CentreScreenTest {
+ protected:
+  void setNote(ProjectSession& session, const QString& value) {
+    session.database().insertOnConflictUpdate(db::ProjectMetadataCompanion::insert(QStringLiteral("note"), value));
+  }
+  QString noteOf(const ProjectSession& session) {
+    return shell(session, "SELECT value FROM project_metadata WHERE key = 'note';").trimmed();
+  }
+  db::ProjectBackup newestBackup(ProjectSession& session) {
+    return session.database().resilienceRepository().backupsFor(session.package().projectId()).at(0);
+  }
+};
+
+TEST_F(RestoreTest, ThePreviewComparesTheBackupsSchemaWithThisApplications) {
+  const std::shared_ptr<ProjectSession> session = openNew();
+  const QString folder = blockingWait(ProjectResilienceController(session).createBackup());
+  const QString id = QFileInfo(folder).fileName();
+  const QString copy = folder + "/project.db";
+
+  const std::pair<int, RestoreCompatibility> cases[] = {{61, RestoreCompatibility::migrationForward},
+                                                        {62, RestoreCompatibility::current},
+                                                        {63, RestoreCompatibility::blocked}};
+  for (const auto& [version, compatibility] : cases) {
+    SCOPED_TRACE(version);
+    sqliteShell(copy, QStringLiteral("PRAGMA user_version = %1;").arg(version));
+    EXPECT_EQ(ProjectBackupRestorePreview::compute(folder, session->package()),
+              (RestorePreviewReport{id, 62, version, compatibility}));
+  }
+
+  const auto failure = [&] {
+    return testing::failureOf<StateError>([&] { ProjectBackupRestorePreview::compute(folder, session->package()); });
+  };
+  writeTextFile(copy, "not a database, but long enough to be read as a header by nobody at all");
+  EXPECT_EQ(failure(), "Backup database has no readable schema version");
+  QFile::remove(copy);
+  EXPECT_EQ(failure(), "Backup is incomplete: manifest or database missing");
+}
+
+TEST_F(RestoreTest, ABackupOfANewerSchemaIsRefusedWhileTheProjectStaysOpen) {
+  const std::shared_ptr<ProjectSession> session = openNew();
+  const QString folder = blockingWait(ProjectResilienceController(session).createBackup());
+  sqliteShell(folder + "/project.db", "PRAGMA user_version = 63;");
+  int closes = 0;
+  const auto refused = testing::thrownBy<StateError>([&] {
+    blockingWait(ProjectBackupRestoreFlow::restoreBackupAndReopen(
+        newestBackup(*session),
+        [&closes] {
+          ++closes;
+          return nothing();
+        },
+        [] { return nothing(); }, session));
+  });
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->message(), QStringLiteral("Backup %1 cannot be restored: schema 63 is newer than application "
+                                               "schema 62.")
+                                    .arg(QFileInfo(folder).fileName()));
+  EXPECT_EQ(closes, 0);
+  EXPECT_EQ(current(), session);
+}
+
+TEST_F(RestoreTest, TheCentreRestoresTheNewestBackupAndOpensTheProjectAgain) {
+  const std::shared_ptr<ProjectSession> session = openNew();
+  const QString projectId = session->package().projectId();
+  setNote(*session, "as backed up");
+  auto screen = show(ProjectResilienceView::backups);
+  ASSERT_TRUE(settle(*screen));
+  button(*screen, "resilience-action-create-backup")->click();
+  ASSERT_TRUE(idle(*screen));
+  setNote(*session, "changed since");
+  writeTextFile(session->package().root() + "/assets/images/new-since.png", "new");
+
+  // Cancelling changes nothing.
+  button(*screen, "resilience-action-restore-latest-backup")->click();
+  auto* text = screen->findChild<QLabel*>("restore-backup-dialog-text");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(),
+            "The current project files will be replaced with the recorded backup snapshot. An emergency backup of the "
+            "current state is kept before restoring.");
+  ASSERT_TRUE(answer(*screen, "restore-backup-dialog", "-cancel"));
+  EXPECT_FALSE(screen->isBusy());
+  EXPECT_EQ(current(), session);
+
+  button(*screen, "resilience-action-restore-latest-backup")->click();
+  ASSERT_TRUE(answer(*screen, "restore-backup-dialog", "-confirm"));
+  ASSERT_TRUE(waitUntil([&] { return screen->notice().has_value() && !screen->isBusy(); }));
+  ASSERT_EQ(screen->notice(), QStringLiteral("Restored latest backup."))
+      << screen->notice().value_or("<none>").toStdString();
+
+  const std::shared_ptr<ProjectSession> reopened = current();
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_NE(reopened, session);
+  EXPECT_EQ(reopened->package().projectId(), projectId);
+  EXPECT_EQ(noteOf(*reopened), "as backed up");
+  EXPECT_FALSE(QFileInfo::exists(reopened->package().root() + "/assets/images/new-since.png"));
+  // The emergency backup of the replaced state is kept beside the others.
+  int emergency = 0;
+  const QDir backups(reopened->package().backupDirectory());
+  for (const QFileInfo& entry : backups.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (QFile(entry.filePath() + "/backup.json").open(QIODevice::ReadOnly) &&
+        testing::readTextFile(entry.filePath() + "/backup.json").contains("\"pre-restore\"")) {
+      ++emergency;
+    }
+  }
+  EXPECT_EQ(emergency, 1);
+  // The same project id: the snapshot on screen stays until the next scan.
+  testing::drainEvents();
+  EXPECT_EQ(lines(*screen).value(0), "Available backups: 1");
+}
+
+TEST_F(RestoreTest, ADamagedBackupLeavesTheProjectClosedAndUnchanged) {
+  const std::shared_ptr<ProjectSession> session = openNew();
+  setNote(*session, "as backed up");
+  const QString folder = blockingWait(ProjectResilienceController(session).createBackup());
+  setNote(*session, "live");
+  sqliteShell(folder + "/project.db", "UPDATE project_metadata SET value = 'tampered' WHERE key = 'note';");
+
+  auto screen = show(ProjectResilienceView::backups);
+  ASSERT_TRUE(settle(*screen));
+  button(*screen, "resilience-action-restore-latest-backup")->click();
+  ASSERT_TRUE(answer(*screen, "restore-backup-dialog", "-confirm"));
+  ASSERT_TRUE(waitUntil([&] { return screen->notice().has_value() && !screen->isBusy(); }));
+  EXPECT_EQ(screen->notice(), QStringLiteral("Operation failed: BackupIntegrityException: Backup checksum mismatch"));
+  EXPECT_EQ(current(), nullptr);
+  EXPECT_EQ(lines(*screen), QStringList{"No active project"});
+  EXPECT_EQ(noteOf(*session), "live");
+}
+
+}  // namespace
+}  // namespace zelk
