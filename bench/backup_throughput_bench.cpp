@@ -4,6 +4,7 @@
 // a warm page cache.
 //
 // Counters: `ratio_vs_cp` (cp's time / the backup's; target at least 0.7),
+// `ratio_vs_cp_and_sync` (the same with cp's copy flushed to the disk),
 // `peak_rss_MB` (the process's peak resident memory during the backup, with
 // the peak reset first; target under 64) and `ratio_vs_openssl` (target at
 // least 0.9). The tree has ZELK_BENCH_BACKUP_MB megabytes (default 2048) in
@@ -123,6 +124,7 @@ void BM_BackupAgainstCopy(benchmark::State& state) {
   run(QStringLiteral("cat"), {t.package->databaseFile()});
   double ours = 0;
   double copy = 0;
+  double copyAndFlush = 0;
   double peak = 0;
   for (auto _ : state) {
     resetPeakMemory();
@@ -136,6 +138,9 @@ void BM_BackupAgainstCopy(benchmark::State& state) {
     const QString copyTarget = t.dir->filePath(QStringLiteral("copy"));
     bool copied = false;
     copy += seconds([&] { copied = run(QStringLiteral("cp"), {QStringLiteral("-r"), t.package->root(), copyTarget}); });
+    // The backup returns only once its copy is on the disk; cp leaves that
+    // to the kernel, so the same copy is also timed up to a flush.
+    copyAndFlush += seconds([&] { run(QStringLiteral("sync"), {QStringLiteral("-f"), copyTarget}); });
     QDir(copyTarget).removeRecursively();
     if (!copied) state.SkipWithError("cp -r failed");
     state.ResumeTiming();
@@ -143,6 +148,7 @@ void BM_BackupAgainstCopy(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * t.bytes);
   state.counters["files"] = t.files;
   state.counters["ratio_vs_cp"] = copy / ours;
+  state.counters["ratio_vs_cp_and_sync"] = (copy + copyAndFlush) / ours;
   state.counters["peak_rss_MB"] = peak;
 }
 
