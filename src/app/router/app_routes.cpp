@@ -32,23 +32,26 @@ RoutePageBuilder notBuiltYet() {
 AppRoute notBuiltYet(const QString& path) { return AppRoute::page(path, notBuiltYet()); }
 
 RoutePageBuilder inDesktopShell(const AppRouteContext& context, RoutePageBuilder content, int topBarHeight) {
-  return [content = std::move(content), signOut = context.signOut, topBarHeight](AppRouter& router,
-                                                                                  const RouterState& state) {
-    return buildDesktopShell(content(router, state), signOut, topBarHeight);
+  return [content = std::move(content), context, topBarHeight](AppRouter& router, const RouterState& state) {
+    return buildDesktopShell(ShellFrameContext{context.providers, &router, context.history, context.signOut},
+                             content(router, state), topBarHeight);
   };
 }
 
-// The app shell around a screen; `withProject` takes the project id from
-// the path.
-AppRoute appShell(const AppRouteContext& context, const QString& path, bool withProject = false) {
-  return AppRoute::page(path, [context, withProject](AppRouter& router, const RouterState& state) -> QWidget* {
+enum class ShellBody { screen, workspace, workspaceOfProject };
+
+// The app shell around a screen, or around the workspace; the project's
+// workspace takes the project id from the path.
+AppRoute appShell(const AppRouteContext& context, const QString& path, ShellBody body = ShellBody::screen) {
+  return AppRoute::page(path, [context, body](AppRouter& router, const RouterState& state) -> QWidget* {
     if (context.providers == nullptr) return new NotBuiltYetPage(state.location);
     std::optional<QString> projectId;
-    if (withProject) projectId = state.pathParameters.value(QStringLiteral("projectId"));
+    if (body == ShellBody::workspaceOfProject) projectId = state.pathParameters.value(QStringLiteral("projectId"));
     const QString location = state.location;
-    return new ZelkAppShell(
-        *context.providers, router, [location] { return new NotBuiltYetPage(location); }, context.signOut,
-        projectId);
+    ZelkAppShell::ContentBuilder content;
+    if (body == ShellBody::screen) content = [location] { return new NotBuiltYetPage(location); };
+    return new ZelkAppShell(*context.providers, router, std::move(content), context.signOut, projectId,
+                            context.history);
   });
 }
 
@@ -101,7 +104,7 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
   add(appShell(context, QStringLiteral("/dashboard")));
   add(appShell(context, QStringLiteral("/projects")));
   add(appShell(context, QStringLiteral("/projects/create")));
-  add(appShell(context, QStringLiteral("/studio/:projectId"), true));
+  add(appShell(context, QStringLiteral("/studio/:projectId"), ShellBody::workspaceOfProject));
   addNotBuilt({"/enterprise-studio", "/knowledge", "/agents", "/creative-os", "/xr-studio", "/metaverse"});
   add(AppRoute::redirecting(QStringLiteral("/authentication"),
                             [](const RouterState&) { return QStringLiteral("/login"); }));
@@ -117,8 +120,8 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
   // Opened directly, the lock screen has no project to unlock.
   add(AppRoute::page(QStringLiteral("/security/lock"),
                      [](AppRouter&, const RouterState&) { return new ProjectLockScreen(QStringLiteral("Proyek")); }));
-  add(appShell(context, QStringLiteral("/workspace")));
-  add(appShell(context, QStringLiteral("/studio")));
+  add(appShell(context, QStringLiteral("/workspace"), ShellBody::workspace));
+  add(appShell(context, QStringLiteral("/studio"), ShellBody::workspace));
   addNotBuilt({"/ai/composer", "/ai/history", "/ai/gallery", "/ai/providers", "/ai/mcp-servers", "/ai/agent",
                "/assets", "/references", "/bible", "/content-capabilities"});
   addNotBuilt({"/creatures", "/creatures/:id", "/vehicles", "/vehicles/:id", "/props", "/props/:id"});
@@ -137,8 +140,9 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
     return page;
   }));
   addNotBuilt({"/keyboard-shortcuts", "/references/compare"});
-  const DesktopShellWrapper wrapModule = [signOut = context.signOut](const ShellContentBuilder& content) {
-    return buildDesktopShell(content(nullptr), signOut, kModuleTopBarHeight);
+  const DesktopShellWrapper wrapModule = [context](const ShellContentBuilder& content) {
+    return buildDesktopShell(ShellFrameContext{context.providers, nullptr, context.history, context.signOut},
+                             content(nullptr), kModuleTopBarHeight);
   };
   add(moduleHubRoute(wrapModule));
   for (AppRoute& route : moduleCatalogRoutes(wrapModule)) add(std::move(route));
