@@ -92,7 +92,7 @@ TEST_F(MobileShellTest, MoreSheetOpensEachTimeAndClosesBeforeItNavigates) {
     EXPECT_EQ(shell->selectedIndex(), 1) << "More selects nothing";
     QStringList rows;
     for (auto* row : shell->moreSheet()->findChildren<QToolButton*>()) {
-      if (row->isVisibleTo(shell->moreSheet())) rows << row->text().trimmed();
+      if (row->isVisibleTo(shell->moreSheet())) rows << row->text().trimmed().replace("&&", "&");
     }
     EXPECT_EQ(rows, QStringList({"World", "Search", "Backup & Export", "Settings", "AI Studio", "Optional tools"}));
     QWidget* sheet = shell->moreSheet();
@@ -122,7 +122,9 @@ TEST_F(MobileShellTest, AccountMenu) {
   QMenu* menu = find<QToolButton>(QStringLiteral("mobile-shell-account"))->menu();
   ASSERT_NE(menu, nullptr);
   QStringList labels;
-  for (QAction* action : menu->actions()) labels << (action->isSeparator() ? QStringLiteral("-") : action->text());
+  for (QAction* action : menu->actions()) {
+    labels << (action->isSeparator() ? QStringLiteral("-") : action->text().replace("&&", "&"));
+  }
   EXPECT_EQ(labels, QStringList({"Account & Cloud", "-", "Log out"}));
   menu->actions().front()->trigger();
   drainEvents();

@@ -89,7 +89,7 @@ class TopBarTest : public testing::ShellFrameTest {
   QMenu* menuOf(const QString& button) { return find<QToolButton>(button)->menu(); }
   QAction* item(QMenu* menu, const QString& label) {
     for (QAction* action : menu->actions()) {
-      if (action->text() == label) return action;
+      if (QString(action->text()).replace("&&", "&") == label) return action;
     }
     ADD_FAILURE() << "no item " << label.toStdString();
     return nullptr;

@@ -6,6 +6,7 @@
 #include "app/router/not_built_yet_page.h"
 #include "app/router/route_location.h"
 #include "app/shell/app_shell_frames.h"
+#include "app/shell/collaboration_comments_screen.h"
 #include "app/shell/zelk_app_shell.h"
 #include "app/splash/splash_screen.h"
 #include "core/security/presentation/project_lock_screen.h"
@@ -108,7 +109,9 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
   addNotBuilt({"/enterprise-studio", "/knowledge", "/agents", "/creative-os", "/xr-studio", "/metaverse"});
   add(AppRoute::redirecting(QStringLiteral("/authentication"),
                             [](const RouterState&) { return QStringLiteral("/login"); }));
-  addNotBuilt({"/ai-studio", "/ai/image-generator", "/ai/video-generator", "/collaboration/comments"});
+  addNotBuilt({"/ai-studio", "/ai/image-generator", "/ai/video-generator"});
+  add(AppRoute::page(QStringLiteral("/collaboration/comments"),
+                     [](AppRouter&, const RouterState&) { return new CollaborationCommentsScreen({}); }));
   add(AppRoute::page(QStringLiteral("/account/cloud-center"),
                      inDesktopShell(context, notBuiltYet(), kAccountCentreTopBarHeight)));
   // Older links to the account centre keep their query (the tab to open).

@@ -30,6 +30,9 @@ namespace {
 constexpr int kIconSize = 22;
 constexpr int kRowHeight = 40;
 
+// Menus and buttons read "&" as a mnemonic mark.
+QString shown(const QString& label) { return QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 // A dimmed layer over the shell; a press outside its panel closes it.
 class Scrim final : public QWidget {
  public:
@@ -58,7 +61,7 @@ QToolButton* sheetRow(const AppNavigationDestination& destination, QWidget* pare
   row->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   row->setIcon(ZelkIcons::icon(destination.icon, ZelkThemeContext::palette().textSecondary, 20));
   row->setIconSize(QSize(20, 20));
-  row->setText(QStringLiteral("  ") + destination.label);
+  row->setText(QStringLiteral("  ") + shown(destination.label));
   row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   row->setFixedHeight(kRowHeight);
   row->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding-left: 12px; }"));
@@ -80,6 +83,7 @@ ZelkMobileShell::ZelkMobileShell(Setup setup, QWidget* child, QWidget* parent)
   body->setParent(this);
   layout->addWidget(body, 1);
   layout->addWidget(buildNavigationBar());
+  connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, this, [this] { updateSelection(); });
 }
 
 QWidget* ZelkMobileShell::buildAppBar() {
@@ -90,12 +94,10 @@ QWidget* ZelkMobileShell::buildAppBar() {
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(4, 0, 8, 0);
   row->setSpacing(0);
-  const QColor iconColour = ZelkThemeContext::palette().textPrimary;
-
   auto* menu = new QToolButton(bar);
   menu->setObjectName(QStringLiteral("mobile-shell-drawer-button"));
   menu->setAutoRaise(true);
-  menu->setIcon(ZelkIcons::icon(QStringLiteral("shell_menu"), iconColour, kIconSize));
+  menu->setProperty("iconName", QStringLiteral("shell_menu"));
   menu->setIconSize(QSize(kIconSize, kIconSize));
   menu->setToolTip(QStringLiteral("Open navigation menu"));
   connect(menu, &QToolButton::clicked, this, [this] { openDrawer(); });
@@ -109,14 +111,14 @@ QWidget* ZelkMobileShell::buildAppBar() {
   auto* account = new QToolButton(bar);
   account->setObjectName(QStringLiteral("mobile-shell-account"));
   account->setAutoRaise(true);
-  account->setIcon(ZelkIcons::icon(QStringLiteral("shell_person"), iconColour, kIconSize));
+  account->setProperty("iconName", QStringLiteral("shell_person"));
   account->setIconSize(QSize(kIconSize, kIconSize));
   account->setToolTip(QStringLiteral("Account menu"));
   account->setPopupMode(QToolButton::InstantPopup);
   account->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
   auto* items = new QMenu(account);
   items->setObjectName(QStringLiteral("mobile-shell-account-menu"));
-  QAction* cloud = items->addAction(QStringLiteral("Account & Cloud"));
+  QAction* cloud = items->addAction(shown(QStringLiteral("Account & Cloud")));
   cloud->setData(QStringLiteral("account"));
   connect(cloud, &QAction::triggered, this, [this] { push(QStringLiteral("/account/cloud-center")); });
   items->addSeparator();
@@ -127,6 +129,7 @@ QWidget* ZelkMobileShell::buildAppBar() {
   });
   account->setMenu(items);
   row->addWidget(account);
+  m_barButtons = {menu, account};
   return bar;
 }
 
@@ -166,12 +169,15 @@ QWidget* ZelkMobileShell::buildNavigationBar() {
 
 void ZelkMobileShell::updateSelection() {
   const ZelkPalette& palette = ZelkThemeContext::palette();
+  for (QToolButton* button : m_barButtons) {
+    button->setIcon(ZelkIcons::icon(button->property("iconName").toString(), palette.textPrimary, kIconSize));
+  }
   for (std::size_t i = 0; i < m_entries.size(); ++i) {
     QToolButton* entry = m_entries[i];
     const bool selected = static_cast<int>(i) == m_selected;
     entry->setIcon(ZelkIcons::icon(entry->property("iconName").toString(),
                                    selected ? palette.accent : palette.textSecondary, kIconSize));
-    entry->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: %2; }")
+    entry->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: %2; font-size: 12px; padding: 2px 0; }")
                              .arg((selected ? palette.accent : palette.textSecondary).name(),
                                   selected ? QStringLiteral("600") : QStringLiteral("400")));
     entry->setProperty("selected", selected);
@@ -277,8 +283,12 @@ void ZelkMobileShell::showMoreActions() {
   addRow(optional.front(), content, column);
 
   auto* divider = new QFrame(content);
-  divider->setFrameShape(QFrame::HLine);
   divider->setObjectName(QStringLiteral("mobile-more-divider"));
+  divider->setFixedHeight(1);
+  divider->setAutoFillBackground(true);
+  QPalette dividerPalette = divider->palette();
+  dividerPalette.setColor(QPalette::Window, ZelkThemeContext::palette().divider);
+  divider->setPalette(dividerPalette);
   column->addWidget(divider);
 
   auto* group = new QToolButton(content);

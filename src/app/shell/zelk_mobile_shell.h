@@ -62,6 +62,7 @@ class ZelkMobileShell final : public QWidget {
   Setup m_setup;
   int m_selected = 0;
   std::vector<QToolButton*> m_entries;
+  std::vector<QToolButton*> m_barButtons;
   QWidget* m_sheet = nullptr;
   QWidget* m_drawer = nullptr;
 };

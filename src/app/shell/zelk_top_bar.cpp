@@ -27,6 +27,9 @@ constexpr int kProjectNameMaxWidth = 160;
 
 QColor iconColour() { return ZelkThemeContext::palette().textSecondary; }
 
+// Menus and buttons read "&" as a mnemonic mark.
+QString shown(const QString& label) { return QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 QIcon shellIcon(const QString& name, const QColor& colour = iconColour()) {
   return ZelkIcons::icon(name, colour, kIconSize);
 }
@@ -191,7 +194,7 @@ void ZelkTopBar::addProjectChip(QBoxLayout* row) {
   chip->setStyleSheet(chipStyle(chip->objectName()) +
                       QStringLiteral("QToolButton#top-bar-project::menu-indicator { image: none; width: 0; }"));
   for (const auto& [label, key] : {std::pair{"Backup & Export", "backup-export"}, std::pair{"Task Center", "tasks"}}) {
-    QAction* action = menu->addAction(QString::fromUtf8(label));
+    QAction* action = menu->addAction(shown(QString::fromUtf8(label)));
     const QString chosen = QString::fromUtf8(key);
     connect(action, &QAction::triggered, this, [this, chosen] { chooseKey(chosen); });
   }
@@ -220,7 +223,7 @@ void ZelkTopBar::addAiStudioMenu(QBoxLayout* row) {
                                  QStringLiteral("AI Studio"), QStringLiteral("AI Studio"));
   QMenu* menu = addMenu(face);
   const auto item = [this, menu](const QString& label, const QString& key) {
-    QAction* action = menu->addAction(label);
+    QAction* action = menu->addAction(shown(label));
     action->setData(key);
     connect(action, &QAction::triggered, this, [this, key] { chooseKey(key); });
   };
@@ -242,7 +245,7 @@ void ZelkTopBar::addOptionalToolsMenu(QBoxLayout* row) {
   QAction* header = menu->addAction(QStringLiteral("Optional tools"));
   header->setEnabled(false);
   for (const AppNavigationDestination& destination : optionalNavigationDestinations()) {
-    QAction* action = menu->addAction(shellIcon(destination.icon), destination.label);
+    QAction* action = menu->addAction(shellIcon(destination.icon), shown(destination.label));
     action->setData(destination.key);
     const QString key = destination.key;
     connect(action, &QAction::triggered, this, [this, key] {
@@ -264,13 +267,15 @@ void ZelkTopBar::addAccountMenu(QBoxLayout* row) {
   button->setIconSize(QSize(kIconSize, kIconSize));
   button->setToolTip(QStringLiteral("Account menu"));
   const ZelkPalette& palette = ZelkThemeContext::palette();
+  button->setFixedSize(26, 26);
+  button->setIconSize(QSize(16, 16));
   button->setStyleSheet(QStringLiteral("QToolButton#top-bar-account { border-radius: 13px; background: %1; "
-                                       "min-width: 26px; min-height: 26px; }"
+                                       "padding: 0; }"
                                        "QToolButton#top-bar-account::menu-indicator { image: none; width: 0; }")
                             .arg(withAlpha(palette.accent, 0.16).name(QColor::HexArgb)));
   QMenu* menu = addMenu(button);
   const auto item = [this, menu](const QString& label, const QString& key) {
-    QAction* action = menu->addAction(label);
+    QAction* action = menu->addAction(shown(label));
     action->setData(key);
     connect(action, &QAction::triggered, this, [this, key] {
       if (key == QStringLiteral("logout")) {
