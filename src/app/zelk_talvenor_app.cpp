@@ -40,6 +40,7 @@ ZelkTalvenorApp::ZelkTalvenorApp(ProviderContainer& providers, SystemAppearance&
   setup.authState = authStateReaderFor(providers);
   AppRouteContext routes;
   routes.providers = &providers;
+  routes.history = m_history;
   routes.signOut = [&providers] { async::launch(providers.notifier(authControllerProvider)->logout()); };
   routes.signInWithGoogle = signInWith(providers, QStringLiteral("google"));
   routes.signInWithGitHub = signInWith(providers, QStringLiteral("github"));

@@ -9,6 +9,7 @@
 #include "core/persistence/project_session_controller.h"
 #include "core/persistence/project_store_providers.h"
 #include "core/state/provider_container.h"
+#include "features/projects/application/project_status_figures.h"
 #include "projectsession/session_fixture.h"
 #include "support/fake_preferences.h"
 
@@ -75,6 +76,7 @@ class ShellTest : public SessionStoreTest {
         container(std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             projectPathsProvider.overrideWithValue(ProjectPaths::withRoot(root())),
             projectSessionManagerProvider.overrideWithValue(manager),
+            projectStatusTimerSourceProvider.overrideWithValue(&m_timers),
             openProjectPackageFromSession(),
             initialAuthSessionProvider.overrideWithValue(std::optional<AuthSession>(AuthSession::offline())),
             themePreferenceStoreProvider.overrideWithValue(

@@ -182,17 +182,5 @@ TEST_F(ZelkAppShellTest, ALockedProjectOpensThroughTheLockScreen) {
   EXPECT_EQ(labelText(*shell->currentPage(), "content-label"), "content");
 }
 
-TEST_F(ZelkAppShellTest, TheFrameFollowsTheWidth) {
-  auto shell = shellFor(std::nullopt);
-  shell->show();
-  for (const auto& [width, frame] : std::vector<std::pair<int, int>>{{1024, 32}, {1023, 52}, {1280, 32}}) {
-    shell->resize(width, 600);
-    testing::drainEvents();
-    auto* bar = shell->currentPage()->findChild<QWidget*>("app-shell-top-bar");
-    ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->height(), frame) << width;
-  }
-}
-
 }  // namespace
 }  // namespace zelk

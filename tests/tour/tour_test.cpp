@@ -14,6 +14,7 @@
 #include "app/router/router_error_page.h"
 #include "app/router/router_view.h"
 #include "app/shell/zelk_app_shell.h"
+#include "app/shell/zelk_mobile_shell.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/persistence/project_session_lock.h"
 #include "design_system/zelk_theme_context.h"
@@ -37,6 +38,8 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QAbstractButton>
 
 #include <iostream>
 
@@ -145,6 +148,31 @@ class Tour : public testing::ShellTest {
     manager->holds.insert(loading, Completer<void>());
     manager->locked.insert(locked);
     manager->failures.insert(failed, [] { return std::make_exception_ptr(ProjectSessionBusyException("held")); });
+    const auto shellOpen = [this](const QString& id, bool withSheet) {
+      return [this, id, withSheet](QWidget* root) {
+        auto* shell = root->findChild<ZelkAppShell*>();
+        if (shell == nullptr) shell = qobject_cast<ZelkAppShell*>(root);
+        if (shell == nullptr || !std::holds_alternative<ProjectOpenIdle>(shell->state()) || openProjectId() != id) {
+          return false;
+        }
+        auto* mobile = root->findChild<ZelkMobileShell*>();
+        if (!withSheet || mobile == nullptr || mobile->moreSheet() != nullptr) return true;
+        mobile->showMoreActions();
+        auto* tools = mobile->moreSheet()->findChild<QAbstractButton*>("mobile-more-optional-tools");
+        if (tools != nullptr) tools->click();
+        return false;
+      };
+    };
+    const auto narrow = [](std::function<QWidget*()> make) {
+      return [make]() -> QWidget* {
+        auto* frame = new QWidget;
+        frame->setFixedSize(412, 720);
+        auto* layout = new QVBoxLayout(frame);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(make());
+        return frame;
+      };
+    };
     const auto shellFor = [this](const QString& id) {
       return [this, id]() -> QWidget* { return new ZelkAppShell(*container, *router, {}, {}, id); };
     };
@@ -199,6 +227,11 @@ class Tour : public testing::ShellTest {
         {"resilience-no-project",
          [this] { return new ProjectResilienceWorkspaceScreen(*container, ProjectResilienceView::trash); }},
         {"task-centre-no-project", [this] { return new ProjectTaskCenterScreen(*container); }},
+        // The shells around the open project's workspace: wide, narrow, and
+        // narrow with the More sheet and its optional tools open.
+        {"desktop-shell-workspace", shellFor(m_project), shellOpen(m_project, false)},
+        {"mobile-shell-workspace", narrow(shellFor(m_project)), shellOpen(m_project, false)},
+        {"mobile-shell-more-sheet", narrow(shellFor(m_project)), shellOpen(m_project, true)},
     };
   }
 

@@ -6,6 +6,7 @@
 #include "app/router/not_built_yet_page.h"
 #include "app/router/route_location.h"
 #include "app/shell/app_shell_frames.h"
+#include "app/shell/collaboration_comments_screen.h"
 #include "app/shell/zelk_app_shell.h"
 #include "app/splash/splash_screen.h"
 #include "core/security/presentation/project_lock_screen.h"
@@ -18,7 +19,6 @@
 #include "features/auth/presentation/register_screen.h"
 #include "features/projects/presentation/create_project_screen.h"
 #include "features/projects/presentation/project_list_screen.h"
-#include "features/projects/presentation/project_overview_poster.h"
 #include "design_system/zelk_app_bar.h"
 
 #include <QPointer>
@@ -38,32 +38,38 @@ RoutePageBuilder notBuiltYet() {
 AppRoute notBuiltYet(const QString& path) { return AppRoute::page(path, notBuiltYet()); }
 
 RoutePageBuilder inDesktopShell(const AppRouteContext& context, RoutePageBuilder content, int topBarHeight) {
-  return [content = std::move(content), signOut = context.signOut, topBarHeight](AppRouter& router,
-                                                                                  const RouterState& state) {
-    return buildDesktopShell(content(router, state), signOut, topBarHeight);
+  return [content = std::move(content), context, topBarHeight](AppRouter& router, const RouterState& state) {
+    return buildDesktopShell(ShellFrameContext{context.providers, &router, context.history, context.signOut},
+                             content(router, state), topBarHeight);
   };
 }
 
 // The screen an app shell shows, built afresh whenever the shell rebuilds.
 using ShellScreen = std::function<QWidget*(ProviderContainer&, QPointer<AppRouter>)>;
 
-// The app shell around a screen (a "not built yet" page without one);
-// `withProject` takes the project id from the path.
-AppRoute appShell(const AppRouteContext& context, const QString& path, bool withProject = false,
+enum class ShellBody { screen, workspace, workspaceOfProject };
+
+// The app shell around a screen (a "not built yet" page without one), or
+// around the workspace; the project's workspace takes the project id from
+// the path.
+AppRoute appShell(const AppRouteContext& context, const QString& path, ShellBody body = ShellBody::screen,
                   ShellScreen screen = {}) {
-  return AppRoute::page(path, [context, withProject, screen](AppRouter& router,
-                                                             const RouterState& state) -> QWidget* {
+  return AppRoute::page(path, [context, body, screen](AppRouter& router, const RouterState& state) -> QWidget* {
     if (context.providers == nullptr) return new NotBuiltYetPage(state.location);
     std::optional<QString> projectId;
-    if (withProject) projectId = state.pathParameters.value(QStringLiteral("projectId"));
+    if (body == ShellBody::workspaceOfProject) projectId = state.pathParameters.value(QStringLiteral("projectId"));
     const QString location = state.location;
-    ZelkAppShell::ContentBuilder content = [location] { return new NotBuiltYetPage(location); };
-    if (screen) {
-      content = [screen, providers = context.providers, target = QPointer<AppRouter>(&router)] {
-        return screen(*providers, target);
-      };
+    ZelkAppShell::ContentBuilder content;
+    if (body == ShellBody::screen) {
+      content = [location] { return new NotBuiltYetPage(location); };
+      if (screen) {
+        content = [screen, providers = context.providers, target = QPointer<AppRouter>(&router)] {
+          return screen(*providers, target);
+        };
+      }
     }
-    return new ZelkAppShell(*context.providers, router, content, context.signOut, projectId);
+    return new ZelkAppShell(*context.providers, router, std::move(content), context.signOut, projectId,
+                            context.history);
   });
 }
 
@@ -122,18 +128,21 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
     return new ForgotPasswordScreen(backToSignIn(router, state));
   }));
   add(appShell(context, QStringLiteral("/dashboard")));
-  add(appShell(context, QStringLiteral("/projects"), false, [](ProviderContainer& providers, auto router) {
+  add(appShell(context, QStringLiteral("/projects"), ShellBody::screen, [](ProviderContainer& providers, auto router) {
     return new ProjectListScreen(providers, goWith(router));
   }));
-  add(appShell(context, QStringLiteral("/projects/create"), false, [](ProviderContainer& providers, auto router) {
-    return new CreateProjectScreen(providers, goWith(router));
-  }));
-  add(appShell(context, QStringLiteral("/studio/:projectId"), true,
-               [](ProviderContainer& providers, auto) { return new ProjectOverviewPoster(providers); }));
+  add(appShell(context, QStringLiteral("/projects/create"), ShellBody::screen,
+               [](ProviderContainer& providers, auto router) {
+                 return new CreateProjectScreen(providers, goWith(router));
+               }));
+  // The project's workspace shows its overview poster while nothing is selected.
+  add(appShell(context, QStringLiteral("/studio/:projectId"), ShellBody::workspaceOfProject));
   addNotBuilt({"/enterprise-studio", "/knowledge", "/agents", "/creative-os", "/xr-studio", "/metaverse"});
   add(AppRoute::redirecting(QStringLiteral("/authentication"),
                             [](const RouterState&) { return QStringLiteral("/login"); }));
-  addNotBuilt({"/ai-studio", "/ai/image-generator", "/ai/video-generator", "/collaboration/comments"});
+  addNotBuilt({"/ai-studio", "/ai/image-generator", "/ai/video-generator"});
+  add(AppRoute::page(QStringLiteral("/collaboration/comments"),
+                     [](AppRouter&, const RouterState&) { return new CollaborationCommentsScreen({}); }));
   add(AppRoute::page(QStringLiteral("/account/cloud-center"),
                      inDesktopShell(context, notBuiltYet(), kAccountCentreTopBarHeight)));
   // Older links to the account centre keep their query (the tab to open).
@@ -147,8 +156,8 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
   // Opened directly, the lock screen has no project to unlock.
   add(AppRoute::page(QStringLiteral("/security/lock"),
                      [](AppRouter&, const RouterState&) { return new ProjectLockScreen(QStringLiteral("Proyek")); }));
-  add(appShell(context, QStringLiteral("/workspace")));
-  add(appShell(context, QStringLiteral("/studio")));
+  add(appShell(context, QStringLiteral("/workspace"), ShellBody::workspace));
+  add(appShell(context, QStringLiteral("/studio"), ShellBody::workspace));
   addNotBuilt({"/ai/composer", "/ai/history", "/ai/gallery", "/ai/providers", "/ai/mcp-servers", "/ai/agent",
                "/assets", "/references", "/bible", "/content-capabilities"});
   addNotBuilt({"/creatures", "/creatures/:id", "/vehicles", "/vehicles/:id", "/props", "/props/:id"});
@@ -175,8 +184,9 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
     return page;
   }));
   addNotBuilt({"/keyboard-shortcuts", "/references/compare"});
-  const DesktopShellWrapper wrapModule = [signOut = context.signOut](const ShellContentBuilder& content) {
-    return buildDesktopShell(content(nullptr), signOut, kModuleTopBarHeight);
+  const DesktopShellWrapper wrapModule = [context](const ShellContentBuilder& content) {
+    return buildDesktopShell(ShellFrameContext{context.providers, nullptr, context.history, context.signOut},
+                             content(nullptr), kModuleTopBarHeight);
   };
   add(moduleHubRoute(wrapModule));
   for (AppRoute& route : moduleCatalogRoutes(wrapModule)) add(std::move(route));

@@ -6,6 +6,7 @@
 
 namespace zelk {
 
+class NavigationHistoryController;
 class ProviderContainer;
 
 // What the route table hands on to the screens it builds.
@@ -15,6 +16,8 @@ struct AppRouteContext {
   ProviderContainer* providers = nullptr;
   // Handed to the shells.
   std::function<void()> signOut;
+  // The back button's source in the shells.
+  NavigationHistoryController* history = nullptr;
   // The sign-in page's provider buttons.
   std::function<void()> signInWithGoogle;
   std::function<void()> signInWithGitHub;

@@ -1,5 +1,7 @@
 #include "app/shell/app_shell_frames.h"
 
+#include "app/shell/zelk_desktop_shell.h"
+#include "app/shell/zelk_mobile_shell.h"
 #include "design_system/zelk_qt_style.h"
 
 #include <QHBoxLayout>
@@ -11,9 +13,7 @@ namespace zelk {
 
 namespace {
 
-constexpr int kMobileTopBarHeight = 52;
-
-QWidget* frameWithTopBar(QWidget* content, int topBarHeight) {
+QWidget* plainFrame(QWidget* content, int topBarHeight) {
   auto* frame = new QWidget;
   frame->setObjectName(QStringLiteral("app-shell-frame"));
   auto* layout = new QVBoxLayout(frame);
@@ -43,12 +43,25 @@ QWidget* frameWithTopBar(QWidget* content, int topBarHeight) {
 
 }  // namespace
 
-QWidget* buildDesktopShell(QWidget* content, std::function<void()>, int topBarHeight) {
-  return frameWithTopBar(content, topBarHeight);
+QWidget* buildDesktopShell(const ShellFrameContext& context, QWidget* content, int topBarHeight) {
+  if (context.providers == nullptr) return plainFrame(content, topBarHeight);
+  ZelkDesktopShell::Setup setup;
+  setup.providers = context.providers;
+  setup.router = context.router;
+  setup.history = context.history;
+  setup.signOut = context.signOut;
+  setup.topBarHeight = topBarHeight;
+  return new ZelkDesktopShell(std::move(setup), content);
 }
 
-QWidget* buildMobileShell(QWidget* content, std::function<void()>, std::optional<QString>) {
-  return frameWithTopBar(content, kMobileTopBarHeight);
+QWidget* buildMobileShell(const ShellFrameContext& context, QWidget* content, std::optional<QString> projectId) {
+  if (context.providers == nullptr) return plainFrame(content, ZelkMobileShell::kAppBarHeight);
+  ZelkMobileShell::Setup setup;
+  setup.providers = context.providers;
+  setup.router = context.router;
+  setup.signOut = context.signOut;
+  setup.projectId = std::move(projectId);
+  return new ZelkMobileShell(std::move(setup), content);
 }
 
 }  // namespace zelk

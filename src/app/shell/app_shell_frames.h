@@ -1,7 +1,6 @@
 #pragma once
 // The frames a screen of a normal run sits in: the desktop shell on wide
-// windows, the mobile shell on narrow ones. Until those shells are built, a
-// plain frame with a top bar stands in for both, with the same inputs.
+// windows, the mobile shell on narrow ones.
 #include <QString>
 
 #include <functional>
@@ -11,9 +10,23 @@ class QWidget;
 
 namespace zelk {
 
-// The desktop shell around `content`, its top bar `topBarHeight` high.
-QWidget* buildDesktopShell(QWidget* content, std::function<void()> signOut, int topBarHeight);
-// The mobile shell around `content`.
-QWidget* buildMobileShell(QWidget* content, std::function<void()> signOut, std::optional<QString> projectId);
+class AppRouter;
+class NavigationHistoryController;
+class ProviderContainer;
+
+struct ShellFrameContext {
+  // Without providers (route tables built for tests) a plain frame stands in.
+  ProviderContainer* providers = nullptr;
+  // When none is given, the router of the view the frame is shown in.
+  AppRouter* router = nullptr;
+  NavigationHistoryController* history = nullptr;
+  std::function<void()> signOut;
+};
+
+// The desktop shell around `content` (the workspace when it is null), its
+// top bar `topBarHeight` high.
+QWidget* buildDesktopShell(const ShellFrameContext& context, QWidget* content, int topBarHeight);
+// The mobile shell around `content` (the workspace centre when it is null).
+QWidget* buildMobileShell(const ShellFrameContext& context, QWidget* content, std::optional<QString> projectId);
 
 }  // namespace zelk

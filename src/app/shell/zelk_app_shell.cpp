@@ -1,5 +1,6 @@
 #include "app/shell/zelk_app_shell.h"
 
+#include "app/navigation/navigation_history_controller.h"
 #include "app/router/app_router.h"
 #include "app/shell/app_shell_frames.h"
 #include "app/shell/progress_ring.h"
@@ -30,13 +31,15 @@ constexpr int kOpenPageMaxWidth = 520;
 }  // namespace
 
 ZelkAppShell::ZelkAppShell(ProviderContainer& providers, AppRouter& router, ContentBuilder content,
-                           std::function<void()> signOut, std::optional<QString> projectId, QWidget* parent)
+                           std::function<void()> signOut, std::optional<QString> projectId,
+                           NavigationHistoryController* history, QWidget* parent)
     : QWidget(parent),
       m_providers(providers),
       m_router(&router),
       m_content(std::move(content)),
       m_signOut(std::move(signOut)),
       m_projectId(std::move(projectId)),
+      m_history(history),
       m_watcher(new ProviderWatcher(providers, this, [this] { refreshLockName(); })) {
   setObjectName(QStringLiteral("app-shell"));
   auto* layout = new QVBoxLayout(this);
@@ -126,6 +129,7 @@ bool ZelkAppShell::wide() const { return width() >= kDesktopMinWidth; }
 
 void ZelkAppShell::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  m_sized = true;
   // Only the project frame depends on the width.
   if (std::holds_alternative<ProjectOpenIdle>(m_state) && m_shownWide && *m_shownWide != wide()) rebuild();
 }
@@ -153,13 +157,14 @@ void ZelkAppShell::rebuild() {
   } else if (std::holds_alternative<ProjectOpenFailed>(m_state)) {
     showPage(buildOpenPage(true));
   } else {
-    // The size is not known before the first layout; a shell without a limit
-    // counts as wide.
-    const bool isWide = !isVisible() || wide();
+    // The size is not known before the first resize event (which a hidden
+    // widget gets when it is shown); until then the shell counts as wide.
+    const bool isWide = !m_sized || wide();
     m_shownWide = isWide;
     QWidget* content = m_content ? m_content() : nullptr;
-    showPage(isWide ? buildDesktopShell(content, m_signOut, kDesktopTopBarHeight)
-                    : buildMobileShell(content, m_signOut, m_projectId));
+    const ShellFrameContext context{&m_providers, m_router.data(), m_history.data(), m_signOut};
+    showPage(isWide ? buildDesktopShell(context, content, kDesktopTopBarHeight)
+                    : buildMobileShell(context, content, m_projectId));
   }
   m_watcher->refreshNow();
 }

@@ -17,6 +17,7 @@
 namespace zelk {
 
 class AppRouter;
+class NavigationHistoryController;
 class ProjectLockScreen;
 class ProjectSessionController;
 class ProviderContainer;
@@ -34,7 +35,8 @@ class ZelkAppShell final : public QWidget {
   using ContentBuilder = std::function<QWidget*()>;
 
   ZelkAppShell(ProviderContainer& providers, AppRouter& router, ContentBuilder content,
-               std::function<void()> signOut, std::optional<QString> projectId, QWidget* parent = nullptr);
+               std::function<void()> signOut, std::optional<QString> projectId,
+               NavigationHistoryController* history = nullptr, QWidget* parent = nullptr);
   ~ZelkAppShell() override;
 
   const ProjectOpenState& state() const { return m_state; }
@@ -75,9 +77,11 @@ class ZelkAppShell final : public QWidget {
   ContentBuilder m_content;
   std::function<void()> m_signOut;
   std::optional<QString> m_projectId;
+  QPointer<NavigationHistoryController> m_history;
   ProjectOpenState m_state;
   GenerationCounter m_generation;
   bool m_unlocking = false;
+  bool m_sized = false;
   std::optional<bool> m_shownWide;
   QWidget* m_page = nullptr;
   ProjectLockScreen* m_lockScreen = nullptr;

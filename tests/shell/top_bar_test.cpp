@@ -1,0 +1,164 @@
+// The desktop top bar and the shell's navigation: menu keys to routes (with
+// and without a project), back labels, the logo's width step and the menus
+// that act on their own.
+#include "app/modules/module_catalog.h"
+#include "app/shell/shell_navigation.h"
+#include "shell/desktop_shell_fixture.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+
+namespace zelk {
+namespace {
+
+using testing::drainEvents;
+
+std::string text(const std::optional<QString>& value) { return value ? value->toStdString() : "<none>"; }
+
+TEST(ShellNavigation, MenuKeysLeadToTheirRoutes) {
+  const struct {
+    const char* key;
+    bool projectOpen;
+    const char* location;
+  } cases[] = {
+      {"dashboard", false, "/dashboard"},
+      {"novels", false, "/projects"},
+      {"search", false, "/assets"},
+      {"tasks", true, "/tasks"},
+      {"ai-video-generator", false, "/ai/video-generator"},
+      {"account-cloud", false, "/account/cloud-center"},
+      {"keyboard-shortcuts", false, "/keyboard-shortcuts"},
+      {"backup-export", true, "/project-backups"},
+      {"backup-export", false, "/projects"},
+      {"bible", true, "/bible"},
+      {"bible", false, "/projects"},
+      {"resilience", true, "/project-diagnostics"},
+      {"resilience", false, "/projects"},
+      {"donate", true, nullptr},
+      {"logout", true, nullptr},
+      {"characters", true, nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::optional<QString> expected =
+        c.location != nullptr ? std::optional<QString>(QString::fromUtf8(c.location)) : std::nullopt;
+    EXPECT_EQ(desktopNavigationLocation(QString::fromUtf8(c.key), c.projectOpen), expected)
+        << c.key << (c.projectOpen ? " with a project" : " without a project");
+  }
+}
+
+TEST(ShellNavigation, BackLabelsNameTheScreenLeft) {
+  const ModuleCatalogEntry& module = moduleCatalog().front();
+  const struct {
+    QString location;
+    std::optional<QString> label;
+  } cases[] = {
+      {QStringLiteral("/studio/p-1"), QStringLiteral("Studio")},
+      {QStringLiteral("/studio/p-1?tab=2"), QStringLiteral("Studio")},
+      {module.route, module.title},
+      {module.route + QStringLiteral("?x=1"), module.title},
+      {QStringLiteral("/projects/create"), QStringLiteral("New Project")},
+      {QStringLiteral("/account/cloud-center?tab=sync"), QStringLiteral("Account & Cloud Center")},
+      {QStringLiteral("/modules"), QStringLiteral("All Modules")},
+      {QStringLiteral("/studio"), std::nullopt},
+      {QStringLiteral("/tasks"), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text(navigationLabelFor(c.location)), text(c.label)) << c.location.toStdString();
+  }
+}
+
+TEST(ZelkTopBarLayout, FullLogoFromItsWidthOn) {
+  const struct {
+    int available;
+    bool full;
+    int box;
+  } cases[] = {{1499, false, 40}, {1500, true, 230}, {900, false, 40}};
+  for (const auto& c : cases) {
+    ZelkTopBar bar(ZelkTopBarInputs{});
+    bar.resize(c.available + ZelkTopBar::kLeftInset + ZelkTopBar::kRightInset, 32);
+    bar.show();
+    drainEvents();
+    EXPECT_EQ(bar.showsFullLogo(), c.full) << c.available;
+    EXPECT_EQ(bar.findChild<QWidget*>(QStringLiteral("top-bar-logo"))->width(), c.box) << c.available;
+  }
+}
+
+class TopBarTest : public testing::ShellFrameTest {
+ protected:
+  QMenu* menuOf(const QString& button) { return find<QToolButton>(button)->menu(); }
+  QAction* item(QMenu* menu, const QString& label) {
+    for (QAction* action : menu->actions()) {
+      if (QString(action->text()).replace("&&", "&") == label) return action;
+    }
+    ADD_FAILURE() << "no item " << label.toStdString();
+    return nullptr;
+  }
+  QString backTooltip() {
+    auto* back = find<QToolButton>(QStringLiteral("top-bar-back"));
+    return back != nullptr ? back->toolTip() : QStringLiteral("<none>");
+  }
+};
+
+TEST_F(TopBarTest, BackFollowsTheHistoryExceptOnTheTallBar) {
+  history.record(QStringLiteral("/studio/p-1"));
+  history.record(QStringLiteral("/dashboard"));
+  showDesktop(new QLabel(QStringLiteral("screen")));
+  EXPECT_EQ(backTooltip(), QStringLiteral("Back to Studio"));
+  EXPECT_NE(find(QStringLiteral("top-bar-back-divider")), nullptr);
+
+  history.record(QStringLiteral("/tasks"));
+  drainEvents();
+  EXPECT_EQ(backTooltip(), QStringLiteral("Back to Dashboard")) << "the bar follows the history";
+  find<QToolButton>(QStringLiteral("top-bar-back"))->click();
+  drainEvents();
+  EXPECT_EQ(router->currentLocation(), QStringLiteral("/dashboard"));
+
+  history.record(QStringLiteral("/unknown-place"));
+  history.record(QStringLiteral("/tasks"));
+  showDesktop(new QLabel(QStringLiteral("screen")));
+  EXPECT_EQ(backTooltip(), QStringLiteral("Back"));
+
+  showDesktop(new QLabel(QStringLiteral("screen")), 52);
+  EXPECT_EQ(backTooltip(), QStringLiteral("<none>"));
+  EXPECT_EQ(find(QStringLiteral("top-bar-back-divider")), nullptr);
+}
+
+TEST_F(TopBarTest, MenusSendTheirKeysAndActOnTheirOwnItems) {
+  showDesktop(new QLabel(QStringLiteral("screen")));
+  EXPECT_EQ(router->pages().size(), 1u);
+
+  // Already shown: nothing is pushed.
+  find<QToolButton>(QStringLiteral("top-bar-destination-dashboard"))->click();
+  drainEvents();
+  EXPECT_EQ(router->pages().size(), 1u);
+
+  QMenu* tools = menuOf(QStringLiteral("top-bar-optional-tools"));
+  QAction* header = tools->actions().front();
+  EXPECT_EQ(header->text(), QStringLiteral("Optional tools"));
+  EXPECT_FALSE(header->isEnabled());
+  item(tools, QStringLiteral("Project Bible"))->trigger();
+  drainEvents();
+  EXPECT_EQ(router->currentLocation(), QStringLiteral("/projects")) << "no project is open";
+  EXPECT_EQ(router->pages().size(), 2u);
+
+  item(menuOf(QStringLiteral("top-bar-optional-tools")), QStringLiteral("Support"))->trigger();
+  drainEvents();
+  auto* dialog = window->findChild<QDialog*>(QStringLiteral("support-dialog"));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(router->currentLocation(), QStringLiteral("/projects")) << "support does not navigate";
+  dialog->reject();
+
+  item(menuOf(QStringLiteral("top-bar-ai-studio")), QStringLiteral("Image Generator"))->trigger();
+  drainEvents();
+  EXPECT_EQ(router->currentLocation(), QStringLiteral("/ai/image-generator"));
+
+  item(menuOf(QStringLiteral("top-bar-account")), QStringLiteral("Log out"))->trigger();
+  drainEvents();
+  EXPECT_EQ(signOuts, 1);
+  EXPECT_EQ(router->currentLocation(), QStringLiteral("/ai/image-generator"));
+}
+
+}  // namespace
+}  // namespace zelk
