@@ -80,7 +80,7 @@ TEST(ConnectorIcons, ShippedMarksMatchTheirDigestsAndSizes) {
       continue;
     }
     ++marks;
-    QFile file(QStringLiteral(":/") + *entry.assetLight());
+    QFile file(QStringLiteral(":/connectors/") + *entry.assetLight());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "not shipped";
     const QString digest =
         QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
