@@ -11,6 +11,8 @@
 #include "features/projects/presentation/project_empty_state.h"
 #include "features/projects/presentation/project_list_screen.h"
 #include "features/projects/presentation/project_overview_poster.h"
+#include "features/projects/presentation/project_status_bar.h"
+#include "features/workspace/presentation/workspace_status_bar.h"
 #include "projects/project_controller_fixture.h"
 #include "projects/screen_window.h"
 
@@ -87,6 +89,12 @@ TEST_F(ProjectJourneyTest, CreateOpenRestartMoveAndDeleteThroughTheScreens) {
   // The shell opens it and shows its overview.
   ASSERT_TRUE(eventually([&] { return container->read(currentProjectIdProvider) == demo.id(); }));
   ASSERT_NE(find<ProjectOverviewPoster>(), nullptr);
+  const auto statusFigures = [&] {
+    auto* status = find<ProjectStatusBar>();
+    return status == nullptr ? QString() : status->bar()->figures().join(WorkspaceStatusBar::kFigureSeparator);
+  };
+  EXPECT_TRUE(eventually([&] { return statusFigures() == QStringLiteral("0 bab  ·  0 scene  ·  0 kata  ·  0 aset"); }))
+      << statusFigures().toStdString();
 
   router->go(QStringLiteral("/projects"));
   ProjectCard* card = find<ProjectCard>(QStringLiteral("project-card-") + demo.id());
