@@ -11,7 +11,7 @@
 #include "database/project/project_database_service.h"
 #include "features/connectors/application/operational_metrics_builder.h"
 #include "features/connectors/data/ai_usage_month_reader.h"
-#include "features/connectors/data/project_storage_analyzer.h"
+#include "features/project_resilience/application/project_storage_analyzer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,13 +73,13 @@ void BM_StorageWalk(benchmark::State& state) {
     state.SkipWithError("the package was not made");
     return;
   }
-  const zelk::ProjectStorageAnalyzer analyzer(root);
-  zelk::ProjectStorageReport report = analyzer.analyze();  // warm the file-system caches
+  const zelk::ProjectStorageAnalyzer analyzer(zelk::ProjectPackage(QString(), root));
+  zelk::ProjectStorageReport report = analyzer.analyzeNow();  // warm the file-system caches
   bareListing(root);
   double ours = 0;
   double reference = 0;
   for (auto _ : state) {
-    ours += seconds([&] { report = analyzer.analyze(); });
+    ours += seconds([&] { report = analyzer.analyzeNow(); });
     state.PauseTiming();
     reference += seconds([&] { benchmark::DoNotOptimize(bareListing(root)); });
     state.ResumeTiming();

@@ -3,7 +3,7 @@
 #include "features/connectors/application/connector_providers.h"
 #include "features/connectors/application/operational_metrics_builder.h"
 #include "features/connectors/data/ai_usage_month_reader.h"
-#include "features/connectors/data/project_storage_analyzer.h"
+#include "features/project_resilience/application/project_storage_analyzer.h"
 #include "database/project/project_database.h"
 #include "projects/project_controller_fixture.h"
 #include "support/thrown.h"
@@ -76,8 +76,8 @@ TEST(ConnectorStorageMetrics, FilesAreLabelledByWhereTheyLie) {
   ASSERT_TRUE(QFile::link(package.path() + QStringLiteral("/assets/images/a.png"),
                           package.path() + QStringLiteral("/assets/images/link.png")));
 
-  const ProjectStorageReport report = ProjectStorageAnalyzer(package.path()).analyze();
-  EXPECT_EQ(report.files.size(), 16) << "the link is not listed";
+  const ProjectStorageReport report = ProjectStorageAnalyzer::analyzeFolder(package.path());
+  EXPECT_EQ(report.files.size(), 16u) << "the link is not listed";
   const AccountOperationalMetrics metrics = buildOperationalMetrics({}, report);
   using Entry = QPair<QString, std::int64_t>;
   EXPECT_EQ(metrics.storageBytesByCategory,
@@ -95,9 +95,9 @@ TEST(ConnectorStorageMetrics, FilesAreLabelledByWhereTheyLie) {
 
   QTemporaryDir onlyDatabase;
   writeFile(onlyDatabase.path() + QStringLiteral("/database/project.db"), 4096);
-  EXPECT_EQ(buildOperationalMetrics({}, ProjectStorageAnalyzer(onlyDatabase.path()).analyze()).storageBytesByCategory,
+  EXPECT_EQ(buildOperationalMetrics({}, ProjectStorageAnalyzer::analyzeFolder(onlyDatabase.path())).storageBytesByCategory,
             (QList<Entry>{{QStringLiteral("Database"), 4096}}));
-  EXPECT_TRUE(ProjectStorageAnalyzer(onlyDatabase.path() + QStringLiteral("/gone")).analyze().files.isEmpty());
+  EXPECT_TRUE(ProjectStorageAnalyzer::analyzeFolder(onlyDatabase.path() + QStringLiteral("/gone")).files.empty());
 }
 
 class ConnectorUsageMetricsTest : public testing::ProjectStoreTest {
@@ -161,7 +161,7 @@ TEST_F(ConnectorUsageMetricsTest, TheMonthIsTheCalendarMonthInUtc) {
   EXPECT_EQ(metrics->promptTokensThisMonth, 6);
   EXPECT_EQ(metrics->completionTokensThisMonth, 60);
   EXPECT_DOUBLE_EQ(metrics->costThisMonth, 0.375);
-  const ProjectStorageReport walked = ProjectStorageAnalyzer(session->package().root()).analyze();
+  const ProjectStorageReport walked = ProjectStorageAnalyzer::analyzeFolder(session->package().root());
   EXPECT_EQ(metrics->totalStorageBytes, walked.totalBytes());
   ASSERT_FALSE(metrics->storageBytesByCategory.isEmpty());
   EXPECT_EQ(metrics->storageBytesByCategory.front().first, QStringLiteral("Database"));

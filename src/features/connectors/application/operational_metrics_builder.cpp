@@ -1,6 +1,6 @@
 #include "features/connectors/application/operational_metrics_builder.h"
 
-#include "features/connectors/data/project_storage_analyzer.h"
+#include "features/project_resilience/application/project_storage_analyzer.h"
 
 namespace zelk {
 
@@ -13,7 +13,7 @@ QString storageCategoryLabel(ProjectStorageCategory category) {
     case C::video: return QStringLiteral("Video");
     case C::audio: return QStringLiteral("Audio");
     case C::generated: return QStringLiteral("Generated");
-    case C::exportFile: return QStringLiteral("Exports");
+    case C::exported: return QStringLiteral("Exports");
     case C::backup: return QStringLiteral("Backups");
     case C::cache: return QStringLiteral("Cache");
     case C::other: return QStringLiteral("Other");
@@ -35,7 +35,7 @@ AccountOperationalMetrics buildOperationalMetrics(const AiUsageTotals& usage, co
 }
 
 AccountOperationalMetrics walkStorageMetrics(const QString& packageRoot) {
-  return buildOperationalMetrics({}, ProjectStorageAnalyzer(packageRoot).analyze());
+  return buildOperationalMetrics({}, ProjectStorageAnalyzer::analyzeFolder(packageRoot));
 }
 
 }  // namespace zelk

@@ -1,6 +1,6 @@
 #pragma once
 #include "features/connectors/data/ai_usage_month_reader.h"
-#include "features/connectors/data/project_storage_report.h"
+#include "features/project_resilience/domain/project_storage_report.h"
 #include "features/connectors/domain/account_operational_metrics.h"
 
 namespace zelk {

@@ -16,6 +16,9 @@ class ProjectStorageAnalyzer {
   QCoro::Task<ProjectStorageReport> analyze() const;
   // The same, for code already on a worker.
   ProjectStorageReport analyzeNow() const;
+  // The walk itself over any folder: blocking; a missing folder gives an
+  // empty report, other file-system errors raise a FileSystemException.
+  static ProjectStorageReport analyzeFolder(const QString& root);
 
  private:
   ProjectPackage m_package;

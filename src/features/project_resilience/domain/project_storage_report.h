@@ -22,6 +22,12 @@ enum class ProjectStorageCategory {
   other
 };
 
+inline constexpr ProjectStorageCategory kProjectStorageCategories[] = {
+    ProjectStorageCategory::database, ProjectStorageCategory::reference, ProjectStorageCategory::image,
+    ProjectStorageCategory::video,    ProjectStorageCategory::audio,     ProjectStorageCategory::generated,
+    ProjectStorageCategory::exported, ProjectStorageCategory::backup,    ProjectStorageCategory::cache,
+    ProjectStorageCategory::other};
+
 // "database", "reference", ..., "export", ..., "other".
 QString storageCategoryName(ProjectStorageCategory category);
 // The category of a package-relative "/"-separated path; segments compare
