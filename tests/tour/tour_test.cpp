@@ -18,10 +18,15 @@
 #include "core/persistence/project_session_lock.h"
 #include "design_system/zelk_theme_context.h"
 #include "design_system/zelk_theme_variant.h"
+#include "features/settings/presentation/settings_hub_screen.h"
+#include "features/settings/presentation/settings_section.h"
+#include "features/settings/presentation/storage_locations_screen.h"
 #include "shell/shell_fixture.h"
 
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <iostream>
@@ -143,6 +148,23 @@ class Tour : public testing::ShellTest {
          [this, loading] { manager->holds.value(loading).complete(); }},
         {"app-shell-locked", shellFor(locked), shellIn(locked, "locked")},
         {"app-shell-failed", shellFor(failed), shellIn(failed, "failed")},
+        // Settings: the hub with a project open, and the storage screen after a probe.
+        {"settings-hub-with-project",
+         [] {
+           auto providers = std::make_shared<ProviderContainer>(
+               std::vector<ProviderOverride>{currentProjectIdProvider.overrideWithValue(QStringLiteral("saga"))});
+           auto* hub = new SettingsHubScreen(*providers, [](const QString&) {});
+           hub->findChild<SettingsSection*>(QStringLiteral("settings-hub-sidebar"))->setExpanded(true);
+           QObject::connect(hub, &QObject::destroyed, [providers] {});
+           return hub;
+         }},
+        {"storage-locations-probed",
+         [this]() -> QWidget* {
+           auto* screen = new StorageLocationsScreen(*container);
+           screen->findChild<QLineEdit*>(QStringLiteral("storage-probe-field"))->setText(QDir::tempPath());
+           screen->findChild<QPushButton*>(QStringLiteral("storage-probe-run"))->click();
+           return screen;
+         }},
     };
   }
 
