@@ -150,7 +150,16 @@ TEST(ModuleCatalogRoutes, EveryModuleOpensInsideTheShellThroughTheRouter) {
     QWidget* page = view.currentPageWidget();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->objectName(), QStringLiteral("desktop-shell"));
-    // Until the module's own screen lands, the stand-in names it.
+    // A module whose own screen has landed shows it; the others show the
+    // stand-in that names them.
+    const QMap<QString, QString> landed = {{QStringLiteral("welcome"), QStringLiteral("WelcomeScreen")},
+                                           {QStringLiteral("tour"), QStringLiteral("OptionalTourScreen")},
+                                           {QStringLiteral("updates"), QStringLiteral("UpdateScreen")}};
+    if (landed.contains(entry.id)) {
+      EXPECT_NE(page->findChild<QWidget*>(landed.value(entry.id)), nullptr);
+      ++opened;
+      continue;
+    }
     auto* standIn = page->findChild<ModuleStandInPage*>(QStringLiteral("module-stand-in-") + entry.id);
     ASSERT_NE(standIn, nullptr);
     auto* title = standIn->findChild<QLabel*>(QStringLiteral("module-stand-in-title"));
@@ -181,7 +190,7 @@ TEST(ModuleCatalogRoutes, TheHubsTilesGoThroughTheRouterThatBuiltIt) {
   QTest::mouseClick(hub->findChild<ModuleTile*>("module-welcome")->card(), Qt::LeftButton);
   EXPECT_EQ(router.currentLocation(), QStringLiteral("/onboarding"));
   EXPECT_EQ(router.pages().size(), 1u);
-  EXPECT_NE(view.currentPageWidget()->findChild<ModuleStandInPage*>("module-stand-in-welcome"), nullptr);
+  EXPECT_NE(view.currentPageWidget()->findChild<QWidget*>("WelcomeScreen"), nullptr);
 
   router.go(QStringLiteral("/modules"));
   hub = view.currentPageWidget()->findChild<ModuleHubScreen*>();

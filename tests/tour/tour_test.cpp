@@ -24,6 +24,9 @@
 #include "features/projects/presentation/project_list_screen.h"
 #include "features/projects/presentation/project_overview_poster.h"
 #include "projects/overview_seed.h"
+#include "features/settings/presentation/settings_hub_screen.h"
+#include "features/settings/presentation/settings_section.h"
+#include "features/settings/presentation/storage_locations_screen.h"
 #include "shell/shell_fixture.h"
 #include "core/persistence/project_trash_service.h"
 #include "core/security/presentation/project_lock_screen.h"
@@ -37,6 +40,8 @@
 
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QAbstractButton>
@@ -232,6 +237,23 @@ class Tour : public testing::ShellTest {
         {"desktop-shell-workspace", shellFor(m_project), shellOpen(m_project, false)},
         {"mobile-shell-workspace", narrow(shellFor(m_project)), shellOpen(m_project, false)},
         {"mobile-shell-more-sheet", narrow(shellFor(m_project)), shellOpen(m_project, true)},
+        // Settings: the hub with a project open, and the storage screen after a probe.
+        {"settings-hub-with-project",
+         [] {
+           auto providers = std::make_shared<ProviderContainer>(
+               std::vector<ProviderOverride>{currentProjectIdProvider.overrideWithValue(QStringLiteral("saga"))});
+           auto* hub = new SettingsHubScreen(*providers, [](const QString&) {});
+           hub->findChild<SettingsSection*>(QStringLiteral("settings-hub-sidebar"))->setExpanded(true);
+           QObject::connect(hub, &QObject::destroyed, [providers] {});
+           return hub;
+         }},
+        {"storage-locations-probed",
+         [this]() -> QWidget* {
+           auto* screen = new StorageLocationsScreen(*container);
+           screen->findChild<QLineEdit*>(QStringLiteral("storage-probe-field"))->setText(QDir::tempPath());
+           screen->findChild<QPushButton*>(QStringLiteral("storage-probe-run"))->click();
+           return screen;
+         }},
     };
   }
 

@@ -1,6 +1,10 @@
 #include "app/modules/module_catalog.h"
 
 #include "app/modules/module_stand_in_page.h"
+#include "features/settings/presentation/optional_tour_screen.h"
+#include "features/settings/presentation/update_screen.h"
+#include "features/settings/presentation/welcome_screen.h"
+#include "l10n/app_localizations.h"
 
 #include <QRegularExpression>
 
@@ -18,13 +22,14 @@ ModuleCatalogEntry route(const char* group, const char* id, const char* title, c
 // a location of its own. Until a module's screen lands, it opens a stand-in
 // page that names it.
 ModuleCatalogEntry screen(const char* group, const char* id, const char* title, const char* icon,
-                          const char* location = nullptr) {
+                          const char* location = nullptr, ModuleScreenBuilder builder = {}) {
   ModuleCatalogEntry entry{QString::fromUtf8(id), QString::fromUtf8(group), QString::fromUtf8(title),
                            QString::fromUtf8(icon), {}, {}};
   entry.route = location != nullptr ? QString::fromUtf8(location) : QStringLiteral("/modules/") + entry.id;
   entry.builder = [id = entry.id, title = entry.title, icon = entry.icon](QWidget* parent) -> QWidget* {
     return new ModuleStandInPage(id, title, icon, parent);
   };
+  if (builder) entry.builder = std::move(builder);
   return entry;
 }
 
@@ -82,9 +87,12 @@ std::vector<ModuleCatalogEntry> makeCatalog() {
       screen("World Simulation", "world-health", "World Health", "monitor_heart_outlined"),
       screen("World Simulation", "event-feed", "Event Feed", "dynamic_feed_outlined"),
       screen("World Simulation", "simulation-inspector", "Simulation Inspector", "manage_search"),
-      screen("Platform", "welcome", "Welcome", "waving_hand_outlined", "/onboarding"),
-      screen("Platform", "tour", "Product Tour", "tour_outlined"),
-      screen("Platform", "updates", "Updates", "system_update_outlined"),
+      screen("Platform", "welcome", "Welcome", "waving_hand_outlined", "/onboarding",
+             [](QWidget* parent) { return new WelcomeScreen(AppLocalizations::resolve(QLocale::system()), parent); }),
+      screen("Platform", "tour", "Product Tour", "tour_outlined", nullptr,
+             [](QWidget* parent) { return new OptionalTourScreen(parent); }),
+      screen("Platform", "updates", "Updates", "system_update_outlined", nullptr,
+             [](QWidget* parent) { return new UpdateScreen(parent); }),
       route("Platform", "plugins", "Plugins", "extension_outlined", "/plugins"),
       route("Platform", "collaboration-comments", "Comments", "forum_outlined", "/collaboration/comments"),
       screen("Workflow & Automation", "automation-center", "Automation Center", "bolt_outlined"),

@@ -19,6 +19,11 @@
 #include "features/auth/presentation/register_screen.h"
 #include "features/projects/presentation/create_project_screen.h"
 #include "features/projects/presentation/project_list_screen.h"
+#include "features/settings/presentation/about_screen.h"
+#include "features/settings/presentation/keyboard_navigation_screen.h"
+#include "features/settings/presentation/settings_hub_screen.h"
+#include "features/settings/presentation/storage_locations_screen.h"
+#include "features/settings/presentation/theme_settings_screen.h"
 #include "design_system/zelk_app_bar.h"
 
 #include <QPointer>
@@ -150,7 +155,22 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
     const qsizetype question = state.location.indexOf(QLatin1Char('?'));
     return QStringLiteral("/account/cloud-center") + (question < 0 ? QString() : state.location.mid(question));
   }));
-  addNotBuilt({"/settings", "/settings/storage-locations", "/theme-settings"});
+  add(AppRoute::page(QStringLiteral("/settings"), [context](AppRouter& router, const RouterState& state) -> QWidget* {
+    if (context.providers == nullptr) return new NotBuiltYetPage(state.location);
+    QPointer<AppRouter> target(&router);
+    return new SettingsHubScreen(*context.providers, [target](const QString& location) {
+      if (target) target->push(location);
+    });
+  }));
+  add(AppRoute::page(QStringLiteral("/settings/storage-locations"),
+                     [context](AppRouter&, const RouterState& state) -> QWidget* {
+                       if (context.providers == nullptr) return new NotBuiltYetPage(state.location);
+                       return new StorageLocationsScreen(*context.providers);
+                     }));
+  add(AppRoute::page(QStringLiteral("/theme-settings"), [context](AppRouter&, const RouterState& state) -> QWidget* {
+    if (context.providers == nullptr) return new NotBuiltYetPage(state.location);
+    return new ThemeSettingsScreen(*context.providers);
+  }));
   add(AppRoute::page(QStringLiteral("/security"),
                      [](AppRouter&, const RouterState&) { return new SecuritySettingsScreen; }));
   // Opened directly, the lock screen has no project to unlock.
@@ -172,7 +192,7 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
     if (context.providers == nullptr) return new NotBuiltYetPage(state.location);
     return new ProjectTaskCenterScreen(*context.providers);
   }));
-  addNotBuilt({"/about"});
+  add(AppRoute::page(QStringLiteral("/about"), [](AppRouter&, const RouterState&) { return new AboutScreen; }));
   add(AppRoute::page(QStringLiteral("/scene"), [](AppRouter&, const RouterState& state) {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("scene-page"));
@@ -183,7 +203,9 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
     layout->addWidget(new NotBuiltYetPage(state.location, page), 1);
     return page;
   }));
-  addNotBuilt({"/keyboard-shortcuts", "/references/compare"});
+  add(AppRoute::page(QStringLiteral("/keyboard-shortcuts"),
+                     [](AppRouter&, const RouterState&) { return new KeyboardNavigationScreen; }));
+  addNotBuilt({"/references/compare"});
   const DesktopShellWrapper wrapModule = [context](const ShellContentBuilder& content) {
     return buildDesktopShell(ShellFrameContext{context.providers, nullptr, context.history, context.signOut},
                              content(nullptr), kModuleTopBarHeight);
