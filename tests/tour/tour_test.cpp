@@ -296,7 +296,8 @@ class Tour : public testing::ShellTest {
 };
 
 TEST_F(Tour, EveryRouteAndFrameStateInLightAndDark) {
-  const AppRouteContext context{container.get(), {}};
+  AppRouteContext context;
+  context.providers = container.get();
   std::cout << "Tour pictures: " << m_folder.toStdString() << std::endl;
   for (const auto& [theme, data] : {std::pair{QStringLiteral("light"), lightTheme(ZelkThemeVariant::zelkPurple)},
                                     std::pair{QStringLiteral("dark"), darkTheme(ZelkThemeVariant::zelkPurple)}}) {

@@ -3,6 +3,7 @@
 #include "core/state/provider_container.h"
 #include "features/workspace/application/layout_shell_commands.h"
 #include "features/workspace/presentation/workspace_pane.h"
+#include "features/workspace/presentation/workspace_panel.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -17,6 +18,10 @@ namespace {
 void focusInto(QWidget* pane) {
   if (pane->focusPolicy() != Qt::NoFocus) {
     pane->setFocus(Qt::ShortcutFocusReason);
+    return;
+  }
+  if (auto* centre = pane->findChild<WorkspacePanel*>()) {
+    centre->setFocus(Qt::ShortcutFocusReason);
     return;
   }
   if (auto* inner = pane->findChild<WorkspacePane*>()) {
