@@ -10,6 +10,8 @@
 #include "core/state/provider_container.h"
 #include "projectsession/session_fixture.h"
 
+#include <qcoro/qcorotimer.h>
+
 namespace zelk {
 namespace {
 
@@ -24,11 +26,14 @@ class CountingManager final : public ProjectSessionManager {
   explicit CountingManager(Setup setup) : ProjectSessionManager(std::move(setup)) {}
   QCoro::Task<SessionPtr> open(ProjectPackage package) override {
     opened.push_back(package);
+    // An open from disk is always still pending when the call returns; on a
+    // quick machine the real one may not be, which the overlap cases need.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (readOnlyNext) {
       readOnlyNext = false;
-      return openReadOnly(package);
+      co_return co_await openReadOnly(package);
     }
-    return ProjectSessionManager::open(package);
+    co_return co_await ProjectSessionManager::open(package);
   }
 
   std::vector<ProjectPackage> opened;
