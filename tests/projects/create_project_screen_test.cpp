@@ -11,7 +11,7 @@
 namespace zelk {
 namespace {
 
-using testing::eventually;
+using testing::waitUntil;
 
 class CreateProjectScreenTest : public testing::ProjectStoreTest {
  protected:
@@ -59,7 +59,7 @@ TEST_F(CreateProjectScreenTest, CreatesWithTrimmedTextsChoosesTheProjectAndOpens
     EXPECT_FALSE(find<ZelkButton>("create-project-button")->isEnabled());
     EXPECT_FALSE(find<QPushButton>("cancel-create-project-button")->isEnabled());
   }
-  ASSERT_TRUE(eventually([&] { return !locations.isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return !locations.isEmpty(); }));
   const std::vector<ProjectModel> projects = registered();
   ASSERT_EQ(projects.size(), 1u);
   EXPECT_EQ(projects[0].name(), QStringLiteral("Demo  Saga"));
@@ -74,9 +74,9 @@ TEST_F(CreateProjectScreenTest, AFailedCreateReportsOnceAndLeavesTheFormUsable) 
   faults.failWrites = true;
   fill(QStringLiteral("Demo"), QStringLiteral("About Demo"));
   pressCreate();
-  ASSERT_TRUE(eventually([&] { return !screen.notice().isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return !screen.notice().isEmpty(); }));
   EXPECT_EQ(screen.notice(), QStringLiteral("Could not create project: StateError: registry write failed"));
-  ASSERT_TRUE(eventually([&] { return find<ZelkButton>("create-project-button")->isEnabled(); }));
+  ASSERT_TRUE(waitUntil([&] { return find<ZelkButton>("create-project-button")->isEnabled(); }));
   EXPECT_EQ(find<ZelkButton>("create-project-button")->text(), QStringLiteral("Create Project"));
   EXPECT_TRUE(find<QPushButton>("cancel-create-project-button")->isEnabled());
   EXPECT_EQ(find<QLineEdit>("project-name-field")->text(), QStringLiteral("Demo"));

@@ -27,7 +27,7 @@
 namespace zelk {
 namespace {
 
-using testing::eventually;
+using testing::waitUntil;
 using testing::readTextFile;
 
 class ProjectJourneyTest : public testing::ProjectStoreTest {
@@ -57,7 +57,7 @@ class ProjectJourneyTest : public testing::ProjectStoreTest {
   template <class W>
   W* find(const QString& name = {}) {
     W* found = nullptr;
-    eventually([&] { return (found = window->window.findChild<W*>(name)) != nullptr; });
+    waitUntil([&] { return (found = window->window.findChild<W*>(name)) != nullptr; });
     return found;
   }
   QString location() const { return router->currentLocation().value_or(QString()); }
@@ -76,24 +76,24 @@ TEST_F(ProjectJourneyTest, CreateOpenRestartMoveAndDeleteThroughTheScreens) {
   startApp(QStringLiteral("/projects"));
   ASSERT_NE(find<ProjectEmptyState>(), nullptr);
   QTest::mouseClick(find<QWidget>(QStringLiteral("new-project-button")), Qt::LeftButton);
-  ASSERT_TRUE(eventually([&] { return location() == QLatin1String("/projects/create"); }));
+  ASSERT_TRUE(waitUntil([&] { return location() == QLatin1String("/projects/create"); }));
 
   QTest::keyClicks(find<QLineEdit>(QStringLiteral("project-name-field")), QStringLiteral("Demo"));
   QTest::mouseClick(find<QWidget>(QStringLiteral("create-project-button")), Qt::LeftButton);
-  ASSERT_TRUE(eventually([&] { return location().startsWith(QLatin1String("/studio/")); }));
+  ASSERT_TRUE(waitUntil([&] { return location().startsWith(QLatin1String("/studio/")); }));
   ASSERT_EQ(registered().size(), 1u);
   const ProjectModel demo = registered().at(0);
   EXPECT_EQ(demo.name(), QStringLiteral("Demo"));
   EXPECT_EQ(location(), QStringLiteral("/studio/") + demo.id());
   EXPECT_EQ(container->read(currentProjectProvider), demo);
   // The shell opens it and shows its overview.
-  ASSERT_TRUE(eventually([&] { return container->read(currentProjectIdProvider) == demo.id(); }));
+  ASSERT_TRUE(waitUntil([&] { return container->read(currentProjectIdProvider) == demo.id(); }));
   ASSERT_NE(find<ProjectOverviewPoster>(), nullptr);
   const auto statusFigures = [&] {
     auto* status = find<ProjectStatusBar>();
     return status == nullptr ? QString() : status->bar()->figures().join(WorkspaceStatusBar::kFigureSeparator);
   };
-  EXPECT_TRUE(eventually([&] { return statusFigures() == QStringLiteral("0 bab  ·  0 scene  ·  0 kata  ·  0 aset"); }))
+  EXPECT_TRUE(waitUntil([&] { return statusFigures() == QStringLiteral("0 bab  ·  0 scene  ·  0 kata  ·  0 aset"); }))
       << statusFigures().toStdString();
 
   router->go(QStringLiteral("/projects"));
@@ -111,14 +111,14 @@ TEST_F(ProjectJourneyTest, CreateOpenRestartMoveAndDeleteThroughTheScreens) {
   const QString moved = elsewhere + QLatin1Char('/') + demo.id() + QStringLiteral(".zelkproject");
   dialogs->answer(elsewhere);
   choose(card, QStringLiteral("move"));
-  ASSERT_TRUE(eventually([&] { return !window->notice().isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return !window->notice().isEmpty(); }));
   EXPECT_EQ(window->notice(), QStringLiteral("Proyek dipindah ke ") + moved);
   EXPECT_EQ(registered().at(0).localPath(), moved);
   EXPECT_FALSE(QFileInfo::exists(demo.localPath()));
   EXPECT_TRUE(QFileInfo(moved + QStringLiteral("/manifest/project.json")).isFile());
 
   // The list was rebuilt with the moved entry.
-  ASSERT_TRUE(eventually([&] {
+  ASSERT_TRUE(waitUntil([&] {
     auto* current = window->window.findChild<ProjectCard*>(QStringLiteral("project-card-") + demo.id());
     return current != nullptr && current->project().localPath() == moved;
   }));
@@ -128,7 +128,7 @@ TEST_F(ProjectJourneyTest, CreateOpenRestartMoveAndDeleteThroughTheScreens) {
   ASSERT_NE(dialog, nullptr);
   QTest::keyClicks(dialog->nameField(), QStringLiteral("Demo"));
   QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
-  ASSERT_TRUE(eventually([&] { return window->notice() == QLatin1String("Project removed. Local files were kept."); }));
+  ASSERT_TRUE(waitUntil([&] { return window->notice() == QLatin1String("Project removed. Local files were kept."); }));
   EXPECT_TRUE(registered().empty());
   EXPECT_TRUE(readTextFile(ProjectRegistryService::tombstonePathOf(registryFile())).contains(demo.id().toUtf8()));
   EXPECT_TRUE(QFileInfo(moved + QStringLiteral("/manifest/project.json")).isFile()) << "kept for recovery";

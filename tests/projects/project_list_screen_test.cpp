@@ -22,7 +22,7 @@ namespace zelk {
 namespace {
 
 using testing::blockingWait;
-using testing::eventually;
+using testing::waitUntil;
 
 class ProjectListScreenTest : public testing::ProjectStoreTest {
  protected:
@@ -35,7 +35,7 @@ class ProjectListScreenTest : public testing::ProjectStoreTest {
   }
   ProjectCard* cardOf(const ProjectModel& project) {
     ProjectCard* card = nullptr;
-    eventually([&] { return (card = find<ProjectCard>(QStringLiteral("project-card-") + project.id())) != nullptr; });
+    waitUntil([&] { return (card = find<ProjectCard>(QStringLiteral("project-card-") + project.id())) != nullptr; });
     return card;
   }
   static QStringList menuEntries(ProjectCard* card) {
@@ -89,14 +89,14 @@ TEST_F(ProjectListScreenTest, ShowsEveryProjectAsACardInRegistryOrderAndOpensIt)
 
 TEST_F(ProjectListScreenTest, EmptyAndFailedListsKeepTheWayToANewProject) {
   showList();
-  ASSERT_TRUE(eventually([&] { return find<ProjectEmptyState>() != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return find<ProjectEmptyState>() != nullptr; }));
   QTest::mouseClick(find<QWidget>(QStringLiteral("empty-create-project-button")), Qt::LeftButton);
   EXPECT_EQ(locations, QStringList{"/projects/create"});
 
   faults.failLists = true;
   container->invalidate(projectControllerProvider);
   ThemedLabel* error = nullptr;
-  ASSERT_TRUE(eventually([&] { return (error = find<ThemedLabel>(QStringLiteral("project-list-error"))) != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return (error = find<ThemedLabel>(QStringLiteral("project-list-error"))) != nullptr; }));
   EXPECT_TRUE(error->fullText().contains(QStringLiteral("list unreadable"))) << error->fullText().toStdString();
   EXPECT_EQ(find<ProjectEmptyState>(), nullptr);
   QTest::mouseClick(find<QWidget>(QStringLiteral("new-project-button")), Qt::LeftButton);
@@ -127,7 +127,7 @@ TEST_F(ProjectListScreenTest, DeleteIsEnabledOnlyForTheExactNameAndCancelChanges
   showList();
   choose(cardOf(saga), QStringLiteral("delete"));
   DeleteProjectDialog* dialog = nullptr;
-  ASSERT_TRUE(eventually([&] { return (dialog = find<DeleteProjectDialog>()) != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return (dialog = find<DeleteProjectDialog>()) != nullptr; }));
   EXPECT_EQ(dialog->deleteButton()->objectName(), QStringLiteral("confirm-delete-project-button"));
   EXPECT_TRUE(dialog->findChild<ThemedLabel*>(QStringLiteral("delete-project-warning"))
                   ->fullText()
@@ -146,7 +146,7 @@ TEST_F(ProjectListScreenTest, DeleteIsEnabledOnlyForTheExactNameAndCancelChanges
   EXPECT_TRUE(dialog->isVisible()) << "Enter does not confirm a name that differs";
 
   QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cancel-delete-project-button")), Qt::LeftButton);
-  ASSERT_TRUE(eventually([&] { return find<DeleteProjectDialog>() == nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return find<DeleteProjectDialog>() == nullptr; }));
   testing::drainEvents();
   EXPECT_EQ(registered(), std::vector<ProjectModel>{saga});
   EXPECT_TRUE(screen.notice().isEmpty());
@@ -172,7 +172,7 @@ TEST_F(ProjectListScreenTest, ACoverChosenOnTheCardShowsThereAndFailuresEndInANo
   showList();
   dialogs->answer(image(QStringLiteral("Sky.PNG")));
   choose(cardOf(saga), QStringLiteral("cover"));
-  ASSERT_TRUE(eventually([&] {
+  ASSERT_TRUE(waitUntil([&] {
     auto* cover = find<ProjectCoverView>(QStringLiteral("project-card-cover-") + saga.id());
     return cover != nullptr && cover->showsImage();
   }));
@@ -182,7 +182,7 @@ TEST_F(ProjectListScreenTest, ACoverChosenOnTheCardShowsThereAndFailuresEndInANo
   const std::vector<ProjectModel> before = registered();
   dialogs->answer(folder(QStringLiteral("Pictures")) + QStringLiteral("/gone.png"));
   choose(cardOf(saga), QStringLiteral("cover"));
-  ASSERT_TRUE(eventually([&] { return !screen.notice().isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return !screen.notice().isEmpty(); }));
   EXPECT_TRUE(screen.notice().startsWith(QStringLiteral("Cover tidak bisa dipasang: ")))
       << screen.notice().toStdString();
 
@@ -190,7 +190,7 @@ TEST_F(ProjectListScreenTest, ACoverChosenOnTheCardShowsThereAndFailuresEndInANo
   const QString blocked = image(QStringLiteral("not-a-folder.png"));
   dialogs->answer(blocked);
   choose(cardOf(saga), QStringLiteral("move"));
-  ASSERT_TRUE(eventually([&] { return screen.notice().startsWith(QStringLiteral("Tidak dapat memindah proyek: ")); }))
+  ASSERT_TRUE(waitUntil([&] { return screen.notice().startsWith(QStringLiteral("Tidak dapat memindah proyek: ")); }))
       << screen.notice().toStdString();
   EXPECT_EQ(registered(), before);
   EXPECT_TRUE(QFileInfo(saga.localPath()).isDir());

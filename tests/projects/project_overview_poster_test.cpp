@@ -17,7 +17,7 @@ namespace zelk {
 namespace {
 
 using testing::blockingWait;
-using testing::eventually;
+using testing::waitUntil;
 
 class ProjectOverviewPosterTest : public testing::ProjectStoreTest {
  protected:
@@ -28,7 +28,7 @@ class ProjectOverviewPosterTest : public testing::ProjectStoreTest {
   }
   ProjectOverviewPoster* showPoster() {
     auto* poster = screen.show(new ProjectOverviewPoster(*container));
-    EXPECT_TRUE(eventually([poster] { return poster->poster() != nullptr; }));
+    EXPECT_TRUE(waitUntil([poster] { return poster->poster() != nullptr; }));
     return poster;
   }
   // Searches the window and the poster's page, which a graphics view shows.
@@ -71,7 +71,7 @@ TEST_F(ProjectOverviewPosterTest, ShowsTheOpenProjectsFiguresCastFactionsAndEras
 
   showPoster();
   // The poster shows zeros until the figures are read, then again with them.
-  ASSERT_TRUE(eventually([&] { return accessibleText(QStringLiteral("overview-progress-words")) == "1,234"; }));
+  ASSERT_TRUE(waitUntil([&] { return accessibleText(QStringLiteral("overview-progress-words")) == "1,234"; }));
   testing::drainEvents();
   EXPECT_EQ(find<ThemedLabel>(QStringLiteral("poster-title"))->fullText(), QStringLiteral("DEMO"));
   EXPECT_EQ(accessibleText(QStringLiteral("overview-progress-chapters")), QStringLiteral("1"));
@@ -121,20 +121,20 @@ TEST_F(ProjectOverviewPosterTest, TheCoverSlotSetsTheProjectCoverAndReportsAFail
   showPoster();
   auto* slot = find<ProjectCoverSlot>(QStringLiteral("project-cover-slot"));
   ASSERT_NE(slot, nullptr);
-  ASSERT_TRUE(eventually([&] { return find<PosterImageSlot>(QStringLiteral("project-cover")) != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return find<PosterImageSlot>(QStringLiteral("project-cover")) != nullptr; }));
   EXPECT_EQ(slot->coverPath(), std::nullopt);
 
   dialogs->answer(image(QStringLiteral("cover.jpg")));
   QTest::mouseClick(find<PosterImageSlot>(QStringLiteral("project-cover")), Qt::LeftButton);
-  ASSERT_TRUE(eventually([&] { return slot->coverPath().has_value(); }));
+  ASSERT_TRUE(waitUntil([&] { return slot->coverPath().has_value(); }));
   const ProjectModel stored = registered().at(0);
   ASSERT_TRUE(stored.thumbnailPath().has_value());
   EXPECT_EQ(*slot->coverPath(), demo.localPath() + QLatin1Char('/') + *stored.thumbnailPath());
-  EXPECT_TRUE(eventually([&] { return slot->slot()->showsImage(); }));
+  EXPECT_TRUE(waitUntil([&] { return slot->slot()->showsImage(); }));
 
   dialogs->answer(folder(QStringLiteral("Pictures")) + QStringLiteral("/missing.png"));
   QTest::mouseClick(slot->slot(), Qt::LeftButton);
-  ASSERT_TRUE(eventually([&] { return !screen.notice().isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return !screen.notice().isEmpty(); }));
   EXPECT_TRUE(screen.notice().startsWith(QStringLiteral("Cover not saved: "))) << screen.notice().toStdString();
   EXPECT_EQ(registered().at(0), stored);
   EXPECT_TRUE(slot->coverPath().has_value()) << "the previous cover stays";

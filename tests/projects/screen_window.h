@@ -2,10 +2,9 @@
 // A window with a notice host around the screen under test, and the event
 // loop run until something holds.
 #include "app/shell/notice_host.h"
-#include "support/async/blocking_wait.h"
+#include "support/async/wait_until.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -13,19 +12,6 @@
 #include <functional>
 
 namespace zelk::testing {
-
-// False when `done` still does not hold after the hang guard (never a
-// measurement).
-inline bool eventually(const std::function<bool()>& done) {
-  QElapsedTimer guard;
-  guard.start();
-  while (!done()) {
-    if (guard.elapsed() > kHangGuardMilliseconds) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  return true;
-}
 
 class ScreenWindow {
  public:

@@ -11,6 +11,7 @@
 #include "core/state/provider_container.h"
 #include "features/projects/application/project_status_figures.h"
 #include "projectsession/session_fixture.h"
+#include "support/async/wait_until.h"
 #include "support/fake_preferences.h"
 
 #include <QCoreApplication>
@@ -22,19 +23,6 @@
 #include <memory>
 
 namespace zelk::testing {
-
-// Runs the event loop until `done` holds; false when it still does not after
-// a guard time (never a measurement).
-inline bool waitUntil(const std::function<bool()>& done) {
-  QElapsedTimer guard;
-  guard.start();
-  while (!done()) {
-    if (guard.elapsed() > kHangGuardMilliseconds) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  return true;
-}
 
 class ScriptedManager final : public ProjectSessionManager {
  public:
