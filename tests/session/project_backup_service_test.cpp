@@ -1,5 +1,7 @@
 #include "core/crypto/crypto.h"
 #include "core/errors.h"
+#include "core/json/json.h"
+#include "core/persistence/content_fingerprints.h"
 #include "core/persistence/project_backup_service.h"
 #include "core/persistence/restore_areas.h"
 #include "core/persistence/restore_staging_journal.h"
@@ -14,6 +16,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace zelk {
 namespace {
@@ -78,6 +81,58 @@ TEST_F(BackupTest, CreateCopiesThePayloadAndRecordsItsDigests) {
                                                    {"workspaces/novel/deep/", ""},
                                                    {"workspaces/novel/deep/er.txt", "deep"},
                                                    {"workspaces/novel/w.json", "workspace old"}}));
+}
+
+// Files are copied several at a time; each digest must still be that of its
+// own file.
+TEST_F(BackupTest, EveryCopiedFileIsRecordedWithItsOwnDigest) {
+  std::map<QString, QString> expected{{"b.txt", sha256Hex("b old")}, {"images/a.png", sha256Hex("image old")}};
+  for (int i = 0; i < 300; ++i) {
+    const QString relative = QStringLiteral("many/f%1/file-%2.bin").arg(i % 7).arg(i);
+    const QByteArray content = QByteArray::number(i).repeated(1 + i * 37);
+    writeTextFile(m_f.at("assets/" + relative), content);
+    expected[relative] = sha256Hex(content);
+  }
+  const QString folder = backup(m_service);
+  const Json metadata = parseJson(readTextFile(folder + "/backup.json"));
+  std::map<QString, QString> recorded;
+  for (const auto& [relative, digest] : metadata["assetFiles"].items()) {
+    recorded[QString::fromStdString(relative)] = QString::fromStdString(digest.get<std::string>());
+  }
+  EXPECT_EQ(recorded, expected);
+  EXPECT_EQ(directoryFingerprints(folder + "/assets"), expected);
+}
+
+TEST_F(BackupTest, LinksInsideThePackageAreCopiedAsWhatTheyLeadTo) {
+  ASSERT_TRUE(QFile::link(m_f.at("assets/images/a.png"), m_f.at("assets/alias.png")));
+  ASSERT_TRUE(QFile::link(m_f.at("assets/images"), m_f.at("assets/again")));
+  const QString folder = backup(m_service);
+  EXPECT_EQ(readTextFile(folder + "/assets/alias.png"), "image old");
+  EXPECT_EQ(readTextFile(folder + "/assets/again/a.png"), "image old");
+  EXPECT_FALSE(QFileInfo(folder + "/assets/again").isSymLink());
+  const Json metadata = parseJson(readTextFile(folder + "/backup.json"));
+  EXPECT_EQ(metadata["assetFiles"]["again/a.png"], toStd(sha256Hex("image old")));
+}
+
+TEST_F(BackupTest, ALinkOutOfThePackageOrBackIntoItsOwnFolderFailsTheBackup) {
+  const std::vector<std::pair<QString, QString>> links{
+      {"assets/elsewhere.txt", "outside"},  // leads out of the package
+      {"assets/images/up", "assets"},       // would copy itself without end
+  };
+  for (const auto& [link, target] : links) {
+    SCOPED_TRACE(link.toStdString());
+    const QString targetPath = target == "outside" ? m_f.outside("elsewhere.txt") : m_f.at(target);
+    if (target == "outside") writeTextFile(targetPath, "elsewhere");
+    ASSERT_TRUE(QFile::link(targetPath, m_f.at(link)));
+    try {
+      backup(m_service);
+      ADD_FAILURE() << "the backup went through";
+    } catch (const FileSystemException& error) {
+      EXPECT_EQ(error.kind(), FileSystemErrorKind::AccessDenied);
+    }
+    EXPECT_TRUE(backups().isEmpty());
+    QFile::remove(m_f.at(link));
+  }
 }
 
 TEST_F(BackupTest, RestorePutsTheBackupInPlaceAndKeepsAnEmergencyBackup) {

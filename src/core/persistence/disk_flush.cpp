@@ -49,4 +49,17 @@ void flushTree(const QString& root) {
   flushFolder(root);
 }
 
+void flushFileSystemOf(const QString& path) {
+#ifdef __linux__
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw FileSystemException::fromErrno(errno, QStringLiteral("Cannot flush file system"), path);
+  const int synced = ::syncfs(fd);
+  const int error = errno;
+  ::close(fd);
+  if (synced != 0) throw FileSystemException::fromErrno(error, QStringLiteral("Cannot flush file system"), path);
+#else
+  flushTree(path);
+#endif
+}
+
 }  // namespace zelk

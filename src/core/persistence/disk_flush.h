@@ -13,5 +13,9 @@ void flushFolder(const QString& folder);
 // Flushes every regular file and every folder of a tree, the root included.
 // Links are neither followed nor flushed. A missing path is not an error.
 void flushTree(const QString& root);
+// Flushes everything written on the file system that holds `path`: one call
+// for a large copy made without flushes, instead of one flush per file. Where
+// the system has no such call, the tree at `path` is flushed.
+void flushFileSystemOf(const QString& path);
 
 }  // namespace zelk

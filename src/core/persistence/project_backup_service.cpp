@@ -2,6 +2,7 @@
 
 #include "core/async/worker.h"
 #include "core/crypto/crypto.h"
+#include "core/persistence/backup_tree_copy.h"
 #include "core/json/json.h"
 #include "core/persistence/content_fingerprints.h"
 #include "core/persistence/disk_flush.h"
@@ -140,16 +141,17 @@ QString ProjectBackupService::createNow(const ProjectPackage& package, const QSt
   const QString folder = in(root, id);
   try {
     fs::createDirectories(folder);
-    fs::copyRecursive(package.manifestFile(), in(folder, kManifestCopy));
-    fs::copyRecursive(package.databaseFile(), in(folder, kDatabaseCopy));
-    copyDirectory(package.assetsDirectory(), in(folder, QStringLiteral("assets")));
-    copyDirectory(workspacesDirectoryOf(package), in(folder, QStringLiteral("workspaces")));
-    // The copies reach the disk before `backup.json` declares them complete.
-    flushTree(folder);
-
+    // Hashed as they are copied, and flushed once as a whole: a flush per
+    // file made large backups many times slower than the copy itself.
     Json files = Json::object();
-    files[toStd(kManifestCopy)] = toStd(fileDigest(in(folder, kManifestCopy)));
-    files[toStd(kDatabaseCopy)] = toStd(fileDigest(in(folder, kDatabaseCopy)));
+    files[toStd(kManifestCopy)] = toStd(copyFileHashed(package.manifestFile(), in(folder, kManifestCopy)));
+    files[toStd(kDatabaseCopy)] = toStd(copyFileHashed(package.databaseFile(), in(folder, kDatabaseCopy)));
+    const FileDigestMap assetFiles = copyTreeHashed(package.assetsDirectory(), in(folder, QStringLiteral("assets")));
+    const FileDigestMap workspaceFiles =
+        copyTreeHashed(workspacesDirectoryOf(package), in(folder, QStringLiteral("workspaces")));
+    // The copies reach the disk before `backup.json` declares them complete.
+    flushFileSystemOf(folder);
+
     Json metadata = Json::object();
     metadata["id"] = toStd(id);
     metadata["projectId"] = toStd(package.projectId());
@@ -159,10 +161,8 @@ QString ProjectBackupService::createNow(const ProjectPackage& package, const QSt
     metadata["createdAt"] = toStd(m_clock.nowUtc().toIso8601String());
     metadata["note"] = toStd(note);
     metadata["files"] = std::move(files);
-    metadata["workspaceFiles"] =
-        digestObject(directoryFingerprints(in(folder, QStringLiteral("workspaces")), LinkPolicy::countLinkedFiles));
-    metadata["assetFiles"] =
-        digestObject(directoryFingerprints(in(folder, QStringLiteral("assets")), LinkPolicy::countLinkedFiles));
+    metadata["workspaceFiles"] = digestObject(workspaceFiles);
+    metadata["assetFiles"] = digestObject(assetFiles);
     // Whole or absent: a folder without `backup.json` is known to be
     // incomplete and is removed at the next open.
     const QString temporary = in(folder, kMetadataFile + QStringLiteral(".tmp"));

@@ -55,7 +55,11 @@ QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
 bool lstatPath(const QString& path, struct stat& info) { return ::lstat(native(path).constData(), &info) == 0; }
 
-void copyFileContents(const QString& source, const QString& destination, const struct stat& info) {
+// Copies the bytes; `chunk` sees each block as it is written. With `flush`
+// the copy is on the disk when this returns; without, its writeback is
+// started so that one later flush of the whole copy has little left to do.
+void copyFileContents(const QString& source, const QString& destination, const struct stat& info, bool flush,
+                      const ChunkObserver& chunk = {}) {
   const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
   if (in < 0) fail("Cannot open file", source);
   const int out =
@@ -90,8 +94,16 @@ void copyFileContents(const QString& source, const QString& destination, const s
       }
       written += w;
     }
+    if (chunk) chunk(buffer.get(), static_cast<size_t>(n));
   }
   ::close(in);
+  if (!flush) {
+#ifdef __linux__
+    ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    if (::close(out) != 0) fail("Cannot close file", destination);
+    return;
+  }
   // The copy may be published by a rename or outlive its source: its bytes
   // reach the disk before the caller goes on.
   if (::fsync(out) != 0) {
@@ -121,7 +133,7 @@ void copyEntry(const QString& treeRoot, const QString& source, const QString& de
     }
     syncDirectory(destination);
   } else if (S_ISREG(info.st_mode)) {
-    copyFileContents(source, destination, info);
+    copyFileContents(source, destination, info, true);
   }
   // Sockets, pipes and devices are not project content; they are skipped.
 }
@@ -216,7 +228,13 @@ void removeFile(const QString& path) {
 void copyFileSynced(const QString& source, const QString& destination) {
   struct stat info {};
   if (::stat(native(source).constData(), &info) != 0) fail("Cannot read entry", source);
-  copyFileContents(source, destination, info);
+  copyFileContents(source, destination, info, true);
+}
+
+void copyFileUnflushed(const QString& source, const QString& destination, const ChunkObserver& chunk) {
+  struct stat info {};
+  if (::stat(native(source).constData(), &info) != 0) fail("Cannot read entry", source);
+  copyFileContents(source, destination, info, false, chunk);
 }
 
 void copyRecursive(const QString& source, const QString& destination) {

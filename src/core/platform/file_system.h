@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace zelk {
@@ -40,6 +41,11 @@ void removeFile(const QString& path);
 // Copies one regular file (links followed), replacing `destination`, and
 // flushes the copy to the disk.
 void copyFileSynced(const QString& source, const QString& destination);
+// Sees each block of a copy as it is written.
+using ChunkObserver = std::function<void(const char* data, size_t size)>;
+// Copies one regular file like copyFileSynced but leaves the flush to the
+// caller, who flushes a whole copy at once (see flushFileSystemOf).
+void copyFileUnflushed(const QString& source, const QString& destination, const ChunkObserver& chunk = {});
 // Copies a file or a folder tree. Symbolic links that lead inside the tree
 // are followed; one that leads out of it stops the copy with AccessDenied.
 // When it returns, every file and folder of the copy and the copy's own
