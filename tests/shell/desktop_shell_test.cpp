@@ -145,7 +145,7 @@ TEST_F(DesktopShellTest, WorkspaceKeysReachTabsAndPanesOnlyInTheWorkspace) {
   ASSERT_NE(find(QStringLiteral("workspace-layout-shell")), nullptr);
   QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
   drainEvents();
-  EXPECT_EQ(tabs->state().activeTabId, QStringLiteral("c"));
+  EXPECT_EQ(tabs->state().activeId, QStringLiteral("c"));
   QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
   drainEvents();
   ASSERT_EQ(tabs->state().tabs.size(), 1u);
