@@ -7,7 +7,6 @@
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_theme_context.h"
-#include "design_system/zelk_theme_data.h"
 #include "features/projects/presentation/project_notice.h"
 #include "features/workspace/application/global_search_launcher.h"
 

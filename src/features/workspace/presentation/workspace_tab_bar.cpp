@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace zelk {
 
@@ -120,6 +121,7 @@ WorkspaceTabBar::WorkspaceTabBar(TabAction activate, TabAction close, TabAction 
   m_scroll->viewport()->setAutoFillBackground(false);
   m_row->setAutoFillBackground(false);
   layout->addWidget(m_scroll);
+  m_scroll->viewport()->installEventFilter(this);
   connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, this, [this] {
     update();
     for (QWidget* tab : m_row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) tab->update();
@@ -143,6 +145,14 @@ void WorkspaceTabBar::setTabs(const WorkspaceTabsState& state) {
     m_row->adjustSize();
     m_scroll->ensureWidgetVisible(active, 0, 0);
   }
+}
+
+bool WorkspaceTabBar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != m_scroll->viewport() || event->type() != QEvent::Wheel) return QWidget::eventFilter(watched, event);
+  QScrollBar* bar = m_scroll->horizontalScrollBar();
+  const QPoint delta = static_cast<QWheelEvent*>(event)->angleDelta();
+  bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()));
+  return true;
 }
 
 void WorkspaceTabBar::paintEvent(QPaintEvent*) {

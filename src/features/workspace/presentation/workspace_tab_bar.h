@@ -31,6 +31,8 @@ class WorkspaceTabBar final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // The strip has no scroll bar; the wheel moves it sideways.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   TabAction m_activate;
