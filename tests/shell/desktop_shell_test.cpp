@@ -130,9 +130,10 @@ TEST_F(DesktopShellTest, FailedSaveIsToldAndLeavesTheChipUnsaved) {
 TEST_F(DesktopShellTest, WorkspaceKeysReachTabsAndPanesOnlyInTheWorkspace) {
   const auto tabs = container->notifier(workspaceTabsProvider);
   for (const char* id : {"a", "b", "c"}) {
-    tabs->open({QString::fromUtf8(id), QString::fromUtf8(id), AssetType::character, QString::fromUtf8(id)});
+    const QString asset = QString::fromUtf8(id);
+    tabs->open({workspaceTabId(AssetType::character, asset), asset, AssetType::character, asset});
   }
-  tabs->activate(QStringLiteral("b"));
+  tabs->activate(QStringLiteral("character:b"));
 
   showDesktop(new QLabel(QStringLiteral("routed screen")));
   QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
@@ -145,11 +146,11 @@ TEST_F(DesktopShellTest, WorkspaceKeysReachTabsAndPanesOnlyInTheWorkspace) {
   ASSERT_NE(find(QStringLiteral("workspace-layout-shell")), nullptr);
   QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
   drainEvents();
-  EXPECT_EQ(tabs->state().activeTabId, QStringLiteral("c"));
+  EXPECT_EQ(tabs->state().activeId, QStringLiteral("character:c"));
   QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
   drainEvents();
   ASSERT_EQ(tabs->state().tabs.size(), 1u);
-  EXPECT_EQ(tabs->state().tabs.front().id, QStringLiteral("c"));
+  EXPECT_EQ(tabs->state().tabs.front().id, QStringLiteral("character:c"));
 
   const struct {
     Qt::Key key;

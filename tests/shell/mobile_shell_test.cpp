@@ -3,7 +3,7 @@
 // before it navigates, and only the navigation bar moves the selection.
 #include "app/shell/zelk_mobile_shell.h"
 #include "core/selection/selection_controller.h"
-#include "features/workspace/application/workspace_section_provider.h"
+#include "features/workspace/application/workspace_section_controller.h"
 #include "shell/desktop_shell_fixture.h"
 
 #include <QLabel>
@@ -77,7 +77,7 @@ TEST_F(MobileShellTest, CharactersFocusTheCharacterBoardOfTheOpenProject) {
   press(QStringLiteral("mobile-nav-characters"));
   EXPECT_EQ(shown(), QStringLiteral("/workspace"));
   EXPECT_EQ(shell->selectedIndex(), 3);
-  EXPECT_EQ(container->read(workspaceSectionProvider).sectionOf(WorkspaceKind::character), QStringLiteral("Profile"));
+  EXPECT_EQ(container->read(workspaceSectionProvider).sectionOf(WorkspaceKind::character), QStringLiteral("Overview"));
   EXPECT_EQ(container->read(selectionProvider), std::nullopt) << "a selection of another kind goes";
 }
 

@@ -36,6 +36,8 @@
 #include "features/project_resilience/data/project_resilience_repository.h"
 #include "features/project_resilience/presentation/project_resilience_workspace_screen.h"
 #include "features/task_center/presentation/project_task_center_screen.h"
+#include "core/selection/selection_controller.h"
+#include "features/workspace/presentation/global_search_sheet.h"
 #include "support/temp_folders.h"
 
 #include <QDir>
@@ -237,6 +239,11 @@ class Tour : public testing::ShellTest {
         {"desktop-shell-workspace", shellFor(m_project), shellOpen(m_project, false)},
         {"mobile-shell-workspace", narrow(shellFor(m_project)), shellOpen(m_project, false)},
         {"mobile-shell-more-sheet", narrow(shellFor(m_project)), shellOpen(m_project, true)},
+        // Workspace tabs of three selected assets, and the project search
+        // sheet with hits and with none.
+        {"workspace-tabs", shellFor(m_project), workspaceWith(QString())},
+        {"global-search-results", shellFor(m_project), workspaceWith(QStringLiteral("ar"))},
+        {"global-search-none", shellFor(m_project), workspaceWith(QStringLiteral("zzz"))},
         // Settings: the hub with a project open, and the storage screen after a probe.
         {"settings-hub-with-project",
          [] {
@@ -254,6 +261,52 @@ class Tour : public testing::ShellTest {
            screen->findChild<QPushButton*>(QStringLiteral("storage-probe-run"))->click();
            return screen;
          }},
+    };
+  }
+
+  // Ready once the open workspace shows three named tabs and, with a query,
+  // the search sheet has run it.
+  std::function<bool(QWidget*)> workspaceWith(const QString& query) {
+    auto step = std::make_shared<int>(0);
+    return [this, query, step](QWidget* root) {
+      const auto value = container->read(projectSessionProvider);
+      const std::shared_ptr<ProjectSession> session = value.valueOrNull() ? *value.valueOrNull() : nullptr;
+      if (session == nullptr || root->findChild<QWidget*>(QStringLiteral("top-bar-search")) == nullptr) return false;
+      if (*step == 0) {
+        const char* const assets[][3] = {{"tour-c1", "Ilse Varn", "character"},
+                                         {"tour-e1", "Harbour of Arrow Reeds", "environment"},
+                                         {"tour-p1", "Tidal Arcana", "powerSystem"},
+                                         {"tour-c2", "Wren of the Salt Roads", "character"}};
+        for (const auto& [id, name, type] : assets) {
+          session->database().execute(
+              QStringLiteral("INSERT OR IGNORE INTO assets (id, project_id, name, type, created_at, updated_at) "
+                             "VALUES (?, ?, ?, ?, 0, 0)"),
+              {id, m_project, name, type});
+        }
+        for (const auto& [id, name, type] : assets) {
+          if (QLatin1String(id) == "tour-c2") continue;
+          container->notifier(selectionProvider)
+              ->select(SelectionModel{id, *assetTypeFromName(QString::fromUtf8(type)), m_project});
+        }
+        *step = 1;
+        return false;
+      }
+      if (query.isEmpty()) return true;
+      auto* sheet = root->findChild<GlobalSearchSheet*>();
+      if (*step == 1) {
+        root->findChild<QAbstractButton*>(QStringLiteral("top-bar-search"))->click();
+        *step = 2;
+        return false;
+      }
+      if (sheet == nullptr) return false;
+      if (*step == 2) {
+        sheet->field()->setText(query);
+        root->findChild<QPushButton*>(QStringLiteral("global-search-button"))->click();
+        *step = 3;
+        return false;
+      }
+      // Nothing found leaves the prompt: a few turns for the search to end.
+      return !sheet->hits().isEmpty() || ++*step > 8;
     };
   }
 

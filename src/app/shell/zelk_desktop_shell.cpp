@@ -18,6 +18,7 @@
 #include "features/workspace/application/workspace_tab_sync.h"
 #include "features/workspace/presentation/explorer_panel.h"
 #include "features/workspace/presentation/inspector_panel.h"
+#include "features/workspace/presentation/open_project_search.h"
 #include "features/workspace/presentation/workspace_layout_shell.h"
 #include "features/workspace/presentation/workspace_panel.h"
 #include "features/workspace/presentation/workspace_tab_bar.h"
@@ -208,6 +209,7 @@ void ZelkDesktopShell::rebuildTopBar() {
     inputs.undo = [this] { undo(); };
     inputs.redo = [this] { redo(); };
     inputs.save = [this] { save(); };
+    inputs.search = [this] { openProjectSearch(this, *m_setup.providers, m_session); };
   }
   auto* bar = new ZelkTopBar(std::move(inputs), this);
   if (m_topBar != nullptr) {
@@ -272,12 +274,12 @@ QCoro::Task<void> ZelkDesktopShell::runSave(QPointer<ZelkDesktopShell> self, std
 
 void ZelkDesktopShell::closeActiveTab() {
   auto tabs = m_setup.providers->notifier(workspaceTabsProvider);
-  if (const std::optional<QString> active = tabs->state().activeTabId) tabs->close(*active);
+  if (const std::optional<QString> active = tabs->state().activeId) tabs->close(*active);
 }
 
 void ZelkDesktopShell::closeOtherTabs() {
   auto tabs = m_setup.providers->notifier(workspaceTabsProvider);
-  if (const std::optional<QString> active = tabs->state().activeTabId) tabs->closeOthers(*active);
+  if (const std::optional<QString> active = tabs->state().activeId) tabs->closeOthers(*active);
 }
 
 void ZelkDesktopShell::sendLayoutCommand(LayoutShellCommandKind kind) {

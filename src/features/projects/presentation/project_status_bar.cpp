@@ -4,7 +4,7 @@
 #include "core/state/provider_watcher.h"
 #include "features/projects/application/project_status_figures.h"
 #include "features/projects/domain/project_status_figure_texts.h"
-#include "features/workspace/application/workspace_section_provider.h"
+#include "features/workspace/application/workspace_section_controller.h"
 #include "features/workspace/application/workspace_tab_controller.h"
 #include "features/workspace/domain/workspace_board_crumbs.h"
 #include "features/workspace/domain/workspace_type_label.h"
@@ -19,7 +19,7 @@ QStringList projectStatusSegments(const QString& projectId, const QString& proje
                                   const WorkspaceSectionState& sections) {
   QStringList segments{projectName};
   if (const WorkspaceTab* tab = tabs.activeTab()) {
-    segments << workspaceTypeLabel(tab->kind) << tab->title;
+    segments << workspaceTypeLabel(tab->assetType) << tab->title;
     return segments;
   }
   std::optional<AssetType> kind;

@@ -3,7 +3,7 @@
 #include "core/persistence/project_session_controller.h"
 #include "core/selection/selection_controller.h"
 #include "core/state/provider_container.h"
-#include "features/workspace/application/workspace_section_provider.h"
+#include "features/workspace/application/workspace_section_controller.h"
 
 namespace zelk {
 
@@ -29,10 +29,8 @@ std::optional<std::pair<WorkspaceKind, QString>> boardSection(AssetType type) {
 
 void focusExplorerAsset(ProviderContainer& providers, AssetType type) {
   if (const auto section = boardSection(type)) {
-    auto sections = providers.notifier(workspaceSectionProvider);
-    WorkspaceSectionState next = sections->state();
-    next.active[section->first] = section->second;
-    sections->set(next);
+    // Stored in canonical form: "Locations" becomes the board's "Location".
+    providers.notifier(workspaceSectionProvider)->activate(section->first, section->second);
   }
   const std::optional<QString> projectId = providers.read(currentProjectIdProvider);
   // The explorer's lists re-select what was remembered once they load; until

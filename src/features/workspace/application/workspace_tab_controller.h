@@ -1,7 +1,7 @@
 #pragma once
-// The workspace's open tabs behind `workspaceTabsProvider`. The desktop
-// shell closes tabs from the keyboard and the tab strip activates and closes
-// them; the status bar names the active one.
+// The workspace's open tabs behind `workspaceTabsProvider`, for the whole
+// run (tabs are never stored). The tab sync keeps them in step with the
+// selection; the desktop shell's strip and keys activate and close them.
 #include "core/state/notifier.h"
 #include "features/workspace/domain/workspace_tabs_state.h"
 
@@ -11,14 +11,20 @@ class WorkspaceTabController final : public Notifier<WorkspaceTabsState> {
  public:
   WorkspaceTabsState build() override { return {}; }
 
-  // Adds the tab at the end, or finds the one with its id, and shows it.
+  // Appends the tab unless one with its id is open (that one keeps its
+  // title), and makes it active.
   void open(const WorkspaceTab& tab);
-  // The tab now at the closed one's place (the last one when it was last)
-  // takes over when the active tab closes. An unknown id changes nothing.
-  void close(const QString& tabId);
-  // Only that tab stays, active; an unknown id closes every tab.
-  void closeOthers(const QString& tabId);
-  void activate(const QString& tabId);
+  // An id that is not open changes nothing.
+  void activate(const QString& id);
+  void deactivate();
+  // When the active tab closes, the tab now at its place takes over (the
+  // last one when it was last). An id that is not open changes nothing.
+  void close(const QString& id);
+  // Only that tab stays, active; an id that is not open closes every tab.
+  void closeOthers(const QString& id);
+  void closeAll();
+  // Nothing when the tab is not open or already has that title.
+  void retitle(const QString& id, const QString& title);
 };
 
 inline const NotifierProvider<WorkspaceTabController> workspaceTabsProvider{"workspaceTabsProvider"};

@@ -8,12 +8,9 @@
 
 namespace zelk {
 
-// The worldbuilding board's sections, in board order.
-const QStringList& worldbuildingSections();
-
-// Where the board of `kind` stands: "Worldbuilding" and its active section
-// (the first one while none is chosen) for the kinds that board shows;
-// nothing for the others.
-QStringList workspaceBoardCrumbs(std::optional<AssetType> kind, const WorkspaceSectionState& sections);
+// Where the worldbuilding board stands for the world collections (faction,
+// timeline, species, technology, power system): "Worldbuilding" and the
+// section it shows. Nothing for every other type and for none.
+QStringList workspaceBoardCrumbs(std::optional<AssetType> type, const WorkspaceSectionState& sections);
 
 }  // namespace zelk

@@ -1,6 +1,7 @@
 #pragma once
-// The section each workspace board shows ("Outline" of the novel board,
-// "Timeline" of the worldbuilding board, ...); none until one is chosen.
+// The section each kind of centre workspace shows, after its label has been
+// made canonical. One label per kind for the whole run: it is kept across
+// projects and never written to disk.
 #include <QString>
 
 #include <map>
@@ -8,18 +9,23 @@
 
 namespace zelk {
 
-enum class WorkspaceKind { novel, character, worldbuilding };
+enum class WorkspaceKind { novel, character, worldbuilding, asset };
 
-struct WorkspaceSectionState {
-  std::map<WorkspaceKind, QString> active;
+// "WorkspaceKind." followed by the value's name.
+QString workspaceKindText(WorkspaceKind kind);
 
-  std::optional<QString> sectionOf(WorkspaceKind kind) const {
-    const auto found = active.find(kind);
-    if (found == active.end()) return std::nullopt;
-    return found->second;
-  }
+class WorkspaceSectionState {
+ public:
+  std::optional<QString> sectionOf(WorkspaceKind kind) const;
+  // A new state with the canonical form of `label` stored for `kind`.
+  WorkspaceSectionState activate(WorkspaceKind kind, const QString& label) const;
+
+  const std::map<WorkspaceKind, QString>& sections() const { return m_sections; }
 
   friend bool operator==(const WorkspaceSectionState&, const WorkspaceSectionState&) = default;
+
+ private:
+  std::map<WorkspaceKind, QString> m_sections;
 };
 
 }  // namespace zelk

@@ -28,42 +28,42 @@ QFont WorkspaceStatusBar::barFont() const {
   return font;
 }
 
+QList<WorkspaceStatusBar::Piece> WorkspaceStatusBar::crumbPieces() const {
+  if (m_segments.isEmpty()) return {};
+  const ZelkPalette& palette = ZelkThemeContext::palette();
+  QStringList head = m_segments;
+  const QString last = head.takeLast();
+  QList<Piece> pieces;
+  if (!head.isEmpty()) pieces.push_back({head.join(kSegmentSeparator) + kSegmentSeparator, palette.textMuted});
+  pieces.push_back({last, palette.textSecondary});
+  return pieces;
+}
+
 void WorkspaceStatusBar::paintEvent(QPaintEvent*) {
   const ZelkPalette& palette = ZelkThemeContext::palette();
   QPainter painter(this);
   painter.fillRect(rect(), palette.panel);
-  painter.fillRect(QRect(0, 0, width(), 1), palette.divider);
+  painter.fillRect(QRect(0, 0, width(), 1), palette.border);
   painter.setFont(barFont());
   const QFontMetrics metrics(painter.font());
   const QRect inner = rect().adjusted(kSidePadding, 1, -kSidePadding, 0);
+  const int shared = std::max(0, inner.width() - kGap);
+  const int leftWidth = shared * 3 / 5;
+  const int rightWidth = shared - leftWidth;
 
-  // Left: three fifths of the width; the trail before the last segment in
-  // the main colour, the last one in the quieter one.
-  const int leftWidth = inner.width() * 3 / 5;
-  if (!m_segments.isEmpty()) {
-    QStringList head = m_segments;
-    const QString last = head.takeLast();
-    const QString prefix = head.isEmpty() ? QString() : head.join(kSegmentSeparator) + kSegmentSeparator;
-    QRect area(inner.left(), inner.top(), leftWidth, inner.height());
-    const int prefixWidth = metrics.horizontalAdvance(prefix);
-    painter.setPen(palette.textPrimary);
-    if (prefixWidth >= leftWidth) {
-      painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft, metrics.elidedText(prefix + last, Qt::ElideRight,
-                                                                                  leftWidth));
-    } else {
-      painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft, prefix);
-      area.setLeft(area.left() + prefixWidth);
-      painter.setPen(palette.textSecondary);
-      painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft,
-                       metrics.elidedText(last, Qt::ElideRight, area.width()));
-    }
+  // One line, cut as a whole: the trail stays muted up to the last crumb.
+  QRect area(inner.left(), inner.top(), leftWidth, inner.height());
+  for (const Piece& piece : crumbPieces()) {
+    if (area.width() <= 0) break;
+    const int advance = metrics.horizontalAdvance(piece.text);
+    painter.setPen(piece.colour);
+    painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft,
+                     metrics.elidedText(piece.text, Qt::ElideRight, area.width()));
+    area.setLeft(area.left() + advance);
   }
 
-  // Right: after a gap, at most two fifths; each figure gets an equal share
-  // once they no longer fit whole.
-  if (!m_figures.isEmpty()) {
-    const int rightWidth = std::min(inner.width() * 2 / 5, inner.width() - leftWidth - kGap);
-    if (rightWidth <= 0) return;
+  // Each figure gets an equal share once they no longer fit whole.
+  if (!m_figures.isEmpty() && rightWidth > 0) {
     QString text = m_figures.join(kFigureSeparator);
     if (metrics.horizontalAdvance(text) > rightWidth) {
       const int separators = metrics.horizontalAdvance(kFigureSeparator) * int(m_figures.size() - 1);
@@ -72,7 +72,7 @@ void WorkspaceStatusBar::paintEvent(QPaintEvent*) {
       for (const QString& figure : m_figures) cut << metrics.elidedText(figure, Qt::ElideRight, share);
       text = cut.join(kFigureSeparator);
     }
-    painter.setPen(palette.textSecondary);
+    painter.setPen(palette.textMuted);
     painter.drawText(QRect(inner.right() - rightWidth + 1, inner.top(), rightWidth, inner.height()),
                      Qt::AlignVCenter | Qt::AlignRight, text);
   }

@@ -1,8 +1,10 @@
 #pragma once
 // The one-line bar along the foot of the workspace: where the user is, as
-// segments joined by "  ›  " (the last one quieter), and figures at the
-// right joined by "  ·  ". Both are cut with an ellipsis when space is
-// short.
+// segments joined by "  ›  " (the last one brighter than the trail), and
+// figures at the right joined by "  ·  ". Both are cut with an ellipsis
+// when space is short.
+#include <QColor>
+#include <QList>
 #include <QStringList>
 #include <QWidget>
 
@@ -23,6 +25,14 @@ class WorkspaceStatusBar final : public QWidget {
   void setContent(QStringList segments, QStringList figures);
   const QStringList& segments() const { return m_segments; }
   const QStringList& figures() const { return m_figures; }
+
+  // The left text as drawn: the trail up to the last segment, then the
+  // last segment, each in its colour.
+  struct Piece {
+    QString text;
+    QColor colour;
+  };
+  QList<Piece> crumbPieces() const;
 
   QSize sizeHint() const override;
 

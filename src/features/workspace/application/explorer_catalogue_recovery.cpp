@@ -1,0 +1,22 @@
+#include "features/workspace/application/explorer_catalogue_recovery.h"
+
+#include "core/selection/selection_controller.h"
+#include "core/state/provider_container.h"
+#include "features/workspace/application/workspace_tab_sync.h"
+
+namespace zelk {
+
+bool recoverExplorerCatalogue(ProviderContainer& providers, AssetType type, const QStringList& ids) {
+  const std::optional<WorkspaceTypeKey> intent = providers.read(workspaceIntentProvider);
+  if (!intent || intent->type != type) return false;
+  const auto selection = providers.notifier(selectionProvider);
+  if (selection->state()) return false;
+  if (const std::optional<SelectionModel> closed = providers.read(workspaceTabClosedSelectionProvider)) {
+    if (closed->type == type && closed->workspaceKey == intent->workspaceKey) return false;
+  }
+  if (ids.isEmpty() && !selection->remembersWorkspace(intent->workspaceKey, type)) return false;
+  selection->selectWorkspace(ids, intent->workspaceKey, type);
+  return true;
+}
+
+}  // namespace zelk
