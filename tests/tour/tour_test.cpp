@@ -37,6 +37,10 @@
 #include "features/project_resilience/presentation/project_resilience_workspace_screen.h"
 #include "features/task_center/presentation/project_task_center_screen.h"
 #include "support/temp_folders.h"
+#include "features/workspace/application/layout_controller.h"
+#include "features/workspace/presentation/save_layout_preset_dialog.h"
+#include "features/workspace/presentation/workspace_layout_shell.h"
+#include <QTest>
 
 #include <QDir>
 #include <QImage>
@@ -237,6 +241,28 @@ class Tour : public testing::ShellTest {
         {"desktop-shell-workspace", shellFor(m_project), shellOpen(m_project, false)},
         {"mobile-shell-workspace", narrow(shellFor(m_project)), shellOpen(m_project, false)},
         {"mobile-shell-more-sheet", narrow(shellFor(m_project)), shellOpen(m_project, true)},
+        // The workspace layout: both panels as strips, the explorer's peek, and the preset save prompt.
+        {"layout-focus-mode", shellFor(m_project), layoutArranged(shellOpen(m_project, false), [this](QWidget*) {
+           if (!container->read(layoutProvider).isFocusMode()) container->notifier(layoutProvider)->toggleFocusMode();
+           return true;
+         }), [this] { container->notifier(layoutProvider)->setLayout(PanelLayout::defaults()); }},
+        {"layout-peek", shellFor(m_project), layoutArranged(shellOpen(m_project, false), [this](QWidget* shell) {
+           container->notifier(layoutProvider)->collapseLeft();
+           auto* strip = shell->findChild<QWidget*>(QStringLiteral("collapsed-panel-explorer"));
+           if (strip != nullptr && strip->isVisible() && !qobject_cast<WorkspaceLayoutShell*>(shell)->peekSide()) {
+             QTest::mouseClick(strip, Qt::LeftButton, {}, strip->rect().center());
+           }
+           return qobject_cast<WorkspaceLayoutShell*>(shell)->peekSide().has_value();
+         }), [this] { container->notifier(layoutProvider)->setLayout(PanelLayout::defaults()); }},
+        {"layout-preset-save-dialog", [] {
+           auto* frame = new QWidget;
+           auto* column = new QVBoxLayout(frame);
+           auto* dialog = new SaveLayoutPresetDialog;
+           dialog->setWindowFlags(Qt::Widget);
+           dialog->field()->setText(QStringLiteral("Wide writing"));
+           column->addWidget(dialog, 0, Qt::AlignCenter);
+           return frame;
+         }},
         // Settings: the hub with a project open, and the storage screen after a probe.
         {"settings-hub-with-project",
          [] {
@@ -254,6 +280,15 @@ class Tour : public testing::ShellTest {
            screen->findChild<QPushButton*>(QStringLiteral("storage-probe-run"))->click();
            return screen;
          }},
+    };
+  }
+
+  // Ready once the shell's project is open and `arrange`, run on its layout shell, says the layout is set.
+  static std::function<bool(QWidget*)> layoutArranged(std::function<bool(QWidget*)> open,
+                                                     std::function<bool(QWidget*)> arrange) {
+    return [open, arrange](QWidget* root) {
+      auto* shell = root->findChild<WorkspaceLayoutShell*>();
+      return open(root) && shell != nullptr && arrange(shell);
     };
   }
 
