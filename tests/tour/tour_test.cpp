@@ -39,6 +39,10 @@
 #include "core/selection/selection_controller.h"
 #include "features/workspace/presentation/global_search_sheet.h"
 #include "support/temp_folders.h"
+#include "features/workspace/application/layout_controller.h"
+#include "features/workspace/presentation/save_layout_preset_dialog.h"
+#include "features/workspace/presentation/workspace_layout_shell.h"
+#include <QTest>
 
 #include <QDir>
 #include <QImage>
@@ -244,6 +248,28 @@ class Tour : public testing::ShellTest {
         {"workspace-tabs", shellFor(m_project), workspaceWith(QString())},
         {"global-search-results", shellFor(m_project), workspaceWith(QStringLiteral("ar"))},
         {"global-search-none", shellFor(m_project), workspaceWith(QStringLiteral("zzz"))},
+        // The workspace layout: both panels as strips, the explorer's peek, and the preset save prompt.
+        {"layout-focus-mode", shellFor(m_project), layoutArranged(shellOpen(m_project, false), [this](QWidget*) {
+           if (!container->read(layoutProvider).isFocusMode()) container->notifier(layoutProvider)->toggleFocusMode();
+           return true;
+         }), [this] { container->notifier(layoutProvider)->setLayout(PanelLayout::defaults()); }},
+        {"layout-peek", shellFor(m_project), layoutArranged(shellOpen(m_project, false), [this](QWidget* shell) {
+           container->notifier(layoutProvider)->collapseLeft();
+           auto* strip = shell->findChild<QWidget*>(QStringLiteral("collapsed-panel-explorer"));
+           if (strip != nullptr && strip->isVisible() && !qobject_cast<WorkspaceLayoutShell*>(shell)->peekSide()) {
+             QTest::mouseClick(strip, Qt::LeftButton, {}, strip->rect().center());
+           }
+           return qobject_cast<WorkspaceLayoutShell*>(shell)->peekSide().has_value();
+         }), [this] { container->notifier(layoutProvider)->setLayout(PanelLayout::defaults()); }},
+        {"layout-preset-save-dialog", [] {
+           auto* frame = new QWidget;
+           auto* column = new QVBoxLayout(frame);
+           auto* dialog = new SaveLayoutPresetDialog;
+           dialog->setWindowFlags(Qt::Widget);
+           dialog->field()->setText(QStringLiteral("Wide writing"));
+           column->addWidget(dialog, 0, Qt::AlignCenter);
+           return frame;
+         }},
         // Settings: the hub with a project open, and the storage screen after a probe.
         {"settings-hub-with-project",
          [] {
@@ -307,6 +333,15 @@ class Tour : public testing::ShellTest {
       }
       // Nothing found leaves the prompt: a few turns for the search to end.
       return !sheet->hits().isEmpty() || ++*step > 8;
+    };
+  }
+
+  // Ready once the shell's project is open and `arrange`, run on its layout shell, says the layout is set.
+  static std::function<bool(QWidget*)> layoutArranged(std::function<bool(QWidget*)> open,
+                                                     std::function<bool(QWidget*)> arrange) {
+    return [open, arrange](QWidget* root) {
+      auto* shell = root->findChild<WorkspaceLayoutShell*>();
+      return open(root) && shell != nullptr && arrange(shell);
     };
   }
 

@@ -19,6 +19,9 @@
 #include "features/workspace/presentation/explorer_panel.h"
 #include "features/workspace/presentation/inspector_panel.h"
 #include "features/workspace/presentation/open_project_search.h"
+#include "features/workspace/presentation/panel_shortcuts.h"
+#include "features/workspace/presentation/project_layout_persistence.h"
+#include "features/workspace/presentation/workspace_layout_actions.h"
 #include "features/workspace/presentation/workspace_layout_shell.h"
 #include "features/workspace/presentation/workspace_panel.h"
 #include "features/workspace/presentation/workspace_tab_bar.h"
@@ -112,9 +115,14 @@ QWidget* ZelkDesktopShell::buildWorkspace() {
   auto* column = new QVBoxLayout(centre);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new WorkspaceTabStrip(*m_setup.providers));
+  // Added first, so the pane's focus key reaches the workspace before the
+  // tab strip above it.
   column->addWidget(new WorkspacePanel(*m_setup.providers), 1);
-  return new WorkspaceLayoutShell(*m_setup.providers, new ExplorerPanel, centre, new InspectorPanel);
+  column->insertWidget(0, new WorkspaceTabStrip(*m_setup.providers));
+  auto* shell = new WorkspaceLayoutShell(*m_setup.providers, new ExplorerPanel, centre, new InspectorPanel);
+  m_layoutPersistence = new ProjectLayoutPersistence(*m_setup.providers, std::nullopt, shell);
+  m_layoutActions = new WorkspaceLayoutActions(*m_setup.providers, this);
+  return new PanelShortcuts(*m_setup.providers, m_layoutPersistence);
 }
 
 void ZelkDesktopShell::addShortcuts() {
@@ -177,6 +185,12 @@ void ZelkDesktopShell::refresh() {
       });
     }
     updateStatusBar();
+    if (m_layoutPersistence != nullptr) {
+      const std::optional<QString> projectId =
+          m_session ? std::optional<QString>(m_session->manifest().projectId()) : std::nullopt;
+      m_layoutPersistence->setProjectId(projectId);
+      m_layoutActions->setProjectId(projectId);
+    }
   }
   rebuildTopBar();
 }
@@ -211,6 +225,7 @@ void ZelkDesktopShell::rebuildTopBar() {
     inputs.save = [this] { save(); };
     inputs.search = [this] { openProjectSearch(this, *m_setup.providers, m_session); };
   }
+  inputs.layoutActions = m_layoutActions;
   auto* bar = new ZelkTopBar(std::move(inputs), this);
   if (m_topBar != nullptr) {
     delete m_layout->replaceWidget(m_topBar, bar);

@@ -22,10 +22,12 @@ namespace zelk {
 
 class AppRouter;
 class NavigationHistoryController;
+class ProjectLayoutPersistence;
 class ProjectSession;
 class ProjectStatusBar;
 class ProviderContainer;
 class ProviderWatcher;
+class WorkspaceLayoutActions;
 class ZelkTopBar;
 
 class ZelkDesktopShell final : public QWidget {
@@ -81,6 +83,9 @@ class ZelkDesktopShell final : public QWidget {
   QVBoxLayout* m_layout;
   ZelkTopBar* m_topBar = nullptr;
   ProjectStatusBar* m_statusBar = nullptr;
+  // Workspace mode only: kept for the shell's life.
+  ProjectLayoutPersistence* m_layoutPersistence = nullptr;
+  WorkspaceLayoutActions* m_layoutActions = nullptr;
   ProviderWatcher* m_watcher;
   std::shared_ptr<ProjectSession> m_session;
   StreamSubscription m_mutationChanges;

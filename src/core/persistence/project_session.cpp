@@ -68,8 +68,16 @@ QCoro::Task<void> ProjectSession::save() {
   co_await m_parts.mutationRuntime->markSaved();
 }
 
+StreamSubscription ProjectSession::onAboutToClose(std::function<void()> listener) {
+  return m_aboutToClose.listen([listener = std::move(listener)](bool) { listener(); });
+}
+
 QCoro::Task<void> ProjectSession::close() {
   if (m_closeOperation) return awaitClose(*m_closeOperation);
+  if (!m_aboutToClose.isClosed()) {
+    m_aboutToClose.add(true);
+    m_aboutToClose.close();
+  }
   Completer<void> completer;
   m_closeOperation = completer.future();
   // The steps may finish, and a failure forget the operation, before

@@ -5,6 +5,7 @@
 // them from the end of the open until its close has finished; everyone
 // else reads them and never closes or disposes them.
 #include "core/async/completer.h"
+#include "core/async/event_stream.h"
 #include "core/persistence/project_open_mode.h"
 #include "core/persistence/project_session_lock.h"
 #include "core/project_package/project_manifest.h"
@@ -63,6 +64,10 @@ class ProjectSession final : public std::enable_shared_from_this<ProjectSession>
   // failed close is forgotten, so the next call retries only what is left.
   QCoro::Task<void> close();
 
+  // Called once, when the first close starts and the database is still
+  // open, so that views can write what they hold back.
+  StreamSubscription onAboutToClose(std::function<void()> listener);
+
  private:
   ProjectSession(Parts parts, const Clock& clock);
   static QCoro::Task<void> driveClose(std::shared_ptr<ProjectSession> self, Completer<void> completer);
@@ -71,6 +76,7 @@ class ProjectSession final : public std::enable_shared_from_this<ProjectSession>
   Parts m_parts;
   const Clock& m_clock;
   std::optional<SharedFuture<void>> m_closeOperation;
+  EventStream<bool> m_aboutToClose;
   bool m_cacheCleared = false;
   bool m_runtimeDisposed = false;
   bool m_jobQueueDisposed = false;

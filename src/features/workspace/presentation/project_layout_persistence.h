@@ -1,0 +1,60 @@
+#pragma once
+// Shows its child (the workspace layout shell) and keeps the panel layout
+// of one project: restores the project's layout when a project is given,
+// and writes every later change back once the layout has been still for
+// 400 ms, to the project that was shown when the change was made. A
+// pending write goes out at once when the project changes, when the
+// session starts closing (its database still open) and when the view goes.
+// Without a project nothing is read or written.
+#include "core/async/event_stream.h"
+#include "core/platform/timer_source.h"
+#include "core/state/provider_core.h"
+#include "features/workspace/domain/panel_layout.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace zelk {
+
+class LayoutPresetRepository;
+class ProviderContainer;
+
+class ProjectLayoutPersistence final : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr std::chrono::milliseconds kSaveDelay{400};
+
+  ProjectLayoutPersistence(ProviderContainer& providers, std::optional<QString> projectId, QWidget* child,
+                           QWidget* parent = nullptr);
+  ~ProjectLayoutPersistence() override;
+
+  std::optional<QString> projectId() const { return m_projectId; }
+  // A different project: the pending write goes to the old one, then the
+  // new one's layout is read.
+  void setProjectId(std::optional<QString> projectId);
+  QWidget* child() const { return m_child; }
+
+ private:
+  void schedule(const PanelLayout& layout);
+  void flush();
+  void followSession();
+
+  ProviderContainer& m_providers;
+  QWidget* m_child;
+  std::optional<QString> m_projectId;
+  TimerSource* m_timers;
+  std::optional<TimerSource::TimerId> m_timer;
+  std::optional<PanelLayout> m_pendingLayout;
+  std::shared_ptr<LayoutPresetRepository> m_pendingRepository;
+  std::optional<QString> m_pendingProjectId;
+  ProviderSubscription m_layoutChanges;
+  ProviderSubscription m_sessionChanges;
+  StreamSubscription m_sessionClosing;
+};
+
+}  // namespace zelk

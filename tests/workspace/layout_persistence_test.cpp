@@ -1,0 +1,121 @@
+// Keeping each project's panel layout: restored when the project is shown,
+// written once after a burst of changes, and never lost or sent to the
+// wrong project when the user leaves or switches.
+#include "features/workspace/application/layout_preset_repository_provider.h"
+#include "features/workspace/data/layout_json.h"
+#include "features/workspace/presentation/project_layout_persistence.h"
+#include "workspace/layout_fixture.h"
+
+namespace zelk {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::blockingWait;
+using testing::drainEvents;
+
+// Remembers what was written and answers restores from one stored layout.
+class RecordingRepository final : public LayoutPresetRepository {
+ public:
+  QCoro::Task<std::vector<LayoutPreset>> list(QString) override { co_return std::vector<LayoutPreset>{}; }
+  QCoro::Task<void> save(QString, LayoutPreset) override { co_return; }
+  QCoro::Task<void> remove(QString, QString) override { co_return; }
+  QCoro::Task<std::optional<PanelLayout>> restore(QString) override {
+    std::optional<PanelLayout> copy = stored;
+    co_return copy;
+  }
+  QCoro::Task<void> persist(QString projectId, PanelLayout layout) override {
+    written.emplace_back(projectId, layout);
+    co_return;
+  }
+
+  std::optional<PanelLayout> stored;
+  std::vector<std::pair<QString, PanelLayout>> written;
+};
+
+class LayoutPersistenceTest : public testing::LayoutProjectTest {
+ protected:
+  std::unique_ptr<ProjectLayoutPersistence> persistence(const QString& projectId) {
+    auto view = std::make_unique<ProjectLayoutPersistence>(*container, projectId, new QWidget);
+    drainEvents();
+    return view;
+  }
+};
+
+TEST_F(LayoutPersistenceTest, QuickChangesGiveOneWriteOfTheLastLayout) {
+  auto recording = std::make_shared<RecordingRepository>();
+  container = std::make_unique<ProviderContainer>(overrides(
+      {layoutPresetRepositoryProvider.overrideWithValue(std::shared_ptr<LayoutPresetRepository>(recording))}));
+  auto view = persistence(QStringLiteral("p1"));
+  EXPECT_TRUE(recording->written.empty()) << "restoring the layout already shown changes nothing";
+
+  for (double width : {250.0, 260.0, 270.0}) {
+    layout()->setLeftWidth(width);
+    saveTimers.advance(399ms);
+  }
+  EXPECT_TRUE(recording->written.empty()) << "each change waits anew";
+  saveTimers.advance(1ms);
+  ASSERT_EQ(recording->written.size(), 1u);
+  EXPECT_EQ(recording->written[0].first, QStringLiteral("p1"));
+  EXPECT_EQ(recording->written[0].second.leftWidth, 270);
+  saveTimers.advance(10s);
+  EXPECT_EQ(recording->written.size(), 1u);
+
+  // Leaving the workspace before the pause is over writes at once.
+  layout()->toggleRight();
+  view.reset();
+  ASSERT_EQ(recording->written.size(), 2u);
+  EXPECT_FALSE(recording->written[1].second.rightCollapsed);
+  EXPECT_EQ(saveTimers.pendingCount(), 0u);
+}
+
+TEST_F(LayoutPersistenceTest, RestoreShowsTheStoredLayoutOrKeepsTheShownOne) {
+  const PanelLayout shown{300, 190, true, false, 0.5, 0};
+  const struct Case {
+    const char* stored;                   // none: no row
+    std::optional<PanelLayout> expected;  // none: the layout shown stays
+  } cases[] = {
+      {nullptr, PanelLayout::defaults()},
+      {R"({"leftWidth":240,"rightWidth":300,"leftCollapsed":false,"rightCollapsed":false,"splitRatio":0.5})",
+       PanelLayout{200, 300, false, false, 0.5, 0}},
+      {R"({"leftWidth":"wide","rightWidth":300,"leftCollapsed":false,"rightCollapsed":false,"splitRatio":0.5})",
+       std::nullopt},
+      {R"({"leftWidth":210,"rightWidth":300,"rightCollapsed":false,"splitRatio":0.5})", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const ProjectPackage package = createPackage();
+    if (c.stored != nullptr) storeLayout(package, QString::fromUtf8(c.stored));
+    open(package.projectId());
+    layout()->setLayout(shown);
+    auto view = persistence(package.projectId());
+    EXPECT_EQ(layout()->state(), c.expected.value_or(shown)) << (c.stored ? c.stored : "no row");
+  }
+}
+
+TEST_F(LayoutPersistenceTest, ChangeJustBeforeASwitchIsStoredInTheProjectItWasMadeIn) {
+  const ProjectPackage first = createPackage();
+  const ProjectPackage second = createPackage();
+  const PanelLayout secondStored{320, 260, false, false, 0.5, 0};
+  storeLayout(second, encodePanelLayout(secondStored));
+  open(first.projectId());
+  auto view = persistence(first.projectId());
+  layout()->setLeftWidth(250);
+
+  // The switch closes the first project's database before the view hears
+  // of the second project.
+  open(second.projectId());
+  view->setProjectId(second.projectId());
+  drainEvents();
+  EXPECT_EQ(storedLayout(first), encodePanelLayout(PanelLayout::defaults().copyWith({.leftWidth = 250})));
+  EXPECT_EQ(layout()->state(), secondStored);
+  saveTimers.advance(1s);
+  EXPECT_EQ(storedLayout(second), encodePanelLayout(secondStored)) << "nothing else was written over it";
+  EXPECT_EQ(storedLayout(first), encodePanelLayout(PanelLayout::defaults().copyWith({.leftWidth = 250})));
+
+  // Closing the project works the same way.
+  layout()->toggleLeft();
+  blockingWait(container->notifier(projectSessionProvider)->closeProject());
+  EXPECT_EQ(decodePanelLayout(storedLayout(second)).leftCollapsed, true);
+}
+
+}  // namespace
+}  // namespace zelk
