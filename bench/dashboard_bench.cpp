@@ -65,7 +65,10 @@ class NoSecrets final : public zelk::CredentialStore {
 
 class Library final : public zelk::ProjectRepository {
  public:
-  QCoro::Task<std::vector<zelk::ProjectModel>> getProjects() override { co_return projects; }
+  QCoro::Task<std::vector<zelk::ProjectModel>> getProjects() override {
+    std::vector<zelk::ProjectModel> copy = projects;
+    co_return copy;
+  }
   QCoro::Task<std::optional<zelk::ProjectModel>> getProject(QString) override { co_return std::nullopt; }
   QCoro::Task<void> createProject(zelk::ProjectModel) override { co_return; }
   QCoro::Task<void> updateProject(zelk::ProjectModel) override { co_return; }

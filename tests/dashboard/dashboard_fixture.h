@@ -21,7 +21,9 @@ class ListedProjects final : public ProjectRepository {
  public:
   QCoro::Task<std::vector<ProjectModel>> getProjects() override {
     if (!failure.isEmpty()) throw StateError(failure);
-    co_return projects;
+    // A copy: g++ 12 moves from a member named in co_return.
+    std::vector<ProjectModel> copy = projects;
+    co_return copy;
   }
   QCoro::Task<std::optional<ProjectModel>> getProject(QString id) override {
     for (const ProjectModel& project : projects) {

@@ -141,6 +141,9 @@ TEST_F(DashboardViews, HeroCarouselStepsWrapsPausesAndKeepsTheSixNewest) {
   hero.show();
   ASSERT_TRUE(waitUntil([&] { return hero.count() == 6; }));
   testing::drainEvents();
+  // The offscreen pointer may start over the window.
+  QEvent leaveFirst(QEvent::Leave);
+  QCoreApplication::sendEvent(&hero, &leaveFirst);
   const auto eyebrow = [&] { return textOf(find(&hero, QStringLiteral("dashboard-hero-eyebrow"))); };
   const auto title = [&] { return textOf(find(&hero, QStringLiteral("dashboard-hero-title"))); };
   EXPECT_EQ(eyebrow(), QStringLiteral("Featured project 1 of 6"));
@@ -174,7 +177,7 @@ TEST_F(DashboardViews, HeroCarouselStepsWrapsPausesAndKeepsTheSixNewest) {
 
   // The list shrinks below the shown index: back to the first.
   hero.go(4);
-  listed->projects.resize(2, listed->projects.front());
+  listed->projects.erase(listed->projects.begin() + 2, listed->projects.end());
   container->invalidate(projectControllerProvider);
   ASSERT_TRUE(waitUntil([&] { return hero.count() == 2; }));
   EXPECT_EQ(hero.index(), 0);

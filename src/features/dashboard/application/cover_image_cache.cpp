@@ -86,8 +86,12 @@ void CoverImageCache::insert(const QString& key, const QImage& image) {
 
 QCoro::Task<QImage> CoverImageCache::load(QString file, QSize box, double blurSigma) {
   const QString key = keyOf(file, box, blurSigma);
-  if (const auto found = m_images.find(key); found != m_images.end()) co_return found->second.first;
-  const QImage image = co_await async::runOnWorker([file, box, blurSigma] { return decode(file, box, blurSigma); });
+  const auto found = m_images.find(key);
+  if (found != m_images.end()) co_return found->second.first;
+  // Named, not a temporary: g++ 12 destroys a capturing lambda made inside a
+  // co_await expression twice.
+  auto work = [file, box, blurSigma] { return decode(file, box, blurSigma); };
+  const QImage image = co_await async::runOnWorker(std::move(work));
   insert(key, image);
   co_return image;
 }

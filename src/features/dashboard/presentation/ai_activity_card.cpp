@@ -134,7 +134,7 @@ AiActivityCard::AiActivityCard(ProviderContainer& providers, DashboardNavigation
 void AiActivityCard::refresh() {
   const ZelkPalette& palette = dashboardPalette();
   const auto replace = [this](QWidget*& slot, QWidget* next) {
-    m_column->replaceWidget(slot, next);
+    delete m_column->replaceWidget(slot, next);
     delete slot;
     slot = next;
   };

@@ -1,6 +1,7 @@
 #include "features/dashboard/presentation/dashboard_screen.h"
 
 #include "app/shell/notice_host.h"
+#include "core/async/completer.h"
 #include "core/async/launch.h"
 #include "core/auth/auth_controller.h"
 #include "core/persistence/project_session_controller.h"
@@ -32,7 +33,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <qcoro/qcorosignal.h>
 
 namespace zelk {
 
@@ -193,7 +193,14 @@ void DashboardScreen::rebuild() {
   auto* column = new QWidget;
   column->setObjectName(QStringLiteral("dashboard-content"));
   column->setMaximumWidth(static_cast<int>(DashboardLayoutPlan::kMaxContentWidth));
-  m_outer->addWidget(column, 1, Qt::AlignHCenter);
+  // Centred once it reaches its largest width; the stretches share the rest.
+  auto* centring = new QHBoxLayout;
+  centring->setContentsMargins(0, 0, 0, 0);
+  centring->setSpacing(0);
+  centring->addStretch(1);
+  centring->addWidget(column, 100000);
+  centring->addStretch(1);
+  m_outer->addLayout(centring, 1);
   m_column = new QVBoxLayout(column);
   m_column->setContentsMargins(0, 0, 0, 0);
   m_column->setSpacing(0);
@@ -342,9 +349,11 @@ QCoro::Task<void> DashboardScreen::createCharacter() {
   connect(create, &QPushButton::clicked, dialog, [dialog, name] {
     if (!name->isEmpty()) dialog->accept();
   });
+  Completer<int> closed;
+  connect(dialog, &QDialog::finished, dialog, [closed](int result) mutable { closed.complete(result); });
   dialog->open();
   field->setFocus();
-  const int result = co_await qCoro(dialog, &QDialog::finished);
+  const int result = co_await closed.future();
   if (!self) co_return;
   m_dialog.clear();
   if (result != QDialog::Accepted) co_return;

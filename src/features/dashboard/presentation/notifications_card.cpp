@@ -99,7 +99,7 @@ void NotificationsCard::refresh() {
     }
   }
   body->setObjectName(QStringLiteral("dashboard-notifications-body"));
-  m_column->replaceWidget(m_body, body);
+  delete m_column->replaceWidget(m_body, body);
   delete m_body;
   m_body = body;
 }

@@ -90,6 +90,8 @@ RecentProjectShelf::RecentProjectShelf(ProviderContainer& providers, DashboardNa
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
+  // Below the header's height the card is clipped rather than kept tall.
+  outer->setSizeConstraint(QLayout::SetNoConstraint);
   auto* card = dashboardCard(m_content, QStringLiteral("dashboard-recent-shelf"), QMargins(16, 10, 8, 12));
   outer->addWidget(card);
   auto* column = new QVBoxLayout(m_content);
@@ -168,6 +170,7 @@ void RecentProjectShelf::rebuildBody() {
     auto* placeholder = new CoverImageView(kPlaceholderCover, {.radius = 6, .opacity = 0.35});
     placeholder->setObjectName(QStringLiteral("dashboard-shelf-empty-cover"));
     placeholder->setFixedWidth(coverWidth);
+    placeholder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
     row->addWidget(placeholder);
     auto* invite = dashboardText(QStringLiteral("No novels yet. Their covers will line up here."), 13,
                                  palette.textMuted);
