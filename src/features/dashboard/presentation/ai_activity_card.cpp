@@ -123,6 +123,7 @@ AiActivityCard::AiActivityCard(ProviderContainer& providers, DashboardNavigation
   m_generations = new QWidget;
   m_column->addWidget(m_generations);
   m_column->addSpacing(4);
+  m_column->addStretch(1);
   m_column->addWidget(dashboardLinkRow(QStringLiteral("Open AI Studio"),
                                        [navigation] { navigation.pushTo(QStringLiteral("/ai-studio")); }));
   auto* outer = new QVBoxLayout(this);

@@ -73,6 +73,9 @@ QWidget* staticCard(const QString& key, const QString& icon, const QString& titl
   column->setSpacing(0);
   column->addWidget(dashboardCardHeader(icon, title, trailing));
   body(column);
+  // A card stretched to fill its column keeps its text at the top and its
+  // link at the foot.
+  column->addStretch(1);
   column->addWidget(dashboardLinkRow(link, std::move(onLink)));
   return dashboardCard(content, key);
 }
@@ -107,6 +110,7 @@ QWidget* buildQuickActions(const DashboardNavigation& navigation, std::function<
                                  QStringLiteral("dashboard-action-all-modules"),
                                  [navigation] { navigation.pushTo(QStringLiteral("/modules")); }));
   column->addWidget(tiles);
+  column->addStretch(1);
   return dashboardCard(content, QStringLiteral("dashboard-quick-actions"));
 }
 

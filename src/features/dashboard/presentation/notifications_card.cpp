@@ -61,6 +61,7 @@ NotificationsCard::NotificationsCard(ProviderContainer& providers, QWidget* pare
   m_column->addSpacing(10);
   m_body = new QWidget;
   m_column->addWidget(m_body);
+  m_column->addStretch(1);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(dashboardCard(content, QStringLiteral("dashboard-notifications")));

@@ -45,6 +45,7 @@ StatisticsPanel::StatisticsPanel(ProviderContainer& providers, QWidget* parent)
   m_column->addWidget(dashboardCardHeader(QStringLiteral("insights_outlined"), QStringLiteral("Statistics"),
                                         dashboardLine(QStringLiteral("At a glance"), 12, dashboardPalette().textMuted)));
   m_column->addSpacing(14);
+  m_column->addStretch(1);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(dashboardCard(content, QStringLiteral("dashboard-statistics")));
@@ -57,7 +58,7 @@ void StatisticsPanel::refresh() {
   const ZelkPalette& palette = dashboardPalette();
   m_body = new QWidget;
   m_body->setObjectName(QStringLiteral("dashboard-statistics-body"));
-  m_column->addWidget(m_body);
+  m_column->insertWidget(m_column->count() - 1, m_body);
   if (snapshot.isLoading()) {
     auto* layout = new QVBoxLayout(m_body);
     layout->setContentsMargins(0, 0, 0, 0);
