@@ -19,6 +19,9 @@
 #include "core/persistence/project_session_lock.h"
 #include "design_system/zelk_theme_context.h"
 #include "design_system/zelk_theme_variant.h"
+#include "dashboard/dashboard_fixture.h"
+#include "features/dashboard/presentation/cover_image_view.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/projects/presentation/create_project_screen.h"
 #include "features/projects/presentation/poster/blueprint_poster.h"
 #include "features/projects/presentation/project_list_screen.h"
@@ -47,6 +50,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -280,6 +284,10 @@ class Tour : public testing::ShellTest {
            QObject::connect(hub, &QObject::destroyed, [providers] {});
            return hub;
          }},
+        // Dashboard: a library of sample projects on a wide window (every
+        // card), and a fresh install without any project.
+        {"dashboard-sample-projects", [] { return dashboardScene(true, QSize(1920, 1080)); }, dashboardCoversShown},
+        {"dashboard-no-projects", [] { return dashboardScene(false, kWindowSize); }, dashboardCoversShown},
         {"storage-locations-probed",
          [this]() -> QWidget* {
            auto* screen = new StorageLocationsScreen(*container);
@@ -343,6 +351,66 @@ class Tour : public testing::ShellTest {
       auto* shell = root->findChild<WorkspaceLayoutShell*>();
       return open(root) && shell != nullptr && arrange(shell);
     };
+  }
+
+  // The dashboard over its own providers: sample projects with painted
+  // covers (or none), an offline session, no AI keys and held carousel timers.
+  static QWidget* dashboardScene(bool withProjects, QSize size) {
+    struct Library {
+      QTemporaryDir folder;
+      std::shared_ptr<testing::ListedProjects> listed = std::make_shared<testing::ListedProjects>();
+      testing::FakeTimerSource timers;
+      std::unique_ptr<ProviderContainer> providers;
+    };
+    auto library = std::make_shared<Library>();
+    if (withProjects) {
+      const char* names[] = {"The Salt Roads", "Ashes of Talvenor", "Lanterns Under Ice", "Kabut di Lembah",
+                             "The Glass Orchard"};
+      for (int i = 0; i < 5; ++i) {
+        const QString id = QStringLiteral("sample-%1").arg(i);
+        const QString package = library->folder.filePath(id + QStringLiteral(".zelkproject"));
+        QDir().mkpath(package);
+        std::optional<QString> cover;
+        if (i != 3) {
+          QImage image(400, 600, QImage::Format_RGB32);
+          QPainter painter(&image);
+          QLinearGradient gradient(0, 0, 400, 600);
+          gradient.setColorAt(0, QColor::fromHsv(30 + i * 70, 120, 210));
+          gradient.setColorAt(1, QColor::fromHsv(200 + i * 40, 180, 70));
+          painter.fillRect(image.rect(), gradient);
+          painter.setPen(QColor(255, 255, 255, 220));
+          painter.setFont(QFont(QString(), 28, QFont::Bold));
+          painter.drawText(image.rect().adjusted(30, 0, -30, -160), Qt::AlignCenter | Qt::TextWordWrap,
+                           QString::fromUtf8(names[i]));
+          painter.end();
+          image.save(package + QStringLiteral("/cover.png"));
+          cover = QStringLiteral("cover.png");
+        }
+        library->listed->projects.push_back(testing::listedProject(
+            id, QString::fromUtf8(names[i]), 20 - i, cover, package,
+            i == 0 ? QStringLiteral("A salt merchant's daughter maps the roads her mother vanished on.") : QString()));
+      }
+    }
+    library->providers = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        projectPathsProvider.overrideWithValue(ProjectPaths::withRoot(library->folder.filePath("root"))),
+        initialAuthSessionProvider.overrideWithValue(std::optional<AuthSession>(AuthSession::offline())),
+        projectRepositoryProvider.overrideWithValue(library->listed),
+        dashboardCredentialStoreProvider.overrideWithValue(std::make_shared<testing::InMemoryCredentialStore>()),
+        heroCarouselTimerSourceProvider.overrideWithValue(&library->timers),
+    });
+    auto* frame = new QWidget;
+    frame->setFixedSize(size);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new DashboardScreen(*library->providers, {}));
+    QObject::connect(frame, &QObject::destroyed, [library] {});
+    return frame;
+  }
+  static bool dashboardCoversShown(QWidget* root) {
+    const QList<CoverImageView*> views = root->findChildren<CoverImageView*>();
+    return !views.isEmpty() && std::all_of(views.begin(), views.end(), [](CoverImageView* view) {
+      return !view->isVisible() || view->showsImage() || view->showsFallbackImage();
+    });
   }
 
   // A resilience view (the task centre without one) over a project with two

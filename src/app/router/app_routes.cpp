@@ -14,6 +14,7 @@
 #include "features/project_resilience/presentation/project_resilience_workspace_screen.h"
 #include "features/task_center/presentation/project_task_center_screen.h"
 #include "features/auth/application/auth_router_state.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/auth/presentation/forgot_password_screen.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/register_screen.h"
@@ -132,7 +133,11 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
   add(AppRoute::page(QStringLiteral("/forgot-password"), [backToSignIn](AppRouter& router, const RouterState& state) {
     return new ForgotPasswordScreen(backToSignIn(router, state));
   }));
-  add(appShell(context, QStringLiteral("/dashboard")));
+  add(appShell(context, QStringLiteral("/dashboard"), ShellBody::screen, [](ProviderContainer& providers, auto router) {
+    return new DashboardScreen(providers, {goWith(router), [router](const QString& location) {
+                                             if (router) router->push(location);
+                                           }});
+  }));
   add(appShell(context, QStringLiteral("/projects"), ShellBody::screen, [](ProviderContainer& providers, auto router) {
     return new ProjectListScreen(providers, goWith(router));
   }));

@@ -1,0 +1,120 @@
+#include "features/dashboard/application/cover_image_cache.h"
+
+#include "core/async/worker.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <cmath>
+#include <vector>
+
+namespace zelk {
+
+namespace {
+
+// One pass of a separable Gaussian along rows (or columns, when `vertical`).
+void blurPass(QImage& image, double sigma, bool vertical) {
+  const int radius = std::max(1, static_cast<int>(std::ceil(sigma * 3)));
+  std::vector<double> kernel(2 * radius + 1);
+  double sum = 0;
+  for (int i = -radius; i <= radius; ++i) sum += kernel[i + radius] = std::exp(-(i * i) / (2 * sigma * sigma));
+  for (double& k : kernel) k /= sum;
+  const QImage source = image.copy();
+  const int width = image.width();
+  const int height = image.height();
+  const int lines = vertical ? width : height;
+  const int length = vertical ? height : width;
+  for (int line = 0; line < lines; ++line) {
+    for (int at = 0; at < length; ++at) {
+      double r = 0, g = 0, b = 0, a = 0;
+      for (int i = -radius; i <= radius; ++i) {
+        const int p = std::clamp(at + i, 0, length - 1);
+        const QRgb c = vertical ? source.pixel(line, p) : source.pixel(p, line);
+        const double k = kernel[i + radius];
+        r += qRed(c) * k;
+        g += qGreen(c) * k;
+        b += qBlue(c) * k;
+        a += qAlpha(c) * k;
+      }
+      const QRgb out = qRgba(qRound(r), qRound(g), qRound(b), qRound(a));
+      if (vertical) {
+        image.setPixel(line, at, out);
+      } else {
+        image.setPixel(at, line, out);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+CoverImageCache& CoverImageCache::instance() {
+  static CoverImageCache cache;
+  return cache;
+}
+
+QString CoverImageCache::keyOf(const QString& file, QSize box, double blurSigma) {
+  const QFileInfo info(file);
+  return file + QLatin1Char('\n') + QString::number(info.lastModified().toMSecsSinceEpoch()) +
+         QLatin1Char('\n') + QString::number(box.width()) + QLatin1Char('x') + QString::number(box.height()) +
+         QLatin1Char('\n') + QString::number(blurSigma);
+}
+
+std::optional<QImage> CoverImageCache::cached(const QString& file, QSize box, double blurSigma) const {
+  const auto found = m_images.find(keyOf(file, box, blurSigma));
+  if (found == m_images.end()) return std::nullopt;
+  return found->second.first;
+}
+
+void CoverImageCache::clear() {
+  m_images.clear();
+  m_order.clear();
+}
+
+void CoverImageCache::insert(const QString& key, const QImage& image) {
+  if (const auto found = m_images.find(key); found != m_images.end()) {
+    m_order.erase(found->second.second);
+    m_images.erase(found);
+  }
+  m_order.push_front(key);
+  m_images.emplace(key, std::make_pair(image, m_order.begin()));
+  while (m_images.size() > kCapacity) {
+    m_images.erase(m_order.back());
+    m_order.pop_back();
+  }
+}
+
+QCoro::Task<QImage> CoverImageCache::load(QString file, QSize box, double blurSigma) {
+  const QString key = keyOf(file, box, blurSigma);
+  const auto found = m_images.find(key);
+  if (found != m_images.end()) co_return found->second.first;
+  // Named, not a temporary: g++ 12 destroys a capturing lambda made inside a
+  // co_await expression twice.
+  auto work = [file, box, blurSigma] { return decode(file, box, blurSigma); };
+  const QImage image = co_await async::runOnWorker(std::move(work));
+  insert(key, image);
+  co_return image;
+}
+
+QImage CoverImageCache::decode(const QString& file, QSize box, double blurSigma) {
+  if (box.isEmpty()) return {};
+  QImageReader reader(file);
+  reader.setAutoTransform(true);
+  const QSize full = reader.size();
+  if (full.isValid() && !full.isEmpty()) {
+    QSize target = full.scaled(box, Qt::KeepAspectRatioByExpanding);
+    if (blurSigma > 0) target = (target / kBlurDownscale).expandedTo(QSize(1, 1));
+    if (target.width() < full.width()) reader.setScaledSize(target);
+  }
+  QImage image = reader.read();
+  if (image.isNull()) return {};
+  if (blurSigma > 0) {
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    const double sigma = blurSigma / kBlurDownscale;
+    blurPass(image, sigma, false);
+    blurPass(image, sigma, true);
+  }
+  return image;
+}
+
+}  // namespace zelk

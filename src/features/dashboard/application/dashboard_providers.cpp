@@ -1,0 +1,103 @@
+#include "features/dashboard/application/dashboard_providers.h"
+
+#include "core/persistence/project_session_controller.h"
+#include "core/security/secure_credential_store.h"
+#include "core/time/clock.h"
+#include "database/project/project_database.h"
+#include "features/dashboard/data/dashboard_repository.h"
+
+namespace zelk {
+
+namespace {
+
+const QString kDefaultModel = QStringLiteral("Built-in model");
+const QString kOllamaEndpoint = QStringLiteral("http://127.0.0.1:11434");
+const QString kComfyUiEndpoint = QStringLiteral("http://127.0.0.1:8188");
+
+// The open session; an error of a session provider that never had a value
+// is raised.
+std::shared_ptr<ProjectSession> openSession(const AsyncValue<std::shared_ptr<ProjectSession>>& sessions) {
+  if (sessions.isError() && !sessions.hasValue()) std::rethrow_exception(sessions.errorOrNull());
+  const std::shared_ptr<ProjectSession>* session = sessions.valueOrNull();
+  return session ? *session : nullptr;
+}
+
+QCoro::Task<std::optional<QString>> readSetting(std::shared_ptr<CredentialStore> store, QString key) {
+  const std::optional<QString> stored = co_await store->read(key);
+  if (!stored) co_return std::nullopt;
+  const QString trimmed = stored->trimmed();
+  if (trimmed.isEmpty()) co_return std::nullopt;
+  co_return trimmed;
+}
+
+}  // namespace
+
+const DashboardRepository* constantDashboardRepository(Ref) {
+  static const DashboardRepository repository;
+  return &repository;
+}
+
+QCoro::Task<std::optional<DashboardSnapshot>> loadDashboardSnapshot(Ref ref) {
+  const std::shared_ptr<ProjectSession> session = openSession(ref.watch(projectSessionProvider));
+  if (!session) co_return std::nullopt;
+  const DashboardRepository* repository = ref.watch(dashboardRepositoryProvider);
+  co_return co_await repository->loadProjectSnapshot(session->database(), session->manifest().projectId());
+}
+
+std::shared_ptr<CredentialStore> appDashboardCredentialStore(Ref) {
+  return std::shared_ptr<CredentialStore>(&SecureCredentialStore::instance(), [](CredentialStore*) {});
+}
+
+QCoro::Task<std::vector<DashboardAiProvider>> loadDashboardAiProviders(Ref ref) {
+  const std::shared_ptr<CredentialStore> store = ref.watch(dashboardCredentialStoreProvider);
+  std::vector<DashboardAiProvider> providers;
+  for (const auto& [name, prefix] : {std::pair{QStringLiteral("OpenAI"), QStringLiteral("ai.openai.")},
+                                     std::pair{QStringLiteral("Gemini"), QStringLiteral("ai.gemini.")}}) {
+    // Only the key's presence is wanted; its value is dropped here.
+    const bool hasKey = (co_await readSetting(store, prefix + QStringLiteral("api_key"))).has_value();
+    const std::optional<QString> model = co_await readSetting(store, prefix + QStringLiteral("model"));
+    providers.push_back({name, hasKey ? DashboardProviderState::keySaved : DashboardProviderState::noKey,
+                         model.value_or(kDefaultModel)});
+  }
+  const std::optional<QString> ollama = co_await readSetting(store, QStringLiteral("ai.ollama.endpoint"));
+  providers.push_back({QStringLiteral("Ollama"), DashboardProviderState::local, ollama.value_or(kOllamaEndpoint)});
+  const std::optional<QString> comfy = co_await readSetting(store, QStringLiteral("ai.comfyui.endpoint"));
+  providers.push_back(
+      {QStringLiteral("ComfyUI"), DashboardProviderState::local, comfy.value_or(kComfyUiEndpoint)});
+  co_return providers;
+}
+
+std::function<DateTime()> systemDashboardClock(Ref) {
+  return [] { return SystemClock().now(); };
+}
+
+QCoro::Task<std::optional<GenerationActivity>> DashboardGenerationJobsController::build() {
+  m_subscription.cancel();
+  m_session.reset();
+  const std::shared_ptr<ProjectSession> session = openSession(ref().watch(projectSessionProvider));
+  if (!session || session->database().isClosed()) co_return std::nullopt;
+  m_session = session;
+  m_projectId = session->manifest().projectId();
+  const std::weak_ptr<DashboardGenerationJobsController> weak =
+      std::static_pointer_cast<DashboardGenerationJobsController>(retain());
+  m_subscription = session->database().watchTables({QStringLiteral("ai_generation_jobs")},
+                                                   [weak](const std::vector<QString>&) {
+                                                     if (const auto self = weak.lock()) self->reread();
+                                                   });
+  co_return constantDashboardRepository({})->readGenerationActivity(session->database(), m_projectId);
+}
+
+void DashboardGenerationJobsController::reread() {
+  const std::shared_ptr<ProjectSession> session = m_session.lock();
+  if (!session || session->database().isClosed()) {
+    m_subscription.cancel();
+    return;
+  }
+  try {
+    setData(constantDashboardRepository({})->readGenerationActivity(session->database(), m_projectId));
+  } catch (...) {
+    setState(AsyncValue<std::optional<GenerationActivity>>::error(std::current_exception()).copyWithPrevious(state()));
+  }
+}
+
+}  // namespace zelk

@@ -1,0 +1,389 @@
+#include "features/dashboard/presentation/cinematic_project_hero.h"
+
+#include "core/domain/project_model.h"
+#include "core/state/provider_watcher.h"
+#include "design_system/zelk_button.h"
+#include "design_system/zelk_icons.h"
+#include "design_system/zelk_palette.h"
+#include "features/dashboard/application/project_thumbnail.h"
+#include "features/dashboard/presentation/cover_image_view.h"
+#include "features/dashboard/presentation/dashboard_parts.h"
+#include "features/projects/application/project_controller.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace zelk {
+
+namespace {
+
+const QString kDefaultArtwork = QStringLiteral(":/assets/backgrounds/zelk_hero_default.jpg");
+const QString kStarfield = QStringLiteral(":/assets/backgrounds/zelk_starfield_overlay.png");
+constexpr double kBackdropBlurSigma = 18;
+
+struct FrameContent {
+  const ProjectModel* project = nullptr;
+  QString eyebrow;
+  QString title;
+  QString description;
+  QString actionLabel;
+  std::optional<QString> route;
+  bool actionEnabled = true;
+  int index = 0;
+  int count = 1;
+};
+
+FrameContent fixedFrame(const QString& title, const QString& description, const QString& action,
+                        std::optional<QString> route, bool enabled) {
+  return {nullptr, QStringLiteral("Writing desk"), title, description, action, std::move(route), enabled, 0, 1};
+}
+
+FrameContent carouselFrame(const ProjectModel& project, int index, int count) {
+  FrameContent frame;
+  frame.project = &project;
+  frame.eyebrow = count < 2 ? QStringLiteral("Featured project")
+                            : QStringLiteral("Featured project %1 of %2").arg(index + 1).arg(count);
+  frame.title = project.name();
+  frame.description =
+      project.description().trimmed().isEmpty() ? QStringLiteral("Continue writing.") : project.description();
+  frame.actionLabel = QStringLiteral("Continue writing");
+  frame.index = index;
+  frame.count = count;
+  return frame;
+}
+
+bool hasCover(const ProjectModel* project) {
+  return project != nullptr && project->thumbnailPath() && !project->thumbnailPath()->trimmed().isEmpty();
+}
+
+// The gradient that keeps the text readable and the drifting starfield.
+class HeroOverlay final : public QWidget {
+ public:
+  HeroOverlay(int step, QWidget* parent) : QWidget(parent), m_step(step) {
+    setObjectName(QStringLiteral("dashboard-hero-starfield"));
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    static const QImage stars(kStarfield);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const QColor background = dashboardPalette().background;
+    QLinearGradient gradient(rect().bottomLeft(), rect().topRight());
+    gradient.setColorAt(0, withAlpha(background, 0.98));
+    gradient.setColorAt(0.46, withAlpha(background, 0.76));
+    gradient.setColorAt(1, withAlpha(background, 0.08));
+    painter.fillRect(rect(), gradient);
+    if (stars.isNull()) return;
+    painter.setOpacity(0.55);
+    const QSizeF box = QSizeF(size()) * 1.15;
+    const QSizeF scaled = QSizeF(stars.size()).scaled(box, Qt::KeepAspectRatioByExpanding);
+    const QPointF centre = QRectF(rect()).center() - QPointF(0.03 * width() * (m_step % 4), 0);
+    painter.drawImage(QRectF(centre - QPointF(scaled.width() / 2, scaled.height() / 2), scaled), stars);
+  }
+
+ private:
+  int m_step;
+};
+
+// One dot of the slide controls; the current one is wide.
+class SlideDot final : public QWidget {
+ public:
+  SlideDot(int index, int count, bool current, std::function<void()> onTap)
+      : m_current(current), m_onTap(std::move(onTap)) {
+    setObjectName(QStringLiteral("dashboard-hero-dot-%1").arg(index));
+    setAccessibleName(QStringLiteral("Project %1 of %2").arg(index + 1).arg(count));
+    setFixedSize((current ? 22 : 8) + 6, 8);
+    setCursor(Qt::PointingHandCursor);
+  }
+  bool isCurrent() const { return m_current; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    const ZelkPalette& palette = dashboardPalette();
+    painter.setBrush(m_current ? palette.accentBright : withAlpha(palette.textMuted, 0.5));
+    painter.drawRoundedRect(QRectF(3, 0, width() - 6, 8), 4, 4);
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) m_onTap();
+  }
+
+ private:
+  bool m_current;
+  std::function<void()> m_onTap;
+};
+
+QToolButton* arrowButton(const QString& icon, const QString& tip, const QString& key, std::function<void()> onTap) {
+  auto* button = new QToolButton;
+  button->setObjectName(key);
+  button->setToolTip(tip);
+  button->setAccessibleName(tip);
+  button->setIcon(ZelkIcons::icon(icon, dashboardPalette().textSecondary, 18));
+  button->setIconSize(QSize(18, 18));
+  button->setFixedSize(28, 28);
+  button->setAutoRaise(true);
+  button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
+  QObject::connect(button, &QToolButton::clicked, button, std::move(onTap));
+  return button;
+}
+
+// The hero at one size: backdrop, overlay, cover, text and controls, placed
+// by hand so that the layers stack.
+class HeroFrame final : public QWidget {
+ public:
+  HeroFrame(const FrameContent& content, QSize size, std::function<void(int)> onGo, std::function<void()> onAction) {
+    setObjectName(QStringLiteral("dashboard-cinematic-hero"));
+    setAccessibleName(content.eyebrow + QStringLiteral(": ") + content.title);
+    const ZelkPalette& palette = dashboardPalette();
+    m_compact = size.width() < 600;
+    m_count = content.count;
+    m_showCover = hasCover(content.project) && size.width() >= 720 && size.height() >= 220;
+    const std::optional<QString> thumbnail = projectThumbnailFile(content.project);
+
+    m_backdrop = new CoverImageView(thumbnail, {.blurSigma = m_showCover ? kBackdropBlurSigma : 0,
+                                                .fallbackFile = kDefaultArtwork,
+                                                .fallbackFill = palette.surfaceRaised},
+                                    this);
+    m_backdrop->setObjectName(content.project ? QStringLiteral("hero-backdrop-") + content.project->id()
+                                              : QStringLiteral("hero-fallback"));
+    m_overlay = new HeroOverlay(content.index, this);
+    if (m_showCover) {
+      m_cover = new CoverImageView(thumbnail, {.radius = 6, .fallbackFill = palette.surfaceRaised}, this);
+      m_cover->setObjectName(QStringLiteral("hero-book-") + content.project->id());
+      auto* shadow = new QGraphicsDropShadowEffect(m_cover);
+      shadow->setColor(QColor(0, 0, 0, 153));
+      shadow->setOffset(0, 12);
+      shadow->setBlurRadius(24);
+      m_cover->setGraphicsEffect(shadow);
+    }
+
+    m_text = new QWidget(this);
+    m_text->setObjectName(QStringLiteral("dashboard-cinematic-hero-overlay"));
+    auto* column = new QVBoxLayout(m_text);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* eyebrow = dashboardText(content.eyebrow, 14, palette.accentBright, true);
+    eyebrow->setObjectName(QStringLiteral("dashboard-hero-eyebrow"));
+    column->addWidget(eyebrow);
+    column->addSpacing(10);
+    auto* title = dashboardText(content.title, m_compact ? 27 : 36, palette.textPrimary, true);
+    title->setObjectName(QStringLiteral("dashboard-hero-title"));
+    column->addWidget(title);
+    column->addSpacing(10);
+    auto* description = dashboardText(content.description, 16, palette.textSecondary);
+    description->setObjectName(QStringLiteral("dashboard-hero-description"));
+    column->addWidget(description);
+    column->addSpacing(20);
+    auto* button = new ZelkButton(content.actionLabel, content.actionEnabled ? onAction : std::function<void()>{},
+                                  content.project ? QStringLiteral("dashboard_edit") : QStringLiteral("dashboard_add"));
+    button->setObjectName(QStringLiteral("dashboard-hero-action"));
+    column->addWidget(button, 0, Qt::AlignLeft);
+
+    if (content.count >= 2) {
+      m_slides = new QWidget(this);
+      m_slides->setObjectName(QStringLiteral("dashboard-hero-slides"));
+      auto* row = new QHBoxLayout(m_slides);
+      row->setContentsMargins(0, 0, 0, 0);
+      row->setSpacing(0);
+      const int index = content.index;
+      const int count = content.count;
+      row->addWidget(arrowButton(QStringLiteral("dashboard_chevron_left"), QStringLiteral("Previous project"),
+                                 QStringLiteral("dashboard-hero-previous"),
+                                 [onGo, index, count] { onGo(index + count - 1); }));
+      for (int i = 0; i < count; ++i) {
+        row->addWidget(new SlideDot(i, count, i == index, [onGo, i] { onGo(i); }), 0, Qt::AlignVCenter);
+      }
+      row->addWidget(arrowButton(QStringLiteral("dashboard_chevron_right"), QStringLiteral("Next project"),
+                                 QStringLiteral("dashboard-hero-next"), [onGo, index] { onGo(index + 1); }));
+    }
+    resize(size);
+    place();
+  }
+
+  bool compact() const { return m_compact; }
+  bool showsCover() const { return m_showCover; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { place(); }
+
+ private:
+  void place() {
+    const int w = width();
+    const int h = height();
+    m_backdrop->setGeometry(rect());
+    m_overlay->setGeometry(rect());
+    if (m_cover != nullptr) {
+      const int coverHeight = std::max(0, h - 48);
+      const int coverWidth = coverHeight * 2 / 3;
+      m_cover->setGeometry(w - 40 - coverWidth, 24, coverWidth, coverHeight);
+    }
+    const int padding = m_compact ? 20 : 32;
+    const int top = m_compact ? 16 : 24;
+    const int bottom = m_count >= 2 ? 54 : (m_compact ? 18 : 28);
+    const int textWidth = m_compact ? std::clamp(w - 40, 1, std::max(1, w)) : std::clamp(w - 2 * padding, 1, 680);
+    const int natural = m_text->heightForWidth(textWidth) > 0 ? m_text->heightForWidth(textWidth)
+                                                              : m_text->sizeHint().height();
+    const int textHeight = std::min(natural, std::max(0, h - top - bottom));
+    m_text->setGeometry(padding, h - bottom - textHeight, textWidth, textHeight);
+    if (m_slides != nullptr) {
+      const QSize hint = m_slides->sizeHint();
+      m_slides->setGeometry(padding, h - 12 - hint.height(), hint.width(), hint.height());
+    }
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), 16, 16);
+    setMask(QRegion(clip.toFillPolygon().toPolygon()));
+  }
+
+  bool m_compact = false;
+  bool m_showCover = false;
+  int m_count = 1;
+  CoverImageView* m_backdrop = nullptr;
+  QWidget* m_overlay = nullptr;
+  CoverImageView* m_cover = nullptr;
+  QWidget* m_text = nullptr;
+  QWidget* m_slides = nullptr;
+};
+
+std::vector<ProjectModel> featured(std::vector<ProjectModel> projects) {
+  std::stable_sort(projects.begin(), projects.end(), [](const ProjectModel& a, const ProjectModel& b) {
+    return a.lastOpenedAt().isAfter(b.lastOpenedAt());
+  });
+  if (projects.size() > static_cast<std::size_t>(CinematicProjectHero::kMaxProjects)) {
+    projects.erase(projects.begin() + CinematicProjectHero::kMaxProjects, projects.end());
+  }
+  return projects;
+}
+
+}  // namespace
+
+TimerSource* systemHeroTimerSource(Ref) { return &TimerSource::system(); }
+
+CinematicProjectHero::CinematicProjectHero(ProviderContainer& providers, DashboardNavigation navigation,
+                                           QWidget* parent)
+    : QWidget(parent),
+      m_watcher(new ProviderWatcher(providers, this, [this] { refresh(); })),
+      m_navigation(std::move(navigation)) {
+  setMinimumSize(0, 0);
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  m_timers = providers.read(heroCarouselTimerSourceProvider);
+  m_watcher->refreshNow();
+}
+
+CinematicProjectHero::~CinematicProjectHero() { cancelTimer(); }
+
+void CinematicProjectHero::refresh() {
+  const AsyncValue<std::vector<ProjectModel>> projects = m_watcher->watch(projectControllerProvider);
+  m_projects = projects.isData() && projects.hasValue() ? featured(*projects.valueOrNull())
+                                                        : std::vector<ProjectModel>{};
+  if (m_index >= count()) m_index = 0;
+  restartTimer();
+  rebuildFrame();
+}
+
+void CinematicProjectHero::go(int target, bool restart) {
+  if (m_projects.empty()) return;
+  m_index = ((target % count()) + count()) % count();
+  rebuildFrame();
+  if (restart) restartTimer();
+}
+
+void CinematicProjectHero::cancelTimer() {
+  if (m_timer && m_timers != nullptr) m_timers->cancel(*m_timer);
+  m_timer.reset();
+}
+
+void CinematicProjectHero::restartTimer() {
+  cancelTimer();
+  if (count() > 1) armTick();
+}
+
+void CinematicProjectHero::armTick() {
+  if (m_timers == nullptr) return;
+  QPointer<CinematicProjectHero> self(this);
+  m_timer = m_timers->startSingleShot(kAdvancePeriod, [self] {
+    if (!self) return;
+    self->m_timer.reset();
+    // The period keeps running while paused; only the step is skipped.
+    self->armTick();
+    if (!self->m_paused) self->go(self->m_index + 1, false);
+  });
+}
+
+void CinematicProjectHero::enterEvent(QEnterEvent* event) {
+  QWidget::enterEvent(event);
+  m_paused = true;
+}
+
+void CinematicProjectHero::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  m_paused = false;
+}
+
+void CinematicProjectHero::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (m_frame == nullptr) return;
+  const bool compact = width() < 600;
+  const auto* frame = static_cast<HeroFrame*>(m_frame);
+  const bool wouldShowCover = count() > 0 && hasCover(&m_projects[static_cast<std::size_t>(m_index)]) &&
+                              width() >= 720 && height() >= 220;
+  if (frame->compact() != compact || frame->showsCover() != wouldShowCover) {
+    rebuildFrame();
+  } else {
+    m_frame->setGeometry(rect());
+  }
+}
+
+void CinematicProjectHero::rebuildFrame() {
+  const AsyncValue<std::vector<ProjectModel>> projects = m_watcher->container().read(projectControllerProvider);
+  FrameContent content;
+  if (projects.isLoading()) {
+    content = fixedFrame(QStringLiteral("Loading your next chapter"), QStringLiteral("Your projects are being prepared."),
+                         QStringLiteral("Loading projects"), std::nullopt, false);
+  } else if (projects.isError()) {
+    content = fixedFrame(QStringLiteral("Your projects could not be loaded"),
+                         QStringLiteral("Open Projects to retry loading your writing library."),
+                         QStringLiteral("Open Projects"), QStringLiteral("/projects"), true);
+  } else if (m_projects.empty()) {
+    content = fixedFrame(QStringLiteral("A place for your next chapter"),
+                         QStringLiteral("Start a novel and keep its characters, scenes, and world in one focused desk."),
+                         QStringLiteral("Create your first project"), QStringLiteral("/projects/create"), true);
+  } else {
+    content = carouselFrame(m_projects[static_cast<std::size_t>(m_index)], m_index, count());
+  }
+  const std::optional<QString> route = content.route;
+  const std::optional<QString> projectId =
+      content.project ? std::optional<QString>(content.project->id()) : std::nullopt;
+  const DashboardNavigation navigation = m_navigation;
+  auto onAction = [navigation, route, projectId] {
+    if (route) {
+      navigation.goTo(*route);
+    } else if (projectId) {
+      navigation.goTo(studioLocation(*projectId));
+    }
+  };
+  QPointer<CinematicProjectHero> self(this);
+  auto onGo = [self](int target) {
+    if (self) QMetaObject::invokeMethod(self, [self, target] { if (self) self->go(target); }, Qt::QueuedConnection);
+  };
+  QWidget* previous = m_frame;
+  m_frame = new HeroFrame(content, size(), onGo, onAction);
+  m_frame->setParent(this);
+  m_frame->setGeometry(rect());
+  m_frame->show();
+  // Never called from inside the frame's own handlers (steps are queued),
+  // so the old frame can go at once.
+  delete previous;
+}
+
+}  // namespace zelk

@@ -1,0 +1,387 @@
+// The dashboard's providers and views over a real session manager: counts
+// and activity of the open project, the AI provider rows, the hero's
+// carousel, the shelf, and the create-character flow.
+#include "app/shell/notice_host.h"
+#include "core/async/launch.h"
+#include "design_system/zelk_notice.h"
+#include "database/project/project_database.h"
+#include "database/project/tables/ai_generation.h"
+#include "dashboard/dashboard_fixture.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
+#include "features/dashboard/presentation/elided_label.h"
+#include "features/dashboard/presentation/recent_project_shelf.h"
+#include "features/dashboard/presentation/statistics_panel.h"
+#include "features/projects/application/project_controller.h"
+#include "support/qt_printers.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace zelk {
+namespace {
+
+using testing::blockingWait;
+using testing::listedProject;
+using testing::waitUntil;
+
+class DashboardViews : public testing::DashboardTest {
+ protected:
+  std::shared_ptr<ProjectSession> open(const QString& id) {
+    return blockingWait(container->notifier(projectSessionProvider)->openProject(id));
+  }
+
+  template <typename T = QWidget>
+  T* find(QWidget* root, const QString& key) {
+    return root->findChild<T*>(key);
+  }
+
+  static QString textOf(QWidget* widget) {
+    if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+    if (auto* line = qobject_cast<ElidedLabel*>(widget)) return line->text();
+    return {};
+  }
+
+  // Every text shown under `root`, in creation order.
+  static QStringList texts(QWidget* root) {
+    QStringList out;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+      if (!widget->isVisibleTo(root)) continue;
+      const QString text = textOf(widget);
+      if (!text.isEmpty()) out << text;
+    }
+    return out;
+  }
+};
+
+TEST_F(DashboardViews, SnapshotFollowsTheOpenSessionAndCountsItsProjectOnly) {
+  auto keep = container->listen(dashboardSnapshotProvider, [](const auto&) {});
+  EXPECT_EQ(blockingWait(container->future(dashboardSnapshotProvider)), std::nullopt);
+
+  const QString first = createPackage().projectId();
+  const QString second = createPackage().projectId();
+  const auto session = open(first);
+  for (const QString& project : {first, first, second}) {
+    static int n = 0;
+    session->database().execute(
+        QStringLiteral("INSERT INTO \"characters\" (\"asset_id\", \"project_id\", \"display_name\") VALUES (?, ?, 'C')"),
+        {QStringLiteral("c%1").arg(++n), project});
+  }
+  ASSERT_TRUE(waitUntil([&] { return container->read(dashboardSnapshotProvider).isData(); }));
+  // The provider does not watch the tables: what it read at the open stays.
+  container->invalidate(dashboardSnapshotProvider);
+  const std::optional<DashboardSnapshot> counted = blockingWait(container->future(dashboardSnapshotProvider));
+  ASSERT_TRUE(counted.has_value());
+  EXPECT_EQ(counted->characters, 2);
+
+  open(second);
+  ASSERT_TRUE(waitUntil([&] {
+    const auto state = container->read(dashboardSnapshotProvider);
+    return state.isData() && *state.valueOrNull() && (*state.valueOrNull())->characters == 0;
+  }));
+}
+
+TEST_F(DashboardViews, GenerationActivityIsNoneWithoutAProjectAndFollowsTheJobTable) {
+  auto keep = container->listen(dashboardGenerationJobsProvider, [](const auto&) {});
+  EXPECT_EQ(blockingWait(container->future(dashboardGenerationJobsProvider)), std::nullopt);
+
+  const QString project = createPackage().projectId();
+  const auto session = open(project);
+  ASSERT_TRUE(waitUntil([&] {
+    const auto state = container->read(dashboardGenerationJobsProvider);
+    return state.isData() && state.valueOrNull()->has_value();
+  }));
+  EXPECT_EQ((*container->read(dashboardGenerationJobsProvider).valueOrNull())->total, 0);
+
+  session->database().insert(db::AiGenerationJobsCompanion::insert(
+      QStringLiteral("j1"), project, QStringLiteral("gemini"), QStringLiteral("p"), QStringLiteral("failed"), now));
+  ASSERT_TRUE(waitUntil([&] {
+    const auto state = container->read(dashboardGenerationJobsProvider);
+    return state.isData() && state.valueOrNull()->has_value() && (*state.valueOrNull())->failed == 1;
+  }));
+  blockingWait(container->notifier(projectSessionProvider)->closeProject());
+  ASSERT_TRUE(waitUntil([&] {
+    const auto state = container->read(dashboardGenerationJobsProvider);
+    return state.isData() && !state.valueOrNull()->has_value();
+  }));
+}
+
+TEST_F(DashboardViews, ProviderRowsReadTrimmedSettingsWithDefaults) {
+  blockingWait(credentials->write(QStringLiteral("ai.openai.api_key"), QStringLiteral(" \t ")));
+  blockingWait(credentials->write(QStringLiteral("ai.openai.model"), QStringLiteral("   ")));
+  blockingWait(credentials->write(QStringLiteral("ai.gemini.api_key"), QStringLiteral("sk-secret")));
+  blockingWait(credentials->write(QStringLiteral("ai.gemini.model"), QStringLiteral(" gemini-pro ")));
+  blockingWait(credentials->write(QStringLiteral("ai.ollama.endpoint"), QStringLiteral(" http://gpu:11434 ")));
+  auto keep = container->listen(dashboardAiProvidersProvider, [](const auto&) {});
+  const std::vector<DashboardAiProvider> rows = blockingWait(container->future(dashboardAiProvidersProvider));
+  const std::vector<DashboardAiProvider> expected = {
+      {QStringLiteral("OpenAI"), DashboardProviderState::noKey, QStringLiteral("Built-in model")},
+      {QStringLiteral("Gemini"), DashboardProviderState::keySaved, QStringLiteral("gemini-pro")},
+      {QStringLiteral("Ollama"), DashboardProviderState::local, QStringLiteral("http://gpu:11434")},
+      {QStringLiteral("ComfyUI"), DashboardProviderState::local, QStringLiteral("http://127.0.0.1:8188")},
+  };
+  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(toText(rows[1].state), QStringLiteral("DashboardProviderState.keySaved"));
+
+  credentials->failNext(QStringLiteral("vault locked"));
+  container->invalidate(dashboardAiProvidersProvider);
+  EXPECT_ANY_THROW(blockingWait(container->future(dashboardAiProvidersProvider)));
+}
+
+TEST_F(DashboardViews, HeroCarouselStepsWrapsPausesAndKeepsTheSixNewest) {
+  for (int day = 1; day <= 7; ++day) {
+    listed->projects.push_back(listedProject(QStringLiteral("p%1").arg(day), QStringLiteral("Book %1").arg(day), day));
+  }
+  CinematicProjectHero hero(*container, recorder());
+  hero.resize(900, 420);
+  hero.show();
+  ASSERT_TRUE(waitUntil([&] { return hero.count() == 6; }));
+  testing::drainEvents();
+  // The offscreen pointer may start over the window.
+  QEvent leaveFirst(QEvent::Leave);
+  QCoreApplication::sendEvent(&hero, &leaveFirst);
+  const auto eyebrow = [&] { return textOf(find(&hero, QStringLiteral("dashboard-hero-eyebrow"))); };
+  const auto title = [&] { return textOf(find(&hero, QStringLiteral("dashboard-hero-title"))); };
+  EXPECT_EQ(eyebrow(), QStringLiteral("Featured project 1 of 6"));
+  EXPECT_EQ(title(), QStringLiteral("Book 7"));
+
+  heroTimers.advance(CinematicProjectHero::kAdvancePeriod);
+  testing::drainEvents();
+  EXPECT_EQ(hero.index(), 1);
+  EXPECT_EQ(title(), QStringLiteral("Book 6"));
+
+  // Previous twice from the second wraps to the last of the six.
+  find<QAbstractButton>(&hero, QStringLiteral("dashboard-hero-previous"))->click();
+  testing::drainEvents();
+  find<QAbstractButton>(&hero, QStringLiteral("dashboard-hero-previous"))->click();
+  testing::drainEvents();
+  EXPECT_EQ(hero.index(), 5);
+  EXPECT_EQ(title(), QStringLiteral("Book 2"));
+  find<QAbstractButton>(&hero, QStringLiteral("dashboard-hero-next"))->click();
+  testing::drainEvents();
+  EXPECT_EQ(hero.index(), 0);
+
+  // Hovering stops the automatic step; the period keeps running.
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QCoreApplication::sendEvent(&hero, &enter);
+  heroTimers.advance(CinematicProjectHero::kAdvancePeriod);
+  EXPECT_EQ(hero.index(), 0);
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(&hero, &leave);
+  heroTimers.advance(CinematicProjectHero::kAdvancePeriod);
+  EXPECT_EQ(hero.index(), 1);
+
+  // The list shrinks below the shown index: back to the first.
+  hero.go(4);
+  listed->projects.erase(listed->projects.begin() + 2, listed->projects.end());
+  container->invalidate(projectControllerProvider);
+  ASSERT_TRUE(waitUntil([&] { return hero.count() == 2; }));
+  EXPECT_EQ(hero.index(), 0);
+  EXPECT_EQ(eyebrow(), QStringLiteral("Featured project 1 of 2"));
+
+  find<QAbstractButton>(&hero, QStringLiteral("dashboard-hero-action"))->click();
+  EXPECT_EQ(visited, QStringList{QStringLiteral("go:/studio/p2")});
+}
+
+TEST_F(DashboardViews, HeroFramesWithoutACarousel) {
+  const struct {
+    QString failure;
+    bool withOne;
+    const char* title;
+    const char* action;
+    const char* description;
+  } cases[] = {
+      {{}, false, "A place for your next chapter", "go:/projects/create",
+       "Start a novel and keep its characters, scenes, and world in one focused desk."},
+      {QStringLiteral("registry unreadable"), false, "Your projects could not be loaded", "go:/projects",
+       "Open Projects to retry loading your writing library."},
+      {{}, true, "Only Book", "go:/studio/only%20one", "Continue writing."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    visited.clear();
+    listed->failure = c.failure;
+    listed->projects.clear();
+    if (c.withOne) listed->projects.push_back(listedProject(QStringLiteral("only one"), QStringLiteral("Only Book"), 3,
+                                                             std::nullopt, {}, QStringLiteral("   ")));
+    container->invalidate(projectControllerProvider);
+    CinematicProjectHero hero(*container, recorder());
+    hero.resize(640, 360);
+    hero.show();
+    ASSERT_TRUE(waitUntil([&] { return textOf(find(&hero, QStringLiteral("dashboard-hero-title"))) == c.title; }));
+    EXPECT_EQ(textOf(find(&hero, QStringLiteral("dashboard-hero-description"))), QString::fromUtf8(c.description));
+    EXPECT_EQ(find(&hero, QStringLiteral("dashboard-hero-slides")), nullptr);
+    // One project has no timer to advance it.
+    EXPECT_EQ(heroTimers.pendingCount(), 0u);
+    find<QAbstractButton>(&hero, QStringLiteral("dashboard-hero-action"))->click();
+    EXPECT_EQ(visited, QStringList{QString::fromUtf8(c.action)});
+  }
+}
+
+TEST_F(DashboardViews, ShelfShowsTheLatestCoversAndOpensTheTappedProject) {
+  listed->projects = {listedProject(QStringLiteral("old"), QStringLiteral("Old Tale"), 1),
+                      listedProject(QStringLiteral("new one"), QStringLiteral("New Tale"), 9),
+                      listedProject(QStringLiteral("mid"), QStringLiteral("Mid Tale"), 5)};
+  RecentProjectShelf shelf(*container, recorder());
+  // A body of about 184 by 240: two covers of 100 fit.
+  shelf.resize(264, 184 + 60);
+  shelf.show();
+  ASSERT_TRUE(waitUntil([&] { return find(&shelf, QStringLiteral("dashboard-shelf-mid")) != nullptr; }));
+  EXPECT_NE(find(&shelf, QStringLiteral("dashboard-shelf-new one")), nullptr);
+  EXPECT_EQ(find(&shelf, QStringLiteral("dashboard-shelf-old")), nullptr);
+
+  QWidget* book = find(&shelf, QStringLiteral("dashboard-shelf-new one"));
+  EXPECT_TRUE(book->toolTip().startsWith(QStringLiteral("New Tale · Last opened ")));
+  QTest::mouseClick(book, Qt::LeftButton);
+  EXPECT_EQ(visited, QStringList{QStringLiteral("go:/studio/new%20one")});
+  const auto current = container->read(currentProjectProvider);
+  ASSERT_TRUE(current.has_value());
+  EXPECT_EQ(current->id(), QStringLiteral("new one"));
+
+  // Too low for covers: the header alone.
+  shelf.resize(264, RecentProjectShelf::kMinBodyCardHeight - 1);
+  testing::drainEvents();
+  EXPECT_EQ(find(&shelf, QStringLiteral("dashboard-shelf-body")), nullptr);
+
+  listed->projects.clear();
+  container->invalidate(projectControllerProvider);
+  shelf.resize(500, 240);
+  ASSERT_TRUE(waitUntil([&] { return find(&shelf, QStringLiteral("dashboard-shelf-empty")) != nullptr; }));
+  EXPECT_EQ(textOf(find(&shelf, QStringLiteral("dashboard-shelf-empty"))),
+            QStringLiteral("No novels yet. Their covers will line up here."));
+}
+
+TEST_F(DashboardViews, StatisticsAskForAProjectThenShowItsCounts) {
+  StatisticsPanel panel(*container);
+  panel.resize(279, 400);
+  panel.show();
+  ASSERT_TRUE(waitUntil([&] { return texts(&panel).contains(QStringLiteral("Open a project to calculate statistics.")); }));
+
+  const QString project = createPackage().projectId();
+  const auto session = open(project);
+  session->database().execute(QStringLiteral("INSERT INTO \"weapons\" (\"asset_id\", \"project_id\", \"name\") "
+                                             "VALUES ('w1', ?, 'Blade'), ('w2', ?, 'Bow')"),
+                              {project, project});
+  container->invalidate(dashboardSnapshotProvider);
+  ASSERT_TRUE(waitUntil([&] { return find(&panel, QStringLiteral("dashboard-metric-weapons")) != nullptr; }));
+  testing::drainEvents();
+  EXPECT_EQ(textOf(find(&panel, QStringLiteral("dashboard-metric-weapons"))), QStringLiteral("2"));
+  EXPECT_EQ(textOf(find(&panel, QStringLiteral("dashboard-metric-characters"))), QStringLiteral("0"));
+  // Below 280 the tiles stand one under another; from 280 on two a row.
+  const auto column = [&](const char* label) {
+    return find(&panel, QStringLiteral("dashboard-metric-tile-") + QLatin1String(label))->x();
+  };
+  EXPECT_EQ(column("characters"), column("wardrobes"));
+  panel.resize(400, 400);
+  testing::drainEvents();
+  EXPECT_LT(column("characters"), column("wardrobes"));
+  EXPECT_EQ(column("characters"), column("assets"));
+}
+
+class CreateCharacter : public DashboardViews {
+ protected:
+  CreateCharacter() {
+    window.resize(1280, 800);
+    new NoticeHost(&window);
+  }
+
+  DashboardScreen* screen() {
+    auto* dashboard = new DashboardScreen(*container, recorder(), &window);
+    dashboard->resize(window.size());
+    window.show();
+    return dashboard;
+  }
+
+  QString notice() {
+    ZelkNotice* current = NoticeHost::of(&window)->current();
+    if (current == nullptr) return {};
+    const QList<QLabel*> labels = current->findChildren<QLabel*>();
+    return labels.isEmpty() ? QString() : labels.front()->text();
+  }
+
+  QWidget window;
+};
+
+TEST_F(CreateCharacter, WithoutAProjectGoesToTheProjectList) {
+  DashboardScreen* dashboard = screen();
+  blockingWait(dashboard->createCharacter());
+  EXPECT_EQ(dashboard->characterDialog(), nullptr);
+  EXPECT_EQ(visited, QStringList{QStringLiteral("go:/projects")});
+}
+
+TEST_F(CreateCharacter, CreatesOnlyANamedCharacterAndReportsAFailure) {
+  const QString project = createPackage().projectId();
+  const auto session = open(project);
+  DashboardScreen* dashboard = screen();
+  const auto count = [&] {
+    return session->database().query(QStringLiteral("SELECT COUNT(*) FROM \"characters\"")).front().at(0).integer();
+  };
+
+  bool finished = false;
+  auto flow = [](DashboardScreen* screen, bool* done) -> QCoro::Task<void> {
+    co_await screen->createCharacter();
+    *done = true;
+  };
+  async::launch(flow(dashboard, &finished));
+  ASSERT_NE(dashboard->characterDialog(), nullptr);
+  QDialog* dialog = dashboard->characterDialog();
+  auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("dashboard-create-character-name"));
+  auto* create = dialog->findChild<QPushButton*>(QStringLiteral("dashboard-create-character-create"));
+  QTest::keyClicks(field, QStringLiteral("   "));
+  create->click();
+  QTest::keyClick(field, Qt::Key_Return);
+  testing::drainEvents();
+  EXPECT_TRUE(dialog->isVisible());
+  field->setText(QStringLiteral("  Ilse Varn "));
+  QTest::keyClick(field, Qt::Key_Return);
+  testing::drainEvents();
+  EXPECT_TRUE(dialog->isVisible());
+  create->click();
+  ASSERT_TRUE(waitUntil([&] { return finished; }));
+  EXPECT_EQ(count(), 1);
+  EXPECT_EQ(session->database().query(QStringLiteral("SELECT \"display_name\" FROM \"characters\"")).front().at(0).text(),
+            QStringLiteral("Ilse Varn"));
+  EXPECT_EQ(notice(), QStringLiteral("Character created."));
+  EXPECT_EQ(visited, QStringList{QStringLiteral("go:/workspace")});
+
+  // A failing write: nothing is left behind and the notice names the error.
+  visited.clear();
+  session->database().execute(QStringLiteral("DROP TABLE \"characters\""));
+  finished = false;
+  async::launch(flow(dashboard, &finished));
+  dashboard->characterDialog()->findChild<QLineEdit*>(QStringLiteral("dashboard-create-character-name"))
+      ->setText(QStringLiteral("Wren"));
+  dashboard->characterDialog()->findChild<QPushButton*>(QStringLiteral("dashboard-create-character-create"))->click();
+  ASSERT_TRUE(waitUntil([&] { return finished; }));
+  EXPECT_TRUE(notice().startsWith(QStringLiteral("Could not create character: "))) << notice().toStdString();
+  EXPECT_GT(notice().size(), QStringLiteral("Could not create character: ").size());
+  EXPECT_TRUE(visited.isEmpty());
+  EXPECT_EQ(session->database().query(QStringLiteral("SELECT COUNT(*) FROM \"assets\" WHERE \"type\" = 'character'"))
+                .front().at(0).integer(),
+            1);
+}
+
+TEST_F(CreateCharacter, CancelLeavesTheProjectAsItWas) {
+  const QString project = createPackage().projectId();
+  open(project);
+  DashboardScreen* dashboard = screen();
+  bool finished = false;
+  auto flow = [](DashboardScreen* screen, bool* done) -> QCoro::Task<void> {
+    co_await screen->createCharacter();
+    *done = true;
+  };
+  async::launch(flow(dashboard, &finished));
+  dashboard->characterDialog()->findChild<QLineEdit*>(QStringLiteral("dashboard-create-character-name"))
+      ->setText(QStringLiteral("Wren"));
+  dashboard->characterDialog()->findChild<QPushButton*>(QStringLiteral("dashboard-create-character-cancel"))->click();
+  ASSERT_TRUE(waitUntil([&] { return finished; }));
+  EXPECT_TRUE(visited.isEmpty());
+  EXPECT_EQ(notice(), QString());
+}
+
+}  // namespace
+}  // namespace zelk
