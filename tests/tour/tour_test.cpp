@@ -254,16 +254,19 @@ class Tour : public testing::ShellTest {
         {"global-search-none", shellFor(m_project), workspaceWith(QStringLiteral("zzz"))},
         // The workspace layout: both panels as strips, the explorer's peek, and the preset save prompt.
         {"layout-focus-mode", shellFor(m_project), layoutArranged(shellOpen(m_project, false), [this](QWidget*) {
-           if (!container->read(layoutProvider).isFocusMode()) container->notifier(layoutProvider)->toggleFocusMode();
-           return true;
+           // Set on one call, seen on the next: a restore in between sets it again.
+           const bool done = container->read(layoutProvider).isFocusMode();
+           if (!done) container->notifier(layoutProvider)->toggleFocusMode();
+           return done;
          }), [this] { container->notifier(layoutProvider)->setLayout(PanelLayout::defaults()); }},
         {"layout-peek", shellFor(m_project), layoutArranged(shellOpen(m_project, false), [this](QWidget* shell) {
+           const bool done = qobject_cast<WorkspaceLayoutShell*>(shell)->peekSide().has_value();
            container->notifier(layoutProvider)->collapseLeft();
            auto* strip = shell->findChild<QWidget*>(QStringLiteral("collapsed-panel-explorer"));
-           if (strip != nullptr && strip->isVisible() && !qobject_cast<WorkspaceLayoutShell*>(shell)->peekSide()) {
+           if (!done && strip != nullptr && strip->isVisible()) {
              QTest::mouseClick(strip, Qt::LeftButton, {}, strip->rect().center());
            }
-           return qobject_cast<WorkspaceLayoutShell*>(shell)->peekSide().has_value();
+           return done;
          }), [this] { container->notifier(layoutProvider)->setLayout(PanelLayout::defaults()); }},
         {"layout-preset-save-dialog", [] {
            auto* frame = new QWidget;
@@ -348,7 +351,10 @@ class Tour : public testing::ShellTest {
   static std::function<bool(QWidget*)> layoutArranged(std::function<bool(QWidget*)> open,
                                                      std::function<bool(QWidget*)> arrange) {
     return [open, arrange](QWidget* root) {
-      auto* shell = root->findChild<WorkspaceLayoutShell*>();
+      WorkspaceLayoutShell* shell = nullptr;
+      for (auto* candidate : root->findChildren<WorkspaceLayoutShell*>()) {
+        if (candidate->isVisible()) shell = candidate;
+      }
       return open(root) && shell != nullptr && arrange(shell);
     };
   }

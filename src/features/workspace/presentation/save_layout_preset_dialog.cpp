@@ -14,6 +14,8 @@ SaveLayoutPresetDialog::SaveLayoutPresetDialog(QWidget* parent) : QDialog(parent
   setObjectName(QStringLiteral("save-layout-dialog"));
   setWindowTitle(QStringLiteral("Save layout"));
   setMinimumWidth(320);
+  setAttribute(Qt::WA_StyledBackground, true);
+  setSurfaceRole(this, QStringLiteral("surface"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 20, 24, 16);
   column->setSpacing(12);
