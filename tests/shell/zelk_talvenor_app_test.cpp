@@ -14,6 +14,7 @@
 #include "design_system/zelk_notice.h"
 #include "design_system/zelk_theme_context.h"
 #include "features/auth/presentation/login_screen.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
 #include "shell/shell_fixture.h"
 #include "support/fake_preferences.h"
 
@@ -34,6 +35,7 @@ QString shownRoute(ZelkTalvenorApp& app) {
   if (page == nullptr) return QStringLiteral("<none>");
   if (qobject_cast<SplashScreen*>(page) != nullptr) return QStringLiteral("splash");
   if (qobject_cast<LoginScreen*>(page) != nullptr) return QStringLiteral("/login");
+  if (page->findChild<DashboardScreen*>() != nullptr) return QStringLiteral("/dashboard");
   auto* notBuilt = qobject_cast<NotBuiltYetPage*>(page);
   if (notBuilt == nullptr) notBuilt = page->findChild<NotBuiltYetPage*>();
   return notBuilt != nullptr ? notBuilt->location() : page->objectName();

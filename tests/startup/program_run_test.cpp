@@ -63,7 +63,7 @@ TEST(ProgramRun, ShowsTheScreenOfEachModeAndEndsCleanly) {
     std::optional<QString> counterAfter;
   };
   const std::vector<Case> cases = {
-      {"fresh HOME", std::nullopt, "close", "not-built-yet-route", "not-built-yet-route=/dashboard\n",
+      {"fresh HOME", std::nullopt, "close", "dashboard-hero-eyebrow", "dashboard-hero-eyebrow=Writing desk\n",
        "{\"consecutiveFailures\":0}"},
       {"one failed start", "{\"consecutiveFailures\":1}", "close", "recovery-title", "recovery-title=Safe Mode\n",
        "{\"consecutiveFailures\":0}"},
