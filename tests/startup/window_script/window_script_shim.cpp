@@ -5,6 +5,7 @@
 // configuration".
 #include <QApplication>
 #include <QFile>
+#include <QGraphicsProxyWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -20,7 +21,9 @@ int readyPolls = 0;
 
 QWidget* shownWindow() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->isVisible() && widget->isWindow()) return widget;
+    // Content scaled through a graphics proxy is a top-level widget of its
+    // own, but not a window the user sees.
+    if (widget->isVisible() && widget->isWindow() && widget->graphicsProxyWidget() == nullptr) return widget;
   }
   return nullptr;
 }
