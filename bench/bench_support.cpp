@@ -1,5 +1,6 @@
 #include "bench_support.h"
 
+#include <QApplication>
 #include <QProcess>
 
 #include <chrono>
@@ -19,6 +20,17 @@ bool runSqliteShell(const QString& path, const QByteArray& sql) {
   shell.write(sql);
   shell.closeWriteChannel();
   return shell.waitForFinished(-1) && shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0;
+}
+
+QApplication& application() {
+  static int argc = 1;
+  static char name[] = "zelk_bench";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return new QApplication(argc, argv);
+  }();
+  return *app;
 }
 
 }  // namespace zelk::bench

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QApplication;
+
 #include <functional>
 
 namespace zelk::bench {
@@ -14,5 +16,10 @@ double seconds(const std::function<void()>& action);
 // Runs `sql` through the sqlite3 shell on the database at `path`; what it
 // prints goes to the null device. True when the shell ran it without error.
 bool runSqliteShell(const QString& path, const QByteArray& sql);
+
+// The one application object of the benchmark process, made on first use
+// with the offscreen platform. It is a QApplication so that benchmarks of
+// screens and of services can run in one process in any order.
+QApplication& application();
 
 }  // namespace zelk::bench

@@ -28,6 +28,7 @@
 namespace {
 
 using zelk::bench::runSqliteShell;
+using zelk::bench::application;
 using zelk::bench::seconds;
 
 constexpr int kFiles = 100'000;
@@ -89,15 +90,6 @@ void BM_StorageWalk(benchmark::State& state) {
   state.counters["walk_ms"] = ours * 1000 / runs;
   state.counters["listing_ms"] = reference * 1000 / runs;
   state.counters["ratio_vs_listing"] = ours / reference;
-}
-
-QCoreApplication& application() {
-  static int argc = 1;
-  static char name[] = "zelk_bench";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* app =
-      QCoreApplication::instance() != nullptr ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
-  return *app;
 }
 
 // As the metrics provider runs it: the walk and its totals on a worker.

@@ -43,18 +43,10 @@
 namespace {
 
 using zelk::bench::runSqliteShell;
+using zelk::bench::application;
 using zelk::bench::seconds;
 
 constexpr int kCovers = 6;
-
-QApplication* application() {
-  static int argc = 1;
-  static char name[] = "zelk_bench";
-  static char* argv[] = {name, nullptr};
-  if (QCoreApplication::instance() != nullptr) return qobject_cast<QApplication*>(QCoreApplication::instance());
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  return new QApplication(argc, argv);
-}
 
 class NoSecrets final : public zelk::CredentialStore {
  public:
@@ -134,10 +126,7 @@ bool allShown(QWidget* screen, int* shown) {
 }
 
 void BM_DashboardCoversShown(benchmark::State& state) {
-  if (application() == nullptr) {
-    state.SkipWithError("needs a widget application; run this benchmark alone");
-    return;
-  }
+  application();
   const std::shared_ptr<Library> listed = projects();
   QTemporaryDir root;
   double totalMs = 0;

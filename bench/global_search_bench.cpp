@@ -25,6 +25,7 @@
 namespace {
 
 using zelk::bench::runSqliteShell;
+using zelk::bench::application;
 using zelk::bench::seconds;
 
 constexpr int kAssets = 100'000;
@@ -47,15 +48,6 @@ const char* const kFill =
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
     "INSERT INTO factions (asset_id, project_id, name) SELECT 'faction-' || i, 'project-1', 'Arakan House ' || i "
     "FROM n;";
-
-QCoreApplication& application() {
-  static int argc = 1;
-  static char name[] = "zelk_bench";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* app = QCoreApplication::instance() != nullptr ? QCoreApplication::instance()
-                                                                         : new QCoreApplication(argc, argv);
-  return *app;
-}
 
 QCoro::Task<void> capture(QCoro::Task<QList<zelk::GlobalSearchHit>> task, std::optional<qsizetype>* hits,
                           QEventLoop* loop) {

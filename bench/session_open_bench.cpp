@@ -28,6 +28,7 @@
 namespace {
 
 using zelk::bench::runSqliteShell;
+using zelk::bench::application;
 using zelk::bench::seconds;
 
 const QStringList kStoredTypes = {QStringLiteral("character.rename"), QStringLiteral("relation.delete"),
@@ -68,15 +69,6 @@ void registerEveryStoredType(zelk::CommandTypeRegistry& registry, const zelk::Pr
       return std::make_shared<StoredCommand>(record);
     });
   }
-}
-
-QCoreApplication& application() {
-  static int argc = 1;
-  static char name[] = "zelk_bench";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* app = QCoreApplication::instance() != nullptr ? QCoreApplication::instance()
-                                                                         : new QCoreApplication(argc, argv);
-  return *app;
 }
 
 template <typename T>

@@ -74,7 +74,9 @@ void plan(const QString& treeRoot, const QString& source, const QString& destina
   open.pop_back();
 }
 
-QString copyHashing(const QString& source, const QString& destination) {
+}  // namespace
+
+QString copyFileHashed(const QString& source, const QString& destination) {
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
   EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr);
   fs::copyFileUnflushed(source, destination,
@@ -84,6 +86,8 @@ QString copyHashing(const QString& source, const QString& destination) {
   EVP_DigestFinal_ex(context.get(), reinterpret_cast<unsigned char*>(digest.data()), &length);
   return toHex(digest);
 }
+
+namespace {
 
 // A few files at a time: copying and hashing both wait on memory more than
 // on the processor, and a package is mostly many small files.
@@ -97,7 +101,7 @@ void copyAll(std::vector<FileCopy>& files) {
   auto work = [&] {
     for (size_t i = next++; i < files.size() && !failed; i = next++) {
       try {
-        files[i].digest = copyHashing(files[i].source, files[i].destination);
+        files[i].digest = copyFileHashed(files[i].source, files[i].destination);
       } catch (...) {
         const std::lock_guard<std::mutex> guard(errorLock);
         if (!firstError) firstError = std::current_exception();
@@ -113,10 +117,6 @@ void copyAll(std::vector<FileCopy>& files) {
 }
 
 }  // namespace
-
-QString copyFileHashed(const QString& source, const QString& destination) {
-  return copyHashing(source, destination);
-}
 
 FileDigestMap copyTreeHashed(const QString& source, const QString& destination) {
   FileDigestMap digests;
