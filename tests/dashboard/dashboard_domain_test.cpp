@@ -1,7 +1,7 @@
 // The dashboard's pure rules: ages, where the cards go, how many covers fit
 // on the shelf, and which file a project's cover is read from.
 #include "core/domain/project_model.h"
-#include "features/dashboard/application/project_thumbnail.h"
+#include "core/domain/project_thumbnail.h"
 #include "features/dashboard/domain/dashboard_layout_plan.h"
 #include "features/dashboard/domain/shelf_sizing.h"
 #include "features/dashboard/domain/time_ago.h"

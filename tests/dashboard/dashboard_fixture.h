@@ -4,6 +4,7 @@
 // store and fake timers for the hero.
 #include "core/domain/project_model.h"
 #include "core/errors.h"
+#include "core/platform/animation_preference.h"
 #include "features/dashboard/application/dashboard_providers.h"
 #include "features/dashboard/presentation/cinematic_project_hero.h"
 #include "features/projects/application/project_providers.h"
@@ -59,9 +60,14 @@ inline ProjectModel listedProject(const QString& id, const QString& name, int da
   return ProjectModel(fields);
 }
 
+// What the platform answers about animations in these tests; absent unless a
+// test sets it (and invalidates the provider).
+inline std::optional<bool> platformAnimationsOff;
+
 class DashboardTest : public ShellTest {
  protected:
   DashboardTest() {
+    platformAnimationsOff.reset();
     container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
         projectPathsProvider.overrideWithValue(ProjectPaths::withRoot(root())),
         projectSessionManagerProvider.overrideWithValue(manager),
@@ -74,6 +80,8 @@ class DashboardTest : public ShellTest {
         dashboardCredentialStoreProvider.overrideWithValue(credentials),
         heroCarouselTimerSourceProvider.overrideWithValue(&heroTimers),
         dashboardClockProvider.overrideWithValue([this] { return now; }),
+        platformAnimationsDisabledProvider.overrideWith(
+            [](Ref) -> QCoro::Task<std::optional<bool>> { co_return platformAnimationsOff; }),
     });
   }
 

@@ -7,6 +7,7 @@
 #include "database/project/project_database.h"
 #include "database/project/tables/ai_generation.h"
 #include "dashboard/dashboard_fixture.h"
+#include "features/dashboard/presentation/cover_image_view.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/dashboard/presentation/elided_label.h"
 #include "features/dashboard/presentation/recent_project_shelf.h"
@@ -219,6 +220,58 @@ TEST_F(DashboardViews, HeroFramesWithoutACarousel) {
     EXPECT_EQ(heroTimers.pendingCount(), 0u);
     find<QAbstractButton>(&hero, QStringLiteral("dashboard-hero-action"))->click();
     EXPECT_EQ(visited, QStringList{QString::fromUtf8(c.action)});
+  }
+}
+
+// A step cross-fades the backdrops and moves the dots; when the platform
+// asks for no animations the step is immediate and nothing advances by
+// itself, while the arrows still work.
+TEST_F(DashboardViews, HeroStepsCrossFadeUnlessThePlatformDisablesAnimations) {
+  for (int day = 1; day <= 3; ++day) {
+    listed->projects.push_back(listedProject(QStringLiteral("p%1").arg(day), QStringLiteral("Book %1").arg(day), day));
+  }
+  const auto backdrops = [](QWidget* hero) {
+    QStringList keys;
+    for (auto* view : hero->findChildren<CoverImageView*>()) {
+      if (view->objectName().startsWith(QStringLiteral("hero-backdrop-"))) keys << view->objectName();
+    }
+    keys.sort();
+    return keys;
+  };
+  for (const bool off : {false, true}) {
+    SCOPED_TRACE(off ? "animations off" : "animations on");
+    testing::platformAnimationsOff = off;
+    container->invalidate(platformAnimationsDisabledProvider);
+    CinematicProjectHero hero(*container, recorder());
+    hero.resize(900, 420);
+    hero.show();
+    ASSERT_TRUE(waitUntil([&] { return hero.count() == 3; }));
+    testing::drainEvents();
+    // The offscreen pointer may start over the window.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&hero, &leave);
+    EXPECT_EQ(heroTimers.pendingCount(), off ? 0u : 1u);
+
+    find<QAbstractButton>(&hero, QStringLiteral("dashboard-hero-next"))->click();
+    testing::drainEvents();
+    ASSERT_EQ(hero.index(), 1);
+    auto* incoming = find<CoverImageView>(&hero, QStringLiteral("hero-backdrop-p2"));
+    ASSERT_NE(incoming, nullptr);
+    if (off) {
+      EXPECT_EQ(backdrops(&hero), QStringList{QStringLiteral("hero-backdrop-p2")});
+      EXPECT_EQ(incoming->opacity(), 1.0);
+      EXPECT_EQ(find(&hero, QStringLiteral("dashboard-hero-dot-1"))->width(), 28);
+    } else {
+      // Both backdrops stacked while the new one fades in.
+      EXPECT_EQ(backdrops(&hero), (QStringList{QStringLiteral("hero-backdrop-p2"), QStringLiteral("hero-backdrop-p3")}));
+      EXPECT_LT(incoming->opacity(), 1.0);
+      ASSERT_TRUE(waitUntil([&] { return backdrops(&hero).size() == 1; }));
+      EXPECT_EQ(incoming->opacity(), 1.0);
+      ASSERT_TRUE(waitUntil([&] { return find(&hero, QStringLiteral("dashboard-hero-dot-1"))->width() == 28; }));
+    }
+    EXPECT_EQ(find(&hero, QStringLiteral("dashboard-hero-dot-0"))->width(), 14);
+    heroTimers.advance(CinematicProjectHero::kAdvancePeriod);
+    EXPECT_EQ(hero.index(), off ? 1 : 2);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace zelk {
 namespace {
@@ -138,6 +139,29 @@ TEST(FillOrShrink, GrowingChildMakesTheStackShrinkAndNoChildrenDrawNothing) {
   block->setMinimumHeight(600);
   testing::drainEvents();
   EXPECT_DOUBLE_EQ(view.scaleFactor(), 0.5);
+}
+
+// The dashboard header's box: never stretched, never enlarged, placed and
+// shrunk towards its anchor (centre left).
+TEST(FillOrShrink, FitBoxPlacesAShortChildAndShrinksATallOneTowardsItsAnchor) {
+  auto* shortChild = new Block(30);
+  std::unique_ptr<FillOrShrink> fitting(FillOrShrink::fitBox(shortChild, Qt::AlignVCenter | Qt::AlignLeft));
+  fitting->resize(400, 48);
+  fitting->show();
+  testing::drainEvents();
+  EXPECT_DOUBLE_EQ(fitting->scaleFactor(), 1.0);
+  EXPECT_EQ(shortChild->geometry(), QRect(0, 9, 400, 30));
+
+  std::unique_ptr<FillOrShrink> shrinking(FillOrShrink::fitBox(new Block(96), Qt::AlignVCenter | Qt::AlignLeft));
+  shrinking->resize(400, 48);
+  shrinking->show();
+  testing::drainEvents();
+  ASSERT_DOUBLE_EQ(shrinking->scaleFactor(), 0.5);
+  const QImage picture = shrinking->grab().toImage();
+  // Half size, kept at the left edge: the left 200 pixels are the child.
+  EXPECT_EQ(picture.pixelColor(10, 24), QColor(Qt::red));
+  EXPECT_EQ(picture.pixelColor(190, 40), QColor(Qt::red));
+  EXPECT_NE(picture.pixelColor(210, 24), QColor(Qt::red));
 }
 
 }  // namespace

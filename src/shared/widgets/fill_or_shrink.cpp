@@ -38,6 +38,14 @@ FillOrShrink::FillOrShrink(double gap, QWidget* parent)
   m_proxy = scene->addWidget(m_stack);
 }
 
+FillOrShrink* FillOrShrink::fitBox(QWidget* child, Qt::Alignment anchor) {
+  auto* box = new FillOrShrink(0);
+  box->m_fills = false;
+  box->m_anchor = anchor;
+  box->addChild(child);
+  return box;
+}
+
 void FillOrShrink::addChild(QWidget* child) {
   child->setParent(m_stack);
   child->show();
@@ -89,14 +97,20 @@ void FillOrShrink::relayout() {
 
   // NaN (a NaN gap) also shrinks, as the comparison cannot say it fits.
   const bool fits = total <= height;
+  double y = 0;
   if (fits) {
     m_scale = 1.0;
-    heights.back() += static_cast<int>(std::floor(height - total));
+    if (m_fills) {
+      heights.back() += static_cast<int>(std::floor(height - total));
+    } else if (m_anchor & Qt::AlignVCenter) {
+      y = std::floor((height - total) / 2);
+    } else if (m_anchor & Qt::AlignBottom) {
+      y = std::floor(height - total);
+    }
   } else {
     m_scale = height / total;
   }
 
-  double y = 0;
   for (std::size_t index = 0; index < m_children.size(); ++index) {
     const double gap = std::isfinite(m_gap) ? m_gap : 0.0;
     m_children[index]->setGeometry(0, static_cast<int>(std::lround(y)), width, heights[index]);
@@ -108,7 +122,15 @@ void FillOrShrink::relayout() {
 
   QTransform shrink;
   if (m_scale != 1.0) {
-    shrink.translate(width * (1 - m_scale) / 2, 0);
+    const double spareWidth = width * (1 - m_scale);
+    const double spareHeight = m_fills ? 0.0 : height - total * m_scale;
+    const double dx = (m_anchor & Qt::AlignLeft)    ? 0.0
+                      : (m_anchor & Qt::AlignRight) ? spareWidth
+                                                    : spareWidth / 2;
+    const double dy = (m_anchor & Qt::AlignVCenter)  ? spareHeight / 2
+                      : (m_anchor & Qt::AlignBottom) ? spareHeight
+                                                     : 0.0;
+    shrink.translate(dx, dy);
     shrink.scale(m_scale, m_scale);
   }
   m_proxy->setTransform(shrink);

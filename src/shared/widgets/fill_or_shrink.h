@@ -18,6 +18,11 @@ class FillOrShrink final : public QGraphicsView {
  public:
   explicit FillOrShrink(double gap = 0, QWidget* parent = nullptr);
 
+  // A box that lays `child` out at its full width and its own height and
+  // only ever scales it down: a child that fits is not stretched but placed
+  // at `anchor`, one that does not is shrunk towards `anchor`.
+  static FillOrShrink* fitBox(QWidget* child, Qt::Alignment anchor);
+
   // Appends `child`; the view takes ownership.
   void addChild(QWidget* child);
   const std::vector<QWidget*>& children() const { return m_children; }
@@ -44,6 +49,9 @@ class FillOrShrink final : public QGraphicsView {
   void scheduleRelayout();
 
   double m_gap;
+  // Fill mode stretches the last child; a fit box places the stack instead.
+  bool m_fills = true;
+  Qt::Alignment m_anchor = Qt::AlignTop | Qt::AlignHCenter;
   double m_scale = 1.0;
   bool m_relayoutPending = false;
   std::vector<QWidget*> m_children;

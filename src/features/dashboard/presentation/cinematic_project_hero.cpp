@@ -5,20 +5,27 @@
 #include "design_system/zelk_button.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
-#include "features/dashboard/application/project_thumbnail.h"
+#include "core/domain/project_thumbnail.h"
 #include "features/dashboard/presentation/cover_image_view.h"
 #include "features/dashboard/presentation/dashboard_parts.h"
 #include "features/projects/application/project_controller.h"
 
+#include "core/platform/animation_preference.h"
+
+#include <QEasingCurve>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace zelk {
 
@@ -27,6 +34,36 @@ namespace {
 const QString kDefaultArtwork = QStringLiteral(":/assets/backgrounds/zelk_hero_default.jpg");
 const QString kStarfield = QStringLiteral(":/assets/backgrounds/zelk_starfield_overlay.png");
 constexpr double kBackdropBlurSigma = 18;
+constexpr int kCrossFadeMs = 600;
+constexpr int kStarfieldDriftMs = 1200;
+constexpr int kDotMs = 250;
+
+// Runs `step` from 0 to 1 over `ms` (at once when `ms` is 0) and then
+// `done`; the animation lives as long as `owner`.
+void animate(QObject* owner, int ms, QEasingCurve curve, std::function<void(double)> step,
+             std::function<void()> done = {}) {
+  if (ms <= 0) {
+    step(1.0);
+    if (done) done();
+    return;
+  }
+  auto* animation = new QVariantAnimation(owner);
+  animation->setStartValue(0.0);
+  animation->setEndValue(1.0);
+  animation->setDuration(ms);
+  animation->setEasingCurve(curve);
+  QObject::connect(animation, &QVariantAnimation::valueChanged, owner,
+                   [step](const QVariant& value) { step(value.toDouble()); });
+  if (done) QObject::connect(animation, &QVariantAnimation::finished, owner, std::move(done));
+  step(0.0);
+  animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QColor mixed(const QColor& from, const QColor& to, double t) {
+  return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t, from.greenF() + (to.greenF() - from.greenF()) * t,
+                          from.blueF() + (to.blueF() - from.blueF()) * t,
+                          from.alphaF() + (to.alphaF() - from.alphaF()) * t);
+}
 
 struct FrameContent {
   const ProjectModel* project = nullptr;
@@ -63,46 +100,78 @@ bool hasCover(const ProjectModel* project) {
   return project != nullptr && project->thumbnailPath() && !project->thumbnailPath()->trimmed().isEmpty();
 }
 
-// The gradient that keeps the text readable and the drifting starfield.
+// The gradient that keeps the text readable, and over it the drifting
+// starfield: decoded on a worker at the size it is drawn, and moved rather
+// than redrawn while it drifts.
 class HeroOverlay final : public QWidget {
  public:
-  HeroOverlay(int step, QWidget* parent) : QWidget(parent), m_step(step) {
+  // The starfield sits 0.03 of the width further left for each step of the
+  // index modulo 4, and drifts there from where the previous frame left it.
+  HeroOverlay(int index, std::optional<int> previousIndex, int driftMs, QWidget* parent)
+      : QWidget(parent),
+        m_stars(new CoverImageView(kStarfield, {.opacity = 0.55}, this)),
+        m_step(index % 4) {
     setObjectName(QStringLiteral("dashboard-hero-starfield"));
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    if (previousIndex && *previousIndex % 4 != m_step) {
+      const double from = *previousIndex % 4;
+      const double to = m_step;
+      animate(this, driftMs, QEasingCurve::OutCubic, [this, from, to](double t) {
+        m_step = from + (to - from) * t;
+        placeStars();
+      });
+    }
   }
+  double step() const { return m_step; }
 
  protected:
+  void resizeEvent(QResizeEvent*) override { placeStars(); }
   void paintEvent(QPaintEvent*) override {
-    static const QImage stars(kStarfield);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     const QColor background = dashboardPalette().background;
     QLinearGradient gradient(rect().bottomLeft(), rect().topRight());
     gradient.setColorAt(0, withAlpha(background, 0.98));
     gradient.setColorAt(0.46, withAlpha(background, 0.76));
     gradient.setColorAt(1, withAlpha(background, 0.08));
     painter.fillRect(rect(), gradient);
-    if (stars.isNull()) return;
-    painter.setOpacity(0.55);
-    const QSizeF box = QSizeF(size()) * 1.15;
-    const QSizeF scaled = QSizeF(stars.size()).scaled(box, Qt::KeepAspectRatioByExpanding);
-    const QPointF centre = QRectF(rect()).center() - QPointF(0.03 * width() * (m_step % 4), 0);
-    painter.drawImage(QRectF(centre - QPointF(scaled.width() / 2, scaled.height() / 2), scaled), stars);
   }
 
  private:
-  int m_step;
+  // Enlarged 1.15 times about the centre, then shifted left.
+  void placeStars() {
+    const QSizeF box = QSizeF(size()) * 1.15;
+    const QPointF topLeft = QRectF(rect()).center() - QPointF(box.width() / 2 + 0.03 * width() * m_step,
+                                                              box.height() / 2);
+    m_stars->setGeometry(QRectF(topLeft, box).toAlignedRect());
+  }
+
+  CoverImageView* m_stars;
+  double m_step;
 };
 
 // One dot of the slide controls; the current one is wide.
 class SlideDot final : public QWidget {
  public:
-  SlideDot(int index, int count, bool current, std::function<void()> onTap)
+  // A dot that was current in the previous frame (or becomes current now)
+  // changes its width and colour over `ms`.
+  SlideDot(int index, int count, bool current, bool wasCurrent, int ms, std::function<void()> onTap)
       : m_current(current), m_onTap(std::move(onTap)) {
     setObjectName(QStringLiteral("dashboard-hero-dot-%1").arg(index));
     setAccessibleName(QStringLiteral("Project %1 of %2").arg(index + 1).arg(count));
-    setFixedSize((current ? 22 : 8) + 6, 8);
     setCursor(Qt::PointingHandCursor);
+    const ZelkPalette& palette = dashboardPalette();
+    const QColor on = palette.accentBright;
+    const QColor off = withAlpha(palette.textMuted, 0.5);
+    const double fromWidth = wasCurrent ? 22 : 8;
+    const double toWidth = current ? 22 : 8;
+    const QColor fromColour = wasCurrent ? on : off;
+    const QColor toColour = current ? on : off;
+    animate(this, wasCurrent == current ? 0 : ms, QEasingCurve::Linear,
+            [this, fromWidth, toWidth, fromColour, toColour](double t) {
+              m_colour = mixed(fromColour, toColour, t);
+              setFixedSize(static_cast<int>(std::lround(fromWidth + (toWidth - fromWidth) * t)) + 6, 8);
+              update();
+            });
   }
   bool isCurrent() const { return m_current; }
 
@@ -111,8 +180,7 @@ class SlideDot final : public QWidget {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
-    const ZelkPalette& palette = dashboardPalette();
-    painter.setBrush(m_current ? palette.accentBright : withAlpha(palette.textMuted, 0.5));
+    painter.setBrush(m_colour);
     painter.drawRoundedRect(QRectF(3, 0, width() - 6, 8), 4, 4);
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
@@ -121,6 +189,7 @@ class SlideDot final : public QWidget {
 
  private:
   bool m_current;
+  QColor m_colour;
   std::function<void()> m_onTap;
 };
 
@@ -142,7 +211,11 @@ QToolButton* arrowButton(const QString& icon, const QString& tip, const QString&
 // by hand so that the layers stack.
 class HeroFrame final : public QWidget {
  public:
-  HeroFrame(const FrameContent& content, QSize size, std::function<void(int)> onGo, std::function<void()> onAction) {
+  // `previous` is the index the hero showed before this frame; the starfield
+  // and the dots move from there over their durations (`motion` false: at
+  // once).
+  HeroFrame(const FrameContent& content, QSize size, std::optional<int> previous, bool motion,
+            std::function<void(int)> onGo, std::function<void()> onAction) {
     setObjectName(QStringLiteral("dashboard-cinematic-hero"));
     setAccessibleName(content.eyebrow + QStringLiteral(": ") + content.title);
     const ZelkPalette& palette = dashboardPalette();
@@ -157,7 +230,7 @@ class HeroFrame final : public QWidget {
                                     this);
     m_backdrop->setObjectName(content.project ? QStringLiteral("hero-backdrop-") + content.project->id()
                                               : QStringLiteral("hero-fallback"));
-    m_overlay = new HeroOverlay(content.index, this);
+    m_overlay = new HeroOverlay(content.index, previous, motion ? kStarfieldDriftMs : 0, this);
     if (m_showCover) {
       m_cover = new CoverImageView(thumbnail, {.radius = 6, .fallbackFill = palette.surfaceRaised}, this);
       m_cover->setObjectName(QStringLiteral("hero-book-") + content.project->id());
@@ -202,7 +275,9 @@ class HeroFrame final : public QWidget {
                                  QStringLiteral("dashboard-hero-previous"),
                                  [onGo, index, count] { onGo(index + count - 1); }));
       for (int i = 0; i < count; ++i) {
-        row->addWidget(new SlideDot(i, count, i == index, [onGo, i] { onGo(i); }), 0, Qt::AlignVCenter);
+        const bool wasCurrent = previous ? i == *previous : i == index;
+        row->addWidget(new SlideDot(i, count, i == index, wasCurrent, motion ? kDotMs : 0, [onGo, i] { onGo(i); }), 0,
+                       Qt::AlignVCenter);
       }
       row->addWidget(arrowButton(QStringLiteral("dashboard_chevron_right"), QStringLiteral("Next project"),
                                  QStringLiteral("dashboard-hero-next"), [onGo, index] { onGo(index + 1); }));
@@ -214,6 +289,41 @@ class HeroFrame final : public QWidget {
   bool compact() const { return m_compact; }
   bool showsCover() const { return m_showCover; }
 
+  // The outgoing frame's backdrop and book cover fade out under this
+  // frame's, which fade in over `ms`; the outgoing ones are then deleted.
+  void crossFadeFrom(HeroFrame& outgoing, int ms) {
+    CoverImageView* oldBackdrop = std::exchange(outgoing.m_backdrop, nullptr);
+    CoverImageView* oldCover = std::exchange(outgoing.m_cover, nullptr);
+    for (CoverImageView* old : {oldBackdrop, oldCover}) {
+      if (old == nullptr) continue;
+      old->setParent(this);
+      old->show();
+    }
+    if (oldBackdrop != nullptr) oldBackdrop->stackUnder(m_backdrop);
+    if (oldCover != nullptr) oldCover->stackUnder(m_cover != nullptr ? m_cover : m_text);
+    m_outgoingBackdrop = oldBackdrop;
+    m_outgoingCover = oldCover;
+    place();
+    QPointer<CoverImageView> newBackdrop = m_backdrop;
+    QPointer<CoverImageView> newCover = m_cover;
+    QPointer<CoverImageView> fadingBackdrop = oldBackdrop;
+    QPointer<CoverImageView> fadingCover = oldCover;
+    animate(
+        this, ms, QEasingCurve::Linear,
+        [=](double t) {
+          for (const auto& [view, opacity] : {std::pair{newBackdrop, t}, std::pair{newCover, t},
+                                              std::pair{fadingBackdrop, 1 - t}, std::pair{fadingCover, 1 - t}}) {
+            if (view) view->setOpacity(opacity);
+          }
+        },
+        [this, fadingBackdrop, fadingCover] {
+          delete fadingBackdrop.data();
+          delete fadingCover.data();
+          m_outgoingBackdrop = nullptr;
+          m_outgoingCover = nullptr;
+        });
+  }
+
  protected:
   void resizeEvent(QResizeEvent*) override { place(); }
 
@@ -222,11 +332,12 @@ class HeroFrame final : public QWidget {
     const int w = width();
     const int h = height();
     m_backdrop->setGeometry(rect());
+    if (m_outgoingBackdrop != nullptr) m_outgoingBackdrop->setGeometry(rect());
     m_overlay->setGeometry(rect());
-    if (m_cover != nullptr) {
-      const int coverHeight = std::max(0, h - 48);
-      const int coverWidth = coverHeight * 2 / 3;
-      m_cover->setGeometry(w - 40 - coverWidth, 24, coverWidth, coverHeight);
+    const int coverHeight = std::max(0, h - 48);
+    const int coverWidth = coverHeight * 2 / 3;
+    for (QWidget* cover : {static_cast<QWidget*>(m_cover), static_cast<QWidget*>(m_outgoingCover)}) {
+      if (cover != nullptr) cover->setGeometry(w - 40 - coverWidth, 24, coverWidth, coverHeight);
     }
     const int padding = m_compact ? 20 : 32;
     const int top = m_compact ? 16 : 24;
@@ -251,6 +362,8 @@ class HeroFrame final : public QWidget {
   CoverImageView* m_backdrop = nullptr;
   QWidget* m_overlay = nullptr;
   CoverImageView* m_cover = nullptr;
+  QPointer<CoverImageView> m_outgoingBackdrop;
+  QPointer<CoverImageView> m_outgoingCover;
   QWidget* m_text = nullptr;
   QWidget* m_slides = nullptr;
 };
@@ -284,6 +397,8 @@ CinematicProjectHero::~CinematicProjectHero() { cancelTimer(); }
 
 void CinematicProjectHero::refresh() {
   const AsyncValue<std::vector<ProjectModel>> projects = m_watcher->watch(projectControllerProvider);
+  // Watched so that a changed answer restarts (or stops) the carousel.
+  m_watcher->watch(platformAnimationsDisabledProvider);
   m_projects = projects.isData() && projects.hasValue() ? featured(*projects.valueOrNull())
                                                         : std::vector<ProjectModel>{};
   if (m_index >= count()) m_index = 0;
@@ -305,7 +420,7 @@ void CinematicProjectHero::cancelTimer() {
 
 void CinematicProjectHero::restartTimer() {
   cancelTimer();
-  if (count() > 1) armTick();
+  if (count() > 1 && !animationsDisabled(m_watcher->container().read(platformAnimationsDisabledProvider))) armTick();
 }
 
 void CinematicProjectHero::armTick() {
@@ -376,11 +491,18 @@ void CinematicProjectHero::rebuildFrame() {
   auto onGo = [self](int target) {
     if (self) QMetaObject::invokeMethod(self, [self, target] { if (self) self->go(target); }, Qt::QueuedConnection);
   };
-  QWidget* previous = m_frame;
-  m_frame = new HeroFrame(content, size(), onGo, onAction);
+  const bool motion = !animationsDisabled(m_watcher->container().read(platformAnimationsDisabledProvider));
+  const QString key = projectId.value_or(QStringLiteral("hero-fallback"));
+  auto* previous = static_cast<HeroFrame*>(m_frame);
+  auto* frame = new HeroFrame(content, size(), previous != nullptr ? std::optional<int>(m_shownIndex) : std::nullopt,
+                              motion, onGo, onAction);
+  m_frame = frame;
   m_frame->setParent(this);
   m_frame->setGeometry(rect());
   m_frame->show();
+  if (previous != nullptr && key != m_shownKey) frame->crossFadeFrom(*previous, motion ? kCrossFadeMs : 0);
+  m_shownKey = key;
+  m_shownIndex = content.index;
   // Never called from inside the frame's own handlers (steps are queued),
   // so the old frame can go at once.
   delete previous;

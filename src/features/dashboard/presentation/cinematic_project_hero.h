@@ -59,7 +59,11 @@ class CinematicProjectHero final : public QWidget {
   TimerSource* m_timers = nullptr;
   std::optional<TimerSource::TimerId> m_timer;
   QWidget* m_frame = nullptr;
-  QSize m_frameBuiltFor;
+  // What the current frame shows: the project id (or the fixed frame's
+  // key) decides whether a new frame cross-fades, the index where the
+  // starfield and dots move from.
+  QString m_shownKey;
+  int m_shownIndex = 0;
 };
 
 }  // namespace zelk

@@ -30,6 +30,12 @@ CoverImageView::CoverImageView(std::optional<QString> file, Look look, QWidget* 
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 }
 
+void CoverImageView::setOpacity(double opacity) {
+  if (opacity == m_look.opacity) return;
+  m_look.opacity = opacity;
+  update();
+}
+
 QSize CoverImageView::boxPixels() const {
   const qreal ratio = devicePixelRatioF();
   return {roundedUp(static_cast<int>(std::ceil(width() * ratio))),

@@ -26,6 +26,9 @@ class CoverImageView final : public QWidget {
 
   CoverImageView(std::optional<QString> file, Look look, QWidget* parent = nullptr);
 
+  double opacity() const { return m_look.opacity; }
+  void setOpacity(double opacity);
+
   // True once the file (not the fallback) is decoded and drawn.
   bool showsImage() const { return !m_image.isNull(); }
   bool showsFallbackImage() const { return m_image.isNull() && !m_fallback.isNull(); }

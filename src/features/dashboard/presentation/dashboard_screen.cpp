@@ -108,6 +108,11 @@ void DashboardScreen::paintEvent(QPaintEvent*) {
   QPainter(this).fillRect(rect(), dashboardPalette().background);
 }
 
+void DashboardScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  refresh();
+}
+
 void DashboardScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (m_ambient != nullptr) m_ambient->setGeometry(rect());
@@ -134,6 +139,9 @@ void DashboardScreen::refresh() {
     m_isLocal = session.status == AuthStatus::guest || session.status == AuthStatus::offline;
   }
   m_plan = DashboardLayoutPlan::compute(width(), height());
+  // Nothing is built for a screen that is not shown yet: its final size
+  // usually arrives just before it is, and the cards are built once then.
+  if (!isVisible()) return;
   const QString key = structureKey();
   if (key != m_builtKey) {
     m_builtKey = key;
@@ -205,8 +213,12 @@ void DashboardScreen::rebuild() {
   m_column->setContentsMargins(0, 0, 0, 0);
   m_column->setSpacing(0);
   QWidget* header = buildHeader(m_displayName, m_isLocal, width() - 2 * m_plan.margin >= kWideHeaderWidth);
-  header->setFixedHeight(static_cast<int>(DashboardLayoutPlan::kHeaderHeight));
-  m_column->addWidget(header);
+  // The header keeps its own height in a slot of a fixed height, shrunk as
+  // a whole when its lines do not fit.
+  FillOrShrink* headerSlot = FillOrShrink::fitBox(header, Qt::AlignVCenter | Qt::AlignLeft);
+  headerSlot->setObjectName(QStringLiteral("dashboard-header-slot"));
+  headerSlot->setFixedHeight(static_cast<int>(DashboardLayoutPlan::kHeaderHeight));
+  m_column->addWidget(headerSlot);
   m_column->addSpacing(0);
 
   auto* hero = buildCard(DashboardCard::hero);

@@ -3,7 +3,7 @@
 #include "core/state/provider_watcher.h"
 #include "design_system/zelk_card.h"
 #include "design_system/zelk_palette.h"
-#include "features/dashboard/application/project_thumbnail.h"
+#include "core/domain/project_thumbnail.h"
 #include "features/dashboard/domain/shelf_sizing.h"
 #include "features/dashboard/presentation/cover_image_view.h"
 #include "features/dashboard/presentation/dashboard_parts.h"

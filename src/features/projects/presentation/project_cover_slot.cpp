@@ -1,6 +1,7 @@
 #include "features/projects/presentation/project_cover_slot.h"
 
 #include "core/async/launch.h"
+#include "core/domain/project_thumbnail.h"
 #include "core/state/provider_container.h"
 #include "features/projects/application/project_controller.h"
 #include "features/projects/application/project_providers.h"
@@ -53,7 +54,7 @@ QCoro::Task<void> ProjectCoverSlot::load(QPointer<ProjectCoverSlot> self) {
   if (!self) co_return;
   std::optional<QString> cover;
   if (project) {
-    const std::optional<QString> file = ProjectCoverView::thumbnailFile(*project);
+    const std::optional<QString> file = projectThumbnailFile(&*project);
     if (file && QFileInfo(*file).isFile()) cover = file;
   }
   self->m_coverPath = cover;

@@ -1,6 +1,7 @@
 #include "features/projects/presentation/project_cover_view.h"
 
 #include "core/domain/project_model.h"
+#include "core/domain/project_thumbnail.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_theme_context.h"
@@ -13,16 +14,9 @@
 
 namespace zelk {
 
-std::optional<QString> ProjectCoverView::thumbnailFile(const ProjectModel& project) {
-  const std::optional<QString>& stored = project.thumbnailPath();
-  if (!stored || stored->isEmpty()) return std::nullopt;
-  if (QFileInfo(*stored).isAbsolute()) return *stored;
-  return QDir(project.localPath()).filePath(*stored);
-}
-
 ProjectCoverView::ProjectCoverView(const ProjectModel& project, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("project-card-cover-") + project.id());
-  if (const std::optional<QString> file = thumbnailFile(project)) {
+  if (const std::optional<QString> file = projectThumbnailFile(&project)) {
     QImageReader reader(*file);
     reader.setAutoTransform(true);
     const QImage image = reader.read();

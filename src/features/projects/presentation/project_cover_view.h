@@ -20,9 +20,6 @@ class ProjectCoverView final : public QWidget {
 
   explicit ProjectCoverView(const ProjectModel& project, QWidget* parent = nullptr);
 
-  // The image file the cover shows: the thumbnail path, resolved against the
-  // package folder when relative; none without one.
-  static std::optional<QString> thumbnailFile(const ProjectModel& project);
   bool showsImage() const { return !m_image.isNull(); }
 
  protected:

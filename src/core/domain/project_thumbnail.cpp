@@ -1,4 +1,4 @@
-#include "features/dashboard/application/project_thumbnail.h"
+#include "core/domain/project_thumbnail.h"
 
 #include "core/domain/project_model.h"
 #include "core/errors.h"
