@@ -340,9 +340,30 @@ QWidget* WorldbuildingBody::buildBoards(const QString& key) {
 
   const std::optional<SelectionModel> selection = m_providers.read(selectionProvider);
   const QString selectedId = selection ? selection->entityId : QString();
-  const auto card = [&selectedId](const QString& id, const QString& name, const QString& subtitle,
-                                  std::function<void()> tap) {
-    return new WorldBoardCard(id, name, subtitle, id == selectedId, std::move(tap));
+  struct Card {
+    QString id;
+    QString title;
+    QString subtitle;
+    std::function<void()> tap;
+  };
+  // One board of cards with its add action; `describe` turns an item into
+  // its card.
+  const auto addBoard = [&](const QString& title, const char* empty, const char* addLabel,
+                            QCoro::Task<void> (*create)(QPointer<WorldbuildingBody>),
+                            std::function<void(int, int)> onReorder, const auto& items, auto describe) {
+    std::vector<QWidget*> cards;
+    if (items) {
+      for (const auto& item : *items) {
+        Card c = describe(item);
+        cards.push_back(new WorldBoardCard(c.id, c.title, c.subtitle, c.id == selectedId, std::move(c.tap)));
+      }
+    }
+    layout->addWidget(new WorldBoard({title, QString::fromUtf8(empty), QString::fromUtf8(addLabel),
+                                      [self, create] { async::launch(create(self)); }, std::move(onReorder)},
+                                     std::move(cards), page));
+  };
+  const auto reorderOf = [this](const QString& boardKey) {
+    return [this, boardKey](int from, int to) { reorder(boardKey, from, to); };
   };
 
   if (boards.organizations) {
@@ -350,55 +371,35 @@ QWidget* WorldbuildingBody::buildBoards(const QString& key) {
         {QStringLiteral("Organizations"), QStringLiteral("Belum ada organisasi pada proyek ini."), {}, {}, {}}, {}, page));
   }
   if (boards.factions) {
-    std::vector<QWidget*> cards;
-    for (const FactionModel& f : m_state.factions.value_or(std::vector<FactionModel>{})) {
-      const QString id = f.assetId;
-      cards.push_back(card(id, f.name, f.ideology.trimmed(), [this, id] { selectAsset(id, AssetType::faction); }));
-    }
-    layout->addWidget(new WorldBoard({QStringLiteral("Faction"), QStringLiteral("Belum ada faksi. Buat faksi pertama."),
-                                      QStringLiteral("Add the first faction"),
-                                      [self] { async::launch(createFaction(self)); },
-                                      [this](int from, int to) { reorder(BoardOrderStore::kFactionBoard, from, to); }},
-                                     std::move(cards), page));
+    addBoard(QStringLiteral("Faction"), "Belum ada faksi. Buat faksi pertama.", "Add the first faction", createFaction,
+             reorderOf(BoardOrderStore::kFactionBoard), m_state.factions, [this](const FactionModel& f) {
+               const QString id = f.assetId;
+               return Card{id, f.name, f.ideology.trimmed(), [this, id] { selectAsset(id, AssetType::faction); }};
+             });
   }
   if (boards.timeline) {
-    std::vector<QWidget*> cards;
-    for (const TimelineEraModel& era : m_state.eras.value_or(std::vector<TimelineEraModel>{})) {
-      const QString id = era.id;
-      cards.push_back(
-          card(id, era.name, era.description.trimmed(), [this, id] { selectAsset(id, AssetType::timeline); }));
-    }
-    layout->addWidget(new WorldBoard(
-        {QStringLiteral("Timeline"), QStringLiteral("Belum ada era pada timeline proyek ini."),
-         QStringLiteral("Add the first era"), [self] { async::launch(createEra(self)); },
-         [this](int from, int to) { reorderEras(from, to); }},
-        std::move(cards), page));
+    addBoard(QStringLiteral("Timeline"), "Belum ada era pada timeline proyek ini.", "Add the first era", createEra,
+             [this](int from, int to) { reorderEras(from, to); }, m_state.eras, [this](const TimelineEraModel& era) {
+               const QString id = era.id;
+               return Card{id, era.name, era.description.trimmed(), [this, id] { selectAsset(id, AssetType::timeline); }};
+             });
   }
   if (boards.lore) {
-    std::vector<QWidget*> cards;
-    for (const LoreEntityRef& entry : m_state.lore.value_or(std::vector<LoreEntityRef>{})) {
-      cards.push_back(card(entry.id, entry.name, entry.kind, [this, key, entry] {
-        m_providers.notifier(worldOpenLoreProvider)->set(WorldOpenLore{key, entry});
-      }));
-    }
-    layout->addWidget(new WorldBoard({kLoreNotes, QStringLiteral("Belum ada entri lore pada proyek ini."),
-                                      QStringLiteral("Add the first lore note"),
-                                      [self] { async::launch(createLore(self)); },
-                                      [this](int from, int to) { reorder(BoardOrderStore::kLoreBoard, from, to); }},
-                                     std::move(cards), page));
+    addBoard(kLoreNotes, "Belum ada entri lore pada proyek ini.", "Add the first lore note", createLore,
+             reorderOf(BoardOrderStore::kLoreBoard), m_state.lore, [this, key](const LoreEntityRef& entry) {
+               return Card{entry.id, entry.name, entry.kind, [this, key, entry] {
+                             m_providers.notifier(worldOpenLoreProvider)->set(WorldOpenLore{key, entry});
+                           }};
+             });
   }
   if (boards.locations) {
-    std::vector<QWidget*> cards;
-    for (const EnvironmentModel& location : m_state.locations.value_or(std::vector<EnvironmentModel>{})) {
-      const QString id = location.assetId;
-      cards.push_back(
-          card(id, location.name, location.environmentType, [this, id] { selectAsset(id, AssetType::environment); }));
-    }
-    layout->addWidget(new WorldBoard({QStringLiteral("Locations"), QStringLiteral("Belum ada lokasi pada proyek ini."),
-                                      QStringLiteral("Add the first location"),
-                                      [self] { async::launch(createLocation(self)); },
-                                      [this](int from, int to) { reorder(BoardOrderStore::kLocationBoard, from, to); }},
-                                     std::move(cards), page));
+    addBoard(QStringLiteral("Locations"), "Belum ada lokasi pada proyek ini.", "Add the first location",
+             createLocation, reorderOf(BoardOrderStore::kLocationBoard), m_state.locations,
+             [this](const EnvironmentModel& location) {
+               const QString id = location.assetId;
+               return Card{id, location.name, location.environmentType,
+                           [this, id] { selectAsset(id, AssetType::environment); }};
+             });
   }
   if (boards.relationships) {
     std::vector<QWidget*> rows;
@@ -553,108 +554,112 @@ QCoro::Task<std::optional<QString>> WorldbuildingBody::askName(QPointer<Worldbui
   co_return co_await answer;
 }
 
-QCoro::Task<void> WorldbuildingBody::createFaction(QPointer<WorldbuildingBody> self) {
-  if (!self) co_return;
+QCoro::Task<bool> WorldbuildingBody::askAndCreate(QPointer<WorldbuildingBody> self, CreateRequest request) {
+  if (!self) co_return false;
   const auto open = self->session();
-  if (!open) co_return;
-  auto ask = askName(self, QStringLiteral("Create Faction"), QStringLiteral("Faction name"));
+  if (!open) co_return false;
+  auto ask = askName(self, request.title, request.fieldLabel);
   const std::optional<QString> name = co_await std::move(ask);
-  if (!name || !self) co_return;
+  if (!name || !self) co_return false;
   const auto services = self->m_providers.read(worldbuildingServicesProvider)(open);
-  std::optional<FactionModel> created;
+  std::exception_ptr failure;
   try {
-    auto create = services->createFaction(*name, open->manifest().projectId());
-    created = co_await std::move(create);
+    auto create = request.create(*services, *name, open->manifest().projectId());
+    co_await std::move(create);
   } catch (...) {
+    failure = std::current_exception();
   }
-  if (!self) co_return;
-  if (!created) {
-    self->notify(QStringLiteral("Faksi gagal dibuat. Coba lagi."));
-    co_return;
+  if (!self) co_return false;
+  if (failure) {
+    self->notify(request.failureText(failure, *name));
+    co_return false;
   }
-  self->selectAsset(created->assetId, AssetType::faction);
+  co_return true;
+}
+
+namespace {
+
+template <typename T>
+QCoro::Task<void> keepResult(QCoro::Task<T> task, std::shared_ptr<T> into) {
+  *into = co_await std::move(task);
+}
+
+std::function<QString(std::exception_ptr, const QString&)> fixedText(const char* text) {
+  return [text = QString::fromUtf8(text)](std::exception_ptr, const QString&) { return text; };
+}
+
+}  // namespace
+
+QCoro::Task<void> WorldbuildingBody::createFaction(QPointer<WorldbuildingBody> self) {
+  auto faction = std::make_shared<FactionModel>();
+  auto create = askAndCreate(self, {QStringLiteral("Create Faction"), QStringLiteral("Faction name"),
+                                    [faction](WorldbuildingServices& services, QString name, QString projectId) {
+                                      return keepResult(services.createFaction(name, projectId), faction);
+                                    },
+                                    fixedText("Faksi gagal dibuat. Coba lagi.")});
+  const bool created = co_await std::move(create);
+  if (!created || !self) co_return;
+  self->selectAsset(faction->assetId, AssetType::faction);
   auto reload = load(self);
   co_await std::move(reload);
 }
 
 QCoro::Task<void> WorldbuildingBody::createEra(QPointer<WorldbuildingBody> self) {
-  if (!self) co_return;
-  const auto open = self->session();
-  if (!open) co_return;
-  auto ask = askName(self, QStringLiteral("Create Era"), QStringLiteral("Era name"));
-  const std::optional<QString> name = co_await std::move(ask);
-  if (!name || !self) co_return;
-  TimelineEraModel era;
-  era.id = uuidV4();
-  era.projectId = open->manifest().projectId();
-  era.name = *name;
-  era.orderIndex = self->m_state.eras ? std::int64_t(self->m_state.eras->size()) : 0;
-  const auto services = self->m_providers.read(worldbuildingServicesProvider)(open);
-  bool failed = false;
-  try {
-    auto save = services->saveEra(era);
-    co_await std::move(save);
-  } catch (...) {
-    failed = true;
-  }
-  if (!self) co_return;
-  if (failed) {
-    self->notify(QStringLiteral("Era gagal dibuat. Coba lagi."));
-    co_return;
-  }
+  const QString id = uuidV4();
+  auto create = askAndCreate(self, {QStringLiteral("Create Era"), QStringLiteral("Era name"),
+                                    [self, id](WorldbuildingServices& services, QString name, QString projectId) {
+                                      TimelineEraModel era;
+                                      era.id = id;
+                                      era.projectId = projectId;
+                                      era.name = name;
+                                      // The next place after the eras on the board.
+                                      era.orderIndex = self && self->m_state.eras
+                                                           ? std::int64_t(self->m_state.eras->size())
+                                                           : 0;
+                                      return services.saveEra(era);
+                                    },
+                                    fixedText("Era gagal dibuat. Coba lagi.")});
+  const bool created = co_await std::move(create);
+  if (!created) co_return;
   auto reload = load(self);
   co_await std::move(reload);
-  if (self) self->selectAsset(era.id, AssetType::timeline);
+  if (self) self->selectAsset(id, AssetType::timeline);
 }
 
 QCoro::Task<void> WorldbuildingBody::createLore(QPointer<WorldbuildingBody> self) {
-  if (!self) co_return;
-  const auto open = self->session();
-  if (!open) co_return;
-  auto ask = askName(self, QStringLiteral("Create Lore Note"), QStringLiteral("Lore name"));
-  const std::optional<QString> name = co_await std::move(ask);
-  if (!name || !self) co_return;
-  const auto services = self->m_providers.read(worldbuildingServicesProvider)(open);
-  std::optional<QString> failure;
-  try {
-    auto create = services->createLore(*name, open->manifest().projectId());
-    co_await std::move(create);
-  } catch (const LoreEntityExistsError&) {
-    failure = QStringLiteral("Lore \"") + *name + QStringLiteral("\" sudah ada.");
-  } catch (...) {
-    failure = QStringLiteral("Lore gagal dibuat. Coba lagi.");
-  }
-  if (!self) co_return;
-  if (failure) {
-    self->notify(*failure);
-    co_return;
-  }
+  auto entry = std::make_shared<LoreEntityRef>();
+  const auto failure = [](std::exception_ptr error, const QString& name) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const LoreEntityExistsError&) {
+      return QStringLiteral("Lore \"") + name + QStringLiteral("\" sudah ada.");
+    } catch (...) {
+    }
+    return QStringLiteral("Lore gagal dibuat. Coba lagi.");
+  };
+  auto create = askAndCreate(self, {QStringLiteral("Create Lore Note"), QStringLiteral("Lore name"),
+                                    [entry](WorldbuildingServices& services, QString name, QString projectId) {
+                                      return keepResult(services.createLore(name, projectId), entry);
+                                    },
+                                    failure});
+  const bool created = co_await std::move(create);
+  if (!created) co_return;
   auto reload = load(self);
   co_await std::move(reload);
 }
 
 QCoro::Task<void> WorldbuildingBody::createLocation(QPointer<WorldbuildingBody> self) {
-  if (!self) co_return;
-  const auto open = self->session();
-  if (!open) co_return;
-  auto ask = askName(self, QStringLiteral("Create Location"), QStringLiteral("Location name"));
-  const std::optional<QString> name = co_await std::move(ask);
-  if (!name || !self) co_return;
-  const auto services = self->m_providers.read(worldbuildingServicesProvider)(open);
-  std::optional<QString> created;
-  try {
-    auto create = services->createLocation(*name, open->manifest().projectId());
-    created = co_await std::move(create);
-  } catch (...) {
-  }
-  if (!self) co_return;
-  if (!created) {
-    self->notify(QStringLiteral("Lokasi gagal dibuat. Coba lagi."));
-    co_return;
-  }
+  auto location = std::make_shared<QString>();
+  auto create = askAndCreate(self, {QStringLiteral("Create Location"), QStringLiteral("Location name"),
+                                    [location](WorldbuildingServices& services, QString name, QString projectId) {
+                                      return keepResult(services.createLocation(name, projectId), location);
+                                    },
+                                    fixedText("Lokasi gagal dibuat. Coba lagi.")});
+  const bool created = co_await std::move(create);
+  if (!created) co_return;
   auto reload = load(self);
   co_await std::move(reload);
-  if (self) self->selectAsset(*created, AssetType::environment);
+  if (self) self->selectAsset(*location, AssetType::environment);
 }
 
 }  // namespace zelk

@@ -28,6 +28,7 @@ namespace zelk {
 
 class ProjectSession;
 class ProviderContainer;
+class WorldbuildingServices;
 class ProviderWatcher;
 
 class WorldbuildingBody final : public QWidget {
@@ -82,6 +83,16 @@ class WorldbuildingBody final : public QWidget {
                                         std::vector<TimelineEraModel> eras);
   static QCoro::Task<std::optional<QString>> askName(QPointer<WorldbuildingBody> self, QString title,
                                                      QString fieldLabel);
+  // A create action: the name dialog, then `create` with the services, the
+  // entered name and the project id; a failure shows `failureText`'s notice.
+  struct CreateRequest {
+    QString title;
+    QString fieldLabel;
+    std::function<QCoro::Task<void>(WorldbuildingServices&, QString, QString)> create;
+    std::function<QString(std::exception_ptr, const QString&)> failureText;
+  };
+  // True once the creation has succeeded and the body is still there.
+  static QCoro::Task<bool> askAndCreate(QPointer<WorldbuildingBody> self, CreateRequest request);
   static QCoro::Task<void> createFaction(QPointer<WorldbuildingBody> self);
   static QCoro::Task<void> createEra(QPointer<WorldbuildingBody> self);
   static QCoro::Task<void> createLore(QPointer<WorldbuildingBody> self);
