@@ -266,6 +266,7 @@ TEST_F(WorldbuildingBodyTest, SheetsFollowSelectionSectionAndWhatWasLeftOpen) {
   }
 
   // Choosing another era in the sheet selects it.
+  retarget(QStringLiteral("e1"), AssetType::timeline, QStringLiteral("Timeline"));
   click(QStringLiteral("era-sheet-choice-e2"));
   EXPECT_EQ(container->read(selectionProvider)->entityId, QStringLiteral("e2"));
 
