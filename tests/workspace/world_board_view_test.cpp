@@ -110,6 +110,7 @@ TEST(WorldBoardView, SlotsAddCardAndEmptyState) {
   WorldBoard empty({QStringLiteral("Faction"), QStringLiteral("Belum ada faksi."), QStringLiteral("Add the first faction"),
                     add, {}},
                    {});
+  empty.show();
   auto* first = empty.findChild<QWidget*>(QStringLiteral("world-board-first-slot-Faction"));
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->width(), WorldBoard::kSlotWidth);
@@ -119,6 +120,7 @@ TEST(WorldBoardView, SlotsAddCardAndEmptyState) {
   // Without a reorder action the slot is the card itself; the add card
   // follows the cards.
   WorldBoard plain({QStringLiteral("Locations"), {}, {}, add, {}}, cards(2));
+  plain.show();
   EXPECT_NE(plain.findChild<WorldBoardCard*>(QStringLiteral("world-board-slot-c1")), nullptr);
   auto* addCard = plain.findChild<QWidget*>(QStringLiteral("world-board-add-Locations"));
   ASSERT_NE(addCard, nullptr);
