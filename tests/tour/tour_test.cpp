@@ -385,6 +385,13 @@ class Tour : public testing::ShellTest {
          worldShows(QStringLiteral("faction-sheet-world-faction-2"))},
         {"world-era-sheet", worldScene(QStringLiteral("Timeline"), QStringLiteral("world-era-2"), AssetType::timeline),
          worldShows(QStringLiteral("era-sheet-world-era-2"))},
+        {"world-relationships", worldScene(QStringLiteral("Relationships"), std::nullopt, AssetType::faction),
+         worldShows(QStringLiteral("world-board-Relationship Map"))},
+        {"world-locations-empty", [this] {
+           const QString empty = createPackage().projectId();
+           blockingWait(container->notifier(projectSessionProvider)->openProject(empty));
+           return new WorldbuildingBody(*container, std::nullopt, AssetType::environment, QStringLiteral("Locations"));
+         }, worldShows(QStringLiteral("world-board-first-slot-Locations"))},
     };
   }
 

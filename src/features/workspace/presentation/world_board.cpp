@@ -297,6 +297,9 @@ WorldBoard::WorldBoard(WorldBoardOptions options, std::vector<QWidget*> children
     auto* message = new ThemedLabel(m_options.emptyMessage, 12, QFont::Normal, mutedOf, empty);
     message->setWordWrap(true);
     column->addWidget(message);
+    // Aligned left, the box gets its size hint, which knows nothing of the
+    // wrapped message's height at this width.
+    empty->setMinimumHeight(column->totalHeightForWidth(kSlotWidth));
     layout->addWidget(empty, 0, Qt::AlignLeft);
     return;
   }
