@@ -45,6 +45,10 @@
 #include "features/workspace/application/layout_controller.h"
 #include "features/workspace/presentation/save_layout_preset_dialog.h"
 #include "features/workspace/presentation/workspace_layout_shell.h"
+#include "features/workspace/presentation/worldbuilding_body.h"
+#include "database/project/tables/asset_relations.h"
+#include "database/project/tables/bible_entries.h"
+#include "database/project/tables/environments.h"
 #include <QTest>
 
 #include <QDir>
@@ -143,6 +147,82 @@ class Tour : public testing::ShellTest {
       segment = sampleParameters().value(name);
     }
     return segments.join('/');
+  }
+
+  // Worldbuilding: a world with factions, eras, lore, places and relations,
+  // shown as all boards and as the sheet of one faction and one era.
+  static void seedWorld(ProjectDatabase& database, const QString& projectId) {
+    const DateTime when = DateTime::utcFromFields(2024, 3, 1);
+    const auto asset = [&](const QString& id, const QString& name, AssetType type) {
+      database.insertOnConflictUpdate(
+          db::AssetsCompanion::insert(id, projectId, name, assetTypeName(type), when, when));
+    };
+    const std::pair<const char*, const char*> factions[] = {
+        {"Salt Guild", "Trade binds every harbour"}, {"Ashen Choir", "What burns is made pure"},
+        {"Tide Keepers", "The sea remembers"}, {"Iron Court of the Northern Reaches", "Order through steel"}};
+    int n = 0;
+    for (const auto& [name, ideology] : factions) {
+      const QString id = QStringLiteral("world-faction-%1").arg(++n);
+      asset(id, QString::fromUtf8(name), AssetType::faction);
+      auto row = db::FactionsCompanion::insert(id, projectId, QString::fromUtf8(name));
+      row.ideology = QString::fromUtf8(ideology);
+      database.insertOnConflictUpdate(row);
+    }
+    const std::pair<const char*, const char*> eras[] = {{"Age of Embers", "The first fires of the valley"},
+                                                        {"The Long Night", "Seven winters without a sun"},
+                                                        {"Dawn Republic", ""}};
+    n = 0;
+    for (const auto& [name, description] : eras) {
+      auto row = db::TimelineErasCompanion::insert(QStringLiteral("world-era-%1").arg(n + 1), projectId,
+                                                   QString::fromUtf8(name), n);
+      row.description = QString::fromUtf8(description);
+      row.startLabel = std::optional<QString>(QStringLiteral("Year %1").arg(n * 300));
+      row.endLabel = std::optional<QString>(QStringLiteral("Year %1").arg(n * 300 + 299));
+      database.insertOnConflictUpdate(row);
+      ++n;
+    }
+    const std::pair<const char*, const char*> people[] = {{"world-mira", "Mira Solenne"}, {"world-kael", "Kael Dunmarrow"}};
+    for (const auto& [id, name] : people) {
+      asset(QString::fromUtf8(id), QString::fromUtf8(name), AssetType::character);
+      database.insertOnConflictUpdate(
+          db::CharactersCompanion::insert(QString::fromUtf8(id), projectId, QString::fromUtf8(name)));
+    }
+    const std::pair<const char*, const char*> places[] = {{"Saltspire Harbor", "city"}, {"Glass Dunes", "desert"}};
+    n = 0;
+    for (const auto& [name, type] : places) {
+      const QString id = QStringLiteral("world-place-%1").arg(++n);
+      asset(id, QString::fromUtf8(name), AssetType::environment);
+      auto row = db::EnvironmentsCompanion::insert(id, projectId, QString::fromUtf8(name));
+      row.environmentType = QString::fromUtf8(type);
+      database.insertOnConflictUpdate(row);
+    }
+    auto lore = db::BibleEntriesCompanion::insert(QStringLiteral("world-lore-1"), projectId, QStringLiteral("lore"),
+                                                  QStringLiteral("The Drowned Crown"), when, when);
+    lore.content = QStringLiteral("A crown lost to the tide the night the harbour burned.");
+    database.insertOnConflictUpdate(lore);
+    const std::tuple<const char*, const char*, const char*> relations[] = {
+        {"world-mira", "world-kael", "ally_of"}, {"world-kael", "world-faction-4", "member_of"}};
+    n = 0;
+    for (const auto& [source, target, type] : relations) {
+      auto row = db::AssetRelationsCompanion::insert(QStringLiteral("world-relation-%1").arg(++n),
+                                                     QString::fromUtf8(source), QString::fromUtf8(target),
+                                                     QString::fromUtf8(type));
+      row.projectId = projectId;
+      database.insertOnConflictUpdate(row);
+    }
+  }
+  std::function<QWidget*()> worldScene(QString section, std::optional<QString> assetId, AssetType type) {
+    return [this, section, assetId, type, world = createPackage().projectId()] {
+      const auto session = blockingWait(container->notifier(projectSessionProvider)->openProject(world));
+      seedWorld(session->database(), world);
+      return new WorldbuildingBody(*container, assetId, type, section);
+    };
+  }
+  static std::function<bool(QWidget*)> worldShows(QString name) {
+    return [name](QWidget* root) {
+      auto* body = qobject_cast<WorldbuildingBody*>(root);
+      return body != nullptr && !body->isLoading() && body->findChild<QWidget*>(name) != nullptr;
+    };
   }
 
   std::vector<TourScene> scenes() {
@@ -298,6 +378,20 @@ class Tour : public testing::ShellTest {
            screen->findChild<QPushButton*>(QStringLiteral("storage-probe-run"))->click();
            return screen;
          }},
+        {"world-boards", worldScene(QStringLiteral("Overview"), std::nullopt, AssetType::faction),
+         worldShows(QStringLiteral("world-board-Relationship Map"))},
+        {"world-faction-sheet",
+         worldScene(QStringLiteral("Faction"), QStringLiteral("world-faction-2"), AssetType::faction),
+         worldShows(QStringLiteral("faction-sheet-world-faction-2"))},
+        {"world-era-sheet", worldScene(QStringLiteral("Timeline"), QStringLiteral("world-era-2"), AssetType::timeline),
+         worldShows(QStringLiteral("era-sheet-world-era-2"))},
+        {"world-relationships", worldScene(QStringLiteral("Relationships"), std::nullopt, AssetType::faction),
+         worldShows(QStringLiteral("world-board-Relationship Map"))},
+        {"world-locations-empty", [this] {
+           const QString empty = createPackage().projectId();
+           blockingWait(container->notifier(projectSessionProvider)->openProject(empty));
+           return new WorldbuildingBody(*container, std::nullopt, AssetType::environment, QStringLiteral("Locations"));
+         }, worldShows(QStringLiteral("world-board-first-slot-Locations"))},
     };
   }
 
