@@ -49,6 +49,7 @@
 #include "database/project/tables/asset_relations.h"
 #include "database/project/tables/character_references.h"
 #include "design_system/zelk_qt_style.h"
+#include "features/inspector/application/inspector_providers.h"
 #include "features/inspector/presentation/inspector_fit.h"
 #include "features/inspector/presentation/reference_inspector_panel.h"
 #include "features/inspector/presentation/relation_section.h"
@@ -308,7 +309,13 @@ class Tour : public testing::ShellTest {
         // The inspector column for each kind of selection, and the relation
         // and support sections the character workspace embeds.
         {"inspector-empty", inspectorScene(QString(), AssetType::character), inspectorShown, clearSelection},
-        {"inspector-character", inspectorScene("tour-i-c1", AssetType::character), inspectorShown, clearSelection},
+        {"inspector-character", inspectorScene("tour-i-c1", AssetType::character),
+         [this](QWidget* root) {
+           // The details (dates, tags, versions) arrive after the first picture.
+           const auto details = container->read(characterInspectorDetailsProvider(QStringLiteral("tour-i-c1")));
+           return details.hasValue() && !details.isLoading() && inspectorShown(root);
+         },
+         clearSelection},
         {"inspector-weapon", inspectorScene("tour-i-w1", AssetType::weapon), inspectorShown, clearSelection},
         {"inspector-wardrobe", inspectorScene("tour-i-d1", AssetType::wardrobe), inspectorShown, clearSelection},
         {"inspector-item", inspectorScene("tour-i-p1", AssetType::prop), inspectorShown, clearSelection},

@@ -94,6 +94,21 @@ TEST_F(RelationSectionTest, AddingWritesOneRelationAndOneHistoryRowAndUndoTakesI
   EXPECT_EQ(listed().size(), 1u);
 }
 
+TEST_F(RelationSectionTest, ARelationAddedBeforeTheProjectWasReopenedCanStillBeUndone) {
+  addRelation([](AddRelationDialog& dialog) {
+    dialog.findChild<QComboBox*>(QStringLiteral("add-relation-target"))->setCurrentIndex(0);
+    dialog.findChild<QPushButton*>(QStringLiteral("add-relation-create"))->click();
+  });
+  window.reset();
+  session.reset();
+  blockingWait(container->notifier(projectSessionProvider)->closeProject());
+  session = open(projectId());
+  ASSERT_TRUE(session->mutationRuntime().canUndo()) << "the stored command is rebuilt on open";
+  blockingWait(session->mutationRuntime().bus().undo());
+  EXPECT_EQ(count("asset_relations"), "0");
+  EXPECT_EQ(count("command_history_entries", "status = 'undone'"), "1");
+}
+
 TEST_F(RelationSectionTest, CancellingTheDialogChangesNothing) {
   addRelation([](AddRelationDialog& dialog) {
     dialog.findChild<QComboBox*>(QStringLiteral("add-relation-target"))->setCurrentIndex(0);
@@ -117,7 +132,9 @@ TEST_F(RelationSectionTest, DeletingRunsAnUndoableCommandOnlyWhenConfirmed) {
     dialog->findChild<QPushButton*>(QString::fromLatin1(button))->click();
     blockingWait(std::move(deleting));
     drainEvents();
-    if (QLatin1String(button) == "delete-relation-dialog-cancel") EXPECT_EQ(count("asset_relations"), "1");
+    if (QLatin1String(button) == "delete-relation-dialog-cancel") {
+      EXPECT_EQ(count("asset_relations"), "1") << "cancelled";
+    }
   }
   EXPECT_EQ(count("asset_relations"), "0");
   EXPECT_EQ(count("command_history_entries", "command_type = 'relation.delete'"), "1");

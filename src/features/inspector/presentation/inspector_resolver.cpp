@@ -3,6 +3,7 @@
 #include "core/persistence/project_session_controller.h"
 #include "core/selection/selection_controller.h"
 #include "core/state/provider_watcher.h"
+#include "features/inspector/presentation/inspector_widgets.h"
 #include "features/inspector/presentation/inspectors/asset_inspectors.h"
 
 #include <QVBoxLayout>
@@ -40,10 +41,7 @@ void InspectorResolver::refresh() {
   const std::optional<SelectionModel> selection = m_watcher->watch(selectionProvider);
   const std::optional<QString> projectId = m_watcher->watch(currentProjectIdProvider);
   QWidget* next = inspectorFor(m_watcher->container(), selection, projectId);
-  if (m_inspector) {
-    layout()->removeWidget(m_inspector);
-    m_inspector->deleteLater();
-  }
+  if (m_inspector) discardLater(m_inspector);
   m_inspector = next;
   layout()->addWidget(m_inspector);
 }

@@ -77,7 +77,7 @@ RelationSection::RelationSection(ProviderContainer& providers, QString assetId, 
 
 void RelationSection::refresh() {
   while (QLayoutItem* item = m_body->takeAt(0)) {
-    if (QWidget* widget = item->widget()) widget->deleteLater();
+    if (QWidget* widget = item->widget()) discardLater(widget);
     delete item;
   }
   const auto state = m_watcher->watch(relationDisplayProvider(m_assetId));

@@ -81,14 +81,11 @@ void SupportRelationshipSection::setCharacterId(const QString& characterId) {
 void SupportRelationshipSection::refresh() {
   const std::optional<QString> projectId = m_watcher->watch(currentProjectIdProvider);
   m_add->setEnabled(currentSession(m_watcher->container()) != nullptr);
-  if (!m_seenProject || projectId != m_lastProjectId) {
-    m_seenProject = true;
-    if (projectId != m_lastProjectId) {
-      m_lastProjectId = projectId;
-      m_list.reset();
-      // After this turn, and only while the section is still there.
-      QTimer::singleShot(0, this, &SupportRelationshipSection::load);
-    }
+  if (projectId != m_lastProjectId) {
+    m_lastProjectId = projectId;
+    m_list.reset();
+    // After this turn, and only while the section is still there.
+    QTimer::singleShot(0, this, &SupportRelationshipSection::load);
   }
   render();
 }
@@ -126,7 +123,7 @@ QString SupportRelationshipSection::displayName(const QString& supportedId) cons
 
 void SupportRelationshipSection::render() {
   while (QLayoutItem* item = m_body->takeAt(0)) {
-    if (QWidget* widget = item->widget()) widget->deleteLater();
+    if (QWidget* widget = item->widget()) discardLater(widget);
     delete item;
   }
   const auto message = [this](const QString& text, PaletteColor color) {

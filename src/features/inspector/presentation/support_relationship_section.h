@@ -61,7 +61,6 @@ class SupportRelationshipSection final : public QWidget {
   std::optional<std::vector<SupportRelationship>> m_list;
   QHash<QString, QString> m_names;
   std::optional<QString> m_lastProjectId;
-  bool m_seenProject = false;
   std::optional<QString> m_loadError;
   std::optional<QString> m_actionProjectId;
 };

@@ -72,10 +72,7 @@ void AssetInspectorView::start() { m_watcher->refreshNow(); }
 
 void AssetInspectorView::refresh() {
   QWidget* next = buildBody();
-  if (m_body) {
-    layout()->removeWidget(m_body);
-    m_body->deleteLater();
-  }
+  if (m_body) discardLater(m_body);
   m_body = next;
   layout()->addWidget(m_body);
 }
