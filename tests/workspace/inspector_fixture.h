@@ -2,6 +2,7 @@
 // An open project with rows seeded straight into its tables, for the
 // inspector column and its sections.
 #include "core/persistence/project_session.h"
+#include "core/persistence/project_session_services.h"
 #include "database/project/project_database.h"
 #include "layout_fixture.h"
 
@@ -12,6 +13,16 @@ namespace zelk::testing {
 
 class InspectorProjectTest : public LayoutProjectTest {
  protected:
+  // Sessions rebuild the app's own stored command types, relations among them.
+  InspectorProjectTest() {
+    ProjectSessionManager::Setup sessions = setup();
+    sessions.registerCommandTypes = registerProjectCommandTypes;
+    container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        projectPathsProvider.overrideWithValue(ProjectPaths::withRoot(root())),
+        projectSessionManagerProvider.overrideWithValue(std::make_shared<ProjectSessionManager>(sessions)),
+        layoutSaveTimerSourceProvider.overrideWithValue(&saveTimers)});
+  }
+
   void SetUp() override {
     package = std::make_unique<ProjectPackage>(createPackage());
     session = open(package->projectId());

@@ -85,6 +85,9 @@ TEST_F(InspectorProvidersTest, CommittedChangesReachTheInspectorWithoutAnInvalid
   blockingWait(session->mutationRuntime().bus().undo());
   drainEvents();
   EXPECT_EQ(incoming(), 0);
+  // The details list the snapshots off the UI thread first.
+  ASSERT_TRUE(waitUntil(
+      [this] { return !container->read(characterInspectorDetailsProvider(QStringLiteral("c1"))).isLoading(); }));
   const auto state = container->read(characterInspectorDetailsProvider(QStringLiteral("c1")));
   ASSERT_NE(state.valueOrNull(), nullptr);
   EXPECT_EQ(state.valueOrNull()->name, "Ilse Varn");
