@@ -370,8 +370,7 @@ class Tour : public testing::ShellTest {
                                     "storm cloak on the road.");
     database.insertOnConflictUpdate(identity);
     for (const char* tag : {"protagonist", "scout", "coastal"}) {
-      database.execute(QStringLiteral("INSERT INTO asset_tags (id, asset_id, tag) VALUES (?, 'tour-i-c1', ?)"),
-                       {QStringLiteral("tag-") + tag, tag});
+      database.execute(QStringLiteral("INSERT INTO asset_tags (asset_id, tag) VALUES ('tour-i-c1', ?)"), {tag});
     }
     database.insert(db::CharacterReferencesCompanion::insert("tour-i-r1", "tour-i-c1", "face", "refs/ilse.png"));
     auto weapon = db::WeaponsCompanion::insert("tour-i-w1", project, "Tidebreaker");
