@@ -49,6 +49,20 @@
 #include "database/project/tables/asset_relations.h"
 #include "database/project/tables/bible_entries.h"
 #include "database/project/tables/environments.h"
+#include "database/project/daos/asset_dao.h"
+#include "database/project/tables/character_references.h"
+#include "design_system/zelk_qt_style.h"
+#include "features/inspector/application/inspector_providers.h"
+#include "features/inspector/presentation/inspector_fit.h"
+#include "features/inspector/presentation/reference_inspector_panel.h"
+#include "features/inspector/presentation/relation_section.h"
+#include "features/inspector/presentation/support_relationship_section.h"
+#include "features/narrative/data/narrative_assignment_repository.h"
+#include "features/workspace/presentation/inspector_panel.h"
+#include "database/project/tables/character_identity_profiles.h"
+#include "database/project/tables/characters.h"
+#include "database/project/tables/wardrobes.h"
+#include "database/project/tables/weapons.h"
 #include <QTest>
 
 #include <QDir>
@@ -371,6 +385,21 @@ class Tour : public testing::ShellTest {
         // card), and a fresh install without any project.
         {"dashboard-sample-projects", [] { return dashboardScene(true, QSize(1920, 1080)); }, dashboardCoversShown},
         {"dashboard-no-projects", [] { return dashboardScene(false, kWindowSize); }, dashboardCoversShown},
+        // The inspector column for each kind of selection, and the relation
+        // and support sections the character workspace embeds.
+        {"inspector-empty", inspectorScene(QString(), AssetType::character), inspectorShown, clearSelection},
+        {"inspector-character", inspectorScene("tour-i-c1", AssetType::character),
+         [this](QWidget* root) {
+           // The details (dates, tags, versions) arrive after the first picture.
+           const auto details = container->read(characterInspectorDetailsProvider(QStringLiteral("tour-i-c1")));
+           return details.hasValue() && !details.isLoading() && inspectorShown(root);
+         },
+         clearSelection},
+        {"inspector-weapon", inspectorScene("tour-i-w1", AssetType::weapon), inspectorShown, clearSelection},
+        {"inspector-wardrobe", inspectorScene("tour-i-d1", AssetType::wardrobe), inspectorShown, clearSelection},
+        {"inspector-item", inspectorScene("tour-i-p1", AssetType::prop), inspectorShown, clearSelection},
+        {"inspector-asset-row", inspectorScene("tour-i-f1", AssetType::faction), inspectorShown, clearSelection},
+        {"character-relationship-sections", relationshipSectionsScene()},
         {"storage-locations-probed",
          [this]() -> QWidget* {
            auto* screen = new StorageLocationsScreen(*container);
@@ -392,6 +421,132 @@ class Tour : public testing::ShellTest {
            blockingWait(container->notifier(projectSessionProvider)->openProject(empty));
            return new WorldbuildingBody(*container, std::nullopt, AssetType::environment, QStringLiteral("Locations"));
          }, worldShows(QStringLiteral("world-board-first-slot-Locations"))},
+    };
+  }
+
+  // The inspector scenes' project, opened (and on first use seeded with a
+  // character, a weapon, a wardrobe item, a prop, a faction, a story and
+  // their relations) before each scene.
+  void openInspectorSample() {
+    if (m_inspectorProject.isEmpty()) m_inspectorProject = createPackage().projectId();
+    const auto session = blockingWait(container->notifier(projectSessionProvider)->openProject(m_inspectorProject));
+    ProjectDatabase& database = session->database();
+    if (database.assetDao().getById(QStringLiteral("tour-i-c1"))) return;
+    const QString project = m_inspectorProject;
+    const DateTime created = DateTime::localFromFields(2025, 3, 7, 10);
+    const char* const assets[][4] = {
+        {"tour-i-c1", "Ilse Varn", "character", "Scout of the salt roads."},
+        {"tour-i-c2", "Wren of the Salt Roads", "character", ""},
+        {"tour-i-w1", "Tidebreaker", "weapon", ""},
+        {"tour-i-d1", "Storm Cloak", "wardrobe", ""},
+        {"tour-i-p1", "Brass Compass", "prop", "Points to the nearest tide, not to the north."},
+        {"tour-i-f1", "Salt Guild", "faction", "Traders who keep the coast roads open in winter."},
+        {"tour-i-s1", "The Salt Roads", "story", ""},
+    };
+    for (const auto& [id, name, type, description] : assets) {
+      auto row = db::AssetsCompanion::insert(id, project, name, type, created, created.addMicroseconds(172800000000LL));
+      row.description = QString::fromUtf8(description);
+      row.version = QStringLiteral("1.2.0");
+      database.insert(row);
+    }
+    auto character = db::CharactersCompanion::insert("tour-i-c1", project, "Ilse Varn");
+    character.alias = QStringLiteral("Scout");
+    character.gender = QStringLiteral("Female");
+    character.age = std::optional<std::int64_t>(31);
+    character.heightCm = std::optional<double>(172.5);
+    database.insert(character);
+    database.insert(db::CharactersCompanion::insert("tour-i-c2", project, "Wren of the Salt Roads"));
+    auto identity = db::CharacterIdentityProfilesCompanion::insert("tour-i-c1");
+    identity.faceLock = true;
+    identity.bodyLock = true;
+    identity.notes = QStringLiteral("Salt-white streak in her hair; a scar across the left brow. Always wears the "
+                                    "storm cloak on the road.");
+    database.insertOnConflictUpdate(identity);
+    for (const char* tag : {"protagonist", "scout", "coastal"}) {
+      database.execute(QStringLiteral("INSERT INTO asset_tags (asset_id, tag) VALUES ('tour-i-c1', ?)"), {tag});
+    }
+    database.insert(db::CharacterReferencesCompanion::insert("tour-i-r1", "tour-i-c1", "face", "refs/ilse.png"));
+    auto weapon = db::WeaponsCompanion::insert("tour-i-w1", project, "Tidebreaker");
+    weapon.weaponType = QStringLiteral("Glaive");
+    weapon.primaryMaterial = QStringLiteral("Sea-iron");
+    weapon.energyType = QStringLiteral("Tidal");
+    weapon.coreType = QStringLiteral("Pearl core");
+    weapon.lengthMm = std::optional<double>(1850);
+    database.insert(weapon);
+    for (const auto& [id, name, isDefault] : {std::tuple{"tour-i-wv1", "Training", false},
+                                              std::tuple{"tour-i-wv2", "Storm-forged", true}}) {
+      auto variant = db::WeaponVariantsCompanion::insert(id, "tour-i-w1", name);
+      variant.isDefault = isDefault;
+      database.insert(variant);
+    }
+    auto wardrobe = db::WardrobesCompanion::insert("tour-i-d1", project, "Storm Cloak");
+    wardrobe.category = QStringLiteral("Outerwear");
+    wardrobe.primaryMaterial = QStringLiteral("Oiled wool");
+    wardrobe.fabric = QStringLiteral("Double weave");
+    wardrobe.fit = QStringLiteral("Loose");
+    wardrobe.style = QStringLiteral("Coastal");
+    database.insert(wardrobe);
+    database.insert(db::WardrobeVariantsCompanion::insert("tour-i-dv1", "tour-i-d1", "Winter"));
+    for (const auto& [id, source, target, type] :
+         {std::tuple{"tour-i-r1", "tour-i-c1", "tour-i-w1", "uses"}, std::tuple{"tour-i-r2", "tour-i-c1", "tour-i-d1", "wears"},
+          std::tuple{"tour-i-r3", "tour-i-w1", "tour-i-f1", "created_by"},
+          std::tuple{"tour-i-r4", "tour-i-c2", "tour-i-c1", "ally_of"}}) {
+      auto relation = db::AssetRelationsCompanion::insert(id, source, target, type);
+      relation.projectId = project;
+      database.insert(relation);
+    }
+    NarrativeAssignmentRepository supports(database, project);
+    supports.saveSupport({"tour-i-c1", "tour-i-c2", "tour-i-s1", SupportType::mentor, SupportDuration::permanent,
+                          SupportStatus::active});
+    supports.saveSupport({"tour-i-c1", "tour-i-f1", "tour-i-s1", SupportType::informant, SupportDuration::recurring,
+                          SupportStatus::unspecified});
+  }
+
+  // The inspector column as the workspace's right pane shows it, 280 wide.
+  std::function<QWidget*()> inspectorScene(const QString& id, AssetType type) {
+    return [this, id, type]() -> QWidget* {
+      openInspectorSample();
+      if (id.isEmpty()) {
+        container->notifier(selectionProvider)->clear();
+      } else {
+        container->notifier(selectionProvider)->select(SelectionModel{id, type, m_inspectorProject});
+      }
+      auto* frame = new QWidget;
+      frame->setFixedSize(280, 720);
+      auto* layout = new QVBoxLayout(frame);
+      layout->setContentsMargins(0, 0, 0, 0);
+      layout->addWidget(new InspectorPanel(*container));
+      return frame;
+    };
+  }
+
+  std::function<void()> clearSelection = [this] { container->notifier(selectionProvider)->clear(); };
+
+  // Ready once the inspector shows its data, not a loading state.
+  static bool inspectorShown(QWidget* root) {
+    if (auto* panel = root->findChild<ReferenceInspectorPanel*>()) {
+      for (const InspectorProperty& property : panel->visibleProperties()) {
+        if (property.value == QStringLiteral("Loading")) return false;
+      }
+      return true;
+    }
+    return root->findChild<InspectorFit*>() != nullptr || root->findChild<QWidget*>("empty-inspector") != nullptr;
+  }
+
+  std::function<QWidget*()> relationshipSectionsScene() {
+    return [this]() -> QWidget* {
+      openInspectorSample();
+      auto* frame = new QWidget;
+      frame->setFixedSize(460, 360);
+      frame->setAttribute(Qt::WA_StyledBackground, true);
+      setSurfaceRole(frame, QStringLiteral("panel"));
+      auto* layout = new QVBoxLayout(frame);
+      layout->setContentsMargins(20, 20, 20, 20);
+      layout->setSpacing(20);
+      layout->addWidget(new RelationSection(*container, QStringLiteral("tour-i-c1")));
+      layout->addWidget(new SupportRelationshipSection(*container, QStringLiteral("tour-i-c1")));
+      layout->addStretch(1);
+      return frame;
     };
   }
 
@@ -548,6 +703,7 @@ class Tour : public testing::ShellTest {
 
   QString m_folder;
   QTemporaryDir m_temporary;
+  QString m_inspectorProject;
   QString m_project;
 };
 

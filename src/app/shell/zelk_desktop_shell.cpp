@@ -119,7 +119,8 @@ QWidget* ZelkDesktopShell::buildWorkspace() {
   // tab strip above it.
   column->addWidget(new WorkspacePanel(*m_setup.providers), 1);
   column->insertWidget(0, new WorkspaceTabStrip(*m_setup.providers));
-  auto* shell = new WorkspaceLayoutShell(*m_setup.providers, new ExplorerPanel, centre, new InspectorPanel);
+  auto* shell = new WorkspaceLayoutShell(*m_setup.providers, new ExplorerPanel, centre,
+                                         new InspectorPanel(*m_setup.providers));
   m_layoutPersistence = new ProjectLayoutPersistence(*m_setup.providers, std::nullopt, shell);
   m_layoutActions = new WorkspaceLayoutActions(*m_setup.providers, this);
   return new PanelShortcuts(*m_setup.providers, m_layoutPersistence);

@@ -1,0 +1,46 @@
+#include "features/inspector/application/asset_record_providers.h"
+
+#include "core/persistence/project_session.h"
+#include "database/project/daos/asset_dao.h"
+#include "database/project/daos/character_dao.h"
+#include "database/project/project_database.h"
+#include "features/inspector/application/inspector_providers.h"
+#include "features/inspector/application/project_mutation_refresh.h"
+
+namespace zelk {
+
+QCoro::Task<std::optional<db::Asset>> loadSupportingAsset(Ref ref, QString assetId) {
+  const std::shared_ptr<ProjectSession> session = inspectorSession(ref);
+  if (!session) co_return std::nullopt;
+  refreshOnProjectMutation(ref, session);
+  co_return session->database().assetDao().getById(assetId);
+}
+
+QCoro::Task<std::optional<db::Character>> loadCharacterWorkspace(Ref ref, QString characterId) {
+  const std::shared_ptr<ProjectSession> session = inspectorSession(ref);
+  if (!session) co_return std::nullopt;
+  refreshOnProjectMutation(ref, session);
+  std::optional<db::Character> character = session->database().characterDao().getCharacter(characterId);
+  if (character && character->projectId() != session->manifest().projectId()) co_return std::nullopt;
+  co_return character;
+}
+
+QCoro::Task<std::optional<db::CharacterIdentityProfileRow>> loadCharacterIdentity(Ref ref, QString characterId) {
+  const std::shared_ptr<ProjectSession> session = inspectorSession(ref);
+  if (!session) co_return std::nullopt;
+  refreshOnProjectMutation(ref, session);
+  co_return session->database().characterDao().getIdentity(characterId);
+}
+
+QCoro::Task<std::vector<db::Asset>> loadProjectAssets(Ref ref) {
+  const std::shared_ptr<ProjectSession> session = inspectorSession(ref);
+  if (!session) co_return std::vector<db::Asset>{};
+  refreshOnProjectMutation(ref, session);
+  std::vector<db::Asset> assets = session->database().assetDao().getAllAssets();
+  std::erase_if(assets, [&session](const db::Asset& asset) {
+    return asset.projectId() != session->manifest().projectId();
+  });
+  co_return assets;
+}
+
+}  // namespace zelk

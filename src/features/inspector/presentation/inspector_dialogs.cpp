@@ -1,0 +1,44 @@
+#include "features/inspector/presentation/inspector_dialogs.h"
+
+#include "features/project_resilience/presentation/resilience_confirm_dialog.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <qcoro/qcorosignal.h>
+
+namespace zelk {
+
+namespace {
+
+QCoro::Task<bool> confirm(QWidget* parent, QString objectName, QString title, QString text, QString confirmLabel) {
+  auto* dialog = new ResilienceConfirmDialog(objectName, title, text, confirmLabel, true, parent);
+  const int result = co_await runInspectorDialog(dialog);
+  co_return result == QDialog::Accepted;
+}
+
+}  // namespace
+
+QCoro::Task<int> runInspectorDialog(QDialog* dialog) {
+  const QPointer<QDialog> guard(dialog);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowModality(Qt::WindowModal);
+  dialog->open();
+  const int result = co_await qCoro(dialog, &QDialog::finished);
+  co_return guard ? result : int(QDialog::Rejected);
+}
+
+QCoro::Task<bool> confirmRelationDeletion(QWidget* parent, QString name) {
+  return confirm(parent, QStringLiteral("delete-relation-dialog"), QStringLiteral("Delete relation?"),
+                 QStringLiteral("This removes only the relation. ") + name + QStringLiteral(" will not be deleted."),
+                 QStringLiteral("Delete relation"));
+}
+
+QCoro::Task<bool> confirmSupportDeletion(QWidget* parent, QString name) {
+  return confirm(parent, QStringLiteral("delete-support-dialog"), QStringLiteral("Delete support?"),
+                 QStringLiteral("This removes only the support relationship. ") + name +
+                     QStringLiteral(" will not be deleted."),
+                 QStringLiteral("Delete support"));
+}
+
+}  // namespace zelk

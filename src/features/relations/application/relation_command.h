@@ -1,0 +1,59 @@
+#pragma once
+// The undoable creation and deletion of one relation between two assets.
+// Both refuse a relation of another project, or one from an asset to
+// itself, before they write anything.
+#include "core/commands/app_command.h"
+#include "features/relations/domain/asset_relation.h"
+
+#include <memory>
+
+namespace zelk {
+
+class CommandTypeRegistry;
+class ProjectDatabase;
+class RelationRepositoryImpl;
+struct CommandHistoryRecord;
+
+class RelationCommand final : public BaseCommand {
+ public:
+  enum class Kind { create, remove };
+
+  // The deletion of `relation`.
+  RelationCommand(QString id, QString projectId, AssetRelation relation,
+                  std::shared_ptr<RelationRepositoryImpl> repository);
+  // The creation of a new relation with a fresh UUID, made now in UTC.
+  static std::shared_ptr<RelationCommand> create(QString id, QString projectId,
+                                                 std::shared_ptr<RelationRepositoryImpl> repository,
+                                                 QString sourceAssetId, QString targetAssetId,
+                                                 AssetRelationType type);
+
+  Kind kind() const { return m_kind; }
+  const AssetRelation& relation() const { return m_relation; }
+
+  QString commandType() const override;
+  Json payload() const override;
+  Json undoPayload() const override;
+  QCoro::Task<void> execute() override;
+  QCoro::Task<void> undo() override;
+
+  // Rebuilds stored "relation.create" and "relation.delete" commands over
+  // `database`.
+  static void registerTypes(CommandTypeRegistry& registry, ProjectDatabase& database);
+  static std::shared_ptr<RelationCommand> fromRecord(const CommandHistoryRecord& record,
+                                                     std::shared_ptr<RelationRepositoryImpl> repository);
+
+ private:
+  RelationCommand(Kind kind, QString id, QString projectId, AssetRelation relation,
+                  std::shared_ptr<RelationRepositoryImpl> repository);
+  void check() const;
+  void insert();
+  void erase();
+
+  Kind m_kind;
+  AssetRelation m_relation;
+  std::shared_ptr<RelationRepositoryImpl> m_repository;
+};
+
+inline const QString kInvalidRelationMessage = QStringLiteral("Invalid relation for the active project.");
+
+}  // namespace zelk
