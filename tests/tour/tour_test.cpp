@@ -149,6 +149,23 @@ class Tour : public testing::ShellTest {
     return segments.join('/');
   }
 
+  // A novel with a drafted scene, two characters, a faction and four eras.
+  static void seedOverviewSample(ProjectDatabase& database, const QString& projectId) {
+    testing::OverviewSeed seed(database, projectId);
+    const QString story = seed.story();
+    seed.beat(seed.scene(story, seed.chapter(story)), QStringLiteral("Kabut turun di lembah Talvenor."));
+    for (const char* name : {"Ilse Varn", "Wren of the Salt Roads"}) seed.character(name, 1);
+    seed.faction(QStringLiteral("Salt Guild"));
+    for (int era = 1; era <= 4; ++era) seed.era(QStringLiteral("Age %1").arg(era), era);
+  }
+  // The poster counts the sample's words. Its page is shown through a
+  // graphics view, outside the widget tree.
+  static bool posterWordsShown(ProjectOverviewPoster* overview) {
+    auto* poster = overview != nullptr ? overview->poster() : nullptr;
+    auto* words = poster ? poster->page()->findChild<QWidget*>(QStringLiteral("overview-progress-words")) : nullptr;
+    return words != nullptr && words->accessibleName() != QLatin1String("0");
+  }
+
   std::vector<TourScene> scenes() {
     const auto shellIn = [this](const QString& id, const char* kind) {
       return [this, id, kind](QWidget* root) {
@@ -217,21 +234,10 @@ class Tour : public testing::ShellTest {
         {"project-overview",
          [this, overview = createPackage().projectId()] {
            const auto session = blockingWait(container->notifier(projectSessionProvider)->openProject(overview));
-           testing::OverviewSeed seed(session->database(), overview);
-           const QString story = seed.story();
-           seed.beat(seed.scene(story, seed.chapter(story)), QStringLiteral("Kabut turun di lembah Talvenor."));
-           for (const char* name : {"Ilse Varn", "Wren of the Salt Roads"}) seed.character(name, 1);
-           seed.faction(QStringLiteral("Salt Guild"));
-           for (int era = 1; era <= 4; ++era) seed.era(QStringLiteral("Age %1").arg(era), era);
+           seedOverviewSample(session->database(), overview);
            return new ProjectOverviewPoster(*container);
          },
-         [](QWidget* root) {
-           // The poster's page is shown through a graphics view, outside the widget tree.
-           auto* poster = qobject_cast<ProjectOverviewPoster*>(root)->poster();
-           const QString key = QStringLiteral("overview-progress-words");
-           auto* words = poster ? poster->page()->findChild<QWidget*>(key) : nullptr;
-           return words != nullptr && words->accessibleName() != QLatin1String("0");
-         }},
+         [](QWidget* root) { return posterWordsShown(qobject_cast<ProjectOverviewPoster*>(root)); }},
         // The resilience centre, the task centre and the security screens.
         {"resilience-backups", centreScene(ProjectResilienceView::backups), centreScanned},
         {"resilience-diagnostics", centreScene(ProjectResilienceView::diagnostics), centreScanned},
@@ -337,14 +343,7 @@ class Tour : public testing::ShellTest {
       if (m_paneProject.isEmpty()) m_paneProject = createPackage().projectId();
       const QString project = m_paneProject;
       const auto session = blockingWait(container->notifier(projectSessionProvider)->openProject(project));
-      if (session->database().assetDao().countByProject(project) == 0) {
-        testing::OverviewSeed seed(session->database(), project);
-        const QString story = seed.story();
-        seed.beat(seed.scene(story, seed.chapter(story)), QStringLiteral("Kabut turun di lembah Talvenor."));
-        for (const char* name : {"Ilse Varn", "Wren of the Salt Roads"}) seed.character(name, 1);
-        seed.faction(QStringLiteral("Salt Guild"));
-        for (int era = 1; era <= 4; ++era) seed.era(QStringLiteral("Age %1").arg(era), era);
-      }
+      if (session->database().assetDao().countByProject(project) == 0) seedOverviewSample(session->database(), project);
       container->notifier(selectionProvider)->clear();
       container->notifier(workspaceIntentProvider)->set(std::nullopt);
       if (arrange) arrange(project);
@@ -356,12 +355,7 @@ class Tour : public testing::ShellTest {
       container->notifier(selectionProvider)->focusWorkspace(project, type);
     });
   }
-  static bool panePosterShown(QWidget* root) {
-    auto* overview = root->findChild<ProjectOverviewPoster*>();
-    auto* poster = overview != nullptr ? overview->poster() : nullptr;
-    auto* words = poster ? poster->page()->findChild<QWidget*>(QStringLiteral("overview-progress-words")) : nullptr;
-    return words != nullptr && words->accessibleName() != QLatin1String("0");
-  }
+  static bool panePosterShown(QWidget* root) { return posterWordsShown(root->findChild<ProjectOverviewPoster*>()); }
   static QWidget* paneWithoutProject() {
     auto folder = std::make_shared<QTemporaryDir>();
     auto providers = std::make_shared<ProviderContainer>(std::vector<ProviderOverride>{
