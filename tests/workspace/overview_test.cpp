@@ -85,7 +85,7 @@ TEST_F(OverviewTest, CreateNovelTakesATrimmedTitleAndReportsTheOutcome) {
 
   shown<QAbstractButton>(QStringLiteral("project-overview-create-novel"))->click();
   ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
-  EXPECT_TRUE(dialog()->field()->hasFocus() || QApplication::focusWidget() == dialog()->field());
+  EXPECT_EQ(dialog()->focusWidget(), dialog()->field()) << "the title field takes the focus";
   dialog()->field()->setText(QStringLiteral("   "));
   dialog()->findChild<QPushButton*>(QStringLiteral("create-novel-create"))->click();
   drainEvents();

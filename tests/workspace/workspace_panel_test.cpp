@@ -125,13 +125,13 @@ TEST_F(WorkspacePanelTest, TabsAndTheDocumentMenuStoreTheSectionTheStoryReceives
   EXPECT_EQ(built.back().screen, QStringLiteral("StoryWorkspaceScreen"));
   EXPECT_EQ(lastSection(), QStringLiteral("Manuscript"));
 
-  find<WorkspaceSectionTab>(QStringLiteral("workspace-section-Planning"))->click();
+  shown<WorkspaceSectionTab>(QStringLiteral("workspace-section-Planning"))->click();
   drainEvents();
   EXPECT_EQ(container->read(workspaceSectionProvider).sectionOf(WorkspaceKind::novel), QStringLiteral("Planning"));
   EXPECT_EQ(checkedTabs(), QStringList({"Planning"}));
   EXPECT_EQ(lastSection(), QStringLiteral("Planning"));
 
-  QMenu* menu = find<QToolButton>(QStringLiteral("workspace-document-actions"))->menu();
+  QMenu* menu = shown<QToolButton>(QStringLiteral("workspace-document-actions"))->menu();
   QStringList entries;
   for (QAction* action : menu->actions()) entries << action->text();
   EXPECT_EQ(entries, WorkspaceSections::kDocumentActions);
@@ -169,7 +169,7 @@ TEST_F(WorkspacePanelTest, WorldAndAssetScreensReceiveTheSectionTheirPresentatio
   EXPECT_EQ(text("workspace-header-title"), QStringLiteral("Asset Workspace"));
   EXPECT_EQ(tabs(), QStringList({"Details"}));
   EXPECT_EQ(built.back().screen, QStringLiteral("SupportingAssetWorkspaceScreen"));
-  EXPECT_EQ(find(QStringLiteral("workspace-document-actions")), nullptr);
+  EXPECT_EQ(shown(QStringLiteral("workspace-document-actions")), nullptr);
 
   // A scene has no workspace: the bare overview, no actions, novel tabs.
   const std::size_t before = built.size();

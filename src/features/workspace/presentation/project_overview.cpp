@@ -101,7 +101,8 @@ void ProjectOverview::buildShort(bool planning) {
     box->setAttribute(Qt::WA_StyledBackground, true);
     setSurfaceRole(box, QStringLiteral("surface"));
     box->setFrameShape(QFrame::StyledPanel);
-    box->setMaximumWidth(520);
+    // A fixed width, so the wrapped note gets the height it needs.
+    box->setFixedWidth(480);
     auto* lines = new QVBoxLayout(box);
     lines->setContentsMargins(16, 12, 16, 12);
     lines->setSpacing(6);

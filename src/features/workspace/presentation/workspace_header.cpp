@@ -46,7 +46,6 @@ WorkspaceHeader::WorkspaceHeader(std::function<QWidget*(const QString&)> favorit
   m_characterName->setObjectName(QStringLiteral("workspace-header-character"));
   setTextRole(m_characterName, ZelkTextRole::titleMedium);
   m_projectName->setObjectName(QStringLiteral("workspace-header-project"));
-  m_projectName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   setFieldHint(m_projectName);
   m_delete->setObjectName(QStringLiteral("workspace-header-delete"));
   m_delete->setToolTip(QStringLiteral("Delete"));
@@ -58,7 +57,8 @@ WorkspaceHeader::WorkspaceHeader(std::function<QWidget*(const QString&)> favorit
   m_row->addWidget(m_chevron);
   m_row->addWidget(m_characterName);
   m_row->addSpacing(4);
-  m_row->addWidget(m_projectName, 1);
+  m_row->addWidget(m_projectName);
+  m_row->addStretch(1);
   m_row->addWidget(m_delete);
   connect(m_delete, &QToolButton::clicked, this, [this] {
     if (m_content.characterId && m_remove) m_remove(*m_content.characterId);

@@ -89,7 +89,10 @@ void WorkspaceSections::present(const WorkspacePresentation& presentation, const
   m_labels = presentation.sections;
   m_active = active;
   while (QLayoutItem* item = m_row->takeAt(0)) {
-    if (QWidget* widget = item->widget()) widget->deleteLater();
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
     delete item;
   }
   m_documentMenu = nullptr;
