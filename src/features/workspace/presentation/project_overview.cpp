@@ -101,7 +101,6 @@ void ProjectOverview::buildShort(bool planning) {
     box->setAttribute(Qt::WA_StyledBackground, true);
     setSurfaceRole(box, QStringLiteral("surface"));
     box->setFrameShape(QFrame::StyledPanel);
-    // A fixed width, so the wrapped note gets the height it needs.
     box->setFixedWidth(480);
     auto* lines = new QVBoxLayout(box);
     lines->setContentsMargins(16, 12, 16, 12);
@@ -117,7 +116,13 @@ void ProjectOverview::buildShort(bool planning) {
     setFieldHint(note);
     for (QLabel* line : {heading, chain, note}) lines->addWidget(line);
     column->addSpacing(20);
-    column->addWidget(box, 0, Qt::AlignHCenter);
+    // Between stretches rather than aligned: an aligned item gets its size
+    // hint, and the wrapped note would not get the height it needs.
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(box);
+    centred->addStretch(1);
+    column->addLayout(centred);
   }
   if (m_actions.createNovel) {
     auto* create = new ZelkButton(QStringLiteral("Create Novel"), [this] { async::launch(createNovel()); }, {}, this);
