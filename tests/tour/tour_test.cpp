@@ -34,6 +34,8 @@
 #include "core/persistence/project_trash_service.h"
 #include "core/security/presentation/project_lock_screen.h"
 #include "core/security/presentation/security_settings_screen.h"
+#include "database/project/daos/asset_dao.h"
+#include "database/project/daos/character_dao.h"
 #include "database/project/project_database.h"
 #include "features/project_resilience/application/project_resilience_controller.h"
 #include "features/project_resilience/data/project_resilience_repository.h"
@@ -63,6 +65,8 @@
 #include "database/project/tables/characters.h"
 #include "database/project/tables/wardrobes.h"
 #include "database/project/tables/weapons.h"
+#include "features/workspace/application/workspace_section_controller.h"
+#include "features/workspace/presentation/workspace_panel.h"
 #include <QTest>
 
 #include <QDir>
@@ -239,6 +243,23 @@ class Tour : public testing::ShellTest {
     };
   }
 
+  // A novel with a drafted scene, two characters, a faction and four eras.
+  static void seedOverviewSample(ProjectDatabase& database, const QString& projectId) {
+    testing::OverviewSeed seed(database, projectId);
+    const QString story = seed.story();
+    seed.beat(seed.scene(story, seed.chapter(story)), QStringLiteral("Kabut turun di lembah Talvenor."));
+    for (const char* name : {"Ilse Varn", "Wren of the Salt Roads"}) seed.character(name, 1);
+    seed.faction(QStringLiteral("Salt Guild"));
+    for (int era = 1; era <= 4; ++era) seed.era(QStringLiteral("Age %1").arg(era), era);
+  }
+  // The poster counts the sample's words. Its page is shown through a
+  // graphics view, outside the widget tree.
+  static bool posterWordsShown(ProjectOverviewPoster* overview) {
+    auto* poster = overview != nullptr ? overview->poster() : nullptr;
+    auto* words = poster ? poster->page()->findChild<QWidget*>(QStringLiteral("overview-progress-words")) : nullptr;
+    return words != nullptr && words->accessibleName() != QLatin1String("0");
+  }
+
   std::vector<TourScene> scenes() {
     const auto shellIn = [this](const QString& id, const char* kind) {
       return [this, id, kind](QWidget* root) {
@@ -307,21 +328,10 @@ class Tour : public testing::ShellTest {
         {"project-overview",
          [this, overview = createPackage().projectId()] {
            const auto session = blockingWait(container->notifier(projectSessionProvider)->openProject(overview));
-           testing::OverviewSeed seed(session->database(), overview);
-           const QString story = seed.story();
-           seed.beat(seed.scene(story, seed.chapter(story)), QStringLiteral("Kabut turun di lembah Talvenor."));
-           for (const char* name : {"Ilse Varn", "Wren of the Salt Roads"}) seed.character(name, 1);
-           seed.faction(QStringLiteral("Salt Guild"));
-           for (int era = 1; era <= 4; ++era) seed.era(QStringLiteral("Age %1").arg(era), era);
+           seedOverviewSample(session->database(), overview);
            return new ProjectOverviewPoster(*container);
          },
-         [](QWidget* root) {
-           // The poster's page is shown through a graphics view, outside the widget tree.
-           auto* poster = qobject_cast<ProjectOverviewPoster*>(root)->poster();
-           const QString key = QStringLiteral("overview-progress-words");
-           auto* words = poster ? poster->page()->findChild<QWidget*>(key) : nullptr;
-           return words != nullptr && words->accessibleName() != QLatin1String("0");
-         }},
+         [](QWidget* root) { return posterWordsShown(qobject_cast<ProjectOverviewPoster*>(root)); }},
         // The resilience centre, the task centre and the security screens.
         {"resilience-backups", centreScene(ProjectResilienceView::backups), centreScanned},
         {"resilience-diagnostics", centreScene(ProjectResilienceView::diagnostics), centreScanned},
@@ -400,6 +410,31 @@ class Tour : public testing::ShellTest {
         {"inspector-item", inspectorScene("tour-i-p1", AssetType::prop), inspectorShown, clearSelection},
         {"inspector-asset-row", inspectorScene("tour-i-f1", AssetType::faction), inspectorShown, clearSelection},
         {"character-relationship-sections", relationshipSectionsScene()},
+        // The workspace's centre pane: no project, the overview with its
+        // poster, the planning form, each empty state and a character.
+        {"workspace-centre-no-project", [] { return paneWithoutProject(); }},
+        {"workspace-centre-overview", paneScene({}), panePosterShown},
+        {"workspace-centre-planning", paneScene([this](const QString&) {
+           container->notifier(workspaceSectionProvider)->activate(WorkspaceKind::novel, QStringLiteral("Planning"));
+         }),
+         [](QWidget*) { return true; },
+         [this] {
+           container->notifier(workspaceSectionProvider)->activate(WorkspaceKind::novel, QStringLiteral("Manuscript"));
+         }},
+        {"workspace-centre-create-character", paneFocused(AssetType::character)},
+        {"workspace-centre-create-location", paneFocused(AssetType::environment)},
+        {"workspace-centre-creature-empty", paneFocused(AssetType::creature),
+         [](QWidget* root) { return root->findChild<QWidget*>(QStringLiteral("creature-empty-create")) != nullptr; }},
+        {"workspace-centre-character", paneScene([this](const QString& project) {
+           const auto session = *container->read(projectSessionProvider).valueOrNull();
+           const QString ilse = session->database().characterDao().getAllCharacters(project).front().assetId();
+           container->notifier(selectionProvider)->select(SelectionModel{ilse, AssetType::character, project});
+         }),
+         [](QWidget* root) {
+           auto* remove = root->findChild<QWidget*>(QStringLiteral("workspace-header-delete"));
+           return remove != nullptr && remove->isEnabled();
+         },
+         [this] { container->notifier(selectionProvider)->clear(); }},
         {"storage-locations-probed",
          [this]() -> QWidget* {
            auto* screen = new StorageLocationsScreen(*container);
@@ -549,6 +584,36 @@ class Tour : public testing::ShellTest {
       return frame;
     };
   }
+
+  // The centre pane over a project with a novel, two characters, a faction
+  // and four eras; `arrange` sets the selection or section it shows.
+  std::function<QWidget*()> paneScene(std::function<void(const QString&)> arrange) {
+    return [this, arrange]() -> QWidget* {
+      if (m_paneProject.isEmpty()) m_paneProject = createPackage().projectId();
+      const QString project = m_paneProject;
+      const auto session = blockingWait(container->notifier(projectSessionProvider)->openProject(project));
+      if (session->database().assetDao().countByProject(project) == 0) seedOverviewSample(session->database(), project);
+      container->notifier(selectionProvider)->clear();
+      container->notifier(workspaceIntentProvider)->set(std::nullopt);
+      if (arrange) arrange(project);
+      return new WorkspacePanel(*container);
+    };
+  }
+  std::function<QWidget*()> paneFocused(AssetType type) {
+    return paneScene([this, type](const QString& project) {
+      container->notifier(selectionProvider)->focusWorkspace(project, type);
+    });
+  }
+  static bool panePosterShown(QWidget* root) { return posterWordsShown(root->findChild<ProjectOverviewPoster*>()); }
+  static QWidget* paneWithoutProject() {
+    auto folder = std::make_shared<QTemporaryDir>();
+    auto providers = std::make_shared<ProviderContainer>(std::vector<ProviderOverride>{
+        projectPathsProvider.overrideWithValue(ProjectPaths::withRoot(folder->path()))});
+    auto* panel = new WorkspacePanel(*providers);
+    QObject::connect(panel, &QObject::destroyed, [providers, folder] {});
+    return panel;
+  }
+  QString m_paneProject;
 
   // Ready once the open workspace shows three named tabs and, with a query,
   // the search sheet has run it.

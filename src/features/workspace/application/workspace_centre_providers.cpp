@@ -1,0 +1,35 @@
+#include "features/workspace/application/workspace_centre_providers.h"
+
+#include "core/persistence/project_session.h"
+#include "core/persistence/project_session_controller.h"
+#include "database/project/daos/character_dao.h"
+#include "database/project/project_database.h"
+
+namespace zelk {
+
+namespace {
+
+std::shared_ptr<ProjectSession> openSession(Ref& ref) {
+  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = ref.watch(projectSessionProvider);
+  return sessions.hasValue() ? *sessions.valueOrNull() : nullptr;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> loadWorkspaceCharacterName(Ref ref, QString characterId) {
+  const std::shared_ptr<ProjectSession> session = openSession(ref);
+  if (!session) co_return std::nullopt;
+  const std::optional<db::Character> character = session->database().characterDao().getCharacter(characterId);
+  if (!character) co_return std::nullopt;
+  co_return character->displayName();
+}
+
+QCoro::Task<int> loadWorkspaceCreatureCount(Ref ref, QString projectId) {
+  const std::shared_ptr<ProjectSession> session = openSession(ref);
+  if (!session || session->manifest().projectId() != projectId) co_return 0;
+  const std::vector<sql::ResultRow> rows = session->database().query(
+      QStringLiteral("SELECT COUNT(*) FROM \"creatures\" WHERE \"project_id\" = ?"), {projectId});
+  co_return static_cast<int>(rows.front().at(0).integer());
+}
+
+}  // namespace zelk

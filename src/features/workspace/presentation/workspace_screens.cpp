@@ -1,0 +1,70 @@
+#include "features/workspace/presentation/workspace_screens.h"
+
+#include "core/persistence/project_session.h"
+#include "core/persistence/project_session_controller.h"
+#include "core/state/provider_container.h"
+#include "features/workspace/application/create_novel.h"
+#include "features/workspace/presentation/workspace_stand_in_page.h"
+
+namespace zelk {
+
+namespace {
+
+QString standInTitle(WorkspaceScreen screen) {
+  switch (screen) {
+    case WorkspaceScreen::character: return QStringLiteral("Character Workspace");
+    case WorkspaceScreen::wardrobe: return QStringLiteral("Wardrobe Workspace");
+    case WorkspaceScreen::weapon: return QStringLiteral("Weapon Workspace");
+    case WorkspaceScreen::supportingAsset: return QStringLiteral("Supporting Asset Workspace");
+    case WorkspaceScreen::environment: return QStringLiteral("Environment Workspace");
+    case WorkspaceScreen::creature: return QStringLiteral("Creature Workspace");
+    case WorkspaceScreen::story: return QStringLiteral("Story Workspace");
+    default: return QStringLiteral("Worldbuilding Workspace");
+  }
+}
+
+QWidget* standIn(WorkspaceScreen screen) { return new WorkspaceStandInPage(workspaceScreenName(screen), standInTitle(screen)); }
+
+QString createNovelInSession(ProviderContainer& providers, const QString& projectId, const QString& title) {
+  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = providers.read(projectSessionProvider);
+  const std::shared_ptr<ProjectSession> session = sessions.hasValue() ? *sessions.valueOrNull() : nullptr;
+  if (!session || session->manifest().projectId() != projectId) {
+    throw StateError(QStringLiteral("No active project session"));
+  }
+  return createNovelWithFirstChapter(session->database(), projectId, title);
+}
+
+}  // namespace
+
+QString workspaceScreenName(WorkspaceScreen screen) {
+  switch (screen) {
+    case WorkspaceScreen::character: return QStringLiteral("CharacterWorkspaceScreen");
+    case WorkspaceScreen::wardrobe: return QStringLiteral("WardrobeWorkspaceScreen");
+    case WorkspaceScreen::weapon: return QStringLiteral("WeaponWorkspaceScreen");
+    case WorkspaceScreen::supportingAsset: return QStringLiteral("SupportingAssetWorkspaceScreen");
+    case WorkspaceScreen::environment: return QStringLiteral("EnvironmentWorkspaceScreen");
+    case WorkspaceScreen::creature: return QStringLiteral("CreatureWorkspaceScreen");
+    case WorkspaceScreen::story: return QStringLiteral("StoryWorkspaceScreen");
+    case WorkspaceScreen::worldbuildingBody: return QStringLiteral("WorldbuildingBody");
+    case WorkspaceScreen::createFirst: return QStringLiteral("CreateFirstEmptyState");
+    case WorkspaceScreen::creatureEmpty: return QStringLiteral("CreatureEmptyState");
+    case WorkspaceScreen::projectOverview:
+    case WorkspaceScreen::selectionOverview: return QStringLiteral("ProjectOverview");
+  }
+  return {};
+}
+
+WorkspaceScreens defaultWorkspaceScreens() {
+  WorkspaceScreens screens;
+  screens.worldbuildingBody = [](ProviderContainer&, std::optional<QString>, AssetType, QString) {
+    return standIn(WorkspaceScreen::worldbuildingBody);
+  };
+  screens.assetWorkspace = [](ProviderContainer&, WorkspaceScreen screen, QString, QString,
+                              std::function<void(QString)>) { return standIn(screen); };
+  screens.createAsset = [](QWidget*, ProviderContainer&, AssetType) {};
+  screens.createNovel = createNovelInSession;
+  screens.novelCreated = [](ProviderContainer&, const QString&) {};
+  return screens;
+}
+
+}  // namespace zelk

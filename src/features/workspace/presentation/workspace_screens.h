@@ -1,0 +1,48 @@
+#pragma once
+// The screens and flows of other parts of the program that the centre pane
+// shows or starts. Until a part lands, its entry builds the small "not built
+// yet" page (or does nothing); wiring a part in replaces one line of
+// defaultWorkspaceScreens().
+#include "core/domain/asset_type.h"
+#include "features/workspace/domain/workspace_resolution.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace zelk {
+
+class ProviderContainer;
+
+struct WorkspaceScreens {
+  // The worldbuilding body over the world collections (no asset id for the
+  // board of a focused kind).
+  std::function<QWidget*(ProviderContainer&, std::optional<QString> assetId, AssetType type, QString section)>
+      worldbuildingBody;
+  // The workspace of one selected asset: character, wardrobe, weapon,
+  // supporting asset, environment, creature or story.
+  std::function<QWidget*(ProviderContainer&, WorkspaceScreen screen, QString assetId, QString section,
+                         std::function<void(QString)> selectSection)>
+      assetWorkspace;
+  // The explorer's creation flow with a fixed type.
+  std::function<void(QWidget* context, ProviderContainer&, AssetType fixedType)> createAsset;
+  // Creates a novel with its first chapter and scene; returns the story id.
+  std::function<QString(ProviderContainer&, const QString& projectId, const QString& title)> createNovel;
+  // After a novel was created: lists that show stories read again.
+  std::function<void(ProviderContainer&, const QString& projectId)> novelCreated;
+  // The character header's favourite star; none shows no star.
+  std::function<QWidget*(ProviderContainer&, const QString& characterId)> favoriteButton;
+  // The character header's Delete: the deletion review and the deletion.
+  std::function<void(QWidget* context, ProviderContainer&, const QString& projectId, const QString& characterId)>
+      deleteCharacter;
+};
+
+WorkspaceScreens defaultWorkspaceScreens();
+
+// The screen's name as the program knows it ("CharacterWorkspaceScreen").
+QString workspaceScreenName(WorkspaceScreen screen);
+
+}  // namespace zelk
