@@ -6,6 +6,7 @@
 #include "database/project/tables/assets.h"
 #include "database/project/tables/characters.h"
 #include "features/workspace/presentation/workspace_header.h"
+#include "features/workspace/presentation/worldbuilding_body.h"
 #include "features/workspace/presentation/workspace_resolver.h"
 #include "features/workspace/presentation/workspace_sections.h"
 
@@ -179,6 +180,29 @@ TEST_F(WorkspacePanelTest, WorldAndAssetScreensReceiveTheSectionTheirPresentatio
   EXPECT_EQ(text("project-overview-title"), QStringLiteral("Novel Workspace"));
   EXPECT_EQ(shown(QStringLiteral("project-overview-create-novel")), nullptr);
   EXPECT_EQ(shown(QStringLiteral("project-overview-search")), nullptr);
+}
+
+// With the real worldbuilding body, moving between the world collections of
+// one project keeps one body (and what it loaded); an asset workspace
+// replaces it.
+TEST_F(WorkspacePanelTest, OneWorldbuildingBodyServesTheProjectsCollections) {
+  openProject();
+  panel = window.show(new WorkspacePanel(*container, defaultWorkspaceScreens()));
+  drainEvents();
+  select(QStringLiteral("f1"), AssetType::faction);
+  auto* body = shown<WorldbuildingBody>(QString());
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->assetId(), QStringLiteral("f1"));
+
+  select(QStringLiteral("f2"), AssetType::faction);
+  EXPECT_EQ(shown<WorldbuildingBody>(QString()), body);
+  EXPECT_EQ(body->assetId(), QStringLiteral("f2"));
+  select(QStringLiteral("t1"), AssetType::timeline);
+  EXPECT_EQ(shown<WorldbuildingBody>(QString()), body);
+  EXPECT_EQ(body->assetType(), AssetType::timeline);
+
+  select(QStringLiteral("v1"), AssetType::vehicle);
+  EXPECT_EQ(shown<WorldbuildingBody>(QString()), nullptr);
 }
 
 }  // namespace

@@ -68,7 +68,14 @@ void WorkspaceResolver::refresh() {
   const WorkspaceResolution shown =
       resolveWorkspaceScreen(selection, intent, session->manifest().projectId(), m_section);
   if (m_shown == shown) return;
+  // The worldbuilding body of one project is one screen: moving between its
+  // collections points it elsewhere and keeps what it loaded.
+  const bool sameWorld = m_shown && m_body != nullptr && shown.screen == WorkspaceScreen::worldbuildingBody &&
+                         m_shown->screen == WorkspaceScreen::worldbuildingBody && m_shown->key == shown.key &&
+                         m_screens.retargetWorldbuildingBody &&
+                         m_screens.retargetWorldbuildingBody(m_body, shown.assetId, *shown.type, shown.section);
   m_shown = shown;
+  if (sameWorld) return;
   retireCentreBody(m_body);
   m_body = build(shown);
   m_layout->addWidget(m_body, 1);

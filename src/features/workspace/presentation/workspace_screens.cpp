@@ -5,6 +5,7 @@
 #include "core/state/provider_container.h"
 #include "features/workspace/application/create_novel.h"
 #include "features/workspace/presentation/workspace_stand_in_page.h"
+#include "features/workspace/presentation/worldbuilding_body.h"
 
 namespace zelk {
 
@@ -56,8 +57,16 @@ QString workspaceScreenName(WorkspaceScreen screen) {
 
 WorkspaceScreens defaultWorkspaceScreens() {
   WorkspaceScreens screens;
-  screens.worldbuildingBody = [](ProviderContainer&, std::optional<QString>, AssetType, QString) {
-    return standIn(WorkspaceScreen::worldbuildingBody);
+  screens.worldbuildingBody = [](ProviderContainer& providers, std::optional<QString> assetId, AssetType type,
+                                  QString section) -> QWidget* {
+    return new WorldbuildingBody(providers, std::move(assetId), type, std::move(section));
+  };
+  screens.retargetWorldbuildingBody = [](QWidget* body, std::optional<QString> assetId, AssetType type,
+                                         QString section) {
+    auto* world = qobject_cast<WorldbuildingBody*>(body);
+    if (world == nullptr) return false;
+    world->setTarget(std::move(assetId), type, std::move(section));
+    return true;
   };
   screens.assetWorkspace = [](ProviderContainer&, WorkspaceScreen screen, QString, QString,
                               std::function<void(QString)>) { return standIn(screen); };

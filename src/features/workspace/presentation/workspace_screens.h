@@ -22,6 +22,11 @@ struct WorkspaceScreens {
   // board of a focused kind).
   std::function<QWidget*(ProviderContainer&, std::optional<QString> assetId, AssetType type, QString section)>
       worldbuildingBody;
+  // Points a body built by `worldbuildingBody` at another asset or section,
+  // keeping what it loaded; false when `body` cannot be pointed so and must
+  // be built anew.
+  std::function<bool(QWidget* body, std::optional<QString> assetId, AssetType type, QString section)>
+      retargetWorldbuildingBody;
   // The workspace of one selected asset: character, wardrobe, weapon,
   // supporting asset, environment, creature or story.
   std::function<QWidget*(ProviderContainer&, WorkspaceScreen screen, QString assetId, QString section,
