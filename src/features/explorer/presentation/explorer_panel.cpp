@@ -2,6 +2,7 @@
 
 #include "core/async/launch.h"
 #include "core/diagnostics/error_hooks.h"
+#include "core/errors.h"
 #include "core/persistence/project_session_controller.h"
 #include "core/selection/selection_controller.h"
 #include "core/selection/selection_memory_persistence.h"
@@ -15,6 +16,7 @@
 #include "features/explorer/presentation/create_explorer_asset.h"
 #include "features/explorer/presentation/explorer_group.h"
 #include "features/explorer/presentation/explorer_row.h"
+#include "features/explorer/presentation/narrative_filter_dialog.h"
 #include "features/explorer/presentation/sidebar_modules_dialog.h"
 #include "features/workspace/application/focus_explorer_asset.h"
 
@@ -100,7 +102,22 @@ struct GroupSpec {
   bool tintSelected = true;
   // Reloads the list; none where the group offers no retry.
   std::function<void()> retry{};
+  // Shown after the title; a warning row before the rows; which items show.
+  QWidget* trailing = nullptr;
+  QWidget* warning = nullptr;
+  std::function<bool(const ExplorerEntry&)> shows{};
 };
+
+// The message of a state error, else the error's text.
+QString narrativeErrorMessage(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const StateError& state) {
+    return state.message();
+  } catch (...) {
+    return errorText(error);
+  }
+}
 
 }  // namespace
 
@@ -221,6 +238,8 @@ void ExplorerPanel::refresh() {
     group.count = explorerCount(spec.list);
     group.highlighted = spec.highlightable && focus && spec.focus && focus->type == *spec.focus;
     if (spec.focus) group.headerAction = focusAction(*spec.focus);
+    group.trailing = spec.trailing;
+    if (spec.warning != nullptr) group.children.push_back(spec.warning);
     if (spec.list.isError() && !spec.list.isLoading()) {
       group.children.push_back(messageRow(QStringLiteral("explorer-group-") + spec.key + QStringLiteral("-error"),
                                           errorText(spec.list.errorOrNull()), static_cast<bool>(spec.retry),
@@ -231,6 +250,7 @@ void ExplorerPanel::refresh() {
       group.children.push_back(loading);
     } else {
       for (const ExplorerEntry& entry : *spec.list.valueOrNull()) {
+        if (spec.shows && !spec.shows(entry)) continue;
         ExplorerRowStyle style = extras ? extras(entry) : ExplorerRowStyle{};
         style.selected = selection && selection->entityId == entry.id;
         style.tintSelected = spec.tintSelected;
@@ -270,9 +290,35 @@ void ExplorerPanel::refresh() {
            focusAction(AssetType::timeline));
 
   list->addWidget(caption(QStringLiteral("CAST & CHARACTERS")));
-  addGroup({QStringLiteral("character"), QStringLiteral("Characters"), QStringLiteral("shell_people"),
-            QStringLiteral("No characters yet"), listOf(characterControllerProvider), AssetType::character,
-            AssetType::character, true, true, retryOf(characterControllerProvider)});
+  {
+    GroupSpec characters{QStringLiteral("character"), QStringLiteral("Characters"), QStringLiteral("shell_people"),
+                         QStringLiteral("No characters yet"), listOf(characterControllerProvider),
+                         AssetType::character, AssetType::character, true, true,
+                         retryOf(characterControllerProvider)};
+    const AsyncValue<NarrativeAssignmentEntries> narrative = m_watcher->watch(explorerNarrativeAssignmentsProvider);
+    if (narrative.isError() && !narrative.isLoading()) {
+      characters.warning = messageRow(QStringLiteral("explorer-narrative-warning"),
+                                      QStringLiteral("Narrative data unavailable: ") +
+                                          narrativeErrorMessage(narrative.errorOrNull()),
+                                      false, {}, {});
+    }
+    // Without narrative data the filter stays set but shows everyone.
+    if (!m_characterFilter.isEmpty() && narrative.isData()) {
+      characters.shows = [filter = m_characterFilter, assignments = *narrative.valueOrNull()](
+                             const ExplorerEntry& entry) { return filter.matchesCharacter(assignments, entry.id); };
+    }
+    const ExplorerEntries* all = characters.list.valueOrNull();
+    if (all != nullptr && !all->isEmpty()) {
+      const ZelkPalette& palette = ZelkThemeContext::palette();
+      auto* filter = iconButton(QStringLiteral("explorer-character-filter"), QStringLiteral("explorer_filter_list"),
+                                QStringLiteral("Filter characters by narrative role"),
+                                m_characterFilter.isEmpty() ? palette.textMuted : palette.accent, 16);
+      filter->setProperty("filtering", !m_characterFilter.isEmpty());
+      connect(filter, &QToolButton::clicked, this, [this] { chooseCharacterFilter(); });
+      characters.trailing = filter;
+    }
+    addGroup(std::move(characters));
+  }
 
   list->addWidget(caption(QStringLiteral("WORLD & CREATURES")));
   if (modules.creatures) {
@@ -333,6 +379,17 @@ void ExplorerPanel::refresh() {
   m_scroll->verticalScrollBar()->setValue(scrolled);
   // A row may be rebuilding from its own click handler.
   if (previous != nullptr) previous->deleteLater();
+}
+
+void ExplorerPanel::chooseCharacterFilter() {
+  auto* dialog = new NarrativeFilterDialog(m_characterFilter, window());
+  connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
+    if (result == QDialog::Accepted) m_characterFilter = dialog->pending();
+    if (result == NarrativeFilterDialog::kReset) m_characterFilter = {};
+    dialog->deleteLater();
+    if (result != QDialog::Rejected) m_watcher->refreshNow();
+  });
+  dialog->open();
 }
 
 }  // namespace zelk

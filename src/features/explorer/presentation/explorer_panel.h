@@ -5,6 +5,7 @@
 // optional groups. While shown it keeps the selection memory on disk and
 // re-selects within a focused workspace that has nothing selected.
 #include "core/state/provider_container.h"
+#include "features/explorer/application/explorer_narrative_filter.h"
 
 #include <QFrame>
 #include <QSet>
@@ -28,6 +29,7 @@ class ExplorerPanel final : public QFrame {
 
  private:
   void refresh();
+  void chooseCharacterFilter();
 
   ProviderContainer& m_providers;
   ProviderWatcher* m_watcher;
@@ -35,6 +37,8 @@ class ExplorerPanel final : public QFrame {
   QToolButton* m_create;
   QScrollArea* m_scroll;
   QSet<QString> m_collapsed;
+  // Lives as long as the explorer; never stored.
+  NarrativeCharacterFilter m_characterFilter;
 };
 
 }  // namespace zelk
