@@ -41,7 +41,9 @@ TEST(NarrativeCharacterFilterTest, KeepsCharactersByRoleImportanceAndPov) {
   };
   for (const FilterCase& c : cases) {
     std::string passes;
-    for (const char* id : {"c1", "c2", "c3"}) passes += c.filter.matchesCharacter(assignments, QLatin1String(id)) ? '1' : '0';
+    for (const char* id : {"c1", "c2", "c3"}) {
+      passes += c.filter.matchesCharacter(assignments, QLatin1String(id)) ? '1' : '0';
+    }
     EXPECT_EQ(passes, c.passes) << c.filter.role.value_or("-").toStdString() << " "
                                 << c.filter.importance.value_or("-").toStdString() << " "
                                 << c.filter.pov.value_or("-").toStdString();

@@ -3,8 +3,11 @@
 // open; a project closed meanwhile gets nothing; a failing service shows
 // the notice and selects nothing.
 #include "core/async/launch.h"
+#include "core/persistence/project_session.h"
+#include "core/platform/file_system.h"
 #include "database/project/project_database.h"
 #include "features/explorer/application/explorer_create_services.h"
+#include "features/explorer/application/project_sidebar_module_preferences_service.h"
 #include "features/explorer/presentation/create_explorer_asset.h"
 #include "features/workspace/application/layout_controller.h"
 #include "workspace/explorer_fixture.h"
@@ -23,14 +26,6 @@ using testing::drainEvents;
 
 class ExplorerCreateTest : public testing::ExplorerTest {
  protected:
-  ProjectPackage openWithExplorer(std::vector<ProviderOverride> extra = {}) {
-    const ProjectPackage package = createPackage();
-    restart(std::move(extra));
-    open(package.projectId());
-    showExplorer();
-    return package;
-  }
-
   QDialog* startCreate() {
     find<QToolButton>(QStringLiteral("explorer-create-asset"))->click();
     drainEvents();
@@ -69,7 +64,14 @@ class ExplorerCreateKinds : public ExplorerCreateTest, public ::testing::WithPar
 
 TEST_P(ExplorerCreateKinds, CreatesListsAndSelectsTheAsset) {
   const KindCase& c = GetParam();
-  const ProjectPackage package = openWithExplorer();
+  const ProjectPackage package = createPackage();
+  // Every optional group on, so each kind has its group.
+  ProjectSidebarModulePreferences everything;
+  everything.weapons = everything.storyItems = true;
+  fs::writeFileSynced(ProjectSidebarModulePreferencesService::fileOf(package), everything.toFileText());
+  restart();
+  open(package.projectId());
+  showExplorer();
   QDialog* form = startCreate();
   ASSERT_NE(form, nullptr);
   choose(form, QStringLiteral("create-asset-type"), QLatin1String(c.label));
@@ -83,8 +85,8 @@ TEST_P(ExplorerCreateKinds, CreatesListsAndSelectsTheAsset) {
   EXPECT_EQ(selected(), id + QLatin1Char(':') + QLatin1String(c.type));
   if (*c.kindSql != '\0') EXPECT_EQ(query(package, QString::fromUtf8(c.kindSql).arg(id)), QStringLiteral("1"));
   if (*c.folder != '\0') {
-    EXPECT_TRUE(QDir(package.root() + QStringLiteral("/assets/") + QLatin1String(c.folder) + QLatin1Char('/') + id)
-                    .exists());
+    EXPECT_TRUE(
+        QDir(package.root() + QStringLiteral("/assets/") + QLatin1String(c.folder) + QLatin1Char('/') + id).exists());
   }
   ASSERT_TRUE(testing::waitUntil([&] { return find(QStringLiteral("explorer-row-") + id) != nullptr; }));
   auto* row = find<ExplorerRow>(QStringLiteral("explorer-row-") + id);
@@ -96,11 +98,16 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, ExplorerCreateKinds,
     ::testing::Values(
         KindCase{"Character", "character", "character",
-                 "SELECT COUNT(*) FROM characters WHERE asset_id = '%1' AND display_name = 'Kulit Naga';", "characters"},
+                 "SELECT COUNT(*) FROM characters WHERE asset_id = '%1' AND display_name = 'Kulit Naga';",
+                 "characters"},
         KindCase{"Wardrobe", "wardrobe", "wardrobe", "SELECT COUNT(*) FROM wardrobes WHERE asset_id = '%1';",
                  "wardrobes"},
-        KindCase{"Armor", "armor", "armor", "", ""},
-        KindCase{"Accessory", "accessory", "accessories", "", ""},
+        KindCase{"Weapon", "weapon", "weapons", "SELECT COUNT(*) FROM weapons WHERE asset_id = '%1';", "weapons"},
+        KindCase{"Item / Prop", "prop", "story-items",
+                 "SELECT COUNT(*) FROM props p JOIN prop_specifications s ON s.prop_id = p.asset_id "
+                 "WHERE p.asset_id = '%1' AND p.category = 'other';",
+                 "props"},
+        KindCase{"Armor", "armor", "armor", "", ""}, KindCase{"Accessory", "accessory", "accessories", "", ""},
         KindCase{"Environment", "environment", "environment",
                  "SELECT COUNT(*) FROM environments WHERE asset_id = '%1';", "environments"},
         KindCase{"Creature / Companion", "creature", "creature",
@@ -191,13 +198,14 @@ TEST_F(ExplorerCreateTest, AFailedCreationShowsTheNoticeAndSelectsNothing) {
 
 TEST_F(ExplorerCreateTest, AFailedWriteLeavesNeitherRowsNorFolder) {
   const ProjectPackage package = openWithExplorer();
-  const auto session = container->read(projectSessionProvider).valueOrNull();
-  ASSERT_TRUE(session != nullptr && *session);
-  // The id is taken: the asset row's insert fails after the folder was made.
-  ProjectDatabase& database = (*session)->database();
+  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = container->read(projectSessionProvider);
+  ASSERT_TRUE(sessions.valueOrNull() != nullptr && *sessions.valueOrNull());
+  ProjectDatabase& database = (*sessions.valueOrNull())->database();
   const QString id = defaultExplorerCreateServices().productionAssets->createWeapon(
       database, package, QStringLiteral("Keris"), package.projectId());
-  write(package, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON weapons BEGIN SELECT RAISE(ABORT, 'full'); END;"));
+  // The kind's row is refused after the asset row and the folder were made.
+  write(package,
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON weapons BEGIN SELECT RAISE(ABORT, 'full'); END;"));
   EXPECT_ANY_THROW(defaultExplorerCreateServices().productionAssets->createWeapon(
       database, package, QStringLiteral("Tombak"), package.projectId()));
   EXPECT_EQ(query(package, QStringLiteral("SELECT group_concat(name) FROM assets;")), QStringLiteral("Keris"));

@@ -33,6 +33,16 @@ class ExplorerTest : public ShellFrameTest {
     return panel;
   }
 
+  // A new project, opened with the explorer on screen.
+  ProjectPackage openWithExplorer(std::vector<ProviderOverride> extra = {}) {
+    const ProjectPackage package = createPackage();
+    restart(std::move(extra));
+    open(package.projectId());
+    showExplorer();
+    drainEvents();
+    return package;
+  }
+
   // Rows written into a project's database while it is closed.
   static void write(const ProjectPackage& package, const QString& sql) { sqliteShell(package.databaseFile(), sql); }
   static void addAsset(const ProjectPackage& package, const QString& id, const QString& type, const QString& name) {
@@ -42,8 +52,9 @@ class ExplorerTest : public ShellFrameTest {
   }
   static void addCharacter(const ProjectPackage& package, const QString& id, const QString& name) {
     addAsset(package, id, QStringLiteral("character"), name);
-    write(package, QStringLiteral("INSERT INTO characters (asset_id, project_id, display_name) VALUES ('%1', '%2', '%3');")
-                       .arg(id, package.projectId(), name));
+    write(package,
+          QStringLiteral("INSERT INTO characters (asset_id, project_id, display_name) VALUES ('%1', '%2', '%3');")
+              .arg(id, package.projectId(), name));
   }
 
   // Captions and groups in the order shown: "STORY|story|CAST & CHARACTERS|...".

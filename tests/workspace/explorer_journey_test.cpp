@@ -37,9 +37,9 @@ TEST_F(ExplorerJourneyTest, CreatedArmorIsSelectedShownAndRememberedAcrossAResta
   form->findChild<QPushButton*>(QStringLiteral("create-asset-create"))->click();
   drainEvents();
 
-  const QString id = testing::sqliteShell(package.databaseFile(),
-                                          QStringLiteral("SELECT id FROM assets WHERE name = 'Kulit Naga';"))
-                         .trimmed();
+  const QString id =
+      testing::sqliteShell(package.databaseFile(), QStringLiteral("SELECT id FROM assets WHERE name = 'Kulit Naga';"))
+          .trimmed();
   ASSERT_FALSE(id.isEmpty());
   EXPECT_EQ(selected(), id + QStringLiteral(":armor"));
   // Listed after "aegis", ignoring case, and marked.

@@ -24,9 +24,9 @@ TEST_F(ExplorerPanelTest, WithoutAProjectEveryGroupIsAnEmptyRowAndTheButtonsRest
   const struct {
     const char* group;
     const char* tooltip;
-  } empties[] = {{"story", "No stories yet"},       {"character", "No characters yet"},
-                 {"creature", "No creatures yet"},  {"environment", "No environments yet"},
-                 {"wardrobe", "No wardrobes yet"},  {"armor", "No armor yet"},
+  } empties[] = {{"story", "No stories yet"},          {"character", "No characters yet"},
+                 {"creature", "No creatures yet"},     {"environment", "No environments yet"},
+                 {"wardrobe", "No wardrobes yet"},     {"armor", "No armor yet"},
                  {"accessories", "No accessories yet"}};
   for (const auto& empty : empties) {
     auto* row = find<ExplorerRow>(QStringLiteral("explorer-group-%1-header").arg(QLatin1String(empty.group)));
@@ -155,9 +155,7 @@ TEST_P(ExplorerRecovery, ReselectsTheRememberedOrFirstCharacter) {
   open(package.projectId());
   showExplorer();
   const QString projectId = package.projectId();
-  ASSERT_TRUE(testing::waitUntil([&] {
-    return container->read(characterControllerProvider(projectId)).isData();
-  }));
+  ASSERT_TRUE(testing::waitUntil([&] { return container->read(characterControllerProvider(projectId)).isData(); }));
   const auto selection = container->notifier(selectionProvider);
   if (c.remembered.isEmpty()) {
     selection->focusWorkspace(projectId, AssetType::character);
@@ -177,12 +175,11 @@ TEST_P(ExplorerRecovery, ReselectsTheRememberedOrFirstCharacter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExplorerRecovery,
-    ::testing::Values(
-        RecoveryCase{"rememberedInTheList", {"c1", "c2"}, "c2", "c2:character", true},
-        RecoveryCase{"rememberedGoneTakesTheFirst", {"c1", "c2"}, "c9", "c1:character", true},
-        RecoveryCase{"nothingRememberedTakesTheFirst", {"c1", "c2"}, "", "c1:character", true},
-        RecoveryCase{"emptyListForgetsTheMemory", {}, "c9", "-", false},
-        RecoveryCase{"emptyListWithoutMemoryStaysEmpty", {}, "", "-", false}),
+    ::testing::Values(RecoveryCase{"rememberedInTheList", {"c1", "c2"}, "c2", "c2:character", true},
+                      RecoveryCase{"rememberedGoneTakesTheFirst", {"c1", "c2"}, "c9", "c1:character", true},
+                      RecoveryCase{"nothingRememberedTakesTheFirst", {"c1", "c2"}, "", "c1:character", true},
+                      RecoveryCase{"emptyListForgetsTheMemory", {}, "c9", "-", false},
+                      RecoveryCase{"emptyListWithoutMemoryStaysEmpty", {}, "", "-", false}),
     [](const ::testing::TestParamInfo<RecoveryCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ExplorerPanelTest, FocusingAGroupHighlightsItAndOpensItsBoard) {

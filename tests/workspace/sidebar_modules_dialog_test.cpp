@@ -19,15 +19,6 @@ using testing::drainEvents;
 
 class SidebarModulesDialogTest : public testing::ExplorerTest {
  protected:
-  ProjectPackage openWithExplorer(std::vector<ProviderOverride> extra = {}) {
-    const ProjectPackage package = createPackage();
-    restart(std::move(extra));
-    open(package.projectId());
-    showExplorer();
-    drainEvents();
-    return package;
-  }
-
   QDialog* configure() {
     find<QToolButton>(QStringLiteral("explorer-configure-modules"))->click();
     drainEvents();
@@ -49,9 +40,7 @@ class SidebarModulesDialogTest : public testing::ExplorerTest {
     drainEvents();
   }
 
-  static QString file(const ProjectPackage& package) {
-    return ProjectSidebarModulePreferencesService::fileOf(package);
-  }
+  static QString file(const ProjectPackage& package) { return ProjectSidebarModulePreferencesService::fileOf(package); }
 };
 
 TEST_F(SidebarModulesDialogTest, SaveWritesTheFileAndTheExplorerAndHubReadItAgain) {
@@ -78,7 +67,8 @@ TEST_F(SidebarModulesDialogTest, SaveWritesTheFileAndTheExplorerAndHubReadItAgai
   EXPECT_EQ(structure(), QStringLiteral("STORY|story|CAST & CHARACTERS|character|WORLD & CREATURES|WORLD|environment|"
                                         "OBJECTS & LOADOUT|wardrobe|accessories|weapons|story-items"));
   ASSERT_TRUE(testing::waitUntil([&] { return container->read(sidebarModuleFlagsProvider(projectId)).isData(); }));
-  EXPECT_EQ(*container->read(sidebarModuleFlagsProvider(projectId)).valueOrNull(), (SidebarModuleFlags{true, true, true}));
+  EXPECT_EQ(*container->read(sidebarModuleFlagsProvider(projectId)).valueOrNull(),
+            (SidebarModuleFlags{true, true, true}));
 
   // The dialog opens again from what was saved.
   form = configure();

@@ -16,8 +16,8 @@ namespace {
 std::string flags(const std::optional<ProjectSidebarModulePreferences>& value) {
   if (!value) return "none";
   std::string text;
-  for (bool flag : {value->wardrobe, value->weapons, value->storyItems, value->creatures, value->armor,
-                    value->accessories}) {
+  for (bool flag :
+       {value->wardrobe, value->weapons, value->storyItems, value->creatures, value->armor, value->accessories}) {
     text += flag ? '1' : '0';
   }
   text += value->factions || value->relationshipMap ? " legacy" : "";
@@ -42,8 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
     Documents, SidebarModulesFileVersions,
     ::testing::Values(
         VersionCase{"v1LegacyOnly", R"({"version":1,"factions":true,"relationshipMap":true})", "100111"},
-        VersionCase{"v2Weapons", R"({"version":2,"factions":false,"relationshipMap":false,"weapons":true})",
-                    "010111"},
+        VersionCase{"v2Weapons", R"({"version":2,"factions":false,"relationshipMap":false,"weapons":true})", "010111"},
         VersionCase{"v2IgnoresNewerKeys",
                     R"({"version":2,"factions":false,"relationshipMap":false,"weapons":false,"storyItems":true,
                         "wardrobe":false,"creatures":false})",
@@ -65,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "none"},
         VersionCase{"v3WithoutStoryItems", R"({"version":3,"factions":false,"relationshipMap":false,"weapons":true})",
                     "none"},
-        VersionCase{"v2WeaponsNotBoolean",
-                    R"({"version":2,"factions":false,"relationshipMap":false,"weapons":1})", "none"},
+        VersionCase{"v2WeaponsNotBoolean", R"({"version":2,"factions":false,"relationshipMap":false,"weapons":1})",
+                    "none"},
         VersionCase{"legacyFlagMissing", R"({"version":1,"factions":false})", "none"},
         VersionCase{"v6", R"({"version":6,"factions":false,"relationshipMap":false,"weapons":true,"storyItems":true,
                               "wardrobe":true,"creatures":true,"armor":true,"accessories":true})",
@@ -101,7 +100,7 @@ TEST(SidebarModulesFile, WritesVersionFiveWithTheLegacyFlagsFalse) {
 
 struct GenreCase {
   const char* genre;
-  const char* profile;  // the profile's key, "" for none
+  const char* profile;      // the profile's key, "" for none
   const char* recommended;  // wardrobe weapons storyItems from the genre alone
 };
 
@@ -111,29 +110,25 @@ TEST_P(SidebarGenrePolicy, PicksTheLongestWholePhraseAndAddsKeywords) {
   const GenreCase& c = GetParam();
   const std::optional<SidebarGenreProfile> profile = ProjectSidebarModulePolicy::profileFor(QString::fromUtf8(c.genre));
   EXPECT_EQ(profile ? profile->key.toStdString() : std::string(), c.profile);
-  const std::string all = flags(ProjectSidebarModulePolicy::recommend({QString::fromUtf8(c.genre)}, false, false, false));
+  const std::string all =
+      flags(ProjectSidebarModulePolicy::recommend({QString::fromUtf8(c.genre)}, false, false, false));
   EXPECT_EQ(all.substr(0, 3), c.recommended);
   EXPECT_EQ(all.substr(3), "111") << "creatures, armor and accessories are always recommended";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Genres, SidebarGenrePolicy,
-    ::testing::Values(GenreCase{"Epic Fantasy", "fantasy", "111"},
-                      GenreCase{"Historical Romance", "historical", "111"},
+    ::testing::Values(GenreCase{"Epic Fantasy", "fantasy", "111"}, GenreCase{"Historical Romance", "historical", "111"},
                       // "romance" beats "sci-fi"; weapons come from the keyword.
                       GenreCase{"Sci-Fi Romance", "romance", "111"},
-                      GenreCase{"  DARK SCI-FI ", "science fiction", "010"},
-                      GenreCase{"sci-fi/horror", "", "000"},
+                      GenreCase{"  DARK SCI-FI ", "science fiction", "010"}, GenreCase{"sci-fi/horror", "", "000"},
                       GenreCase{"Space Opera", "", "000"},
                       // Not a whole phrase of "political", but a weapon keyword.
-                      GenreCase{"Politics", "", "010"},
-                      GenreCase{"romantic comedy", "comedy / satire", "101"},
+                      GenreCase{"Politics", "", "010"}, GenreCase{"romantic comedy", "comedy / satire", "101"},
                       // The longer phrase wins ("action" over "war"); on equal
                       // lengths the earlier profile ("drama" before "crime").
-                      GenreCase{"war action", "action", "010"},
-                      GenreCase{"crime drama", "drama", "101"},
-                      GenreCase{"Coming-of-age drama", "coming-of-age", "101"},
-                      GenreCase{"", "", "000"}));
+                      GenreCase{"war action", "action", "010"}, GenreCase{"crime drama", "drama", "101"},
+                      GenreCase{"Coming-of-age drama", "coming-of-age", "101"}, GenreCase{"", "", "000"}));
 
 struct ContentCase {
   bool props;

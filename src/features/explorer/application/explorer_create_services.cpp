@@ -67,16 +67,16 @@ class DatabaseStoryCreateService final : public StoryCreateService {
  public:
   QString createNovelWithFirstChapter(ProjectDatabase& database, const ProjectPackage& package,
                                       const QString& projectId, const QString& title) override {
-    return createAsset(database, package, QStringLiteral("stories"), {QStringLiteral("exports")},
-                       [&](const QString& id, const DateTime& now) {
-                         insertAssetRow(database, id, projectId, title, AssetType::story, now);
-                         database.insert(db::StoriesCompanion::insert(id, projectId, title));
-                         const QString chapterId = uuidV4();
-                         database.insert(
-                             db::StoryChaptersCompanion::insert(chapterId, id, QStringLiteral("Chapter 1"), 1));
-                         database.insert(db::StoryScenesCompanion::insert(uuidV4(), id, chapterId,
-                                                                          QStringLiteral("Scene 1"), 1, now, now));
-                       });
+    return createAsset(
+        database, package, QStringLiteral("stories"), {QStringLiteral("exports")},
+        [&](const QString& id, const DateTime& now) {
+          insertAssetRow(database, id, projectId, title, AssetType::story, now);
+          database.insert(db::StoriesCompanion::insert(id, projectId, title));
+          const QString chapterId = uuidV4();
+          database.insert(db::StoryChaptersCompanion::insert(chapterId, id, QStringLiteral("Chapter 1"), 1));
+          database.insert(
+              db::StoryScenesCompanion::insert(uuidV4(), id, chapterId, QStringLiteral("Scene 1"), 1, now, now));
+        });
   }
 };
 

@@ -86,7 +86,7 @@ QCoro::Task<ExplorerEntries> loadPropExplorer(Ref ref, QString projectId) {
   const auto session = openSessionOf(ref, projectId);
   if (!session) co_return ExplorerEntries{};
   co_return entriesOf(session->database().props().select({.where = db::PropsTable::projectId.equals(projectId),
-                                                           .orderBy = {db::PropsTable::name.asc()}}),
+                                                          .orderBy = {db::PropsTable::name.asc()}}),
                       [](const db::Prop& row) { return row.name(); });
 }
 

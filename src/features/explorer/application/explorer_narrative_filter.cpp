@@ -66,7 +66,9 @@ QCoro::Task<NarrativeAssignmentEntries> loadExplorerNarrativeAssignments(Ref ref
   NarrativeAssignmentEntries entries;
   for (const db::CharacterNarrativeAssignment& row : session->database().characterNarrativeAssignments().select(
            {.where = db::CharacterNarrativeAssignmentsTable::projectId.equals(projectId)})) {
-    NarrativeAssignmentEntry entry{row.characterId(), {}, tokenOr(row.importance(), narrativeImportanceTokens()),
+    NarrativeAssignmentEntry entry{row.characterId(),
+                                   {},
+                                   tokenOr(row.importance(), narrativeImportanceTokens()),
                                    tokenOr(row.pov(), narrativePovTokens())};
     for (const QString& piece : row.roles().value_or(QString()).split(QLatin1Char(','))) {
       const QString token = piece.trimmed();

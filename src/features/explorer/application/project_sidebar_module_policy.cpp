@@ -59,19 +59,20 @@ const std::vector<SidebarGenreProfile>& ProjectSidebarModulePolicy::profiles() {
 }
 
 const QStringList& ProjectSidebarModulePolicy::weaponKeywords() {
-  static const QStringList keywords{
-      QStringLiteral("fantasy"),   QStringLiteral("science fiction"), QStringLiteral("sci-fi"),
-      QStringLiteral("science fantasy"), QStringLiteral("political"), QStringLiteral("politics"),
-      QStringLiteral("historical"), QStringLiteral("war"),           QStringLiteral("military"),
-      QStringLiteral("dystopia"),  QStringLiteral("kingdom"),         QStringLiteral("epic")};
+  static const QStringList keywords{QStringLiteral("fantasy"),    QStringLiteral("science fiction"),
+                                    QStringLiteral("sci-fi"),     QStringLiteral("science fantasy"),
+                                    QStringLiteral("political"),  QStringLiteral("politics"),
+                                    QStringLiteral("historical"), QStringLiteral("war"),
+                                    QStringLiteral("military"),   QStringLiteral("dystopia"),
+                                    QStringLiteral("kingdom"),    QStringLiteral("epic")};
   return keywords;
 }
 
 const QStringList& ProjectSidebarModulePolicy::storyItemKeywords() {
   static const QStringList keywords{
-      QStringLiteral("romance"),   QStringLiteral("romantic"), QStringLiteral("drama"),    QStringLiteral("mystery"),
-      QStringLiteral("thriller"),  QStringLiteral("crime"),    QStringLiteral("detective"), QStringLiteral("historical"),
-      QStringLiteral("fantasy"),   QStringLiteral("horror"),   QStringLiteral("gothic"),   QStringLiteral("adventure")};
+      QStringLiteral("romance"),  QStringLiteral("romantic"), QStringLiteral("drama"),     QStringLiteral("mystery"),
+      QStringLiteral("thriller"), QStringLiteral("crime"),    QStringLiteral("detective"), QStringLiteral("historical"),
+      QStringLiteral("fantasy"),  QStringLiteral("horror"),   QStringLiteral("gothic"),    QStringLiteral("adventure")};
   return keywords;
 }
 

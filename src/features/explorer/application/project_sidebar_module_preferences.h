@@ -13,9 +13,9 @@
 // Files of versions 1 to 5 are read; each version added keys, and a key
 // newer than the file's version takes its old default whatever the file
 // holds. `factions` and `relationshipMap` are legacy flags nothing reads.
-#include <nlohmann/json_fwd.hpp>
-
 #include <QByteArray>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 

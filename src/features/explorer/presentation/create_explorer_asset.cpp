@@ -1,7 +1,6 @@
 #include "features/explorer/presentation/create_explorer_asset.h"
 
 #include "app/shell/notice_host.h"
-#include "core/async/completer.h"
 #include "core/crypto/crypto.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
@@ -13,6 +12,7 @@
 #include "design_system/zelk_qt_style.h"
 #include "features/explorer/application/explorer_create_services.h"
 #include "features/explorer/application/explorer_list_providers.h"
+#include "features/explorer/presentation/dialog_answer.h"
 #include "features/workspace/application/layout_controller.h"
 
 #include <QComboBox>
@@ -82,8 +82,7 @@ QString createAndRefresh(ProviderContainer& providers, ProjectSession& session, 
     case AssetType::armor:
     case AssetType::accessory:
       id = uuidV4();
-      database.assetDao().createStandaloneAsset(id, projectId, assetTypeName(type), name,
-                                                SystemClock().now().toUtc());
+      database.assetDao().createStandaloneAsset(id, projectId, assetTypeName(type), name, SystemClock().now().toUtc());
       providers.invalidate(supportingAssetExplorerProvider({projectId, type}));
       break;
     case AssetType::prop:
@@ -118,8 +117,8 @@ const std::vector<std::pair<AssetType, QString>>& explorerCreatableTypes() {
 }
 
 const QStringList& creatureCategoryNames() {
-  static const QStringList names{QStringLiteral("animal"),    QStringLiteral("companion"), QStringLiteral("monster"),
-                                 QStringLiteral("dragon"),    QStringLiteral("spirit"),    QStringLiteral("synthetic"),
+  static const QStringList names{QStringLiteral("animal"),     QStringLiteral("companion"), QStringLiteral("monster"),
+                                 QStringLiteral("dragon"),     QStringLiteral("spirit"),    QStringLiteral("synthetic"),
                                  QStringLiteral("biological"), QStringLiteral("hybrid"),    QStringLiteral("unknown")};
   return names;
 }
@@ -149,7 +148,8 @@ CreateExplorerAssetDialog::CreateExplorerAssetDialog(std::optional<AssetType> fi
   }
   m_categoryBox = new QComboBox;
   m_categoryBox->setObjectName(QStringLiteral("create-asset-creature-role"));
-  for (const QString& name : creatureCategoryNames()) m_categoryBox->addItem(name.left(1).toUpper() + name.mid(1), name);
+  for (const QString& name : creatureCategoryNames())
+    m_categoryBox->addItem(name.left(1).toUpper() + name.mid(1), name);
   m_categoryField = labelled(QStringLiteral("Creature role"), m_categoryBox);
   column->addWidget(m_categoryField);
   m_nameField = new QLineEdit;
@@ -199,18 +199,12 @@ QCoro::Task<void> createExplorerAsset(QWidget* context, ProviderContainer& provi
     QString name;
     QString category;
   };
-  Completer<Answer> closed;
-  QObject::connect(dialog, &QDialog::finished, dialog, [closed, dialog](int result) {
-    if (!closed.isCompleted()) {
-      closed.complete(Answer{result == QDialog::Accepted, dialog->type(), dialog->name(), dialog->category()});
-    }
-    dialog->deleteLater();
-  });
-  QObject::connect(dialog, &QObject::destroyed, [closed] {
-    if (!closed.isCompleted()) closed.complete(Answer{});
-  });
-  dialog->open();
-  const SharedFuture<Answer> pending = closed.future();
+  const SharedFuture<Answer> pending = dialogAnswer<Answer>(
+      dialog,
+      [dialog](int result) {
+        return Answer{result == QDialog::Accepted, dialog->type(), dialog->name(), dialog->category()};
+      },
+      Answer{});
   const Answer answer = co_await pending;
   if (!answer.accepted || caller.isNull()) co_return;
   const AssetType type = answer.type;
@@ -221,8 +215,7 @@ QCoro::Task<void> createExplorerAsset(QWidget* context, ProviderContainer& provi
   try {
     const QString id = createAndRefresh(providers, *session, type, name, category);
     if (id.isEmpty() || caller.isNull() || openSession(providers) != session) co_return;
-    providers.notifier(selectionProvider)
-        ->select(SelectionModel{id, type, session->manifest().projectId()});
+    providers.notifier(selectionProvider)->select(SelectionModel{id, type, session->manifest().projectId()});
   } catch (const std::exception&) {
     if (caller.isNull()) co_return;
     if (NoticeHost* notices = NoticeHost::of(caller)) notices->show(kFailureNotice, std::chrono::seconds(4));

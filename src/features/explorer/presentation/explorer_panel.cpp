@@ -80,8 +80,8 @@ QWidget* messageRow(const QString& objectName, const QString& text, bool errorCo
   label->setPalette(ink);
   layout->addWidget(label, 1);
   if (retry) {
-    auto* button = iconButton(objectName + QStringLiteral("-retry"), ZelkIcons::kRefresh, retryTooltip,
-                              palette.textSecondary, 16);
+    auto* button =
+        iconButton(objectName + QStringLiteral("-retry"), ZelkIcons::kRefresh, retryTooltip, palette.textSecondary, 16);
     QObject::connect(button, &QToolButton::clicked, row, [retry = std::move(retry)] { retry(); });
     layout->addWidget(button);
   }
@@ -150,8 +150,8 @@ ExplorerPanel::ExplorerPanel(ProviderContainer& providers, QWidget* parent)
   header->addWidget(title, 1);
   m_configure = iconButton(QStringLiteral("explorer-configure-modules"), QStringLiteral("tune"),
                            QStringLiteral("Configure sidebar modules"), ink);
-  m_create = iconButton(QStringLiteral("explorer-create-asset"), QStringLiteral("add"), QStringLiteral("Create Asset"),
-                        ink);
+  m_create =
+      iconButton(QStringLiteral("explorer-create-asset"), QStringLiteral("add"), QStringLiteral("Create Asset"), ink);
   header->addWidget(m_configure);
   header->addWidget(m_create);
   column->addLayout(header);
@@ -162,16 +162,15 @@ ExplorerPanel::ExplorerPanel(ProviderContainer& providers, QWidget* parent)
   m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   column->addWidget(m_scroll, 1);
 
-  connect(m_create, &QToolButton::clicked, this, [this] {
-    async::launch(createExplorerAsset(this, m_providers, std::nullopt));
-  });
+  connect(m_create, &QToolButton::clicked, this,
+          [this] { async::launch(createExplorerAsset(this, m_providers, std::nullopt)); });
   connect(m_configure, &QToolButton::clicked, this, [this] {
     const std::optional<QString> projectId = m_providers.read(currentProjectIdProvider);
     if (!projectId) return;
     const AsyncValue<ProjectSidebarModulePreferences> stored =
         m_providers.read(projectSidebarModulePreferencesProvider(*projectId));
-    const ProjectSidebarModulePreferences current = stored.isData() ? *stored.valueOrNull()
-                                                                    : ProjectSidebarModulePreferences::builtInDefault();
+    const ProjectSidebarModulePreferences current =
+        stored.isData() ? *stored.valueOrNull() : ProjectSidebarModulePreferences::builtInDefault();
     async::launch(configureSidebarModules(this, m_providers, *projectId, current));
   });
   connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, this, [this] { m_watcher->refreshNow(); });
@@ -281,8 +280,8 @@ void ExplorerPanel::refresh() {
   }
 
   list->addWidget(caption(QStringLiteral("STORY")));
-  focusRow(QStringLiteral("novel-workspace"), QStringLiteral("Novel Workspace"), QStringLiteral("workspace_auto_stories"),
-           focusAction(AssetType::story));
+  focusRow(QStringLiteral("novel-workspace"), QStringLiteral("Novel Workspace"),
+           QStringLiteral("workspace_auto_stories"), focusAction(AssetType::story));
   addGroup({QStringLiteral("story"), QStringLiteral("Story"), QStringLiteral("dashboard_menu_book"),
             QStringLiteral("No stories yet"), listOf(storyExplorerProvider), AssetType::story, AssetType::story, true,
             false, retryOf(storyExplorerProvider)});
@@ -291,16 +290,22 @@ void ExplorerPanel::refresh() {
 
   list->addWidget(caption(QStringLiteral("CAST & CHARACTERS")));
   {
-    GroupSpec characters{QStringLiteral("character"), QStringLiteral("Characters"), QStringLiteral("shell_people"),
-                         QStringLiteral("No characters yet"), listOf(characterControllerProvider),
-                         AssetType::character, AssetType::character, true, true,
+    GroupSpec characters{QStringLiteral("character"),
+                         QStringLiteral("Characters"),
+                         QStringLiteral("shell_people"),
+                         QStringLiteral("No characters yet"),
+                         listOf(characterControllerProvider),
+                         AssetType::character,
+                         AssetType::character,
+                         true,
+                         true,
                          retryOf(characterControllerProvider)};
     const AsyncValue<NarrativeAssignmentEntries> narrative = m_watcher->watch(explorerNarrativeAssignmentsProvider);
     if (narrative.isError() && !narrative.isLoading()) {
-      characters.warning = messageRow(QStringLiteral("explorer-narrative-warning"),
-                                      QStringLiteral("Narrative data unavailable: ") +
-                                          narrativeErrorMessage(narrative.errorOrNull()),
-                                      false, {}, {});
+      characters.warning =
+          messageRow(QStringLiteral("explorer-narrative-warning"),
+                     QStringLiteral("Narrative data unavailable: ") + narrativeErrorMessage(narrative.errorOrNull()),
+                     false, {}, {});
     }
     // Without narrative data the filter stays set but shows everyone.
     if (!m_characterFilter.isEmpty() && narrative.isData()) {
@@ -327,9 +332,9 @@ void ExplorerPanel::refresh() {
               AssetType::creature, true, false, retryOf(creatureExplorerProvider)},
              [](const ExplorerEntry& entry) {
                const bool companion = entry.category == QLatin1String("companion");
-               return ExplorerRowStyle{
-                   .icon = companion ? QStringLiteral("favorite_border") : QStringLiteral("explorer_cruelty_free_outlined"),
-                   .subtitle = companion ? QStringLiteral("Companion") : QString()};
+               return ExplorerRowStyle{.icon = companion ? QStringLiteral("favorite_border")
+                                                         : QStringLiteral("explorer_cruelty_free_outlined"),
+                                       .subtitle = companion ? QStringLiteral("Companion") : QString()};
              });
   }
 

@@ -45,16 +45,16 @@ NarrativeFilterDialog::NarrativeFilterDialog(const NarrativeCharacterFilter& cur
                   {QStringLiteral("Protagonist"), QStringLiteral("Antagonist"), QStringLiteral("Supporting"),
                    QStringLiteral("Background")},
                   narrativeRoleTokens(), current.role);
-  m_importance = choice(QStringLiteral("importance"), QStringLiteral("All importance levels"),
-                        {QStringLiteral("Major"), QStringLiteral("Supporting"), QStringLiteral("Minor"),
-                         QStringLiteral("Unspecified")},
-                        narrativeImportanceTokens(), current.importance);
+  m_importance = choice(
+      QStringLiteral("importance"), QStringLiteral("All importance levels"),
+      {QStringLiteral("Major"), QStringLiteral("Supporting"), QStringLiteral("Minor"), QStringLiteral("Unspecified")},
+      narrativeImportanceTokens(), current.importance);
   m_pov = choice(QStringLiteral("pov"), QStringLiteral("All POV values"),
                  {QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Unspecified")}, narrativePovTokens(),
                  current.pov);
-  for (const auto& [label, box] : {std::pair{QStringLiteral("Role"), m_role},
-                                   std::pair{QStringLiteral("Importance"), m_importance},
-                                   std::pair{QStringLiteral("POV"), m_pov}}) {
+  for (const auto& [label, box] :
+       {std::pair{QStringLiteral("Role"), m_role}, std::pair{QStringLiteral("Importance"), m_importance},
+        std::pair{QStringLiteral("POV"), m_pov}}) {
     auto* caption = new QLabel(label);
     setTextRole(caption, ZelkTextRole::labelMedium);
     column->addWidget(caption);

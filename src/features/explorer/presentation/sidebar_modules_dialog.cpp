@@ -1,7 +1,6 @@
 #include "features/explorer/presentation/sidebar_modules_dialog.h"
 
 #include "app/shell/notice_host.h"
-#include "core/async/completer.h"
 #include "core/errors.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
@@ -9,6 +8,7 @@
 #include "design_system/zelk_qt_style.h"
 #include "features/explorer/application/project_sidebar_module_preferences_service.h"
 #include "features/explorer/application/sidebar_module_preferences_providers.h"
+#include "features/explorer/presentation/dialog_answer.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -156,18 +156,11 @@ QCoro::Task<void> configureSidebarModules(QWidget* context, ProviderContainer& p
   const QPointer<QWidget> caller(context);
   if (caller.isNull()) co_return;
   auto* dialog = new SidebarModulesDialog(current, caller->window());
-  Completer<std::optional<ProjectSidebarModulePreferences>> closed;
-  QObject::connect(dialog, &QDialog::finished, dialog, [closed, dialog](int result) {
-    if (!closed.isCompleted()) {
-      closed.complete(result == QDialog::Accepted ? std::optional(dialog->preferences()) : std::nullopt);
-    }
-    dialog->deleteLater();
-  });
-  QObject::connect(dialog, &QObject::destroyed, [closed] {
-    if (!closed.isCompleted()) closed.complete(std::nullopt);
-  });
-  dialog->open();
-  const SharedFuture<std::optional<ProjectSidebarModulePreferences>> pending = closed.future();
+  using Answer = std::optional<ProjectSidebarModulePreferences>;
+  const SharedFuture<Answer> pending = dialogAnswer<Answer>(
+      dialog,
+      [dialog](int result) { return result == QDialog::Accepted ? Answer(dialog->preferences()) : std::nullopt; },
+      std::nullopt);
   const std::optional<ProjectSidebarModulePreferences> chosen = co_await pending;
   if (!chosen || caller.isNull()) co_return;
   const AsyncValue<std::shared_ptr<ProjectSession>> sessions = providers.read(projectSessionProvider);
