@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
     Documents, SidebarModulesFileVersions,
     ::testing::Values(
         VersionCase{"v1LegacyOnly", R"({"version":1,"factions":true,"relationshipMap":true})", "100111"},
-        VersionCase{"v2Weapons", R"({"version":2,"factions":false,"relationshipMap":false,"weapons":true})", "010111"},
+        VersionCase{"v2Weapons", R"({"version":2,"factions":false,"relationshipMap":false,"weapons":true})", "110111"},
         VersionCase{"v2IgnoresNewerKeys",
                     R"({"version":2,"factions":false,"relationshipMap":false,"weapons":false,"storyItems":true,
                         "wardrobe":false,"creatures":false})",
@@ -95,6 +95,7 @@ TEST(SidebarModulesFile, WritesVersionFiveWithTheLegacyFlagsFalse) {
             "}\n");
   // What is written reads back as itself, less the legacy flags.
   value.factions = false;
+  value.relationshipMap = false;
   EXPECT_EQ(ProjectSidebarModulePreferences::tryFromJson(value.toJson()), value);
 }
 
