@@ -25,7 +25,8 @@ namespace zelk {
 namespace {
 
 QCheckBox* moduleBox(const QString& key, const QString& title, const QString& subtitle, QVBoxLayout* column) {
-  auto* box = new QCheckBox(title);
+  // A lone "&" would be taken for a shortcut mark.
+  auto* box = new QCheckBox(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
   box->setObjectName(QStringLiteral("sidebar-modules-") + key);
   column->addWidget(box);
   if (!subtitle.isEmpty()) {
