@@ -152,14 +152,10 @@ TEST_F(DesktopShellTest, WorkspaceKeysReachTabsAndPanesOnlyInTheWorkspace) {
   ASSERT_EQ(tabs->state().tabs.size(), 1u);
   EXPECT_EQ(tabs->state().tabs.front().id, QStringLiteral("character:c"));
 
-  // Focus lands on a pane's first control: the explorer's configure button;
-  // the other panes have none yet.
   const struct {
     Qt::Key key;
     const char* pane;
-  } focus[] = {{Qt::Key_1, "explorer-configure-modules"},
-               {Qt::Key_3, "inspector-panel"},
-               {Qt::Key_2, "workspace-panel"}};
+  } focus[] = {{Qt::Key_1, "explorer-panel"}, {Qt::Key_3, "inspector-panel"}, {Qt::Key_2, "workspace-panel"}};
   for (const auto& c : focus) {
     QTest::keyClick(window.get(), c.key, Qt::ControlModifier);
     drainEvents();
