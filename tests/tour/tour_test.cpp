@@ -67,8 +67,13 @@
 #include "database/project/tables/weapons.h"
 #include "features/workspace/application/workspace_section_controller.h"
 #include "features/workspace/presentation/workspace_panel.h"
+#include "features/explorer/presentation/create_explorer_asset.h"
+#include "features/explorer/presentation/sidebar_modules_dialog.h"
+#include "features/workspace/application/focus_explorer_asset.h"
+#include "support/sqlite_shell.h"
 #include <QTest>
 
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -456,6 +461,32 @@ class Tour : public testing::ShellTest {
            blockingWait(container->notifier(projectSessionProvider)->openProject(empty));
            return new WorldbuildingBody(*container, std::nullopt, AssetType::environment, QStringLiteral("Locations"));
          }, worldShows(QStringLiteral("world-board-first-slot-Locations"))},
+        // The explorer over a project with one of everything, a character
+        // selected; the module and create dialogs.
+        {"explorer-sample-project", [shell = shellFor(explorerSampleProject())] { return shell(); },
+         [this](QWidget* root) {
+           if (root->findChild<QWidget*>(QStringLiteral("explorer-row-tour-c2")) == nullptr) return false;
+           if (!container->read(selectionProvider)) {
+             container->notifier(selectionProvider)
+                 ->select(SelectionModel{QStringLiteral("tour-c2"), AssetType::character, *openProjectId()});
+             focusExplorerAsset(*container, AssetType::character);
+             return false;
+           }
+           return true;
+         },
+         [this] { blockingWait(container->notifier(projectSessionProvider)->closeProject()); }},
+        {"explorer-sidebar-modules-dialog", [] {
+           ProjectSidebarModulePreferences current;
+           current.weapons = true;
+           return dialogScene(new SidebarModulesDialog(current, nullptr));
+         }},
+        {"explorer-create-asset-dialog", [] {
+           auto* dialog = new CreateExplorerAssetDialog(std::nullopt, nullptr);
+           auto* type = dialog->findChild<QComboBox*>(QStringLiteral("create-asset-type"));
+           type->setCurrentIndex(type->findText(QStringLiteral("Creature / Companion")));
+           dialog->findChild<QLineEdit*>(QStringLiteral("create-asset-name"))->setText(QStringLiteral("Naga Api"));
+           return dialogScene(dialog);
+         }},
     };
   }
 
@@ -614,6 +645,56 @@ class Tour : public testing::ShellTest {
     return panel;
   }
   QString m_paneProject;
+
+
+  // A project holding an asset of every kind the explorer lists, with
+  // every optional group on; its id.
+  QString explorerSampleProject() {
+    const ProjectPackage package = createPackage();
+    const QString id = package.projectId();
+    QStringList sql;
+    const char* const assets[][3] = {
+        {"tour-s1", "Lintang Senja", "story"},      {"tour-c1", "Ilse Varn", "character"},
+        {"tour-c2", "Wren of the Salt Roads", "character"}, {"tour-c3", "Arlo Penn", "character"},
+        {"tour-k1", "Moss Hound", "creature"},      {"tour-k2", "Tamsin", "creature"},
+        {"tour-e1", "Harbour of Arrow Reeds", "environment"}, {"tour-e2", "Saltglass Dunes", "environment"},
+        {"tour-w1", "Storm Cloak", "wardrobe"},     {"tour-a1", "Drake Scale Mail", "armor"},
+        {"tour-x1", "Tide Compass", "accessory"},   {"tour-v1", "Reedblade", "weapon"},
+        {"tour-p1", "Sealed Letter", "prop"}};
+    for (const auto& [asset, name, type] : assets) {
+      sql << QStringLiteral("INSERT INTO assets (id, project_id, name, type, created_at, updated_at) "
+                            "VALUES ('%1', '%2', '%3', '%4', 0, 0);")
+                 .arg(QLatin1String(asset), id, QLatin1String(name), QLatin1String(type));
+    }
+    sql << QStringLiteral("INSERT INTO stories (asset_id, project_id, title, genre) VALUES ('tour-s1', '%1', "
+                          "'Lintang Senja', 'Epic Fantasy');").arg(id);
+    for (const char* character : {"tour-c1", "tour-c2", "tour-c3"}) {
+      sql << QStringLiteral("INSERT INTO characters (asset_id, project_id, display_name) SELECT id, project_id, name "
+                            "FROM assets WHERE id = '%1';").arg(QLatin1String(character));
+    }
+    sql << QStringLiteral("INSERT INTO creatures (asset_id, project_id, name, category) VALUES ('tour-k1', '%1', "
+                          "'Moss Hound', 'animal'), ('tour-k2', '%1', 'Tamsin', 'companion');").arg(id);
+    sql << QStringLiteral("INSERT INTO environments (asset_id, project_id, name) VALUES ('tour-e1', '%1', "
+                          "'Harbour of Arrow Reeds'), ('tour-e2', '%1', 'Saltglass Dunes');").arg(id);
+    sql << QStringLiteral("INSERT INTO wardrobes (asset_id, project_id, name) VALUES ('tour-w1', '%1', "
+                          "'Storm Cloak');").arg(id);
+    sql << QStringLiteral("INSERT INTO weapons (asset_id, project_id, name) VALUES ('tour-v1', '%1', "
+                          "'Reedblade');").arg(id);
+    sql << QStringLiteral("INSERT INTO props (asset_id, project_id, name, category) VALUES ('tour-p1', '%1', "
+                          "'Sealed Letter', 'other');").arg(id);
+    testing::sqliteShell(package.databaseFile(), sql.join(QLatin1Char('\n')));
+    return id;
+  }
+
+  // A dialog drawn inside a plain frame, as the app shows it over a window.
+  static QWidget* dialogScene(QDialog* dialog) {
+    auto* frame = new QWidget;
+    auto* column = new QVBoxLayout(frame);
+    dialog->setWindowFlags(Qt::Widget);
+    dialog->setAutoFillBackground(true);
+    column->addWidget(dialog, 0, Qt::AlignCenter);
+    return frame;
+  }
 
   // Ready once the open workspace shows three named tabs and, with a query,
   // the search sheet has run it.

@@ -16,7 +16,7 @@
 #include "features/projects/presentation/project_status_bar.h"
 #include "features/workspace/application/workspace_tab_controller.h"
 #include "features/workspace/application/workspace_tab_sync.h"
-#include "features/workspace/presentation/explorer_panel.h"
+#include "features/explorer/presentation/explorer_panel.h"
 #include "features/workspace/presentation/inspector_panel.h"
 #include "features/workspace/presentation/open_project_search.h"
 #include "features/workspace/presentation/panel_shortcuts.h"
@@ -119,7 +119,7 @@ QWidget* ZelkDesktopShell::buildWorkspace() {
   // tab strip above it.
   column->addWidget(new WorkspacePanel(*m_setup.providers), 1);
   column->insertWidget(0, new WorkspaceTabStrip(*m_setup.providers));
-  auto* shell = new WorkspaceLayoutShell(*m_setup.providers, new ExplorerPanel, centre,
+  auto* shell = new WorkspaceLayoutShell(*m_setup.providers, new ExplorerPanel(*m_setup.providers), centre,
                                          new InspectorPanel(*m_setup.providers));
   m_layoutPersistence = new ProjectLayoutPersistence(*m_setup.providers, std::nullopt, shell);
   m_layoutActions = new WorkspaceLayoutActions(*m_setup.providers, this);

@@ -9,7 +9,7 @@
 #include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_theme_context.h"
 #include "features/workspace/application/focus_explorer_asset.h"
-#include "features/workspace/presentation/explorer_panel.h"
+#include "features/explorer/presentation/explorer_panel.h"
 #include "features/workspace/presentation/workspace_panel.h"
 
 #include <QHBoxLayout>
@@ -233,7 +233,12 @@ void ZelkMobileShell::openDrawer() {
   auto* scrim = new Scrim(this, [this] { closeOverlay(m_drawer); });
   scrim->setObjectName(QStringLiteral("mobile-shell-drawer"));
   scrim->setGeometry(rect());
-  auto* explorer = new ExplorerPanel(scrim);
+  QWidget* explorer = nullptr;
+  if (m_setup.providers != nullptr) {
+    explorer = new ExplorerPanel(*m_setup.providers, scrim);
+  } else {
+    explorer = new QFrame(scrim);
+  }
   explorer->setGeometry(0, 0, std::min(kDrawerWidth, width()), height());
   scrim->panel = explorer;
   m_drawer = scrim;

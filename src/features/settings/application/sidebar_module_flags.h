@@ -1,8 +1,6 @@
 #pragma once
-// The three explorer modules the settings hub reports for a project. The
-// workspace owns the preferences themselves (their file, recommendation and
-// dialog); until its provider is wired here, every project reads as the
-// preferences' built-in default.
+// The three explorer modules the settings hub reports for a project, read
+// from the workspace's module preferences of that project.
 #include "core/state/future_provider.h"
 
 #include <QString>

@@ -6,7 +6,12 @@
 
 namespace zelk {
 
-bool recoverExplorerCatalogue(ProviderContainer& providers, AssetType type, const QStringList& ids) {
+namespace {
+
+// `Access` is a container or a provider's Ref: both read and hand out
+// notifiers alike.
+template <typename Access>
+bool recover(Access& providers, AssetType type, const QStringList& ids) {
   const std::optional<WorkspaceTypeKey> intent = providers.read(workspaceIntentProvider);
   if (!intent || intent->type != type) return false;
   const auto selection = providers.notifier(selectionProvider);
@@ -18,5 +23,13 @@ bool recoverExplorerCatalogue(ProviderContainer& providers, AssetType type, cons
   selection->selectWorkspace(ids, intent->workspaceKey, type);
   return true;
 }
+
+}  // namespace
+
+bool recoverExplorerCatalogue(ProviderContainer& providers, AssetType type, const QStringList& ids) {
+  return recover(providers, type, ids);
+}
+
+bool recoverExplorerCatalogue(Ref ref, AssetType type, const QStringList& ids) { return recover(ref, type, ids); }
 
 }  // namespace zelk

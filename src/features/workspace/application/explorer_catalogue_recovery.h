@@ -13,9 +13,12 @@
 namespace zelk {
 
 class ProviderContainer;
+class Ref;
 
 // Returns whether it selected within the list. The explorer calls it on a
 // later turn of the event loop after its list loads.
 bool recoverExplorerCatalogue(ProviderContainer& providers, AssetType type, const QStringList& ids);
+// The same from a provider's own build.
+bool recoverExplorerCatalogue(Ref ref, AssetType type, const QStringList& ids);
 
 }  // namespace zelk

@@ -3,6 +3,7 @@
 #include "core/persistence/project_session_controller.h"
 #include "core/selection/selection_controller.h"
 #include "core/state/provider_container.h"
+#include "features/explorer/application/explorer_list_providers.h"
 #include "features/workspace/application/workspace_section_controller.h"
 
 namespace zelk {
@@ -27,15 +28,48 @@ std::optional<std::pair<WorkspaceKind, QString>> boardSection(AssetType type) {
 
 }  // namespace
 
+QString worldbuildingExplorerSectionText(WorldbuildingExplorerSection section) {
+  return section == WorldbuildingExplorerSection::factions
+             ? QStringLiteral("WorldbuildingExplorerSection.factions")
+             : QStringLiteral("WorldbuildingExplorerSection.relationshipMap");
+}
+
 void focusExplorerAsset(ProviderContainer& providers, AssetType type) {
+  if (type != AssetType::faction) providers.notifier(worldbuildingSectionIntentProvider)->set(std::nullopt);
+  const std::optional<QString> projectId = providers.read(currentProjectIdProvider);
+  providers.notifier(explorerAssetFocusProvider)
+      ->set(projectId ? std::optional(WorkspaceTypeKey{*projectId, type}) : std::nullopt);
   if (const auto section = boardSection(type)) {
     // Stored in canonical form: "Locations" becomes the board's "Location".
     providers.notifier(workspaceSectionProvider)->activate(section->first, section->second);
   }
+  if (!projectId) return;
+  const auto selection = providers.notifier(selectionProvider);
+  selection->focusWorkspace(*projectId, type);
+  if (const auto catalogue = explorerCatalogueOf(type, *projectId)) {
+    // A list that has loaded re-selects now; one still loading leaves only a
+    // selection of this project and kind, and the catalogue recovery picks
+    // up once it loads.
+    if (const std::optional<QStringList> ids = explorerIds(providers.read(*catalogue))) {
+      selection->selectWorkspace(*ids, *projectId, type);
+    }
+    return;
+  }
+  const std::optional<SelectionModel> current = providers.read(selectionProvider);
+  if (current && current->type != type) selection->clear();
+}
+
+void focusWorldbuildingSection(ProviderContainer& providers, WorldbuildingExplorerSection section) {
   const std::optional<QString> projectId = providers.read(currentProjectIdProvider);
-  // The explorer's lists re-select what was remembered once they load; until
-  // then only a selection of this project and kind stays.
-  if (projectId) providers.notifier(selectionProvider)->focusWorkspace(*projectId, type);
+  if (!projectId) return;
+  providers.notifier(worldbuildingSectionIntentProvider)->set(WorldbuildingSectionIntent{*projectId, section});
+  providers.notifier(workspaceSectionProvider)
+      ->activate(WorkspaceKind::worldbuilding, section == WorldbuildingExplorerSection::factions
+                                                   ? QStringLiteral("Factions")
+                                                   : QStringLiteral("Relationships"));
+  const auto selection = providers.notifier(selectionProvider);
+  selection->focusWorkspace(*projectId, AssetType::faction);
+  selection->clear();
 }
 
 }  // namespace zelk

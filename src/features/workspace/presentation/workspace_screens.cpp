@@ -3,7 +3,11 @@
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
 #include "core/state/provider_container.h"
+#include "core/async/launch.h"
+#include "features/explorer/application/explorer_list_providers.h"
+#include "features/explorer/presentation/create_explorer_asset.h"
 #include "features/workspace/application/create_novel.h"
+#include "features/workspace/application/workspace_centre_providers.h"
 #include "features/workspace/presentation/workspace_stand_in_page.h"
 #include "features/workspace/presentation/worldbuilding_body.h"
 
@@ -25,6 +29,17 @@ QString standInTitle(WorkspaceScreen screen) {
 }
 
 QWidget* standIn(WorkspaceScreen screen) { return new WorkspaceStandInPage(workspaceScreenName(screen), standInTitle(screen)); }
+
+// The explorer's creation flow with a fixed type; the creature count of the
+// empty state is read again once it finished, whatever it created.
+QCoro::Task<void> createFromEmptyState(QWidget* context, ProviderContainer* providers, AssetType type) {
+  co_await createExplorerAsset(context, *providers, type);
+  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = providers->read(projectSessionProvider);
+  if (sessions.hasValue() && *sessions.valueOrNull()) {
+    const QString projectId = (*sessions.valueOrNull())->manifest().projectId();
+    providers->invalidate(workspaceCreatureCountProvider(projectId));
+  }
+}
 
 QString createNovelInSession(ProviderContainer& providers, const QString& projectId, const QString& title) {
   const AsyncValue<std::shared_ptr<ProjectSession>> sessions = providers.read(projectSessionProvider);
@@ -70,9 +85,13 @@ WorkspaceScreens defaultWorkspaceScreens() {
   };
   screens.assetWorkspace = [](ProviderContainer&, WorkspaceScreen screen, QString, QString,
                               std::function<void(QString)>) { return standIn(screen); };
-  screens.createAsset = [](QWidget*, ProviderContainer&, AssetType) {};
+  screens.createAsset = [](QWidget* context, ProviderContainer& providers, AssetType type) {
+    async::launch(createFromEmptyState(context, &providers, type));
+  };
   screens.createNovel = createNovelInSession;
-  screens.novelCreated = [](ProviderContainer&, const QString&) {};
+  screens.novelCreated = [](ProviderContainer& providers, const QString& projectId) {
+    providers.invalidate(storyExplorerProvider(projectId));
+  };
   return screens;
 }
 

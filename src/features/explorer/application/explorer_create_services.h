@@ -1,0 +1,68 @@
+#pragma once
+// The create services of the kinds the explorer creates, as the explorer
+// calls them. Characters, stories and production assets each belong to
+// their own subsystem; until those land, `explorerCreateServicesProvider`
+// hands out the plain implementations below, which write the kind's rows
+// in one transaction and make its folders under the open package.
+//
+// Every create returns the new asset's id (a version-4 UUID). A failure
+// leaves no rows and removes the folder it made, then is raised again.
+#include "core/state/provider.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace zelk {
+
+class ProjectDatabase;
+class ProjectPackage;
+
+class CharacterCreateService {
+ public:
+  virtual ~CharacterCreateService() = default;
+  virtual QString create(ProjectDatabase& database, const ProjectPackage& package, const QString& name,
+                         const QString& projectId) = 0;
+};
+
+class StoryCreateService {
+ public:
+  virtual ~StoryCreateService() = default;
+  // The story with "Chapter 1" holding "Scene 1".
+  virtual QString createNovelWithFirstChapter(ProjectDatabase& database, const ProjectPackage& package,
+                                              const QString& projectId, const QString& title) = 0;
+};
+
+// Wardrobes, weapons, environments, props and creatures.
+class ProductionAssetCreateService {
+ public:
+  virtual ~ProductionAssetCreateService() = default;
+  virtual QString createWardrobe(ProjectDatabase& database, const ProjectPackage& package, const QString& name,
+                                 const QString& projectId) = 0;
+  virtual QString createWeapon(ProjectDatabase& database, const ProjectPackage& package, const QString& name,
+                               const QString& projectId) = 0;
+  virtual QString createEnvironment(ProjectDatabase& database, const ProjectPackage& package, const QString& name,
+                                    const QString& projectId) = 0;
+  virtual QString createProp(ProjectDatabase& database, const ProjectPackage& package, const QString& name,
+                             const QString& projectId) = 0;
+  // `category` is a creature category's name ("animal", "companion", ...).
+  virtual QString createCreature(ProjectDatabase& database, const ProjectPackage& package, const QString& category,
+                                 const QString& name, const QString& projectId) = 0;
+};
+
+struct ExplorerCreateServices {
+  std::shared_ptr<CharacterCreateService> characters;
+  std::shared_ptr<StoryCreateService> stories;
+  std::shared_ptr<ProductionAssetCreateService> productionAssets;
+};
+
+ExplorerCreateServices defaultExplorerCreateServices();
+
+inline const Provider<ExplorerCreateServices> explorerCreateServicesProvider{
+    "explorerCreateServicesProvider", [](Ref) { return defaultExplorerCreateServices(); }};
+
+// The folder of a new asset: `assets/<kind folder>/<id>` under the package,
+// in the platform's separators.
+QString assetFolderFor(const ProjectPackage& package, const QString& kindFolder, const QString& assetId);
+
+}  // namespace zelk

@@ -1,0 +1,68 @@
+#include "features/explorer/application/project_sidebar_module_preferences_service.h"
+
+#include "core/persistence/project_recovery_service.h"
+#include "core/platform/file_system.h"
+#include "core/project_package/project_package.h"
+#include "database/project/daos/wardrobe_dao.h"
+#include "database/project/daos/weapon_dao.h"
+#include "database/project/project_database.h"
+#include "database/project/tables/props.h"
+#include "database/project/tables/stories.h"
+#include "features/explorer/application/project_sidebar_module_policy.h"
+
+#include <nlohmann/json.hpp>
+
+namespace zelk {
+
+namespace {
+
+std::optional<ProjectSidebarModulePreferences> readFile(const QString& file) {
+  const QByteArray bytes = fs::readFile(file);
+  // A damaged document counts as no file: the project gets a
+  // recommendation until the dialog writes a good one.
+  const nlohmann::ordered_json json = nlohmann::ordered_json::parse(bytes.toStdString(), nullptr, false);
+  if (json.is_discarded()) return std::nullopt;
+  return ProjectSidebarModulePreferences::tryFromJson(json);
+}
+
+ProjectSidebarModulePreferences recommendFor(ProjectDatabase& database, const QString& projectId) {
+  QStringList genres;
+  for (const db::Story& story : database.stories().select({.where = db::StoriesTable::projectId.equals(projectId)})) {
+    genres << story.genre();
+  }
+  const bool hasProps = !database.props().select({.where = db::PropsTable::projectId.equals(projectId)}).empty();
+  const bool hasWardrobes = !database.wardrobeDao().getWardrobes(projectId).empty();
+  const bool hasWeapons = !database.weaponDao().getWeapons(projectId).empty();
+  return ProjectSidebarModulePolicy::recommend(genres, hasProps, hasWardrobes, hasWeapons);
+}
+
+}  // namespace
+
+const ProjectSidebarModulePreferencesService& ProjectSidebarModulePreferencesService::instance() {
+  static const ProjectSidebarModulePreferencesService service;
+  return service;
+}
+
+QString ProjectSidebarModulePreferencesService::fileOf(const ProjectPackage& package) {
+  return package.resolve(QStringLiteral("manifest/sidebar_modules.json"));
+}
+
+QCoro::Task<ProjectSidebarModulePreferences> ProjectSidebarModulePreferencesService::load(ProjectDatabase& database,
+                                                                                          ProjectPackage package,
+                                                                                          QString projectId) const {
+  const QString file = fileOf(package);
+  ProjectRecoveryService::instance().recoverIfInterrupted(file);
+  if (fs::exists(file)) {
+    if (const std::optional<ProjectSidebarModulePreferences> stored = readFile(file)) co_return *stored;
+  }
+  co_return recommendFor(database, projectId);
+}
+
+QCoro::Task<void> ProjectSidebarModulePreferencesService::save(ProjectPackage package,
+                                                               ProjectSidebarModulePreferences preferences) const {
+  const QString file = fileOf(package);
+  const QString text = QString::fromUtf8(preferences.toFileText());
+  co_await ProjectRecoveryService::instance().atomicWrite(text, file);
+}
+
+}  // namespace zelk

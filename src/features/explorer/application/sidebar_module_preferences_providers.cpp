@@ -1,0 +1,24 @@
+#include "features/explorer/application/sidebar_module_preferences_providers.h"
+
+#include "core/persistence/project_session.h"
+#include "core/persistence/project_session_controller.h"
+#include "features/explorer/application/project_sidebar_module_preferences_service.h"
+
+namespace zelk {
+
+const ProjectSidebarModulePreferencesService* sidebarModulePreferencesService(Ref) {
+  return &ProjectSidebarModulePreferencesService::instance();
+}
+
+QCoro::Task<ProjectSidebarModulePreferences> loadProjectSidebarModulePreferences(Ref ref, QString projectId) {
+  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = ref.watch(projectSessionProvider);
+  const std::shared_ptr<ProjectSession> session = sessions.valueOrNull() ? *sessions.valueOrNull() : nullptr;
+  if (!session || session->manifest().projectId() != projectId) {
+    co_return ProjectSidebarModulePreferences::builtInDefault();
+  }
+  const ProjectSidebarModulePreferencesService* service = ref.watch(projectSidebarModulePreferencesServiceProvider);
+  const ProjectPackage package = session->package();
+  co_return co_await service->load(session->database(), package, projectId);
+}
+
+}  // namespace zelk

@@ -1,0 +1,217 @@
+// Creating assets from the explorer: every kind lands in its group, in the
+// open project's package, and is selected; a blank name keeps the dialog
+// open; a project closed meanwhile gets nothing; a failing service shows
+// the notice and selects nothing.
+#include "core/async/launch.h"
+#include "core/persistence/project_session.h"
+#include "core/platform/file_system.h"
+#include "database/project/project_database.h"
+#include "features/explorer/application/explorer_create_services.h"
+#include "features/explorer/application/project_sidebar_module_preferences_service.h"
+#include "features/explorer/presentation/create_explorer_asset.h"
+#include "features/workspace/application/layout_controller.h"
+#include "workspace/explorer_fixture.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace zelk {
+namespace {
+
+using testing::blockingWait;
+using testing::drainEvents;
+
+class ExplorerCreateTest : public testing::ExplorerTest {
+ protected:
+  QDialog* startCreate() {
+    find<QToolButton>(QStringLiteral("explorer-create-asset"))->click();
+    drainEvents();
+    return dialog(QStringLiteral("create-asset-dialog"));
+  }
+
+  static void choose(QDialog* form, const QString& box, const QString& text) {
+    auto* combo = form->findChild<QComboBox*>(box);
+    ASSERT_NE(combo, nullptr) << box.toStdString();
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->setCurrentIndex(index);
+  }
+
+  static void submit(QDialog* form, const QString& name) {
+    form->findChild<QLineEdit*>(QStringLiteral("create-asset-name"))->setText(name);
+    form->findChild<QPushButton*>(QStringLiteral("create-asset-create"))->click();
+    drainEvents();
+  }
+
+  static QString query(const ProjectPackage& package, const QString& sql) {
+    return testing::sqliteShell(package.databaseFile(), sql).trimmed();
+  }
+};
+
+struct KindCase {
+  const char* label;
+  const char* type;
+  const char* group;
+  // The kind's own row of the new id; "" for kinds with only an asset row.
+  const char* kindSql;
+  const char* folder;
+};
+
+class ExplorerCreateKinds : public ExplorerCreateTest, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(ExplorerCreateKinds, CreatesListsAndSelectsTheAsset) {
+  const KindCase& c = GetParam();
+  const ProjectPackage package = createPackage();
+  // Every optional group on, so each kind has its group.
+  ProjectSidebarModulePreferences everything;
+  everything.weapons = everything.storyItems = true;
+  fs::writeFileSynced(ProjectSidebarModulePreferencesService::fileOf(package), everything.toFileText());
+  restart();
+  open(package.projectId());
+  showExplorer();
+  QDialog* form = startCreate();
+  ASSERT_NE(form, nullptr);
+  choose(form, QStringLiteral("create-asset-type"), QLatin1String(c.label));
+  submit(form, QStringLiteral("  Kulit Naga  "));
+  EXPECT_EQ(dialog(QStringLiteral("create-asset-dialog")), nullptr);
+
+  const QString id = query(package, QStringLiteral("SELECT id FROM assets WHERE name = 'Kulit Naga' AND type = '%1' "
+                                                   "AND project_id = '%2';")
+                                        .arg(QLatin1String(c.type), package.projectId()));
+  ASSERT_FALSE(id.isEmpty()) << "the name is stored trimmed";
+  EXPECT_EQ(selected(), id + QLatin1Char(':') + QLatin1String(c.type));
+  if (*c.kindSql != '\0') EXPECT_EQ(query(package, QString::fromUtf8(c.kindSql).arg(id)), QStringLiteral("1"));
+  if (*c.folder != '\0') {
+    EXPECT_TRUE(
+        QDir(package.root() + QStringLiteral("/assets/") + QLatin1String(c.folder) + QLatin1Char('/') + id).exists());
+  }
+  ASSERT_TRUE(testing::waitUntil([&] { return find(QStringLiteral("explorer-row-") + id) != nullptr; }));
+  auto* row = find<ExplorerRow>(QStringLiteral("explorer-row-") + id);
+  EXPECT_TRUE(row->rowStyle().selected);
+  EXPECT_TRUE(find(QStringLiteral("explorer-group-") + QLatin1String(c.group))->isAncestorOf(row));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ExplorerCreateKinds,
+    ::testing::Values(
+        KindCase{"Character", "character", "character",
+                 "SELECT COUNT(*) FROM characters WHERE asset_id = '%1' AND display_name = 'Kulit Naga';",
+                 "characters"},
+        KindCase{"Wardrobe", "wardrobe", "wardrobe", "SELECT COUNT(*) FROM wardrobes WHERE asset_id = '%1';",
+                 "wardrobes"},
+        KindCase{"Weapon", "weapon", "weapons", "SELECT COUNT(*) FROM weapons WHERE asset_id = '%1';", "weapons"},
+        KindCase{"Item / Prop", "prop", "story-items",
+                 "SELECT COUNT(*) FROM props p JOIN prop_specifications s ON s.prop_id = p.asset_id "
+                 "WHERE p.asset_id = '%1' AND p.category = 'other';",
+                 "props"},
+        KindCase{"Armor", "armor", "armor", "", ""}, KindCase{"Accessory", "accessory", "accessories", "", ""},
+        KindCase{"Environment", "environment", "environment",
+                 "SELECT COUNT(*) FROM environments WHERE asset_id = '%1';", "environments"},
+        KindCase{"Creature / Companion", "creature", "creature",
+                 "SELECT COUNT(*) FROM creatures WHERE asset_id = '%1' AND category = 'animal';", "creatures"}),
+    [](const ::testing::TestParamInfo<KindCase>& info) {
+      std::string name = info.param.type;
+      return name;
+    });
+
+TEST_F(ExplorerCreateTest, ANovelGetsItsFirstChapterAndSceneAndTakesTheExplorersRoom) {
+  const ProjectPackage package = openWithExplorer();
+  QDialog* form = startCreate();
+  ASSERT_NE(form, nullptr);
+  choose(form, QStringLiteral("create-asset-type"), QStringLiteral("Story"));
+  submit(form, QStringLiteral("Lintang"));
+  const QString id = query(package, QStringLiteral("SELECT id FROM assets WHERE type = 'story';"));
+  EXPECT_EQ(selected(), id + QStringLiteral(":story"));
+  EXPECT_EQ(query(package, QStringLiteral("SELECT c.title || '/' || s.title FROM story_chapters c JOIN story_scenes s "
+                                          "ON s.chapter_id = c.id WHERE c.story_id = '%1';")
+                               .arg(id)),
+            QStringLiteral("Chapter 1/Scene 1"));
+  EXPECT_TRUE(container->read(layoutProvider).leftCollapsed);
+}
+
+TEST_F(ExplorerCreateTest, ABlankNameKeepsTheDialogOpenAndTheCreatureRoleIsKept) {
+  const ProjectPackage package = openWithExplorer();
+  QDialog* form = startCreate();
+  ASSERT_NE(form, nullptr);
+  QWidget* role = form->findChild<QComboBox*>(QStringLiteral("create-asset-creature-role"));
+  EXPECT_FALSE(role->isVisibleTo(form)) << "no creature role for a character";
+  choose(form, QStringLiteral("create-asset-type"), QStringLiteral("Creature / Companion"));
+  EXPECT_TRUE(role->isVisibleTo(form));
+  choose(form, QStringLiteral("create-asset-creature-role"), QStringLiteral("Dragon"));
+  // Away to another type and back keeps the chosen role.
+  choose(form, QStringLiteral("create-asset-type"), QStringLiteral("Weapon"));
+  EXPECT_FALSE(role->isVisibleTo(form));
+  choose(form, QStringLiteral("create-asset-type"), QStringLiteral("Creature / Companion"));
+
+  submit(form, QStringLiteral("   "));
+  EXPECT_EQ(dialog(QStringLiteral("create-asset-dialog")), form);
+  EXPECT_EQ(query(package, QStringLiteral("SELECT COUNT(*) FROM assets;")), QStringLiteral("0"));
+  submit(form, QStringLiteral("Naga Api"));
+  EXPECT_EQ(query(package, QStringLiteral("SELECT category FROM creatures WHERE name = 'Naga Api';")),
+            QStringLiteral("dragon"));
+}
+
+TEST_F(ExplorerCreateTest, AFixedTypeShowsNoTypeChoice) {
+  openWithExplorer();
+  async::launch(createExplorerAsset(find(QStringLiteral("explorer-panel")), *container, AssetType::creature));
+  drainEvents();
+  QDialog* form = dialog(QStringLiteral("create-asset-dialog"));
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->findChild<QComboBox*>(QStringLiteral("create-asset-type")), nullptr);
+  EXPECT_TRUE(form->findChild<QComboBox*>(QStringLiteral("create-asset-creature-role"))->isVisibleTo(form));
+  form->reject();
+  drainEvents();
+}
+
+TEST_F(ExplorerCreateTest, NothingIsCreatedWhenTheProjectClosedMeanwhile) {
+  const ProjectPackage package = openWithExplorer();
+  QDialog* form = startCreate();
+  ASSERT_NE(form, nullptr);
+  blockingWait(container->notifier(projectSessionProvider)->closeProject());
+  drainEvents();
+  submit(form, QStringLiteral("Ayu"));
+  EXPECT_EQ(query(package, QStringLiteral("SELECT COUNT(*) FROM assets;")), QStringLiteral("0"));
+  EXPECT_EQ(selected(), QStringLiteral("-"));
+}
+
+class FailingCharacters final : public CharacterCreateService {
+ public:
+  QString create(ProjectDatabase&, const ProjectPackage&, const QString&, const QString&) override {
+    throw FileSystemException(FileSystemErrorKind::NoSpace, QStringLiteral("mkdir"), QStringLiteral("assets"),
+                              QStringLiteral("full"));
+  }
+};
+
+TEST_F(ExplorerCreateTest, AFailedCreationShowsTheNoticeAndSelectsNothing) {
+  ExplorerCreateServices services = defaultExplorerCreateServices();
+  services.characters = std::make_shared<FailingCharacters>();
+  openWithExplorer({explorerCreateServicesProvider.overrideWithValue(services)});
+  QDialog* form = startCreate();
+  ASSERT_NE(form, nullptr);
+  submit(form, QStringLiteral("Ayu"));
+  EXPECT_EQ(notice(), QStringLiteral("Aset gagal dibuat. Periksa akses penyimpanan dan coba lagi."));
+  EXPECT_EQ(selected(), QStringLiteral("-"));
+}
+
+TEST_F(ExplorerCreateTest, AFailedWriteLeavesNeitherRowsNorFolder) {
+  const ProjectPackage package = openWithExplorer();
+  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = container->read(projectSessionProvider);
+  ASSERT_TRUE(sessions.valueOrNull() != nullptr && *sessions.valueOrNull());
+  ProjectDatabase& database = (*sessions.valueOrNull())->database();
+  const QString id = defaultExplorerCreateServices().productionAssets->createWeapon(
+      database, package, QStringLiteral("Keris"), package.projectId());
+  // The kind's row is refused after the asset row and the folder were made.
+  write(package,
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON weapons BEGIN SELECT RAISE(ABORT, 'full'); END;"));
+  EXPECT_ANY_THROW(defaultExplorerCreateServices().productionAssets->createWeapon(
+      database, package, QStringLiteral("Tombak"), package.projectId()));
+  EXPECT_EQ(query(package, QStringLiteral("SELECT group_concat(name) FROM assets;")), QStringLiteral("Keris"));
+  EXPECT_EQ(QDir(package.root() + QStringLiteral("/assets/weapons")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+            QStringList{id});
+}
+
+}  // namespace
+}  // namespace zelk
