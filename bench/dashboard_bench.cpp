@@ -3,7 +3,8 @@
 // BM_DashboardCoversShown: six projects whose covers are 4000x6000 JPEGs,
 // shown on a 1920x1080 dashboard (shelf and hero). Measured from building the
 // screen until every cover is drawn from its decoded image, with the
-// longest gap between ticks of a 5 ms UI timer meanwhile. Targets: under
+// longest gap between ticks of a 5 ms UI timer meanwhile, after one untimed
+// showing that pays the process's first-paint costs. Targets: under
 // 500 ms, no gap over 100 ms. `full_decode_ms` is one of those covers decoded
 // whole on the UI thread, what a naive view would do per cover; the ratio
 // compares the whole dashboard with that single decode.
@@ -132,14 +133,31 @@ void BM_DashboardCoversShown(benchmark::State& state) {
   double totalMs = 0;
   double longestGapMs = 0;
   int shown = 0;
-  for (auto _ : state) {
-    zelk::CoverImageCache::instance().clear();
-    zelk::ProviderContainer providers({
+  // One untimed showing first: the process's first paint of any screen pays
+  // once for fonts, glyphs and icons, which the app has done long before its
+  // dashboard appears (splash and sign-in come first).
+  const auto makeProviders = [&] {
+    return std::make_unique<zelk::ProviderContainer>(std::vector<zelk::ProviderOverride>{
         zelk::projectPathsProvider.overrideWithValue(zelk::ProjectPaths::withRoot(root.path())),
         zelk::initialAuthSessionProvider.overrideWithValue(std::optional<zelk::AuthSession>(zelk::AuthSession::offline())),
         zelk::projectRepositoryProvider.overrideWithValue(listed),
         zelk::dashboardCredentialStoreProvider.overrideWithValue(std::make_shared<NoSecrets>()),
     });
+  };
+  {
+    const auto providers = makeProviders();
+    zelk::DashboardScreen warmUp(*providers, zelk::DashboardNavigation{});
+    warmUp.resize(1920, 1080);
+    warmUp.show();
+    QElapsedTimer clock;
+    clock.start();
+    while (!allShown(&warmUp, &shown) && clock.elapsed() < 20'000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+  }
+  for (auto _ : state) {
+    zelk::CoverImageCache::instance().clear();
+    const auto providers = makeProviders();
     QEventLoop loop;
     QElapsedTimer sinceTick;
     QTimer ticker;
@@ -155,7 +173,7 @@ void BM_DashboardCoversShown(benchmark::State& state) {
     clock.start();
     sinceTick.start();
     ticker.start();
-    screen = std::make_unique<zelk::DashboardScreen>(providers, zelk::DashboardNavigation{});
+    screen = std::make_unique<zelk::DashboardScreen>(*providers, zelk::DashboardNavigation{});
     screen->resize(1920, 1080);
     screen->show();
     loop.exec();
