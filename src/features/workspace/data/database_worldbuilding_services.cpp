@@ -13,6 +13,7 @@
 #include "database/project/tables/environments.h"
 #include "database/project/tables/factions.h"
 #include "database/project/tables/worldbuilding_entities.h"
+#include "features/explorer/application/explorer_create_services.h"
 #include "features/workspace/application/worldbuilding_services.h"
 
 #include <QHash>
@@ -144,23 +145,9 @@ class DatabaseWorldbuildingServices final : public WorldbuildingServices {
 
   QCoro::Task<QString> createLocation(QString name, QString projectId) override {
     const QString trimmed = requireName(name);
-    const QString id = uuidV4();
-    const QString folder = m_session->package().assetsDirectory() + QStringLiteral("/environments/") + id;
-    const DateTime now = SystemClock::instance().nowUtc();
-    try {
-      fs::createDirectories(folder);
-      database().transaction([&] {
-        database().insert(
-            db::AssetsCompanion::insert(id, projectId, trimmed, QStringLiteral("environment"), now, now));
-        database().insert(db::EnvironmentsCompanion::insert(id, projectId, trimmed));
-      });
-    } catch (...) {
-      try {
-        fs::removeRecursive(folder);
-      } catch (const FileSystemException&) {
-      }
-      throw;
-    }
+    // A location is an environment asset, made as the explorer makes one.
+    const QString id = defaultExplorerCreateServices().productionAssets->createEnvironment(
+        database(), m_session->package(), trimmed, projectId);
     co_return id;
   }
 

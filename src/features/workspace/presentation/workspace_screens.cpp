@@ -6,7 +6,7 @@
 #include "core/async/launch.h"
 #include "features/explorer/application/explorer_list_providers.h"
 #include "features/explorer/presentation/create_explorer_asset.h"
-#include "features/workspace/application/create_novel.h"
+#include "features/explorer/application/explorer_create_services.h"
 #include "features/workspace/application/workspace_centre_providers.h"
 #include "features/workspace/presentation/workspace_stand_in_page.h"
 #include "features/workspace/presentation/worldbuilding_body.h"
@@ -47,7 +47,8 @@ QString createNovelInSession(ProviderContainer& providers, const QString& projec
   if (!session || session->manifest().projectId() != projectId) {
     throw StateError(QStringLiteral("No active project session"));
   }
-  return createNovelWithFirstChapter(session->database(), projectId, title);
+  const ExplorerCreateServices services = providers.read(explorerCreateServicesProvider);
+  return services.stories->createNovelWithFirstChapter(session->database(), session->package(), projectId, title);
 }
 
 }  // namespace
