@@ -30,7 +30,9 @@ TEST_F(TaskCentre, ShowsTheQueueOfWhicheverProjectIsOpen) {
 
   closeProject();
   ASSERT_TRUE(testing::waitUntil([&] { return screen.queueTaskCenter() == nullptr; }));
-  EXPECT_EQ(text("task-center-no-project-text"), "Open a project to see its background tasks.");
+  // The prompt is shown on the turn after the queue view is dropped.
+  EXPECT_TRUE(testing::waitUntil(
+      [&] { return text("task-center-no-project-text") == "Open a project to see its background tasks."; }));
 
   const std::shared_ptr<ProjectSession> second = openNew();
   ASSERT_TRUE(testing::waitUntil([&] { return screen.queueTaskCenter() != nullptr; }));
