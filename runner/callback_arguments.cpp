@@ -47,8 +47,15 @@ std::string wideToUtf8(std::u16string_view text) {
 }
 
 std::string findCallbackArgument(const std::vector<std::string>& arguments) {
+  const auto isCallback = [](std::string_view text) {
+    return text.substr(0, kCallbackUrlPrefix.size()) == kCallbackUrlPrefix;
+  };
   for (const std::string& argument : arguments) {
-    if (std::string_view(argument).substr(0, kCallbackUrlPrefix.size()) == kCallbackUrlPrefix) return argument;
+    std::string_view text(argument);
+    if (text.substr(0, kOAuthCallbackArgumentPrefix.size()) == kOAuthCallbackArgumentPrefix) {
+      text.remove_prefix(kOAuthCallbackArgumentPrefix.size());
+    }
+    if (isCallback(text)) return std::string(text);
   }
   return {};
 }

@@ -20,8 +20,10 @@ inline constexpr std::size_t kMaxConvertedArgumentLength = 32767;
 // (an unpaired surrogate) gives the empty string.
 std::string wideToUtf8(std::u16string_view text);
 
-// The first argument that starts with kCallbackUrlPrefix, or empty.
-// `arguments` excludes the program name.
+// The callback address of the first argument that is one: the address
+// itself (what the scheme handlers pass) or kOAuthCallbackArgumentPrefix
+// followed by it (desktop entries written by earlier versions). Empty when
+// there is none. `arguments` excludes the program name.
 std::string findCallbackArgument(const std::vector<std::string>& arguments);
 
 // The arguments unchanged, plus kOAuthCallbackArgumentPrefix + url when

@@ -49,6 +49,8 @@ TEST(ConnectorTokenBroker, RepliesFillTheirDefaultsAndSplitScopesAtSingleSpaces)
        "u-1", "Ana", "", at(3600), scopes({"files.read"})},
       {R"({"access_token":"a","display_name":" Ana K ","name":"Ana","expires_in":0})", "account-dropbox", "Ana K", "",
        at(0), scopes({"files.read", "account_info.read"})},
+      {R"({"access_token":"a","expires_in":315576000})", "account-dropbox", "Dropbox", "", at(315'576'000),
+       scopes({"files.read", "account_info.read"})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
@@ -76,6 +78,18 @@ TEST(ConnectorTokenBroker, UnusableRepliesAreRefused) {
       {R"({"access_token":null})",
        "OAuthFlowException(tokenExchangeFailed): Token response missing required access_token field."},
   };
+  // A lifetime outside 0 to 10 years, refused before it is turned into
+  // microseconds, where the extremes would wrap around.
+  for (const char* expiresIn : {"9223372036854775807", "-9223372036854775807", "-9223372036854775808",
+                                "18446744073709551615", "9223372036854775808", "315576001", "-1"}) {
+    EXPECT_EQ(flowFailure([&] {
+                HttpOAuthTokenBroker::parseReply(
+                    QByteArray(R"({"access_token":"a","expires_in":)") + expiresIn + '}', exchangeRequest(), kNow);
+              }),
+              QStringLiteral("OAuthFlowException(invalidTokenResponse): "
+                             "Token response states an expires_in outside 0 to 10 years."))
+        << expiresIn;
+  }
   for (const auto& c : cases) {
     EXPECT_EQ(flowFailure([&] { HttpOAuthTokenBroker::parseReply(QByteArray(c.body), exchangeRequest(), kNow); }),
               QString::fromUtf8(c.expected));
@@ -192,7 +206,7 @@ TEST_F(ConnectorTokenEndpointTest, ALinkThroughTheWiringStoresItsGrant) {
       blockingWait(wiring.completeAuthorization(QUrl(testing::kRedirect + QStringLiteral("?state=st-2&code=c"))));
   EXPECT_EQ(result.toString(), QStringLiteral("LinkedIdentityResult(dropbox/dbid:9)"));
   EXPECT_EQ(store->values().value(QStringLiteral("oauth.grant.dropbox/dbid:9.access_token")), QStringLiteral("at-2"));
-  EXPECT_EQ(store->values().value(OAuthTokenGrantStore::kIndexKey), QStringLiteral("dropbox/dbid:9"));
+  EXPECT_EQ(store->values().value(OAuthTokenGrantStore::kIndexKey), QStringLiteral(R"(["dropbox/dbid:9"])"));
 }
 
 OAuthTokenGrant grant(const char* connection, const char* provider, DateTime expires) {
@@ -224,7 +238,7 @@ TEST(ConnectorGrantStore, WritesSevenEntriesPerConnectionAndASortedIndex) {
                                  {s("oauth.grant.dropbox/u-1.supports_refresh"), s("true")},
                                  {s("oauth.grant.dropbox/u-1.scopes"), s("a.read b.write")},
                                  {s("oauth.grant.dropbox/u-1.generation"), s("1")},
-                                 {s("oauth.grant.index"), s("dropbox/u-1 google_drive/u-2")},
+                                 {s("oauth.grant.index"), s(R"(["dropbox/u-1","google_drive/u-2"])")},
                              }));
 
   // The same connection again overwrites its entries; the index stays.
@@ -232,7 +246,7 @@ TEST(ConnectorGrantStore, WritesSevenEntriesPerConnectionAndASortedIndex) {
   again.accessToken = QStringLiteral("at-new");
   blockingWait(grants.write(again));
   EXPECT_EQ(store->values().value(s("oauth.grant.dropbox/u-1.access_token")), s("at-new"));
-  EXPECT_EQ(store->values().value(s("oauth.grant.index")), s("dropbox/u-1 google_drive/u-2"));
+  EXPECT_EQ(store->values().value(s("oauth.grant.index")), s(R"(["dropbox/u-1","google_drive/u-2"])"));
   EXPECT_EQ(store->values().size(), 15);
 }
 
@@ -263,6 +277,36 @@ TEST(ConnectorGrantStore, ConnectedProvidersComeFromTheIndexedConnections) {
   failing->failNext(s("vault locked"));
   ProviderContainer broken({connectorCredentialStoreProvider.overrideWithValue(failing)});
   EXPECT_TRUE(blockingWait(broken.future(accountConnectedProvidersProvider)).isEmpty());
+}
+
+TEST(ConnectorGrantStore, AccountIdsWithSpacesKeepTheirConnection) {
+  const auto s = [](const char* text) { return QString::fromUtf8(text); };
+  auto store = std::make_shared<testing::InMemoryCredentialStore>();
+  OAuthTokenGrantStore grants(store);
+  blockingWait(grants.write(grant("google_drive/Ana Lima", "google_drive", DateTime::utcFromFields(2027, 1, 2))));
+  EXPECT_EQ(store->values().value(s("oauth.grant.index")), s(R"(["google_drive/Ana Lima"])"));
+  EXPECT_EQ(blockingWait(grants.connectionIds()), QStringList{s("google_drive/Ana Lima")});
+  EXPECT_EQ(blockingWait(grants.connectedProviderIds()), QSet<QString>{s("google_drive")});
+
+  // An index an earlier version wrote space-joined is read as before and
+  // turned into the array by the next new connection.
+  const struct {
+    const char* stored;
+    QStringList ids;
+  } cases[] = {
+      {"dropbox/u-1  box/u-2 ", {s("dropbox/u-1"), s("box/u-2")}},
+      {"[dropbox/u-1", {s("[dropbox/u-1")}},
+      {R"("dropbox/u-1")", {s(R"("dropbox/u-1")")}},
+      {R"(["dropbox/u 1","",7,"dropbox/u 1","Ana Lima ✓"])", {s("dropbox/u 1"), s("Ana Lima ✓")}},
+      {"[]", {}},
+  };
+  for (const auto& c : cases) {
+    blockingWait(store->write(s("oauth.grant.index"), s(c.stored)));
+    EXPECT_EQ(blockingWait(grants.connectionIds()), c.ids) << c.stored;
+  }
+  blockingWait(store->write(s("oauth.grant.index"), s("dropbox/u-1 box/u-2")));
+  blockingWait(grants.write(grant("google_drive/Ana Lima", "google_drive", DateTime::utcFromFields(2027, 1, 2))));
+  EXPECT_EQ(store->values().value(s("oauth.grant.index")), s(R"(["box/u-2","dropbox/u-1","google_drive/Ana Lima"])"));
 }
 
 TEST(ConnectorGrantStore, AGrantsTextNeverShowsItsTokens) {

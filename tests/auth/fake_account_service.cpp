@@ -4,7 +4,9 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace zelk::testing {
@@ -45,7 +47,36 @@ struct FakeAccountService::Impl {
     }
     if (reply.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
     response.status = reply.status;
-    response.set_content(reply.body.toStdString(), "application/json");
+    if (reply.streamedBytes > 0) {
+      stream(response, static_cast<std::size_t>(reply.streamedBytes), reply.declaresLength, reply.compressed);
+    } else {
+      response.set_content(reply.body.toStdString(), "application/json");
+    }
+  }
+
+  static void stream(httplib::Response& response, std::size_t total, bool declaresLength, bool compressed) {
+    const auto piece = std::make_shared<std::string>(64 * 1024, ' ');
+    // cpp-httplib gzips JSON for clients that accept it, never other types.
+    const char* type = compressed ? "application/json" : "application/octet-stream";
+    const auto write = [piece, total](std::size_t offset, httplib::DataSink& sink) {
+      const std::size_t size = std::min(piece->size(), total - offset);
+      return sink.write(piece->data(), size);
+    };
+    if (declaresLength) {
+      response.set_content_provider(total, type,
+                                    [write](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                      return write(offset, sink);
+                                    });
+    } else {
+      response.set_chunked_content_provider(type, [write, total](std::size_t offset,
+                                                                               httplib::DataSink& sink) {
+        if (offset >= total) {
+          sink.done();
+          return true;
+        }
+        return write(offset, sink);
+      });
+    }
   }
 };
 

@@ -24,6 +24,12 @@ struct CannedReply {
   int status = 200;
   QByteArray body;
   int delayMs = 0;
+  // When set, a body of this many bytes is streamed instead of `body`, with
+  // its length declared up front or in chunks, until the client stops
+  // reading; gzipped on the wire when `compressed` (and the client takes it).
+  qint64 streamedBytes = 0;
+  bool declaresLength = true;
+  bool compressed = false;
 };
 
 class FakeAccountService {

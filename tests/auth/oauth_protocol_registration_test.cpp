@@ -27,7 +27,7 @@ TEST(XdgSchemeRegistration, WritesTheDesktopEntryOnceAndMakesItTheDefault) {
   const QString file = applications.path() + "/zelk-talvenor-oauth.desktop";
   EXPECT_EQ(testing::readTextFile(file),
             "[Desktop Entry]\nType=Application\nName=Zelk Talvenor Studio OAuth Callback\n"
-            "Exec=\"/opt/zelk talvenor/zelk_talvenor\" --oauth-callback=%u\nNoDisplay=true\nTerminal=false\n"
+            "Exec=\"/opt/zelk talvenor/zelk_talvenor\" %u\nNoDisplay=true\nTerminal=false\n"
             "MimeType=x-scheme-handler/ztalvenor;\n");
   ASSERT_EQ(runner.calls.size(), 2);
   EXPECT_EQ(runner.calls[0].program, "xdg-mime");
@@ -43,12 +43,24 @@ TEST(XdgSchemeRegistration, WritesTheDesktopEntryOnceAndMakesItTheDefault) {
   // The program moved: the entry is rewritten.
   XdgOAuthProtocolRegistration moved(runner, "/home/ana/bin/zelk_talvenor", applications.path());
   EXPECT_TRUE(blockingWait(moved.ensureRegistered()));
-  EXPECT_TRUE(testing::readTextFile(file).contains("Exec=\"/home/ana/bin/zelk_talvenor\" --oauth-callback=%u\n"));
+  EXPECT_TRUE(testing::readTextFile(file).contains("Exec=/home/ana/bin/zelk_talvenor %u\n"));
 }
 
-TEST(XdgSchemeRegistration, PathCharactersAreEscapedForTheExecLine) {
-  EXPECT_TRUE(XdgOAuthProtocolRegistration::desktopEntryFor(R"(/a"b/$c`d\e%f)")
-                  .contains(R"(Exec="/a\\"b/\\$c\\`d\\\\e%%f" --oauth-callback=%u)"));
+TEST(XdgSchemeRegistration, TheExecLinePassesTheAddressAloneAndQuotesOnlyWhatNeedsIt) {
+  const struct {
+    QString path;
+    QString exec;
+  } cases[] = {
+      {"/opt/zelk_talvenor/zelk_talvenor", "Exec=/opt/zelk_talvenor/zelk_talvenor %u\n"},
+      {"/opt/100%/zelk_talvenor", "Exec=/opt/100%%/zelk_talvenor %u\n"},
+      {"/opt/it's/zelk_talvenor", "Exec=\"/opt/it's/zelk_talvenor\" %u\n"},
+      {"/opt/a;b/zelk_talvenor", "Exec=\"/opt/a;b/zelk_talvenor\" %u\n"},
+      {R"(/a"b/$c`d\e%f)", R"(Exec="/a\\"b/\\$c\\`d\\\\e%%f" %u)" "\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(QString::fromUtf8(XdgOAuthProtocolRegistration::desktopEntryFor(c.path)).contains(c.exec))
+        << c.path.toStdString() << "\n" << XdgOAuthProtocolRegistration::desktopEntryFor(c.path).toStdString();
+  }
 }
 
 TEST(XdgSchemeRegistration, AMissingOrFailingToolMeansNotRegistered) {

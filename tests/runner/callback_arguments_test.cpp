@@ -25,7 +25,14 @@ TEST(CallbackArguments, FindsTheFirstArgumentWithThePrefix) {
       {"not at the start", {" ztalvenor://oauth/callback?code=c"}, ""},
       {"first match only", {"x", "ztalvenor://oauth/callback?code=1", "ztalvenor://oauth/callback?code=2"},
        "ztalvenor://oauth/callback?code=1"},
-      {"the app's own argument form", {"--oauth-callback=ztalvenor://oauth/callback?code=c"}, ""},
+      {"the start argument form", {"--oauth-callback=ztalvenor://oauth/callback?code=c"},
+       "ztalvenor://oauth/callback?code=c"},
+      {"the start argument without a callback", {"--oauth-callback=https://example.com/callback"}, ""},
+      {"the start argument in capitals", {"--oauth-callback=ZTALVENOR://OAUTH/CALLBACK?code=c"}, ""},
+      {"the start argument, empty", {"--oauth-callback="}, ""},
+      {"the prefix twice", {"--oauth-callback=--oauth-callback=ztalvenor://oauth/callback?code=c"}, ""},
+      {"first of either form", {"--oauth-callback=ztalvenor://oauth/callback?code=1", "ztalvenor://oauth/callback?code=2"},
+       "ztalvenor://oauth/callback?code=1"},
   };
   for (const Case& c : cases) EXPECT_EQ(findCallbackArgument(c.arguments), c.expected) << c.label;
 }

@@ -3,6 +3,7 @@
 // with the first exactly as a second program would.
 #include "callback_frame.h"
 #include "platform/linux/linux_single_instance.h"
+#include "support/scoped_environment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -200,6 +201,39 @@ TEST_F(SingleInstanceTest, RefusesAFolderOtherUsersCouldReach) {
     EXPECT_FALSE(instance.acquire("", forwarded)) << c.label;
     EXPECT_FALSE(forwarded) << c.label;
     EXPECT_NE(instance.failure().find(c.reason), std::string::npos) << c.label << ": " << instance.failure();
+  }
+}
+
+TEST(SingleInstanceFolder, IsTheRuntimeFolderElseOneInTheUsersHome) {
+  const struct {
+    const char* label;
+    const char* runtime;  // nullptr: unset
+    const char* state;
+    const char* expected;
+  } cases[] = {
+      {"runtime folder", "/run/user/1000", "/home/ana/.state", "/run/user/1000/zelk-talvenor"},
+      {"state folder", nullptr, "/home/ana/.state", "/home/ana/.state/zelk-talvenor"},
+      {"neither", nullptr, nullptr, "/home/ana/.local/state/zelk-talvenor"},
+      {"relative ones do not count", "run", "state", "/home/ana/.local/state/zelk-talvenor"},
+  };
+  for (const auto& c : cases) {
+    testing::ScopedEnvironment environment;
+    environment.set("HOME", "/home/ana").set("TMPDIR", "/tmp");
+    if (c.runtime != nullptr) environment.set("XDG_RUNTIME_DIR", c.runtime); else environment.unset("XDG_RUNTIME_DIR");
+    if (c.state != nullptr) environment.set("XDG_STATE_HOME", c.state); else environment.unset("XDG_STATE_HOME");
+    EXPECT_EQ(LinuxSingleInstance::defaultFolder(), c.expected) << c.label;
+  }
+}
+
+TEST_F(SingleInstanceTest, MissingParentsAreMadeForThisUserOnly) {
+  const std::string nested = (m_root.path() + QStringLiteral("/home/.local/state/zelk-talvenor")).toStdString();
+  LinuxSingleInstance instance(nested);
+  bool forwarded = true;
+  ASSERT_TRUE(instance.acquire("", forwarded)) << instance.failure();
+  for (const char* made : {"/home", "/home/.local", "/home/.local/state", "/home/.local/state/zelk-talvenor"}) {
+    struct stat info {};
+    ASSERT_EQ(::lstat((m_root.path() + QString::fromLatin1(made)).toUtf8().constData(), &info), 0) << made;
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << made;
   }
 }
 

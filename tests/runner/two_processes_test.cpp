@@ -1,7 +1,13 @@
 // The real program, twice: the first start loads a stand-in app library
 // and runs; later starts hand their sign-in callback to it and end.
+#include "core/auth/oauth_protocol_registration.h"
+#include "core/platform/process_runner.h"
+#include "support/async/blocking_wait.h"
+#include "support/scoped_environment.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -9,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zelk {
 namespace {
@@ -115,6 +123,97 @@ TEST_F(TwoProcessesTest, ALaterStartHandsItsUrlOverAndTheNextAfterAKillBecomesFi
                            30'000);
   EXPECT_TRUE(logLines(nextLog).contains(QStringLiteral("first frame, brand hidden")));
   kill(next);
+}
+
+TEST_F(TwoProcessesTest, TheBrowsersCallbackReachesTheRunningInstanceThroughTheDesktopHandler) {
+  // A user's home of its own, outside any recognised desktop, so the
+  // registration and xdg-open work on the desktop entry and mimeapps.list
+  // they find there.
+  QTemporaryDir home;
+  const QByteArray root = QFile::encodeName(home.path());
+  testing::ScopedEnvironment environment;
+  environment.set("HOME", root)
+      .set("XDG_CONFIG_HOME", root + "/config")
+      .set("XDG_DATA_HOME", root + "/data")
+      .set("XDG_CURRENT_DESKTOP", "X-Generic")
+      .unset("XDG_CONFIG_DIRS")
+      .unset("XDG_MENU_PREFIX");
+  // xdg-open asks the handler only when it sees a display.
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    environment.set("DISPLAY", ":0");
+  }
+  XdgOAuthProtocolRegistration registration(ProcessRunner::system(), program(), home.filePath("data/applications"));
+  ASSERT_TRUE(testing::blockingWait(registration.ensureRegistered()));
+
+  const QString firstLog = m_install.filePath(QStringLiteral("first.log"));
+  QProcess first;
+  startFirst(first, firstLog);
+
+  const QString url = QStringLiteral("ztalvenor://oauth/callback?code=c1&state=s1");
+  QProcess opener;
+  prepare(opener, m_install.filePath(QStringLiteral("later.log")));
+  opener.setProgram(QStringLiteral("xdg-open"));
+  opener.setArguments({url});
+  opener.start();
+  // A guard against a start that hangs; never a measurement.
+  ASSERT_TRUE(opener.waitForFinished(60'000));
+  // The generic xdg-open runs the handler in the foreground and ends with
+  // its status, so 0 here is the second start's own exit code.
+  EXPECT_EQ(opener.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(opener.exitCode(), 0) << opener.readAllStandardError().toStdString();
+  QTRY_VERIFY_WITH_TIMEOUT(!logLines(firstLog).filter(QStringLiteral("url ")).isEmpty(), 30'000);
+  EXPECT_EQ(logLines(firstLog).filter(QStringLiteral("url ")), QStringList{QStringLiteral("url ") + url});
+  EXPECT_EQ(first.state(), QProcess::Running);
+  kill(first);
+}
+
+TEST_F(TwoProcessesTest, WithoutARuntimeFolderTheInstanceLivesInTheUsersHome) {
+  // What another user could leave in the shared temporary folder under this
+  // user's name; a start must not depend on it.
+  QTemporaryDir shared;
+  const QString squatted = shared.filePath(QStringLiteral("zelk-talvenor-%1").arg(::geteuid()));
+  ASSERT_TRUE(QDir().mkpath(squatted));
+  ASSERT_TRUE(QFile::setPermissions(squatted, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                  QFileDevice::WriteOther | QFileDevice::ExeOther));
+  QTemporaryDir home;
+  testing::ScopedEnvironment environment;
+  environment.unset("XDG_RUNTIME_DIR")
+      .unset("XDG_STATE_HOME")
+      .set("TMPDIR", QFile::encodeName(shared.path()))
+      .set("HOME", QFile::encodeName(home.path()));
+  const auto withoutRuntime = [](QProcess& process) {
+    QProcessEnvironment variables = process.processEnvironment();
+    variables.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    process.setProcessEnvironment(variables);
+  };
+
+  const QString log = m_install.filePath(QStringLiteral("first.log"));
+  QProcess first;
+  prepare(first, log);
+  withoutRuntime(first);
+  first.start();
+  ASSERT_TRUE(first.waitForStarted());
+  QTRY_VERIFY_WITH_TIMEOUT(logLines(log).contains(QStringLiteral("listening")) || first.state() != QProcess::Running,
+                           60'000);
+  ASSERT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
+  const QString folder = home.filePath(QStringLiteral(".local/state/zelk-talvenor"));
+  struct stat info {};
+  ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/instance.lock")));
+
+  QProcess later;
+  prepare(later, m_install.filePath(QStringLiteral("later.log")));
+  withoutRuntime(later);
+  const QString url = QStringLiteral("ztalvenor://oauth/callback?code=c&state=s");
+  later.setArguments({url});
+  later.start();
+  ASSERT_TRUE(later.waitForFinished(60'000));
+  EXPECT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
+  QTRY_VERIFY_WITH_TIMEOUT(logLines(log).contains(QStringLiteral("url ") + url), 30'000);
+  kill(first);
 }
 
 TEST_F(TwoProcessesTest, AStartWithoutAUsableAppLibraryEndsWithAMessage) {

@@ -8,8 +8,8 @@
 
 namespace zelk::testing {
 
-// Records every program run; answers from `respond`, else as a started
-// program that exits with 0 and prints nothing.
+// Records every program run or launched; answers runs from `respond`, else
+// as a started program that exits with 0 and prints nothing.
 class FakeProcessRunner final : public ProcessRunner {
  public:
   struct Call {
@@ -23,8 +23,15 @@ class FakeProcessRunner final : public ProcessRunner {
     co_return ProcessResult{true, 0, {}};
   }
 
+  QCoro::Task<bool> launchDetached(QString program, QStringList arguments) override {
+    calls.append(Call{program, arguments});
+    co_return launches;
+  }
+
   QList<Call> calls;
   std::function<ProcessResult(const QString&, const QStringList&)> respond;
+  // What launchDetached answers.
+  bool launches = true;
 };
 
 }  // namespace zelk::testing

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace zelk {
 
@@ -29,15 +31,33 @@ const char* const kSocketName = "oauth-callback.sock";
 
 std::string errorText(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-// Creates the folder if needed and refuses one that another user could
-// enter or replace: a link, not ours, or open to group or others.
+// Creates the folder (and missing parents) if needed and refuses one that
+// another user could enter or replace: a link, not ours, or open to group
+// or others.
 std::string prepareFolder(const std::string& folder) {
+  for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
+    const std::string parent = folder.substr(0, slash);
+    if (::mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST) return errorText("cannot create " + parent);
+  }
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return errorText("cannot create " + folder);
   struct stat info {};
   if (::lstat(folder.c_str(), &info) != 0) return errorText("cannot inspect " + folder);
   if (!S_ISDIR(info.st_mode)) return folder + " is not a folder";
   if (info.st_uid != ::geteuid()) return folder + " belongs to another user";
   if ((info.st_mode & 077) != 0) return folder + " is open to other users";
+  return {};
+}
+
+std::string homeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return home;
+  std::vector<char> buffer(16384);
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+    return found->pw_dir;
+  }
   return {};
 }
 
@@ -77,9 +97,11 @@ LinuxSingleInstance::~LinuxSingleInstance() {
 std::string LinuxSingleInstance::defaultFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/zelk-talvenor";
-  const char* temporary = std::getenv("TMPDIR");
-  const std::string base = temporary != nullptr && temporary[0] == '/' ? temporary : "/tmp";
-  return base + "/zelk-talvenor-" + std::to_string(::geteuid());
+  // Never a shared temporary folder: another user could take the name there
+  // first and keep every start out.
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state != nullptr && state[0] == '/') return std::string(state) + "/zelk-talvenor";
+  return homeFolder() + "/.local/state/zelk-talvenor";
 }
 
 std::string LinuxSingleInstance::socketPath() const { return m_folder + "/" + kSocketName; }

@@ -14,11 +14,12 @@ class LinuxSingleInstance final : public SingleInstance {
  public:
   static constexpr int kDefaultHandOverTimeoutMs = 5000;
 
-  // `folder` is created with mode 0700 when missing.
+  // `folder` (and its missing parents) is created with mode 0700.
   explicit LinuxSingleInstance(std::string folder, int handOverTimeoutMs = kDefaultHandOverTimeoutMs);
   ~LinuxSingleInstance() override;
 
-  // `$XDG_RUNTIME_DIR/zelk-talvenor`, else `<temporary folder>/zelk-talvenor-<uid>`.
+  // `$XDG_RUNTIME_DIR/zelk-talvenor`, else in the user's home:
+  // `$XDG_STATE_HOME/zelk-talvenor` or `~/.local/state/zelk-talvenor`.
   static std::string defaultFolder();
 
   bool acquire(const std::string& url, bool& forwarded) override;

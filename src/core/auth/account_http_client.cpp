@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <qcoro/qcoronetworkreply.h>
 
+#include <algorithm>
+
 namespace zelk {
 
 struct QtAccountHttpClient::Impl {
@@ -40,10 +42,34 @@ QCoro::Task<HttpResponse> QtAccountHttpClient::send(HttpRequest request) {
     reply->abort();
   });
   timer.start(request.timeout);
+
+  // Stopped at the declared length or as the body arrives, before it is
+  // all buffered. The connections end with this frame.
+  bool tooLarge = false;
+  QObject sizeWatch;
+  const auto stopWhenTooLarge = [reply, &tooLarge](qint64 size) {
+    if (tooLarge || size <= kMaxReplyBytes) return;
+    tooLarge = true;
+    reply->abort();
+  };
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, &sizeWatch, [reply, stopWhenTooLarge] {
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid()) stopWhenTooLarge(length.toLongLong());
+  });
+  QObject::connect(reply, &QNetworkReply::downloadProgress, &sizeWatch,
+                   [reply, stopWhenTooLarge](qint64 received, qint64) {
+                     stopWhenTooLarge(std::max(received, reply->bytesAvailable()));
+                   });
+  QObject::connect(reply, &QNetworkReply::readyRead, &sizeWatch,
+                   [reply, stopWhenTooLarge] { stopWhenTooLarge(reply->bytesAvailable()); });
+
   if (!reply->isFinished()) co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
   timer.stop();
 
   if (timedOut) throw HttpTimeoutException(QStringLiteral("The request took longer than its time-out"));
+  if (tooLarge) {
+    throw HttpReplyTooLargeException(QStringLiteral("The reply is larger than %1 bytes").arg(kMaxReplyBytes));
+  }
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!status.isValid()) {
     throw HttpNetworkException(QStringLiteral("The request failed: ") + reply->errorString());

@@ -16,6 +16,8 @@ namespace zelk {
 
 ZELK_DECLARE_EXCEPTION(HttpTimeoutException, ZelkException)
 ZELK_DECLARE_EXCEPTION(HttpNetworkException, ZelkException)
+// The reply's body grew beyond AccountHttpClient::kMaxReplyBytes.
+ZELK_DECLARE_EXCEPTION(HttpReplyTooLargeException, HttpNetworkException)
 
 struct HttpRequest {
   QByteArray method;
@@ -35,9 +37,15 @@ struct HttpResponse {
 
 class AccountHttpClient {
  public:
+  // The service answers in small JSON bodies; anything far larger is not
+  // one of its replies and is not read into memory.
+  static constexpr qint64 kMaxReplyBytes = 4 * 1024 * 1024;
+
   virtual ~AccountHttpClient() = default;
   // Throws HttpTimeoutException when the whole exchange takes longer than
-  // the request's time-out, HttpNetworkException for any other failure.
+  // the request's time-out, HttpReplyTooLargeException (an
+  // HttpNetworkException) as soon as the body is known to exceed
+  // kMaxReplyBytes, HttpNetworkException for any other failure.
   virtual QCoro::Task<HttpResponse> send(HttpRequest request) = 0;
 };
 

@@ -6,23 +6,30 @@
 
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace zelk {
 
 namespace {
 
-// One Exec argument, quoted as the desktop entry format asks, and then
-// escaped once more as a string value of the entry.
-QString quotedExecArgument(const QString& argument) {
-  QString quoted;
+// One Exec argument as the desktop entry format asks: quoted and escaped
+// only when it holds a reserved character, then escaped once more as a
+// string value of the entry. Plain paths stay unquoted because the generic
+// `xdg-open` takes the Exec line's first word as it stands.
+QString execArgument(const QString& argument) {
+  static const QString kReserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+  const bool needsQuotes = std::any_of(argument.cbegin(), argument.cend(),
+                                       [](QChar c) { return kReserved.contains(c); });
+  QString text;
   for (const QChar c : argument) {
     if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\')) {
-      quoted += QLatin1Char('\\');
+      text += QLatin1Char('\\');
     }
-    quoted += c;
+    text += c;
   }
-  quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
-  quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-  return QLatin1Char('"') + quoted + QLatin1Char('"');
+  text.replace(QLatin1Char('%'), QStringLiteral("%%"));
+  text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+  return needsQuotes ? QLatin1Char('"') + text + QLatin1Char('"') : text;
 }
 
 }  // namespace
@@ -46,11 +53,11 @@ QByteArray XdgOAuthProtocolRegistration::desktopEntryFor(const QString& programP
       "[Desktop Entry]\n"
       "Type=Application\n"
       "Name=Zelk Talvenor Studio OAuth Callback\n"
-      "Exec=%1 --oauth-callback=%u\n"
+      "Exec=%1 %u\n"
       "NoDisplay=true\n"
       "Terminal=false\n"
       "MimeType=%2;\n";
-  return QString::fromUtf8(layout).arg(quotedExecArgument(programPath), kMimeType).toUtf8();
+  return QString::fromUtf8(layout).arg(execArgument(programPath), kMimeType).toUtf8();
 }
 
 QCoro::Task<bool> XdgOAuthProtocolRegistration::ensureRegistered() {

@@ -10,8 +10,8 @@ QCoro::Task<bool> XdgBrowserLauncher::launch(QUrl url) {
   if (!url.isValid() || url.scheme() != QLatin1String("https")) co_return false;
   const QString program = QStringLiteral("xdg-open");
   const QStringList arguments{url.toString(QUrl::FullyEncoded)};
-  const ProcessResult result = co_await m_runner.run(program, arguments);
-  co_return result.started && result.exitCode == 0;
+  // Without a desktop it knows, xdg-open waits for the browser to end.
+  co_return co_await m_runner.launchDetached(program, arguments);
 }
 
 }  // namespace zelk

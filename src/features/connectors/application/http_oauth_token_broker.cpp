@@ -99,6 +99,16 @@ OAuthTokenResponse HttpOAuthTokenBroker::parseReply(const QByteArray& body, cons
     if (!it->is_number_integer()) {
       throw nlohmann::json::type_error::create(302, "expires_in must be an integer", &*it);
     }
+    // Checked before any arithmetic: the seconds become microseconds, which
+    // a value near the integer limits would wrap.
+    const bool inRange =
+        it->is_number_unsigned()
+            ? it->get<std::uint64_t>() <= static_cast<std::uint64_t>(kMaxExpiresInSeconds)
+            : it->get<std::int64_t>() >= 0 && it->get<std::int64_t>() <= kMaxExpiresInSeconds;
+    if (!inRange) {
+      throw OAuthFlowException(Code::invalidTokenResponse,
+                               QStringLiteral("Token response states an expires_in outside 0 to 10 years."));
+    }
     expiresIn = it->get<std::int64_t>();
   }
   QSet<QString> scopes = request.scopes;

@@ -15,6 +15,8 @@ class HttpOAuthTokenBroker final : public OAuthTokenBroker {
   // An error reply's body is quoted up to this many bytes: enough to read
   // the provider's reason, never a whole page in a message that may travel.
   static constexpr qsizetype kMaxQuotedBodyBytes = 2048;
+  // Ten years of 365.25 days: the longest "expires_in" a reply may state.
+  static constexpr std::int64_t kMaxExpiresInSeconds = 315'576'000;
 
   HttpOAuthTokenBroker(std::shared_ptr<AccountHttpClient> http, const Clock* clock = nullptr);
   QCoro::Task<OAuthTokenResponse> exchange(OAuthTokenExchangeRequest request) override;

@@ -1,6 +1,10 @@
 #include "features/connectors/application/oauth_token_grant_store.h"
 
+#include "core/errors.h"
+#include "core/json/json.h"
 #include "core/security/credential_store.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -11,6 +15,31 @@ namespace {
 QString sortedJoined(QStringList values) {
   std::sort(values.begin(), values.end());
   return values.join(u' ');
+}
+
+// A JSON array of texts: connection ids may hold spaces.
+QString indexText(QStringList ids) {
+  std::sort(ids.begin(), ids.end());
+  Json array = Json::array();
+  for (const QString& id : ids) array.push_back(id.toStdString());
+  return QString::fromStdString(toCompactJson(array));
+}
+
+// The index's ids, or none when it is not a JSON array (the space-joined
+// form of earlier versions).
+std::optional<QStringList> idsOfJsonIndex(const QString& index) {
+  Json json;
+  try {
+    json = parseJson(index.toUtf8());
+  } catch (const FormatException&) {
+    return std::nullopt;
+  }
+  if (!json.is_array()) return std::nullopt;
+  QStringList ids;
+  for (const Json& item : json) {
+    if (item.is_string()) ids.append(QString::fromStdString(item.get<std::string>()));
+  }
+  return ids;
 }
 
 }  // namespace
@@ -37,15 +66,16 @@ QCoro::Task<void> OAuthTokenGrantStore::write(OAuthTokenGrant grant) {
   QStringList ids = co_await connectionIds();
   if (ids.contains(connectionId)) co_return;
   ids.append(connectionId);
-  co_await m_store->write(kIndexKey, sortedJoined(ids));
+  co_await m_store->write(kIndexKey, indexText(ids));
 }
 
 QCoro::Task<QStringList> OAuthTokenGrantStore::connectionIds() {
   const std::optional<QString> index = co_await m_store->read(kIndexKey);
   QStringList ids;
   if (!index || index->trimmed().isEmpty()) co_return ids;
-  for (const QString& id : index->split(u' ', Qt::SkipEmptyParts)) {
-    if (!ids.contains(id)) ids.append(id);
+  const QStringList stored = idsOfJsonIndex(*index).value_or(index->split(u' '));
+  for (const QString& id : stored) {
+    if (!id.isEmpty() && !ids.contains(id)) ids.append(id);
   }
   co_return ids;
 }

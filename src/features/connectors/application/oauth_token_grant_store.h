@@ -1,6 +1,7 @@
 #pragma once
 // Connector grants in the credential store: seven entries per connection
-// under "oauth.grant.<connection id>." and an index of connection ids.
+// under "oauth.grant.<connection id>." and an index of connection ids, a
+// JSON array of texts (read in the older space-joined form too).
 #include "features/connectors/domain/oauth_token_grant.h"
 
 #include <memory>
