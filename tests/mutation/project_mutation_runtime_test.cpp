@@ -560,7 +560,8 @@ TEST_F(MutationRuntimeTest, ManyDamagedRowsAreAbandonedTogetherAndReportedOnce) 
     EXPECT_EQ(undoIds(), QStringList{"good"});
     ASSERT_EQ(reported.texts().size(), 1);
     EXPECT_TRUE(reported.texts()[0].startsWith(
-        "FormatException: 1500 command history entries cannot be restored; they are left out of the undo history"))
+        "FormatException: 1500 command history entries cannot be restored; they are left out of the undo history. "
+        "The first, bad-1500 (note.set): "))
         << reported.texts()[0].toStdString();
     EXPECT_EQ(writes, 1);
     EXPECT_EQ(sqliteShell(path, "SELECT status, count(*) FROM command_history_entries GROUP BY status ORDER BY 1"),

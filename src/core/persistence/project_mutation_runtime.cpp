@@ -47,8 +47,9 @@ struct StoredStacks {
   std::vector<std::shared_ptr<AppCommand>> applied;  // oldest first
   std::vector<std::shared_ptr<AppCommand>> undone;   // bottom of the redo stack first
   std::vector<QString> unreadable;
-  // Why the first (newest) of them could not be rebuilt.
-  QString firstFailure;
+  // The first (newest) of them, "<id> (<type>)", and why it was rejected.
+  QString firstRow;
+  QString firstError;
 };
 
 // Reads the history from its newest row back, only as far as the stacks
@@ -71,8 +72,8 @@ StoredStacks readStoredStacks(CommandHistoryRepository& repository, const QStrin
       command = registry.tryCreate(CommandHistoryRepository::map(row));
     } catch (...) {
       if (stacks.unreadable.empty()) {
-        stacks.firstFailure = QStringLiteral("%1 (%2) cannot be restored; it is left out of the undo history: %3")
-                                  .arg(row.id(), row.commandType(), errorText(std::current_exception()));
+        stacks.firstRow = row.id() + QStringLiteral(" (") + row.commandType() + QLatin1Char(')');
+        stacks.firstError = errorText(std::current_exception());
       }
       stacks.unreadable.push_back(row.id());
       return true;
@@ -89,16 +90,14 @@ StoredStacks readStoredStacks(CommandHistoryRepository& repository, const QStrin
 // wrote a crash file each.
 void reportUnreadable(const StoredStacks& stacks) {
   if (stacks.unreadable.empty()) return;
-  if (stacks.unreadable.size() == 1) {
-    reportPlatformError(
-        std::make_exception_ptr(FormatException(QStringLiteral("Command history entry ") + stacks.firstFailure)));
-    return;
-  }
-  reportPlatformError(std::make_exception_ptr(
-      FormatException(QStringLiteral("%1 command history entries cannot be restored; they are left out of the undo "
-                                     "history. The first, entry %2")
-                          .arg(stacks.unreadable.size())
-                          .arg(stacks.firstFailure))));
+  const QString text =
+      stacks.unreadable.size() == 1
+          ? QStringLiteral("Command history entry %1 cannot be restored; it is left out of the undo history: %2")
+                .arg(stacks.firstRow, stacks.firstError)
+          : QStringLiteral("%1 command history entries cannot be restored; they are left out of the undo history. "
+                           "The first, %2: %3")
+                .arg(QString::number(stacks.unreadable.size()), stacks.firstRow, stacks.firstError);
+  reportPlatformError(std::make_exception_ptr(FormatException(text)));
 }
 
 }  // namespace
