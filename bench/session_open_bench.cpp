@@ -1,9 +1,12 @@
 // Opening a project session whose database holds 100,000 command-history
 // rows against opening an empty project, on real packages, in the same run.
 // Two registrations: the app's own (`registerProjectCommandTypes`) and one
-// that registers every stored command type. The counter
+// that registers every stored command type; every stored row can be rebuilt.
+// A third case opens, with the app's registrations, a history whose 20,000
+// "relation.delete" rows their factory rejects; they are made applied again
+// before every open, as the first open marks them abandoned. The counter
 // `ratio_vs_empty_project` is the open with history divided by the empty
-// open; the target is at most 2 for both.
+// open; the target is at most 2 for all three.
 #include "bench_support.h"
 #include "core/commands/app_command.h"
 #include "core/commands/command_history.h"
@@ -35,7 +38,8 @@ const QStringList kStoredTypes = {QStringLiteral("character.rename"), QStringLit
                                   QStringLiteral("timeline.clip.move"), QStringLiteral("character.mode.set")};
 
 // Applied commands of four types, every 50th abandoned, the newest three
-// undone; rows of a second project in between.
+// undone; rows of a second project in between. Relation rows carry the whole
+// relation, as the relation command writes it.
 const char* const kHistory =
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
     "INSERT INTO command_history_entries (id, project_id, command_type, label, payload, undo_payload, sequence, "
@@ -43,10 +47,25 @@ const char* const kHistory =
     "SELECT 'cmd-' || i, CASE WHEN i % 97 = 0 THEN 'other-project' ELSE '%1' END, "
     "CASE i % 4 WHEN 0 THEN 'character.rename' WHEN 1 THEN 'relation.delete' WHEN 2 THEN 'timeline.clip.move' "
     "ELSE 'character.mode.set' END, 'Rename Aria', "
-    "'{\"characterId\":\"c-' || (i % 300) || '\",\"from\":\"Aria\",\"to\":\"Aria ' || i || '\"}', "
+    "CASE i % 4 WHEN 1 THEN "
+    "'{\"relation\":{\"id\":\"r-' || i || '\",\"projectId\":\"%1\",\"sourceAssetId\":\"a-' || (i % 300) || "
+    "'\",\"targetAssetId\":\"b-' || (i % 300) || '\",\"type\":\"uses\",\"createdAt\":' || i || '}}' "
+    "ELSE '{\"characterId\":\"c-' || (i % 300) || '\",\"from\":\"Aria\",\"to\":\"Aria ' || i || '\"}' END, "
     "'{\"name\":\"Aria\"}', i, "
     "CASE WHEN i > 99997 THEN 'undone' WHEN i % 50 = 0 THEN 'abandoned' ELSE 'applied' END FROM n; "
     "INSERT INTO project_metadata (key, value) VALUES ('mutationSequence', '100003');";
+
+// 20,000 "relation.delete" rows whose payload is no relation.
+const char* const kDamagedHistory =
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+    "INSERT INTO command_history_entries (id, project_id, command_type, label, payload, undo_payload, sequence, "
+    "status) "
+    "SELECT 'cmd-' || i, '%1', 'relation.delete', 'Delete relation', "
+    "'{\"characterId\":\"c-' || (i % 300) || '\",\"from\":\"Aria\",\"to\":\"Aria ' || i || '\"}', "
+    "'{\"name\":\"Aria\"}', i, 'applied' FROM n; "
+    "INSERT INTO project_metadata (key, value) VALUES ('mutationSequence', '20000');";
+
+const char* const kDamageAgain = "UPDATE command_history_entries SET status = 'applied';";
 
 class StoredCommand final : public zelk::BaseCommand {
  public:
@@ -111,14 +130,17 @@ void wait(QCoro::Task<void> task) {
   if (error) std::rethrow_exception(error);
 }
 
-void runOpen(benchmark::State& state, zelk::CommandTypeRegistrar registrar) {
+// `beforeEachOpen`, when given, runs on the history's database before each
+// of its opens, outside the time measured.
+void runOpen(benchmark::State& state, zelk::CommandTypeRegistrar registrar, const char* history,
+             const char* beforeEachOpen = nullptr) {
   application();
   QTemporaryDir root;
   const zelk::ProjectPackageService packages(root.filePath(QStringLiteral("Projects")), zelk::SystemClock::instance());
   const zelk::ProjectPackage empty = wait(packages.create(QStringLiteral("Empty"), QStringLiteral("Empty")));
   const zelk::ProjectPackage historyPackage =
       wait(packages.create(QStringLiteral("History"), QStringLiteral("History")));
-  if (!runSqliteShell(historyPackage.databaseFile(), QString::fromLatin1(kHistory).arg(historyPackage.projectId()).toUtf8())) {
+  if (!runSqliteShell(historyPackage.databaseFile(), QString::fromLatin1(history).arg(historyPackage.projectId()).toUtf8())) {
     state.SkipWithError("the history was not written");
     return;
   }
@@ -129,7 +151,11 @@ void runOpen(benchmark::State& state, zelk::CommandTypeRegistrar registrar) {
 
   std::size_t undoDepth = 0;
   std::size_t redoDepth = 0;
+  bool prepared = true;
   const auto openAndClose = [&](const zelk::ProjectPackage& package, double& total) {
+    if (package == historyPackage && beforeEachOpen != nullptr) {
+      prepared = prepared && runSqliteShell(historyPackage.databaseFile(), QByteArray(beforeEachOpen));
+    }
     std::shared_ptr<zelk::ProjectSession> session;
     total += seconds([&] { session = wait(manager.open(package)); });
     if (package == historyPackage) {
@@ -150,6 +176,7 @@ void runOpen(benchmark::State& state, zelk::CommandTypeRegistrar registrar) {
     openAndClose(empty, emptyOpen);
     state.ResumeTiming();
   }
+  if (!prepared) state.SkipWithError("the history could not be damaged again");
   state.counters["undo_stack"] = static_cast<double>(undoDepth);
   state.counters["redo_stack"] = static_cast<double>(redoDepth);
   state.counters["history_open_ms"] = withHistory * 1000 / static_cast<double>(state.iterations());
@@ -157,11 +184,20 @@ void runOpen(benchmark::State& state, zelk::CommandTypeRegistrar registrar) {
   state.counters["ratio_vs_empty_project"] = withHistory / emptyOpen;
 }
 
-void BM_SessionOpenAppRegistrations(benchmark::State& state) { runOpen(state, zelk::registerProjectCommandTypes); }
+void BM_SessionOpenAppRegistrations(benchmark::State& state) {
+  runOpen(state, zelk::registerProjectCommandTypes, kHistory);
+}
 
-void BM_SessionOpenEveryStoredTypeRegistered(benchmark::State& state) { runOpen(state, registerEveryStoredType); }
+void BM_SessionOpenEveryStoredTypeRegistered(benchmark::State& state) {
+  runOpen(state, registerEveryStoredType, kHistory);
+}
+
+void BM_SessionOpenDamagedHistoryRows(benchmark::State& state) {
+  runOpen(state, zelk::registerProjectCommandTypes, kDamagedHistory, kDamageAgain);
+}
 
 }  // namespace
 
 BENCHMARK(BM_SessionOpenAppRegistrations)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_SessionOpenEveryStoredTypeRegistered)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_SessionOpenDamagedHistoryRows)->Unit(benchmark::kMillisecond)->Iterations(30);

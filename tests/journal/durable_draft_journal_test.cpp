@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -216,6 +217,33 @@ TEST_F(DraftJournalTest, BlankContentAndAClosedJournalAreRefusedWithoutWriting) 
   EXPECT_EQ(blockingWait(j->pendingEntries()).size(), 1u);
   blockingWait(j->acknowledge("s"));
   EXPECT_FALSE(fs::exists(at("s.json")));
+}
+
+// Unsaved scene text through a linked folder would land outside the package.
+TEST_F(DraftJournalTest, AJournalFolderThatIsALinkIsRefusedAndNothingGoesThroughIt) {
+  const QString outside = m_dir.path() + "/outside";
+  ASSERT_TRUE(QDir().mkpath(outside));
+  ASSERT_TRUE(QDir().mkpath(package() + "/recovery"));
+  ASSERT_TRUE(QFile::link(outside, folder()));
+  writeTextFile(outside + "/s.json", R"({"sceneId":"s","content":"theirs"})");
+  writeTextFile(outside + "/old.1.json.tmp", "left");
+  setModificationTime(outside + "/old.1.json.tmp", m_clock.now().addMicroseconds(-120'000'000));
+  auto j = journal();
+
+  const std::pair<const char*, std::function<void()>> operations[] = {
+      {"stage", [&] { blockingWait(j->stage("s", "unsaved scene text")); }},
+      {"acknowledge", [&] { blockingWait(j->acknowledge("s")); }},
+      {"pendingEntries", [&] { blockingWait(j->pendingEntries()); }},
+  };
+  for (const auto& [name, operation] : operations) {
+    SCOPED_TRACE(name);
+    const auto refused = testing::thrownBy<FileSystemException>(operation);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->kind(), FileSystemErrorKind::AccessDenied);
+  }
+  EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+            (QStringList{"old.1.json.tmp", "s.json"}));
+  EXPECT_EQ(readTextFile(outside + "/s.json"), R"({"sceneId":"s","content":"theirs"})");
 }
 
 TEST_F(DraftJournalTest, AcknowledgementRemovesOnlyTheTextItConfirms) {

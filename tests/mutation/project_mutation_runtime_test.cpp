@@ -540,6 +540,39 @@ TEST_F(MutationRuntimeTest, StoredRowsAreRestoredOnlyWhereTheyCanBe) {
   }
 }
 
+// Many damaged rows cost one report and one write per open, not one each.
+TEST_F(MutationRuntimeTest, ManyDamagedRowsAreAbandonedTogetherAndReportedOnce) {
+  close();
+  sqliteShell(path,
+              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+              "INSERT INTO command_history_entries (id, project_id, command_type, label, payload, sequence, status) "
+              "SELECT 'bad-' || i, 'project-1', 'note.set', 'L', CASE i % 2 WHEN 0 THEN '[1]' ELSE '{}' END, i, "
+              "'applied' FROM n;"
+              "INSERT INTO command_history_entries (id, project_id, command_type, label, payload, sequence) VALUES "
+              "('good', 'project-1', 'note.set', 'L', '{\"note\":\"x\",\"from\":\"\",\"to\":\"v\"}', 0);");
+  database = openProjectDatabase(path);
+  int writes = 0;
+  const sql::TableSubscription watched =
+      database->watchTables({QStringLiteral("command_history_entries")}, [&](const auto&) { ++writes; });
+  {
+    testing::PlatformErrorCapture reported;
+    runtime = blockingWait(ProjectMutationRuntime::open(*database, kProject, false, registry));
+    EXPECT_EQ(undoIds(), QStringList{"good"});
+    ASSERT_EQ(reported.texts().size(), 1);
+    EXPECT_TRUE(reported.texts()[0].startsWith(
+        "FormatException: 1500 command history entries cannot be restored; they are left out of the undo history. "
+        "The first, bad-1500 (note.set): "))
+        << reported.texts()[0].toStdString();
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(sqliteShell(path, "SELECT status, count(*) FROM command_history_entries GROUP BY status ORDER BY 1"),
+              "abandoned|1500\napplied|1\n");
+  }
+  testing::PlatformErrorCapture reportedAgain;
+  reopen();
+  EXPECT_EQ(undoIds(), QStringList{"good"});
+  EXPECT_TRUE(reportedAgain.texts().isEmpty());
+}
+
 TEST_F(MutationRuntimeTest, TheRepositoryWritesAndReadsRowsAsStored) {
   CommandHistoryRepository repository(*database);
   const CommandHistoryRecordInput input{"c1", kProject, "note.set", "Set x", Json{{"b", 1}, {"a", "é"}},

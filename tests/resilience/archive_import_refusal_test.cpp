@@ -139,20 +139,36 @@ TEST_F(ImportRefusalTest, ArchivesThatAreNotPortableProjects) {
   EXPECT_FALSE(QDir(path("projects")).exists());
 }
 
-TEST_F(ImportRefusalTest, AnOlderDatabaseIsMigratedAndOnlyItsProjectIdsChange) {
+// Tables this program never declared, named to break out of a quoted
+// identifier or to look like SQLite's own to a careless pattern.
+const QStringList kCraftedTables = {"evil\"; DROP TABLE assets; --", "a]b`c", "new\nline", "Taböl ünïcode",
+                                    "sqliteXnotes", "x'); DELETE FROM assets; --"};
+
+QString quoted(const QString& name) { return '"' + QString(name).replace('"', "\"\"") + '"'; }
+
+TEST_F(ImportRefusalTest, AnOlderDatabaseIsMigratedAndEveryProjectIdColumnIsRewritten) {
   const QString oldDatabase = path("old/project.db");
   testing::writeProjectDatabaseAtVersion(oldDatabase, 61);
   const QString sourceId = m_source->projectId();
+  QString crafted;
+  for (const QString& table : kCraftedTables) {
+    crafted += "CREATE TABLE " + quoted(table) + " (note TEXT, project_id TEXT);" + "INSERT INTO " + quoted(table) +
+               " VALUES ('mine', '" + sourceId + "'), ('theirs', 'someone-else');";
+  }
   testing::sqliteShell(oldDatabase,
                        "INSERT INTO assets (id, project_id, name, type, created_at, updated_at) VALUES "
                        "('a1', '" +
                            sourceId +
                            "', 'Buoy', 'prop', '2025-01-01T00:00:00.000Z', "
                            "'2025-01-01T00:00:00.000Z'), ('a2', 'someone-else', 'Keel', 'prop', "
-                           "'2025-01-01T00:00:00.000Z', '2025-01-01T00:00:00.000Z');"
-                       // A table this program never declared, named to break out of a quoted identifier.
-                       "CREATE TABLE \"x\"\"; DROP TABLE assets; --\" (project_id TEXT);"
-                       "INSERT INTO \"x\"\"; DROP TABLE assets; --\" VALUES ('" + sourceId + "');");
+                           "'2025-01-01T00:00:00.000Z', '2025-01-01T00:00:00.000Z');" +
+                           crafted +
+                           // Puts the old id back as soon as the rewrite changes it.
+                           "CREATE TRIGGER keep_old_id AFTER UPDATE OF project_id ON assets BEGIN "
+                           "UPDATE assets SET project_id = OLD.project_id WHERE rowid = NEW.rowid; END;"
+                           "CREATE TRIGGER refuse_rewrite BEFORE UPDATE ON \"a]b`c\" BEGIN "
+                           "SELECT RAISE(ABORT, 'refused'); END;"
+                           "CREATE VIEW asset_names AS SELECT name FROM assets;");
   std::vector<HandMadeEntry> entries = {testing::payloadOf(*m_source)[0],
                                         {"database/project.db", testing::readTextFile(oldDatabase)}};
   testing::writeHandMadeArchive(path("old.zelkproject"), entries);
@@ -162,8 +178,15 @@ TEST_F(ImportRefusalTest, AnOlderDatabaseIsMigratedAndOnlyItsProjectIdsChange) {
             QString::number(ProjectDatabase::kSchemaVersion));
   EXPECT_EQ(testing::sqliteShell(copy.databaseFile(), "SELECT id || ' ' || project_id FROM assets ORDER BY id;"),
             "a1 " + copy.projectId() + "\na2 someone-else\n");
-  EXPECT_EQ(testing::sqliteShell(copy.databaseFile(), "SELECT project_id FROM \"x\"\"; DROP TABLE assets; --\";"),
-            sourceId + "\n");
+  for (const QString& table : kCraftedTables) {
+    SCOPED_TRACE(table.toStdString());
+    EXPECT_EQ(testing::sqliteShell(copy.databaseFile(),
+                                   "SELECT note || ' ' || project_id FROM " + quoted(table) + " ORDER BY note;"),
+              "mine " + copy.projectId() + "\ntheirs someone-else\n");
+  }
+  EXPECT_EQ(testing::sqliteShell(copy.databaseFile(),
+                                 "SELECT count(*) FROM sqlite_master WHERE type IN ('trigger', 'view');"),
+            "0\n");
 }
 
 TEST_F(ImportRefusalTest, ANewerDatabaseIsRefusedAndTheCopyRemoved) {

@@ -39,7 +39,7 @@ class ResilienceControllerTest : public testing::CentreTest {
 TEST_F(ResilienceControllerTest, AReadOnlySessionRefusesEveryChangeAndTouchesNothing) {
   writeTextFile(at("assets/images/stray.png"), "stray");
   writeTextFile(at("cache/thumb.bin"), "cache");
-  const QString backup = blockingWait(controller().createBackup());
+  const QString backup = blockingWait(controller().createBackup()).folder;
   blockingWait(ProjectTrashService(session->package()).moveToTrash(at("assets/images/stray.png")));
   writeTextFile(at("assets/images/stray-2.png"), "stray");
   const db::ProjectBackup row =
@@ -70,7 +70,7 @@ TEST_F(ResilienceControllerTest, AReadOnlySessionRefusesEveryChangeAndTouchesNot
 
 TEST_F(ResilienceControllerTest, ABackupIsRecordedWithItsSizeAndCountedWhileItsFolderExists) {
   writeTextFile(at("assets/images/a.png"), QByteArray(3000, 'a'));
-  const QString folder = blockingWait(controller().createBackup());
+  const QString folder = blockingWait(controller().createBackup()).folder;
 
   const QString id = QFileInfo(folder).fileName();
   EXPECT_EQ(QFileInfo(folder).absolutePath(), QFileInfo(at("backups")).absoluteFilePath());

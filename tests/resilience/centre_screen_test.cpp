@@ -4,7 +4,10 @@
 #include "features/project_resilience/presentation/project_resilience_view.h"
 #include "resilience/centre_screen_fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 namespace zelk {
 namespace {
@@ -171,6 +174,24 @@ TEST_F(CentreScreen, ABackupMadeHereEnablesItsRestore) {
   EXPECT_TRUE(screen->notice()->startsWith("Backup created: ")) << screen->notice()->toStdString();
   EXPECT_EQ(lines(*screen).value(0), "Available backups: 1");
   EXPECT_TRUE(enabled(*screen, "resilience-action-restore-latest-backup"));
+}
+
+TEST_F(CentreScreen, ABackupLeavesOutALinkLeadingOutOfTheProjectAndSaysSo) {
+  const std::shared_ptr<ProjectSession> session = openNew();
+  QTemporaryDir outside;
+  writeTextFile(outside.filePath("notes.txt"), "elsewhere");
+  ASSERT_TRUE(QFile::link(outside.filePath("notes.txt"), session->package().root() + "/assets/notes.txt"));
+  auto screen = show(ProjectResilienceView::backups);
+  ASSERT_TRUE(settle(*screen));
+
+  button(*screen, "resilience-action-create-backup")->click();
+  ASSERT_TRUE(idle(*screen));
+  const QStringList folders =
+      QDir(session->package().backupDirectory()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  ASSERT_EQ(folders.size(), 1);
+  EXPECT_EQ(screen->notice(), "Backup created: " + session->package().backupDirectory() + "/" + folders[0] +
+                                  " (links leading outside left out: assets/notes.txt)");
+  EXPECT_EQ(lines(*screen).value(0), "Available backups: 1");
 }
 
 TEST_F(CentreScreen, AnotherProjectIsScannedAndTheSameOneIsNot) {

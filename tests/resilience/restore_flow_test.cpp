@@ -1,7 +1,11 @@
 // Restoring a recorded backup: the preview that decides before anything is
 // closed, and the whole flow through the resilience centre, which closes the
 // project, restores it and opens it again.
+#include "core/async/launch.h"
+#include "core/diagnostics/error_hooks.h"
 #include "core/errors.h"
+#include "core/persistence/project_session_lock.h"
+#include "core/persistence/project_session_manager.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/project_metadata.h"
 #include "features/project_resilience/application/project_backup_restore_flow.h"
@@ -13,6 +17,9 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QTimer>
+
+#include <optional>
 
 namespace zelk {
 namespace {
@@ -23,6 +30,32 @@ using testing::waitUntil;
 using testing::writeTextFile;
 
 QCoro::Task<void> nothing() { co_return; }
+
+// What another instance finds when it opens the project: "busy" while a
+// session or a restore holds it.
+QCoro::Task<void> openElsewhere(ProjectPackage package, std::optional<QString>* outcome) {
+  try {
+    const std::shared_ptr<ProjectSession> other = co_await ProjectSessionManager().open(package);
+    *outcome = QStringLiteral("opened");
+    co_await other->close();
+  } catch (const ProjectSessionBusyException&) {
+    *outcome = QStringLiteral("busy");
+  } catch (...) {
+    *outcome = QStringLiteral("failed: ") + errorText(std::current_exception());
+  }
+}
+
+// Closes the project as the centre does; the other instance tries its open
+// on the next turn of the event loop, while the restore is under way.
+QCoro::Task<void> closeAndLetAnotherInstanceTry(std::shared_ptr<ProjectSessionController> sessions,
+                                                ProjectPackage package, std::optional<QString>* outcome) {
+  co_await sessions->closeProject();
+  QTimer::singleShot(0, [package, outcome] { async::launch(openElsewhere(package, outcome)); });
+}
+
+QCoro::Task<void> reopenProject(std::shared_ptr<ProjectSessionController> sessions, QString projectId) {
+  co_await sessions->openProject(projectId);
+}
 
 class RestoreTest : public testing::CentreScreenTest {
  protected:
@@ -39,7 +72,7 @@ class RestoreTest : public testing::CentreScreenTest {
 
 TEST_F(RestoreTest, ThePreviewComparesTheBackupsSchemaWithThisApplications) {
   const std::shared_ptr<ProjectSession> session = openNew();
-  const QString folder = blockingWait(ProjectResilienceController(session).createBackup());
+  const QString folder = blockingWait(ProjectResilienceController(session).createBackup()).folder;
   const QString id = QFileInfo(folder).fileName();
   const QString copy = folder + "/project.db";
 
@@ -64,7 +97,7 @@ TEST_F(RestoreTest, ThePreviewComparesTheBackupsSchemaWithThisApplications) {
 
 TEST_F(RestoreTest, ABackupOfANewerSchemaIsRefusedWhileTheProjectStaysOpen) {
   const std::shared_ptr<ProjectSession> session = openNew();
-  const QString folder = blockingWait(ProjectResilienceController(session).createBackup());
+  const QString folder = blockingWait(ProjectResilienceController(session).createBackup()).folder;
   sqliteShell(folder + "/project.db", "PRAGMA user_version = 63;");
   int closes = 0;
   const auto refused = testing::thrownBy<StateError>([&] {
@@ -133,10 +166,30 @@ TEST_F(RestoreTest, TheCentreRestoresTheNewestBackupAndOpensTheProjectAgain) {
   EXPECT_EQ(lines(*screen).value(0), "Available backups: 1");
 }
 
+TEST_F(RestoreTest, NoOtherInstanceOpensTheProjectWhileItIsRestored) {
+  const std::shared_ptr<ProjectSession> session = openNew();
+  const ProjectPackage package = session->package();
+  setNote(*session, "as backed up");
+  blockingWait(ProjectResilienceController(session).createBackup());
+  setNote(*session, "changed since");
+  const std::shared_ptr<ProjectSessionController> sessions = container->notifier(projectSessionProvider);
+
+  std::optional<QString> elsewhere;
+  blockingWait(ProjectBackupRestoreFlow::restoreBackupAndReopen(
+      newestBackup(*session), [&] { return closeAndLetAnotherInstanceTry(sessions, package, &elsewhere); },
+      [&] { return reopenProject(sessions, package.projectId()); }, session));
+
+  ASSERT_TRUE(waitUntil([&] { return elsewhere.has_value(); }));
+  EXPECT_EQ(elsewhere, QStringLiteral("busy"));
+  const std::shared_ptr<ProjectSession> reopened = current();
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(noteOf(*reopened), "as backed up");
+}
+
 TEST_F(RestoreTest, ADamagedBackupLeavesTheProjectClosedAndUnchanged) {
   const std::shared_ptr<ProjectSession> session = openNew();
   setNote(*session, "as backed up");
-  const QString folder = blockingWait(ProjectResilienceController(session).createBackup());
+  const QString folder = blockingWait(ProjectResilienceController(session).createBackup()).folder;
   setNote(*session, "live");
   sqliteShell(folder + "/project.db", "UPDATE project_metadata SET value = 'tampered' WHERE key = 'note';");
 

@@ -15,6 +15,7 @@
 #include <QFile>
 
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -114,24 +115,63 @@ TEST_F(BackupTest, LinksInsideThePackageAreCopiedAsWhatTheyLeadTo) {
   EXPECT_EQ(metadata["assetFiles"]["again/a.png"], toStd(sha256Hex("image old")));
 }
 
-TEST_F(BackupTest, ALinkOutOfThePackageOrBackIntoItsOwnFolderFailsTheBackup) {
-  const std::vector<std::pair<QString, QString>> links{
-      {"assets/elsewhere.txt", "outside"},  // leads out of the package
-      {"assets/images/up", "assets"},       // would copy itself without end
-  };
-  for (const auto& [link, target] : links) {
-    SCOPED_TRACE(link.toStdString());
-    const QString targetPath = target == "outside" ? m_f.outside("elsewhere.txt") : m_f.at(target);
-    if (target == "outside") writeTextFile(targetPath, "elsewhere");
-    ASSERT_TRUE(QFile::link(targetPath, m_f.at(link)));
+// Out of the package or into another of its areas: never followed, left
+// out and named, and the rest of the backup is whole.
+TEST_F(BackupTest, LinksLeadingOutOfTheirAreaAreLeftOutAndNamed) {
+  writeTextFile(m_f.outside("elsewhere.txt"), "elsewhere");
+  writeTextFile(m_f.outside("shelf/book.txt"), "book");
+  ASSERT_TRUE(QFile::link(m_f.outside("elsewhere.txt"), m_f.at("assets/elsewhere.txt")));
+  ASSERT_TRUE(QFile::link(m_f.outside("shelf"), m_f.at("workspaces/novel/shelf")));
+  ASSERT_TRUE(QFile::link(m_f.at("workspaces"), m_f.at("assets/images/to-workspaces")));
+
+  const ProjectBackupService::CreatedBackup created =
+      blockingWait(m_service.createWithReport(m_f.package(), "manual", "Manual UI backup"));
+  EXPECT_EQ(created.skippedLinks,
+            (QStringList{"assets/elsewhere.txt", "assets/images/to-workspaces", "workspaces/novel/shelf"}));
+  std::map<QString, QByteArray> copies = readTree(created.folder);
+  copies.erase("backup.json");
+  EXPECT_EQ(copies, (std::map<QString, QByteArray>{{"project.json", "manifest old"},
+                                                   {"project.db", "database old"},
+                                                   {"assets/", ""},
+                                                   {"assets/b.txt", "b old"},
+                                                   {"assets/images/", ""},
+                                                   {"assets/images/a.png", "image old"},
+                                                   {"workspaces/", ""},
+                                                   {"workspaces/novel/", ""},
+                                                   {"workspaces/novel/w.json", "workspace old"}}));
+  const Json metadata = parseJson(readTextFile(created.folder + "/backup.json"));
+  EXPECT_EQ(metadata["assetFiles"].size(), 2u);
+  EXPECT_EQ(metadata["workspaceFiles"].size(), 1u);
+  EXPECT_EQ(readTextFile(m_f.outside("elsewhere.txt")), "elsewhere");
+}
+
+TEST_F(BackupTest, ALinkBackIntoItsOwnFolderFailsTheBackup) {
+  ASSERT_TRUE(QFile::link(m_f.at("assets"), m_f.at("assets/images/up")));
+  try {
+    backup(m_service);
+    ADD_FAILURE() << "the backup went through";
+  } catch (const FileSystemException& error) {
+    EXPECT_EQ(error.kind(), FileSystemErrorKind::AccessDenied);
+  }
+  EXPECT_TRUE(backups().isEmpty());
+}
+
+// Through a linked `backups`, the copy of the manifest and the database
+// would land outside the package.
+TEST_F(BackupTest, ABackupsFolderThatIsALinkIsRefusedAndNothingIsWrittenThroughIt) {
+  ASSERT_TRUE(QDir().mkpath(m_f.outside("elsewhere")));
+  ASSERT_TRUE(QFile::link(m_f.outside("elsewhere"), m_f.package().backupDirectory()));
+  const std::pair<const char*, std::optional<QString>> roots[] = {
+      {"default", std::nullopt}, {"named", m_f.package().backupDirectory()}};
+  for (const auto& [name, root] : roots) {
+    SCOPED_TRACE(name);
     try {
-      backup(m_service);
+      blockingWait(m_service.create(m_f.package(), "manual", "Manual UI backup", root));
       ADD_FAILURE() << "the backup went through";
     } catch (const FileSystemException& error) {
       EXPECT_EQ(error.kind(), FileSystemErrorKind::AccessDenied);
     }
-    EXPECT_TRUE(backups().isEmpty());
-    QFile::remove(m_f.at(link));
+    EXPECT_TRUE(QDir(m_f.outside("elsewhere")).isEmpty());
   }
 }
 

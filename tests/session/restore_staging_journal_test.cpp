@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -279,20 +280,76 @@ INSTANTIATE_TEST_SUITE_P(
                   4, kAllOld}),
     [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
 
-TEST_F(RestoreJournalTest, ARollbackWhoseEmergencyBackupIsGoneStopsAndKeepsItsJournal) {
-  testing::FakeClock clock;
-  const QString emergency =
-      ProjectBackupService(clock).createNow(m_f.package(), "pre-restore", ProjectBackupService::kEmergencyNote);
-  stageAll(m_f);
-  writeJournal(m_f, emergency);
-  place(m_f, "manifest");
-  failDatabaseSwap(m_f);
-  recordRollback(m_f);
-  QDir(emergency).removeRecursively();
-  const auto before = m_f.tree();
+// Rewrites a copy of a backup's `backup.json` with other names.
+void relabelBackup(const QString& folder, const QString& id, const QString& projectId) {
+  QByteArray text = readTextFile(folder + "/backup.json");
+  const QString originalId = QFileInfo(folder).fileName();
+  text.replace(("\"id\":\"" + originalId + "\"").toUtf8(), ("\"id\":\"" + id + "\"").toUtf8());
+  text.replace("\"projectId\":\"p1\"", ("\"projectId\":\"" + projectId + "\"").toUtf8());
+  writeTextFile(folder + "/backup.json", text);
+}
 
-  EXPECT_THROW(blockingWait(RestoreCrashRecovery::recover(m_f.package())), BackupIntegrityException);
-  EXPECT_EQ(m_f.tree(), before) << "nothing is rolled back from a backup that is not there";
+struct ForeignEmergency {
+  const char* name;
+  // Gives the folder the journal names as its emergency backup, made from
+  // the real one (which is removed unless the case keeps it).
+  std::function<QString(const PackageFixture&, const QString& emergency)> make;
+};
+
+TEST_F(RestoreJournalTest, ARollbackFromAnythingButThisProjectsOwnBackupStopsAndKeepsItsJournal) {
+  const QString otherId = "0b9c3f0e-5d6a-4c1b-9f1e-2a7d8c4b5e60";
+  const ForeignEmergency cases[] = {
+      {"gone", [](auto&, const QString& e) { QDir(e).removeRecursively(); return e; }},
+      {"a folder of the assets holding backup files",
+       [](const PackageFixture& f, const QString& e) {
+         copyOver(e, f.at("assets/notes"));
+         fs::removeRecursive(e);
+         return f.at("assets/notes");
+       }},
+      {"another project's backup",
+       [otherId](const PackageFixture& f, const QString& e) {
+         const QString folder = f.at("backups/" + otherId);
+         copyOver(e, folder);
+         relabelBackup(folder, otherId, "p2");
+         fs::removeRecursive(e);
+         return folder;
+       }},
+      {"a backup whose record names another backup",
+       [otherId](const PackageFixture& f, const QString& e) {
+         const QString folder = f.at("backups/" + otherId);
+         copyOver(e, folder);
+         fs::removeRecursive(e);
+         return folder;
+       }},
+      {"a backup in a folder below the backups",
+       [](const PackageFixture& f, const QString& e) {
+         const QString folder = f.at("backups/kept/" + QFileInfo(e).fileName());
+         QDir().mkpath(f.at("backups/kept"));
+         copyOver(e, folder);
+         fs::removeRecursive(e);
+         return folder;
+       }},
+      {"the backups folder itself", [](const PackageFixture& f, const QString&) { return f.at("backups"); }},
+  };
+  for (const ForeignEmergency& c : cases) {
+    SCOPED_TRACE(c.name);
+    PackageFixture f;
+    for (const QString& area : kRestoreAreas) fillArea(f, area, "old");
+    QDir().mkpath(f.package().recoveryDirectory());
+    testing::FakeClock clock;
+    const QString emergency =
+        ProjectBackupService(clock).createNow(f.package(), "pre-restore", ProjectBackupService::kEmergencyNote);
+    stageAll(f);
+    const QString named = c.make(f, emergency);
+    writeJournal(f, named);
+    place(f, "manifest");
+    failDatabaseSwap(f);
+    recordRollback(f);
+    const auto before = f.tree();
+
+    EXPECT_THROW(blockingWait(RestoreCrashRecovery::recover(f.package())), BackupIntegrityException);
+    EXPECT_EQ(f.tree(), before) << "nothing is rolled back from a folder that is not this project's backup";
+  }
 }
 
 struct UnusableJournal {

@@ -38,7 +38,7 @@ struct FileCopy {
 // the real folders being walked, so a link back into one of them is caught
 // instead of copied without end.
 void plan(const QString& treeRoot, const QString& source, const QString& destination, const QString& relative,
-          std::vector<QString>& open, std::vector<FileCopy>& files) {
+          std::vector<QString>& open, std::vector<FileCopy>& files, QStringList& skippedLinks) {
   const QByteArray native = QFile::encodeName(source);
   struct stat info {};
   if (::lstat(native.constData(), &info) != 0) {
@@ -46,8 +46,11 @@ void plan(const QString& treeRoot, const QString& source, const QString& destina
   }
   if (S_ISLNK(info.st_mode)) {
     const QString real = paths::canonicalize(source);
+    // What lies outside is not the project's to copy; leaving it out keeps
+    // the rest of the backup possible.
     if (!paths::isWithin(treeRoot, real) && real != treeRoot) {
-      refuseLink(source, QStringLiteral("Symbolic link leads out of the copied tree"));
+      skippedLinks.push_back(relative);
+      return;
     }
     if (::stat(native.constData(), &info) != 0) {
       throw FileSystemException::fromErrno(errno, QStringLiteral("Cannot follow link"), source);
@@ -69,7 +72,8 @@ void plan(const QString& treeRoot, const QString& source, const QString& destina
   open.push_back(real);
   const QString prefix = relative.isEmpty() ? QString() : relative + QLatin1Char('/');
   for (const DirectEntry& entry : listDirectEntries(source)) {
-    plan(treeRoot, entry.path, destination + QLatin1Char('/') + entry.name, prefix + entry.name, open, files);
+    plan(treeRoot, entry.path, destination + QLatin1Char('/') + entry.name, prefix + entry.name, open, files,
+         skippedLinks);
   }
   open.pop_back();
 }
@@ -118,14 +122,16 @@ void copyAll(std::vector<FileCopy>& files) {
 
 }  // namespace
 
-FileDigestMap copyTreeHashed(const QString& source, const QString& destination) {
+FileDigestMap copyTreeHashed(const QString& source, const QString& destination, QStringList* skippedLinks) {
   FileDigestMap digests;
   struct stat info {};
   if (::stat(QFile::encodeName(source).constData(), &info) != 0 || !S_ISDIR(info.st_mode)) return digests;
   std::vector<QString> open;
   std::vector<FileCopy> files;
   const QString root = paths::canonicalize(source);
-  plan(root, source, destination, QString(), open, files);
+  QStringList skipped;
+  plan(root, source, destination, QString(), open, files, skipped);
+  if (skippedLinks != nullptr) *skippedLinks = std::move(skipped);
   copyAll(files);
   for (FileCopy& file : files) digests.emplace(std::move(file.relative), std::move(file.digest));
   return digests;

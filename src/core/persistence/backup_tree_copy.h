@@ -5,17 +5,21 @@
 // (flushFileSystemOf) before anything declares it complete.
 #include "core/persistence/content_fingerprints.h"
 
+#include <QStringList>
+
 namespace zelk {
 
 // Copies one regular file (a link is followed) and returns the digest of
 // the bytes copied.
 QString copyFileHashed(const QString& source, const QString& destination);
 
-// Copies a folder tree with the rules of fs::copyRecursive: links that lead
-// inside the tree are followed, one that leads out of it, or back into a
-// folder it lies in, stops the copy with AccessDenied. Returns the digest of
-// every copied file keyed as directoryFingerprints keys the copy. A missing
-// source copies nothing.
-FileDigestMap copyTreeHashed(const QString& source, const QString& destination);
+// Copies a folder tree: links that lead inside the tree are followed; one
+// that leads out of it is never followed and is left out (its path relative
+// to the tree goes to `skippedLinks`, in walk order); one that leads back
+// into a folder it lies in stops the copy with AccessDenied. Returns the
+// digest of every copied file keyed as directoryFingerprints keys the copy.
+// A missing source copies nothing.
+FileDigestMap copyTreeHashed(const QString& source, const QString& destination,
+                             QStringList* skippedLinks = nullptr);
 
 }  // namespace zelk

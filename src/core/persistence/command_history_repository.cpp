@@ -81,6 +81,18 @@ QCoro::Task<void> CommandHistoryRepository::mark(QString commandId, CommandHisto
   co_return;
 }
 
+QCoro::Task<void> CommandHistoryRepository::abandon(std::vector<QString> commandIds) {
+  if (commandIds.empty()) co_return;
+  // One bound JSON array instead of a parameter per id: a damaged history
+  // may hold more rows than a statement takes parameters.
+  Json ids = Json::array();
+  for (const QString& id : commandIds) ids.push_back(toStd(id));
+  m_database->update(CommandHistoryEntriesCompanion{.status = toText(CommandHistoryStatus::abandoned)},
+                     sql::Expr::raw(QStringLiteral("\"id\" IN (SELECT value FROM json_each(?))"),
+                                    {toQString(toCompactJson(ids))}));
+  co_return;
+}
+
 QCoro::Task<void> CommandHistoryRepository::abandonUndone(QString projectId) {
   m_database->update(CommandHistoryEntriesCompanion{.status = toText(CommandHistoryStatus::abandoned)},
                      CommandHistoryEntriesTable::projectId.equals(projectId) &&

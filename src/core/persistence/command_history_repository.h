@@ -44,6 +44,8 @@ class CommandHistoryRepository {
   // Sets the status of the row with this id by name; creates no row when
   // none matches.
   QCoro::Task<void> mark(QString commandId, CommandHistoryStatus status);
+  // Marks the rows with these ids abandoned, all in one statement.
+  QCoro::Task<void> abandon(std::vector<QString> commandIds);
   // Marks every undone row of the project abandoned.
   QCoro::Task<void> abandonUndone(QString projectId);
 

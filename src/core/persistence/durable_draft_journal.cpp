@@ -72,6 +72,16 @@ std::optional<QString> formerEntryPathOf(const QString& folder, const QString& s
   return paths::join(folder, *name);
 }
 
+// Through a journal folder that is a link, unsaved scene text would be
+// written, read and deleted wherever it leads, out of the package included.
+void refuseLinkedFolder(const QString& folder) {
+  struct stat info {};
+  if (::lstat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    throw FileSystemException(FileSystemErrorKind::AccessDenied, QStringLiteral("Draft journal folder is a link"),
+                              folder, QString());
+  }
+}
+
 struct StoredEntry {
   QString sceneId;
   QString content;
@@ -184,6 +194,7 @@ QCoro::Task<void> publishInOrder(StatePtr state, QString sceneId, QString tempor
 }
 
 QCoro::Task<void> stageUntracked(StatePtr state, QString sceneId, QString content) {
+  refuseLinkedFolder(state->folder);
   fs::createDirectories(state->folder);
   const std::uint64_t sequence = ++state->sequence;
   const QString baseName = entryBaseNameOf(sceneId);
@@ -230,6 +241,7 @@ bool entryHolds(const QString& entry, const QString& content) {
 }
 
 QCoro::Task<void> acknowledgeEntry(StatePtr state, QString sceneId, std::optional<QString> content) {
+  refuseLinkedFolder(state->folder);
   const QString entry = entryPathOf(state->folder, sceneId);
   bool acknowledged = false;
   if (fs::exists(entry) && (!content || entryHolds(entry, *content))) {
@@ -267,6 +279,7 @@ PendingDraftEntry readEntry(const DirectEntry& item) {
 }
 
 QCoro::Task<std::vector<PendingDraftEntry>> listPending(StatePtr state) {
+  refuseLinkedFolder(state->folder);
   if (!fs::isDirectory(state->folder)) co_return std::vector<PendingDraftEntry>{};
   if (!state->swept) {
     // Set first: a sweep whose listing failed is not tried again.

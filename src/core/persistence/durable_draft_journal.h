@@ -12,7 +12,8 @@
 // an entry such an id left under its bare safe id by an older version is
 // still listed, superseded by its next stage and removed by acknowledging
 // it. Several journal objects may work over one folder; they do not
-// coordinate.
+// coordinate. A journal folder that is a link is refused by every operation
+// (AccessDenied) before anything is read or written through it.
 #include "core/persistence/pending_draft_entry.h"
 
 #include <QString>

@@ -15,6 +15,7 @@
 #include "core/time/clock.h"
 #include "database/project/migrations/project_migration.h"
 
+#include <QDir>
 #include <QFile>
 #include <QUuid>
 
@@ -116,6 +117,31 @@ void purgeStaging(const RestoreStagingJournal& journal) {
   }
 }
 
+// A folder of the package on the way to the backup that is a link (such as
+// `backups` itself) would put the copies, the manifest and the database
+// included, outside the package. Taken only as plain folders, as the cache
+// and the trash are.
+void refuseLinkedFolders(const ProjectPackage& package, const QString& destinationRoot) {
+  const QString packageRoot = QDir::cleanPath(package.root());
+  const QString target = QDir::cleanPath(destinationRoot);
+  if (!target.startsWith(packageRoot + QLatin1Char('/'))) return;
+  QString path = packageRoot;
+  for (const QString& segment : target.mid(packageRoot.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    path += QLatin1Char('/') + segment;
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
+      throw FileSystemException(FileSystemErrorKind::AccessDenied, QStringLiteral("Backup folder is a link"), path,
+                                QString());
+    }
+  }
+}
+
+QStringList prefixed(const QString& area, const QStringList& relativePaths) {
+  QStringList paths;
+  for (const QString& relative : relativePaths) paths.push_back(area + QLatin1Char('/') + relative);
+  return paths;
+}
+
 bool isBackupId(const QString& name) {
   return name.size() == 36 && !QUuid::fromString(name).isNull();
 }
@@ -136,9 +162,18 @@ ProjectBackupService::ProjectBackupService(const Clock& clock, Placement placeme
 
 QString ProjectBackupService::createNow(const ProjectPackage& package, const QString& type, const QString& note,
                                         const std::optional<QString>& destinationRoot) const {
+  return createWithReportNow(package, type, note, destinationRoot).folder;
+}
+
+ProjectBackupService::CreatedBackup ProjectBackupService::createWithReportNow(
+    const ProjectPackage& package, const QString& type, const QString& note,
+    const std::optional<QString>& destinationRoot) const {
   const QString id = uuidV4();
   const QString root = destinationRoot.value_or(package.backupDirectory());
   const QString folder = in(root, id);
+  refuseLinkedFolders(package, root);
+  QStringList skippedAssets;
+  QStringList skippedWorkspaces;
   try {
     fs::createDirectories(folder);
     // Hashed as they are copied, and flushed once as a whole: a flush per
@@ -146,9 +181,10 @@ QString ProjectBackupService::createNow(const ProjectPackage& package, const QSt
     Json files = Json::object();
     files[toStd(kManifestCopy)] = toStd(copyFileHashed(package.manifestFile(), in(folder, kManifestCopy)));
     files[toStd(kDatabaseCopy)] = toStd(copyFileHashed(package.databaseFile(), in(folder, kDatabaseCopy)));
-    const FileDigestMap assetFiles = copyTreeHashed(package.assetsDirectory(), in(folder, QStringLiteral("assets")));
+    const FileDigestMap assetFiles =
+        copyTreeHashed(package.assetsDirectory(), in(folder, QStringLiteral("assets")), &skippedAssets);
     const FileDigestMap workspaceFiles =
-        copyTreeHashed(workspacesDirectoryOf(package), in(folder, QStringLiteral("workspaces")));
+        copyTreeHashed(workspacesDirectoryOf(package), in(folder, QStringLiteral("workspaces")), &skippedWorkspaces);
     // The copies reach the disk before `backup.json` declares them complete.
     flushFileSystemOf(folder);
 
@@ -174,7 +210,10 @@ QString ProjectBackupService::createNow(const ProjectPackage& package, const QSt
     removeQuietly(folder);
     throw;
   }
-  return folder;
+  QStringList skippedLinks = prefixed(QStringLiteral("assets"), skippedAssets) +
+                             prefixed(QStringLiteral("workspaces"), skippedWorkspaces);
+  skippedLinks.sort();
+  return {folder, std::move(skippedLinks)};
 }
 
 void ProjectBackupService::restoreNow(const QString& backupFolder, const ProjectPackage& package) const {
@@ -354,6 +393,14 @@ RollbackFailures ProjectBackupService::rollbackPayloadAreas(const std::function<
 QCoro::Task<QString> ProjectBackupService::create(ProjectPackage package, QString type, QString note,
                                                   std::optional<QString> destinationRoot) const {
   auto work = [this, package, type, note, destinationRoot] { return createNow(package, type, note, destinationRoot); };
+  co_return co_await async::runOnWorker(std::move(work));
+}
+
+QCoro::Task<ProjectBackupService::CreatedBackup> ProjectBackupService::createWithReport(
+    ProjectPackage package, QString type, QString note, std::optional<QString> destinationRoot) const {
+  auto work = [this, package, type, note, destinationRoot] {
+    return createWithReportNow(package, type, note, destinationRoot);
+  };
   co_return co_await async::runOnWorker(std::move(work));
 }
 

@@ -9,6 +9,7 @@
 #include "core/project_package/project_package.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -29,6 +30,13 @@ class ProjectBackupService {
   // swap fail. Runs on the worker.
   using Placement = std::function<void(const QString& live, const QString& staged)>;
 
+  struct CreatedBackup {
+    QString folder;
+    // Package-relative paths of the links left out because they lead out of
+    // their area, sorted.
+    QStringList skippedLinks;
+  };
+
   ProjectBackupService();
   // Without a space reader the platform's is used.
   explicit ProjectBackupService(const Clock& clock, Placement placement = {},
@@ -36,10 +44,16 @@ class ProjectBackupService {
 
   // Copies the payload into `<destination root>/<new uuid>/` (default root:
   // the package's `backups` folder), flushes it, writes `backup.json` last
-  // and in one piece, and returns that folder. A failure removes the folder;
-  // one a crash cut short has no `backup.json`.
+  // and in one piece, and returns that folder. A link in `assets` or
+  // `workspaces` that leads out of its area is never followed and is left
+  // out. A folder of the package on the way to the destination that is a
+  // link fails with AccessDenied before anything is written. A failure
+  // removes the folder; one a crash cut short has no `backup.json`.
   QCoro::Task<QString> create(ProjectPackage package, QString type, QString note,
                               std::optional<QString> destinationRoot = std::nullopt) const;
+  // The same, naming the links left out.
+  QCoro::Task<CreatedBackup> createWithReport(ProjectPackage package, QString type, QString note,
+                                              std::optional<QString> destinationRoot = std::nullopt) const;
   // Throws BackupIntegrityException (project untouched), a NoSpace
   // FileSystemException when the volume cannot take the emergency backup and
   // the staged copies (project untouched), the swap's error (project put
@@ -63,6 +77,8 @@ class ProjectBackupService {
   // Synchronous forms, for code already on a worker.
   QString createNow(const ProjectPackage& package, const QString& type, const QString& note,
                     const std::optional<QString>& destinationRoot = std::nullopt) const;
+  CreatedBackup createWithReportNow(const ProjectPackage& package, const QString& type, const QString& note,
+                                    const std::optional<QString>& destinationRoot = std::nullopt) const;
   void restoreNow(const QString& backupFolder, const ProjectPackage& package) const;
   void restoreWithRollbackNow(const QString& backupFolder, const QString& emergencyFolder,
                               const ProjectPackage& package) const;

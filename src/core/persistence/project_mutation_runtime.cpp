@@ -47,6 +47,9 @@ struct StoredStacks {
   std::vector<std::shared_ptr<AppCommand>> applied;  // oldest first
   std::vector<std::shared_ptr<AppCommand>> undone;   // bottom of the redo stack first
   std::vector<QString> unreadable;
+  // The first (newest) of them, "<id> (<type>)", and why it was rejected.
+  QString firstRow;
+  QString firstError;
 };
 
 // Reads the history from its newest row back, only as far as the stacks
@@ -55,8 +58,7 @@ struct StoredStacks {
 // Rows of types nobody registered are never read; an undone row below an
 // applied one was overtaken by a later command and is never redoable.
 // Undo history is secondary data: a row whose factory rejects it, or whose
-// payloads are no JSON objects, is left out and reported, and the project
-// still opens.
+// payloads are no JSON objects, is left out, and the project still opens.
 StoredStacks readStoredStacks(CommandHistoryRepository& repository, const QString& projectId,
                               const CommandTypeRegistry& registry, int undoLimit) {
   StoredStacks stacks;
@@ -69,11 +71,11 @@ StoredStacks readStoredStacks(CommandHistoryRepository& repository, const QStrin
     try {
       command = registry.tryCreate(CommandHistoryRepository::map(row));
     } catch (...) {
+      if (stacks.unreadable.empty()) {
+        stacks.firstRow = row.id() + QStringLiteral(" (") + row.commandType() + QLatin1Char(')');
+        stacks.firstError = errorText(std::current_exception());
+      }
       stacks.unreadable.push_back(row.id());
-      reportPlatformError(std::make_exception_ptr(
-          FormatException(QStringLiteral("Command history entry %1 (%2) cannot be restored; it is left out of the "
-                                         "undo history: %3")
-                              .arg(row.id(), row.commandType(), errorText(std::current_exception())))));
       return true;
     }
     if (!command) return true;
@@ -82,6 +84,20 @@ StoredStacks readStoredStacks(CommandHistoryRepository& repository, const QStrin
   });
   std::reverse(stacks.applied.begin(), stacks.applied.end());
   return stacks;
+}
+
+// One report per open, however many rows were damaged: a report per row
+// wrote a crash file each.
+void reportUnreadable(const StoredStacks& stacks) {
+  if (stacks.unreadable.empty()) return;
+  const QString text =
+      stacks.unreadable.size() == 1
+          ? QStringLiteral("Command history entry %1 cannot be restored; it is left out of the undo history: %2")
+                .arg(stacks.firstRow, stacks.firstError)
+          : QStringLiteral("%1 command history entries cannot be restored; they are left out of the undo history. "
+                           "The first, %2: %3")
+                .arg(QString::number(stacks.unreadable.size()), stacks.firstRow, stacks.firstError);
+  reportPlatformError(std::make_exception_ptr(FormatException(text)));
 }
 
 }  // namespace
@@ -260,10 +276,9 @@ QCoro::Task<std::unique_ptr<ProjectMutationRuntime>> ProjectMutationRuntime::ope
       core->history, std::make_shared<StateRestoringCoordinator<Core>>(core->transactions, weak), std::move(steps));
 
   StoredStacks stacks = readStoredStacks(core->repository, projectId, registry, core->history->limit());
+  reportUnreadable(stacks);
   // Not undoable, now or later.
-  if (!readOnly) {
-    for (const QString& id : stacks.unreadable) co_await core->repository.mark(id, CommandHistoryStatus::abandoned);
-  }
+  if (!readOnly) co_await core->repository.abandon(stacks.unreadable);
   core->history->restoreApplied(std::move(stacks.applied));
   core->history->restoreUndone(std::move(stacks.undone));
 

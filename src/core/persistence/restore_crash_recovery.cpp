@@ -1,12 +1,20 @@
 #include "core/persistence/restore_crash_recovery.h"
 
 #include "core/async/worker.h"
+#include "core/errors.h"
+#include "core/json/json.h"
 #include "core/persistence/backup_exceptions.h"
 #include "core/persistence/disk_flush.h"
+#include "core/persistence/project_backup_service.h"
 #include "core/persistence/restore_areas.h"
 #include "core/persistence/restore_staging_journal.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
+
+#include <QFile>
+
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 namespace zelk {
 
@@ -48,11 +56,42 @@ int removeLeftovers(const ProjectPackage& package) {
   return actions;
 }
 
-bool isCompleteBackup(const QString& folder) {
-  for (const char* name : {"backup.json", "project.json", "project.db"}) {
-    if (!fs::exists(folder + QLatin1Char('/') + QLatin1String(name))) return false;
+bool isRealDirectory(const QString& path) {
+  struct stat info {};
+  return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool isRegularFile(const QString& path) {
+  struct stat info {};
+  return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool namesText(const Json& object, const char* key, const QString& value) {
+  const auto found = object.find(key);
+  return found != object.end() && found->is_string() && toQString(found->get<std::string>()) == value;
+}
+
+// A rollback makes every area equal to the emergency backup, so the journal
+// may name only a whole backup this project made: a folder right inside its
+// own `backups` folder (neither a link), whose `backup.json` names that
+// folder and this project, with the manifest and database copies beside it.
+// Any other folder of the package would replace the project with whatever
+// it holds.
+bool isOwnCompleteBackup(const ProjectPackage& package, const QString& folder) {
+  const QString backups = package.backupDirectory();
+  if (!isRealDirectory(backups) || paths::dirName(folder) != paths::canonicalize(backups)) return false;
+  if (!isRealDirectory(folder)) return false;
+  for (const char* name : {"project.json", "project.db"}) {
+    if (!isRegularFile(folder + QLatin1Char('/') + QLatin1String(name))) return false;
   }
-  return true;
+  Json metadata;
+  try {
+    metadata = parseJson(fs::readFile(folder + QLatin1Char('/') + ProjectBackupService::kMetadataFile));
+  } catch (const ZelkException&) {
+    return false;
+  }
+  return metadata.is_object() && namesText(metadata, "id", paths::baseName(folder)) &&
+         namesText(metadata, "projectId", package.projectId());
 }
 
 // Undoes a restore that was being rolled back, or could not be finished:
@@ -62,7 +101,7 @@ int rollBack(const RestoreStagingJournal& journal) {
   const ProjectPackage& package = journal.package();
   const std::optional<QString> emergency = journal.emergencyBackup();
   // Rolling back from a backup that is gone would empty the project.
-  if (emergency && !isCompleteBackup(*emergency)) {
+  if (emergency && !isOwnCompleteBackup(package, *emergency)) {
     throw BackupIntegrityException(QStringLiteral("Backup is incomplete"));
   }
   for (const QString& area : journal.journaledAreas()) restoreDisplacedOriginal(restoreLiveEntityFor(package, area));

@@ -18,7 +18,8 @@ class RestoreCrashRecovery {
   // journal file and the staging leftovers. Returns the number of actions
   // taken. A failed rename, copy or deletion is raised and the journal
   // stays for the next try; so does a rollback whose emergency backup is
-  // incomplete (BackupIntegrityException).
+  // not a complete backup of this project in its `backups` folder
+  // (BackupIntegrityException).
   static QCoro::Task<int> recover(ProjectPackage package);
   // The same, synchronously, for code already running on a worker.
   static int recoverNow(const ProjectPackage& package);

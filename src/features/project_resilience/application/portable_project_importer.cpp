@@ -9,10 +9,8 @@
 #include "core/project_package/project_manifest.h"
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"
-#include "database/project/tables/table_registry.h"
 #include "database/sql/expr.h"
 #include "database/sql/result_row.h"
-#include "database/sql/table_spec.h"
 #include "features/project_resilience/data/archive_integrity.h"
 #include "features/project_resilience/data/portable_archive.h"
 #include "features/project_resilience/domain/archive_secret_policy.h"
@@ -198,15 +196,24 @@ QCoro::Task<void> PortableProjectImporter::rewriteDatabaseProjectId(ProjectPacka
   std::exception_ptr failure;
   try {
     database->transaction([&] {
-      const std::vector<sql::ResultRow> tables =
-          database->query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
-                                         "'sqlite_%'"));
+      // The schema declares no trigger and no view; an archive's own could
+      // undo the rewrite (a trigger putting the old id back) or run
+      // anything on the way.
+      for (const sql::ResultRow& row : database->query(QStringLiteral(
+               "SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'view') ORDER BY type = 'view'"))) {
+        const QString kind = row.at(0).text() == QStringLiteral("view") ? QStringLiteral("VIEW")
+                                                                         : QStringLiteral("TRIGGER");
+        database->execute(QStringLiteral("DROP ") + kind + QStringLiteral(" IF EXISTS ") +
+                          sql::quoteIdentifier(row.at(1).text()));
+      }
+      // Every table with a `project_id`, declared here or not: a copy must
+      // not keep the source's id anywhere. The underscore is escaped, as a
+      // LIKE pattern would take it for any character.
+      const std::vector<sql::ResultRow> tables = database->query(
+          QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE "
+                         "'\\'"));
       for (const sql::ResultRow& row : tables) {
         const QString table = row.at(0).text();
-        // Only tables this program declares, and only their declared
-        // `project_id`: the file came from outside.
-        const sql::TableSpec* spec = db::findRegisteredTable(table.toStdString());
-        if (spec == nullptr || spec->columnIndex("project_id") < 0) continue;
         bool hasColumn = false;
         for (const sql::ResultRow& column :
              database->query(QStringLiteral("PRAGMA table_info(") + sql::quoteIdentifier(table) + QLatin1Char(')'))) {

@@ -32,8 +32,9 @@ class PortableProjectImporter {
   // than this application fails with SchemaVersionTooNewException.
   QCoro::Task<ProjectPackage> importArchive(QString archiveFile, QString projectsFolder) const;
 
-  // Sets `project_id` from `oldId` to `newId` in every table that has that
-  // column, all in one transaction; opening migrates an older database.
+  // Drops every trigger and view of the database, then sets `project_id`
+  // from `oldId` to `newId` in every table that has that column, all in one
+  // transaction; opening migrates an older database.
   static QCoro::Task<void> rewriteDatabaseProjectId(ProjectPackage package, QString oldId, QString newId);
 
   const PortableImportLimits& limits() const { return m_limits; }

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/persistence/project_session.h"
+#include "core/persistence/project_session_lock.h"
 #include "core/platform/paths.h"
 #include "database/project/project_database.h"
 #include "features/project_resilience/application/project_backup_restore_preview.h"
@@ -27,7 +28,23 @@ QCoro::Task<void> ProjectBackupRestoreFlow::restoreBackupAndReopen(db::ProjectBa
                          .arg(current));
   }
   co_await closeProject();
-  co_await ProjectResilienceController(session).restoreBackup(std::move(backup));
+  // The close released the session lock. Taken again before anything of
+  // the package changes, so that no other instance opens the project, and
+  // finishes the restore itself, while it is being replaced.
+  ProjectSessionLock lock(session->package());
+  co_await lock.acquire();
+  std::exception_ptr failure;
+  try {
+    co_await ProjectResilienceController(session).restoreBackup(std::move(backup));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  try {
+    co_await lock.release();
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (failure) std::rethrow_exception(failure);
   co_await reopenProject();
 }
 

@@ -2,8 +2,11 @@
 // Restores a recorded backup over the open project: the preview first (a
 // backup this version cannot read is refused while the project stays open),
 // then the project is closed, the backup restored and the project opened
-// again. A failure of the restore leaves the project closed; the restore's
-// own rollback keeps the package whole.
+// again. From the close until the restore ends the flow holds the project's
+// session lock, so no other instance opens it meanwhile (one that got in
+// first makes the restore fail as busy, with nothing changed). A failure of
+// the restore leaves the project closed; the restore's own rollback keeps
+// the package whole.
 #include "database/project/tables/project_resilience.h"
 
 #include <QString>

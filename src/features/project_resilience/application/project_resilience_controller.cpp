@@ -175,11 +175,12 @@ QCoro::Task<int> ProjectResilienceController::reconcileInterruptedPrunes() {
   co_return handled;
 }
 
-QCoro::Task<QString> ProjectResilienceController::createBackup() {
+QCoro::Task<ProjectBackupService::CreatedBackup> ProjectResilienceController::createBackup() {
   requireWritable();
   m_database.checkpointWal(ProjectDatabase::Checkpoint::Full);
-  const QString folder = co_await ProjectBackupService().create(
+  ProjectBackupService::CreatedBackup created = co_await ProjectBackupService().createWithReport(
       m_package, BackupRetentionPolicy::kManualType, kManualBackupNote, m_package.backupDirectory());
+  const QString folder = created.folder;
 
   const Json metadata = parseJson(fs::readFile(paths::join(folder, ProjectBackupService::kMetadataFile)));
   if (!metadata.is_object()) throw FormatException(QStringLiteral("Backup metadata is not an object"));
@@ -199,7 +200,7 @@ QCoro::Task<QString> ProjectResilienceController::createBackup() {
   row.note = kManualBackupNote;
   m_database.resilienceRepository().addBackup(row);
   co_await enforceBackupRetention();
-  co_return folder;
+  co_return created;
 }
 
 QCoro::Task<void> ProjectResilienceController::restoreBackup(db::ProjectBackup backup) {

@@ -9,6 +9,7 @@
 // and "manual" backups are removed, folder and row. Every removal is
 // bracketed by a marker `backups/.prune-<backup id>.json`, so that one cut
 // short by a crash is finished at the start of the next retention pass.
+#include "core/persistence/project_backup_service.h"
 #include "core/persistence/project_open_mode.h"
 #include "core/project_package/project_package.h"
 #include "database/project/tables/project_resilience.h"
@@ -46,9 +47,10 @@ class ProjectResilienceController {
   // Reads only. A stored path that leaves the package counts as missing and
   // a backup row whose path leaves it as unavailable; neither fails the scan.
   QCoro::Task<ProjectResilienceSnapshot> scan();
-  // The folder of the new backup, recorded as a "manual" row; a retention
-  // pass follows. A failure after the copy leaves the folder without a row.
-  QCoro::Task<QString> createBackup();
+  // The folder of the new backup, recorded as a "manual" row, and the links
+  // left out of it; a retention pass follows. A failure after the copy
+  // leaves the folder without a row.
+  QCoro::Task<ProjectBackupService::CreatedBackup> createBackup();
   // Restores the row's folder over the live package; the project must be
   // closed (the restore flow does that).
   QCoro::Task<void> restoreBackup(db::ProjectBackup backup);

@@ -31,8 +31,13 @@ QCoro::Task<QString> moveOrphans(std::shared_ptr<ProjectSession> session) {
 }
 
 QCoro::Task<QString> createBackup(std::shared_ptr<ProjectSession> session) {
-  const QString folder = co_await ProjectResilienceController(session).createBackup();
-  co_return QStringLiteral("Backup created: ") + folder;
+  const ProjectBackupService::CreatedBackup created = co_await ProjectResilienceController(session).createBackup();
+  QString notice = QStringLiteral("Backup created: ") + created.folder;
+  if (!created.skippedLinks.isEmpty()) {
+    notice += QStringLiteral(" (links leading outside left out: ") + created.skippedLinks.join(QStringLiteral(", ")) +
+              QLatin1Char(')');
+  }
+  co_return notice;
 }
 
 QCoro::Task<QString> exportPackage(std::shared_ptr<ProjectSession> session) {
