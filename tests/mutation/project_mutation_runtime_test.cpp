@@ -541,35 +541,50 @@ TEST_F(MutationRuntimeTest, StoredRowsAreRestoredOnlyWhereTheyCanBe) {
 }
 
 // Many damaged rows cost one report and one write per open, not one each.
-TEST_F(MutationRuntimeTest, ManyDamagedRowsAreAbandonedTogetherAndReportedOnce) {
+TEST_F(MutationRuntimeTest, DamagedRowsAreAbandonedInBatchesAndReportedOncePerOpen) {
+  // 450 damaged rows between a newer and an older readable one.
   close();
   sqliteShell(path,
-              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+              "INSERT INTO command_history_entries (id, project_id, command_type, label, payload, sequence) VALUES "
+              "('old', 'project-1', 'note.set', 'L', '{\"note\":\"x\",\"from\":\"\",\"to\":\"u\"}', 0);"
+              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 450) "
               "INSERT INTO command_history_entries (id, project_id, command_type, label, payload, sequence, status) "
               "SELECT 'bad-' || i, 'project-1', 'note.set', 'L', CASE i % 2 WHEN 0 THEN '[1]' ELSE '{}' END, i, "
               "'applied' FROM n;"
               "INSERT INTO command_history_entries (id, project_id, command_type, label, payload, sequence) VALUES "
-              "('good', 'project-1', 'note.set', 'L', '{\"note\":\"x\",\"from\":\"\",\"to\":\"v\"}', 0);");
+              "('new', 'project-1', 'note.set', 'L', '{\"note\":\"x\",\"from\":\"u\",\"to\":\"v\"}', 451);");
   database = openProjectDatabase(path);
   int writes = 0;
   const sql::TableSubscription watched =
       database->watchTables({QStringLiteral("command_history_entries")}, [&](const auto&) { ++writes; });
+  const int batch = ProjectMutationRuntime::kUnreadableRowsPerOpen;
+  const auto statusCounts = [&] {
+    return sqliteShell(path, "SELECT status, count(*) FROM command_history_entries GROUP BY status ORDER BY 1");
+  };
   {
     testing::PlatformErrorCapture reported;
     runtime = blockingWait(ProjectMutationRuntime::open(*database, kProject, false, registry));
-    EXPECT_EQ(undoIds(), QStringList{"good"});
+    EXPECT_EQ(undoIds(), QStringList{"new"});
     ASSERT_EQ(reported.texts().size(), 1);
     EXPECT_TRUE(reported.texts()[0].startsWith(
-        "FormatException: 1500 command history entries cannot be restored; they are left out of the undo history. "
-        "The first, bad-1500 (note.set): "))
+        QStringLiteral("FormatException: %1 command history entries cannot be restored; they are left out of the "
+                       "undo history. The first, bad-450 (note.set): ")
+            .arg(batch)))
         << reported.texts()[0].toStdString();
     EXPECT_EQ(writes, 1);
-    EXPECT_EQ(sqliteShell(path, "SELECT status, count(*) FROM command_history_entries GROUP BY status ORDER BY 1"),
-              "abandoned|1500\napplied|1\n");
+    EXPECT_EQ(statusCounts(), QStringLiteral("abandoned|%1\napplied|%2\n").arg(batch).arg(452 - batch));
   }
+  // Each later open takes the next batch, until the older row is reached again.
+  for (int open = 2; open <= (450 + batch - 1) / batch; ++open) {
+    testing::PlatformErrorCapture reported;
+    reopen();
+    EXPECT_EQ(reported.texts().size(), 1) << open;
+  }
+  EXPECT_EQ(undoIds(), (QStringList{"old", "new"}));
+  EXPECT_EQ(statusCounts(), "abandoned|450\napplied|2\n");
   testing::PlatformErrorCapture reportedAgain;
   reopen();
-  EXPECT_EQ(undoIds(), QStringList{"good"});
+  EXPECT_EQ(undoIds(), (QStringList{"old", "new"}));
   EXPECT_TRUE(reportedAgain.texts().isEmpty());
 }
 

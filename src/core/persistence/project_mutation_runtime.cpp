@@ -76,7 +76,9 @@ StoredStacks readStoredStacks(CommandHistoryRepository& repository, const QStrin
         stacks.firstError = errorText(std::current_exception());
       }
       stacks.unreadable.push_back(row.id());
-      return true;
+      // A long damaged run is abandoned a batch per open, so no single open
+      // pays for all of it; older rows come back on the next opens.
+      return stacks.unreadable.size() < static_cast<std::size_t>(ProjectMutationRuntime::kUnreadableRowsPerOpen);
     }
     if (!command) return true;
     (undone ? stacks.undone : stacks.applied).push_back(std::move(command));

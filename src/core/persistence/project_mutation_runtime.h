@@ -27,6 +27,9 @@ class ProjectMutationRuntime {
  public:
   inline static const QString kMutationSequenceKey = QStringLiteral("mutationSequence");
   inline static const QString kSavedMutationSequenceKey = QStringLiteral("savedMutationSequence");
+  // How many unreadable rows one open reads at most; a longer damaged run is
+  // abandoned over the next opens.
+  static constexpr int kUnreadableRowsPerOpen = 100;
 
   // Reads the stored sequences and rebuilds the stacks from the stored
   // history through `registry`: applied rows make the undo stack (newest 200),
@@ -34,7 +37,8 @@ class ProjectMutationRuntime {
   // rows and rows of a type without a factory are left out, and only as much
   // history is read as the stacks take. A row that its factory cannot rebuild
   // is left out too, reported to diagnostics and (unless read-only) marked
-  // abandoned. The database must outlive the runtime.
+  // abandoned; reading stops after `kUnreadableRowsPerOpen` of them. The
+  // database must outlive the runtime.
   static QCoro::Task<std::unique_ptr<ProjectMutationRuntime>> open(ProjectDatabase& database, QString projectId,
                                                                    bool readOnly, const CommandTypeRegistry& registry);
   ~ProjectMutationRuntime();
