@@ -1,9 +1,10 @@
 // Opening a project session whose database holds 100,000 command-history
 // rows against opening an empty project, on real packages, in the same run.
-// Two registrations: the app's own (`registerProjectCommandTypes`) and one
+// Two registrations: the app's own (`registerAppCommandTypes`) and one
 // that registers every stored command type. The counter
 // `ratio_vs_empty_project` is the open with history divided by the empty
 // open; the target is at most 2 for both.
+#include "app/bootstrap/app_command_types.h"
 #include "bench_support.h"
 #include "core/commands/app_command.h"
 #include "core/commands/command_history.h"
@@ -157,7 +158,7 @@ void runOpen(benchmark::State& state, zelk::CommandTypeRegistrar registrar) {
   state.counters["ratio_vs_empty_project"] = withHistory / emptyOpen;
 }
 
-void BM_SessionOpenAppRegistrations(benchmark::State& state) { runOpen(state, zelk::registerProjectCommandTypes); }
+void BM_SessionOpenAppRegistrations(benchmark::State& state) { runOpen(state, zelk::registerAppCommandTypes); }
 
 void BM_SessionOpenEveryStoredTypeRegistered(benchmark::State& state) { runOpen(state, registerEveryStoredType); }
 
