@@ -1,12 +1,13 @@
 // Opening a project session whose database holds 100,000 command-history
 // rows against opening an empty project, on real packages, in the same run.
-// Two registrations: the app's own (`registerProjectCommandTypes`) and one
+// Two registrations: the app's own (`registerAppCommandTypes`) and one
 // that registers every stored command type; every stored row can be rebuilt.
 // A third case opens, with the app's registrations, a history whose 20,000
 // "relation.delete" rows their factory rejects; they are made applied again
 // before every open, as the first open marks them abandoned. The counter
 // `ratio_vs_empty_project` is the open with history divided by the empty
 // open; the target is at most 2 for all three.
+#include "app/bootstrap/app_command_types.h"
 #include "bench_support.h"
 #include "core/commands/app_command.h"
 #include "core/commands/command_history.h"
@@ -185,7 +186,7 @@ void runOpen(benchmark::State& state, zelk::CommandTypeRegistrar registrar, cons
 }
 
 void BM_SessionOpenAppRegistrations(benchmark::State& state) {
-  runOpen(state, zelk::registerProjectCommandTypes, kHistory);
+  runOpen(state, zelk::registerAppCommandTypes, kHistory);
 }
 
 void BM_SessionOpenEveryStoredTypeRegistered(benchmark::State& state) {
@@ -193,7 +194,7 @@ void BM_SessionOpenEveryStoredTypeRegistered(benchmark::State& state) {
 }
 
 void BM_SessionOpenDamagedHistoryRows(benchmark::State& state) {
-  runOpen(state, zelk::registerProjectCommandTypes, kDamagedHistory, kDamageAgain);
+  runOpen(state, zelk::registerAppCommandTypes, kDamagedHistory, kDamageAgain);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "app/bootstrap/app_bootstrap.h"
+#include "app/bootstrap/app_command_types.h"
 #include "app/bootstrap/bootstrap_gate.h"
 #include "app/zelk_application.h"
 #include "app/zelk_talvenor_app.h"
@@ -63,6 +64,7 @@ QCoro::Task<void> startApp(AppRuntime* runtime) {
 
   std::vector<ProviderOverride> overrides = account.overrides();
   overrides.push_back(openProjectPackageFromSession());
+  overrides.push_back(appCommandTypesOverride());
   runtime->container = std::make_unique<ProviderContainer>(std::move(overrides));
 
   runtime->window = std::make_unique<QMainWindow>();

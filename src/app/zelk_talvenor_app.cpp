@@ -6,13 +6,13 @@
 #include "app/router/app_routes.h"
 #include "app/router/router_refresh.h"
 #include "app/router/router_view.h"
-#include "app/shell/notice_host.h"
 #include "app/shell/project_exit_guard.h"
 #include "core/async/launch.h"
 #include "core/auth/auth_controller.h"
 #include "core/auth/auth_providers.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme_applier.h"
+#include "design_system/notice_host.h"
 #include "features/auth/application/auth_router_state.h"
 
 #include <QVBoxLayout>

@@ -1,12 +1,12 @@
 // The dashboard's providers and views over a real session manager: counts
 // and activity of the open project, the AI provider rows, the hero's
 // carousel, the shelf, and the create-character flow.
-#include "app/shell/notice_host.h"
 #include "core/async/launch.h"
-#include "design_system/zelk_notice.h"
+#include "dashboard/dashboard_fixture.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/ai_generation.h"
-#include "dashboard/dashboard_fixture.h"
+#include "design_system/notice_host.h"
+#include "design_system/zelk_notice.h"
 #include "features/dashboard/presentation/cover_image_view.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/dashboard/presentation/elided_label.h"

@@ -1,11 +1,11 @@
 // The storage screen over real folders: what the probe reports for each kind
 // of folder, one action at a time, and the results of set and relink as the
 // store leaves them.
-#include "app/shell/notice_host.h"
 #include "core/async/completer.h"
 #include "core/persistence/custom_storage_location_store.h"
 #include "core/persistence/project_store_providers.h"
 #include "core/state/provider_container.h"
+#include "design_system/notice_host.h"
 #include "design_system/zelk_notice.h"
 #include "features/settings/presentation/storage_locations_screen.h"
 #include "shell/shell_fixture.h"

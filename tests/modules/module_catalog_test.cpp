@@ -3,11 +3,11 @@
 #include "app/modules/module_catalog.h"
 #include "app/modules/module_catalog_routes.h"
 #include "app/modules/module_hub_screen.h"
-#include "app/modules/module_stand_in_page.h"
 #include "app/modules/module_tile.h"
 #include "app/plugins/plugin_manager_route.h"
 #include "app/plugins/plugin_manager_screen.h"
 #include "app/router/app_router.h"
+#include "app/router/not_built_yet_page.h"
 #include "app/router/router_view.h"
 #include "core/plugin/demo_plugin.h"
 #include "design_system/zelk_card.h"
@@ -160,9 +160,10 @@ TEST(ModuleCatalogRoutes, EveryModuleOpensInsideTheShellThroughTheRouter) {
       ++opened;
       continue;
     }
-    auto* standIn = page->findChild<ModuleStandInPage*>(QStringLiteral("module-stand-in-") + entry.id);
+    auto* standIn = page->findChild<NotBuiltYetPage*>();
     ASSERT_NE(standIn, nullptr);
-    auto* title = standIn->findChild<QLabel*>(QStringLiteral("module-stand-in-title"));
+    EXPECT_EQ(standIn->location(), entry.route);
+    auto* title = standIn->findChild<QLabel*>(QStringLiteral("not-built-yet-title"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), entry.title);
     ++opened;

@@ -2,9 +2,9 @@
 // their empty state, and pictures of both themes.
 #include "app/modules/module_catalog.h"
 #include "app/modules/module_hub_screen.h"
-#include "app/modules/module_stand_in_page.h"
 #include "app/modules/module_tile.h"
 #include "app/plugins/plugin_manager_screen.h"
+#include "app/router/not_built_yet_page.h"
 #include "core/plugin/demo_plugin.h"
 #include "design_system/zelk_app_bar.h"
 #include "design_system/zelk_card.h"
@@ -175,14 +175,14 @@ TEST_F(ModuleScreens, PicturesInBothThemesDrawWithTheThemeColours) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(empty.grab().toImage().save(folder + QStringLiteral("/plugin-manager-empty") + suffix));
 
-    ModuleStandInPage standIn(QStringLiteral("cinema"), QStringLiteral("Cinema Workspace"),
-                              QStringLiteral("movie_outlined"));
+    NotBuiltYetPage standIn(QStringLiteral("/modules/cinema"), QStringLiteral("Cinema Workspace"),
+                            QStringLiteral("movie_outlined"));
     standIn.resize(720, 400);
     standIn.show();
     QCoreApplication::processEvents();
     const QImage standInImage = standIn.grab().toImage();
     EXPECT_TRUE(standInImage.save(folder + QStringLiteral("/module-stand-in") + suffix));
-    EXPECT_EQ(standInImage.pixelColor(4, 4), palette.background);
+    EXPECT_EQ(standInImage.pixelColor(4, 4), palette.canvas);
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A window with a notice host around the screen under test, and the event
 // loop run until something holds.
-#include "app/shell/notice_host.h"
+#include "design_system/notice_host.h"
 #include "support/async/wait_until.h"
 
 #include <QCoreApplication>

@@ -43,7 +43,7 @@ TEST_F(ResilienceControllerTest, AReadOnlySessionRefusesEveryChangeAndTouchesNot
   blockingWait(ProjectTrashService(session->package()).moveToTrash(at("assets/images/stray.png")));
   writeTextFile(at("assets/images/stray-2.png"), "stray");
   const db::ProjectBackup row =
-      session->database().resilienceRepository().backupsFor(session->package().projectId()).at(0);
+      resilienceRepositoryOf(session->database()).backupsFor(session->package().projectId()).at(0);
 
   ProjectResilienceController readOnly(session->database(), session->package(), ProjectOpenMode::readOnly);
   const QMap<QString, QByteArray> before = tree(root);
@@ -87,7 +87,7 @@ TEST_F(ResilienceControllerTest, ABackupIsRecordedWithItsSizeAndCountedWhileItsF
 
   // A row whose folder went by hand stays listed; one whose path leaves the
   // package is damaged data and fails nothing.
-  ProjectResilienceRepository& repository = session->database().resilienceRepository();
+  ProjectResilienceRepository& repository = resilienceRepositoryOf(session->database());
   repository.addBackup(db::ProjectBackupsCompanion::insert("gone", session->package().projectId(), "manual",
                                                            "backups/gone", 62, 1,
                                                            DateTime::fromSecondsSinceEpoch(1, true)));

@@ -66,7 +66,7 @@ class RestoreTest : public testing::CentreScreenTest {
     return shell(session, "SELECT value FROM project_metadata WHERE key = 'note';").trimmed();
   }
   db::ProjectBackup newestBackup(ProjectSession& session) {
-    return session.database().resilienceRepository().backupsFor(session.package().projectId()).at(0);
+    return resilienceRepositoryOf(session.database()).backupsFor(session.package().projectId()).at(0);
   }
 };
 

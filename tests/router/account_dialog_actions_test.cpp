@@ -4,7 +4,7 @@
 #include "app/router/app_router.h"
 #include "app/router/managed_oauth_configuration_dialog.h"
 #include "app/router/oauth_client_id_dialog.h"
-#include "app/router/oauth_client_id_wiring.h"
+#include "core/auth/oauth_client_id_wiring.h"
 #include "core/errors.h"
 #include "test_routes.h"
 

@@ -98,7 +98,7 @@ class BackupPruneTest : public ::testing::Test {
   void addBackup(const QString& id, const QString& type, int second, QString relativePath = {},
                  bool withFolder = true) {
     if (relativePath.isNull()) relativePath = "backups/" + id;
-    m_database->resilienceRepository().addBackup(
+    resilienceRepositoryOf(*m_database).addBackup(
         db::ProjectBackupsCompanion::insert(id, "p-1", type, relativePath, 62, 10, at(second)));
     if (withFolder) writeBackupFolder(relativePath.startsWith('/') ? relativePath : inPackage(relativePath), id);
   }
@@ -126,7 +126,7 @@ TEST_F(BackupPruneTest, RetentionRemovesTheOldestSurplusFolderAndRowAndKeepsEver
   addBackup("pm", "pre-migration", -10);
   addBackup("pr", "pre-restore", -9);
   // Another project's rows are not this project's to prune.
-  m_database->resilienceRepository().addBackup(
+  resilienceRepositoryOf(*m_database).addBackup(
       db::ProjectBackupsCompanion::insert("x", "p-2", "manual", "backups/x", 62, 1, at(-100)));
 
   blockingWait(m_controller->enforceBackupRetention());

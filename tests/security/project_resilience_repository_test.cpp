@@ -20,7 +20,7 @@ class ProjectResilienceRepositoryTest : public ::testing::Test {
   }
   void TearDown() override { m_database->close(); }
 
-  ProjectResilienceRepository& repository() { return m_database->resilienceRepository(); }
+  ProjectResilienceRepository& repository() { return resilienceRepositoryOf(*m_database); }
   void addBackup(const QString& id, const QString& projectId, qint64 createdAtSeconds) {
     repository().addBackup(db::ProjectBackupsCompanion::insert(id, projectId, "manual", "backups/" + id, 62, 10,
                                                                DateTime::fromSecondsSinceEpoch(createdAtSeconds)));
@@ -33,7 +33,7 @@ class ProjectResilienceRepositoryTest : public ::testing::Test {
 };
 
 TEST_F(ProjectResilienceRepositoryTest, TheDatabaseKeepsOneRepository) {
-  EXPECT_EQ(&m_database->resilienceRepository(), &m_database->resilienceRepository());
+  EXPECT_EQ(&resilienceRepositoryOf(*m_database), &resilienceRepositoryOf(*m_database));
   EXPECT_EQ(&repository().projectBackups(), &m_database->projectBackups());
 }
 

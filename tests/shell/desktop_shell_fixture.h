@@ -2,11 +2,11 @@
 // A shell shown in a window of its own over a real project, with a notice
 // host and a router whose pages record where the shell sent the user.
 #include "app/navigation/navigation_history_controller.h"
-#include "app/shell/notice_host.h"
 #include "app/shell/zelk_desktop_shell.h"
 #include "app/shell/zelk_top_bar.h"
 #include "core/commands/command_bus.h"
 #include "core/persistence/project_mutation_runtime.h"
+#include "design_system/notice_host.h"
 #include "shell/shell_fixture.h"
 #include "support/sqlite_shell.h"
 

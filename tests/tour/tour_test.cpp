@@ -821,7 +821,7 @@ class Tour : public testing::ShellTest {
       if (m_centreProject.isEmpty()) m_centreProject = createPackage().projectId();
       const std::shared_ptr<ProjectSession> session =
           blockingWait(container->notifier(projectSessionProvider)->openProject(m_centreProject));
-      if (session->database().resilienceRepository().backupsFor(m_centreProject).empty()) {
+      if (resilienceRepositoryOf(session->database()).backupsFor(m_centreProject).empty()) {
         const QString root = session->package().root();
         writeTextFile(root + "/assets/images/stray.png", QByteArray(2048, 's'));
         writeTextFile(root + "/assets/images/kept.png", QByteArray(4096, 'k'));

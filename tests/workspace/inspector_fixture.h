@@ -1,6 +1,7 @@
 #pragma once
 // An open project with rows seeded straight into its tables, for the
 // inspector column and its sections.
+#include "app/bootstrap/app_command_types.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_services.h"
 #include "database/project/project_database.h"
@@ -16,7 +17,7 @@ class InspectorProjectTest : public LayoutProjectTest {
   // Sessions rebuild the app's own stored command types, relations among them.
   InspectorProjectTest() {
     ProjectSessionManager::Setup sessions = setup();
-    sessions.registerCommandTypes = registerProjectCommandTypes;
+    sessions.registerCommandTypes = registerAppCommandTypes;
     container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
         projectPathsProvider.overrideWithValue(ProjectPaths::withRoot(root())),
         projectSessionManagerProvider.overrideWithValue(std::make_shared<ProjectSessionManager>(sessions)),

@@ -1,9 +1,9 @@
 // Relations added and deleted from the inspector run through the project's
 // command bus: one relation row and one history row per change, undoable.
-#include "app/shell/notice_host.h"
 #include "core/commands/command_bus.h"
 #include "core/persistence/project_mutation_runtime.h"
 #include "core/selection/selection_controller.h"
+#include "design_system/notice_host.h"
 #include "features/inspector/application/inspector_providers.h"
 #include "features/inspector/presentation/add_relation_dialog.h"
 #include "features/inspector/presentation/relation_section.h"

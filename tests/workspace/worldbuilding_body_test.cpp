@@ -1,7 +1,6 @@
 // The worldbuilding body over a real open project: what it shows for a
 // selection and section, create dialogs, reorders written through, and its
 // load failure.
-#include "app/shell/notice_host.h"
 #include "core/crypto/crypto.h"
 #include "core/persistence/project_session_controller.h"
 #include "core/persistence/project_store_providers.h"
@@ -11,6 +10,7 @@
 #include "database/project/tables/bible_entries.h"
 #include "database/project/tables/bible_timeline.h"
 #include "database/project/tables/factions.h"
+#include "design_system/notice_host.h"
 #include "features/workspace/application/board_order_store.h"
 #include "features/workspace/application/worldbuilding_services.h"
 #include "features/workspace/presentation/world_board.h"

@@ -1,11 +1,11 @@
 #include "app/bootstrap/app_bootstrap.h"
 
-#include "app/bootstrap/state_files.h"
 #include "core/diagnostics/crash_diagnostics.h"
 #include "core/errors.h"
 #include "core/json/json.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
+#include "core/platform/state_files.h"
 #include "core/time/clock.h"
 
 #include <QEvent>

@@ -1,8 +1,8 @@
 #pragma once
 // What happens before the first screen: state folders, crash hooks, the
 // start counted and the start-up mode chosen.
-#include "app/bootstrap/bootstrap_directories.h"
 #include "app/bootstrap/startup_recovery_policy.h"
+#include "core/platform/bootstrap_directories.h"
 
 #include <functional>
 

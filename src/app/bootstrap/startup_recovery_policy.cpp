@@ -1,10 +1,10 @@
 #include "app/bootstrap/startup_recovery_policy.h"
 
-#include "app/bootstrap/state_files.h"
 #include "core/errors.h"
 #include "core/json/json.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
+#include "core/platform/state_files.h"
 
 #include <cmath>
 #include <limits>

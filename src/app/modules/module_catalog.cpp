@@ -1,6 +1,6 @@
 #include "app/modules/module_catalog.h"
 
-#include "app/modules/module_stand_in_page.h"
+#include "app/router/not_built_yet_page.h"
 #include "features/settings/presentation/optional_tour_screen.h"
 #include "features/settings/presentation/update_screen.h"
 #include "features/settings/presentation/welcome_screen.h"
@@ -19,15 +19,15 @@ ModuleCatalogEntry route(const char* group, const char* id, const char* title, c
 }
 
 // A module whose screen the catalogue builds, at "/modules/<id>" unless it has
-// a location of its own. Until a module's screen lands, it opens a stand-in
-// page that names it.
+// a location of its own. Until a module's screen lands, it opens the page
+// that names it as not built yet.
 ModuleCatalogEntry screen(const char* group, const char* id, const char* title, const char* icon,
                           const char* location = nullptr, ModuleScreenBuilder builder = {}) {
   ModuleCatalogEntry entry{QString::fromUtf8(id), QString::fromUtf8(group), QString::fromUtf8(title),
                            QString::fromUtf8(icon), {}, {}};
   entry.route = location != nullptr ? QString::fromUtf8(location) : QStringLiteral("/modules/") + entry.id;
-  entry.builder = [id = entry.id, title = entry.title, icon = entry.icon](QWidget* parent) -> QWidget* {
-    return new ModuleStandInPage(id, title, icon, parent);
+  entry.builder = [location = entry.route, title = entry.title, icon = entry.icon](QWidget* parent) -> QWidget* {
+    return new NotBuiltYetPage(location, title, icon, parent);
   };
   if (builder) entry.builder = std::move(builder);
   return entry;

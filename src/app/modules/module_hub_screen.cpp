@@ -2,10 +2,10 @@
 
 #include "app/modules/module_catalog.h"
 #include "app/modules/module_tile.h"
-#include "app/modules/wrap_layout.h"
 #include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_theme.h"
 #include "design_system/zelk_theme_context.h"
+#include "shared/widgets/wrap_layout.h"
 
 #include <QLabel>
 #include <QPainter>

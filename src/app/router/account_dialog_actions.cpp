@@ -5,9 +5,9 @@
 #include "app/router/app_router.h"
 #include "app/router/managed_oauth_configuration_dialog.h"
 #include "app/router/oauth_client_id_dialog.h"
-#include "app/router/oauth_client_id_wiring.h"
 #include "core/async/completer.h"
 #include "core/auth/auth_session.h"
+#include "core/auth/oauth_client_id_wiring.h"
 
 namespace zelk {
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "app/router/app_route.h"
-#include "app/router/auth_state_value.h"
+#include "core/auth/auth_state_value.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "app/router/route_pattern.h"
-#include "app/router/router_state.h"
+#include "core/routing/router_state.h"
 
 #include <QString>
 

@@ -17,7 +17,11 @@ constexpr int kMaxWidth = 480;
 
 }  // namespace
 
-NotBuiltYetPage::NotBuiltYetPage(const QString& location, QWidget* parent) : QWidget(parent), m_location(location) {
+NotBuiltYetPage::NotBuiltYetPage(const QString& location, QWidget* parent)
+    : NotBuiltYetPage(location, QStringLiteral("Not built yet"), ZelkIcons::kConstruction, parent) {}
+
+NotBuiltYetPage::NotBuiltYetPage(const QString& location, const QString& title, const QString& icon, QWidget* parent)
+    : QWidget(parent), m_location(location) {
   setObjectName(QStringLiteral("not-built-yet-page"));
   setAttribute(Qt::WA_StyledBackground);
   setSurfaceRole(this, QStringLiteral("canvas"));
@@ -29,15 +33,15 @@ NotBuiltYetPage::NotBuiltYetPage(const QString& location, QWidget* parent) : QWi
   QWidget* column = centred->content();
   QVBoxLayout* layout = centred->column();
 
-  auto* icon = new ZelkIconView(ZelkIcons::kConstruction, 48, [](const ZelkPalette& p) { return p.textMuted; }, column);
-  layout->addWidget(icon, 0, Qt::AlignHCenter);
+  auto* iconView = new ZelkIconView(icon, 48, [](const ZelkPalette& p) { return p.textMuted; }, column);
+  layout->addWidget(iconView, 0, Qt::AlignHCenter);
   layout->addSpacing(16);
 
-  auto* title = new QLabel(QStringLiteral("Not built yet"), column);
-  title->setObjectName(QStringLiteral("not-built-yet-title"));
-  title->setAlignment(Qt::AlignCenter);
-  setTextRole(title, ZelkTextRole::headlineSmall);
-  layout->addWidget(title);
+  auto* heading = new QLabel(title, column);
+  heading->setObjectName(QStringLiteral("not-built-yet-title"));
+  heading->setAlignment(Qt::AlignCenter);
+  setTextRole(heading, ZelkTextRole::headlineSmall);
+  layout->addWidget(heading);
   layout->addSpacing(8);
 
   auto* route = new QLabel(location, column);

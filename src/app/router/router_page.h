@@ -1,5 +1,5 @@
 #pragma once
-#include "app/router/router_state.h"
+#include "core/routing/router_state.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,11 +1,11 @@
 #include "core/auth/auth_session_store_io.h"
 
-#include "app/bootstrap/bootstrap_directories.h"
-#include "app/bootstrap/state_files.h"
 #include "core/auth/auth_session_json.h"
 #include "core/json/json.h"
+#include "core/platform/bootstrap_directories.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
+#include "core/platform/state_files.h"
 
 #include <nlohmann/json.hpp>
 

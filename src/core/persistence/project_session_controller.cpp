@@ -32,9 +32,10 @@ std::shared_ptr<ProjectSession> sessionValueOf(const AsyncValue<std::shared_ptr<
 
 }  // namespace
 
-std::shared_ptr<ProjectSessionManager> buildProjectSessionManager(Ref) {
+std::shared_ptr<ProjectSessionManager> buildProjectSessionManager(Ref ref) {
   ProjectSessionManager::Setup setup;
   setup.databaseService = std::make_shared<ProjectDatabaseService>();
+  setup.registerCommandTypes = ref.read(projectCommandTypesProvider);
   return std::make_shared<ProjectSessionManager>(std::move(setup));
 }
 

@@ -28,7 +28,8 @@ class ProjectSessionManager {
     // Gives the schema version that decides on the pre-migration backup,
     // and opens (migrating) the database.
     std::shared_ptr<const ProjectDatabaseService> databaseService;
-    CommandTypeRegistrar registerCommandTypes = registerProjectCommandTypes;
+    // None by default; the app's manager takes projectCommandTypesProvider.
+    CommandTypeRegistrar registerCommandTypes;
     ProjectWorkspaceServicesFactory createWorkspaceServices = createProjectWorkspaceServices;
     ProjectPassphraseUnlocker unlockPassphrase = unlockProjectPassphrase;
     // For the session lock, the backups and the manifest's update time;

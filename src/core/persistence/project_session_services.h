@@ -6,6 +6,7 @@
 // open database through these functions, so the store does not depend on
 // the features that define them.
 #include "core/persistence/project_paths.h"
+#include "core/state/provider.h"
 
 #include <QString>
 
@@ -36,10 +37,8 @@ class ProjectWorkspaceServices {
 };
 
 // Registers the factories that rebuild stored commands of the session's
-// command types ("character.rename", "character.update",
-// "character.identity.update", "timeline.clip.move", "relation.create",
-// "relation.delete"). A factory that cannot read its stored record throws,
-// which fails the open.
+// command types. A factory that cannot read its stored record throws, which
+// fails the open.
 using CommandTypeRegistrar = std::function<void(CommandTypeRegistry&, const ProjectSessionScope&)>;
 // Builds the workspace services of a session; null when there are none.
 using ProjectWorkspaceServicesFactory =
@@ -49,8 +48,13 @@ using ProjectWorkspaceServicesFactory =
 using ProjectPassphraseUnlocker =
     std::function<QCoro::Task<bool>(ProjectDatabase& database, QString projectId, QString passphrase)>;
 
-// The app's contributions, each defined once beside the session manager.
-void registerProjectCommandTypes(CommandTypeRegistry& registry, const ProjectSessionScope& scope);
+// The command types the features define ("relation.create", ...). The app
+// overrides this at start; the store names no feature, so by default a
+// session rebuilds none and skips their stored rows.
+inline const Provider<CommandTypeRegistrar> projectCommandTypesProvider{
+    "projectCommandTypesProvider", [](Ref) { return CommandTypeRegistrar{}; }};
+
+// The store's own contributions, each defined once beside the session manager.
 std::unique_ptr<ProjectWorkspaceServices> createProjectWorkspaceServices(const ProjectSessionScope& scope);
 QCoro::Task<bool> unlockProjectPassphrase(ProjectDatabase& database, QString projectId, QString passphrase);
 

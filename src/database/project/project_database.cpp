@@ -10,7 +10,6 @@
 #include "database/project/daos/wardrobe_dao.h"
 #include "database/project/daos/weapon_dao.h"
 #include "database/sql/sql_errors.h"
-#include "features/project_resilience/data/project_resilience_repository.h"
 
 #include <QFileInfo>
 
@@ -73,9 +72,6 @@ WeaponDao& ProjectDatabase::weaponDao() { return builtOnce(m_weaponDao, *this); 
 EnvironmentDao& ProjectDatabase::environmentDao() { return builtOnce(m_environmentDao, *this); }
 StoryDao& ProjectDatabase::storyDao() { return builtOnce(m_storyDao, *this); }
 TimelineDao& ProjectDatabase::timelineDao() { return builtOnce(m_timelineDao, *this); }
-ProjectResilienceRepository& ProjectDatabase::resilienceRepository() {
-  return builtOnce(m_resilienceRepository, *this);
-}
 
 std::optional<int> readProjectDatabaseSchemaVersion(const QString& path) {
   if (!QFileInfo::exists(path)) return std::nullopt;

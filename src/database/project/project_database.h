@@ -19,6 +19,8 @@
 
 #include <memory>
 #include <optional>
+#include <typeindex>
+#include <unordered_map>
 
 namespace zelk {
 
@@ -26,7 +28,6 @@ class AssetDao;
 class CharacterDao;
 class CharacterModeDao;
 class EnvironmentDao;
-class ProjectResilienceRepository;
 class RelationDao;
 class StoryDao;
 class TimelineDao;
@@ -68,8 +69,15 @@ class ProjectDatabase : public sql::Database, public db::ProjectTables {
   EnvironmentDao& environmentDao();
   StoryDao& storyDao();
   TimelineDao& timelineDao();
-  // The resilience centre's bookkeeping, built on first read and kept.
-  ProjectResilienceRepository& resilienceRepository();
+  // An object of a higher layer kept per database, such as a feature's
+  // repository over its tables: built over this database on first read and
+  // kept for its life, so the database names no feature.
+  template <class T>
+  T& attached() {
+    std::shared_ptr<void>& slot = m_attached[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>(*this);
+    return *static_cast<T*>(slot.get());
+  }
 
  private:
   std::unique_ptr<AssetDao> m_assetDao;
@@ -81,7 +89,7 @@ class ProjectDatabase : public sql::Database, public db::ProjectTables {
   std::unique_ptr<EnvironmentDao> m_environmentDao;
   std::unique_ptr<StoryDao> m_storyDao;
   std::unique_ptr<TimelineDao> m_timelineDao;
-  std::unique_ptr<ProjectResilienceRepository> m_resilienceRepository;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> m_attached;
 };
 
 // The stored `user_version` of the file, read through a read-only connection

@@ -1,9 +1,9 @@
 #pragma once
 // How the router sees the auth controller: its value as the redirect reads
 // it, and the locations the sign-in pages lead to.
-#include "app/router/auth_state_value.h"
-#include "app/router/router_state.h"
 #include "core/auth/auth_session.h"
+#include "core/auth/auth_state_value.h"
+#include "core/routing/router_state.h"
 #include "core/state/async_value.h"
 
 namespace zelk {

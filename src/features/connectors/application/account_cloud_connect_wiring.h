@@ -1,8 +1,8 @@
 #pragma once
 // The one object the router and the account centre talk to about cloud
 // connectors: starting a link, completing its callback, client ids.
-#include "app/router/oauth_client_id_wiring.h"
 #include "core/auth/oauth_callback_bootstrap.h"
+#include "core/auth/oauth_client_id_wiring.h"
 #include "features/connectors/domain/oauth_token_grant.h"
 
 #include <QUrl>

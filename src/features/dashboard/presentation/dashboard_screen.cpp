@@ -1,11 +1,11 @@
 #include "features/dashboard/presentation/dashboard_screen.h"
 
-#include "app/shell/notice_host.h"
 #include "core/async/completer.h"
 #include "core/async/launch.h"
 #include "core/auth/auth_controller.h"
 #include "core/persistence/project_session_controller.h"
 #include "core/state/provider_watcher.h"
+#include "design_system/notice_host.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_theme_context.h"
 #include "design_system/zelk_theme_data.h"

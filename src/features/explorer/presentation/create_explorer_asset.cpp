@@ -1,6 +1,5 @@
 #include "features/explorer/presentation/create_explorer_asset.h"
 
-#include "app/shell/notice_host.h"
 #include "core/crypto/crypto.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
@@ -9,6 +8,7 @@
 #include "core/time/clock.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
+#include "design_system/notice_host.h"
 #include "design_system/zelk_qt_style.h"
 #include "features/explorer/application/explorer_create_services.h"
 #include "features/explorer/application/explorer_list_providers.h"

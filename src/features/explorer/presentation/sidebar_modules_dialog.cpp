@@ -1,10 +1,10 @@
 #include "features/explorer/presentation/sidebar_modules_dialog.h"
 
-#include "app/shell/notice_host.h"
 #include "core/errors.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
 #include "core/state/provider_container.h"
+#include "design_system/notice_host.h"
 #include "design_system/zelk_qt_style.h"
 #include "features/explorer/application/project_sidebar_module_preferences_service.h"
 #include "features/explorer/application/sidebar_module_preferences_providers.h"

@@ -1,11 +1,11 @@
 #include "features/inspector/presentation/reference_inspector_panel.h"
 
-#include "app/modules/wrap_layout.h"
 #include "design_system/zelk_icon_view.h"
 #include "design_system/zelk_theme_context.h"
 #include "features/inspector/presentation/inspector_fit.h"
 #include "features/inspector/presentation/inspector_widgets.h"
 #include "features/projects/presentation/themed_label.h"
+#include "shared/widgets/wrap_layout.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

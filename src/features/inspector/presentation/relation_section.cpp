@@ -1,6 +1,5 @@
 #include "features/inspector/presentation/relation_section.h"
 
-#include "app/shell/notice_host.h"
 #include "core/async/launch.h"
 #include "core/commands/command_bus.h"
 #include "core/diagnostics/error_hooks.h"
@@ -12,6 +11,7 @@
 #include "core/time/clock.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
+#include "design_system/notice_host.h"
 #include "design_system/zelk_icon_view.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_qt_style.h"

@@ -1,6 +1,5 @@
 #include "features/inspector/presentation/support_relationship_section.h"
 
-#include "app/shell/notice_host.h"
 #include "core/async/launch.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/persistence/project_session.h"
@@ -9,6 +8,7 @@
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/assets.h"
+#include "design_system/notice_host.h"
 #include "design_system/zelk_icon_view.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_qt_style.h"

@@ -121,13 +121,13 @@ std::optional<QString> ProjectResilienceController::resolveRecordedPath(const QS
 
 QCoro::Task<void> ProjectResilienceController::removeBackup(QString backupId, QString folder) {
   co_await deleteIfFolderOfBackup(std::move(folder), backupId, m_package.projectId(), m_package.root());
-  m_database.resilienceRepository().removeBackup(backupId);
+  resilienceRepositoryOf(m_database).removeBackup(backupId);
 }
 
 QCoro::Task<void> ProjectResilienceController::enforceBackupRetention() {
   co_await reconcileInterruptedPrunes();
 
-  ProjectResilienceRepository& repository = m_database.resilienceRepository();
+  ProjectResilienceRepository& repository = resilienceRepositoryOf(m_database);
   std::unordered_map<QString, QString> recordedPaths;
   std::vector<BackupInfo> backups;
   for (const db::ProjectBackup& row : repository.backupsFor(m_package.projectId())) {
@@ -198,7 +198,7 @@ QCoro::Task<ProjectBackupService::CreatedBackup> ProjectResilienceController::cr
   db::ProjectBackupsCompanion row = db::ProjectBackupsCompanion::insert(
       id, m_package.projectId(), BackupRetentionPolicy::kManualType, recordedPath, schemaVersion, size, createdAt);
   row.note = kManualBackupNote;
-  m_database.resilienceRepository().addBackup(row);
+  resilienceRepositoryOf(m_database).addBackup(row);
   co_await enforceBackupRetention();
   co_return created;
 }
@@ -242,7 +242,7 @@ QCoro::Task<int> ProjectResilienceController::emptyTrash() {
 QCoro::Task<void> ProjectResilienceController::clearCache() {
   requireWritable();
   co_await ProjectCacheService(m_package).clear();
-  m_database.resilienceRepository().clearCache();
+  resilienceRepositoryOf(m_database).clearCache();
 }
 
 QCoro::Task<int> ProjectResilienceController::moveOrphansToTrash() {
@@ -257,7 +257,7 @@ QCoro::Task<QString> ProjectResilienceController::exportPortable() {
 
 QCoro::Task<ProjectResilienceSnapshot> ProjectResilienceController::scan() {
   const QSet<QString> referenced = co_await OrphanedAssetService(m_database, m_package).referencedAssetPaths();
-  ProjectResilienceRepository& repository = m_database.resilienceRepository();
+  ProjectResilienceRepository& repository = resilienceRepositoryOf(m_database);
   const int external = static_cast<int>(repository.externalFor(m_package.projectId()).size());
   const bool healthy = m_database.quickCheck();
 

@@ -37,4 +37,8 @@ void ProjectResilienceRepository::removeBackup(const QString& id) {
 
 void ProjectResilienceRepository::clearCache() { cacheEntries().deleteWhere(sql::Expr{}); }
 
+ProjectResilienceRepository& resilienceRepositoryOf(ProjectDatabase& database) {
+  return database.attached<ProjectResilienceRepository>();
+}
+
 }  // namespace zelk

@@ -36,4 +36,7 @@ class ProjectResilienceRepository {
   ProjectDatabase& m_database;
 };
 
+// The one repository of `database`, built on first read and kept with it.
+ProjectResilienceRepository& resilienceRepositoryOf(ProjectDatabase& database);
+
 }  // namespace zelk

@@ -1,7 +1,7 @@
 #include "features/projects/presentation/project_notice.h"
 
-#include "app/shell/notice_host.h"
 #include "core/diagnostics/error_hooks.h"
+#include "design_system/notice_host.h"
 
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>

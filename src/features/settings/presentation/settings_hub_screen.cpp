@@ -1,7 +1,7 @@
 #include "features/settings/presentation/settings_hub_screen.h"
 
-#include "app/bootstrap/bootstrap_directories.h"
 #include "core/persistence/project_session_controller.h"
+#include "core/platform/bootstrap_directories.h"
 #include "core/platform/well_known_folders.h"
 #include "core/state/provider_watcher.h"
 #include "design_system/zelk_app_bar.h"

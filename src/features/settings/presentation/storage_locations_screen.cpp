@@ -1,12 +1,12 @@
 #include "features/settings/presentation/storage_locations_screen.h"
 
-#include "app/shell/notice_host.h"
 #include "core/async/launch.h"
 #include "core/persistence/custom_storage_location.h"
 #include "core/persistence/custom_storage_location_store.h"
 #include "core/persistence/project_store_providers.h"
 #include "core/platform/drive_space_reader.h"
 #include "core/state/provider_container.h"
+#include "design_system/notice_host.h"
 #include "design_system/zelk_app_bar.h"
 #include "design_system/zelk_card.h"
 #include "design_system/zelk_icons.h"

@@ -1,6 +1,5 @@
 #include "features/settings/presentation/theme_settings_screen.h"
 
-#include "app/modules/wrap_layout.h"
 #include "core/async/launch.h"
 #include "core/state/provider_watcher.h"
 #include "core/theme/theme_accent_controller.h"
@@ -9,6 +8,7 @@
 #include "design_system/zelk_qt_style.h"
 #include "features/settings/application/platform_providers.h"
 #include "features/settings/presentation/accent_choice.h"
+#include "shared/widgets/wrap_layout.h"
 
 #include <QLabel>
 #include <QRadioButton>

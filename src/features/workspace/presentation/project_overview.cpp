@@ -1,8 +1,8 @@
 #include "features/workspace/presentation/project_overview.h"
 
-#include "app/shell/notice_host.h"
 #include "core/async/completer.h"
 #include "core/async/launch.h"
+#include "design_system/notice_host.h"
 #include "design_system/zelk_button.h"
 #include "design_system/zelk_qt_style.h"
 #include "features/projects/presentation/project_overview_poster.h"

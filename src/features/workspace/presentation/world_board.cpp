@@ -1,10 +1,10 @@
 #include "features/workspace/presentation/world_board.h"
 
-#include "app/modules/wrap_layout.h"
 #include "design_system/zelk_icon_view.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_theme_context.h"
 #include "features/projects/presentation/themed_label.h"
+#include "shared/widgets/wrap_layout.h"
 
 #include <QApplication>
 #include <QDrag>

@@ -1,6 +1,5 @@
 #include "features/workspace/presentation/worldbuilding_body.h"
 
-#include "app/shell/notice_host.h"
 #include "core/async/completer.h"
 #include "core/async/launch.h"
 #include "core/crypto/crypto.h"
@@ -8,6 +7,7 @@
 #include "core/persistence/project_session_controller.h"
 #include "core/selection/selection_controller.h"
 #include "core/state/provider_watcher.h"
+#include "design_system/notice_host.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"

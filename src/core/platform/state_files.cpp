@@ -1,4 +1,4 @@
-#include "app/bootstrap/state_files.h"
+#include "core/platform/state_files.h"
 
 #include "core/errors.h"
 

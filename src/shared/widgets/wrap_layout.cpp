@@ -1,4 +1,4 @@
-#include "app/modules/wrap_layout.h"
+#include "shared/widgets/wrap_layout.h"
 
 #include <QWidget>
 

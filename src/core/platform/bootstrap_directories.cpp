@@ -1,4 +1,4 @@
-#include "app/bootstrap/bootstrap_directories.h"
+#include "core/platform/bootstrap_directories.h"
 
 #include "core/platform/paths.h"
 #include "core/platform/well_known_folders.h"

@@ -1,4 +1,4 @@
-#include "app/shell/notice_host.h"
+#include "design_system/notice_host.h"
 
 #include "design_system/zelk_notice.h"
 
