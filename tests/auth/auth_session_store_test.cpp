@@ -13,7 +13,7 @@ namespace {
 
 using testing::blockingWait;
 
-const QByteArray kGuestFile = R"({"status":"guest","displayName":"Guest","userId":null,"email":null})";
+const QByteArray kGuestSessionFile = R"({"status":"guest","displayName":"Guest","userId":null,"email":null})";
 const QByteArray kOfflineFile = R"({"status":"offline","displayName":"Offline User","userId":null,"email":null})";
 
 class SessionFile : public ::testing::Test {
@@ -30,7 +30,7 @@ class SessionFile : public ::testing::Test {
 
 TEST_F(SessionFile, GuestAndOfflineSessionsAreWrittenCompactInTheFixedKeyOrder) {
   blockingWait(store()->save(AuthSession::guest()));
-  EXPECT_EQ(contents(), kGuestFile);
+  EXPECT_EQ(contents(), kGuestSessionFile);
   blockingWait(store()->save(AuthSession::offline()));
   EXPECT_EQ(contents(), kOfflineFile);
   EXPECT_FALSE(QFile::exists(file() + QStringLiteral(".tmp")));
@@ -54,7 +54,7 @@ TEST_F(SessionFile, LoadsWhatTheFileHoldsAndNothingForOddContents) {
     std::optional<AuthSession> expected;
   };
   const std::vector<Case> cases{
-      {"guest", kGuestFile, AuthSession::guest()},
+      {"guest", kGuestSessionFile, AuthSession::guest()},
       {"guest with an extra key", R"({"status":"guest","displayName":"Guest","theme":"dark"})", AuthSession::guest()},
       {"only a status", R"({"status":"unauthenticated"})", AuthSession::signedOut()},
       {"authenticated", R"({"status":"authenticated","userId":"u-7"})",
@@ -83,7 +83,7 @@ TEST_F(SessionFile, LocalFirstStartReplacesOnlyASignedOutSession) {
   EXPECT_EQ(blockingWait(loadLocalFirstAuthSession(store())), AuthSession::offline());
   EXPECT_EQ(contents(), kOfflineFile);
 
-  write(kGuestFile);
+  write(kGuestSessionFile);
   EXPECT_EQ(blockingWait(loadLocalFirstAuthSession(store())), AuthSession::guest());
 
   // A stored check would never finish: it counts as offline and stays as it is.
@@ -104,7 +104,7 @@ TEST_F(SessionFile, AnUnreadableFolderGivesTheOfflineSessionAndAFailedSaveReache
 }
 
 TEST_F(SessionFile, ATemporaryFileLeftBehindIsIgnoredAndOverwritten) {
-  write(kGuestFile);
+  write(kGuestSessionFile);
   testing::writeTextFile(file() + QStringLiteral(".tmp"), "{\"status\":\"off");
   EXPECT_EQ(blockingWait(store()->load()), AuthSession::guest());
   blockingWait(store()->save(AuthSession::offline()));

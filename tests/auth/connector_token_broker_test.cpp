@@ -18,7 +18,7 @@ using testing::blockingWait;
 using testing::flowFailure;
 using testing::scopes;
 
-const DateTime kNow = DateTime::utcFromFields(2026, 12, 14, 10);
+const DateTime kBrokerNow = DateTime::utcFromFields(2026, 12, 14, 10);
 
 OAuthTokenExchangeRequest exchangeRequest(QUrl endpoint = QUrl(QStringLiteral("http://127.0.0.1:9/token")),
                                           std::optional<QString> clientId = QStringLiteral(" client-1 ")) {
@@ -28,7 +28,7 @@ OAuthTokenExchangeRequest exchangeRequest(QUrl endpoint = QUrl(QStringLiteral("h
 }
 
 TEST(ConnectorTokenBroker, RepliesFillTheirDefaultsAndSplitScopesAtSingleSpaces) {
-  const auto at = [](std::int64_t seconds) { return kNow.addMicroseconds(seconds * 1'000'000); };
+  const auto at = [](std::int64_t seconds) { return kBrokerNow.addMicroseconds(seconds * 1'000'000); };
   const struct {
     const char* body;
     const char* account;
@@ -54,13 +54,13 @@ TEST(ConnectorTokenBroker, RepliesFillTheirDefaultsAndSplitScopesAtSingleSpaces)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
-    const OAuthTokenResponse r = HttpOAuthTokenBroker::parseReply(QByteArray(c.body), exchangeRequest(), kNow);
+    const OAuthTokenResponse r = HttpOAuthTokenBroker::parseReply(QByteArray(c.body), exchangeRequest(), kBrokerNow);
     EXPECT_EQ(r.providerId(), QStringLiteral("dropbox"));
     EXPECT_EQ(r.accessToken(), QStringLiteral("a"));
     EXPECT_EQ(r.providerAccountId(), QString::fromUtf8(c.account));
     EXPECT_EQ(r.displayName(), QString::fromUtf8(c.name));
     EXPECT_EQ(r.refreshToken(), QString::fromUtf8(c.refresh));
-    EXPECT_EQ(r.issuedAt(), kNow);
+    EXPECT_EQ(r.issuedAt(), kBrokerNow);
     EXPECT_EQ(r.expiresAt(), c.expires);
     EXPECT_EQ(r.grantedScopes(), c.granted);
   }
@@ -91,17 +91,17 @@ TEST(ConnectorTokenBroker, UnusableRepliesAreRefused) {
         << expiresIn;
   }
   for (const auto& c : cases) {
-    EXPECT_EQ(flowFailure([&] { HttpOAuthTokenBroker::parseReply(QByteArray(c.body), exchangeRequest(), kNow); }),
+    EXPECT_EQ(flowFailure([&] { HttpOAuthTokenBroker::parseReply(QByteArray(c.body), exchangeRequest(), kBrokerNow); }),
               QString::fromUtf8(c.expected));
   }
-  EXPECT_TRUE(flowFailure([&] { HttpOAuthTokenBroker::parseReply("{\"access", exchangeRequest(), kNow); })
+  EXPECT_TRUE(flowFailure([&] { HttpOAuthTokenBroker::parseReply("{\"access", exchangeRequest(), kBrokerNow); })
                   .startsWith(QStringLiteral(
                       "OAuthFlowException(invalidTokenResponse): Malformed JSON from token endpoint: ")));
   // Wrong JSON types are not the endpoint's format errors: the flow reports
   // them as a failed broker operation.
   for (const char* body : {R"({"access_token":7})", R"({"access_token":"a","expires_in":"60"})",
                            R"({"access_token":"a","expires_in":60.5})", R"({"access_token":"a","sub":5})"}) {
-    EXPECT_TRUE(flowFailure([&] { HttpOAuthTokenBroker::parseReply(QByteArray(body), exchangeRequest(), kNow); })
+    EXPECT_TRUE(flowFailure([&] { HttpOAuthTokenBroker::parseReply(QByteArray(body), exchangeRequest(), kBrokerNow); })
                     .startsWith(QStringLiteral("(other: ")))
         << body;
   }
@@ -130,7 +130,7 @@ TEST(ConnectorTokenBroker, ErrorRepliesAreQuotedUpToTwoKilobytesInTheirCharset) 
 
 class ConnectorTokenEndpointTest : public ::testing::Test {
  protected:
-  ConnectorTokenEndpointTest() { clock.set(kNow); }
+  ConnectorTokenEndpointTest() { clock.set(kBrokerNow); }
   QUrl endpoint() const { return QUrl(service.baseUri() + QStringLiteral("/oauth2/token")); }
 
   testing::FakeAccountService service;
@@ -154,7 +154,7 @@ TEST_F(ConnectorTokenEndpointTest, PostsTheCodeAsAFormAndReadsTheReply) {
   EXPECT_EQ(reply.accessToken(), QStringLiteral("at-1"));
   EXPECT_EQ(reply.refreshToken(), QStringLiteral("rt-1"));
   EXPECT_EQ(reply.providerAccountId(), QStringLiteral("u-7"));
-  EXPECT_EQ(reply.expiresAt(), kNow.addMicroseconds(120'000'000));
+  EXPECT_EQ(reply.expiresAt(), kBrokerNow.addMicroseconds(120'000'000));
 }
 
 TEST_F(ConnectorTokenEndpointTest, RefusalsOfTheEndpointAndMissingClientIds) {

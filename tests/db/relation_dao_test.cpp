@@ -27,7 +27,7 @@ class RelationDaoTest : public DaoTest {
   }
 };
 
-QStringList sorted(QStringList list) {
+QStringList sortedIds(QStringList list) {
   list.sort();
   return list;
 }
@@ -51,10 +51,10 @@ TEST_F(RelationDaoTest, EachSideListsOnlyItsOwnDirection) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.asset);
-    EXPECT_EQ(sorted(idsOf(dao().getOutgoingRelations(QLatin1String(c.asset)))), c.outgoing);
-    EXPECT_EQ(sorted(idsOf(dao().getIncomingRelations(QLatin1String(c.asset)))), c.incoming);
+    EXPECT_EQ(sortedIds(idsOf(dao().getOutgoingRelations(QLatin1String(c.asset)))), c.outgoing);
+    EXPECT_EQ(sortedIds(idsOf(dao().getIncomingRelations(QLatin1String(c.asset)))), c.incoming);
   }
-  EXPECT_EQ(sorted(idsOf(dao().getProjectRelations(QStringLiteral("p1")))), QStringList({"a-b", "b-c", "c-c"}));
+  EXPECT_EQ(sortedIds(idsOf(dao().getProjectRelations(QStringLiteral("p1")))), QStringList({"a-b", "b-c", "c-c"}));
   EXPECT_EQ(idsOf(dao().getProjectRelations(QStringLiteral("p2"))), QStringList({"x-y"}));
   EXPECT_TRUE(dao().getProjectRelations(QStringLiteral("p3")).empty());
 }

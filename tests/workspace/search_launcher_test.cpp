@@ -17,7 +17,7 @@ namespace {
 
 using testing::blockingWait;
 
-const QString kProject = QStringLiteral("p1");
+const QString kSearchProject = QStringLiteral("p1");
 
 // The sqlite3 shell reading a script (dot commands and SQL) on its input.
 QString sqliteScript(const QString& databasePath, const QString& script) {
@@ -37,16 +37,16 @@ class SearchTest : public ::testing::Test {
   SearchTest() : database(openProjectDatabase(dir.path() + QStringLiteral("/project.db"))) {}
 
   void asset(const QString& id, const QString& name, const QString& type = QStringLiteral("character"),
-             const QString& project = kProject) {
+             const QString& project = kSearchProject) {
     const DateTime now = DateTime::utcFromFields(2026, 5, 6, 7, 8, 9, 0);
     database->insert(db::AssetsCompanion::insert(id, project, name, type, now, now));
   }
-  void faction(const QString& id, const QString& name, const QString& project = kProject) {
+  void faction(const QString& id, const QString& name, const QString& project = kSearchProject) {
     database->insert(db::FactionsCompanion::insert(id, project, name));
   }
   QList<GlobalSearchHit> search(const QString& query) {
     GlobalSearchLauncher launcher(*database);
-    return blockingWait(launcher.search(query, kProject));
+    return blockingWait(launcher.search(query, kSearchProject));
   }
   static QStringList describe(const QList<GlobalSearchHit>& hits) {
     QStringList out;
@@ -144,12 +144,12 @@ TEST_F(SearchTest, ANewerSearchStopsTheOlderOne) {
     for (int i = 0; i < 2 * GlobalSearchLauncher::kSliceRows; ++i) asset(QStringLiteral("r%1").arg(i), "Wren");
   });
   GlobalSearchLauncher launcher(*database);
-  QCoro::Task<QList<GlobalSearchHit>> older = launcher.search(QStringLiteral("wren"), kProject);
-  QCoro::Task<QList<GlobalSearchHit>> newer = launcher.search(QStringLiteral("wren"), kProject);
+  QCoro::Task<QList<GlobalSearchHit>> older = launcher.search(QStringLiteral("wren"), kSearchProject);
+  QCoro::Task<QList<GlobalSearchHit>> newer = launcher.search(QStringLiteral("wren"), kSearchProject);
   EXPECT_TRUE(blockingWait(std::move(older)).isEmpty()) << "stopped at its next slice";
   EXPECT_EQ(blockingWait(std::move(newer)).size(), 20);
 
-  QCoro::Task<QList<GlobalSearchHit>> cancelled = launcher.search(QStringLiteral("wren"), kProject);
+  QCoro::Task<QList<GlobalSearchHit>> cancelled = launcher.search(QStringLiteral("wren"), kSearchProject);
   launcher.cancel();
   EXPECT_TRUE(blockingWait(std::move(cancelled)).isEmpty());
 }
@@ -158,7 +158,7 @@ TEST_F(SearchTest, AClosedDatabaseFails) {
   asset(QStringLiteral("a1"), QStringLiteral("Aranel"));
   database->close();
   GlobalSearchLauncher launcher(*database);
-  EXPECT_ANY_THROW(blockingWait(launcher.search(QStringLiteral("ara"), kProject)));
+  EXPECT_ANY_THROW(blockingWait(launcher.search(QStringLiteral("ara"), kSearchProject)));
 }
 
 }  // namespace

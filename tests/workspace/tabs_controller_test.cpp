@@ -2,17 +2,12 @@
 // which calls change nothing at all (no new state for the watchers).
 #include "core/state/provider_container.h"
 #include "features/workspace/application/workspace_tab_controller.h"
+#include "workspace/tabs_description.h"
 
 #include <gtest/gtest.h>
 
 namespace zelk {
 namespace {
-
-QString describe(const WorkspaceTabsState& state) {
-  QStringList tabs;
-  for (const WorkspaceTab& tab : state.tabs) tabs << tab.id + QLatin1Char('=') + tab.title;
-  return tabs.join(QLatin1Char(',')) + QLatin1Char('|') + state.activeId.value_or(QStringLiteral("-"));
-}
 
 struct TabsFixture {
   TabsFixture(const char* ids, const char* active) : tabs(container.notifier(workspaceTabsProvider)) {
@@ -78,7 +73,7 @@ TEST(WorkspaceTabs, OperationsOnOpenTabs) {
     }
     const std::string trace = std::string(c.tabs) + " active " + (c.active ? c.active : "none") + ", op " +
                               std::to_string(static_cast<int>(c.op)) + " " + c.id;
-    EXPECT_EQ(describe(fixture.container.read(workspaceTabsProvider)), QString::fromUtf8(c.expected)) << trace;
+    EXPECT_EQ(testing::describeTabs(fixture.container.read(workspaceTabsProvider)), QString::fromUtf8(c.expected)) << trace;
     EXPECT_EQ(fixture.changes, c.changes) << trace;
   }
 }

@@ -10,6 +10,7 @@
 #include "features/workspace/application/workspace_tab_controller.h"
 #include "features/workspace/application/workspace_tab_sync.h"
 #include "shell/shell_fixture.h"
+#include "workspace/tabs_description.h"
 
 #include <QMap>
 
@@ -18,12 +19,6 @@ namespace {
 
 using testing::blockingWait;
 using testing::drainEvents;
-
-QString describe(const WorkspaceTabsState& state) {
-  QStringList tabs;
-  for (const WorkspaceTab& tab : state.tabs) tabs << tab.id + QLatin1Char('=') + tab.title;
-  return tabs.join(QLatin1Char(',')) + QLatin1Char('|') + state.activeId.value_or(QStringLiteral("-"));
-}
 
 // Lookups that finish when the test says, one per call.
 struct HeldLookups {
@@ -74,7 +69,7 @@ class TabSyncTest : public testing::ShellTest {
     container->notifier(selectionProvider)->select(SelectionModel{id, type, openProjectId()});
     drainEvents();
   }
-  QString tabs() { return describe(container->read(workspaceTabsProvider)); }
+  QString tabs() { return testing::describeTabs(container->read(workspaceTabsProvider)); }
   QString selected() {
     const std::optional<SelectionModel> selection = container->read(selectionProvider);
     return selection ? selection->entityId : QStringLiteral("-");

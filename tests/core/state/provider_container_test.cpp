@@ -9,7 +9,7 @@ namespace {
 
 using testing::drainEvents;
 
-struct Counts {
+struct BuildCounts {
   int doubled = 0;
   int parity = 0;
   int parityLabel = 0;
@@ -19,23 +19,23 @@ struct Counts {
   int labelDisposals = 0;
   QStringList log;
 };
-Counts counts;
+BuildCounts builds;
 bool flakyFails = true;
 
 const StateProvider<int> sourceProvider{"sourceProvider", [](Ref) { return 2; }};
 
 const Provider<int> doubledProvider{"doubledProvider", [](Ref ref) {
-                                      ++counts.doubled;
+                                      ++builds.doubled;
                                       return ref.watch(sourceProvider) * 2;
                                     }};
 
 const Provider<bool> parityProvider{"parityProvider", [](Ref ref) {
-                                      ++counts.parity;
+                                      ++builds.parity;
                                       return ref.watch(sourceProvider) % 2 == 0;
                                     }};
 
 const Provider<QString> parityLabelProvider{"parityLabelProvider", [](Ref ref) {
-                                              ++counts.parityLabel;
+                                              ++builds.parityLabel;
                                               return ref.watch(parityProvider) ? QStringLiteral("even")
                                                                                : QStringLiteral("odd");
                                             }};
@@ -45,11 +45,11 @@ const Provider<bool> loudParityProvider{
 
 const Provider<int> loudUserProvider{"loudUserProvider", [](Ref ref) {
                                        ref.watch(loudParityProvider);
-                                       return ++counts.loudUser;
+                                       return ++builds.loudUser;
                                      }};
 
 const Provider<int> flakyProvider{"flakyProvider", [](Ref ref) -> int {
-                                    ++counts.flaky;
+                                    ++builds.flaky;
                                     const int source = ref.watch(sourceProvider);
                                     if (flakyFails) throw StateError(QStringLiteral("offline"));
                                     return source;
@@ -57,8 +57,8 @@ const Provider<int> flakyProvider{"flakyProvider", [](Ref ref) -> int {
 
 const ProviderFamily<QString, int> labelFamily{"labelFamily",
                                                [](Ref ref, int id) {
-                                                 ++counts.labels;
-                                                 ref.onDispose([] { ++counts.labelDisposals; });
+                                                 ++builds.labels;
+                                                 ref.onDispose([] { ++builds.labelDisposals; });
                                                  return QStringLiteral("label %1").arg(id);
                                                },
                                                {.autoDispose = true}};
@@ -72,11 +72,11 @@ const Provider<int> outerTransientProvider{
     "outerTransientProvider", [](Ref ref) { return ref.watch(innerTransientProvider) + 1; }, {.autoDispose = true}};
 
 const Provider<int> listeningProvider{"listeningProvider", [](Ref ref) {
-                                        counts.log.push_back(QStringLiteral("build"));
+                                        builds.log.push_back(QStringLiteral("build"));
                                         ref.listen(sourceProvider, [](int value) {
-                                          counts.log.push_back(QStringLiteral("heard %1").arg(value));
+                                          builds.log.push_back(QStringLiteral("heard %1").arg(value));
                                         });
-                                        ref.onDispose([] { counts.log.push_back(QStringLiteral("dispose")); });
+                                        ref.onDispose([] { builds.log.push_back(QStringLiteral("dispose")); });
                                         return 0;
                                       }};
 
@@ -104,7 +104,7 @@ const NotifierProvider<CounterController> counterProvider{"counterProvider", {.a
 class ProviderContainerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    counts = Counts();
+    builds = BuildCounts();
     flakyFails = true;
   }
 };
@@ -113,7 +113,7 @@ TEST_F(ProviderContainerTest, ADependentIsRecomputedOnlyWhenAWatchedValueChanges
   ProviderContainer container;
   EXPECT_EQ(container.read(doubledProvider), 4);
   EXPECT_EQ(container.read(doubledProvider), 4);
-  EXPECT_EQ(counts.doubled, 1);
+  EXPECT_EQ(builds.doubled, 1);
 
   QList<int> heard;
   auto subscription = container.listen(doubledProvider, [&](int value) { heard.push_back(value); });
@@ -121,12 +121,12 @@ TEST_F(ProviderContainerTest, ADependentIsRecomputedOnlyWhenAWatchedValueChanges
   container.notifier(sourceProvider)->set(5);
   drainEvents();
   EXPECT_EQ(heard, QList<int>{10});  // both changes in one turn: one refresh
-  EXPECT_EQ(counts.doubled, 2);
+  EXPECT_EQ(builds.doubled, 2);
 
   container.notifier(sourceProvider)->set(5);  // equal: nobody hears of it
   drainEvents();
   EXPECT_EQ(heard, QList<int>{10});
-  EXPECT_EQ(counts.doubled, 2);
+  EXPECT_EQ(builds.doubled, 2);
 
   // Read without waiting for the event loop: the change is pulled through.
   container.notifier(sourceProvider)->set(6);
@@ -141,13 +141,13 @@ TEST_F(ProviderContainerTest, AnEqualIntermediateStateStopsTheRebuildUnlessItAlw
 
   container.notifier(sourceProvider)->set(4);
   EXPECT_EQ(container.read(parityLabelProvider), "even");
-  EXPECT_EQ(counts.parity, 2);
-  EXPECT_EQ(counts.parityLabel, 1);
+  EXPECT_EQ(builds.parity, 2);
+  EXPECT_EQ(builds.parityLabel, 1);
   EXPECT_EQ(container.read(loudUserProvider), 2);
 
   container.notifier(sourceProvider)->set(7);
   EXPECT_EQ(container.read(parityLabelProvider), "odd");
-  EXPECT_EQ(counts.parityLabel, 2);
+  EXPECT_EQ(builds.parityLabel, 2);
 }
 
 TEST_F(ProviderContainerTest, AFailedProviderStaysFailedUntilInvalidatedOrADependencyChanges) {
@@ -163,16 +163,16 @@ TEST_F(ProviderContainerTest, AFailedProviderStaysFailedUntilInvalidatedOrADepen
   flakyFails = false;  // the cause is gone, but nothing retries on its own
   drainEvents();
   EXPECT_THROW(container.read(flakyProvider), StateError);
-  EXPECT_EQ(counts.flaky, 1);
+  EXPECT_EQ(builds.flaky, 1);
 
   container.invalidate(flakyProvider);
   EXPECT_EQ(container.read(flakyProvider), 2);
-  EXPECT_EQ(counts.flaky, 2);
+  EXPECT_EQ(builds.flaky, 2);
 
   flakyFails = true;
   container.notifier(sourceProvider)->set(9);
   drainEvents();
-  EXPECT_EQ(counts.flaky, 3);
+  EXPECT_EQ(builds.flaky, 3);
   EXPECT_EQ(errors, (QStringList{"StateError: offline", "StateError: offline"}));
 }
 
@@ -182,7 +182,7 @@ TEST_F(ProviderContainerTest, AFamilyMemberIsDisposedWhenItsLastListenerGoesAndR
   auto second = container.listen(labelFamily(1), [](const QString&) {});
   EXPECT_EQ(container.read(labelFamily(1)), "label 1");
   EXPECT_EQ(container.read(labelFamily(2)), "label 2");
-  EXPECT_EQ(counts.labels, 2);  // equal arguments share one member
+  EXPECT_EQ(builds.labels, 2);  // equal arguments share one member
 
   drainEvents();
   EXPECT_TRUE(container.exists(labelFamily(1)));
@@ -194,10 +194,10 @@ TEST_F(ProviderContainerTest, AFamilyMemberIsDisposedWhenItsLastListenerGoesAndR
   second.close();
   drainEvents();
   EXPECT_FALSE(container.exists(labelFamily(1)));
-  EXPECT_EQ(counts.labelDisposals, 2);
+  EXPECT_EQ(builds.labelDisposals, 2);
 
   auto again = container.listen(labelFamily(1), [](const QString&) {});
-  EXPECT_EQ(counts.labels, 3);
+  EXPECT_EQ(builds.labels, 3);
 
   // Kept for the container's life: no listener needed.
   EXPECT_EQ(container.read(keptLabelFamily(1)), "kept 1");
@@ -260,7 +260,7 @@ TEST_F(ProviderContainerTest, ListenersAndDisposeCallbacksBelongToOneBuild) {
   container.invalidate(listeningProvider);
   container.read(listeningProvider);
   container.notifier(sourceProvider)->set(8);
-  EXPECT_EQ(counts.log, (QStringList{"build", "dispose", "build", "heard 8"}));
+  EXPECT_EQ(builds.log, (QStringList{"build", "dispose", "build", "heard 8"}));
 }
 
 TEST_F(ProviderContainerTest, ACycleIsAnErrorNotAHang) {
@@ -278,7 +278,7 @@ TEST_F(ProviderContainerTest, DisposingTheContainerDisposesEveryProvider) {
   container.read(listeningProvider);
   container.read(keptLabelFamily(1));
   container.dispose();
-  EXPECT_EQ(counts.log, (QStringList{"build", "dispose"}));
+  EXPECT_EQ(builds.log, (QStringList{"build", "dispose"}));
   EXPECT_THROW(container.read(sourceProvider), StateError);
 }
 
