@@ -84,7 +84,7 @@ TEST(ConnectorTokenBroker, UnusableRepliesAreRefused) {
                                 "18446744073709551615", "9223372036854775808", "315576001", "-1"}) {
     EXPECT_EQ(flowFailure([&] {
                 HttpOAuthTokenBroker::parseReply(
-                    QByteArray(R"({"access_token":"a","expires_in":)") + expiresIn + '}', exchangeRequest(), kNow);
+                    QByteArray(R"({"access_token":"a","expires_in":)") + expiresIn + '}', exchangeRequest(), kBrokerNow);
               }),
               QStringLiteral("OAuthFlowException(invalidTokenResponse): "
                              "Token response states an expires_in outside 0 to 10 years."))
