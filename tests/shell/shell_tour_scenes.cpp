@@ -3,6 +3,7 @@
 // bar's menus, and the mobile shell with its More sheet.
 #include "app/bootstrap/bootstrap_gate.h"
 #include "app/shell/zelk_mobile_shell.h"
+#include "app/shell/zelk_top_bar.h"
 #include "core/persistence/project_session_lock.h"
 #include "shell/shell_tour_fixture.h"
 
@@ -42,6 +43,11 @@ std::function<bool(QWidget*)> withMoreSheet(std::function<bool(QWidget*)> open) 
 std::function<bool(QWidget*)> withMenu(std::function<bool(QWidget*)> open, QString button) {
   return [open, button](QWidget* root) {
     if (!open(root)) return false;
+    // A window that becomes active closes the popups open over others.
+    if (!root->isActiveWindow()) {
+      root->activateWindow();
+      return false;
+    }
     auto* opener = root->findChild<QToolButton*>(button);
     QMenu* menu = opener != nullptr ? opener->menu() : nullptr;
     if (menu == nullptr || !opener->isVisible()) return false;
@@ -54,12 +60,19 @@ std::vector<TourScene> shellScenes(ShellTour& tour) {
   const QString loading = tour.createPackage().projectId();
   const QString locked = tour.createPackage().projectId();
   const QString failed = tour.createPackage().projectId();
+  const QString project = tour.project;
   tour.manager->holds.insert(loading, Completer<void>());
   tour.manager->locked.insert(locked);
   tour.manager->failures.insert(failed, [] { return std::make_exception_ptr(ProjectSessionBusyException("held")); });
   const auto narrow = [](std::function<QWidget*()> make) { return [make] { return inFrame(make(), {412, 720}); }; };
-  const auto wide = [](std::function<QWidget*()> make) { return [make] { return inFrame(make(), {1500, 720}); }; };
-  const QString project = tour.project;
+  // The bar has 1500 for its content, its insets aside.
+  const auto wide = [](std::function<QWidget*()> make) {
+    return [make] { return inFrame(make(), {1500 + ZelkTopBar::kLeftInset + ZelkTopBar::kRightInset, 720}); };
+  };
+  const auto fullLogo = [open = tour.shellOpen(project)](QWidget* root) {
+    auto* bar = root->findChild<ZelkTopBar*>();
+    return open(root) && bar != nullptr && bar->showsFullLogo();
+  };
   std::vector<TourScene> scenes{
       {"bootstrap-safe",
        [] { return new BootstrapGate({StartupMode::safe, 2, false}, [] { return nullptr; }, [] {}); }},
@@ -74,7 +87,7 @@ std::vector<TourScene> shellScenes(ShellTour& tour) {
       // that shows the full logo, narrow, and narrow with the More sheet
       // and its optional tools open.
       {"desktop-shell-workspace", tour.shellFor(project), tour.shellOpen(project)},
-      {"desktop-shell-full-logo", wide(tour.shellFor(project)), tour.shellOpen(project)},
+      {"desktop-shell-full-logo", wide(tour.shellFor(project)), fullLogo},
       {"mobile-shell-workspace", narrow(tour.shellFor(project)), tour.shellOpen(project)},
       {"mobile-shell-more-sheet", narrow(tour.shellFor(project)), withMoreSheet(tour.shellOpen(project))},
   };

@@ -57,12 +57,13 @@ double inkShare(const QImage& image) {
   return total == 0 ? 0 : double(total - most) / total;
 }
 
-// The scene with the dialogs and menus it opened drawn over it where they
-// stand, as a window shows them: those are windows of their own, which a
-// grab of the scene leaves out.
+// The scene with the dialogs and menus it opened drawn over it, as a window
+// shows them: those are windows of their own, which a grab of the scene
+// leaves out. The offscreen screen is smaller than most scenes and pushes
+// them onto itself, so they are placed here as on a screen large enough: a
+// dialog in the middle, a menu below its button, inside the scene.
 QImage picture(QWidget* scene) {
   QImage image = scene->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  const QPoint origin = scene->mapToGlobal(QPoint(0, 0));
   QList<QWidget*> over;
   for (QWidget* window : QApplication::topLevelWidgets()) {
     QWidget* opener = window->parentWidget();
@@ -76,7 +77,23 @@ QImage picture(QWidget* scene) {
     return qobject_cast<QMenu*>(a) == nullptr && qobject_cast<QMenu*>(b) != nullptr;
   });
   QPainter painter(&image);
-  for (QWidget* window : over) painter.drawImage(window->mapToGlobal(QPoint(0, 0)) - origin, window->grab().toImage());
+  for (QWidget* window : over) {
+    const QImage shown = window->grab().toImage();
+    QPoint at = QRect(QPoint(0, 0), scene->size()).center() - QRect(QPoint(0, 0), window->size()).center();
+    if (qobject_cast<QMenu*>(window) != nullptr) {
+      QWidget* opener = window->parentWidget();
+      at = opener->mapTo(scene, QPoint(0, opener->height()));
+      at.setX(std::clamp(at.x(), 0, std::max(0, scene->width() - window->width())));
+      painter.drawImage(at, shown);
+      continue;
+    }
+    // A modal dialog dims what it stands over; the line stands in for the
+    // window's frame.
+    painter.fillRect(image.rect(), QColor(0, 0, 0, 90));
+    painter.drawImage(at, shown);
+    painter.setPen(QColor(128, 128, 128));
+    painter.drawRect(QRect(at, window->size()).adjusted(-1, -1, 0, 0));
+  }
   return image;
 }
 

@@ -205,8 +205,14 @@ std::vector<TourScene> inspectorScenes(InspectorTour& tour) {
        [relation] {
          if (*relation != nullptr) (*relation)->reject();
        }},
-      {"inspector-support-editor-dialog", tour.sections({900, 600}),
-       dialogOpenedBy<SupportEditDialog>(QStringLiteral("support-add"), support, [](SupportEditDialog&) {}),
+      {"inspector-support-editor-dialog", tour.sections({1000, 800}),
+       dialogOpenedBy<SupportEditDialog>(QStringLiteral("support-add"), support,
+                                         [](SupportEditDialog& dialog) {
+                                           for (const char* name : {"support-supported", "support-novel"}) {
+                                             dialog.findChild<QComboBox*>(QString::fromLatin1(name))
+                                                 ->setCurrentIndex(0);
+                                           }
+                                         }),
        [support] {
          if (*support != nullptr) (*support)->reject();
        }},
