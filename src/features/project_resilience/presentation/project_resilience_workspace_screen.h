@@ -32,6 +32,8 @@ class ProjectResilienceWorkspaceScreen final : public QWidget {
 
   ProjectResilienceView view() const { return m_view; }
   bool isBusy() const { return m_busy; }
+  // A scan is due or something runs: what the screen shows is about to change.
+  bool isLoading() const { return m_busy || m_scanPending; }
   const std::optional<QString>& notice() const { return m_notice; }
   const std::optional<ProjectResilienceSnapshot>& snapshot() const { return m_snapshot; }
   const QString& archivePath() const { return m_archivePath; }

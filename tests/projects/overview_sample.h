@@ -1,0 +1,27 @@
+#pragma once
+// A novel with a drafted scene, two characters, a faction and four eras, as
+// the overview poster and the centre pane show them in the tour.
+#include "features/projects/presentation/poster/blueprint_poster.h"
+#include "features/projects/presentation/project_overview_poster.h"
+#include "projects/overview_seed.h"
+
+namespace zelk::testing {
+
+inline void seedOverviewSample(ProjectDatabase& database, const QString& projectId) {
+  OverviewSeed seed(database, projectId);
+  const QString story = seed.story();
+  seed.beat(seed.scene(story, seed.chapter(story)), QStringLiteral("Kabut turun di lembah Talvenor."));
+  for (const char* name : {"Ilse Varn", "Wren of the Salt Roads"}) seed.character(name, 1);
+  seed.faction(QStringLiteral("Salt Guild"));
+  for (int era = 1; era <= 4; ++era) seed.era(QStringLiteral("Age %1").arg(era), era);
+}
+
+// The poster has counted the sample's words. Its page is shown through a
+// graphics view, outside the widget tree.
+inline bool posterWordsShown(ProjectOverviewPoster* overview) {
+  auto* poster = overview != nullptr ? overview->poster() : nullptr;
+  auto* words = poster ? poster->page()->findChild<QWidget*>(QStringLiteral("overview-progress-words")) : nullptr;
+  return words != nullptr && words->accessibleName() != QLatin1String("0");
+}
+
+}  // namespace zelk::testing
