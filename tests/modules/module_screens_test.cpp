@@ -57,7 +57,9 @@ double headingInk(QWidget& hub, const QImage& image, const QColor& ink) {
       ++text;
       // Antialiased edges blend the ink into the page; each channel stays
       // between the two.
-      const auto between = [](int value, int a, int b) { return value >= std::min(a, b) - 2 && value <= std::max(a, b) + 2; };
+      const auto between = [](int value, int a, int b) {
+        return value >= std::min(a, b) - 2 && value <= std::max(a, b) + 2;
+      };
       inked += between(pixel.red(), ink.red(), page.red()) && between(pixel.green(), ink.green(), page.green()) &&
                between(pixel.blue(), ink.blue(), page.blue());
     }

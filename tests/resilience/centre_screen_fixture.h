@@ -58,7 +58,10 @@ class CentreScreenTest : public CentreTest {
     for (ZelkIconView* icon : screen.findChildren<ZelkIconView*>(QStringLiteral("resilience-line-state"))) {
       if (!icon->isVisibleTo(&screen)) continue;
       const QString name = icon->iconName();
-      states += name == ZelkIcons::kCheck ? 'g' : name == ZelkIcons::kWarning ? 'a' : name == ZelkIcons::kInfo ? 'n' : '?';
+      states += name == ZelkIcons::kCheck     ? 'g'
+                : name == ZelkIcons::kWarning ? 'a'
+                : name == ZelkIcons::kInfo    ? 'n'
+                                              : '?';
     }
     return states;
   }

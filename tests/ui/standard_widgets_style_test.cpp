@@ -237,8 +237,10 @@ TEST_F(StandardWidgetsStyle, DisabledButtonsKeepTheirVariantsShape) {
                           Case{"outlined", outlined, theme.buttons.outline, palette.background},
                           Case{"text", text, palette.background, palette.background},
                           Case{"ZelkButton", zelk, theme.buttons.disabledFill, theme.buttons.disabledFill}}) {
-      EXPECT_TRUE(near(at(c.widget, 0), c.edge)) << mode << " " << c.name << ": edge " << at(c.widget, 0).name().toStdString();
-      EXPECT_TRUE(near(at(c.widget, 6), c.inside)) << mode << " " << c.name << ": inside " << at(c.widget, 6).name().toStdString();
+      const QColor edge = at(c.widget, 0);
+      const QColor inside = at(c.widget, 6);
+      EXPECT_TRUE(near(edge, c.edge)) << mode << " " << c.name << ": edge " << edge.name().toStdString();
+      EXPECT_TRUE(near(inside, c.inside)) << mode << " " << c.name << ": inside " << inside.name().toStdString();
     }
   }
 }

@@ -53,7 +53,8 @@ QIcon avatarIcon(int size) {
   painter.drawEllipse(QRectF(0, 0, size, size));
   constexpr int kMark = 16;
   const qreal inset = (size - kMark) / 2.0;
-  painter.drawPixmap(QPointF(inset, inset), ZelkIcons::pixmap(QStringLiteral("shell_person"), kMark, palette.accent, kRatio));
+  painter.drawPixmap(QPointF(inset, inset),
+                     ZelkIcons::pixmap(QStringLiteral("shell_person"), kMark, palette.accent, kRatio));
   return QIcon(pixmap);
 }
 

@@ -211,13 +211,15 @@ void ProjectResilienceCenterScreen::resizeEvent(QResizeEvent* event) {
 
 void ProjectResilienceCenterScreen::restyle() {
   const ZelkPalette& palette = ZelkThemeContext::palette();
+  const ZelkButtonTheme& buttons = ZelkThemeContext::theme().buttons;
   const QColor tonal = withAlpha(palette.accent, 0.16);
   const QColor tonalHover = withAlpha(palette.accent, 0.26);
-  m_scan->setIcon(ZelkIcons::icon(ZelkIcons::kRefresh, m_scan->isEnabled() ? palette.textPrimary : palette.textDisabled,
-                                  kIconSize));
+  m_scan->setIcon(ZelkIcons::icon(ZelkIcons::kRefresh,
+                                  m_scan->isEnabled() ? palette.textPrimary : buttons.disabledLabel, kIconSize));
   for (QPushButton* button : m_actionButtons) {
     const bool destructive = button->property("resilienceDestructive").toBool();
-    const QColor ink = !button->isEnabled() ? palette.textDisabled : destructive ? palette.danger : palette.textPrimary;
+    const QColor ink =
+        !button->isEnabled() ? buttons.disabledLabel : destructive ? palette.danger : palette.textPrimary;
     button->setIcon(ZelkIcons::icon(button->property("resilienceIcon").toString(), ink, kIconSize));
     if (destructive) {
       button->setStyleSheet(
@@ -225,14 +227,14 @@ void ProjectResilienceCenterScreen::restyle() {
                          "QPushButton:hover { background-color: %2; }"
                          "QPushButton:disabled { background-color: transparent; color: %3; border-color: %4; }")
               .arg(palette.danger.name(), withAlpha(palette.danger, 0.10).name(QColor::HexArgb),
-                   palette.textDisabled.name(), palette.border.name()));
+                   buttons.disabledLabel.name(), buttons.outline.name()));
     } else {
       button->setStyleSheet(
           QStringLiteral("QPushButton { background-color: %1; color: %2; border-color: transparent; }"
                          "QPushButton:hover { background-color: %3; }"
                          "QPushButton:disabled { background-color: %4; color: %5; border-color: %4; }")
               .arg(tonal.name(QColor::HexArgb), palette.textPrimary.name(), tonalHover.name(QColor::HexArgb),
-                   palette.surfaceRaised.name(), palette.textDisabled.name()));
+                   buttons.disabledFill.name(), buttons.disabledLabel.name()));
     }
   }
 }

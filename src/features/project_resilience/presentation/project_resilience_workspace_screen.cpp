@@ -104,14 +104,15 @@ std::vector<ResilienceLine> linesOf(ProjectResilienceView view, const ProjectRes
                       formatResilienceBytes(storage.bytesFor(ProjectStorageCategory::database)))};
     case ProjectResilienceView::exportPackage:
       // What the package holds, and that the cache stays out of it.
-      return {good(QStringLiteral("Manifest")), good(QStringLiteral("Database")), good(QStringLiteral("Managed assets")),
-              good(QStringLiteral("Cache excluded"))};
+      return {good(QStringLiteral("Manifest")), good(QStringLiteral("Database")),
+              good(QStringLiteral("Managed assets")), good(QStringLiteral("Cache excluded"))};
     case ProjectResilienceView::importPackage:
       return {neutral(QStringLiteral("Archive path: ") +
                       (archivePath.isEmpty() ? QStringLiteral("not selected") : archivePath)),
               neutral(QStringLiteral("Import mode: copy with a new project ID"))};
     case ProjectResilienceView::storage: {
-      std::vector<ResilienceLine> lines{neutral(QStringLiteral("Total: ") + formatResilienceBytes(storage.totalBytes()))};
+      std::vector<ResilienceLine> lines{
+          neutral(QStringLiteral("Total: ") + formatResilienceBytes(storage.totalBytes()))};
       for (int index = 0; index <= static_cast<int>(ProjectStorageCategory::other); ++index) {
         const auto category = static_cast<ProjectStorageCategory>(index);
         lines.push_back(neutral(storageCategoryName(category) + QStringLiteral(": ") +
