@@ -59,8 +59,9 @@ QSize ZelkButton::minimumSizeHint() const {
 void ZelkButton::paintEvent(QPaintEvent*) {
   const ZelkPalette& palette = ZelkThemeContext::palette();
   const bool enabled = isEnabled();
-  const QColor background = enabled ? palette.accent : palette.surfaceRaised;
-  const QColor foreground = enabled ? onAccentForeground(palette.accent) : palette.textDisabled;
+  const ZelkButtonTheme& buttons = ZelkThemeContext::theme().buttons;
+  const QColor background = enabled ? palette.accent : buttons.disabledFill;
+  const QColor foreground = enabled ? onAccentForeground(palette.accent) : buttons.disabledLabel;
 
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, true);

@@ -27,6 +27,8 @@ class ZelkIcons {
   static inline const QString kVisibility = QStringLiteral("visibility");
   static inline const QString kVisibilityOff = QStringLiteral("visibility_off");
   static inline const QString kConstruction = QStringLiteral("construction");
+  static inline const QString kWarning = QStringLiteral("warning");
+  static inline const QString kInfo = QStringLiteral("info");
 
   // The resource path of an icon.
   static QString path(const QString& name);

@@ -1,5 +1,6 @@
 #include "design_system/zelk_palette.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zelk {
@@ -67,12 +68,47 @@ QColor withAlpha(QColor color, double opacity) {
   return color;
 }
 
+namespace {
+
+double relativeLuminance(const QColor& color) {
+  return 0.2126 * linearChannel(color.redF()) + 0.7152 * linearChannel(color.greenF()) +
+         0.0722 * linearChannel(color.blueF());
+}
+
+}  // namespace
+
 QColor onAccentForeground(const QColor& color) {
-  const double luminance = 0.2126 * linearChannel(color.redF()) + 0.7152 * linearChannel(color.greenF()) +
-                           0.0722 * linearChannel(color.blueF());
-  return luminance > 0.179 ? QColor(Qt::black) : QColor(Qt::white);
+  return relativeLuminance(color) > 0.179 ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 QColor focusRingInner(const ZelkPalette& palette) { return onAccentForeground(palette.accent); }
+
+double contrastRatio(const QColor& a, const QColor& b) {
+  const double first = relativeLuminance(a);
+  const double second = relativeLuminance(b);
+  return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+std::array<QColor, 6> textSurfaces(const ZelkPalette& palette) {
+  return {palette.background, palette.canvas,  palette.surface,
+          palette.surfaceRaised, palette.panel, palette.surfaceAlt};
+}
+
+QColor accentText(const ZelkPalette& palette) {
+  const auto worst = [&palette](const QColor& ink) {
+    double lowest = 21;
+    for (const QColor& surface : textSurfaces(palette)) lowest = std::min(lowest, contrastRatio(ink, surface));
+    return lowest;
+  };
+  for (const QColor& candidate : {palette.accentBright, palette.accent}) {
+    if (worst(candidate) >= 4.5) return candidate;
+  }
+  // A palette whose two tones both fall short takes whichever reads best.
+  QColor best = palette.accentDeep;
+  for (const QColor& candidate : {palette.accentBright, palette.accent}) {
+    if (worst(candidate) > worst(best)) best = candidate;
+  }
+  return best;
+}
 
 }  // namespace zelk

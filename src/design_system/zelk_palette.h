@@ -60,4 +60,15 @@ QColor withAlpha(QColor color, double opacity);
 // The inner focus ring colour: what reads on the palette's accent.
 QColor focusRingInner(const ZelkPalette& palette);
 
+// The contrast ratio of two opaque colours by their relative luminance
+// (sRGB): 1 for equal colours up to 21 for black on white.
+double contrastRatio(const QColor& a, const QColor& b);
+// The surfaces text is set on directly: page, canvas, cards, raised fields
+// and menus, side panels and alternative cards.
+std::array<QColor, 6> textSurfaces(const ZelkPalette& palette);
+// The accent for text, links and text buttons: the light accent where it
+// reads at 4.5:1 on every text surface, else the primary accent (the light
+// accent of a light palette is often too pale for text).
+QColor accentText(const ZelkPalette& palette);
+
 }  // namespace zelk

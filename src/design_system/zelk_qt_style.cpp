@@ -59,7 +59,7 @@ QComboBox QAbstractItemView {
 }
 QPushButton, QToolButton[zelkVariant="outlined"] {
   background-color: @surfaceRaised; color: @textPrimary;
-  border: 1px solid @border; border-radius: 8px; padding: 0px 18px; min-height: 38px;
+  border: 1px solid @buttonOutline; border-radius: 8px; padding: 0px 18px; min-height: 38px;
   font-size: @labelSizepx; font-weight: @labelWeight;
 }
 QPushButton:hover { background-color: @surfaceHigh; }
@@ -73,12 +73,14 @@ QPushButton:default:pressed, QPushButton[zelkVariant="filled"]:pressed { backgro
 QPushButton:default[zelkKeyboardFocus="true"], QPushButton[zelkVariant="filled"][zelkKeyboardFocus="true"] {
   border-color: @textPrimary;
 }
-QPushButton[zelkVariant="text"] { background-color: transparent; border-color: transparent; color: @accentBright; }
+QPushButton[zelkVariant="text"] { background-color: transparent; border-color: transparent; color: @buttonTextLabel; }
 QPushButton[zelkVariant="text"]:hover { background-color: @accentTint; }
 QPushButton[zelkVariant="text"][zelkKeyboardFocus="true"] { border-color: @textPrimary; }
-QPushButton:disabled, QPushButton[zelkVariant="filled"]:disabled, QPushButton[zelkVariant="text"]:disabled {
-  background-color: @surfaceRaised; color: @textDisabled; border-color: @surfaceRaised;
+QPushButton:disabled { background-color: transparent; color: @buttonDisabledLabel; border-color: @buttonOutline; }
+QPushButton:default:disabled, QPushButton[zelkVariant="filled"]:disabled {
+  background-color: @buttonDisabledFill; border-color: @buttonDisabledFill;
 }
+QPushButton[zelkVariant="text"]:disabled { background-color: transparent; border-color: transparent; }
 QToolButton { background-color: transparent; color: @textPrimary; border: none; border-radius: 8px; padding: 6px; }
 QToolButton:hover { background-color: @hoverTint; }
 QToolButton:pressed { background-color: @pressTint; }
@@ -160,6 +162,11 @@ QComboBox::drop-down {
   subcontrol-origin: padding; subcontrol-position: center right; width: 28px; border: none; background: transparent;
 }
 QComboBox::down-arrow { image: url("@iconChevronDown"); width: 16px; height: 16px; }
+QToolButton[zelkMenuArrow="true"] { padding-right: 20px; }
+QToolButton[zelkMenuArrow="true"]::menu-indicator {
+  image: url("@iconChevronDown"); width: 14px; height: 14px;
+  subcontrol-origin: padding; subcontrol-position: center right; right: 4px;
+}
 QAbstractSpinBox { padding-right: 28px; }
 QAbstractSpinBox::up-button, QAbstractSpinBox::down-button {
   subcontrol-origin: border; width: 26px; border: none; background: transparent;
@@ -209,7 +216,7 @@ QPalette zelkQtPalette(const ZelkThemeData& theme) {
   set(QPalette::Shadow, QColor(0, 0, 0, theme.isDark() ? 160 : 60));
   set(QPalette::Highlight, p.accent);
   set(QPalette::HighlightedText, onAccent);
-  set(QPalette::Link, p.accentBright);
+  set(QPalette::Link, theme.buttons.textLabel);
   set(QPalette::LinkVisited, p.accentDeep);
   for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
                                    QPalette::PlaceholderText, QPalette::HighlightedText}) {
@@ -260,6 +267,10 @@ QString zelkStyleSheet(const ZelkThemeData& theme, const QString& iconFolder) {
                 QString::number(std::min(theme.scrollbar.radius, theme.scrollbar.thickness / 2)));
   values.insert(QStringLiteral("scrollThumb"), css(theme.scrollbar.thumb));
   values.insert(QStringLiteral("scrollThumbHovered"), css(theme.scrollbar.thumbHovered));
+  values.insert(QStringLiteral("buttonTextLabel"), css(theme.buttons.textLabel));
+  values.insert(QStringLiteral("buttonOutline"), css(theme.buttons.outline));
+  values.insert(QStringLiteral("buttonDisabledFill"), css(theme.buttons.disabledFill));
+  values.insert(QStringLiteral("buttonDisabledLabel"), css(theme.buttons.disabledLabel));
 
   QString sheet = QString::fromLatin1(kStyleSheet);
   if (!iconFolder.isEmpty()) {

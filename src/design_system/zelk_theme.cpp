@@ -31,7 +31,16 @@ ZelkThemeData build(const ZelkPalette& palette, bool dark) {
   theme.palette = palette;
   theme.scaffoldBackground = palette.background;
   theme.divider = palette.divider;
-  theme.textTheme = dark ? ZelkTheme::defaultTextTheme(palette.textPrimary) : ZelkTheme::textThemeFrom(palette);
+  theme.textTheme = ZelkTheme::textThemeFrom(palette);
+  if (dark) {
+    // The standard sizes, but headings as heavy as the designed ones: the
+    // standard scale's regular weight leaves dark headings looking faint.
+    const ZelkTextTheme designed = theme.textTheme;
+    theme.textTheme = ZelkTheme::defaultTextTheme(palette.textPrimary);
+    for (std::size_t i = 0; i < theme.textTheme.styles.size(); ++i) {
+      theme.textTheme.styles[i].weight = designed.styles[i].weight;
+    }
+  }
 
   theme.input.fill = palette.surfaceRaised;
   theme.input.hint = palette.textMuted;
@@ -46,6 +55,14 @@ ZelkThemeData build(const ZelkPalette& palette, bool dark) {
 
   theme.scrollbar.thumb = palette.borderStrong;
   theme.scrollbar.thumbHovered = palette.textMuted;
+
+  theme.buttons.textLabel = accentText(palette);
+  theme.buttons.outline = palette.border;
+  theme.buttons.disabledFill = palette.surfaceRaised;
+  // Muted rather than the disabled grey, which falls below a readable
+  // contrast on the disabled fill; the fill and the missing accent say
+  // "disabled".
+  theme.buttons.disabledLabel = palette.textMuted;
   return theme;
 }
 
@@ -103,7 +120,7 @@ ZelkTextTheme ZelkTheme::defaultTextTheme(const QColor& c) {
 ZelkSnackBarTheme ZelkTheme::miniSnackBarTheme(const ZelkPalette& palette) {
   ZelkSnackBarTheme theme;
   theme.background = palette.surfaceRaised;
-  theme.actionText = palette.accent;
+  theme.actionText = accentText(palette);
   theme.contentText = palette.textPrimary;
   theme.border = palette.borderStrong;
   return theme;

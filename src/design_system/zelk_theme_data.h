@@ -72,6 +72,17 @@ struct ZelkScrollbarTheme {
   bool operator==(const ZelkScrollbarTheme& other) const = default;
 };
 
+// The colours of push buttons beyond the filled accent. A disabled button
+// keeps its variant's shape: the filled one a flat fill, the outlined one its
+// outline, the text one nothing.
+struct ZelkButtonTheme {
+  QColor textLabel;  // text buttons and links
+  QColor outline;
+  QColor disabledFill;
+  QColor disabledLabel;
+  bool operator==(const ZelkButtonTheme& other) const = default;
+};
+
 // Keyboard focus of filled buttons: a 3-wide outer border plus the inner ring.
 struct ZelkFocusButtonStyle {
   int outerBorderWidth = 3;
@@ -91,6 +102,7 @@ struct ZelkThemeData {
   ZelkTooltipTheme tooltip;
   ZelkSnackBarTheme snackBar;
   ZelkScrollbarTheme scrollbar;
+  ZelkButtonTheme buttons;
 
   bool isDark() const { return colorScheme.dark; }
 };

@@ -275,6 +275,40 @@ TEST_F(DashboardViews, HeroStepsCrossFadeUnlessThePlatformDisablesAnimations) {
   }
 }
 
+// Beside the book cover the text block keeps to the room left of it: at no
+// width the hero takes does a line of text run under the cover.
+TEST_F(DashboardViews, HeroTextStaysBesideTheBookCover) {
+  listed->projects = {listedProject(QStringLiteral("p1"), QStringLiteral("The Long Winter Road"), 1,
+                                    QStringLiteral("cover.png"), {},
+                                    QStringLiteral("A courier crosses the frozen passes with a letter that must not "
+                                                   "arrive, and every inn on the way remembers her differently."))};
+  CinematicProjectHero hero(*container, recorder());
+  hero.resize(1200, 390);
+  hero.show();
+  ASSERT_TRUE(waitUntil([&] { return hero.count() == 1; }));
+  int covered = 0;
+  for (int width = 720; width <= 1800; width += 37) {
+    for (const int height : {260, 390, 520}) {
+      SCOPED_TRACE(QStringLiteral("%1 x %2").arg(width).arg(height).toStdString());
+      hero.resize(width, height);
+      testing::drainEvents();
+      QWidget* cover = find(&hero, QStringLiteral("hero-book-p1"));
+      ASSERT_NE(cover, nullptr);
+      ++covered;
+      const QRect coverRect(cover->mapTo(&hero, QPoint(0, 0)), cover->size());
+      ASSERT_GT(coverRect.width(), 0);
+      for (const char* key : {"dashboard-hero-description", "dashboard-hero-title", "dashboard-hero-eyebrow"}) {
+        QWidget* text = find(&hero, QString::fromLatin1(key));
+        ASSERT_NE(text, nullptr);
+        const QRect textRect(text->mapTo(&hero, QPoint(0, 0)), text->size());
+        EXPECT_LE(textRect.right(), coverRect.left() - 1) << key << " reaches " << textRect.right()
+                                                          << ", the cover starts at " << coverRect.left();
+      }
+    }
+  }
+  EXPECT_GT(covered, 0);
+}
+
 TEST_F(DashboardViews, ShelfShowsTheLatestCoversAndOpensTheTappedProject) {
   listed->projects = {listedProject(QStringLiteral("old"), QStringLiteral("Old Tale"), 1),
                       listedProject(QStringLiteral("new one"), QStringLiteral("New Tale"), 9),

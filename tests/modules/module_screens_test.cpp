@@ -42,6 +42,45 @@ class ModuleScreens : public ::testing::Test {
   void TearDown() override { ZelkThemeContext::instance().reset(); }
 };
 
+// The share of the first group heading's text pixels (those that differ from
+// the page) drawn in `ink`.
+double headingInk(QWidget& hub, const QImage& image, const QColor& ink) {
+  const QLabel* group = hub.findChild<QLabel*>("module-hub-group");
+  const QRect box(group->mapTo(&hub, QPoint(0, 0)), group->size());
+  const QColor page = image.pixelColor(box.topLeft());
+  int text = 0;
+  int inked = 0;
+  for (int y = box.top(); y <= box.bottom(); ++y) {
+    for (int x = box.left(); x <= box.right(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (pixel == page) continue;
+      ++text;
+      // Antialiased edges blend the ink into the page; each channel stays
+      // between the two.
+      const auto between = [](int value, int a, int b) {
+        return value >= std::min(a, b) - 2 && value <= std::max(a, b) + 2;
+      };
+      inked += between(pixel.red(), ink.red(), page.red()) && between(pixel.green(), ink.green(), page.green()) &&
+               between(pixel.blue(), ink.blue(), page.blue());
+    }
+  }
+  return text == 0 ? 0.0 : double(inked) / text;
+}
+
+// Headings drawn before a theme change take the new theme's accent.
+TEST_F(ModuleScreens, GroupHeadingsFollowAThemeChange) {
+  ModuleHubScreen hub([](const QString&) {});
+  hub.resize(1100, 400);
+  hub.show();
+  QCoreApplication::processEvents();
+  for (const bool dark : {true, false}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    ZelkThemeContext::instance().apply(dark ? ZelkTheme::dark() : ZelkTheme::light());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(headingInk(hub, hub.grab().toImage(), accentText(ZelkThemeContext::palette())), 1.0);
+  }
+}
+
 TEST_F(ModuleScreens, HubListsEveryGroupAndItsTilesInCatalogueOrder) {
   ModuleHubScreen hub([](const QString&) {});
   EXPECT_EQ(hub.findChild<QLabel*>("module-hub-heading")->text(), QStringLiteral("ALL MODULES"));
@@ -156,7 +195,7 @@ TEST_F(ModuleScreens, PicturesInBothThemesDrawWithTheThemeColours) {
     const QImage hubImage = hub.grab().toImage();
     EXPECT_TRUE(hubImage.save(folder + QStringLiteral("/module-hub") + suffix));
     EXPECT_EQ(hubImage.pixelColor(4, 4), palette.background);
-    EXPECT_EQ(hub.findChild<QLabel*>("module-hub-group")->palette().color(QPalette::WindowText), palette.accent);
+    EXPECT_EQ(headingInk(hub, hubImage, accentText(palette)), 1.0);
     // The card's surface shows beside the title, below the icon.
     const ModuleTile* tile = hub.findChild<ModuleTile*>("module-cinema");
     const QPoint inside = tile->mapTo(&hub, QPoint(14, 4));

@@ -4,6 +4,9 @@
 #include "features/project_resilience/presentation/project_resilience_workspace_screen.h"
 #include "resilience/centre_fixture.h"
 
+#include "design_system/zelk_icon_view.h"
+#include "design_system/zelk_icons.h"
+
 #include <QDialog>
 #include <QPushButton>
 
@@ -43,7 +46,25 @@ class CentreScreenTest : public CentreTest {
     drainEvents();
     return true;
   }
-  static QStringList lines(const ProjectResilienceWorkspaceScreen& screen) { return screen.centre()->content().lines; }
+  static QStringList lines(const ProjectResilienceWorkspaceScreen& screen) {
+    return screen.centre()->content().lineTexts();
+  }
+  // The icon drawn beside each line card, in order: g for the check, a for
+  // the warning, n for the neutral mark, ? for anything else.
+  static QString shownStates(QWidget& screen) {
+    // New cards show, and replaced ones go, on the next turns.
+    drainEvents();
+    QString states;
+    for (ZelkIconView* icon : screen.findChildren<ZelkIconView*>(QStringLiteral("resilience-line-state"))) {
+      if (!icon->isVisibleTo(&screen)) continue;
+      const QString name = icon->iconName();
+      states += name == ZelkIcons::kCheck     ? 'g'
+                : name == ZelkIcons::kWarning ? 'a'
+                : name == ZelkIcons::kInfo    ? 'n'
+                                              : '?';
+    }
+    return states;
+  }
 };
 
 }  // namespace zelk::testing

@@ -29,7 +29,7 @@ TEST(ResilienceSizeText, UsesOneDecimalFromAKilobyteOn) {
 
 TEST(ResilienceCentreLayout, LinesTakeThreeColumnsFrom900AvailablePixels) {
   ProjectResilienceCenterScreen screen;
-  screen.setContent({"Project Storage", {"a", "b", "c", "d"}, {}, {}, false, std::nullopt});
+  screen.setContent({"Project Storage", {{"a"}, {"b"}, {"c"}, {"d"}}, {}, {}, false, std::nullopt});
   screen.show();
   // The column keeps 24 pixels of padding on either side.
   for (const auto& [width, columns] : {std::pair{947, 1}, std::pair{948, 3}, std::pair{600, 1}, std::pair{1280, 3}}) {
@@ -46,7 +46,8 @@ TEST_F(CentreScreen, WithoutAProjectEveryViewAsksForOneAndCannotScan) {
     testing::drainEvents();
     const ProjectResilienceCenterScreen::Content& content = screen->centre()->content();
     EXPECT_EQ(content.title, "Project Resilience");
-    EXPECT_EQ(content.lines, QStringList{"No active project"});
+    EXPECT_EQ(content.lineTexts(), QStringList{"No active project"});
+    EXPECT_EQ(shownStates(*screen), QStringLiteral("n"));
     EXPECT_EQ(content.message, QStringLiteral("Open a project before using diagnostics and recovery tools."));
     EXPECT_TRUE(content.actions.empty());
     EXPECT_FALSE(enabled(*screen, "resilience-scan-again"));
@@ -63,34 +64,43 @@ TEST_F(CentreScreen, EachViewDrawsItsLinesAndActionsFromTheScan) {
     ProjectResilienceView view;
     QString title;
     QStringList lines;  // a line ending in "*" is compared up to the star
+    // The icon beside each line: g(ood, a check), a(ttention, a warning),
+    // n(eutral, a plain mark).
+    QString states;
     QStringList actions;  // labels, "!" first when enabled
   };
   const Case cases[] = {
       {ProjectResilienceView::diagnostics,
        "Project Diagnostics",
        {"Manifest: valid", "Database: healthy", "Portable: needs attention", "Storage: *"},
+       "ggan",
        {}},
       {ProjectResilienceView::repair,
        "Project Repair",
        {"Missing files: 0", "Orphan files: 1", "External dependencies: 0"},
+       "gag",
        {"!Move Orphans to Trash"}},
       {ProjectResilienceView::backups,
        "Project Backups",
        {"Available backups: 0", "Database: *B"},
+       "an",
        {"!Create Backup", "Restore Latest Backup"}},
       {ProjectResilienceView::exportPackage,
        "Project Export",
        {"Manifest", "Database", "Managed assets", "Cache excluded"},
+       "gggg",
        {"!Export Portable Package"}},
       {ProjectResilienceView::importPackage,
        "Project Import",
        {"Archive path: not selected", "Import mode: copy with a new project ID"},
+       "nn",
        {"!Enter Archive Path", "Import as Copy"}},
       {ProjectResilienceView::cache,
        "Project Cache",
        {"Cache size: 1.5 KB", "Safe to regenerate after deletion"},
+       "nn",
        {"!Clear Cache"}},
-      {ProjectResilienceView::trash, "Project Trash", {"Trash items: 0"}, {"Restore Latest", "Empty Trash"}},
+      {ProjectResilienceView::trash, "Project Trash", {"Trash items: 0"}, "n", {"Restore Latest", "Empty Trash"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title.toStdString());
@@ -98,17 +108,18 @@ TEST_F(CentreScreen, EachViewDrawsItsLinesAndActionsFromTheScan) {
     ASSERT_TRUE(settle(*screen));
     const ProjectResilienceCenterScreen::Content& content = screen->centre()->content();
     EXPECT_EQ(content.title, c.title);
-    ASSERT_EQ(content.lines.size(), c.lines.size()) << content.lines.join(" | ").toStdString();
+    const QStringList shown = content.lineTexts();
+    ASSERT_EQ(shown.size(), c.lines.size()) << shown.join(" | ").toStdString();
     for (qsizetype i = 0; i < c.lines.size(); ++i) {
       const QString& expected = c.lines[i];
       if (expected.contains('*')) {
         const QStringList parts = expected.split('*');
-        EXPECT_TRUE(content.lines[i].startsWith(parts[0]) && content.lines[i].endsWith(parts[1]))
-            << content.lines[i].toStdString();
+        EXPECT_TRUE(shown[i].startsWith(parts[0]) && shown[i].endsWith(parts[1])) << shown[i].toStdString();
       } else {
-        EXPECT_EQ(content.lines[i], expected);
+        EXPECT_EQ(shown[i], expected);
       }
     }
+    EXPECT_EQ(shownStates(*screen), c.states);
     QStringList actions;
     for (const ProjectResilienceAction& action : content.actions) {
       actions << (action.onPressed ? "!" : "") + action.label;

@@ -3,6 +3,8 @@
 // that act on their own.
 #include "app/modules/module_catalog.h"
 #include "app/shell/shell_navigation.h"
+#include "design_system/zelk_theme.h"
+#include "design_system/zelk_theme_context.h"
 #include "shell/desktop_shell_fixture.h"
 
 #include <QDialog>
@@ -82,6 +84,30 @@ TEST(ZelkTopBarLayout, FullLogoFromItsWidthOn) {
     EXPECT_EQ(bar.showsFullLogo(), c.full) << c.available;
     EXPECT_EQ(bar.findChild<QWidget*>(QStringLiteral("top-bar-logo"))->width(), c.box) << c.available;
   }
+}
+
+// The buttons that open a menu show that they do: taking the menu away
+// changes how the button is drawn, in both themes.
+TEST(ZelkTopBarLayout, MenuButtonsShowADropDownArrow) {
+  for (const bool dark : {false, true}) {
+    ZelkThemeContext::instance().apply(dark ? ZelkTheme::dark() : ZelkTheme::light());
+    ZelkTopBar bar(ZelkTopBarInputs{});
+    bar.resize(1200, 32);
+    bar.show();
+    drainEvents();
+    for (const char* name : {"top-bar-ai-studio", "top-bar-optional-tools", "top-bar-account"}) {
+      auto* button = bar.findChild<QToolButton*>(QString::fromLatin1(name));
+      ASSERT_NE(button, nullptr) << name;
+      button->setFixedSize(button->size());
+      const QImage withMenu = button->grab().toImage();
+      QMenu* menu = button->menu();
+      button->setMenu(nullptr);
+      drainEvents();
+      EXPECT_NE(button->grab().toImage(), withMenu) << (dark ? "dark " : "light ") << name;
+      button->setMenu(menu);
+    }
+  }
+  ZelkThemeContext::instance().reset();
 }
 
 class TopBarTest : public testing::ShellFrameTest {

@@ -173,13 +173,19 @@ void buildGallery(Gallery& gallery, ProviderContainer& providers, const QString&
   setButtonVariant(text, QStringLiteral("text"));
   auto* off = new QPushButton(QStringLiteral("Off"));
   off->setEnabled(false);
+  auto* offFilled = new QPushButton(QStringLiteral("Off"));
+  setButtonVariant(offFilled, QStringLiteral("filled"));
+  offFilled->setEnabled(false);
+  auto* offText = new QPushButton(QStringLiteral("Off"));
+  setButtonVariant(offText, QStringLiteral("text"));
+  offText->setEnabled(false);
   auto* progress = new QProgressBar;
   progress->setValue(60);
   progress->setFixedWidth(120);
   auto* slider = new QSlider(Qt::Horizontal);
   slider->setValue(40);
   slider->setFixedWidth(120);
-  layout->addWidget(row({ok, cancel, text, off, progress, slider}));
+  layout->addWidget(row({ok, cancel, text, offFilled, off, offText, progress, slider}));
 
   auto* tabs = new QTabBar;
   tabs->addTab(QStringLiteral("Overview"));

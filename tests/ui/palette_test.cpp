@@ -169,10 +169,12 @@ TEST(ZelkThemes, LightAndDarkThemesDeriveFromThePalette) {
   EXPECT_EQ(light.scrollbar.thickness, 6);
 
   // The light theme uses the designed type scale; the dark one keeps the
-  // standard scale.
+  // standard scale's sizes and colour with the designed weights.
   const ZelkTextTheme designed = ZelkTheme::textThemeFrom(*light.palette);
   EXPECT_EQ(light.textTheme, designed);
-  EXPECT_EQ(dark.textTheme, ZelkTheme::defaultTextTheme(dark.palette->textPrimary));
+  ZelkTextTheme standard = ZelkTheme::defaultTextTheme(dark.palette->textPrimary);
+  for (std::size_t i = 0; i < standard.styles.size(); ++i) standard.styles[i].weight = designed.styles[i].weight;
+  EXPECT_EQ(dark.textTheme, standard);
   const ZelkTextStyle& display = designed.style(ZelkTextRole::displayLarge);
   EXPECT_EQ(std::tuple(display.size, display.weight, display.height), std::tuple(32, 700, std::optional(1.2)));
   EXPECT_EQ(designed.style(ZelkTextRole::bodyMedium).color, light.palette->textSecondary);

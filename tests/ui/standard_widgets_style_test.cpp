@@ -1,7 +1,10 @@
 // How standard Qt widgets look under the theme where the style sheet alone
 // gets it wrong.
+#include "design_system/zelk_button.h"
+#include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_theme.h"
 #include "design_system/zelk_theme_context.h"
+#include "support/async/blocking_wait.h"
 #include "ui_test_support.h"
 
 #include <QApplication>
@@ -187,6 +190,58 @@ TEST_F(StandardWidgetsStyle, PushButtonFocusFrameShowsForKeyboardFocusOnly) {
     EXPECT_EQ(framed(second), c.frame) << c.reason;
     first->setFocus(Qt::MouseFocusReason);
     EXPECT_FALSE(framed(second)) << c.reason;
+  }
+}
+
+// Disabled, each button variant keeps its shape: the filled one a flat
+// fill, the outlined one its outline on the page, the text one nothing but
+// its label; the design system's own button takes the filled look.
+TEST_F(StandardWidgetsStyle, DisabledButtonsKeepTheirVariantsShape) {
+  for (const bool dark : {false, true}) {
+    const char* mode = dark ? "dark" : "light";
+    const ZelkThemeData theme = dark ? ZelkTheme::dark() : ZelkTheme::light();
+    ZelkThemeContext::instance().apply(theme);
+    const ZelkPalette& palette = *theme.palette;
+    QWidget window;
+    window.setAutoFillBackground(true);
+    auto* layout = new QHBoxLayout(&window);
+    layout->setSpacing(16);
+    const auto button = [&](const QString& variant) {
+      auto* made = new QPushButton(QStringLiteral("Off"));
+      setButtonVariant(made, variant);
+      made->setEnabled(false);
+      made->setFixedWidth(120);
+      layout->addWidget(made);
+      return made;
+    };
+    QPushButton* filled = button(QStringLiteral("filled"));
+    QPushButton* outlined = button(QString());
+    QPushButton* text = button(QStringLiteral("text"));
+    auto* zelk = new ZelkButton(QStringLiteral("Off"));
+    zelk->setFixedWidth(120);
+    layout->addWidget(zelk);
+    window.show();
+    testing::drainEvents();
+    const QImage image = renderWidget(&window);
+    const auto at = [&](QWidget* widget, int x) {
+      const QPoint point = widget->mapTo(&window, QPoint(x, widget->height() / 2));
+      return pixelAt(image, point.x(), point.y());
+    };
+    struct Case {
+      const char* name;
+      QWidget* widget;
+      QColor edge;
+      QColor inside;
+    };
+    for (const Case& c : {Case{"filled", filled, theme.buttons.disabledFill, theme.buttons.disabledFill},
+                          Case{"outlined", outlined, theme.buttons.outline, palette.background},
+                          Case{"text", text, palette.background, palette.background},
+                          Case{"ZelkButton", zelk, theme.buttons.disabledFill, theme.buttons.disabledFill}}) {
+      const QColor edge = at(c.widget, 0);
+      const QColor inside = at(c.widget, 6);
+      EXPECT_TRUE(near(edge, c.edge)) << mode << " " << c.name << ": edge " << edge.name().toStdString();
+      EXPECT_TRUE(near(inside, c.inside)) << mode << " " << c.name << ": inside " << inside.name().toStdString();
+    }
   }
 }
 

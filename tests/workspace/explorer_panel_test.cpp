@@ -105,6 +105,50 @@ INSTANTIATE_TEST_SUITE_P(
                     "OBJECTS & LOADOUT|wardrobe|armor|accessories|story-items"}),
     [](const ::testing::TestParamInfo<ModulesCase>& info) { return std::string(info.param.name); });
 
+// At the pane's default width every group title and caption shows in full:
+// a long title takes a second line rather than losing its end, both as an
+// empty group's row and as the header of a group with items.
+TEST_F(ExplorerPanelTest, CaptionsAndGroupTitlesShowInFullAtTheDefaultWidth) {
+  const ProjectPackage package = createPackage();
+  fs::writeFileSynced(package.resolve(QStringLiteral("manifest/sidebar_modules.json")),
+                      R"({"version":5,"factions":true,"relationshipMap":true,"weapons":true,"storyItems":true,
+                          "wardrobe":true,"creatures":true,"armor":true,"accessories":true})");
+  for (const bool withCreature : {false, true}) {
+    SCOPED_TRACE(withCreature ? "a creature" : "no creatures");
+    if (withCreature) {
+      write(package, QStringLiteral("INSERT INTO creatures (asset_id, project_id, name, category) VALUES ('k1', '%1', "
+                                    "'Moss Hound', 'animal');")
+                         .arg(package.projectId()));
+    }
+    restart();
+    open(package.projectId());
+    auto* panel = new ExplorerPanel(*container);
+    host(panel, 200, 1000);
+    ASSERT_TRUE(testing::waitUntil([&] { return structure().endsWith(QLatin1String("story-items")); }));
+    ASSERT_TRUE(testing::waitUntil([&] {
+      auto* header = find<ExplorerRow>(QStringLiteral("explorer-group-creature-header"));
+      if (header == nullptr) return false;
+      if (!withCreature) return header->rowStyle().count == 0;
+      const QList<ExplorerRow*> rows = window->findChildren<ExplorerRow*>();
+      return std::any_of(rows.begin(), rows.end(), [](ExplorerRow* row) { return row->text() == "Moss Hound"; });
+    }));
+    drainEvents();
+    QStringList shown;
+    for (ExplorerRow* row : window->findChildren<ExplorerRow*>()) {
+      if (!row->objectName().startsWith(QLatin1String("explorer-group-")) || !row->isVisible()) continue;
+      shown << row->text();
+      EXPECT_EQ(row->shownLines().join(QLatin1Char(' ')), row->text()) << row->width();
+      EXPECT_LE(row->shownLines().size(), 2) << row->text().toStdString();
+    }
+    EXPECT_TRUE(shown.contains(QStringLiteral("Creatures & Companions"))) << shown.join(", ").toStdString();
+    for (QLabel* caption : window->findChildren<QLabel*>()) {
+      if (!caption->objectName().startsWith(QLatin1String("explorer-caption-")) || !caption->isVisible()) continue;
+      EXPECT_GE(caption->contentsRect().width(), caption->fontMetrics().horizontalAdvance(caption->text()))
+          << caption->text().toStdString();
+    }
+  }
+}
+
 QCoro::Task<ProjectSidebarModulePreferences> unreadablePreferences(Ref, QString) {
   throw FileSystemException(FileSystemErrorKind::AccessDenied, QStringLiteral("read"),
                             QStringLiteral("manifest/sidebar_modules.json"), QStringLiteral("denied"));

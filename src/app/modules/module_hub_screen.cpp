@@ -114,7 +114,10 @@ ModuleHubScreen::ModuleHubScreen(const std::vector<ModuleCatalogEntry>& catalog,
 void ModuleHubScreen::themeChanged() {
   const ZelkPalette& palette = ZelkThemeContext::palette();
   setTextColor(m_heading, palette.textPrimary);
-  for (QLabel* label : m_groupLabels) setTextColor(label, palette.accent);
+  // A sheet of the label's own: a colour set through the palette gives way
+  // to style sheets the hub's containers may carry.
+  const QString accent = QStringLiteral("QLabel { color: %1; }").arg(accentText(palette).name());
+  for (QLabel* label : m_groupLabels) label->setStyleSheet(accent);
   update();
 }
 

@@ -176,10 +176,10 @@ void ZelkMobileShell::updateSelection() {
   for (std::size_t i = 0; i < m_entries.size(); ++i) {
     QToolButton* entry = m_entries[i];
     const bool selected = static_cast<int>(i) == m_selected;
-    entry->setIcon(ZelkIcons::icon(entry->property("iconName").toString(),
-                                   selected ? palette.accent : palette.textSecondary, kIconSize));
+    const QColor ink = selected ? accentText(palette) : palette.textSecondary;
+    entry->setIcon(ZelkIcons::icon(entry->property("iconName").toString(), ink, kIconSize));
     entry->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: %2; font-size: 12px; padding: 2px 0; }")
-                             .arg((selected ? palette.accent : palette.textSecondary).name(),
+                             .arg(ink.name(),
                                   selected ? QStringLiteral("600") : QStringLiteral("400")));
     entry->setProperty("selected", selected);
   }

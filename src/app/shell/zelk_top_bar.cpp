@@ -34,6 +34,30 @@ QIcon shellIcon(const QString& name, const QColor& colour = iconColour()) {
   return ZelkIcons::icon(name, colour, kIconSize);
 }
 
+// The theme shows the drop-down arrow only on tool buttons with this
+// property; icon buttons whose icon already says "more" go without.
+constexpr const char* kMenuArrow = "zelkMenuArrow";
+
+// The account avatar: the person mark on a tinted disc, drawn into the icon
+// so that the button keeps the menu arrow of the other menus beside it.
+QIcon avatarIcon(int size) {
+  const ZelkPalette& palette = ZelkThemeContext::palette();
+  constexpr qreal kRatio = 2.0;
+  QPixmap pixmap(QSize(size, size) * kRatio);
+  pixmap.setDevicePixelRatio(kRatio);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(withAlpha(palette.accent, 0.16));
+  painter.drawEllipse(QRectF(0, 0, size, size));
+  constexpr int kMark = 16;
+  const qreal inset = (size - kMark) / 2.0;
+  painter.drawPixmap(QPointF(inset, inset),
+                     ZelkIcons::pixmap(QStringLiteral("shell_person"), kMark, palette.accent, kRatio));
+  return QIcon(pixmap);
+}
+
 QString chipStyle(const QString& objectName) {
   const ZelkPalette& palette = ZelkThemeContext::palette();
   return QStringLiteral("QToolButton#%1 { border: 1px solid %2; border-radius: %3px; padding: 0 8px; "
@@ -222,6 +246,7 @@ void ZelkTopBar::addAiStudioMenu(QBoxLayout* row) {
   QToolButton* face = menuButton(QStringLiteral("top-bar-ai-studio"), QStringLiteral("auto_awesome_outlined"),
                                  QStringLiteral("AI Studio"), QStringLiteral("AI Studio"));
   QMenu* menu = addMenu(face);
+  face->setProperty(kMenuArrow, true);
   const auto item = [this, menu](const QString& label, const QString& key) {
     QAction* action = menu->addAction(shown(label));
     action->setData(key);
@@ -242,6 +267,7 @@ void ZelkTopBar::addOptionalToolsMenu(QBoxLayout* row) {
   button->setIconSize(QSize(kIconSize, kIconSize));
   button->setToolTip(QStringLiteral("Optional tools"));
   QMenu* menu = addMenu(button);
+  button->setProperty(kMenuArrow, true);
   QAction* header = menu->addAction(QStringLiteral("Optional tools"));
   header->setEnabled(false);
   for (const AppNavigationDestination& destination : optionalNavigationDestinations()) {
@@ -263,17 +289,15 @@ void ZelkTopBar::addAccountMenu(QBoxLayout* row) {
   auto* button = new QToolButton(this);
   button->setObjectName(QStringLiteral("top-bar-account"));
   button->setAutoRaise(true);
-  button->setIcon(shellIcon(QStringLiteral("shell_person"), ZelkThemeContext::palette().accent));
-  button->setIconSize(QSize(kIconSize, kIconSize));
+  constexpr int kAvatarSize = 26;
+  button->setIcon(avatarIcon(kAvatarSize));
+  button->setIconSize(QSize(kAvatarSize, kAvatarSize));
   button->setToolTip(QStringLiteral("Account menu"));
-  const ZelkPalette& palette = ZelkThemeContext::palette();
-  button->setFixedSize(26, 26);
-  button->setIconSize(QSize(16, 16));
-  button->setStyleSheet(QStringLiteral("QToolButton#top-bar-account { border-radius: 13px; background: %1; "
-                                       "padding: 0; }"
-                                       "QToolButton#top-bar-account::menu-indicator { image: none; width: 0; }")
-                            .arg(withAlpha(palette.accent, 0.16).name(QColor::HexArgb)));
+  button->setFixedHeight(kAvatarSize);
+  button->setStyleSheet(QStringLiteral("QToolButton#top-bar-account { padding-top: 0px; padding-bottom: 0px; "
+                                       "padding-left: 0px; border-radius: 13px; }"));
   QMenu* menu = addMenu(button);
+  button->setProperty(kMenuArrow, true);
   const auto item = [this, menu](const QString& label, const QString& key) {
     QAction* action = menu->addAction(shown(label));
     action->setData(key);

@@ -37,6 +37,7 @@ constexpr double kBackdropBlurSigma = 18;
 constexpr int kCrossFadeMs = 600;
 constexpr int kStarfieldDriftMs = 1200;
 constexpr int kDotMs = 250;
+constexpr int kCoverGap = 24;
 
 // Runs `step` from 0 to 1 over `ms` (at once when `ms` is 0) and then
 // `done`; the animation lives as long as `owner`.
@@ -246,7 +247,7 @@ class HeroFrame final : public QWidget {
     auto* column = new QVBoxLayout(m_text);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* eyebrow = dashboardText(content.eyebrow, 14, palette.accentBright, true);
+    auto* eyebrow = dashboardText(content.eyebrow, 14, accentText(palette), true);
     eyebrow->setObjectName(QStringLiteral("dashboard-hero-eyebrow"));
     column->addWidget(eyebrow);
     column->addSpacing(10);
@@ -342,7 +343,9 @@ class HeroFrame final : public QWidget {
     const int padding = m_compact ? 20 : 32;
     const int top = m_compact ? 16 : 24;
     const int bottom = m_count >= 2 ? 54 : (m_compact ? 18 : 28);
-    const int textWidth = m_compact ? std::clamp(w - 40, 1, std::max(1, w)) : std::clamp(w - 2 * padding, 1, 680);
+    int textWidth = m_compact ? std::clamp(w - 40, 1, std::max(1, w)) : std::clamp(w - 2 * padding, 1, 680);
+    // Beside the cover, never under it: the cover art would show through.
+    if (m_cover != nullptr) textWidth = std::clamp(w - 40 - coverWidth - kCoverGap - padding, 1, textWidth);
     const int natural = m_text->heightForWidth(textWidth) > 0 ? m_text->heightForWidth(textWidth)
                                                               : m_text->sizeHint().height();
     const int textHeight = std::min(natural, std::max(0, h - top - bottom));

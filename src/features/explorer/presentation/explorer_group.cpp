@@ -35,7 +35,8 @@ ExplorerGroupView::ExplorerGroupView(ExplorerGroup group, bool expanded, std::fu
   const std::function<void()> headerAction = m_group.headerAction;
   if (m_group.count == 0) {
     for (QWidget* child : m_group.children) delete child;
-    auto* row = new ExplorerRow(m_group.title, ExplorerRowStyle{.icon = m_group.icon, .count = 0, .height = 30},
+    auto* row = new ExplorerRow(m_group.title,
+                                ExplorerRowStyle{.icon = m_group.icon, .count = 0, .height = 30, .wrap = true},
                                 [headerAction] {
                                   if (headerAction) headerAction();
                                 });
@@ -52,7 +53,8 @@ ExplorerGroupView::ExplorerGroupView(ExplorerGroup group, bool expanded, std::fu
   m_chevron = new QLabel;
   m_chevron->setFixedWidth(14);
   m_chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
-  auto* title = new ExplorerRow(m_group.title, ExplorerRowStyle{.icon = m_group.icon, .indent = 4, .height = 30},
+  auto* title = new ExplorerRow(m_group.title,
+                                ExplorerRowStyle{.icon = m_group.icon, .indent = 4, .height = 30, .wrap = true},
                                 [this, headerAction] {
                                   setExpanded(!m_expanded);
                                   if (headerAction) headerAction();

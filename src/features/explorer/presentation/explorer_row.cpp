@@ -10,6 +10,7 @@ namespace zelk {
 
 namespace {
 constexpr int kIconSize = 16;
+constexpr int kLineGap = 8;
 }
 
 ExplorerRow::ExplorerRow(const QString& label, ExplorerRowStyle style, std::function<void()> action, QWidget* parent)
@@ -21,8 +22,62 @@ ExplorerRow::ExplorerRow(const QString& label, ExplorerRowStyle style, std::func
   if (action) connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
 }
 
-QSize ExplorerRow::sizeHint() const { return {160, m_style.height}; }
-QSize ExplorerRow::minimumSizeHint() const { return {40, m_style.height}; }
+QSize ExplorerRow::sizeHint() const { return {160, heightFor(width())}; }
+QSize ExplorerRow::minimumSizeHint() const { return {40, heightFor(width())}; }
+
+QFont ExplorerRow::labelFont() const {
+  QFont font = this->font();
+  font.setPixelSize(12);
+  font.setBold(m_style.selected);
+  return font;
+}
+
+std::pair<int, int> ExplorerRow::labelSpan(int width) const {
+  const int left = m_style.indent + (m_style.icon.isEmpty() ? 0 : kIconSize + 8);
+  int right = width - 8;
+  if (m_style.count) {
+    QFont font = this->font();
+    font.setPixelSize(12);
+    right -= QFontMetrics(font).horizontalAdvance(QString::number(*m_style.count)) + 8;
+  }
+  return {left, std::max(left, right)};
+}
+
+QStringList ExplorerRow::linesAt(int width) const {
+  const QFontMetrics metrics(labelFont());
+  const auto [left, right] = labelSpan(width);
+  const int room = right - left;
+  const QString label = text();
+  if (!m_style.wrap || !m_style.subtitle.isEmpty() || metrics.horizontalAdvance(label) <= room) {
+    return {metrics.elidedText(label, Qt::ElideRight, room)};
+  }
+  // The longest run of words that fits, then the rest on the second line.
+  const QStringList words = label.split(QLatin1Char(' '));
+  qsizetype taken = 1;
+  while (taken < words.size() &&
+         metrics.horizontalAdvance(words.mid(0, taken + 1).join(QLatin1Char(' '))) <= room) {
+    ++taken;
+  }
+  return {metrics.elidedText(words.mid(0, taken).join(QLatin1Char(' ')), Qt::ElideRight, room),
+          metrics.elidedText(words.mid(taken).join(QLatin1Char(' ')), Qt::ElideRight, room)};
+}
+
+int ExplorerRow::heightFor(int width) const {
+  const int lines = int(linesAt(width).size());
+  if (lines < 2) return m_style.height;
+  return std::max(m_style.height, lines * QFontMetrics(labelFont()).lineSpacing() + kLineGap);
+}
+
+QStringList ExplorerRow::shownLines() const { return linesAt(width()); }
+
+void ExplorerRow::resizeEvent(QResizeEvent* event) {
+  QAbstractButton::resizeEvent(event);
+  // The height follows the width, which the pane decides.
+  if (m_style.wrap && height() != heightFor(width())) {
+    setFixedHeight(heightFor(width()));
+    updateGeometry();
+  }
+}
 
 void ExplorerRow::paintEvent(QPaintEvent*) {
   const ZelkPalette& palette = ZelkThemeContext::palette();
@@ -57,7 +112,7 @@ void ExplorerRow::paintEvent(QPaintEvent*) {
     painter.drawText(QRect(right - countWidth, 0, countWidth, height()), Qt::AlignVCenter | Qt::AlignRight, count);
     right -= countWidth + 8;
   }
-  font.setBold(m_style.selected);
+  font = labelFont();
   painter.setFont(font);
   painter.setPen(ink);
   const QFontMetrics metrics(font);
@@ -77,7 +132,7 @@ void ExplorerRow::paintEvent(QPaintEvent*) {
     return;
   }
   painter.drawText(QRect(x, 0, std::max(0, right - x), height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   metrics.elidedText(label, Qt::ElideRight, std::max(0, right - x)));
+                   shownLines().join(QLatin1Char('\n')));
 }
 
 }  // namespace zelk

@@ -20,6 +20,9 @@ struct ExplorerRowStyle {
   bool error = false;
   int indent = 8;
   int height = 28;
+  // A label without a subtitle that does not fit takes a second line (and
+  // the row grows) rather than losing its end.
+  bool wrap = false;
 };
 
 class ExplorerRow final : public QAbstractButton {
@@ -31,11 +34,21 @@ class ExplorerRow final : public QAbstractButton {
   const ExplorerRowStyle& rowStyle() const { return m_style; }
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  // The label's lines as drawn at the row's width; a line that is cut ends
+  // in an ellipsis.
+  QStringList shownLines() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  QFont labelFont() const;
+  // Where the label may go at `width`: from the icon to the count.
+  std::pair<int, int> labelSpan(int width) const;
+  QStringList linesAt(int width) const;
+  int heightFor(int width) const;
+
   ExplorerRowStyle m_style;
 };
 

@@ -45,7 +45,7 @@ QWidget* inspectorPropertyRow(const QString& label, const QString& value, int la
   return row;
 }
 
-QColor accentColor(const ZelkPalette& palette) { return palette.accent; }
+QColor accentColor(const ZelkPalette& palette) { return accentText(palette); }
 QColor errorColor(const ZelkPalette& palette) { return palette.danger; }
 
 ClampedText::ClampedText(const QString& text, int pixelSize, double lineHeight, int maxLines, PaletteColor color,

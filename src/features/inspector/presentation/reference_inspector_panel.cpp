@@ -37,7 +37,7 @@ class TagChip final : public QWidget {
     QPainter painter(this);
     paintInspectorBox(painter, rect(), strongAccentBorder(palette), Qt::NoBrush, 5);
     painter.setFont(chipFont());
-    painter.setPen(palette.accent);
+    painter.setPen(accentText(palette));
     painter.drawText(rect(), Qt::AlignCenter, m_text);
   }
 

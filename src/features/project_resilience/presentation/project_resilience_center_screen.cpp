@@ -30,14 +30,30 @@ QString actionObjectName(const QString& label) {
   return name;
 }
 
-QWidget* lineCard(const QString& line, QWidget* parent) {
+QWidget* stateIcon(ResilienceLineState state) {
+  ZelkIconView* icon = nullptr;
+  switch (state) {
+    case ResilienceLineState::good:
+      icon = new ZelkIconView(ZelkIcons::kCheck, kIconSize, [](const ZelkPalette& p) { return p.success; });
+      break;
+    case ResilienceLineState::attention:
+      icon = new ZelkIconView(ZelkIcons::kWarning, kIconSize, [](const ZelkPalette& p) { return p.warning; });
+      break;
+    case ResilienceLineState::neutral:
+      icon = new ZelkIconView(ZelkIcons::kInfo, kIconSize, [](const ZelkPalette& p) { return p.textMuted; });
+      break;
+  }
+  icon->setObjectName(QStringLiteral("resilience-line-state"));
+  return icon;
+}
+
+QWidget* lineCard(const ResilienceLine& line, QWidget* parent) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(10);
-  layout->addWidget(new ZelkIconView(ZelkIcons::kCheck, kIconSize, [](const ZelkPalette& p) { return p.success; }),
-                    0, Qt::AlignTop);
-  auto* label = new QLabel(line);
+  layout->addWidget(stateIcon(line.state), 0, Qt::AlignTop);
+  auto* label = new QLabel(line.text);
   label->setObjectName(QStringLiteral("resilience-line"));
   label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -48,6 +64,12 @@ QWidget* lineCard(const QString& line, QWidget* parent) {
 }
 
 }  // namespace
+
+QStringList ProjectResilienceCenterScreen::Content::lineTexts() const {
+  QStringList texts;
+  for (const ResilienceLine& line : lines) texts << line.text;
+  return texts;
+}
 
 ProjectResilienceCenterScreen::ProjectResilienceCenterScreen(QWidget* parent)
     : QWidget(parent),
@@ -126,7 +148,7 @@ void ProjectResilienceCenterScreen::setContent(Content content) {
 
   for (QWidget* card : m_cards) card->deleteLater();
   m_cards.clear();
-  for (const QString& line : m_content.lines) m_cards.push_back(lineCard(line, m_grid));
+  for (const ResilienceLine& line : m_content.lines) m_cards.push_back(lineCard(line, m_grid));
   placeCards();
 
   m_scan->setEnabled(static_cast<bool>(m_content.onScan) && !m_content.busy);
@@ -189,13 +211,15 @@ void ProjectResilienceCenterScreen::resizeEvent(QResizeEvent* event) {
 
 void ProjectResilienceCenterScreen::restyle() {
   const ZelkPalette& palette = ZelkThemeContext::palette();
+  const ZelkButtonTheme& buttons = ZelkThemeContext::theme().buttons;
   const QColor tonal = withAlpha(palette.accent, 0.16);
   const QColor tonalHover = withAlpha(palette.accent, 0.26);
-  m_scan->setIcon(ZelkIcons::icon(ZelkIcons::kRefresh, m_scan->isEnabled() ? palette.textPrimary : palette.textDisabled,
-                                  kIconSize));
+  m_scan->setIcon(ZelkIcons::icon(ZelkIcons::kRefresh,
+                                  m_scan->isEnabled() ? palette.textPrimary : buttons.disabledLabel, kIconSize));
   for (QPushButton* button : m_actionButtons) {
     const bool destructive = button->property("resilienceDestructive").toBool();
-    const QColor ink = !button->isEnabled() ? palette.textDisabled : destructive ? palette.danger : palette.textPrimary;
+    const QColor ink =
+        !button->isEnabled() ? buttons.disabledLabel : destructive ? palette.danger : palette.textPrimary;
     button->setIcon(ZelkIcons::icon(button->property("resilienceIcon").toString(), ink, kIconSize));
     if (destructive) {
       button->setStyleSheet(
@@ -203,14 +227,14 @@ void ProjectResilienceCenterScreen::restyle() {
                          "QPushButton:hover { background-color: %2; }"
                          "QPushButton:disabled { background-color: transparent; color: %3; border-color: %4; }")
               .arg(palette.danger.name(), withAlpha(palette.danger, 0.10).name(QColor::HexArgb),
-                   palette.textDisabled.name(), palette.border.name()));
+                   buttons.disabledLabel.name(), buttons.outline.name()));
     } else {
       button->setStyleSheet(
           QStringLiteral("QPushButton { background-color: %1; color: %2; border-color: transparent; }"
                          "QPushButton:hover { background-color: %3; }"
                          "QPushButton:disabled { background-color: %4; color: %5; border-color: %4; }")
               .arg(tonal.name(QColor::HexArgb), palette.textPrimary.name(), tonalHover.name(QColor::HexArgb),
-                   palette.surfaceRaised.name(), palette.textDisabled.name()));
+                   buttons.disabledFill.name(), buttons.disabledLabel.name()));
     }
   }
 }

@@ -22,6 +22,14 @@ namespace zelk {
 
 class ZelkAppBar;
 
+// What a line says about the project: a check only for a good state.
+enum class ResilienceLineState { good, attention, neutral };
+
+struct ResilienceLine {
+  QString text;
+  ResilienceLineState state = ResilienceLineState::neutral;
+};
+
 class ProjectResilienceCenterScreen final : public QWidget {
   Q_OBJECT
 
@@ -30,12 +38,14 @@ class ProjectResilienceCenterScreen final : public QWidget {
 
   struct Content {
     QString title;
-    QStringList lines;
+    std::vector<ResilienceLine> lines;
     // None disables "Scan Again".
     std::function<void()> onScan;
     std::vector<ProjectResilienceAction> actions;
     bool busy = false;
     std::optional<QString> message;
+
+    QStringList lineTexts() const;
   };
 
   explicit ProjectResilienceCenterScreen(QWidget* parent = nullptr);

@@ -73,50 +73,69 @@ QCoro::Task<void> reopen(std::shared_ptr<ProjectSessionController> sessions, QSt
   co_await sessions->openProject(projectId);
 }
 
-QStringList linesOf(ProjectResilienceView view, const ProjectResilienceSnapshot& snapshot, const QString& archivePath) {
+ResilienceLine good(QString text) { return {std::move(text), ResilienceLineState::good}; }
+ResilienceLine neutral(QString text) { return {std::move(text), ResilienceLineState::neutral}; }
+// A check when the state is what a healthy project shows, else a warning.
+ResilienceLine judged(QString text, bool healthy) {
+  return {std::move(text), healthy ? ResilienceLineState::good : ResilienceLineState::attention};
+}
+ResilienceLine noneFound(const QString& what, int count) {
+  return judged(what + QString::number(count), count == 0);
+}
+
+std::vector<ResilienceLine> linesOf(ProjectResilienceView view, const ProjectResilienceSnapshot& snapshot,
+                                    const QString& archivePath) {
   const ProjectIntegrityReport& integrity = snapshot.integrity;
   const ProjectStorageReport& storage = snapshot.storage;
   switch (view) {
     case ProjectResilienceView::diagnostics: {
       const bool portable = integrity.manifestValid && integrity.databaseHealthy && integrity.missingFileCount == 0 &&
                             integrity.externalDependencyCount == 0 && integrity.orphanFileCount == 0;
-      return {QStringLiteral("Manifest: ") + (integrity.manifestValid ? "valid" : "invalid"),
-              QStringLiteral("Database: ") + (integrity.databaseHealthy ? "healthy" : "damaged"),
-              QStringLiteral("Portable: ") + (portable ? "yes" : "needs attention"),
-              QStringLiteral("Storage: ") + formatResilienceBytes(storage.totalBytes())};
+      return {judged(QStringLiteral("Manifest: ") + (integrity.manifestValid ? "valid" : "invalid"),
+                     integrity.manifestValid),
+              judged(QStringLiteral("Database: ") + (integrity.databaseHealthy ? "healthy" : "damaged"),
+                     integrity.databaseHealthy),
+              judged(QStringLiteral("Portable: ") + (portable ? "yes" : "needs attention"), portable),
+              neutral(QStringLiteral("Storage: ") + formatResilienceBytes(storage.totalBytes()))};
     }
     case ProjectResilienceView::repair:
-      return {QStringLiteral("Missing files: ") + QString::number(integrity.missingFileCount),
-              QStringLiteral("Orphan files: ") + QString::number(integrity.orphanFileCount),
-              QStringLiteral("External dependencies: ") + QString::number(integrity.externalDependencyCount)};
+      return {noneFound(QStringLiteral("Missing files: "), integrity.missingFileCount),
+              noneFound(QStringLiteral("Orphan files: "), integrity.orphanFileCount),
+              noneFound(QStringLiteral("External dependencies: "), integrity.externalDependencyCount)};
     case ProjectResilienceView::backups:
-      return {QStringLiteral("Available backups: ") + QString::number(snapshot.availableBackupCount),
-              QStringLiteral("Database: ") +
-                  formatResilienceBytes(storage.bytesFor(ProjectStorageCategory::database))};
+      return {judged(QStringLiteral("Available backups: ") + QString::number(snapshot.availableBackupCount),
+                     snapshot.availableBackupCount > 0),
+              neutral(QStringLiteral("Database: ") +
+                      formatResilienceBytes(storage.bytesFor(ProjectStorageCategory::database)))};
     case ProjectResilienceView::exportPackage:
-      return {QStringLiteral("Manifest"), QStringLiteral("Database"), QStringLiteral("Managed assets"),
-              QStringLiteral("Cache excluded")};
+      // What the package holds, and that the cache stays out of it.
+      return {good(QStringLiteral("Manifest")), good(QStringLiteral("Database")),
+              good(QStringLiteral("Managed assets")), good(QStringLiteral("Cache excluded"))};
     case ProjectResilienceView::importPackage:
-      return {QStringLiteral("Archive path: ") + (archivePath.isEmpty() ? QStringLiteral("not selected") : archivePath),
-              QStringLiteral("Import mode: copy with a new project ID")};
+      return {neutral(QStringLiteral("Archive path: ") +
+                      (archivePath.isEmpty() ? QStringLiteral("not selected") : archivePath)),
+              neutral(QStringLiteral("Import mode: copy with a new project ID"))};
     case ProjectResilienceView::storage: {
-      QStringList lines{QStringLiteral("Total: ") + formatResilienceBytes(storage.totalBytes())};
+      std::vector<ResilienceLine> lines{
+          neutral(QStringLiteral("Total: ") + formatResilienceBytes(storage.totalBytes()))};
       for (int index = 0; index <= static_cast<int>(ProjectStorageCategory::other); ++index) {
         const auto category = static_cast<ProjectStorageCategory>(index);
-        lines << storageCategoryName(category) + QStringLiteral(": ") +
-                     formatResilienceBytes(storage.bytesFor(category));
+        lines.push_back(neutral(storageCategoryName(category) + QStringLiteral(": ") +
+                                formatResilienceBytes(storage.bytesFor(category))));
       }
       const std::vector<ProjectStorageFile> largest = storage.largestFiles();
       for (std::size_t index = 0; index < std::min<std::size_t>(5, largest.size()); ++index) {
-        lines << largest[index].relativePath + QStringLiteral(": ") + formatResilienceBytes(largest[index].sizeBytes);
+        lines.push_back(neutral(largest[index].relativePath + QStringLiteral(": ") +
+                                formatResilienceBytes(largest[index].sizeBytes)));
       }
       return lines;
     }
     case ProjectResilienceView::cache:
-      return {QStringLiteral("Cache size: ") + formatResilienceBytes(storage.bytesFor(ProjectStorageCategory::cache)),
-              QStringLiteral("Safe to regenerate after deletion")};
+      return {neutral(QStringLiteral("Cache size: ") +
+                      formatResilienceBytes(storage.bytesFor(ProjectStorageCategory::cache))),
+              neutral(QStringLiteral("Safe to regenerate after deletion"))};
     case ProjectResilienceView::trash:
-      return {QStringLiteral("Trash items: ") + QString::number(snapshot.trashItemCount)};
+      return {neutral(QStringLiteral("Trash items: ") + QString::number(snapshot.trashItemCount))};
   }
   return {};
 }
@@ -163,7 +182,7 @@ ProjectResilienceCenterScreen::Content ProjectResilienceWorkspaceScreen::content
   ProjectResilienceCenterScreen::Content content;
   if (!session) {
     content.title = QStringLiteral("Project Resilience");
-    content.lines = {QStringLiteral("No active project")};
+    content.lines = {neutral(QStringLiteral("No active project"))};
     content.message = QStringLiteral("Open a project before using diagnostics and recovery tools.");
     return content;
   }
@@ -175,7 +194,7 @@ ProjectResilienceCenterScreen::Content ProjectResilienceWorkspaceScreen::content
     if (self) self->scan(session);
   };
   if (!m_snapshot) {
-    content.lines = {kScanning};
+    content.lines = {neutral(kScanning)};
     return content;
   }
   content.lines = linesOf(m_view, *m_snapshot, m_archivePath);

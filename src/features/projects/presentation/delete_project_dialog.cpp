@@ -104,7 +104,8 @@ void DeleteProjectDialog::restyle() {
                      "QPushButton:hover { background: %3; }"
                      "QPushButton:disabled { background: %4; color: %5; }")
           .arg(palette.danger.name(), onAccentForeground(palette.danger).name(), palette.danger.lighter(112).name(),
-               palette.surfaceRaised.name(), palette.textDisabled.name()));
+               ZelkThemeContext::theme().buttons.disabledFill.name(),
+               ZelkThemeContext::theme().buttons.disabledLabel.name()));
 }
 
 }  // namespace zelk

@@ -2,7 +2,8 @@
 // The section strip under the workspace header: one tab per section of the
 // presentation (the active one semibold and underlined in the accent) and,
 // for the novel, the "Document actions" menu, whose entries are sections
-// that no tab carries.
+// that no tab carries. Tabs wider than the pane scroll sideways, by the wheel
+// or the arrows at the strip's ends; no scroll bar covers them.
 #include "features/workspace/domain/workspace_presentation.h"
 
 #include <QAbstractButton>
@@ -11,6 +12,7 @@
 #include <functional>
 
 class QHBoxLayout;
+class QScrollArea;
 class QToolButton;
 
 namespace zelk {
@@ -51,9 +53,19 @@ class WorkspaceSections final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Shows the arrows while the tabs overflow, each enabled while there is
+  // more to see on its side.
+  void updateArrows();
+  void scrollBy(int pixels);
+  QToolButton* arrow(const QString& objectName, const QString& tooltip, int direction);
+
   std::function<void(QString)> m_select;
+  QScrollArea* m_scroll;
+  QToolButton* m_back;
+  QToolButton* m_forward;
   QWidget* m_tabs;
   QHBoxLayout* m_row;
   QToolButton* m_documentMenu = nullptr;

@@ -35,6 +35,7 @@ constexpr double kDragImageOpacity = 0.85;
 std::function<void()>* g_afterDrop = nullptr;
 
 QColor accentOf(const ZelkPalette& p) { return p.accent; }
+QColor accentTextOf(const ZelkPalette& p) { return accentText(p); }
 QColor mutedOf(const ZelkPalette& p) { return p.textMuted; }
 QColor primaryOf(const ZelkPalette& p) { return p.textPrimary; }
 QColor secondaryOf(const ZelkPalette& p) { return p.textSecondary; }
@@ -44,8 +45,8 @@ QWidget* plusRow(const QString& label, QWidget* parent) {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(6);
-  layout->addWidget(new ZelkIconView(QStringLiteral("add"), kIconSize, accentOf, row));
-  layout->addWidget(new ThemedLabel(label, 13, QFont::DemiBold, accentOf, row), 1);
+  layout->addWidget(new ZelkIconView(QStringLiteral("add"), kIconSize, accentTextOf, row));
+  layout->addWidget(new ThemedLabel(label, 13, QFont::DemiBold, accentTextOf, row), 1);
   return row;
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 QColor primaryOf(const ZelkPalette& p) { return p.textPrimary; }
 QColor mutedOf(const ZelkPalette& p) { return p.textMuted; }
-QColor accentOf(const ZelkPalette& p) { return p.accentBright; }
+QColor accentOf(const ZelkPalette& p) { return accentText(p); }
 
 // A sheet: kind over the name, then its text; the caller adds below.
 QWidget* sheet(const QString& kind, const QString& name, const QString& text, QVBoxLayout** body = nullptr) {

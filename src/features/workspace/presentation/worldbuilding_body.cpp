@@ -82,7 +82,7 @@ class RelationPill final : public QWidget {
     painter.setBrush(withAlpha(palette.accent, 0.14));
     painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     painter.setFont(pillFont());
-    painter.setPen(palette.accentBright);
+    painter.setPen(accentText(palette));
     painter.drawText(rect(), Qt::AlignCenter, m_text);
   }
 

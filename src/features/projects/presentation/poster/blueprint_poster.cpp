@@ -33,7 +33,7 @@ class PosterPanel final : public QWidget {
     layout->setContentsMargins(kPanelPadding, kPanelPadding - 2, kPanelPadding, kPanelPadding);
     layout->setSpacing(8);
     if (title) {
-      auto* label = new ThemedLabel(title->toUpper(), 13, 700, [](const ZelkPalette& p) { return p.accent; });
+      auto* label = new ThemedLabel(title->toUpper(), 13, 700, [](const ZelkPalette& p) { return accentText(p); });
       label->setObjectName(QStringLiteral("poster-panel-title"));
       layout->addWidget(label);
     }

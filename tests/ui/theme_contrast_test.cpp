@@ -1,0 +1,112 @@
+// Every text colour a theme gives, measured on every surface it is drawn on,
+// light and dark, for every accent: 4.5:1 for body text, 3:1 for large text.
+#include "design_system/zelk_qt_style.h"
+#include "design_system/zelk_theme.h"
+#include "design_system/zelk_theme_variant.h"
+
+#include <gtest/gtest.h>
+
+#include <QPalette>
+
+namespace zelk {
+namespace {
+
+constexpr double kBodyText = 4.5;
+constexpr double kLargeText = 3.0;
+
+QString hex(const QColor& color) { return color.name(QColor::HexRgb).toUpper(); }
+
+// Large text by the usual rule: 24 px, or 18.66 px in bold.
+bool isLarge(const ZelkTextStyle& style) { return style.size >= 24 || (style.size >= 19 && style.weight >= 700); }
+
+struct Ink {
+  QString what;
+  QColor color;
+  std::vector<std::pair<QString, QColor>> grounds;
+  double needed = kBodyText;
+};
+
+std::vector<std::pair<QString, QColor>> surfacesOf(const ZelkPalette& p) {
+  const std::array<QColor, 6> colors = textSurfaces(p);
+  const QStringList names = {"background", "canvas", "surface", "surfaceRaised", "panel", "surfaceAlt"};
+  std::vector<std::pair<QString, QColor>> surfaces;
+  for (std::size_t i = 0; i < colors.size(); ++i) surfaces.emplace_back(names[qsizetype(i)], colors[i]);
+  return surfaces;
+}
+
+std::vector<Ink> inksOf(const ZelkThemeData& theme) {
+  const ZelkPalette& p = *theme.palette;
+  const auto surfaces = surfacesOf(p);
+  std::vector<Ink> inks;
+  for (int i = 0; i < kZelkTextRoleCount; ++i) {
+    const ZelkTextStyle& style = theme.textTheme.styles[std::size_t(i)];
+    inks.push_back({name(ZelkTextRole(i)), style.color, surfaces, isLarge(style) ? kLargeText : kBodyText});
+  }
+  for (const auto& [role, color] : std::initializer_list<std::pair<const char*, QColor>>{
+           {"textPrimary", p.textPrimary}, {"textSecondary", p.textSecondary}, {"textMuted", p.textMuted}}) {
+    inks.push_back({QString::fromLatin1(role), color, surfaces});
+  }
+  inks.push_back({"text button", theme.buttons.textLabel, surfaces});
+  inks.push_back({"link", zelkQtPalette(theme).color(QPalette::Link), surfaces});
+  auto disabledGrounds = surfaces;
+  disabledGrounds.emplace_back("disabled fill", theme.buttons.disabledFill);
+  inks.push_back({"disabled button label", theme.buttons.disabledLabel, disabledGrounds});
+  inks.push_back({"filled button label", theme.colorScheme.onPrimary, {{"accent", theme.colorScheme.primary}}});
+  inks.push_back({"field hint", theme.input.hint, {{"field", theme.input.fill}}});
+  inks.push_back({"tooltip", theme.tooltip.text, {{"tooltip", theme.tooltip.background}}});
+  inks.push_back({"notice", theme.snackBar.contentText, {{"notice", theme.snackBar.background}}});
+  inks.push_back({"notice action", theme.snackBar.actionText, {{"notice", theme.snackBar.background}}});
+  return inks;
+}
+
+TEST(ThemeContrast, EveryTextColourReadsOnTheSurfacesItIsDrawnOn) {
+  QStringList failures;
+  for (ZelkThemeVariant variant : kZelkThemeVariants) {
+    for (const bool dark : {false, true}) {
+      const ZelkThemeData theme = dark ? darkTheme(variant) : lightTheme(variant);
+      const QString mode = name(variant) + (dark ? QStringLiteral(" dark") : QStringLiteral(" light"));
+      for (const Ink& ink : inksOf(theme)) {
+        for (const auto& [ground, color] : ink.grounds) {
+          const double ratio = contrastRatio(ink.color, color);
+          if (ratio < ink.needed) {
+            failures << QStringLiteral("%1: %2 %3 on %4 %5 is %6:1")
+                            .arg(mode, ink.what, hex(ink.color), ground, hex(color))
+                            .arg(ratio, 0, 'f', 2);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+}
+
+TEST(ThemeContrast, RatiosFollowRelativeLuminance) {
+  EXPECT_DOUBLE_EQ(contrastRatio(Qt::black, Qt::white), 21.0);
+  EXPECT_DOUBLE_EQ(contrastRatio(QColor(0x7C3AED), QColor(0x7C3AED)), 1.0);
+  // The pair the dark boards showed: the primary accent on the dark card.
+  EXPECT_NEAR(contrastRatio(QColor(0x7C3AED), QColor(0x12141D)), 3.22, 0.01);
+  EXPECT_NEAR(contrastRatio(QColor(0x12141D), QColor(0x7C3AED)), 3.22, 0.01);
+}
+
+// Text on a surface takes the accent tone that reads there: the primary
+// accent in the light base theme, whose light accent is too pale, the light
+// accent in the dark one.
+TEST(ThemeContrast, TextAccentIsTheToneThatReads) {
+  EXPECT_EQ(hex(accentText(lightPalette(ZelkThemeVariant::zelkPurple))), QStringLiteral("#7C3AED"));
+  EXPECT_EQ(hex(accentText(darkPalette(ZelkThemeVariant::zelkPurple))), QStringLiteral("#A78BFA"));
+  EXPECT_EQ(hex(accentText(lightPalette(ZelkThemeVariant::ember))), QStringLiteral("#9E4A16"));
+}
+
+// The dark theme keeps the standard sizes but sets its headings as heavy as
+// the light theme's, so a heading reads as one in both.
+TEST(ThemeContrast, DarkTextRolesTakeTheLightWeights) {
+  const ZelkThemeData light = ZelkTheme::light();
+  const ZelkThemeData dark = ZelkTheme::dark();
+  for (int i = 0; i < kZelkTextRoleCount; ++i) {
+    const auto role = ZelkTextRole(i);
+    EXPECT_EQ(dark.textTheme.style(role).weight, light.textTheme.style(role).weight) << name(role).toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace zelk
