@@ -83,7 +83,9 @@ TEST_P(ExplorerCreateKinds, CreatesListsAndSelectsTheAsset) {
                                         .arg(QLatin1String(c.type), package.projectId()));
   ASSERT_FALSE(id.isEmpty()) << "the name is stored trimmed";
   EXPECT_EQ(selected(), id + QLatin1Char(':') + QLatin1String(c.type));
-  if (*c.kindSql != '\0') EXPECT_EQ(query(package, QString::fromUtf8(c.kindSql).arg(id)), QStringLiteral("1"));
+  if (*c.kindSql != '\0') {
+    EXPECT_EQ(query(package, QString::fromUtf8(c.kindSql).arg(id)), QStringLiteral("1"));
+  }
   if (*c.folder != '\0') {
     EXPECT_TRUE(
         QDir(package.root() + QStringLiteral("/assets/") + QLatin1String(c.folder) + QLatin1Char('/') + id).exists());

@@ -37,7 +37,6 @@ const QString kOverview = QStringLiteral("Overview");
 const QString kLoreNotes = QStringLiteral("Lore Notes");
 
 QColor primaryOf(const ZelkPalette& p) { return p.textPrimary; }
-QColor mutedOf(const ZelkPalette& p) { return p.textMuted; }
 QColor dangerOf(const ZelkPalette& p) { return p.danger; }
 
 // Which boards a section shows, in the order they appear.
