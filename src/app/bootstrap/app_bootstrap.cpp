@@ -1,6 +1,5 @@
 #include "app/bootstrap/app_bootstrap.h"
 
-#include "app/bootstrap/state_files.h"
 #include "core/diagnostics/crash_diagnostics.h"
 #include "core/errors.h"
 #include "core/json/json.h"
@@ -52,7 +51,7 @@ void writeStartupDecision(const QString& stateDirectory, const StartupRecoveryOu
   json["decidedAt"] = clock.nowUtc().toIso8601String().toStdString();
   try {
     fs::createDirectories(stateDirectory);
-    state_files::overwriteRegular(paths::join(stateDirectory, QStringLiteral("startup-decision.json")),
+    fs::overwriteRegularFile(paths::join(stateDirectory, QStringLiteral("startup-decision.json")),
                                   QByteArray::fromStdString(toCompactJson(json)));
   } catch (const FileSystemException&) {
     // Best effort: the decision record is never read by the app.

@@ -1,6 +1,5 @@
 #include "app/bootstrap/startup_recovery_policy.h"
 
-#include "app/bootstrap/state_files.h"
 #include "core/errors.h"
 #include "core/json/json.h"
 #include "core/platform/file_system.h"
@@ -18,7 +17,7 @@ namespace {
 // not a regular file, empty, torn or otherwise malformed.
 std::optional<StartupFailureState> readStateFile(const QString& path) {
   try {
-    return StartupFailureState::fromJsonString(state_files::readRegular(path).toStdString());
+    return StartupFailureState::fromJsonString(fs::readFile(path).toStdString());
   } catch (const FormatException&) {
     return std::nullopt;
   } catch (const FileSystemException&) {

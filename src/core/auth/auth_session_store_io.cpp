@@ -1,7 +1,6 @@
 #include "core/auth/auth_session_store_io.h"
 
 #include "app/bootstrap/bootstrap_directories.h"
-#include "app/bootstrap/state_files.h"
 #include "core/auth/auth_session_json.h"
 #include "core/json/json.h"
 #include "core/platform/file_system.h"
@@ -27,7 +26,7 @@ AuthSessionStoreIo::AuthSessionStoreIo(QString directory)
 std::optional<AuthSession> AuthSessionStoreIo::loadNow() const {
   if (!fs::exists(m_file)) return std::nullopt;
   try {
-    const Json json = parseJson(state_files::readRegular(m_file));
+    const Json json = parseJson(fs::readFile(m_file));
     if (!json.is_object()) return std::nullopt;
     return AuthSessionJson::fromMap(json);
   } catch (const FormatException&) {

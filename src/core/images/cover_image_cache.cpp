@@ -1,10 +1,11 @@
-#include "features/dashboard/application/cover_image_cache.h"
+#include "core/images/cover_image_cache.h"
 
 #include "core/async/worker.h"
 
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -53,6 +54,14 @@ CoverImageCache& CoverImageCache::instance() {
   return cache;
 }
 
+QSize CoverImageCache::boxFor(QSize logical, qreal devicePixelRatio) {
+  const auto roundedUp = [](int value) {
+    return std::max(kSizeStep, (value + kSizeStep - 1) / kSizeStep * kSizeStep);
+  };
+  return {roundedUp(static_cast<int>(std::ceil(logical.width() * devicePixelRatio))),
+          roundedUp(static_cast<int>(std::ceil(logical.height() * devicePixelRatio)))};
+}
+
 QString CoverImageCache::keyOf(const QString& file, QSize box, double blurSigma) {
   const QFileInfo info(file);
   return file + QLatin1Char('\n') + QString::number(info.lastModified().toMSecsSinceEpoch()) +
@@ -88,6 +97,19 @@ QCoro::Task<QImage> CoverImageCache::load(QString file, QSize box, double blurSi
   const QString key = keyOf(file, box, blurSigma);
   const auto found = m_images.find(key);
   if (found != m_images.end()) co_return found->second.first;
+  // Views asking for a cover at a size that is being decoded wait for that
+  // decode.
+  auto start = [this, key, file, box, blurSigma] { return decodeAndKeep(key, file, box, blurSigma); };
+  const QImage image = co_await m_decoding[key].run(std::move(start));
+  // Forgotten here, once its callers resume, never inside the decode: a
+  // decode may finish before run() returns.
+  if (const auto flight = m_decoding.find(key); flight != m_decoding.end() && !flight->second.isPending()) {
+    m_decoding.erase(flight);
+  }
+  co_return image;
+}
+
+QCoro::Task<QImage> CoverImageCache::decodeAndKeep(QString key, QString file, QSize box, double blurSigma) {
   // Named, not a temporary: g++ 12 destroys a capturing lambda made inside a
   // co_await expression twice.
   auto work = [file, box, blurSigma] { return decode(file, box, blurSigma); };
@@ -100,12 +122,13 @@ QImage CoverImageCache::decode(const QString& file, QSize box, double blurSigma)
   if (box.isEmpty()) return {};
   QImageReader reader(file);
   reader.setAutoTransform(true);
+  // Only the header is read here; what it declares decides whether the
+  // image is decoded at all.
   const QSize full = reader.size();
-  if (full.isValid() && !full.isEmpty()) {
-    QSize target = full.scaled(box, Qt::KeepAspectRatioByExpanding);
-    if (blurSigma > 0) target = (target / kBlurDownscale).expandedTo(QSize(1, 1));
-    if (target.width() < full.width()) reader.setScaledSize(target);
-  }
+  if (!full.isValid() || full.isEmpty() || qint64(full.width()) * full.height() > kMaxPixels) return {};
+  QSize target = full.scaled(box, Qt::KeepAspectRatioByExpanding);
+  if (blurSigma > 0) target = (target / kBlurDownscale).expandedTo(QSize(1, 1));
+  if (target.width() < full.width()) reader.setScaledSize(target);
   QImage image = reader.read();
   if (image.isNull()) return {};
   if (blurSigma > 0) {
