@@ -166,7 +166,7 @@ TEST(WorkflowValidation, TimeGrowsAsNLogNWithTheChain) {
   const WorkflowDefinition large = reversedChain(20'000);
   const WorkflowValidationService service({"manual.noop"}, {});
   const double ratio = testing::growthRatio([&] { EXPECT_TRUE(service.validate(small).empty()); },
-                                            [&] { EXPECT_TRUE(service.validate(large).empty()); });
+                                            [&] { EXPECT_TRUE(service.validate(large).empty()); }, 5);
   EXPECT_LT(ratio, 8.0);
 }
 

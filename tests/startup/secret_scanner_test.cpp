@@ -169,19 +169,24 @@ QString adversarialText(int kind, qsizetype chars) {
 }
 
 // The scan and the redaction of four times the text take less than eight
-// times as long, in the same run, for every kind of hostile text.
+// times as long, in the same run, for every kind of hostile text. The scan
+// is fast, so it gets more text to keep clear of timer noise.
 TEST(SecretScanner, ScanAndRedactionTimeGrowsLinearly) {
-  constexpr qsizetype kChars = 64 << 10;
+  constexpr qsizetype kScanChars = 256 << 10;
+  constexpr qsizetype kRedactChars = 64 << 10;
+  constexpr int kRepetitions = 5;
   for (int kind = 0; kind < 5; ++kind) {
     SCOPED_TRACE(kind);
-    const QString small = adversarialText(kind, kChars);
-    const QString large = adversarialText(kind, 4 * kChars);
-    const double scan = testing::growthRatio([&] { SecretScanner().matches(small); },
-                                             [&] { SecretScanner().matches(large); });
-    EXPECT_LT(scan, 8.0);
-    const double redaction = testing::growthRatio([&] { SecretRedactor::redact(small); },
-                                                  [&] { SecretRedactor::redact(large); });
-    EXPECT_LT(redaction, 8.0);
+    const QString scanSmall = adversarialText(kind, kScanChars);
+    const QString scanLarge = adversarialText(kind, 4 * kScanChars);
+    EXPECT_LT(testing::growthRatio([&] { SecretScanner().matches(scanSmall); },
+                                   [&] { SecretScanner().matches(scanLarge); }, kRepetitions),
+              8.0);
+    const QString redactSmall = adversarialText(kind, kRedactChars);
+    const QString redactLarge = adversarialText(kind, 4 * kRedactChars);
+    EXPECT_LT(testing::growthRatio([&] { SecretRedactor::redact(redactSmall); },
+                                   [&] { SecretRedactor::redact(redactLarge); }, kRepetitions),
+              8.0);
   }
 }
 

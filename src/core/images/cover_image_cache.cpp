@@ -97,24 +97,22 @@ QCoro::Task<QImage> CoverImageCache::load(QString file, QSize box, double blurSi
   const QString key = keyOf(file, box, blurSigma);
   const auto found = m_images.find(key);
   if (found != m_images.end()) co_return found->second.first;
-  // Views asking for a cover at a size that is being decoded wait for that
-  // decode.
-  auto start = [this, key, file, box, blurSigma] { return decodeAndKeep(key, file, box, blurSigma); };
-  const QImage image = co_await m_decoding[key].run(std::move(start));
-  // Forgotten here, once its callers resume, never inside the decode: a
-  // decode may finish before run() returns.
-  if (const auto flight = m_decoding.find(key); flight != m_decoding.end() && !flight->second.isPending()) {
-    m_decoding.erase(flight);
+  // A view asking for a cover at a size that is being decoded waits for
+  // that decode.
+  if (const auto pending = m_decoding.find(key); pending != m_decoding.end()) {
+    const SharedFuture<QImage> decoding = pending->second;
+    const QImage shared = co_await decoding;
+    co_return shared;
   }
-  co_return image;
-}
-
-QCoro::Task<QImage> CoverImageCache::decodeAndKeep(QString key, QString file, QSize box, double blurSigma) {
+  Completer<QImage> completer;
+  m_decoding.emplace(key, completer.future());
   // Named, not a temporary: g++ 12 destroys a capturing lambda made inside a
   // co_await expression twice.
   auto work = [file, box, blurSigma] { return decode(file, box, blurSigma); };
   const QImage image = co_await async::runOnWorker(std::move(work));
   insert(key, image);
+  m_decoding.erase(key);
+  completer.complete(image);
   co_return image;
 }
 

@@ -5,7 +5,7 @@
 // decode, whether it finished or is still running. An image whose declared
 // size is beyond any real cover is refused before it is decoded: a file of
 // a few hundred bytes may declare 16000 × 16000 pixels.
-#include "core/async/single_flight.h"
+#include "core/async/completer.h"
 
 #include <QImage>
 #include <QSize>
@@ -51,11 +51,10 @@ class CoverImageCache {
  private:
   static QString keyOf(const QString& file, QSize box, double blurSigma);
   void insert(const QString& key, const QImage& image);
-  QCoro::Task<QImage> decodeAndKeep(QString key, QString file, QSize box, double blurSigma);
 
   std::list<QString> m_order;  // most recent first
   std::unordered_map<QString, std::pair<QImage, std::list<QString>::iterator>> m_images;
-  std::unordered_map<QString, SingleFlight<QImage>> m_decoding;
+  std::unordered_map<QString, SharedFuture<QImage>> m_decoding;
 };
 
 }  // namespace zelk
