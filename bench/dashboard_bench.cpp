@@ -20,7 +20,7 @@
 #include "database/project/daos/character_dao.h"
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"
-#include "features/dashboard/application/cover_image_cache.h"
+#include "core/images/cover_image_cache.h"
 #include "features/dashboard/application/dashboard_providers.h"
 #include "features/dashboard/data/dashboard_repository.h"
 #include "features/dashboard/presentation/cover_image_view.h"

@@ -1,3 +1,4 @@
+#include "support/growth_ratio.h"
 #include "workflow/workflow_dependency_resolver.h"
 #include "workflow/workflow_template_registry.h"
 #include "workflow/workflow_validation_service.h"
@@ -147,6 +148,26 @@ TEST(WorkflowDependencyResolver, LongChainsKeepTheirOrderAndCycles) {
     EXPECT_EQ(error.cycle()[1], id(kSteps - 1));
     EXPECT_EQ(error.cycle().back(), id(1));
   }
+}
+
+// Validating a chain four times as long takes less than eight times as long
+// in the same run: a search for the next ready step from the start of the
+// list would give about sixteen.
+TEST(WorkflowValidation, TimeGrowsAsNLogNWithTheChain) {
+  const auto reversedChain = [](int steps) {
+    std::vector<WorkflowStep> chain;
+    for (int i = steps - 1; i >= 0; --i) {
+      chain.push_back(step(QStringLiteral("s%1").arg(i), i > 0 ? QStringList{QStringLiteral("s%1").arg(i - 1)}
+                                                               : QStringList{}));
+    }
+    return definition(std::move(chain));
+  };
+  const WorkflowDefinition small = reversedChain(5'000);
+  const WorkflowDefinition large = reversedChain(20'000);
+  const WorkflowValidationService service({"manual.noop"}, {});
+  const double ratio = testing::growthRatio([&] { EXPECT_TRUE(service.validate(small).empty()); },
+                                            [&] { EXPECT_TRUE(service.validate(large).empty()); }, 5);
+  EXPECT_LT(ratio, 8.0);
 }
 
 TEST(WorkflowTemplateRegistry, ListsKeysInTextOrderAndInstantiatesWithAnEmptyPolicy) {

@@ -2,11 +2,15 @@
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
 #include "fsync_recorder.h"
+#include "support/fifo_guard.h"
 #include "support/temp_folders.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 
 namespace zelk {
@@ -48,6 +52,64 @@ TEST(FileSystem, OsErrorsMapToKinds) {
     EXPECT_EQ(error.path(), root + "/missing.txt");
     EXPECT_FALSE(error.osMessage().isEmpty());
   }
+}
+
+// Whatever stands where a state file belongs, the reader answers at once:
+// with the bytes of a regular file within its bound, else with the refusal
+// callers take for damaged content.
+TEST(FileSystem, ReaderRefusesAnythingButABoundedRegularFile) {
+  QTemporaryDir dir;
+  const QString root = dir.path();
+  writeTextFile(root + "/small.json", "{}");
+  writeTextFile(root + "/exact.json", QByteArray(16, 'x'));
+  writeTextFile(root + "/large.json", QByteArray(17, 'x'));
+  ASSERT_TRUE(testing::makeFifo(root + "/fifo.json"));
+  ASSERT_TRUE(QFile::link(root + "/fifo.json", root + "/fifo-link.json"));
+  ASSERT_TRUE(QFile::link(root + "/small.json", root + "/small-link.json"));
+  ASSERT_TRUE(QFile::link("/dev/zero", root + "/device.json"));
+  QDir().mkpath(root + "/folder.json");
+  const struct {
+    const char* name;
+    qint64 bound;
+    std::optional<QByteArray> read;  // none: refused
+  } cases[] = {
+      {"small.json", fs::kUnbounded, QByteArray("{}")},
+      {"small-link.json", 16, QByteArray("{}")},
+      {"exact.json", 16, QByteArray(16, 'x')},
+      {"large.json", 16, std::nullopt},
+      {"large.json", fs::kUnbounded, QByteArray(17, 'x')},
+      {"fifo.json", fs::kUnbounded, std::nullopt},
+      {"fifo-link.json", fs::kUnbounded, std::nullopt},
+      {"device.json", fs::kUnbounded, std::nullopt},
+      {"folder.json", fs::kUnbounded, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<QByteArray> read;
+    bool refused = false;
+    EXPECT_TRUE(testing::finishesWithoutBlocking(
+        [&] {
+          try {
+            read = fs::readFile(root + "/" + c.name, c.bound);
+          } catch (const fs::UnusableFileException&) {
+            refused = true;
+          }
+        },
+        {root + "/fifo.json"}));
+    EXPECT_EQ(read, c.read);
+    EXPECT_EQ(refused, !c.read.has_value());
+  }
+
+  // The writer that overwrites in place fails at once too, with no reader
+  // on the other end, and leaves the FIFO where it is.
+  EXPECT_TRUE(testing::finishesWithoutBlocking(
+      [&] { EXPECT_THROW(fs::overwriteRegularFile(root + "/fifo.json", "{}"), FileSystemException); },
+      {root + "/fifo.json"}));
+  struct stat info {};
+  ASSERT_EQ(::lstat(QFile::encodeName(root + "/fifo.json").constData(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  fs::overwriteRegularFile(root + "/large.json", "new");
+  EXPECT_EQ(fs::readFile(root + "/large.json"), QByteArray("new"));
 }
 
 TEST(FileSystem, WriteSyncedReplacesContent) {

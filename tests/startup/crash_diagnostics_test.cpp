@@ -131,12 +131,28 @@ TEST(CrashRedaction, SecretValuesBeyondTheKnownFormats) {
       {"key: -----BEGIN PRIVATE KEY-----\\nMIIEvQIBADAN\\n-----END PRIVATE KEY-----",
        "key: [REDACTED]\\n-----END PRIVATE KEY-----"},
       {"cut -----BEGIN EC PRIVATE KEY-----\nMHcCAQEEIB+x/y==\nMore", "cut [REDACTED]"},
+      {"db user=sa pass=hunter2 host=db", "db user=sa [REDACTED] host=db"},
+      {"Server=db;Uid=sa;Pwd=s3cret;Database=app", "Server=db;Uid=sa;[REDACTED];Database=app"},
+      {"GET /login?user=bob&pass=hunter2&next=/home", "GET /login?user=bob&pass=[REDACTED]&next=/home"},
+      {"GET /login?usr=a&pwd=hunter2", "GET /login?usr=a&pwd=[REDACTED]"},
+      {R"({"user":"bob","pass":"hunter2"})", R"({"user":"bob","pass":"[REDACTED]"})"},
+      {"run PGPASSWORD=hunter2\nnext", "run [REDACTED]\nnext"},
+      {"mysqldump --password hunter2 --user root app", "mysqldump [REDACTED] --user root app"},
+      {"tool --api-key 'two words' done", "tool [REDACTED] done"},
+      {"curl -u alice:s3cret https://api.example.com/v1", "curl -u [REDACTED] https://api.example.com/v1"},
+      {"<login><user>bob</user><password>hunter2</password></login>",
+       "<login><user>bob</user><password>[REDACTED]</password></login>"},
+      {"POST /cb?state=%7B%22pass%22%3A%22hunter2%22%2C%22user%22%3A%22bob%22%7D",
+       "POST /cb?state=%7B%22pass%22%3A%22[REDACTED]%22%2C%22user%22%3A%22bob%22%7D"},
+      {"form=user%3Dbob%26password%3Dhunter2 end", "form=user%3Dbob%26password%3D[REDACTED] end"},
   };
   for (const auto& [input, expected] : cases) {
     EXPECT_EQ(CrashDiagnostics::redactSecrets(input), expected) << input.toStdString();
   }
   // Names that only resemble a secret stay, and so do their values.
   for (const QString& kept : {QString("max_tokens=100 tokens: 5 PWD=/home/x sort_key=a primary_key: id"),
+                              QString("OLDPWD=/tmp bypass=1 passage: 3 --user bob -u alice <name>x</name>"),
+                              QString("100%25 done, %7Buser%7D"),
                               QString(R"({"user":"bob","note":"basic usage"})"),
                               QString("see https://example.com/a?b=c&d=e and https://example.com/@me"),
                               QString("PasswordPolicyError: too short"), QString("password_hint: the usual one")}) {

@@ -1,4 +1,6 @@
+#include "core/diagnostics/secret_redactor.h"
 #include "core/security/secret_scanner.h"
+#include "support/growth_ratio.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -141,6 +143,50 @@ TEST(SecretScanner, LongRunsWithoutDotsAreScannedOnce) {
         length > 0 ? std::vector<SecretMatch>{{0, length}} : std::vector<SecretMatch>{};
     EXPECT_EQ(found.size(), expected.size()) << label;
     EXPECT_TRUE(found == expected) << label;
+  }
+}
+
+// Text that a backtracking search, or a rule that looks ahead from every
+// position, would take quadratic time over.
+QString adversarialText(int kind, qsizetype chars) {
+  QString text;
+  text.reserve(chars + 128);
+  for (int i = 0; text.size() < chars; ++i) {
+    switch (kind) {
+      case 0: text += QStringLiteral("eyJ"); break;
+      case 1: text += i == 0 ? QStringLiteral("-----BEGIN ") : QStringLiteral("AB "); break;
+      case 2: text += QStringLiteral("AKIA%1 ").arg(i, 16, 10, QLatin1Char('0')); break;
+      case 3:
+        text += QStringLiteral("password=p%1 {\"pass\":\"t%1\"} Bearer b%1 https://u:p@h/?pwd=c%1 --password x%1 "
+                               "-u a:b%1 <password>q%1</password> %22pass%22%3A%22e%1%22\n")
+                    .arg(i);
+        break;
+      case 4: text += i == 0 ? QStringLiteral("password=") : QStringLiteral("    x"); break;
+    }
+  }
+  text.truncate(chars);
+  return text;
+}
+
+// The scan and the redaction of four times the text take less than eight
+// times as long, in the same run, for every kind of hostile text. The scan
+// is fast, so it gets more text to keep clear of timer noise.
+TEST(SecretScanner, ScanAndRedactionTimeGrowsLinearly) {
+  constexpr qsizetype kScanChars = 256 << 10;
+  constexpr qsizetype kRedactChars = 64 << 10;
+  constexpr int kRepetitions = 5;
+  for (int kind = 0; kind < 5; ++kind) {
+    SCOPED_TRACE(kind);
+    const QString scanSmall = adversarialText(kind, kScanChars);
+    const QString scanLarge = adversarialText(kind, 4 * kScanChars);
+    EXPECT_LT(testing::growthRatio([&] { SecretScanner().matches(scanSmall); },
+                                   [&] { SecretScanner().matches(scanLarge); }, kRepetitions),
+              8.0);
+    const QString redactSmall = adversarialText(kind, kRedactChars);
+    const QString redactLarge = adversarialText(kind, 4 * kRedactChars);
+    EXPECT_LT(testing::growthRatio([&] { SecretRedactor::redact(redactSmall); },
+                                   [&] { SecretRedactor::redact(redactLarge); }, kRepetitions),
+              8.0);
   }
 }
 

@@ -2,17 +2,14 @@
 #include "app/bootstrap/startup_recovery_policy.h"
 #include "startup/error_hook_restorer.h"
 #include "support/fake_clock.h"
+#include "support/fifo_guard.h"
 #include "support/temp_folders.h"
 
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <atomic>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 namespace zelk {
 namespace {
@@ -126,28 +123,6 @@ TEST(StartupRecoveryPolicy, ReplacesTheCounterThroughARenameAndKeepsThePreviousO
   EXPECT_EQ(decideWith(store), (StartupRecoveryOutcome{StartupMode::normal, 1, false}));
 }
 
-// Runs `action` on a thread of its own; if it is still blocked after a long
-// while, opens the FIFOs for writing, which lets any blocked open go on, and
-// reports the hang. A guard against hanging the run, never a measurement.
-bool finishesWithoutBlocking(const std::function<void()>& action, const QStringList& fifos) {
-  std::atomic<bool> done{false};
-  std::thread worker([&] {
-    action();
-    done = true;
-  });
-  for (int i = 0; i < 3000 && !done; ++i) QThread::msleep(10);
-  const bool finished = done;
-  while (!done) {
-    for (const QString& fifo : fifos) {
-      const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
-      if (fd >= 0) ::close(fd);
-    }
-    QThread::msleep(10);
-  }
-  worker.join();
-  return finished;
-}
-
 TEST(StartupRecoveryPolicy, StateFilesThatAreNotRegularFilesAreRefused) {
   const testing::ErrorHookRestorer restore;
   const testing::FakeClock clock(DateTime::utcFromFields(2024, 5, 6, 7, 8, 9));
@@ -158,7 +133,7 @@ TEST(StartupRecoveryPolicy, StateFilesThatAreNotRegularFilesAreRefused) {
   for (const QString& fifo : fifos) ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
   std::optional<BootstrapHandle> handle;
-  EXPECT_TRUE(finishesWithoutBlocking([&] { handle.emplace(prepareBootstrap(folders, clock)); }, fifos));
+  EXPECT_TRUE(testing::finishesWithoutBlocking([&] { handle.emplace(prepareBootstrap(folders, clock)); }, fifos));
   ASSERT_TRUE(handle);
   EXPECT_EQ(handle->outcome, (StartupRecoveryOutcome{StartupMode::normal, 1, false}));
   // The counter replaced the FIFO; the decision record was skipped.

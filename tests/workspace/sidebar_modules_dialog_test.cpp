@@ -8,6 +8,8 @@
 #include "workspace/explorer_fixture.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -75,6 +77,27 @@ TEST_F(SidebarModulesDialogTest, SaveWritesTheFileAndTheExplorerAndHubReadItAgai
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(ticks(form), QStringLiteral("111001"));
   press(form, "sidebar-modules-cancel");
+}
+
+TEST_F(SidebarModulesDialogTest, AFileLargerThanAnyStateFileIsSetAsideForTheRecommendation) {
+  const ProjectPackage package = createPackage();
+  ProjectSidebarModulePreferences everything;
+  everything.weapons = everything.storyItems = true;
+  // A valid document all the same: only its size gives it away.
+  fs::writeFileSynced(file(package), everything.toFileText() + QByteArray(fs::kStateFileMaxBytes, ' '));
+  restart();
+  open(package.projectId());
+  showExplorer();
+  drainEvents();
+  QDialog* form = configure();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(ticks(form), QStringLiteral("000111"));
+  press(form, "sidebar-modules-cancel");
+  EXPECT_FALSE(fs::exists(file(package)));
+  EXPECT_EQ(QDir(QFileInfo(file(package)).absolutePath())
+                .entryList({QStringLiteral("sidebar_modules.json.unreadable-*")}, QDir::Files)
+                .size(),
+            1);
 }
 
 TEST_F(SidebarModulesDialogTest, CancelAndAProjectClosedMeanwhileWriteNothing) {

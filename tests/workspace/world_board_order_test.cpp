@@ -1,11 +1,14 @@
 // The board-order file: its exact bytes, saves that keep the other boards,
 // tolerant loading, and the pure order helpers.
 #include "features/workspace/application/board_order_store.h"
+#include "core/platform/file_system.h"
 #include "support/async/blocking_wait.h"
+#include "support/fifo_guard.h"
 #include "support/temp_folders.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -82,6 +85,32 @@ TEST_F(WorldBoardOrderTest, LoadToleratesWhatItCannotUse) {
   writeTextFile(file(), R"({"Faction":["a",3,"b"],"Timeline":5,"Locations":"l"})");
   blockingWait(store().save(BoardOrderStore::kLoreBoard, {QStringLiteral("n")}));
   EXPECT_EQ(readTextFile(file()), QByteArray(R"({"Faction":["a","b"],"Lore Notes":["n"]})"));
+}
+
+// A file far beyond what the store writes is damaged: read whole it would
+// cost memory in proportion. It and anything that is not a regular file are
+// set aside unread, and the next save starts afresh.
+TEST_F(WorldBoardOrderTest, FilesNoStateFileCouldBeAreSetAsideUnread) {
+  QByteArray oversized = R"({"Faction":["a"],"pad":")";
+  oversized += QByteArray(fs::kStateFileMaxBytes, 'x') + "\"}";
+  for (const char* name : {"oversized", "FIFO"}) {
+    SCOPED_TRACE(name);
+    QDir(manifest()).removeRecursively();
+    if (QByteArray(name) == "FIFO") {
+      ASSERT_TRUE(testing::makeFifo(file()));
+    } else {
+      writeTextFile(file(), oversized);
+    }
+    QString loaded = QStringLiteral("blocked");
+    EXPECT_TRUE(testing::finishesWithoutBlocking([&] { loaded = describe(store().load()); }, {file()}));
+    EXPECT_EQ(loaded, QString());
+    const QStringList aside =
+        QDir(manifest()).entryList({QStringLiteral("board_order.json.unreadable-*")}, QDir::System | QDir::Files);
+    EXPECT_EQ(aside.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(file()));
+    blockingWait(store().save(BoardOrderStore::kLoreBoard, {QStringLiteral("n")}));
+    EXPECT_EQ(readTextFile(file()), QByteArray(R"({"Lore Notes":["n"]})"));
+  }
 }
 
 TEST_F(WorldBoardOrderTest, SaveRecreatesDeletedManifestFolderAndReportsWriteFailure) {

@@ -5,7 +5,6 @@
 #include "core/json/json.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
-#include "core/platform/state_files.h"
 #include "core/time/clock.h"
 
 #include <QEvent>
@@ -52,7 +51,7 @@ void writeStartupDecision(const QString& stateDirectory, const StartupRecoveryOu
   json["decidedAt"] = clock.nowUtc().toIso8601String().toStdString();
   try {
     fs::createDirectories(stateDirectory);
-    state_files::overwriteRegular(paths::join(stateDirectory, QStringLiteral("startup-decision.json")),
+    fs::overwriteRegularFile(paths::join(stateDirectory, QStringLiteral("startup-decision.json")),
                                   QByteArray::fromStdString(toCompactJson(json)));
   } catch (const FileSystemException&) {
     // Best effort: the decision record is never read by the app.

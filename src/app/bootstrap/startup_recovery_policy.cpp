@@ -4,7 +4,6 @@
 #include "core/json/json.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
-#include "core/platform/state_files.h"
 
 #include <cmath>
 #include <limits>
@@ -18,7 +17,7 @@ namespace {
 // not a regular file, empty, torn or otherwise malformed.
 std::optional<StartupFailureState> readStateFile(const QString& path) {
   try {
-    return StartupFailureState::fromJsonString(state_files::readRegular(path).toStdString());
+    return StartupFailureState::fromJsonString(fs::readFile(path).toStdString());
   } catch (const FormatException&) {
     return std::nullopt;
   } catch (const FileSystemException&) {

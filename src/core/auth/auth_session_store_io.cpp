@@ -5,7 +5,6 @@
 #include "core/platform/bootstrap_directories.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
-#include "core/platform/state_files.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,7 +26,7 @@ AuthSessionStoreIo::AuthSessionStoreIo(QString directory)
 std::optional<AuthSession> AuthSessionStoreIo::loadNow() const {
   if (!fs::exists(m_file)) return std::nullopt;
   try {
-    const Json json = parseJson(state_files::readRegular(m_file));
+    const Json json = parseJson(fs::readFile(m_file));
     if (!json.is_object()) return std::nullopt;
     return AuthSessionJson::fromMap(json);
   } catch (const FormatException&) {

@@ -64,17 +64,19 @@ bool isEnvironmentStyle(QStringView name) {
 }
 
 // A name says secret when it ends in a word that does ("access_token",
-// "clientSecret", "Proxy-Authorization"), in a key of some kind ("apiKey",
+// "clientSecret", "Proxy-Authorization", "pwd"), in a word ending in a
+// password ("PGPASSWORD"), in a key of some kind ("apiKey",
 // "AWS_SECRET_ACCESS_KEY"), or, in environment style, in _KEY. A secret word
 // earlier in the name only qualifies it ("password_hint",
-// "PasswordPolicyError").
+// "PasswordPolicyError"). The shell's working folders are not secrets.
 bool nameSaysSecret(QStringView name) {
   static const QStringList secretWords = {
       QStringLiteral("token"),      QStringLiteral("secret"),       QStringLiteral("password"),
       QStringLiteral("passwd"),     QStringLiteral("passphrase"),   QStringLiteral("apikey"),
       QStringLiteral("credential"), QStringLiteral("credentials"),  QStringLiteral("authorization"),
-      QStringLiteral("cookie"),
+      QStringLiteral("cookie"),     QStringLiteral("pass"),         QStringLiteral("pwd"),
   };
+  if (name == u"PWD" || name == u"OLDPWD") return false;
   // "key" alone names too many harmless things (sort_key, primary_key).
   static const QStringList keyOwners = {QStringLiteral("api"), QStringLiteral("private"), QStringLiteral("access"),
                                         QStringLiteral("secret"), QStringLiteral("signing"),
@@ -83,6 +85,7 @@ bool nameSaysSecret(QStringView name) {
   if (words.isEmpty()) return false;
   const QString& last = words.back();
   if (secretWords.contains(last)) return true;
+  if (last.endsWith(QLatin1String("password")) || last.endsWith(QLatin1String("passwd"))) return true;
   if (last != QLatin1String("key")) return false;
   return (words.size() > 1 && keyOwners.contains(words[words.size() - 2])) || isEnvironmentStyle(name);
 }
@@ -144,6 +147,38 @@ class SpanCollector {
         continue;
       }
 
+      if (before == u'<' && nameEnd < m_size && m_text[nameEnd] == u'>') {
+        // "<password>value</password>": the element's text goes.
+        if (nameSaysSecret(name)) {
+          qsizetype valueEnd = nameEnd + 1;
+          while (valueEnd < m_size && m_text[valueEnd] != u'<') ++valueEnd;
+          add(nameEnd + 1, valueEnd);
+          i = valueEnd;
+        }
+        continue;
+      }
+      const bool option = nameEnd < m_size && isBlank(m_text[nameEnd]) && isOptionName(name);
+      if (option && !startsSeparator(skipBlanks(nameEnd))) {
+        // "--password value" goes with its option; "-u user:password" keeps
+        // the option and blanks the pair. A value is read only when it goes,
+        // so no stretch is read twice over.
+        const qsizetype value = skipBlanks(nameEnd);
+        if (value >= m_size || isLineBreak(m_text[value])) continue;
+        if (nameSaysSecret(name)) {
+          const std::optional<QuotedValue> quoted = quotedValue(value);
+          const qsizetype valueEnd = quoted ? quoted->end : argumentEnd(value);
+          add(nameStart, valueEnd);
+          i = valueEnd;
+        } else if (isUserOption(name)) {
+          const qsizetype valueEnd = argumentEnd(value);
+          if (QStringView(m_text).sliced(value, valueEnd - value).contains(u':')) {
+            add(value, valueEnd);
+            i = valueEnd;
+          }
+        }
+        continue;
+      }
+
       qsizetype afterName = nameEnd;
       const bool quotedName = isQuote(before) && closesQuote(afterName, before);
       if (quotedName) afterName += m_text[afterName] == u'\\' ? 2 : 1;
@@ -172,6 +207,37 @@ class SpanCollector {
       add(nameStart, trimBlanksBefore(valueEnd, value));
       i = std::max(i, valueEnd);
     }
+  }
+
+  // Text that was percent-encoded, such as JSON in a query parameter, is
+  // searched for labelled values as it reads decoded; what they find is
+  // blanked in the encoded text.
+  void addPercentEncodedLabelledValues() {
+    const auto encodedAt = [&](qsizetype i) {
+      return i + 2 < m_size && m_text[i] == u'%' && hexValue(m_text[i + 1]) >= 0 && hexValue(m_text[i + 2]) >= 0;
+    };
+    qsizetype first = m_text.indexOf(u'%');
+    while (first >= 0 && !encodedAt(first)) first = m_text.indexOf(u'%', first + 1);
+    if (first < 0) return;
+    QString decoded;
+    // Where each decoded character starts in the text, and the text's end.
+    std::vector<qsizetype> origin;
+    decoded.reserve(m_size);
+    origin.reserve(std::size_t(m_size) + 1);
+    for (qsizetype i = 0; i < m_size;) {
+      origin.push_back(i);
+      if (encodedAt(i)) {
+        decoded += QChar(hexValue(m_text[i + 1]) * 16 + hexValue(m_text[i + 2]));
+        i += 3;
+      } else {
+        decoded += m_text[i];
+        ++i;
+      }
+    }
+    origin.push_back(m_size);
+    SpanCollector inner(decoded);
+    inner.addLabelledValues();
+    for (const Span& span : inner.m_spans) add(origin[std::size_t(span.start)], origin[std::size_t(span.end)]);
   }
 
   // "scheme://user:password@host": the user and password go.
@@ -239,6 +305,19 @@ class SpanCollector {
   }
 
  private:
+  static int hexValue(QChar c) {
+    if (isAsciiDigit(c)) return c.unicode() - u'0';
+    if (c >= u'a' && c <= u'f') return c.unicode() - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c.unicode() - u'A' + 10;
+    return -1;
+  }
+
+  // "--name", or the short user option.
+  static bool isOptionName(QStringView name) { return name.startsWith(u"--") || name == u"-u"; }
+
+  // The options that take "user:password" (curl and its kin).
+  static bool isUserOption(QStringView name) { return name == u"-u" || name == u"--user"; }
+
   static bool isKeyBodyChar(QChar c) {
     return isAsciiAlnum(c) || c == u'+' || c == u'/' || c == u'=' || c == u'\\' || c == u':' || c == u',' ||
            c == u'-' || c.isSpace();
@@ -306,6 +385,12 @@ class SpanCollector {
     return at;
   }
 
+  // One command-line argument: up to the next white space.
+  qsizetype argumentEnd(qsizetype at) const {
+    while (at < m_size && !m_text[at].isSpace()) ++at;
+    return at;
+  }
+
   qsizetype queryValueEnd(qsizetype at) const {
     while (at < m_size) {
       const QChar c = m_text[at];
@@ -334,6 +419,8 @@ class SpanCollector {
     return at;
   }
 
+  bool startsSeparator(qsizetype at) const { return at < m_size && (m_text[at] == u'=' || m_text[at] == u':'); }
+
   bool startsPair(qsizetype at) const {
     qsizetype end = at;
     while (end < m_size && isNameChar(m_text[end])) ++end;
@@ -358,6 +445,7 @@ QString SecretRedactor::redact(const QString& text) {
   SpanCollector spans(text);
   spans.addRegexMatches(bearer);
   spans.addLabelledValues();
+  spans.addPercentEncodedLabelledValues();
   spans.addUrlUserInfo();
   const std::vector<SecretMatch> findings = SecretScanner().matches(text);
   for (const SecretMatch& finding : findings) spans.add(finding.start, finding.start + finding.length);

@@ -27,7 +27,12 @@ std::optional<QString> optionalText(const Json& object, const char* key, const Q
 CustomStorageLocationState decode(const QString& file) {
   CustomStorageLocationState state;
   if (!fs::exists(file)) return state;
-  const QByteArray text = fs::readFile(file);
+  QByteArray text;
+  try {
+    text = fs::readFile(file);
+  } catch (const fs::UnusableFileException& error) {
+    throw CustomStorageRegistryUnreadableException(file, error.toString());
+  }
   Json json;
   try {
     json = parseJson(text);

@@ -3,7 +3,6 @@
 #include "core/errors.h"
 #include "core/persistence/disk_flush.h"
 #include "core/platform/paths.h"
-#include "core/time/clock.h"
 
 #include <QFileInfo>
 
@@ -80,10 +79,6 @@ bool ProjectRecoveryService::restoreBackup(const QString& file) const {
   return true;
 }
 
-void ProjectRecoveryService::setAside(const QString& file) const {
-  if (!fs::exists(file)) return;
-  const auto stamp = SystemClock::instance().now().microsecondsSinceEpoch();
-  fs::renamePath(file, file + QStringLiteral(".unreadable-") + QString::number(stamp));
-}
+void ProjectRecoveryService::setAside(const QString& file) const { fs::setAside(file); }
 
 }  // namespace zelk

@@ -30,7 +30,12 @@ using Entries = std::vector<ProjectModel>;
 
 Entries decodeRegistry(const QString& file) {
   if (!fs::exists(file)) return {};
-  const QByteArray text = fs::readFile(file);
+  QByteArray text;
+  try {
+    text = fs::readFile(file);
+  } catch (const fs::UnusableFileException& error) {
+    throw ProjectRegistryUnreadableException(file, error.toString());
+  }
   Json json;
   try {
     json = parseJson(text);

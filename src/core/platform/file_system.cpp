@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/platform/paths.h"
+#include "core/time/clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +55,38 @@ QByteArray native(const QString& path) { return QFile::encodeName(path); }
 }
 
 bool lstatPath(const QString& path, struct stat& info) { return ::lstat(native(path).constData(), &info) == 0; }
+
+// Opens without blocking, so that a FIFO in the file's place returns at once
+// and can be refused; `info` is the opened file's status.
+int openRegular(const QString& path, int flags, struct stat& info) {
+  const int fd = ::open(native(path).constData(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) fail("Cannot open file", path);
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    fail("Cannot read file status", path, error);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw UnusableFileException(QStringLiteral("Not a regular file"), path);
+  }
+  return fd;
+}
+
+// Writes every byte; closes `fd` before raising a failure.
+void writeAll(int fd, const QByteArray& data, const QString& path) {
+  qsizetype written = 0;
+  while (written < data.size()) {
+    const ssize_t n = ::write(fd, data.constData() + written, static_cast<size_t>(data.size() - written));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      fail("Cannot write file", path, error);
+    }
+    written += n;
+  }
+}
 
 // Copies the bytes; `chunk` sees each block as it is written. With `flush`
 // the copy is on the disk when this returns; without, its writeback is
@@ -140,6 +173,9 @@ void copyEntry(const QString& treeRoot, const QString& source, const QString& de
 
 }  // namespace
 
+UnusableFileException::UnusableFileException(QString reason, QString path)
+    : FileSystemException(FileSystemErrorKind::Other, std::move(reason), std::move(path), QString()) {}
+
 bool exists(const QString& path) {
   struct stat info {};
   return lstatPath(path, info);
@@ -150,10 +186,16 @@ bool isDirectory(const QString& path) {
   return ::stat(native(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-QByteArray readFile(const QString& path) {
-  const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fail("Cannot open file", path);
+QByteArray readFile(const QString& path, qint64 maxBytes) {
+  struct stat info {};
+  const int fd = openRegular(path, O_RDONLY, info);
+  const auto tooLarge = [&] {
+    ::close(fd);
+    throw UnusableFileException(QStringLiteral("File is larger than %1 bytes").arg(maxBytes), path);
+  };
+  if (maxBytes >= 0 && info.st_size > maxBytes) tooLarge();
   QByteArray data;
+  data.reserve(static_cast<qsizetype>(info.st_size));
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -165,25 +207,29 @@ QByteArray readFile(const QString& path) {
     }
     if (n == 0) break;
     data.append(buffer, n);
+    // The file may grow while it is read.
+    if (maxBytes >= 0 && data.size() > maxBytes) tooLarge();
   }
   ::close(fd);
   return data;
 }
 
+void overwriteRegularFile(const QString& path, const QByteArray& data) {
+  struct stat info {};
+  const int fd = openRegular(path, O_WRONLY | O_CREAT, info);
+  if (::ftruncate(fd, 0) != 0) {
+    const int error = errno;
+    ::close(fd);
+    fail("Cannot truncate file", path, error);
+  }
+  writeAll(fd, data, path);
+  if (::close(fd) != 0) fail("Cannot close file", path);
+}
+
 void writeFileSynced(const QString& path, const QByteArray& data) {
   const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) fail("Cannot open file", path);
-  qsizetype written = 0;
-  while (written < data.size()) {
-    const ssize_t n = ::write(fd, data.constData() + written, static_cast<size_t>(data.size() - written));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      fail("Cannot write file", path, error);
-    }
-    written += n;
-  }
+  writeAll(fd, data, path);
   if (::fsync(fd) != 0) {
     const int error = errno;
     ::close(fd);
@@ -207,6 +253,14 @@ void renamePath(const QString& from, const QString& to) {
   if (::rename(native(from).constData(), native(to).constData()) != 0) {
     throw FileSystemException::fromErrno(errno, QStringLiteral("Cannot rename to '") + to + QLatin1Char('\''), from);
   }
+}
+
+QString setAside(const QString& path) {
+  if (!exists(path)) return {};
+  const auto stamp = SystemClock::instance().now().microsecondsSinceEpoch();
+  const QString aside = path + QStringLiteral(".unreadable-") + QString::number(stamp);
+  renamePath(path, aside);
+  return aside;
 }
 
 void createDirectories(const QString& path) {

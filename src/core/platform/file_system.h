@@ -1,5 +1,7 @@
 #pragma once
 // File operations that report failures as FileSystemException with a kind.
+#include "core/errors.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -25,15 +27,41 @@ std::vector<DirectEntry> listDirectEntries(const QString& folder);
 
 namespace zelk::fs {
 
+// What `readFile` refuses without reading: anything but a regular file (a
+// FIFO, a device, a socket, a folder), or a file longer than the caller's
+// bound. Callers treat it as damaged content.
+class UnusableFileException final : public FileSystemException {
+ public:
+  UnusableFileException(QString reason, QString path);
+  QString typeName() const override { return QStringLiteral("UnusableFileException"); }
+};
+
+inline constexpr qint64 kUnbounded = -1;
+// The app's own state files hold a few kilobytes; one far larger is damaged,
+// and reading it whole would cost memory in proportion to it.
+inline constexpr qint64 kStateFileMaxBytes = 4 << 20;
+
 bool exists(const QString& path);
 bool isDirectory(const QString& path);
-QByteArray readFile(const QString& path);
+// The whole content of a regular file (links followed). The file is opened
+// without blocking and checked before anything is read, so a FIFO or a
+// device put in its place is refused at once; so is a file longer than
+// `maxBytes`. Every state file the app reads goes through here.
+QByteArray readFile(const QString& path, qint64 maxBytes = kUnbounded);
+// Overwrites a regular file in place, or creates it; not flushed. Anything
+// but a regular file is refused the same way, never opened for a write that
+// could block.
+void overwriteRegularFile(const QString& path, const QByteArray& data);
 // Writes the bytes, flushes them to the disk and closes the file.
 void writeFileSynced(const QString& path, const QByteArray& data);
 // Flushes a folder's entries, so a rename inside it survives a power loss.
 // A failed flush is raised.
 void syncDirectory(const QString& path);
 void renamePath(const QString& from, const QString& to);
+// Keeps an unreadable file for the user instead of deleting it: renames it
+// to `<path>.unreadable-<microseconds>`, which it returns. A missing path is
+// left alone and gives an empty text.
+QString setAside(const QString& path);
 // Creates the folder and its parents. Fails when something other than a
 // folder holds the name.
 void createDirectories(const QString& path);

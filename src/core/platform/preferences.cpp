@@ -1,9 +1,13 @@
 #include "core/platform/preferences.h"
 
 #include "core/errors.h"
+#include "core/platform/file_system.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace zelk {
 
@@ -14,18 +18,36 @@ QString defaultIniPath() {
          QStringLiteral("/ZelkTalvenor/preferences.ini");
 }
 
+// QSettings opens the file itself and would block on a FIFO or read a
+// device without end. Anything but a regular file (links followed) is set
+// aside like a damaged file; false when it is still in the way.
+bool clearIrregularFile(const QString& path) {
+  struct stat info {};
+  // A missing file, or a dangling link, is QSettings' to create.
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode)) return true;
+  try {
+    fs::setAside(path);
+    return true;
+  } catch (const FileSystemException&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 QSettingsPreferences::QSettingsPreferences() : QSettingsPreferences(defaultIniPath()) {}
 
-QSettingsPreferences::QSettingsPreferences(const QString& iniPath)
-    : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {}
+QSettingsPreferences::QSettingsPreferences(const QString& iniPath) : m_fileName(iniPath) {
+  // Without a usable file the preferences read as absent and refuse writes.
+  if (clearIrregularFile(iniPath)) m_settings = std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
+}
 
 QSettingsPreferences::~QSettingsPreferences() = default;
 
-QString QSettingsPreferences::fileName() const { return m_settings->fileName(); }
+QString QSettingsPreferences::fileName() const { return m_settings ? m_settings->fileName() : m_fileName; }
 
 std::optional<QString> QSettingsPreferences::getString(const QString& key) const {
+  if (!m_settings) return std::nullopt;
   const QVariant value = m_settings->value(key);
   if (!value.isValid() || !value.canConvert<QString>()) return std::nullopt;
   return value.toString();
@@ -56,11 +78,16 @@ void QSettingsPreferences::setBool(const QString& key, bool value) {
 void QSettingsPreferences::setInt(const QString& key, int value) { store(key, QString::number(value)); }
 
 void QSettingsPreferences::remove(const QString& key) {
+  if (!m_settings) return;
   m_settings->remove(key);
   m_settings->sync();
 }
 
 void QSettingsPreferences::store(const QString& key, const QVariant& value) {
+  if (!m_settings) {
+    throw FileSystemException(FileSystemErrorKind::AccessDenied, QStringLiteral("write preferences"), m_fileName,
+                              QStringLiteral("the preference file is not a regular file"));
+  }
   const QVariant previous = m_settings->value(key);
   m_settings->setValue(key, value);
   // Written through at once: a preference the user just chose must survive a

@@ -24,7 +24,10 @@ class Preferences {
 };
 
 // Preferences in an INI file; the default file is the user's
-// `ZelkTalvenor/preferences.ini` in the configuration folder.
+// `ZelkTalvenor/preferences.ini` in the configuration folder. Something other
+// than a regular file in its place is set aside (renamed to
+// `<file>.unreadable-<microseconds>`) before the file is used; when that
+// fails, every preference reads as absent and writes fail.
 class QSettingsPreferences final : public Preferences {
  public:
   QSettingsPreferences();
@@ -44,6 +47,7 @@ class QSettingsPreferences final : public Preferences {
  private:
   void store(const QString& key, const QVariant& value);
 
+  QString m_fileName;
   std::unique_ptr<QSettings> m_settings;
 };
 

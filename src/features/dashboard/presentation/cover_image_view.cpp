@@ -1,7 +1,7 @@
 #include "features/dashboard/presentation/cover_image_view.h"
 
 #include "core/async/launch.h"
-#include "features/dashboard/application/cover_image_cache.h"
+#include "core/images/cover_image_cache.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -12,12 +12,6 @@
 namespace zelk {
 
 namespace {
-
-// Requests are rounded up to steps of this many pixels, so that a window
-// being resized does not decode a cover for every pixel it passes.
-constexpr int kSizeStep = 64;
-
-int roundedUp(int value) { return std::max(kSizeStep, (value + kSizeStep - 1) / kSizeStep * kSizeStep); }
 
 QCoro::Task<void> fetchInto(QPointer<CoverImageView> view, QString file, QSize box, double blur,
                             QImage CoverImageView::*target, bool CoverImageView::*failed);
@@ -36,11 +30,7 @@ void CoverImageView::setOpacity(double opacity) {
   update();
 }
 
-QSize CoverImageView::boxPixels() const {
-  const qreal ratio = devicePixelRatioF();
-  return {roundedUp(static_cast<int>(std::ceil(width() * ratio))),
-          roundedUp(static_cast<int>(std::ceil(height() * ratio)))};
-}
+QSize CoverImageView::boxPixels() const { return CoverImageCache::boxFor(size(), devicePixelRatioF()); }
 
 void CoverImageView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

@@ -17,7 +17,17 @@ namespace zelk {
 namespace {
 
 std::optional<ProjectSidebarModulePreferences> readFile(const QString& file) {
-  const QByteArray bytes = fs::readFile(file);
+  QByteArray bytes;
+  try {
+    bytes = fs::readFile(file, fs::kStateFileMaxBytes);
+  } catch (const fs::UnusableFileException&) {
+    // Too large to be ours, or not a file at all: kept for the user, unread.
+    try {
+      fs::setAside(file);
+    } catch (const FileSystemException&) {
+    }
+    return std::nullopt;
+  }
   // A damaged document counts as no file: the project gets a
   // recommendation until the dialog writes a good one.
   const nlohmann::ordered_json json = nlohmann::ordered_json::parse(bytes.toStdString(), nullptr, false);

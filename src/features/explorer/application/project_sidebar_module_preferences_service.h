@@ -20,8 +20,9 @@ class ProjectSidebarModulePreferencesService {
 
   // The file's value when it holds a valid document; otherwise (missing,
   // not JSON, invalid) the recommendation from the project's stories,
-  // weapons, wardrobes and props, which is not written. Other read errors
-  // and database errors are raised.
+  // weapons, wardrobes and props, which is not written. A file larger than a
+  // state file can be, or not a regular file, is set aside unread. Other
+  // read errors and database errors are raised.
   QCoro::Task<ProjectSidebarModulePreferences> load(ProjectDatabase& database, ProjectPackage package,
                                                     QString projectId) const;
   // Replaces the file through the atomic write; fails with the file

@@ -1,29 +1,66 @@
 #include "features/projects/presentation/project_cover_view.h"
 
+#include "core/async/launch.h"
 #include "core/domain/project_model.h"
 #include "core/domain/project_thumbnail.h"
+#include "core/images/cover_image_cache.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_theme_context.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 namespace zelk {
 
-ProjectCoverView::ProjectCoverView(const ProjectModel& project, QWidget* parent) : QWidget(parent) {
+namespace {
+
+QCoro::Task<void> fetchInto(QPointer<ProjectCoverView> view, QString file, QSize box,
+                            void (ProjectCoverView::*receive)(const QImage&)) {
+  const QImage image = co_await CoverImageCache::instance().load(file, box);
+  if (view) ((*view).*receive)(image);
+}
+
+}  // namespace
+
+ProjectCoverView::ProjectCoverView(const ProjectModel& project, QWidget* parent)
+    : QWidget(parent), m_file(projectThumbnailFile(&project)) {
   setObjectName(QStringLiteral("project-card-cover-") + project.id());
-  if (const std::optional<QString> file = projectThumbnailFile(&project)) {
-    QImageReader reader(*file);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    if (!image.isNull()) m_image = QPixmap::fromImage(image);
-  }
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, this, qOverload<>(&QWidget::update));
+}
+
+void ProjectCoverView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (isVisible()) request();
+}
+
+void ProjectCoverView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  request();
+}
+
+void ProjectCoverView::request() {
+  if (!m_file || m_failed || width() <= 0 || height() <= 0) return;
+  const QSize box = CoverImageCache::boxFor(size(), devicePixelRatioF());
+  if (box == m_requested) return;
+  m_requested = box;
+  if (const std::optional<QImage> cached = CoverImageCache::instance().cached(*m_file, box)) {
+    receive(*cached);
+    return;
+  }
+  async::launch(fetchInto(this, *m_file, box, &ProjectCoverView::receive));
+}
+
+void ProjectCoverView::receive(const QImage& image) {
+  if (image.isNull()) {
+    m_failed = true;
+  } else if (m_image.isNull() || image.width() >= m_image.width()) {
+    // A smaller image that arrives late does not replace a larger one.
+    m_image = image;
+  }
+  update();
 }
 
 void ProjectCoverView::paintEvent(QPaintEvent*) {
@@ -50,7 +87,7 @@ void ProjectCoverView::paintEvent(QPaintEvent*) {
   const QSizeF scaled = QSizeF(m_image.size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
   const QRectF target((area.width() - scaled.width()) / 2, (area.height() - scaled.height()) / 2, scaled.width(),
                       scaled.height());
-  painter.drawPixmap(target, m_image, QRectF(m_image.rect()));
+  painter.drawImage(target, m_image, QRectF(m_image.rect()));
 }
 
 }  // namespace zelk

@@ -1,8 +1,9 @@
 #pragma once
 // A project's cover image filling its area, cropped to cover it, with the top
 // corners rounded; without a thumbnail, or when the image cannot be read,
-// a mosaic icon in the middle.
-#include <QPixmap>
+// a mosaic icon in the middle. The image is decoded on a worker at the size
+// drawn, through the cover cache, and the icon shows until it arrives.
+#include <QImage>
 #include <QWidget>
 
 #include <optional>
@@ -24,9 +25,17 @@ class ProjectCoverView final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
-  QPixmap m_image;
+  void request();
+  void receive(const QImage& image);
+
+  std::optional<QString> m_file;
+  QImage m_image;
+  QSize m_requested;
+  bool m_failed = false;
 };
 
 }  // namespace zelk

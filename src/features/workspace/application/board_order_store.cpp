@@ -98,7 +98,15 @@ BoardOrderMap BoardOrderStore::load() const {
   try {
     const QString path = file();
     if (!fs::exists(path)) return map;
-    const Json document = parseJson(fs::readFile(path));
+    QByteArray bytes;
+    try {
+      bytes = fs::readFile(path, fs::kStateFileMaxBytes);
+    } catch (const fs::UnusableFileException&) {
+      // Kept for the user; the next save starts a new file.
+      fs::setAside(path);
+      return map;
+    }
+    const Json document = parseJson(bytes);
     if (!document.is_object()) return map;
     for (const auto& [key, value] : document.items()) {
       if (!value.is_array()) continue;

@@ -42,7 +42,8 @@ class BoardOrderStore {
   QString file() const;
 
   // Never fails on a missing, unreadable or malformed file: no board then
-  // has a manual order. Members that are not arrays are dropped, and so are
+  // has a manual order. A file larger than a state file can be, or one that
+  // is not a regular file, is set aside unread. Members that are not arrays are dropped, and so are
   // array items that are not strings.
   BoardOrderMap load() const;
 

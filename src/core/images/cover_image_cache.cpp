@@ -1,10 +1,11 @@
-#include "features/dashboard/application/cover_image_cache.h"
+#include "core/images/cover_image_cache.h"
 
 #include "core/async/worker.h"
 
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -53,6 +54,14 @@ CoverImageCache& CoverImageCache::instance() {
   return cache;
 }
 
+QSize CoverImageCache::boxFor(QSize logical, qreal devicePixelRatio) {
+  const auto roundedUp = [](int value) {
+    return std::max(kSizeStep, (value + kSizeStep - 1) / kSizeStep * kSizeStep);
+  };
+  return {roundedUp(static_cast<int>(std::ceil(logical.width() * devicePixelRatio))),
+          roundedUp(static_cast<int>(std::ceil(logical.height() * devicePixelRatio)))};
+}
+
 QString CoverImageCache::keyOf(const QString& file, QSize box, double blurSigma) {
   const QFileInfo info(file);
   return file + QLatin1Char('\n') + QString::number(info.lastModified().toMSecsSinceEpoch()) +
@@ -88,11 +97,22 @@ QCoro::Task<QImage> CoverImageCache::load(QString file, QSize box, double blurSi
   const QString key = keyOf(file, box, blurSigma);
   const auto found = m_images.find(key);
   if (found != m_images.end()) co_return found->second.first;
+  // A view asking for a cover at a size that is being decoded waits for
+  // that decode.
+  if (const auto pending = m_decoding.find(key); pending != m_decoding.end()) {
+    const SharedFuture<QImage> decoding = pending->second;
+    const QImage shared = co_await decoding;
+    co_return shared;
+  }
+  Completer<QImage> completer;
+  m_decoding.emplace(key, completer.future());
   // Named, not a temporary: g++ 12 destroys a capturing lambda made inside a
   // co_await expression twice.
   auto work = [file, box, blurSigma] { return decode(file, box, blurSigma); };
   const QImage image = co_await async::runOnWorker(std::move(work));
   insert(key, image);
+  m_decoding.erase(key);
+  completer.complete(image);
   co_return image;
 }
 
@@ -100,12 +120,13 @@ QImage CoverImageCache::decode(const QString& file, QSize box, double blurSigma)
   if (box.isEmpty()) return {};
   QImageReader reader(file);
   reader.setAutoTransform(true);
+  // Only the header is read here; what it declares decides whether the
+  // image is decoded at all.
   const QSize full = reader.size();
-  if (full.isValid() && !full.isEmpty()) {
-    QSize target = full.scaled(box, Qt::KeepAspectRatioByExpanding);
-    if (blurSigma > 0) target = (target / kBlurDownscale).expandedTo(QSize(1, 1));
-    if (target.width() < full.width()) reader.setScaledSize(target);
-  }
+  if (!full.isValid() || full.isEmpty() || qint64(full.width()) * full.height() > kMaxPixels) return {};
+  QSize target = full.scaled(box, Qt::KeepAspectRatioByExpanding);
+  if (blurSigma > 0) target = (target / kBlurDownscale).expandedTo(QSize(1, 1));
+  if (target.width() < full.width()) reader.setScaledSize(target);
   QImage image = reader.read();
   if (image.isNull()) return {};
   if (blurSigma > 0) {

@@ -1,7 +1,12 @@
 #pragma once
 // Cover images decoded at the size they are shown, on a worker, and kept by
 // file, modification time, size and blur: a 24-megapixel cover is never
-// decoded whole, and the shelf and the hero share what either decoded.
+// decoded whole, and every view that shows a cover at one size shares one
+// decode, whether it finished or is still running. An image whose declared
+// size is beyond any real cover is refused before it is decoded: a file of
+// a few hundred bytes may declare 16000 × 16000 pixels.
+#include "core/async/completer.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -20,12 +25,22 @@ class CoverImageCache {
   // A blurred image is decoded at this fraction of its box and blurred
   // there: the blur hides the lost detail and costs a fraction of the time.
   static constexpr int kBlurDownscale = 6;
+  // Above any camera or phone photograph a cover is likely to be (a
+  // 50-megapixel phone picture is 8160 × 6120); decoding costs memory in
+  // proportion, whatever the size drawn.
+  static constexpr qint64 kMaxPixels = 50'000'000;
+  // Boxes are rounded up to steps of this many pixels, so that a window
+  // being resized does not decode a cover for every pixel it passes.
+  static constexpr int kSizeStep = 64;
 
   static CoverImageCache& instance();
 
+  // The box, in device pixels, that a view of `logical` size asks for.
+  static QSize boxFor(QSize logical, qreal devicePixelRatio);
+
   // The image of `file` scaled to cover `box` (device pixels), blurred with
   // `blurSigma` (box pixels) when above 0. A null image when the file cannot
-  // be read.
+  // be read, declares no size, or declares more than kMaxPixels.
   QCoro::Task<QImage> load(QString file, QSize box, double blurSigma = 0);
   std::optional<QImage> cached(const QString& file, QSize box, double blurSigma = 0) const;
   void clear();
@@ -39,6 +54,7 @@ class CoverImageCache {
 
   std::list<QString> m_order;  // most recent first
   std::unordered_map<QString, std::pair<QImage, std::list<QString>::iterator>> m_images;
+  std::unordered_map<QString, SharedFuture<QImage>> m_decoding;
 };
 
 }  // namespace zelk

@@ -1,0 +1,33 @@
+#pragma once
+// How the cost of some work grows with its input, measured in one run so
+// that a slow or busy machine slows every size alike: a ratio, never a time
+// limit.
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <functional>
+
+namespace zelk::testing {
+
+// The best time of `large` divided by the best time of `small`, each run
+// `repetitions` times, alternating, so that a burst of load skews both.
+// For an input four times as large, linear work gives about 4 and
+// n log n work a little more; quadratic work gives about 16.
+inline double growthRatio(const std::function<void()>& small, const std::function<void()>& large,
+                          int repetitions = 3) {
+  const auto time = [](const std::function<void()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed());
+  };
+  double smallBest = 1e300;
+  double largeBest = 1e300;
+  for (int i = 0; i < repetitions; ++i) {
+    smallBest = std::min(smallBest, time(small));
+    largeBest = std::min(largeBest, time(large));
+  }
+  return largeBest / std::max(smallBest, 1.0);
+}
+
+}  // namespace zelk::testing
