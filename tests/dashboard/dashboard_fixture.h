@@ -4,6 +4,7 @@
 // store and fake timers for the hero.
 #include "core/domain/project_model.h"
 #include "core/errors.h"
+#include "core/images/cover_image_cache.h"
 #include "core/platform/animation_preference.h"
 #include "features/dashboard/application/dashboard_providers.h"
 #include "features/dashboard/presentation/cinematic_project_hero.h"
@@ -11,6 +12,7 @@
 #include "features/projects/domain/project_repository.h"
 #include "shell/shell_fixture.h"
 #include "support/async/fake_timer_source.h"
+#include "support/async/wait_until.h"
 #include "support/in_memory_credential_store.h"
 
 #include <QStringList>
@@ -84,6 +86,9 @@ class DashboardTest : public ShellTest {
             [](Ref) -> QCoro::Task<std::optional<bool>> { co_return platformAnimationsOff; }),
     });
   }
+  // A cover still decoding when the test ends would leave its waiting views
+  // suspended for good.
+  ~DashboardTest() override { waitUntil([] { return !CoverImageCache::instance().isDecoding(); }); }
 
   // Where each navigation went, "go:" or "push:" first.
   DashboardNavigation recorder() {

@@ -44,6 +44,8 @@ class CoverImageCache {
   QCoro::Task<QImage> load(QString file, QSize box, double blurSigma = 0);
   std::optional<QImage> cached(const QString& file, QSize box, double blurSigma = 0) const;
   void clear();
+  // Whether a decode is still on a worker.
+  bool isDecoding() const { return !m_decoding.empty(); }
 
   // The work done on the worker; public for the benchmark.
   static QImage decode(const QString& file, QSize box, double blurSigma);
