@@ -87,8 +87,11 @@ class DashboardTest : public ShellTest {
     });
   }
   // A cover still decoding when the test ends would leave its waiting views
-  // suspended for good.
-  ~DashboardTest() override { waitUntil([] { return !CoverImageCache::instance().isDecoding(); }); }
+  // suspended for good; those that share a decode resume a turn after it.
+  ~DashboardTest() override {
+    waitUntil([] { return !CoverImageCache::instance().isDecoding(); });
+    drainEvents();
+  }
 
   // Where each navigation went, "go:" or "push:" first.
   DashboardNavigation recorder() {
