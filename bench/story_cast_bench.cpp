@@ -59,8 +59,8 @@ void BM_StoryCastOfOneNovel(benchmark::State& state) {
   for (int run = 0; run < 5; ++run) {
     rowsReadMs += 1000.0 * seconds([&] {
       using Table = zelk::db::CharacterNarrativeAssignmentsTable;
-      benchmark::DoNotOptimize(
-          database->characterNarrativeAssignments().select({.where = Table::projectId.equals(QStringLiteral("project-1"))}));
+      benchmark::DoNotOptimize(database->characterNarrativeAssignments().select(
+          {.where = Table::projectId.equals(QStringLiteral("project-1"))}));
       benchmark::DoNotOptimize(database->characterDao().getAllCharacters(QStringLiteral("project-1")));
     });
   }

@@ -32,10 +32,12 @@ TEST_F(NarrativeAssignmentStoreTest, StoredFormsReadBackEqual) {
        R"({"novel_workspace_id":"n1","character_id":"c1","roles":[],"importance":"unspecified","pov":"unspecified"})"},
       {{"n1", "c2", {NR::antagonist, NR::protagonist}, NarrativeImportance::major, NarrativePov::yes},
        "antagonist,protagonist|major|yes",
-       R"({"novel_workspace_id":"n1","character_id":"c2","roles":["antagonist","protagonist"],"importance":"major","pov":"yes"})"},
+       R"({"novel_workspace_id":"n1","character_id":"c2","roles":["antagonist","protagonist"],)"
+       R"("importance":"major","pov":"yes"})"},
       {{"n1", "c3", {NR::protagonist, NR::antagonist, NR::protagonist}, NarrativeImportance::minor, NarrativePov::no},
        "protagonist,antagonist|minor|no",
-       R"({"novel_workspace_id":"n1","character_id":"c3","roles":["antagonist","protagonist"],"importance":"minor","pov":"no"})"},
+       R"({"novel_workspace_id":"n1","character_id":"c3","roles":["antagonist","protagonist"],)"
+       R"("importance":"minor","pov":"no"})"},
   };
   NarrativeLogCapture log;
   for (const auto& c : cases) {

@@ -85,7 +85,8 @@ TEST(NovelCharacterLinkValue, FromJsonRefusesBrokenObjects) {
     QString failure;
     QString expected;
   } cases[] = {
-      {failing("link_mode", "Reference"), "ArgumentError: Invalid argument (link_mode): unsupported link mode: \"Reference\""},
+      {failing("link_mode", "Reference"),
+       "ArgumentError: Invalid argument (link_mode): unsupported link mode: \"Reference\""},
       {failing("link_mode", missing), "ArgumentError: Invalid argument (link_mode): unsupported link mode: \"null\""},
       {failing("owner", missing), "ArgumentError: Invalid argument (owner): must be \"novel\": \"null\""},
       {failing("owner", "character"), "ArgumentError: Invalid argument (owner): must be \"novel\": \"character\""},

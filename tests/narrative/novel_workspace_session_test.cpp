@@ -45,7 +45,8 @@ TEST_F(NovelWorkspaceSessionTest, OpeningBuildsTheServicesOverTheOpenPackage) {
             QStringList{"novel-1"});
   // Deleting a character waits for the character repository.
   EXPECT_EQ(failureOf<StateError>([&] {
-              blockingWait(services->characterDeletion().deleteCharacterWorkspace("c1", CharacterDeletionDecision::unlink));
+              blockingWait(
+                  services->characterDeletion().deleteCharacterWorkspace("c1", CharacterDeletionDecision::unlink));
             }),
             "Character deletion is not available yet");
   blockingWait(session->close());

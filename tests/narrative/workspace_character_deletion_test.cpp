@@ -19,7 +19,8 @@ class CharacterDeletionTest : public NarrativeDatabaseTest {
  protected:
   void link(const QString& id, const QString& novel, const QString& character, int second) {
     const DateTime t = DateTime::utcFromFields(2026, 2, 1, 0, 0, second);
-    links.create(NovelCharacterLink(id, novel, character, character, LinkMode::reference, "Character", "visible", t, t));
+    links.create(
+        NovelCharacterLink(id, novel, character, character, LinkMode::reference, "Character", "visible", t, t));
   }
   QStringList linkIdsOf(const QString& novel) {
     QStringList ids;

@@ -17,7 +17,9 @@ QStringList typesRegisteredBy(ProviderContainer& providers, ProjectDatabase& dat
   CommandTypeRegistry registry;
   const CommandTypeRegistrar registrar = providers.read(projectCommandTypesProvider);
   const ProjectPackage package(QStringLiteral("p-1"), root + QStringLiteral("/p-1.zelkproject"));
-  if (registrar) registrar(registry, ProjectSessionScope{database, package.projectId(), ProjectPaths::withRoot(root), package});
+  if (registrar) {
+    registrar(registry, ProjectSessionScope{database, package.projectId(), ProjectPaths::withRoot(root), package});
+  }
   QStringList types = registry.types();
   types.sort();
   return types;

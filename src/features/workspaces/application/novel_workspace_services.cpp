@@ -26,7 +26,9 @@ NovelWorkspaceServices::NovelWorkspaceServices(const ProjectSessionScope& scope,
                                                const Clock& clock)
     : m_package(scope.package),
       m_links(scope.database, scope.projectId),
-      m_cache([links = &m_links](QString novelWorkspaceId) { return listForNovel(links, std::move(novelWorkspaceId)); }),
+      m_cache([links = &m_links](QString novelWorkspaceId) {
+        return listForNovel(links, std::move(novelWorkspaceId));
+      }),
       m_reader(m_cache, WorkspaceAccess{}, WorkspacePermissionPolicy{}),
       m_linkCreation(m_links, m_cache, clock),
       m_characterDeletion(m_links, m_cache, std::move(deleteCharacter)) {}

@@ -21,8 +21,8 @@ class ProjectSession;
 class NovelWorkspaceServices final : public ProjectWorkspaceServices {
  public:
   // `deleteCharacter` is the character repository's delete of the project.
-  NovelWorkspaceServices(const ProjectSessionScope& scope, WorkspaceCharacterDeletionService::DeleteOperation deleteCharacter,
-                         const Clock& clock);
+  NovelWorkspaceServices(const ProjectSessionScope& scope,
+                         WorkspaceCharacterDeletionService::DeleteOperation deleteCharacter, const Clock& clock);
 
   void clearProjectionCache() override { m_cache.clear(); }
 
