@@ -1,5 +1,6 @@
 #include "app/bootstrap/app_bootstrap.h"
 #include "app/bootstrap/app_command_types.h"
+#include "app/bootstrap/app_workspace_services.h"
 #include "app/bootstrap/bootstrap_gate.h"
 #include "app/zelk_application.h"
 #include "app/zelk_talvenor_app.h"
@@ -65,6 +66,7 @@ QCoro::Task<void> startApp(AppRuntime* runtime) {
   std::vector<ProviderOverride> overrides = account.overrides();
   overrides.push_back(openProjectPackageFromSession());
   overrides.push_back(appCommandTypesOverride());
+  overrides.push_back(appWorkspaceServicesOverride());
   runtime->container = std::make_unique<ProviderContainer>(std::move(overrides));
 
   runtime->window = std::make_unique<QMainWindow>();

@@ -16,7 +16,10 @@ namespace {
 QStringList typesRegisteredBy(ProviderContainer& providers, ProjectDatabase& database, const QString& root) {
   CommandTypeRegistry registry;
   const CommandTypeRegistrar registrar = providers.read(projectCommandTypesProvider);
-  if (registrar) registrar(registry, ProjectSessionScope{database, QStringLiteral("p-1"), ProjectPaths::withRoot(root)});
+  const ProjectPackage package(QStringLiteral("p-1"), root + QStringLiteral("/p-1.zelkproject"));
+  if (registrar) {
+    registrar(registry, ProjectSessionScope{database, package.projectId(), ProjectPaths::withRoot(root), package});
+  }
   QStringList types = registry.types();
   types.sort();
   return types;

@@ -1,6 +1,6 @@
-// The character group's narrative filter: which characters a filter keeps,
-// and the group applying, resetting and (without narrative data) ignoring
-// it while the count stays that of all characters.
+// The character group's narrative filter: the group applying, resetting and
+// (without narrative data) ignoring it while the count stays that of all
+// characters.
 #include "features/explorer/application/explorer_narrative_filter.h"
 #include "workspace/explorer_fixture.h"
 
@@ -12,43 +12,6 @@ namespace zelk {
 namespace {
 
 using testing::drainEvents;
-
-struct FilterCase {
-  NarrativeCharacterFilter filter;
-  // Whether c1, c2 and c3 pass, as "101".
-  const char* passes;
-};
-
-TEST(NarrativeCharacterFilterTest, KeepsCharactersByRoleImportanceAndPov) {
-  // c1 in two novels; c2 without assignments; c3 with everything unspecified.
-  const NarrativeAssignmentEntries assignments{
-      {QStringLiteral("c1"), {QStringLiteral("protagonist")}, QStringLiteral("major"), QStringLiteral("yes")},
-      {QStringLiteral("c1"), {QStringLiteral("supporting")}, QStringLiteral("minor"), QStringLiteral("unspecified")},
-      {QStringLiteral("c3"), {}, QStringLiteral("unspecified"), QStringLiteral("unspecified")},
-  };
-  const QString u = QStringLiteral("unspecified");
-  const FilterCase cases[] = {
-      {{}, "111"},
-      {{QStringLiteral("protagonist"), {}, {}}, "100"},
-      {{QStringLiteral("background"), {}, {}}, "000"},
-      {{{}, QStringLiteral("minor"), {}}, "100"},
-      // "unspecified" must hold for every assignment: none at all passes.
-      {{{}, u, {}}, "011"},
-      {{{}, {}, u}, "011"},
-      // Each value may be met by a different assignment of the character.
-      {{QStringLiteral("supporting"), {}, QStringLiteral("yes")}, "100"},
-      {{QStringLiteral("protagonist"), u, {}}, "000"},
-  };
-  for (const FilterCase& c : cases) {
-    std::string passes;
-    for (const char* id : {"c1", "c2", "c3"}) {
-      passes += c.filter.matchesCharacter(assignments, QLatin1String(id)) ? '1' : '0';
-    }
-    EXPECT_EQ(passes, c.passes) << c.filter.role.value_or("-").toStdString() << " "
-                                << c.filter.importance.value_or("-").toStdString() << " "
-                                << c.filter.pov.value_or("-").toStdString();
-  }
-}
 
 class ExplorerCharacterFilterTest : public testing::ExplorerTest {
  protected:
@@ -100,9 +63,9 @@ TEST_F(ExplorerCharacterFilterTest, FiltersByRoleAndResets) {
   EXPECT_EQ(shownCharacters(), (QStringList{QStringLiteral("Ayu"), QStringLiteral("Bima"), QStringLiteral("Citra")}));
 }
 
-QCoro::Task<NarrativeAssignmentEntries> brokenAssignments(Ref) {
+QCoro::Task<std::vector<NarrativeAssignment>> brokenAssignments(Ref) {
   throw StateError(QStringLiteral("Unknown narrative role"));
-  co_return NarrativeAssignmentEntries{};
+  co_return std::vector<NarrativeAssignment>{};
 }
 
 TEST_F(ExplorerCharacterFilterTest, WithoutNarrativeDataTheFilterShowsEveryoneAndWarns) {

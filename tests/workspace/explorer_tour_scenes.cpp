@@ -7,8 +7,11 @@
 #include "shell/shell_tour_fixture.h"
 #include "support/sqlite_shell.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 
 namespace zelk::testing {
 namespace {
@@ -38,6 +41,16 @@ struct ExplorerTour : ShellTour {
       sql << QStringLiteral("INSERT INTO characters (asset_id, project_id, display_name) SELECT id, project_id, name "
                             "FROM assets WHERE id = '%1';").arg(QLatin1String(character));
     }
+    // Their parts in the story, and the story's links to two of them.
+    sql << QStringLiteral("INSERT INTO character_narrative_assignments (project_id, novel_workspace_id, "
+                          "character_id, roles, importance, pov) VALUES ('%1', 'tour-s1', 'tour-c1', 'protagonist', "
+                          "'major', 'yes'), ('%1', 'tour-s1', 'tour-c2', 'antagonist', 'major', 'no'), "
+                          "('%1', 'tour-s1', 'tour-c3', 'supporting,antagonist', 'minor', NULL);").arg(id);
+    sql << QStringLiteral("INSERT INTO novel_character_links (link_id, project_id, novel_workspace_id, "
+                          "character_workspace_id, character_id, link_mode, role, visibility, created_at, "
+                          "updated_at) VALUES ('tour-l1', '%1', 'tour-s1', 'tour-c1', 'tour-c1', 'reference', "
+                          "'Character', 'visible', 0, 0), ('tour-l2', '%1', 'tour-s1', 'tour-c2', 'tour-c2', "
+                          "'reference', 'Character', 'visible', 1, 1);").arg(id);
     sql << QStringLiteral("INSERT INTO creatures (asset_id, project_id, name, category) VALUES ('tour-k1', '%1', "
                           "'Moss Hound', 'animal'), ('tour-k2', '%1', 'Tamsin', 'companion');").arg(id);
     sql << QStringLiteral("INSERT INTO environments (asset_id, project_id, name) VALUES ('tour-e1', '%1', "
@@ -65,6 +78,25 @@ std::vector<TourScene> explorerScenes(ExplorerTour& tour) {
            return false;
          }
          return true;
+       }},
+      // The character group filtered to the story's antagonists.
+      {"explorer-characters-filtered-by-role", tour.shellFor(tour.sampleProject()),
+       [](QWidget* root) {
+         auto* filter = root->findChild<QToolButton*>(QStringLiteral("explorer-character-filter"));
+         if (filter == nullptr) return false;
+         if (!filter->property("filtering").toBool()) {
+           filter->click();
+           QCoreApplication::processEvents();
+           for (QWidget* top : QApplication::topLevelWidgets()) {
+             if (top->objectName() != QStringLiteral("narrative-filter-dialog") || !top->isVisible()) continue;
+             auto* role = top->findChild<QComboBox*>(QStringLiteral("narrative-filter-role"));
+             role->setCurrentIndex(role->findText(QStringLiteral("Antagonist")));
+             top->findChild<QPushButton*>(QStringLiteral("narrative-filter-apply"))->click();
+           }
+           return false;
+         }
+         return root->findChild<QWidget*>(QStringLiteral("explorer-row-tour-c1")) == nullptr &&
+                root->findChild<QWidget*>(QStringLiteral("explorer-row-tour-c3")) != nullptr;
        }},
       {"explorer-sidebar-modules-dialog",
        [] {

@@ -36,6 +36,7 @@ std::shared_ptr<ProjectSessionManager> buildProjectSessionManager(Ref ref) {
   ProjectSessionManager::Setup setup;
   setup.databaseService = std::make_shared<ProjectDatabaseService>();
   setup.registerCommandTypes = ref.read(projectCommandTypesProvider);
+  setup.createWorkspaceServices = ref.read(projectWorkspaceServicesProvider);
   return std::make_shared<ProjectSessionManager>(std::move(setup));
 }
 

@@ -122,7 +122,7 @@ QCoro::Task<std::shared_ptr<ProjectSession>> ProjectSessionManager::open(Project
     if (isPassphraseLocked(*database, package.projectId())) throw ProjectLockedException(package.projectId());
 
     const ProjectSessionScope scope{*database, package.projectId(),
-                                    ProjectPaths::withRoot(paths::dirName(package.root()))};
+                                    ProjectPaths::withRoot(paths::dirName(package.root())), package};
     CommandTypeRegistry registry;
     if (m_setup.registerCommandTypes) m_setup.registerCommandTypes(registry, scope);
     runtime = co_await ProjectMutationRuntime::open(*database, package.projectId(), false, registry);

@@ -6,6 +6,7 @@
 // open database through these functions, so the store does not depend on
 // the features that define them.
 #include "core/persistence/project_paths.h"
+#include "core/project_package/project_package.h"
 #include "core/state/provider.h"
 
 #include <QString>
@@ -20,12 +21,15 @@ class CommandTypeRegistry;
 class ProjectDatabase;
 
 // What a contributor builds over: the open database (alive until the
-// session closes), the project id and paths rooted at the folder holding
-// the package.
+// session closes), the project id, paths rooted at the folder holding the
+// package, and the open package itself. Folders of the open project come
+// from `package`: `paths.project(id)` is only the default location, which a
+// package folder not named after its id is not.
 struct ProjectSessionScope {
   ProjectDatabase& database;
   QString projectId;
   ProjectPaths paths;
+  ProjectPackage package;
 };
 
 // The workspace services of one session. The session owns them and calls
@@ -53,6 +57,11 @@ using ProjectPassphraseUnlocker =
 // session rebuilds none and skips their stored rows.
 inline const Provider<CommandTypeRegistrar> projectCommandTypesProvider{
     "projectCommandTypesProvider", [](Ref) { return CommandTypeRegistrar{}; }};
+
+// The workspace services of the features. The app overrides this at start;
+// by default a session has none.
+inline const Provider<ProjectWorkspaceServicesFactory> projectWorkspaceServicesProvider{
+    "projectWorkspaceServicesProvider", [](Ref) { return ProjectWorkspaceServicesFactory{}; }};
 
 // The store's own contributions, each defined once beside the session manager.
 std::unique_ptr<ProjectWorkspaceServices> createProjectWorkspaceServices(const ProjectSessionScope& scope);

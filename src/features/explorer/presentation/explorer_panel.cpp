@@ -300,7 +300,8 @@ void ExplorerPanel::refresh() {
                          true,
                          true,
                          retryOf(characterControllerProvider)};
-    const AsyncValue<NarrativeAssignmentEntries> narrative = m_watcher->watch(explorerNarrativeAssignmentsProvider);
+    const AsyncValue<std::vector<NarrativeAssignment>> narrative =
+        m_watcher->watch(explorerNarrativeAssignmentsProvider);
     if (narrative.isError() && !narrative.isLoading()) {
       characters.warning =
           messageRow(QStringLiteral("explorer-narrative-warning"),

@@ -13,19 +13,21 @@ namespace zelk {
 namespace {
 
 // The first entry is the hint and stands for no value.
-QComboBox* choice(const QString& key, const QString& hint, const QStringList& labels, const QStringList& tokens,
-                  const std::optional<QString>& current) {
+template <typename E, std::size_t N>
+QComboBox* choice(const QString& key, const QString& hint, const QStringList& labels, const std::array<E, N>& values,
+                  const std::optional<E>& current) {
   auto* box = new QComboBox;
   box->setObjectName(QStringLiteral("narrative-filter-") + key);
   box->addItem(hint, QString());
-  for (qsizetype i = 0; i < labels.size(); ++i) box->addItem(labels[i], tokens[i]);
-  if (current) box->setCurrentIndex(std::max(0, box->findData(*current)));
+  for (std::size_t i = 0; i < N; ++i) box->addItem(labels[qsizetype(i)], narrativeToken(values[i]));
+  if (current) box->setCurrentIndex(std::max(0, box->findData(narrativeToken(*current))));
   return box;
 }
 
-std::optional<QString> valueOf(const QComboBox* box) {
-  const QString token = box->currentData().toString();
-  return token.isEmpty() ? std::nullopt : std::optional(token);
+template <typename E, std::size_t N>
+std::optional<E> valueOf(const QComboBox* box, const std::array<E, N>& values) {
+  const int index = box->currentIndex();
+  return index <= 0 ? std::nullopt : std::optional(values[std::size_t(index - 1)]);
 }
 
 }  // namespace
@@ -44,13 +46,13 @@ NarrativeFilterDialog::NarrativeFilterDialog(const NarrativeCharacterFilter& cur
   m_role = choice(QStringLiteral("role"), QStringLiteral("All roles"),
                   {QStringLiteral("Protagonist"), QStringLiteral("Antagonist"), QStringLiteral("Supporting"),
                    QStringLiteral("Background")},
-                  narrativeRoleTokens(), current.role);
+                  kAllNarrativeRoles, current.role);
   m_importance = choice(
       QStringLiteral("importance"), QStringLiteral("All importance levels"),
       {QStringLiteral("Major"), QStringLiteral("Supporting"), QStringLiteral("Minor"), QStringLiteral("Unspecified")},
-      narrativeImportanceTokens(), current.importance);
+      kAllNarrativeImportances, current.importance);
   m_pov = choice(QStringLiteral("pov"), QStringLiteral("All POV values"),
-                 {QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Unspecified")}, narrativePovTokens(),
+                 {QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Unspecified")}, kAllNarrativePovs,
                  current.pov);
   for (const auto& [label, box] :
        {std::pair{QStringLiteral("Role"), m_role}, std::pair{QStringLiteral("Importance"), m_importance},
@@ -78,7 +80,8 @@ NarrativeFilterDialog::NarrativeFilterDialog(const NarrativeCharacterFilter& cur
 }
 
 NarrativeCharacterFilter NarrativeFilterDialog::pending() const {
-  return NarrativeCharacterFilter{valueOf(m_role), valueOf(m_importance), valueOf(m_pov)};
+  return NarrativeCharacterFilter{valueOf(m_role, kAllNarrativeRoles), valueOf(m_importance, kAllNarrativeImportances),
+                                  valueOf(m_pov, kAllNarrativePovs)};
 }
 
 }  // namespace zelk

@@ -1,0 +1,56 @@
+#include "features/workspaces/application/novel_workspace_services.h"
+
+#include "core/errors.h"
+#include "core/persistence/project_session.h"
+#include "core/persistence/project_session_controller.h"
+#include "core/time/clock.h"
+
+namespace zelk {
+
+namespace {
+
+QCoro::Task<std::vector<NovelCharacterLink>> listForNovel(NovelCharacterLinkRepository* links,
+                                                          QString novelWorkspaceId) {
+  co_return links->listForNovel(novelWorkspaceId);
+}
+
+QCoro::Task<void> characterDeletionUnavailable(QString) {
+  throw StateError(QStringLiteral("Character deletion is not available yet"));
+  co_return;
+}
+
+}  // namespace
+
+NovelWorkspaceServices::NovelWorkspaceServices(const ProjectSessionScope& scope,
+                                               WorkspaceCharacterDeletionService::DeleteOperation deleteCharacter,
+                                               const Clock& clock)
+    : m_package(scope.package),
+      m_links(scope.database, scope.projectId),
+      m_cache([links = &m_links](QString novelWorkspaceId) {
+        return listForNovel(links, std::move(novelWorkspaceId));
+      }),
+      m_reader(m_cache, WorkspaceAccess{}, WorkspacePermissionPolicy{}),
+      m_linkCreation(m_links, m_cache, clock),
+      m_characterDeletion(m_links, m_cache, std::move(deleteCharacter)) {}
+
+std::unique_ptr<ProjectWorkspaceServices> createNovelWorkspaceServices(const ProjectSessionScope& scope) {
+  return std::make_unique<NovelWorkspaceServices>(scope, characterDeletionUnavailable, SystemClock::instance());
+}
+
+NovelWorkspaceServices* novelWorkspaceServicesOf(const ProjectSession& session) {
+  ProjectWorkspaceServices* services = session.workspaceServices();
+  if (services == nullptr) return nullptr;
+  auto* novel = dynamic_cast<NovelWorkspaceServices*>(services);
+  if (novel == nullptr) throw StateError(QStringLiteral("The session holds no novel workspace services"));
+  return novel;
+}
+
+std::shared_ptr<NovelWorkspaceServices> readNovelWorkspaceServices(Ref ref) {
+  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = ref.watch(projectSessionProvider);
+  const std::shared_ptr<ProjectSession> session = sessions.valueOrNull() ? *sessions.valueOrNull() : nullptr;
+  if (!session) return nullptr;
+  NovelWorkspaceServices* services = novelWorkspaceServicesOf(*session);
+  return services == nullptr ? nullptr : std::shared_ptr<NovelWorkspaceServices>(session, services);
+}
+
+}  // namespace zelk

@@ -1,0 +1,29 @@
+#include "features/workspaces/application/workspace_character_deletion_service.h"
+
+#include "features/workspaces/application/workspace_projection_cache.h"
+#include "features/workspaces/data/novel_character_link_repository.h"
+
+#include <algorithm>
+
+namespace zelk {
+
+// Links made in the app carry the character id as the character workspace.
+QCoro::Task<CharacterDeletionReview> WorkspaceCharacterDeletionService::review(QString characterId) const {
+  QStringList novels;
+  for (const NovelCharacterLink& link : m_links.listForCharacter(characterId)) {
+    if (!novels.contains(link.novelWorkspaceId())) novels << link.novelWorkspaceId();
+  }
+  std::sort(novels.begin(), novels.end());
+  co_return CharacterDeletionReview{novels};
+}
+
+QCoro::Task<void> WorkspaceCharacterDeletionService::deleteCharacterWorkspace(QString characterId,
+                                                                              CharacterDeletionDecision) {
+  for (const NovelCharacterLink& link : m_links.listForCharacter(characterId)) {
+    m_links.unlink(link.linkId());
+    m_cache.invalidate(link.novelWorkspaceId());
+  }
+  co_await m_deleteCharacter(characterId);
+}
+
+}  // namespace zelk

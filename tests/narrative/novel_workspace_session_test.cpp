@@ -1,0 +1,89 @@
+// A project session builds the novel-workspace services at open, over its
+// own package and database, and forgets the cached projections on close.
+#include "narrative/narrative_fixture.h"
+
+#include "app/bootstrap/app_workspace_services.h"
+#include "core/persistence/project_session.h"
+#include "core/persistence/project_session_controller.h"
+#include "core/persistence/project_store_providers.h"
+#include "core/state/provider_container.h"
+#include "features/workspaces/application/novel_workspace_services.h"
+#include "projectsession/session_fixture.h"
+
+namespace zelk::testing {
+namespace {
+
+class NovelWorkspaceSessionTest : public SessionStoreTest {
+ protected:
+  std::shared_ptr<ProjectSession> openWithServices(const ProjectPackage& package) {
+    ProjectSessionManager::Setup s = setup();
+    s.createWorkspaceServices = createNovelWorkspaceServices;
+    ProjectSessionManager manager(std::move(s));
+    return blockingWait(manager.open(package));
+  }
+};
+
+TEST_F(NovelWorkspaceSessionTest, OpeningBuildsTheServicesOverTheOpenPackage) {
+  const ProjectPackage created = createPackage();
+  // The package folder is not named after its id.
+  const QString renamed = root() + "/Renamed Saga";
+  ASSERT_TRUE(QDir().rename(created.root(), renamed));
+  const std::shared_ptr<ProjectSession> session = openWithServices(ProjectPackage(created.projectId(), renamed));
+  NovelWorkspaceServices* services = novelWorkspaceServicesOf(*session);
+  ASSERT_NE(services, nullptr);
+  EXPECT_EQ(services->fileNamespace().novelDirectory("novel-1"), renamed + "/workspaces/novels/novel-1");
+
+  const NovelCharacterLink link = blockingWait(services->linkCreation().create("c1", "novel-1"));
+  EXPECT_EQ(link.linkId().size(), 36);
+  EXPECT_EQ(link.characterWorkspaceId(), "c1");
+  EXPECT_TRUE(link.createdAt().isUtc());
+  const WorkspaceProjection projection = blockingWait(services->reader().forNovel("novel-1"));
+  ASSERT_EQ(projection.links().size(), 1u);
+  EXPECT_EQ(projection.links().front().linkId(), link.linkId());
+  EXPECT_EQ(projection.links().front().characterId(), "c1");
+  EXPECT_EQ(blockingWait(services->characterDeletion().review("c1")).linkedNovelWorkspaceIds,
+            QStringList{"novel-1"});
+  // Deleting a character waits for the character repository.
+  EXPECT_EQ(failureOf<StateError>([&] {
+              blockingWait(
+                  services->characterDeletion().deleteCharacterWorkspace("c1", CharacterDeletionDecision::unlink));
+            }),
+            "Character deletion is not available yet");
+  blockingWait(session->close());
+}
+
+TEST_F(NovelWorkspaceSessionTest, ClosingForgetsTheCachedProjections) {
+  const std::shared_ptr<ProjectSession> session = openWithServices(createPackage());
+  NovelWorkspaceServices* services = novelWorkspaceServicesOf(*session);
+  ASSERT_NE(services, nullptr);
+  const SharedFuture<WorkspaceProjection> cached = services->projectionCache().forNovel("n1");
+  ASSERT_TRUE(cached.isCompleted());
+  blockingWait(session->close());
+  EXPECT_FALSE(services->projectionCache().forNovel("n1").isSameAs(cached));
+  drainEvents();
+}
+
+TEST_F(NovelWorkspaceSessionTest, TheAppsSessionsCarryTheServicesForFeaturesToReach) {
+  const ProjectPackage package = createPackage();
+  ProviderContainer app(std::vector<ProviderOverride>{
+      projectPathsProvider.overrideWithValue(ProjectPaths::withRoot(root())),
+      appWorkspaceServicesOverride(),
+  });
+  EXPECT_EQ(app.read(novelWorkspaceServicesProvider), nullptr);
+  blockingWait(app.notifier(projectSessionProvider)->openProject(package.projectId()));
+  const std::shared_ptr<NovelWorkspaceServices> services = app.read(novelWorkspaceServicesProvider);
+  ASSERT_NE(services, nullptr);
+  EXPECT_EQ(services->fileNamespace().novelRoot(), package.root() + "/workspaces/novels");
+  blockingWait(app.notifier(projectSessionProvider)->closeProject());
+  EXPECT_EQ(app.read(novelWorkspaceServicesProvider), nullptr);
+}
+
+TEST_F(NovelWorkspaceSessionTest, ServicesOfAnotherKindAreRefused) {
+  const std::shared_ptr<ProjectSession> session = blockingWait(ProjectSessionManager(setup()).open(createPackage()));
+  EXPECT_EQ(failureOf<StateError>([&] { novelWorkspaceServicesOf(*session); }),
+            "The session holds no novel workspace services");
+  blockingWait(session->close());
+}
+
+}  // namespace
+}  // namespace zelk::testing

@@ -1,0 +1,100 @@
+// The review before a character is deleted and the deletion's steps: links
+// removed and their novels dropped from the cache before the delete runs,
+// and a repeat after a failed delete running the delete alone.
+#include "narrative/narrative_fixture.h"
+
+#include "features/workspaces/application/authorized_workspace_projection_reader.h"
+#include "features/workspaces/application/workspace_character_deletion_service.h"
+#include "features/workspaces/application/workspace_projection_cache.h"
+#include "features/workspaces/data/novel_character_link_repository.h"
+
+namespace zelk::testing {
+namespace {
+
+QCoro::Task<std::vector<NovelCharacterLink>> loadLinks(NovelCharacterLinkRepository* links, QString novel) {
+  co_return links->listForNovel(novel);
+}
+
+class CharacterDeletionTest : public NarrativeDatabaseTest {
+ protected:
+  void link(const QString& id, const QString& novel, const QString& character, int second) {
+    const DateTime t = DateTime::utcFromFields(2026, 2, 1, 0, 0, second);
+    links.create(
+        NovelCharacterLink(id, novel, character, character, LinkMode::reference, "Character", "visible", t, t));
+  }
+  QStringList linkIdsOf(const QString& novel) {
+    QStringList ids;
+    const WorkspaceProjection projection = blockingWait(reader.forNovel(novel));
+    for (const NovelCharacterLink& each : projection.links()) ids << each.linkId();
+    return ids;
+  }
+
+  NovelCharacterLinkRepository links{database, kProject};
+  int loads = 0;
+  WorkspaceProjectionCache cache{[this](QString novel) {
+    ++loads;
+    return loadLinks(&links, std::move(novel));
+  }};
+  AuthorizedWorkspaceProjectionReader reader{cache, WorkspaceAccess{}, WorkspacePermissionPolicy{}};
+  // What the delete operation found when it ran: the character's links and
+  // whether the cache still held its novels.
+  QStringList deleteLog;
+  int failDeletes = 0;
+  static QCoro::Task<void> deleteCharacter(CharacterDeletionTest* self, QString characterId) {
+    self->deleteLog << characterId + ":" + QString::number(self->links.listForCharacter(characterId).size()) + ":" +
+                           QString::number(self->loads);
+    if (self->failDeletes > 0) {
+      --self->failDeletes;
+      throw StateError("disk full");
+    }
+    co_return;
+  }
+  WorkspaceCharacterDeletionService service{
+      links, cache, [this](QString characterId) { return deleteCharacter(this, std::move(characterId)); }};
+};
+
+TEST_F(CharacterDeletionTest, ReviewListsEachLinkedNovelOnceInOrder) {
+  link("l1", "b", "c1", 1);
+  link("l2", "b", "c1", 2);
+  link("l3", "a", "c1", 3);
+  link("l4", "z", "c2", 4);
+  EXPECT_EQ(blockingWait(service.review("c1")).linkedNovelWorkspaceIds, (QStringList{"a", "b"}));
+  EXPECT_TRUE(blockingWait(service.review("c3")).linkedNovelWorkspaceIds.isEmpty());
+}
+
+TEST_F(CharacterDeletionTest, UnlinksAndDropsTheNovelsBeforeDeletingAndARepeatOnlyDeletes) {
+  link("l1", "b", "c1", 1);
+  link("l2", "b", "c2", 2);
+  link("l3", "a", "c1", 3);
+  EXPECT_EQ(linkIdsOf("b"), (QStringList{"l1", "l2"}));
+  EXPECT_EQ(linkIdsOf("a"), QStringList{"l3"});
+  EXPECT_EQ(loads, 2);
+
+  failDeletes = 1;
+  EXPECT_EQ(failureOf<StateError>([&] {
+              blockingWait(service.deleteCharacterWorkspace("c1", CharacterDeletionDecision::unlink));
+            }),
+            "disk full");
+  // The delete ran with no link left, and nothing had reloaded the novels.
+  EXPECT_EQ(deleteLog, QStringList{"c1:0:2"});
+  EXPECT_TRUE(links.listForCharacter("c1").empty());
+
+  blockingWait(service.deleteCharacterWorkspace("c1", CharacterDeletionDecision::unlink));
+  EXPECT_EQ(deleteLog, (QStringList{"c1:0:2", "c1:0:2"}));
+  // Both novels load again, without the character.
+  EXPECT_EQ(linkIdsOf("b"), QStringList{"l2"});
+  EXPECT_TRUE(linkIdsOf("a").isEmpty());
+  EXPECT_EQ(loads, 4);
+}
+
+TEST_F(CharacterDeletionTest, ACharacterWithoutLinksGoesStraightToTheDelete) {
+  link("l1", "b", "c2", 1);
+  EXPECT_EQ(linkIdsOf("b"), QStringList{"l1"});
+  blockingWait(service.deleteCharacterWorkspace("c1", CharacterDeletionDecision::unlink));
+  EXPECT_EQ(deleteLog, QStringList{"c1:0:1"});
+  EXPECT_EQ(linkIdsOf("b"), QStringList{"l1"});
+  EXPECT_EQ(loads, 1);
+}
+
+}  // namespace
+}  // namespace zelk::testing
