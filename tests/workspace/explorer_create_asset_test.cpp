@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "SELECT COUNT(*) FROM characters WHERE asset_id = '%1' AND display_name = 'Kulit Naga';",
                  "characters"},
         KindCase{"Wardrobe", "wardrobe", "wardrobe", "SELECT COUNT(*) FROM wardrobes WHERE asset_id = '%1';",
-                 "wardrobes"},
+                 "wardrobe"},
         KindCase{"Weapon", "weapon", "weapons", "SELECT COUNT(*) FROM weapons WHERE asset_id = '%1';", "weapons"},
         KindCase{"Item / Prop", "prop", "story-items",
                  "SELECT COUNT(*) FROM props p JOIN prop_specifications s ON s.prop_id = p.asset_id "
