@@ -336,7 +336,9 @@ TEST_F(WorldbuildingBodyTest, FailedLoadShowsRetryAndDuplicateLoreGetsItsOwnNoti
 
 TEST_F(WorldbuildingBodyTest, CreateLocationMakesAnEnvironmentWithItsProfilesAndFolders) {
   open(QStringLiteral("Locations"));
-  QTest::mouseClick(find(QStringLiteral("world-board-add-Locations")), Qt::LeftButton);
+  auto* add = find(QStringLiteral("world-board-first-slot-Locations"));
+  ASSERT_NE(add, nullptr);
+  QTest::mouseClick(add, Qt::LeftButton);
   drainEvents();
   answer(QStringLiteral("Dermaga"));
   ASSERT_TRUE(waitUntil([this] { return dialog() == nullptr && cardsOf(QStringLiteral("Locations")).size() == 1; }));
