@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "SELECT COUNT(*) FROM characters WHERE asset_id = '%1' AND display_name = 'Kulit Naga';",
                  "characters"},
         KindCase{"Wardrobe", "wardrobe", "wardrobe", "SELECT COUNT(*) FROM wardrobes WHERE asset_id = '%1';",
-                 "wardrobes"},
+                 "wardrobe"},
         KindCase{"Weapon", "weapon", "weapons", "SELECT COUNT(*) FROM weapons WHERE asset_id = '%1';", "weapons"},
         KindCase{"Item / Prop", "prop", "story-items",
                  "SELECT COUNT(*) FROM props p JOIN prop_specifications s ON s.prop_id = p.asset_id "
@@ -188,7 +188,7 @@ class FailingCharacters final : public CharacterCreateService {
 };
 
 TEST_F(ExplorerCreateTest, AFailedCreationShowsTheNoticeAndSelectsNothing) {
-  ExplorerCreateServices services = defaultExplorerCreateServices();
+  ExplorerCreateServices services = ProviderContainer().read(explorerCreateServicesProvider);
   services.characters = std::make_shared<FailingCharacters>();
   openWithExplorer({explorerCreateServicesProvider.overrideWithValue(services)});
   QDialog* form = startCreate();
@@ -203,13 +203,13 @@ TEST_F(ExplorerCreateTest, AFailedWriteLeavesNeitherRowsNorFolder) {
   const AsyncValue<std::shared_ptr<ProjectSession>> sessions = container->read(projectSessionProvider);
   ASSERT_TRUE(sessions.valueOrNull() != nullptr && *sessions.valueOrNull());
   ProjectDatabase& database = (*sessions.valueOrNull())->database();
-  const QString id = defaultExplorerCreateServices().productionAssets->createWeapon(
+  const auto assets = container->read(explorerCreateServicesProvider).productionAssets;
+  const QString id = assets->createWeapon(
       database, package, QStringLiteral("Keris"), package.projectId());
   // The kind's row is refused after the asset row and the folder were made.
   write(package,
         QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON weapons BEGIN SELECT RAISE(ABORT, 'full'); END;"));
-  EXPECT_ANY_THROW(defaultExplorerCreateServices().productionAssets->createWeapon(
-      database, package, QStringLiteral("Tombak"), package.projectId()));
+  EXPECT_ANY_THROW(assets->createWeapon(database, package, QStringLiteral("Tombak"), package.projectId()));
   EXPECT_EQ(query(package, QStringLiteral("SELECT group_concat(name) FROM assets;")), QStringLiteral("Keris"));
   EXPECT_EQ(QDir(package.root() + QStringLiteral("/assets/weapons")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
             QStringList{id});

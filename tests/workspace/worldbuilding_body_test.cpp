@@ -334,5 +334,27 @@ TEST_F(WorldbuildingBodyTest, FailedLoadShowsRetryAndDuplicateLoreGetsItsOwnNoti
             QStringLiteral("Old  Songs|Sea Charts"));
 }
 
+TEST_F(WorldbuildingBodyTest, CreateLocationMakesAnEnvironmentWithItsProfilesAndFolders) {
+  open(QStringLiteral("Locations"));
+  auto* add = find(QStringLiteral("world-board-first-slot-Locations"));
+  ASSERT_NE(add, nullptr);
+  QTest::mouseClick(add, Qt::LeftButton);
+  drainEvents();
+  answer(QStringLiteral("Dermaga"));
+  ASSERT_TRUE(waitUntil([this] { return dialog() == nullptr && cardsOf(QStringLiteral("Locations")).size() == 1; }));
+  const QString id = cardsOf(QStringLiteral("Locations")).front();
+  EXPECT_EQ(query(QStringLiteral("SELECT e.environment_type || ';' || (SELECT group_concat(name || '/' || "
+                                 "weather_preset || '/' || is_default) FROM environment_weather_profiles WHERE "
+                                 "environment_id = e.asset_id) || ';' || (SELECT group_concat(name || '/' || "
+                                 "time_preset) FROM environment_lighting_profiles WHERE environment_id = e.asset_id) "
+                                 "|| ';' || (SELECT COUNT(*) FROM environment_physics_profiles WHERE environment_id = "
+                                 "e.asset_id) FROM environments e WHERE e.asset_id = '%1';")
+                      .arg(id)),
+            QStringLiteral("custom;Default/clear/1;Default/noon;1"));
+  EXPECT_TRUE(QDir(package->assetsDirectory() + QStringLiteral("/environments/") + id +
+                   QStringLiteral("/references/continuity"))
+                  .exists());
+}
+
 }  // namespace
 }  // namespace zelk

@@ -8,13 +8,15 @@
 #include "database/project/project_database.h"
 #include "database/project/tables/assets.h"
 #include "database/project/tables/characters.h"
-#include "database/project/tables/creatures.h"
-#include "database/project/tables/environments.h"
-#include "database/project/tables/props.h"
 #include "database/project/tables/stories.h"
 #include "database/project/tables/story_scenes.h"
-#include "database/project/tables/wardrobes.h"
-#include "database/project/tables/weapons.h"
+#include "features/creatures/application/create_creature_service.h"
+#include "features/environment/application/create_environment_service.h"
+#include "features/production_assets/application/production_asset_creation.h"
+#include "features/projects/application/project_providers.h"
+#include "features/props/application/create_prop_service.h"
+#include "features/wardrobe/application/create_wardrobe_service.h"
+#include "features/weapon/application/create_weapon_service.h"
 
 #include <QDir>
 
@@ -25,14 +27,15 @@ namespace {
 // Makes the asset's folder and sub-folders, runs `writeRows` in one
 // transaction and, when anything fails, removes the folder again.
 template <typename WriteRows>
-QString createAsset(ProjectDatabase& database, const ProjectPackage& package, const QString& kindFolder,
-                    const QStringList& subFolders, WriteRows writeRows) {
+QString createAsset(ProjectDatabase& database, const ProjectPackage& package, const Clock& clock,
+                    const QString& kindFolder, const QStringList& subFolders, WriteRows writeRows) {
   const QString id = uuidV4();
+  const DateTime now = clock.now();
   const QString folder = assetFolderFor(package, kindFolder, id);
   try {
     fs::createDirectories(folder);
     for (const QString& sub : subFolders) fs::createDirectories(QDir::toNativeSeparators(QDir(folder).filePath(sub)));
-    database.transaction([&] { writeRows(id, SystemClock().now()); });
+    database.transaction([&] { writeRows(id, now); });
   } catch (...) {
     try {
       fs::removeRecursive(folder);
@@ -53,22 +56,27 @@ const QStringList kMediaFolders{QStringLiteral("references"), QStringLiteral("re
 
 class DatabaseCharacterCreateService final : public CharacterCreateService {
  public:
+  explicit DatabaseCharacterCreateService(const Clock& clock) : m_clock(clock) {}
   QString create(ProjectDatabase& database, const ProjectPackage& package, const QString& name,
                  const QString& projectId) override {
-    return createAsset(database, package, QStringLiteral("characters"), kMediaFolders,
+    return createAsset(database, package, m_clock, QStringLiteral("characters"), kMediaFolders,
                        [&](const QString& id, const DateTime& now) {
                          insertAssetRow(database, id, projectId, name, AssetType::character, now);
                          database.insert(db::CharactersCompanion::insert(id, projectId, name));
                        });
   }
+
+ private:
+  const Clock& m_clock;
 };
 
 class DatabaseStoryCreateService final : public StoryCreateService {
  public:
+  explicit DatabaseStoryCreateService(const Clock& clock) : m_clock(clock) {}
   QString createNovelWithFirstChapter(ProjectDatabase& database, const ProjectPackage& package,
                                       const QString& projectId, const QString& title) override {
     return createAsset(
-        database, package, QStringLiteral("stories"), {QStringLiteral("exports")},
+        database, package, m_clock, QStringLiteral("stories"), {QStringLiteral("exports")},
         [&](const QString& id, const DateTime& now) {
           insertAssetRow(database, id, projectId, title, AssetType::story, now);
           database.insert(db::StoriesCompanion::insert(id, projectId, title));
@@ -78,64 +86,52 @@ class DatabaseStoryCreateService final : public StoryCreateService {
               db::StoryScenesCompanion::insert(uuidV4(), id, chapterId, QStringLiteral("Scene 1"), 1, now, now));
         });
   }
+
+ private:
+  const Clock& m_clock;
 };
 
-class DatabaseProductionAssetCreateService final : public ProductionAssetCreateService {
+// Hands each kind to its own create service.
+class KindProductionAssetCreateService final : public ProductionAssetCreateService {
  public:
+  explicit KindProductionAssetCreateService(const Clock& clock) : m_clock(clock) {}
+
   QString createWardrobe(ProjectDatabase& database, const ProjectPackage& package, const QString& name,
                          const QString& projectId) override {
-    return createAsset(database, package, QStringLiteral("wardrobes"), kMediaFolders,
-                       [&](const QString& id, const DateTime& now) {
-                         insertAssetRow(database, id, projectId, name, AssetType::wardrobe, now);
-                         database.insert(db::WardrobesCompanion::insert(id, projectId, name));
-                       });
+    return CreateWardrobeService(database, package, m_clock).create(name, projectId);
   }
   QString createWeapon(ProjectDatabase& database, const ProjectPackage& package, const QString& name,
                        const QString& projectId) override {
-    return createAsset(database, package, QStringLiteral("weapons"), kMediaFolders,
-                       [&](const QString& id, const DateTime& now) {
-                         insertAssetRow(database, id, projectId, name, AssetType::weapon, now);
-                         database.insert(db::WeaponsCompanion::insert(id, projectId, name));
-                       });
+    return CreateWeaponService(database, package, m_clock).create(name, projectId);
   }
   QString createEnvironment(ProjectDatabase& database, const ProjectPackage& package, const QString& name,
                             const QString& projectId) override {
-    return createAsset(database, package, QStringLiteral("environments"), kMediaFolders,
-                       [&](const QString& id, const DateTime& now) {
-                         insertAssetRow(database, id, projectId, name, AssetType::environment, now);
-                         database.insert(db::EnvironmentsCompanion::insert(id, projectId, name));
-                       });
+    return CreateEnvironmentService(database, package, m_clock).create(name, projectId);
   }
   QString createProp(ProjectDatabase& database, const ProjectPackage& package, const QString& name,
                      const QString& projectId) override {
-    return createAsset(database, package, QStringLiteral("props"), kMediaFolders,
-                       [&](const QString& id, const DateTime& now) {
-                         insertAssetRow(database, id, projectId, name, AssetType::prop, now);
-                         database.insert(db::PropsCompanion::insert(id, projectId, name, QStringLiteral("other")));
-                         database.insert(db::PropSpecificationsCompanion::insert(id));
-                       });
+    return CreatePropService(database, package, m_clock).create(name, projectId);
   }
   QString createCreature(ProjectDatabase& database, const ProjectPackage& package, const QString& category,
                          const QString& name, const QString& projectId) override {
-    return createAsset(database, package, QStringLiteral("creatures"), kMediaFolders,
-                       [&](const QString& id, const DateTime& now) {
-                         insertAssetRow(database, id, projectId, name, AssetType::creature, now);
-                         database.insert(db::CreaturesCompanion::insert(id, projectId, name, category));
-                         database.insert(db::CreaturePhysicalProfilesCompanion::insert(id));
-                       });
+    return CreateCreatureService(database, package, m_clock).create(parseCreatureCategory(category), name, projectId);
   }
+
+ private:
+  const Clock& m_clock;
 };
 
 }  // namespace
 
-QString assetFolderFor(const ProjectPackage& package, const QString& kindFolder, const QString& assetId) {
-  return QDir::toNativeSeparators(QDir(package.assetsDirectory()).filePath(kindFolder + QLatin1Char('/') + assetId));
+std::shared_ptr<ProductionAssetCreateService> productionAssetCreateService(const Clock& clock) {
+  return std::make_shared<KindProductionAssetCreateService>(clock);
 }
 
-ExplorerCreateServices defaultExplorerCreateServices() {
-  return ExplorerCreateServices{std::make_shared<DatabaseCharacterCreateService>(),
-                                std::make_shared<DatabaseStoryCreateService>(),
-                                std::make_shared<DatabaseProductionAssetCreateService>()};
+ExplorerCreateServices defaultExplorerCreateServices(Ref ref) {
+  const Clock& clock = *ref.watch(projectClockProvider);
+  return ExplorerCreateServices{std::make_shared<DatabaseCharacterCreateService>(clock),
+                                std::make_shared<DatabaseStoryCreateService>(clock),
+                                productionAssetCreateService(clock)};
 }
 
 }  // namespace zelk

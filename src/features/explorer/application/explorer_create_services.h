@@ -1,9 +1,10 @@
 #pragma once
 // The create services of the kinds the explorer creates, as the explorer
-// calls them. Characters, stories and production assets each belong to
-// their own subsystem; until those land, `explorerCreateServicesProvider`
-// hands out the plain implementations below, which write the kind's rows
-// in one transaction and make its folders under the open package.
+// calls them. Characters and stories belong to their own subsystems; until
+// those land, `explorerCreateServicesProvider` hands out plain
+// implementations that write the kind's rows in one transaction and make
+// its folders under the open package. Production assets are made by their
+// kinds' own create services, with every default row and folder.
 //
 // Every create returns the new asset's id (a version-4 UUID). A failure
 // leaves no rows and removes the folder it made, then is raised again.
@@ -56,13 +57,15 @@ struct ExplorerCreateServices {
   std::shared_ptr<ProductionAssetCreateService> productionAssets;
 };
 
-ExplorerCreateServices defaultExplorerCreateServices();
+class Clock;
 
-inline const Provider<ExplorerCreateServices> explorerCreateServicesProvider{
-    "explorerCreateServicesProvider", [](Ref) { return defaultExplorerCreateServices(); }};
+// The kinds' own create services behind the explorer's interface.
+std::shared_ptr<ProductionAssetCreateService> productionAssetCreateService(const Clock& clock);
 
-// The folder of a new asset: `assets/<kind folder>/<id>` under the package,
-// in the platform's separators.
-QString assetFolderFor(const ProjectPackage& package, const QString& kindFolder, const QString& assetId);
+// Stamped by `projectClockProvider`.
+ExplorerCreateServices defaultExplorerCreateServices(Ref ref);
+
+inline const Provider<ExplorerCreateServices> explorerCreateServicesProvider{"explorerCreateServicesProvider",
+                                                                             defaultExplorerCreateServices};
 
 }  // namespace zelk

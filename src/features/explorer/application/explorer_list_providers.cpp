@@ -9,8 +9,8 @@
 #include "database/project/daos/wardrobe_dao.h"
 #include "database/project/daos/weapon_dao.h"
 #include "database/project/project_database.h"
-#include "database/project/tables/creatures.h"
-#include "database/project/tables/props.h"
+#include "features/creatures/data/creature_repository.h"
+#include "features/props/data/prop_repository.h"
 #include "features/workspace/application/explorer_catalogue_recovery.h"
 
 #include <QTimer>
@@ -68,9 +68,8 @@ QCoro::Task<ExplorerEntries> loadCreatureExplorer(Ref ref, QString projectId) {
   const auto session = openSessionOf(ref, projectId);
   if (!session) co_return ExplorerEntries{};
   ExplorerEntries entries;
-  for (const db::Creature& row : session->database().creatures().select(
-           {.where = db::CreaturesTable::projectId.equals(projectId), .orderBy = {db::CreaturesTable::name.asc()}})) {
-    entries.push_back(ExplorerEntry{row.assetId(), row.projectId(), row.name(), row.category()});
+  for (const CreatureModel& creature : session->database().attached<CreatureRepository>().listForProject(projectId)) {
+    entries.push_back(ExplorerEntry{creature.assetId, creature.projectId, creature.name, toText(creature.category)});
   }
   co_return entries;
 }
@@ -85,9 +84,11 @@ QCoro::Task<ExplorerEntries> loadEnvironmentExplorer(Ref ref, QString projectId)
 QCoro::Task<ExplorerEntries> loadPropExplorer(Ref ref, QString projectId) {
   const auto session = openSessionOf(ref, projectId);
   if (!session) co_return ExplorerEntries{};
-  co_return entriesOf(session->database().props().select({.where = db::PropsTable::projectId.equals(projectId),
-                                                          .orderBy = {db::PropsTable::name.asc()}}),
-                      [](const db::Prop& row) { return row.name(); });
+  ExplorerEntries entries;
+  for (const PropModel& prop : session->database().attached<PropRepository>().listForProject(projectId)) {
+    entries.push_back(ExplorerEntry{prop.assetId, prop.projectId, prop.name});
+  }
+  co_return entries;
 }
 
 QCoro::Task<ExplorerEntries> loadWeaponExplorer(Ref ref, QString projectId) {

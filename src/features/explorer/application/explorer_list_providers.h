@@ -22,7 +22,8 @@ struct ExplorerEntry {
   QString id;
   QString projectId;
   QString name;
-  // The creature's stored category; empty for other kinds.
+  // The creature's category name ("unknown" for a stored text naming
+  // none); empty for other kinds.
   QString category{};
 
   bool operator==(const ExplorerEntry&) const = default;

@@ -59,11 +59,18 @@ class LoreEntityExistsError final : public StateError {
 using WorldbuildingServicesFactory =
     std::function<std::shared_ptr<WorldbuildingServices>(std::shared_ptr<ProjectSession>)>;
 
+class ProductionAssetCreateService;
+
 // Builds the services of an open session; each holds the session it was
-// built for.
-std::shared_ptr<WorldbuildingServices> databaseWorldbuildingServices(std::shared_ptr<ProjectSession> session);
+// built for. Locations are environments made by `productionAssets`; without
+// it, by the kinds' own services on the system clock.
+std::shared_ptr<WorldbuildingServices> databaseWorldbuildingServices(
+    std::shared_ptr<ProjectSession> session, std::shared_ptr<ProductionAssetCreateService> productionAssets = nullptr);
+
+// Locations are made as the explorer makes environments.
+WorldbuildingServicesFactory defaultWorldbuildingServicesFactory(Ref ref);
 
 inline const Provider<WorldbuildingServicesFactory> worldbuildingServicesProvider{
-    "worldbuildingServicesProvider", [](Ref) { return WorldbuildingServicesFactory(databaseWorldbuildingServices); }};
+    "worldbuildingServicesProvider", defaultWorldbuildingServicesFactory};
 
 }  // namespace zelk

@@ -3,7 +3,6 @@
 #include "core/persistence/project_session.h"
 #include "core/platform/file_system.h"
 #include "core/time/clock.h"
-#include "database/project/daos/environment_dao.h"
 #include "database/project/daos/relation_dao.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/assets.h"
@@ -13,6 +12,7 @@
 #include "database/project/tables/environments.h"
 #include "database/project/tables/factions.h"
 #include "database/project/tables/worldbuilding_entities.h"
+#include "features/environment/data/environment_repository_impl.h"
 #include "features/explorer/application/explorer_create_services.h"
 #include "features/workspace/application/worldbuilding_services.h"
 
@@ -48,7 +48,9 @@ QString requireName(const QString& name) {
 
 class DatabaseWorldbuildingServices final : public WorldbuildingServices {
  public:
-  explicit DatabaseWorldbuildingServices(std::shared_ptr<ProjectSession> session) : m_session(std::move(session)) {}
+  DatabaseWorldbuildingServices(std::shared_ptr<ProjectSession> session,
+                                std::shared_ptr<ProductionAssetCreateService> productionAssets)
+      : m_session(std::move(session)), m_productionAssets(std::move(productionAssets)) {}
 
   QCoro::Task<std::vector<FactionModel>> listFactions(QString projectId) override {
     std::vector<FactionModel> factions;
@@ -75,11 +77,8 @@ class DatabaseWorldbuildingServices final : public WorldbuildingServices {
   }
 
   QCoro::Task<std::vector<EnvironmentModel>> listLocations(QString projectId) override {
-    std::vector<EnvironmentModel> locations;
-    for (const db::Environment& e : EnvironmentDao(database()).getEnvironments(projectId)) {
-      locations.push_back({e.assetId(), e.projectId(), e.name(), e.environmentType()});
-    }
-    co_return locations;
+    EnvironmentRepositoryImpl repository(database(), projectId);
+    co_return co_await repository.getEnvironments();
   }
 
   QCoro::Task<std::vector<CharacterRelationMapEntry>> relationMap(QString projectId) override {
@@ -146,8 +145,7 @@ class DatabaseWorldbuildingServices final : public WorldbuildingServices {
   QCoro::Task<QString> createLocation(QString name, QString projectId) override {
     const QString trimmed = requireName(name);
     // A location is an environment asset, made as the explorer makes one.
-    const QString id = defaultExplorerCreateServices().productionAssets->createEnvironment(
-        database(), m_session->package(), trimmed, projectId);
+    const QString id = m_productionAssets->createEnvironment(database(), m_session->package(), trimmed, projectId);
     co_return id;
   }
 
@@ -196,12 +194,23 @@ class DatabaseWorldbuildingServices final : public WorldbuildingServices {
   }
 
   std::shared_ptr<ProjectSession> m_session;
+  std::shared_ptr<ProductionAssetCreateService> m_productionAssets;
 };
 
 }  // namespace
 
-std::shared_ptr<WorldbuildingServices> databaseWorldbuildingServices(std::shared_ptr<ProjectSession> session) {
-  return std::make_shared<DatabaseWorldbuildingServices>(std::move(session));
+std::shared_ptr<WorldbuildingServices> databaseWorldbuildingServices(
+    std::shared_ptr<ProjectSession> session, std::shared_ptr<ProductionAssetCreateService> productionAssets) {
+  if (!productionAssets) productionAssets = productionAssetCreateService(SystemClock::instance());
+  return std::make_shared<DatabaseWorldbuildingServices>(std::move(session), std::move(productionAssets));
+}
+
+WorldbuildingServicesFactory defaultWorldbuildingServicesFactory(Ref ref) {
+  std::shared_ptr<ProductionAssetCreateService> productionAssets =
+      ref.watch(explorerCreateServicesProvider).productionAssets;
+  return [productionAssets](std::shared_ptr<ProjectSession> session) {
+    return databaseWorldbuildingServices(std::move(session), productionAssets);
+  };
 }
 
 }  // namespace zelk

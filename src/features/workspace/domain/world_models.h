@@ -2,6 +2,8 @@
 // What the worldbuilding workspace shows of a project's world: factions,
 // timeline eras, lore catalogue entries, locations and the relations that
 // touch a character.
+#include "features/environment/domain/environment_model.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -38,14 +40,6 @@ struct LoreEntityRef {
   QString kind;
   QString summary;
   bool operator==(const LoreEntityRef& other) const = default;
-};
-
-struct EnvironmentModel {
-  QString assetId;
-  QString projectId;
-  QString name;
-  QString environmentType;
-  bool operator==(const EnvironmentModel& other) const = default;
 };
 
 // A relation with a character at one end at least; `type` is the relation's

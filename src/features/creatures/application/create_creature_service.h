@@ -1,0 +1,28 @@
+#pragma once
+// Creates a creature with its default rows and its folder tree inside the open
+// package (see production_asset_creation.h for the order and the clean-up).
+#include "database/project/enums/production_enums.h"
+
+#include <QString>
+
+namespace zelk {
+
+class Clock;
+class ProjectDatabase;
+class ProjectPackage;
+
+class CreateCreatureService {
+ public:
+  CreateCreatureService(ProjectDatabase& database, const ProjectPackage& package, const Clock& clock)
+      : m_database(database), m_package(package), m_clock(clock) {}
+
+  // The new asset's id.
+  QString create(CreatureCategory category, const QString& name, const QString& projectId);
+
+ private:
+  ProjectDatabase& m_database;
+  const ProjectPackage& m_package;
+  const Clock& m_clock;
+};
+
+}  // namespace zelk

@@ -1,0 +1,14 @@
+#include "features/production_assets/application/open_project_session.h"
+
+#include "core/persistence/project_session.h"
+#include "core/persistence/project_session_controller.h"
+
+namespace zelk {
+
+std::shared_ptr<ProjectSession> openProjectSession(Ref ref) {
+  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = ref.watch(projectSessionProvider);
+  const std::shared_ptr<ProjectSession>* session = sessions.valueOrNull();
+  return session != nullptr ? *session : nullptr;
+}
+
+}  // namespace zelk

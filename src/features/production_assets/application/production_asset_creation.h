@@ -1,0 +1,38 @@
+#pragma once
+// The one way a production asset comes into being: its folder tree inside
+// the open package first, then its rows in one transaction. When any step
+// fails the asset folder is removed and the error is raised again, so a
+// failed create leaves neither a row nor a folder and a retry cannot make a
+// second asset.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace zelk {
+
+class Clock;
+class DateTime;
+class ProjectDatabase;
+class ProjectPackage;
+
+struct ProductionAssetKind {
+  // The `assets.type` text.
+  QString type;
+  // The folder under `<package>/assets`.
+  QString folder;
+  // Created in this order; "a/b" is a nested folder.
+  QStringList subFolders;
+};
+
+// The folder of a new asset: `assets/<kind folder>/<id>` under the package,
+// in the platform's separators.
+QString assetFolderFor(const ProjectPackage& package, const QString& kindFolder, const QString& assetId);
+
+// `writeKindRows` inserts the kind row and its companion rows; it runs in
+// the transaction right after the `assets` row. The name is stored as given.
+QString createProductionAsset(ProjectDatabase& database, const ProjectPackage& package, const Clock& clock,
+                              const ProductionAssetKind& kind, const QString& name, const QString& projectId,
+                              const std::function<void(const QString& id)>& writeKindRows);
+
+}  // namespace zelk

@@ -1,0 +1,26 @@
+#pragma once
+// Creates a wardrobe item with its default rows and its folder tree inside the open
+// package (see production_asset_creation.h for the order and the clean-up).
+#include <QString>
+
+namespace zelk {
+
+class Clock;
+class ProjectDatabase;
+class ProjectPackage;
+
+class CreateWardrobeService {
+ public:
+  CreateWardrobeService(ProjectDatabase& database, const ProjectPackage& package, const Clock& clock)
+      : m_database(database), m_package(package), m_clock(clock) {}
+
+  // The new asset's id.
+  QString create(const QString& name, const QString& projectId);
+
+ private:
+  ProjectDatabase& m_database;
+  const ProjectPackage& m_package;
+  const Clock& m_clock;
+};
+
+}  // namespace zelk

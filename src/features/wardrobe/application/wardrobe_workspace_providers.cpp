@@ -1,0 +1,23 @@
+#include "features/wardrobe/application/wardrobe_workspace_providers.h"
+
+#include "core/persistence/project_session.h"
+#include "features/production_assets/application/open_project_session.h"
+#include "features/wardrobe/data/wardrobe_repository_impl.h"
+
+namespace zelk {
+
+QCoro::Task<std::optional<WardrobeModel>> loadWardrobeWorkspace(Ref ref, QString assetId) {
+  const auto session = openProjectSession(ref);
+  if (!session) co_return std::nullopt;
+  WardrobeRepositoryImpl repository(session->database(), session->manifest().projectId());
+  co_return co_await repository.getWardrobe(assetId);
+}
+
+QCoro::Task<WardrobeWorkspaceData> loadWardrobeWorkspaceDetails(Ref ref, QString assetId) {
+  const auto session = openProjectSession(ref);
+  if (!session) co_return WardrobeWorkspaceData::empty();
+  WardrobeRepositoryImpl repository(session->database(), session->manifest().projectId());
+  co_return co_await repository.getWorkspaceData(assetId);
+}
+
+}  // namespace zelk
