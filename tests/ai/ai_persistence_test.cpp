@@ -109,6 +109,28 @@ TEST(AiJobWatchTest, ReadsOncePerTurnAndReportsAnUnreadableRow) {
   EXPECT_TRUE(errors.front().contains(QLatin1String("paused"))) << errors.front().toStdString();
 }
 
+TEST(AiJobWatchTest, ProjectOutputsComeJobByJobFromOneProject) {
+  GenerationHarness h;
+  EXPECT_TRUE(blockingWait(h.repository->getProjectOutputs(GenerationHarness::kProject)).empty());
+  for (const char* id : {"first", "second", "bare"}) h.submit(QString::fromLatin1(id), GenerationPriority::normal, false);
+  h.database->execute(QStringLiteral("INSERT INTO ai_generation_jobs (id, project_id, provider_id, prompt_history_id, "
+                                     "status, created_at) VALUES ('theirs', 'other', 'fake', 'h', 'completed', 0)"));
+  const auto save = [&](const char* id, const char* job) {
+    blockingWait(h.repository->saveOutput(QString::fromLatin1(id), QString::fromLatin1(job), QStringLiteral("image"),
+                                          QStringLiteral("x.png"), QStringLiteral("image/png")));
+  };
+  save("s-0", "second");
+  save("t-0", "theirs");
+  save("f-0", "first");
+  save("s-1", "second");
+  save("f-1", "first");
+  QStringList ids;
+  for (const db::AiGenerationOutput& row : blockingWait(h.repository->getProjectOutputs(GenerationHarness::kProject))) {
+    ids << row.id();
+  }
+  EXPECT_EQ(ids, (QStringList{"f-0", "f-1", "s-0", "s-1"}));
+}
+
 TEST(AiUsageLogTest, ForProjectReadsOnlyTheProjectsRowsNewestFirstPastTheBoundParameterLimit) {
   GenerationHarness h;
   AiUsageLogRepository usage(*h.database);

@@ -80,6 +80,21 @@ TEST(GenerationQueueTest, RunsAtMostTwoJobsByPriorityAndTracksCancelAndRetry) {
          blockingWait(h.queue->drain());
          EXPECT_EQ(h.provider->started, (Started{"high-1", "high-2", "normal", "low"}));
        }},
+      {"equal priorities keep their order in a long list",
+       [](GenerationHarness& h) {
+         Started expected;
+         for (int i = 0; i < 40; ++i) {
+           const QString id = QStringLiteral("n%1").arg(i);
+           h.submit(id, i % 5 == 4 ? GenerationPriority::high : GenerationPriority::normal);
+         }
+         for (const GenerationPriority priority : {GenerationPriority::high, GenerationPriority::normal}) {
+           for (int i = 0; i < 40; ++i) {
+             if ((i % 5 == 4) == (priority == GenerationPriority::high)) expected.push_back(QStringLiteral("n%1").arg(i));
+           }
+         }
+         blockingWait(h.queue->drain());
+         EXPECT_EQ(h.provider->started, expected);
+       }},
       {"cancel of a waiting, a running, an unknown and a completed job",
        [](GenerationHarness& h) {
          h.provider->hold(QStringLiteral("running"));
@@ -103,6 +118,8 @@ TEST(GenerationQueueTest, RunsAtMostTwoJobsByPriorityAndTracksCancelAndRetry) {
          EXPECT_EQ(h.stored(QStringLiteral("running")).status, GenerationJobStatus::cancelled);
          EXPECT_EQ(h.stored(QStringLiteral("waiting")).status, GenerationJobStatus::queued);
          EXPECT_EQ(h.provider->cancelled, (Started{"running"}));
+         // The cancel named its request: the other job of the provider ran on.
+         EXPECT_EQ(h.stored(QStringLiteral("other")).status, GenerationJobStatus::completed);
        }},
       {"retry of a failed, a cancelled and a completed job",
        [](GenerationHarness& h) {
