@@ -157,6 +157,10 @@ QCoro::Task<std::vector<db::AiGenerationOutput>> GenerationRepository::getOutput
 }
 
 QCoro::Task<std::vector<db::AiGenerationOutput>> GenerationRepository::getProjectOutputs(QString projectId) {
+  co_return readProjectOutputs(projectId);
+}
+
+std::vector<db::AiGenerationOutput> GenerationRepository::readProjectOutputs(const QString& projectId) const {
   // Jobs in table order, each job's outputs by sort order, as separate reads
   // per job would give them; the job's rowid keeps its outputs together.
   std::vector<db::AiGenerationOutput> outputs;
@@ -167,7 +171,7 @@ QCoro::Task<std::vector<db::AiGenerationOutput>> GenerationRepository::getProjec
            {projectId})) {
     outputs.push_back(Outputs::readRow(row));
   }
-  co_return outputs;
+  return outputs;
 }
 
 GenerationActivity GenerationRepository::readGenerationActivity(const QString& projectId) const {

@@ -71,6 +71,7 @@ class GenerationRepository {
   // show, counted in SQL.
   GenerationActivity readGenerationActivity(const QString& projectId) const;
   std::vector<GenerationJob> readProjectJobs(const QString& projectId) const;
+  std::vector<db::AiGenerationOutput> readProjectOutputs(const QString& projectId) const;
 
   // The project's job list at once and after every change of the job table.
   std::shared_ptr<JobTableWatch<std::vector<GenerationJob>>> watchProjectJobs(QString projectId) const;
