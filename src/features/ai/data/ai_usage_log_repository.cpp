@@ -2,6 +2,7 @@
 
 #include "database/project/project_database.h"
 #include "database/project/tables/ai_usage_catalog_reviews.h"
+#include "database/sql/expr.h"
 #include "database/sql/result_row.h"
 #include "database/sql/sql_value.h"
 
@@ -12,15 +13,13 @@ QCoro::Task<std::vector<db::AiUsageLog>> AiUsageLogRepository::forProject(QStrin
 }
 
 std::vector<db::AiUsageLog> AiUsageLogRepository::readForProject(const QString& projectId) const {
-  std::vector<db::AiUsageLog> rows;
-  for (const sql::ResultRow& row : m_database->query(
-           QStringLiteral("SELECT * FROM \"ai_usage_logs\" WHERE \"generation_id\" IN "
-                          "(SELECT \"id\" FROM \"ai_generation_jobs\" WHERE \"project_id\" = ?) "
-                          "ORDER BY \"created_at\" DESC"),
-           {projectId})) {
-    rows.push_back(db::AiUsageLogsTable::readRow(row));
-  }
-  return rows;
+  using Usage = db::AiUsageLogsTable;
+  // The rows are read straight from the statement.
+  return m_database->select<Usage>(
+      {.where = sql::Expr::raw(QStringLiteral("\"ai_usage_logs\".\"generation_id\" IN (SELECT \"id\" FROM "
+                                              "\"ai_generation_jobs\" WHERE \"project_id\" = ?)"),
+                               {projectId}),
+       .orderBy = {Usage::createdAt.desc()}});
 }
 
 AiUsageTotals AiUsageLogRepository::monthTotals(const QString& projectId, const DateTime& now) const {

@@ -162,16 +162,16 @@ QCoro::Task<std::vector<db::AiGenerationOutput>> GenerationRepository::getProjec
 
 std::vector<db::AiGenerationOutput> GenerationRepository::readProjectOutputs(const QString& projectId) const {
   // Jobs in table order, each job's outputs by sort order, as separate reads
-  // per job would give them; the job's rowid keeps its outputs together.
-  std::vector<db::AiGenerationOutput> outputs;
-  for (const sql::ResultRow& row : m_database->query(
-           QStringLiteral("SELECT o.* FROM \"ai_generation_jobs\" AS j CROSS JOIN \"ai_generation_outputs\" AS o "
-                          "WHERE j.\"project_id\" = ? AND o.\"job_id\" = j.\"id\" "
-                          "ORDER BY j.rowid, o.\"sort_order\""),
-           {projectId})) {
-    outputs.push_back(Outputs::readRow(row));
-  }
-  return outputs;
+  // per job would give them, in one statement whose rows are read straight
+  // from it.
+  return m_database->select<Outputs>(
+      {.where = sql::Expr::raw(QStringLiteral("\"ai_generation_outputs\".\"job_id\" IN (SELECT \"id\" FROM "
+                                              "\"ai_generation_jobs\" WHERE \"project_id\" = ?)"),
+                               {projectId}),
+       .orderBy = {sql::Expr::raw(QStringLiteral("(SELECT j.rowid FROM \"ai_generation_jobs\" AS j WHERE j.\"id\" = "
+                                                 "\"ai_generation_outputs\".\"job_id\")"))
+                       .asc(),
+                   Outputs::sortOrder.asc()}});
 }
 
 GenerationActivity GenerationRepository::readGenerationActivity(const QString& projectId) const {
