@@ -57,7 +57,9 @@ class ReadingWatch final : public JobTableWatch<T>, public std::enable_shared_fr
 
   void emitRead() {
     m_scheduled = false;
-    if (m_database->isClosed() || this->m_stream.isClosed()) return;
+    // The subscription ends with the database object, so it says whether
+    // the pointer may still be used.
+    if (!m_subscription.isActive() || m_database->isClosed() || this->m_stream.isClosed()) return;
     ++this->m_reads;
     WatchedRead<T> event;
     try {

@@ -5,10 +5,9 @@
 #include "core/state/future_provider.h"
 #include "core/state/provider.h"
 #include "core/time/date_time.h"
-#include "database/sql/table_watchers.h"
+#include "features/ai/data/generation_repository.h"
 #include "features/dashboard/domain/dashboard_ai_provider.h"
 #include "features/dashboard/domain/dashboard_snapshot.h"
-#include "features/ai/data/generation_repository.h"
 #include "features/dashboard/domain/generation_activity.h"
 
 #include <functional>
