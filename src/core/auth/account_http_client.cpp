@@ -1,5 +1,8 @@
 #include "core/auth/account_http_client.h"
 
+#include "core/async/completer.h"
+#include "core/async/worker.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -11,9 +14,67 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace zelk {
+
+namespace {
+
+constexpr qint64 kDownloadChunkBytes = 1024 * 1024;
+
+// The file a download fills, created with the first chunk (an empty body
+// still gives a file) and written only on workers, one call at a time.
+class DownloadTarget {
+ public:
+  explicit DownloadTarget(QString path) : m_path(std::move(path)) {}
+  ~DownloadTarget() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+
+  void write(const QByteArray& chunk) {
+    open();
+    const char* data = chunk.constData();
+    qint64 left = chunk.size();
+    while (left > 0) {
+      const ssize_t written = ::write(m_fd, data, static_cast<size_t>(left));
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        throw FileSystemException::fromErrno(errno, QStringLiteral("write"), m_path);
+      }
+      data += written;
+      left -= written;
+    }
+  }
+
+  void finish() {
+    open();
+    if (::fsync(m_fd) != 0) throw FileSystemException::fromErrno(errno, QStringLiteral("flush"), m_path);
+    ::close(m_fd);
+    m_fd = -1;
+  }
+
+  // Removes what a failed download wrote.
+  void discard() {
+    if (m_fd < 0) return;
+    ::close(m_fd);
+    m_fd = -1;
+    QFile::remove(m_path);
+  }
+
+ private:
+  void open() {
+    if (m_fd >= 0) return;
+    m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (m_fd < 0) throw FileSystemException::fromErrno(errno, QStringLiteral("open"), m_path);
+  }
+
+  QString m_path;
+  int m_fd = -1;
+};
+
+}  // namespace
 
 struct QtAccountHttpClient::Impl {
   QNetworkAccessManager manager;
@@ -98,8 +159,8 @@ QCoro::Task<HttpResponse> QtAccountHttpClient::download(HttpRequest request, QSt
   const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) {
     r->deleteLater();
   });
-  // Bounds what the reply buffers before it is written out.
-  reply->setReadBufferSize(1024 * 1024);
+  // Bounds what the reply buffers while a chunk is being written.
+  reply->setReadBufferSize(kDownloadChunkBytes);
 
   bool timedOut = false;
   QTimer timer;
@@ -117,70 +178,65 @@ QCoro::Task<HttpResponse> QtAccountHttpClient::download(HttpRequest request, QSt
     });
   }
 
-  QFile file(targetFile);
-  int writeError = 0;
+  // Woken by new data and by the end of the reply; the connections end
+  // with this frame.
+  std::optional<Completer<void>> wake;
+  QObject replyWatch;
+  const auto poke = [&wake] {
+    if (wake && !wake->isCompleted()) wake->complete();
+  };
+  QObject::connect(reply, &QNetworkReply::readyRead, &replyWatch, poke);
+  QObject::connect(reply, &QNetworkReply::finished, &replyWatch, poke);
   const auto succeeded = [reply] {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     return status >= 200 && status <= 299;
   };
-  const auto drain = [reply, &file, &writeError, succeeded] {
-    if (writeError != 0) return;
-    if (!succeeded()) {
-      reply->readAll();
-      return;
-    }
-    if (!file.isOpen() && !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-      writeError = errno != 0 ? errno : EIO;
-      reply->abort();
-      return;
-    }
-    const QByteArray chunk = reply->readAll();
-    if (file.write(chunk) != chunk.size()) {
-      writeError = errno != 0 ? errno : EIO;
-      reply->abort();
-    }
-  };
-  QObject readWatch;
-  QObject::connect(reply, &QNetworkReply::readyRead, &readWatch, drain);
 
-  if (!reply->isFinished()) co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
+  // Chunks are written on a worker, one at a time (writes into a full page
+  // cache block for long); meanwhile the reply holds at most one chunk.
+  auto target = std::make_shared<DownloadTarget>(targetFile);
+  std::exception_ptr writeError;
+  while (!writeError) {
+    const bool finished = reply->isFinished();
+    if (reply->bytesAvailable() > 0) {
+      if (!succeeded()) {
+        reply->readAll();
+        continue;
+      }
+      const QByteArray chunk = reply->readAll();
+      const auto write = [target, chunk] { target->write(chunk); };
+      try {
+        co_await async::runOnWorker(write);
+      } catch (...) {
+        writeError = std::current_exception();
+        reply->abort();
+      }
+      continue;
+    }
+    if (finished) break;
+    wake.emplace();
+    co_await wake->future();
+  }
   timer.stop();
   if (request.abortHandle) request.abortHandle->setOnAbort({});
-  if (!aborted && !timedOut && reply->error() == QNetworkReply::NoError) drain();
 
-  const auto discard = [&file, &targetFile] {
-    if (!file.isOpen()) return;
-    file.close();
-    QFile::remove(targetFile);
-  };
-  if (writeError != 0) {
-    discard();
-    throw FileSystemException::fromErrno(writeError, QStringLiteral("write"), targetFile);
-  }
-  if (aborted) {
-    discard();
-    throw HttpAbortedException(QStringLiteral("The request was aborted"));
-  }
-  if (timedOut) {
-    discard();
-    throw HttpTimeoutException(QStringLiteral("The request took longer than its time-out"));
-  }
+  std::exception_ptr failure = writeError;
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!status.isValid() || (succeeded() && reply->error() != QNetworkReply::NoError)) {
-    discard();
-    throw HttpNetworkException(QStringLiteral("The request failed: ") + reply->errorString());
+  if (!failure && aborted) {
+    failure = std::make_exception_ptr(HttpAbortedException(QStringLiteral("The request was aborted")));
+  } else if (!failure && timedOut) {
+    failure = std::make_exception_ptr(HttpTimeoutException(QStringLiteral("The request took longer than its time-out")));
+  } else if (!failure && (!status.isValid() || (succeeded() && reply->error() != QNetworkReply::NoError))) {
+    failure = std::make_exception_ptr(HttpNetworkException(QStringLiteral("The request failed: ") + reply->errorString()));
+  }
+  if (failure) {
+    target->discard();
+    std::rethrow_exception(failure);
   }
   if (succeeded()) {
-    // An empty body still gives a file.
-    if (!file.isOpen() && !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-      throw FileSystemException::fromErrno(errno != 0 ? errno : EIO, QStringLiteral("open"), targetFile);
-    }
-    if (!file.flush() || ::fsync(file.handle()) != 0) {
-      const int error = errno != 0 ? errno : EIO;
-      discard();
-      throw FileSystemException::fromErrno(error, QStringLiteral("flush"), targetFile);
-    }
-    file.close();
+    // Flushing a big file to the disk takes long: not on the UI thread.
+    const auto finish = [target] { target->finish(); };
+    co_await async::runOnWorker(finish);
   }
   co_return HttpResponse{status.toInt(), QByteArray(), reply->rawHeader("Content-Type")};
 }
