@@ -10,7 +10,7 @@
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"
 #include "features/connectors/application/operational_metrics_builder.h"
-#include "features/connectors/data/ai_usage_month_reader.h"
+#include "features/ai/data/ai_usage_log_repository.h"
 #include "features/project_resilience/application/project_storage_analyzer.h"
 
 #include <QCoreApplication>
@@ -162,7 +162,7 @@ void BM_MonthUsage(benchmark::State& state) {
   const QString project = QStringLiteral("project-1");
   const zelk::DateTime now = zelk::DateTime::utcFromFields(2026, 6, 15, 12);
   const QString reference = QStringLiteral("SELECT COUNT(*) FROM \"ai_usage_logs\"");
-  zelk::AiUsageTotals totals = zelk::readMonthAiUsage(*database, project, now);
+  zelk::AiUsageTotals totals = zelk::AiUsageLogRepository(*database).monthTotals(project, now);
   database->query(reference);
   if (totals.promptTokens <= 0) {
     state.SkipWithError("no usage in the month");
@@ -171,7 +171,7 @@ void BM_MonthUsage(benchmark::State& state) {
   double ours = 0;
   double scan = 0;
   for (auto _ : state) {
-    ours += seconds([&] { totals = zelk::readMonthAiUsage(*database, project, now); });
+    ours += seconds([&] { totals = zelk::AiUsageLogRepository(*database).monthTotals(project, now); });
     state.PauseTiming();
     scan += seconds([&] { database->query(reference); });
     state.ResumeTiming();

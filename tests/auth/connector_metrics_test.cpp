@@ -2,7 +2,7 @@
 #include "features/connectors/application/account_link_failure_message.h"
 #include "features/connectors/application/connector_providers.h"
 #include "features/connectors/application/operational_metrics_builder.h"
-#include "features/connectors/data/ai_usage_month_reader.h"
+#include "features/ai/data/ai_usage_log_repository.h"
 #include "features/project_resilience/application/project_storage_analyzer.h"
 #include "database/project/project_database.h"
 #include "projects/project_controller_fixture.h"
@@ -150,7 +150,7 @@ TEST_F(ConnectorUsageMetricsTest, TheMonthIsTheCalendarMonthInUtc) {
       {DateTime::utcFromFields(2026, 10, 15), {0, 0, 0.0}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(readMonthAiUsage(db, demo.id(), c.now), c.expected) << c.now.toIso8601String().toStdString();
+    EXPECT_EQ(AiUsageLogRepository(db).monthTotals(demo.id(), c.now), c.expected) << c.now.toIso8601String().toStdString();
   }
 
   // Through the provider, with the project clock and the package walk.

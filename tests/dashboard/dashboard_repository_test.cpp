@@ -2,6 +2,7 @@
 // the generation activity the two activity cards show.
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"
+#include "features/ai/data/generation_repository.h"
 #include "features/dashboard/data/dashboard_repository.h"
 #include "support/async/blocking_wait.h"
 #include "support/qt_printers.h"
@@ -85,7 +86,7 @@ TEST_F(DashboardRepositoryTest, ASchemaFaultFailsTheWholeSnapshot) {
 
 TEST_F(DashboardRepositoryTest, ActivityHoldsTheNewestRowsAndTheCountsPerStatus) {
   const QString project = QStringLiteral("p1");
-  EXPECT_EQ(repository.readGenerationActivity(*database, project), GenerationActivity{});
+  EXPECT_EQ(GenerationRepository(*database).readGenerationActivity(project), GenerationActivity{});
 
   job(project, QStringLiteral("done-1"), "completed", 1, std::nullopt, QStringLiteral("sdxl"));
   job(project, QStringLiteral("failed-2"), "failed", 2, QStringLiteral("  quota  "));
@@ -98,10 +99,10 @@ TEST_F(DashboardRepositoryTest, ActivityHoldsTheNewestRowsAndTheCountsPerStatus)
   job(project, QStringLiteral("cancelled-9"), "cancelled", 9);
   job(QStringLiteral("p2"), QStringLiteral("other"), "completed", 10);
 
-  const GenerationActivity activity = repository.readGenerationActivity(*database, project);
+  const GenerationActivity activity = GenerationRepository(*database).readGenerationActivity(project);
   const auto ids = [](const std::vector<GenerationJob>& jobs) {
     QStringList out;
-    for (const GenerationJob& j : jobs) out << j.id;
+    for (const GenerationJob& j : jobs) out << j.jobId;
     return out;
   };
   EXPECT_EQ(ids(activity.latest), (QStringList{"cancelled-9", "running-8", "preparing-7"}));
@@ -114,7 +115,7 @@ TEST_F(DashboardRepositoryTest, ActivityHoldsTheNewestRowsAndTheCountsPerStatus)
   const GenerationJob& running = activity.latest[1];
   EXPECT_EQ(running.providerId, QStringLiteral("mystery"));
   EXPECT_EQ(running.status, GenerationJobStatus::running);
-  EXPECT_EQ(running.modelId, std::nullopt);
+  EXPECT_EQ(running.model, std::nullopt);
   EXPECT_EQ(running.createdAt.microsecondsSinceEpoch(), kStart.addMicroseconds(8 * 60'000'000LL).microsecondsSinceEpoch());
   EXPECT_EQ(activity.finished[3].error, QStringLiteral("  quota  "));
 }

@@ -1,12 +1,14 @@
 // The dashboard's providers and views over a real session manager: counts
 // and activity of the open project, the AI provider rows, the hero's
 // carousel, the shelf, and the create-character flow.
+#include "ai/ai_test_support.h"
 #include "core/async/launch.h"
 #include "dashboard/dashboard_fixture.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/ai_generation.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_notice.h"
+#include "features/dashboard/presentation/ai_activity_card.h"
 #include "features/dashboard/presentation/cover_image_view.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/dashboard/presentation/elided_label.h"
@@ -109,6 +111,37 @@ TEST_F(DashboardViews, GenerationActivityIsNoneWithoutAProjectAndFollowsTheJobTa
     const auto state = container->read(dashboardGenerationJobsProvider);
     return state.isData() && !state.valueOrNull()->has_value();
   }));
+}
+
+TEST_F(DashboardViews, AJobTheQueueRunsShowsOnTheActivityCardOfTheOpenDashboard) {
+  const QString project = createPackage().projectId();
+  const auto session = open(project);
+  QWidget window;
+  new AiActivityCard(*container, recorder(), &window);
+  window.show();
+  ASSERT_TRUE(waitUntil([&] {
+    const auto state = container->read(dashboardGenerationJobsProvider);
+    return state.isData() && state.valueOrNull()->has_value();
+  }));
+
+  auto repository = std::make_shared<GenerationRepository>(session->database());
+  auto history = std::make_shared<AiPromptHistoryService>(session->database());
+  auto provider = std::make_shared<testing::FakeAiProvider>(QStringLiteral("gemini"));
+  auto executor = std::make_shared<GenerationJobExecutor>(
+      std::make_shared<AiProviderRegistry>(std::vector<std::shared_ptr<AiProvider>>{provider}),
+      std::make_shared<RepositoryJobStore>(repository),
+      std::make_shared<ProjectAiOutputService>(session->package(), SystemClock::instance()),
+      historyPromptLoader(history));
+  GenerationQueue queue([executor](GenerationJob job) { return executor->execute(std::move(job)); },
+                        [executor](GenerationJob job) { return executor->cancel(std::move(job)); });
+  const QString historyId =
+      blockingWait(history->savePrompt(project, QStringLiteral("a harbour"), provider->id(), QStringLiteral("image")));
+  const GenerationJob job{QStringLiteral("queued-job"), project, provider->id(), std::nullopt, historyId,
+                          GenerationJobStatus::queued, 0.0, std::nullopt, now, GenerationPriority::normal};
+  blockingWait(repository->saveJob(job));
+  queue.enqueue(job);
+  blockingWait(queue.drain());
+  ASSERT_TRUE(waitUntil([&] { return find(&window, QStringLiteral("dashboard-generation-queued-job")) != nullptr; }));
 }
 
 TEST_F(DashboardViews, ProviderRowsReadTrimmedSettingsWithDefaults) {

@@ -1,6 +1,10 @@
 #include "core/auth/account_http_client.h"
 
+#include "core/async/completer.h"
+#include "core/async/worker.h"
+
 #include <QBuffer>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -9,8 +13,68 @@
 #include <qcoro/qcoronetworkreply.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
 
 namespace zelk {
+
+namespace {
+
+constexpr qint64 kDownloadChunkBytes = 1024 * 1024;
+
+// The file a download fills, created with the first chunk (an empty body
+// still gives a file) and written only on workers, one call at a time.
+class DownloadTarget {
+ public:
+  explicit DownloadTarget(QString path) : m_path(std::move(path)) {}
+  ~DownloadTarget() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+
+  void write(const QByteArray& chunk) {
+    open();
+    const char* data = chunk.constData();
+    qint64 left = chunk.size();
+    while (left > 0) {
+      const ssize_t written = ::write(m_fd, data, static_cast<size_t>(left));
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        throw FileSystemException::fromErrno(errno, QStringLiteral("write"), m_path);
+      }
+      data += written;
+      left -= written;
+    }
+  }
+
+  void finish() {
+    open();
+    if (::fsync(m_fd) != 0) throw FileSystemException::fromErrno(errno, QStringLiteral("flush"), m_path);
+    ::close(m_fd);
+    m_fd = -1;
+  }
+
+  // Removes what a failed download wrote.
+  void discard() {
+    if (m_fd < 0) return;
+    ::close(m_fd);
+    m_fd = -1;
+    QFile::remove(m_path);
+  }
+
+ private:
+  void open() {
+    if (m_fd >= 0) return;
+    m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (m_fd < 0) throw FileSystemException::fromErrno(errno, QStringLiteral("open"), m_path);
+  }
+
+  QString m_path;
+  int m_fd = -1;
+};
+
+}  // namespace
 
 struct QtAccountHttpClient::Impl {
   QNetworkAccessManager manager;
@@ -41,7 +105,14 @@ QCoro::Task<HttpResponse> QtAccountHttpClient::send(HttpRequest request) {
     timedOut = true;
     reply->abort();
   });
-  timer.start(request.timeout);
+  if (request.timeout.count() > 0) timer.start(request.timeout);
+  bool aborted = false;
+  if (request.abortHandle) {
+    request.abortHandle->setOnAbort([reply = QPointer<QNetworkReply>(reply), &aborted] {
+      aborted = true;
+      if (reply) reply->abort();
+    });
+  }
 
   // Stopped at the declared length or as the body arrives, before it is
   // all buffered. The connections end with this frame.
@@ -65,7 +136,9 @@ QCoro::Task<HttpResponse> QtAccountHttpClient::send(HttpRequest request) {
 
   if (!reply->isFinished()) co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
   timer.stop();
+  if (request.abortHandle) request.abortHandle->setOnAbort({});
 
+  if (aborted) throw HttpAbortedException(QStringLiteral("The request was aborted"));
   if (timedOut) throw HttpTimeoutException(QStringLiteral("The request took longer than its time-out"));
   if (tooLarge) {
     throw HttpReplyTooLargeException(QStringLiteral("The reply is larger than %1 bytes").arg(kMaxReplyBytes));
@@ -75,6 +148,97 @@ QCoro::Task<HttpResponse> QtAccountHttpClient::send(HttpRequest request) {
     throw HttpNetworkException(QStringLiteral("The request failed: ") + reply->errorString());
   }
   co_return HttpResponse{status.toInt(), reply->readAll(), reply->rawHeader("Content-Type")};
+}
+
+QCoro::Task<HttpResponse> QtAccountHttpClient::download(HttpRequest request, QString targetFile) {
+  QNetworkRequest networkRequest(request.url);
+  networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                              QNetworkRequest::NoLessSafeRedirectPolicy);
+  for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
+  QNetworkReply* reply = m_impl->manager.sendCustomRequest(networkRequest, request.method);
+  const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) {
+    r->deleteLater();
+  });
+  // Bounds what the reply buffers while a chunk is being written.
+  reply->setReadBufferSize(kDownloadChunkBytes);
+
+  bool timedOut = false;
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, reply, [reply, &timedOut] {
+    timedOut = true;
+    reply->abort();
+  });
+  if (request.timeout.count() > 0) timer.start(request.timeout);
+  bool aborted = false;
+  if (request.abortHandle) {
+    request.abortHandle->setOnAbort([reply = QPointer<QNetworkReply>(reply), &aborted] {
+      aborted = true;
+      if (reply) reply->abort();
+    });
+  }
+
+  // Woken by new data and by the end of the reply; the connections end
+  // with this frame.
+  std::optional<Completer<void>> wake;
+  QObject replyWatch;
+  const auto poke = [&wake] {
+    if (wake && !wake->isCompleted()) wake->complete();
+  };
+  QObject::connect(reply, &QNetworkReply::readyRead, &replyWatch, poke);
+  QObject::connect(reply, &QNetworkReply::finished, &replyWatch, poke);
+  const auto succeeded = [reply] {
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 200 && status <= 299;
+  };
+
+  // Chunks are written on a worker, one at a time (writes into a full page
+  // cache block for long); meanwhile the reply holds at most one chunk.
+  auto target = std::make_shared<DownloadTarget>(targetFile);
+  std::exception_ptr writeError;
+  while (!writeError) {
+    const bool finished = reply->isFinished();
+    if (reply->bytesAvailable() > 0) {
+      if (!succeeded()) {
+        reply->readAll();
+        continue;
+      }
+      const QByteArray chunk = reply->readAll();
+      const auto write = [target, chunk] { target->write(chunk); };
+      try {
+        co_await async::runOnWorker(write);
+      } catch (...) {
+        writeError = std::current_exception();
+        reply->abort();
+      }
+      continue;
+    }
+    if (finished) break;
+    wake.emplace();
+    co_await wake->future();
+  }
+  timer.stop();
+  if (request.abortHandle) request.abortHandle->setOnAbort({});
+
+  std::exception_ptr failure = writeError;
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!failure && aborted) {
+    failure = std::make_exception_ptr(HttpAbortedException(QStringLiteral("The request was aborted")));
+  } else if (!failure && timedOut) {
+    failure = std::make_exception_ptr(HttpTimeoutException(QStringLiteral("The request took longer than its time-out")));
+  } else if (!failure && (!status.isValid() || (succeeded() && reply->error() != QNetworkReply::NoError))) {
+    failure = std::make_exception_ptr(HttpNetworkException(QStringLiteral("The request failed: ") + reply->errorString()));
+  }
+  if (failure) {
+    target->discard();
+    std::rethrow_exception(failure);
+  }
+  if (succeeded()) {
+    // Flushing a big file to the disk takes long: not on the UI thread.
+    const auto finish = [target] { target->finish(); };
+    co_await async::runOnWorker(finish);
+  }
+  co_return HttpResponse{status.toInt(), QByteArray(), reply->rawHeader("Content-Type")};
 }
 
 }  // namespace zelk

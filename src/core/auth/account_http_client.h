@@ -1,7 +1,8 @@
 #pragma once
-// The one way the sign-in subsystem talks HTTP. Failures of the transfer are
-// typed so that callers can tell a time-out from everything else; any status
-// the service answers with is a reply, not a failure.
+// The app's one HTTP client, used by sign-in and by the AI output store.
+// Failures of the transfer are typed so that callers can tell a time-out
+// from everything else; any status the peer answers with is a reply, not a
+// failure.
 #include "core/errors.h"
 
 #include <QByteArray>
@@ -10,6 +11,8 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 namespace zelk {
@@ -18,6 +21,28 @@ ZELK_DECLARE_EXCEPTION(HttpTimeoutException, ZelkException)
 ZELK_DECLARE_EXCEPTION(HttpNetworkException, ZelkException)
 // The reply's body grew beyond AccountHttpClient::kMaxReplyBytes.
 ZELK_DECLARE_EXCEPTION(HttpReplyTooLargeException, HttpNetworkException)
+// The caller stopped the request through its abort handle.
+ZELK_DECLARE_EXCEPTION(HttpAbortedException, HttpNetworkException)
+
+// Stops one request while it runs; an abort before the request starts stops
+// it as soon as it does.
+class HttpAbortHandle {
+ public:
+  void abort() {
+    m_aborted = true;
+    if (m_onAbort) m_onAbort();
+  }
+  bool isAborted() const { return m_aborted; }
+  // Set by the client while the request runs.
+  void setOnAbort(std::function<void()> onAbort) {
+    m_onAbort = std::move(onAbort);
+    if (m_aborted && m_onAbort) m_onAbort();
+  }
+
+ private:
+  bool m_aborted = false;
+  std::function<void()> m_onAbort;
+};
 
 struct HttpRequest {
   QByteArray method;
@@ -25,7 +50,9 @@ struct HttpRequest {
   // Sent in this order.
   QList<QPair<QByteArray, QByteArray>> headers;
   QByteArray body;
+  // Zero: no time limit.
   std::chrono::milliseconds timeout{20000};
+  std::shared_ptr<HttpAbortHandle> abortHandle{};
 };
 
 struct HttpResponse {
@@ -55,6 +82,12 @@ class QtAccountHttpClient final : public AccountHttpClient {
   QtAccountHttpClient();
   ~QtAccountHttpClient() override;
   QCoro::Task<HttpResponse> send(HttpRequest request) override;
+  // Streams the body of a 2xx reply into `targetFile` (replaced) as it
+  // arrives, without holding it in memory, and flushes it to the disk
+  // before returning; redirects are followed. Any other status leaves the
+  // file alone and is returned with an empty body. Throws FileSystemException
+  // when the file cannot be written, and as `send` otherwise.
+  QCoro::Task<HttpResponse> download(HttpRequest request, QString targetFile);
 
  private:
   struct Impl;

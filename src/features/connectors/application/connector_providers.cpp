@@ -8,7 +8,7 @@
 #include "features/connectors/application/account_cloud_connect_wiring.h"
 #include "features/connectors/application/oauth_token_grant_store.h"
 #include "features/connectors/application/operational_metrics_builder.h"
-#include "features/connectors/data/ai_usage_month_reader.h"
+#include "features/ai/data/ai_usage_log_repository.h"
 #include "features/projects/application/project_providers.h"
 
 namespace zelk {
@@ -30,7 +30,7 @@ QCoro::Task<std::optional<AccountOperationalMetrics>> computeOperationalMetrics(
   if (!session) co_return std::nullopt;
   const DateTime now = ref.read(projectClockProvider)->nowUtc();
 
-  const AiUsageTotals usage = readMonthAiUsage(session->database(), session->manifest().projectId(), now);
+  const AiUsageTotals usage = AiUsageLogRepository(session->database()).monthTotals(session->manifest().projectId(), now);
   // Named: g++ 12 destroys a temporary inside a co_await twice.
   auto walk = [root = session->package().root()] { return walkStorageMetrics(root); };
   AccountOperationalMetrics metrics = co_await async::runOnWorker(std::move(walk));

@@ -1,5 +1,5 @@
 #pragma once
-#include "features/connectors/data/ai_usage_month_reader.h"
+#include "features/ai/domain/ai_usage_totals.h"
 #include "features/project_resilience/domain/project_storage_report.h"
 #include "features/connectors/domain/account_operational_metrics.h"
 

@@ -72,32 +72,27 @@ std::function<DateTime()> systemDashboardClock(Ref) {
 }
 
 QCoro::Task<std::optional<GenerationActivity>> DashboardGenerationJobsController::build() {
-  m_subscription.cancel();
-  m_session.reset();
+  m_watchSubscription.cancel();
+  m_watch.reset();
   const std::shared_ptr<ProjectSession> session = openSession(ref().watch(projectSessionProvider));
   if (!session || session->database().isClosed()) co_return std::nullopt;
-  m_session = session;
-  m_projectId = session->manifest().projectId();
+  const GenerationRepository repository(session->database());
+  const QString projectId = session->manifest().projectId();
+  m_watch = repository.watchGenerationActivity(projectId);
   const std::weak_ptr<DashboardGenerationJobsController> weak =
       std::static_pointer_cast<DashboardGenerationJobsController>(retain());
-  m_subscription = session->database().watchTables({QStringLiteral("ai_generation_jobs")},
-                                                   [weak](const std::vector<QString>&) {
-                                                     if (const auto self = weak.lock()) self->reread();
-                                                   });
-  co_return constantDashboardRepository({})->readGenerationActivity(session->database(), m_projectId);
-}
-
-void DashboardGenerationJobsController::reread() {
-  const std::shared_ptr<ProjectSession> session = m_session.lock();
-  if (!session || session->database().isClosed()) {
-    m_subscription.cancel();
-    return;
-  }
-  try {
-    setData(constantDashboardRepository({})->readGenerationActivity(session->database(), m_projectId));
-  } catch (...) {
-    setState(AsyncValue<std::optional<GenerationActivity>>::error(std::current_exception()).copyWithPrevious(state()));
-  }
+  const std::weak_ptr<ProjectSession> weakSession = session;
+  m_watchSubscription = m_watch->stream().listen([weak, weakSession](const WatchedRead<GenerationActivity>& read) {
+    const auto self = weak.lock();
+    const auto open = weakSession.lock();
+    if (!self || !open || open->database().isClosed()) return;
+    if (read.error) {
+      self->setState(AsyncValue<std::optional<GenerationActivity>>::error(read.error).copyWithPrevious(self->state()));
+    } else if (read.value) {
+      self->setData(*read.value);
+    }
+  });
+  co_return repository.readGenerationActivity(projectId);
 }
 
 }  // namespace zelk

@@ -5,7 +5,7 @@
 #include "core/state/future_provider.h"
 #include "core/state/provider.h"
 #include "core/time/date_time.h"
-#include "database/sql/table_watchers.h"
+#include "features/ai/data/generation_repository.h"
 #include "features/dashboard/domain/dashboard_ai_provider.h"
 #include "features/dashboard/domain/dashboard_snapshot.h"
 #include "features/dashboard/domain/generation_activity.h"
@@ -51,11 +51,8 @@ class DashboardGenerationJobsController final : public AsyncNotifier<std::option
   QCoro::Task<std::optional<GenerationActivity>> build() override;
 
  private:
-  void reread();
-
-  QString m_projectId;
-  std::weak_ptr<ProjectSession> m_session;
-  sql::TableSubscription m_subscription;
+  std::shared_ptr<JobTableWatch<GenerationActivity>> m_watch;
+  StreamSubscription m_watchSubscription;
 };
 
 inline const AsyncNotifierProvider<DashboardGenerationJobsController> dashboardGenerationJobsProvider{

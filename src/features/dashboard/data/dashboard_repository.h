@@ -1,8 +1,7 @@
 #pragma once
-// Reads what the dashboard shows of the open project: five counts and the
-// generation activity. Stateless; every read is limited to one project.
+// Reads what the dashboard shows of the open project: five counts (the
+// generation activity comes from GenerationRepository). Stateless; every read is limited to one project.
 #include "features/dashboard/domain/dashboard_snapshot.h"
-#include "features/dashboard/domain/generation_activity.h"
 
 #include <QString>
 
@@ -18,10 +17,6 @@ class DashboardRepository {
   // wants the numbers.
   QCoro::Task<DashboardSnapshot> loadProjectSnapshot(ProjectDatabase& database, QString projectId) const;
   DashboardSnapshot readProjectSnapshot(ProjectDatabase& database, const QString& projectId) const;
-
-  // The newest jobs of each card and the counts per status; never the whole
-  // job list.
-  GenerationActivity readGenerationActivity(ProjectDatabase& database, const QString& projectId) const;
 };
 
 }  // namespace zelk

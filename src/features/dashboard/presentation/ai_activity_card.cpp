@@ -93,14 +93,14 @@ QWidget* providerChip(const DashboardAiProvider& provider) {
 QWidget* generationRow(const GenerationJob& job) {
   const StatusLook look = lookOf(job.status);
   auto* row = new QWidget;
-  row->setObjectName(QStringLiteral("dashboard-generation-") + job.id);
+  row->setObjectName(QStringLiteral("dashboard-generation-") + job.jobId);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 3, 0, 3);
   layout->setSpacing(8);
   layout->addWidget(dashboardIcon(look.icon, 16, look.color));
   layout->addWidget(dashboardLine(aiProviderDisplayName(job.providerId) + QStringLiteral(" · ") + look.label, 14), 1);
-  if (job.modelId && !job.modelId->isEmpty()) {
-    layout->addWidget(dashboardLine(*job.modelId, 12, dashboardPalette().textSecondary));
+  if (job.model && !job.model->isEmpty()) {
+    layout->addWidget(dashboardLine(*job.model, 12, dashboardPalette().textSecondary));
   }
   return row;
 }

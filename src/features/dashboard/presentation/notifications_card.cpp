@@ -20,7 +20,7 @@ QWidget* notice(const GenerationJob& job, const DateTime& now) {
   const ZelkPalette& palette = dashboardPalette();
   const bool failed = job.status == GenerationJobStatus::failed;
   auto* row = new QWidget;
-  row->setObjectName(QStringLiteral("dashboard-notice-") + job.id);
+  row->setObjectName(QStringLiteral("dashboard-notice-") + job.jobId);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 4, 0, 4);
   layout->setSpacing(8);
@@ -39,12 +39,12 @@ QWidget* notice(const GenerationJob& job, const DateTime& now) {
   const QString error = job.error.value_or(QString()).trimmed();
   if (failed && !error.isEmpty()) {
     auto* message = dashboardText(error, 12, palette.danger);
-    message->setObjectName(QStringLiteral("dashboard-notice-error-") + job.id);
+    message->setObjectName(QStringLiteral("dashboard-notice-error-") + job.jobId);
     column->addWidget(message);
   }
   layout->addWidget(texts, 1);
   auto* age = dashboardLine(timeAgo(job.createdAt, now), 12, palette.textSecondary);
-  age->setObjectName(QStringLiteral("dashboard-notice-age-") + job.id);
+  age->setObjectName(QStringLiteral("dashboard-notice-age-") + job.jobId);
   layout->addWidget(age, 0, Qt::AlignTop);
   return row;
 }

@@ -1,0 +1,99 @@
+#include "features/ai/application/project_ai_output_service.h"
+
+#include "core/async/worker.h"
+#include "core/auth/account_http_client.h"
+#include "core/json/json.h"
+#include "core/platform/file_system.h"
+#include "core/platform/paths.h"
+#include "core/time/clock.h"
+
+#include <QDir>
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+namespace zelk {
+
+namespace {
+
+QCoro::Task<void> copyOnWorker(QString source, QString target) {
+  const auto copy = [source, target] { fs::copyFileSynced(source, target); };
+  co_await async::runOnWorker(copy);
+}
+
+}  // namespace
+
+ProjectAiOutputService::ProjectAiOutputService(ProjectPackage package, const Clock& clock)
+    : m_package(std::move(package)), m_clock(&clock), m_client(std::make_shared<QtAccountHttpClient>()) {}
+
+ProjectAiOutputService::~ProjectAiOutputService() = default;
+
+void ProjectAiOutputService::dispose() { m_client.reset(); }
+
+QString ProjectAiOutputService::extensionFor(const AiGeneratedOutput& output) {
+  if (output.mimeType == QLatin1String("image/jpeg")) return QStringLiteral("jpg");
+  if (output.mimeType == QLatin1String("image/webp")) return QStringLiteral("webp");
+  if (output.mimeType == QLatin1String("image/png")) return QStringLiteral("png");
+  switch (output.type) {
+    case AiOutputType::text: return QStringLiteral("txt");
+    case AiOutputType::image: return QStringLiteral("png");
+    case AiOutputType::video: return QStringLiteral("mp4");
+    case AiOutputType::audio: return QStringLiteral("wav");
+  }
+  return QStringLiteral("bin");
+}
+
+QCoro::Task<SavedGenerationOutput> ProjectAiOutputService::persist(int position, GenerationJob job,
+                                                                   AiGeneratedOutput output) {
+  if (job.projectId != m_package.projectId()) {
+    throw StateError(QStringLiteral("AI job %1 belongs to %2, not %3.")
+                         .arg(job.jobId, job.projectId, m_package.projectId()));
+  }
+  const QString relativeFolder = QStringLiteral("assets/ai/generations/") + job.jobId;
+  const QString folder = paths::resolveInside(m_package.root(), relativeFolder);
+  fs::createDirectories(folder);
+  const QString fileName = QStringLiteral("output_%1.%2").arg(position + 1).arg(extensionFor(output));
+  const QString target = folder + QLatin1Char('/') + fileName;
+
+  if (output.localPath) {
+    const QString source = QDir::isAbsolutePath(*output.localPath)
+                               ? *output.localPath
+                               : paths::resolveInside(m_package.root(), *output.localPath);
+    co_await copyOnWorker(source, target);
+  } else if (output.remoteUrl) {
+    const QUrl url(*output.remoteUrl);
+    // An address from a provider's reply could otherwise name a local file,
+    // which would be copied in and carried out by a later export.
+    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) {
+      throw StateError(QStringLiteral("Remote output address must be http or https."));
+    }
+    if (!m_client) throw StateError(QStringLiteral("The output store has been disposed."));
+    const std::shared_ptr<QtAccountHttpClient> client = m_client;
+    HttpRequest request{QByteArrayLiteral("GET"), url, {}, {}, std::chrono::milliseconds(0)};
+    const HttpResponse response = co_await client->download(request, target);
+    if (response.status < 200 || response.status > 299) {
+      throw StateError(QStringLiteral("Remote output download failed with HTTP %1.").arg(response.status));
+    }
+  } else if (output.text) {
+    fs::writeFileSynced(target, output.text->toUtf8());
+  } else {
+    throw StateError(QStringLiteral("Provider output has no local path, remote URL, or text."));
+  }
+
+  Json metadata = Json::object();
+  metadata["jobId"] = toStd(job.jobId);
+  metadata["provider"] = toStd(job.providerId);
+  metadata["model"] = job.model ? Json(toStd(*job.model)) : Json(nullptr);
+  metadata["promptHistoryId"] = toStd(job.promptHistoryId);
+  metadata["outputIndex"] = position;
+  metadata["outputType"] = toStd(toText(output.type));
+  metadata["mimeType"] = toStd(output.mimeType);
+  metadata["createdAt"] = toStd(m_clock->now().toLocal().toIso8601String());
+  fs::writeFileSynced(folder + QStringLiteral("/metadata.json"), QByteArray::fromStdString(toCompactJson(metadata)));
+
+  co_return SavedGenerationOutput{QStringLiteral("%1-%2").arg(job.jobId).arg(position), job.jobId,
+                                  toText(output.type), relativeFolder + QLatin1Char('/') + fileName,
+                                  output.mimeType};
+}
+
+}  // namespace zelk

@@ -1,0 +1,47 @@
+#pragma once
+// What a caller asks of one provider and what the provider gives back.
+#include "database/project/enums/ai_generation_enums.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+#include <vector>
+
+namespace zelk {
+
+enum class AiCapability { textGeneration, imageGeneration, videoGeneration, imageEditing, visionInput, referenceImages };
+
+struct AiGenerationRequest {
+  // The job id of a queued job; "direct-<uuid>" for direct text generation.
+  // A provider's cancel names the request by it.
+  QString id;
+  QString prompt;
+  PromptTarget target = PromptTarget::image;
+  std::optional<QString> negativePrompt;
+  // None: the provider's configured default.
+  std::optional<QString> model;
+  QVariantMap options;
+};
+
+// Carries at least one of localPath, remoteUrl and text; the output store
+// takes them in that order.
+struct AiGeneratedOutput {
+  AiOutputType type = AiOutputType::image;
+  std::optional<QString> text;
+  std::optional<QString> remoteUrl;
+  // Absolute, or relative to the project package.
+  std::optional<QString> localPath;
+  QString mimeType;
+};
+
+struct AiGenerationResult {
+  // Position i becomes the job's output file i + 1.
+  std::vector<AiGeneratedOutput> outputs;
+};
+
+struct AiModelInfo {
+  QString id;
+};
+
+}  // namespace zelk

@@ -1,0 +1,135 @@
+// What a job's outputs leave in the package and in the database.
+#include "ai_test_support.h"
+
+#include "support/fake_http_server.h"
+
+#include <QUrl>
+
+namespace zelk {
+namespace {
+
+using testing::blockingWait;
+using testing::GenerationHarness;
+
+AiGeneratedOutput output(AiOutputType type, const char* mime, std::optional<QString> text = std::nullopt,
+                         std::optional<QString> remote = std::nullopt, std::optional<QString> local = std::nullopt) {
+  return {type, std::move(text), std::move(remote), std::move(local), QString::fromLatin1(mime)};
+}
+
+QByteArray contentOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+class AiOutputFilesTest : public ::testing::Test {
+ protected:
+  // A file the provider wrote, relative to the package.
+  QString providerFile(const QString& name, const QByteArray& bytes) {
+    fs::createDirectories(h.root + QStringLiteral("/tmp"));
+    fs::writeFileSynced(h.root + QStringLiteral("/tmp/") + name, bytes);
+    return QStringLiteral("tmp/") + name;
+  }
+
+  GenerationJob run(const QString& jobId, AiGenerationResult result) {
+    h.provider->setResult(jobId, std::move(result));
+    h.submit(jobId);
+    blockingWait(h.queue->drain());
+    return h.stored(jobId);
+  }
+
+  GenerationHarness h;
+};
+
+TEST_F(AiOutputFilesTest, EachOutputBecomesAFileARowAndTheMetadataOfTheLast) {
+  const GenerationJob job =
+      run(QStringLiteral("j1"),
+          {{output(AiOutputType::image, "image/png", std::nullopt, std::nullopt, providerFile("a.png", "PNG")),
+            output(AiOutputType::image, "image/jpeg", std::nullopt, std::nullopt,
+                   h.root + QLatin1Char('/') + providerFile("b.jpg", "JPG")),
+            output(AiOutputType::text, "text/plain", QStringLiteral("Ein Leuchtturm · dämmerig"))}});
+  EXPECT_EQ(job.status, GenerationJobStatus::completed);
+  EXPECT_EQ(h.filesOf(QStringLiteral("j1")),
+            (QStringList{"metadata.json", "output_1.png", "output_2.jpg", "output_3.txt"}));
+  EXPECT_EQ(contentOf(h.jobFolder("j1") + "/output_1.png"), "PNG");
+  EXPECT_EQ(contentOf(h.jobFolder("j1") + "/output_2.jpg"), "JPG");
+  EXPECT_EQ(contentOf(h.jobFolder("j1") + "/output_3.txt"), QStringLiteral("Ein Leuchtturm · dämmerig").toUtf8());
+  EXPECT_EQ(contentOf(h.jobFolder("j1") + "/metadata.json"),
+            QStringLiteral("{\"jobId\":\"j1\",\"provider\":\"fake\",\"model\":null,\"promptHistoryId\":\"%1\","
+                           "\"outputIndex\":2,\"outputType\":\"text\",\"mimeType\":\"text/plain\","
+                           "\"createdAt\":\"2024-05-01T14:03:22.123456\"}")
+                .arg(job.promptHistoryId)
+                .toUtf8());
+  const std::vector<db::AiGenerationOutput> rows = blockingWait(h.repository->getOutputs(QStringLiteral("j1")));
+  QStringList stored;
+  for (const db::AiGenerationOutput& row : rows) {
+    stored << row.id() + QLatin1Char(' ') + row.outputType() + QLatin1Char(' ') + row.localPath().value_or("-") +
+                  QLatin1Char(' ') + row.mimeType().value_or("-");
+  }
+  stored.sort();
+  EXPECT_EQ(stored, (QStringList{"j1-0 image assets/ai/generations/j1/output_1.png image/png",
+                                 "j1-1 image assets/ai/generations/j1/output_2.jpg image/jpeg",
+                                 "j1-2 text assets/ai/generations/j1/output_3.txt text/plain"}));
+
+  // Run again after a retry: one output in another type at position 0.
+  h.database->execute(QStringLiteral("UPDATE ai_generation_jobs SET status = 'failed'"));
+  h.provider->setResult(QStringLiteral("j1"), {{output(AiOutputType::image, "image/webp", QStringLiteral("W")),
+                                                output(AiOutputType::image, "image/gif", QStringLiteral("GIF"))}});
+  GenerationJob again = h.stored(QStringLiteral("j1")).copyWith(true);
+  h.queue->enqueue(again);
+  blockingWait(h.queue->drain());
+  EXPECT_EQ(h.filesOf(QStringLiteral("j1")),
+            (QStringList{"metadata.json", "output_1.png", "output_1.webp", "output_2.jpg", "output_2.png",
+                         "output_3.txt"}));
+  EXPECT_EQ(contentOf(h.jobFolder("j1") + "/output_2.png"), "GIF");
+  EXPECT_EQ(h.outputIds(QStringLiteral("j1")), (std::vector<QString>{"j1-0", "j1-1", "j1-2"}));
+  const std::optional<db::AiGenerationOutput> replaced = blockingWait(h.repository->getOutput(QStringLiteral("j1-0")));
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(replaced->localPath(), QStringLiteral("assets/ai/generations/j1/output_1.webp"));
+}
+
+TEST_F(AiOutputFilesTest, RemoteOutputsAreDownloadedOverHttpOnly) {
+  testing::FakeHttpServer server;
+  server.setReply(QStringLiteral("GET /story.txt"), {200, QByteArrayLiteral("from the wire")});
+  const QString secret = h.folder.path() + QStringLiteral("/secret.txt");
+  fs::writeFileSynced(secret, "do not carry me");
+
+  const struct {
+    const char* name;
+    AiGeneratedOutput output;
+    std::optional<QString> error;
+    QByteArray file;
+  } cases[] = {
+      {"a text output with an address is downloaded, not written from its text",
+       output(AiOutputType::text, "text/plain", QStringLiteral("inline"), server.url(QStringLiteral("/story.txt"))),
+       std::nullopt, "from the wire"},
+      {"a 404 fails the job", output(AiOutputType::image, "image/png", std::nullopt, server.url("/gone.png")),
+       QStringLiteral("Bad state: Remote output download failed with HTTP 404."), "<missing>"},
+      {"a file address is refused",
+       output(AiOutputType::text, "text/plain", std::nullopt, QUrl::fromLocalFile(secret).toString()),
+       QStringLiteral("Bad state: Remote output address must be http or https."), "<missing>"},
+      {"a relative provider path may not leave the package",
+       output(AiOutputType::text, "text/plain", std::nullopt, std::nullopt, QStringLiteral("../../secret.txt")),
+       std::nullopt, "<missing>"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString jobId = QStringLiteral("r%1").arg(++n);
+    const GenerationJob job = run(jobId, {{c.output}});
+    const QString ext = c.output.type == AiOutputType::text ? QStringLiteral("txt") : QStringLiteral("png");
+    EXPECT_EQ(contentOf(h.jobFolder(jobId) + QStringLiteral("/output_1.") + ext), c.file);
+    if (c.file == "<missing>") {
+      EXPECT_EQ(job.status, GenerationJobStatus::failed);
+      if (c.error) {
+        EXPECT_EQ(job.error, c.error);
+      }
+      EXPECT_TRUE(h.outputIds(jobId).empty());
+    } else {
+      EXPECT_EQ(job.status, GenerationJobStatus::completed);
+    }
+  }
+  EXPECT_EQ(server.received().size(), 2);
+}
+
+}  // namespace
+}  // namespace zelk
