@@ -14,7 +14,7 @@ namespace {
 constexpr double kBodyText = 4.5;
 constexpr double kLargeText = 3.0;
 
-QString hex(const QColor& color) { return color.name(QColor::HexRgb).toUpper(); }
+QString hashHex(const QColor& color) { return color.name(QColor::HexRgb).toUpper(); }
 
 // Large text by the usual rule: 24 px, or 18.66 px in bold.
 bool isLarge(const ZelkTextStyle& style) { return style.size >= 24 || (style.size >= 19 && style.weight >= 700); }
@@ -70,7 +70,7 @@ TEST(ThemeContrast, EveryTextColourReadsOnTheSurfacesItIsDrawnOn) {
           const double ratio = contrastRatio(ink.color, color);
           if (ratio < ink.needed) {
             failures << QStringLiteral("%1: %2 %3 on %4 %5 is %6:1")
-                            .arg(mode, ink.what, hex(ink.color), ground, hex(color))
+                            .arg(mode, ink.what, hashHex(ink.color), ground, hashHex(color))
                             .arg(ratio, 0, 'f', 2);
           }
         }
@@ -92,9 +92,9 @@ TEST(ThemeContrast, RatiosFollowRelativeLuminance) {
 // accent in the light base theme, whose light accent is too pale, the light
 // accent in the dark one.
 TEST(ThemeContrast, TextAccentIsTheToneThatReads) {
-  EXPECT_EQ(hex(accentText(lightPalette(ZelkThemeVariant::zelkPurple))), QStringLiteral("#7C3AED"));
-  EXPECT_EQ(hex(accentText(darkPalette(ZelkThemeVariant::zelkPurple))), QStringLiteral("#A78BFA"));
-  EXPECT_EQ(hex(accentText(lightPalette(ZelkThemeVariant::ember))), QStringLiteral("#9E4A16"));
+  EXPECT_EQ(hashHex(accentText(lightPalette(ZelkThemeVariant::zelkPurple))), QStringLiteral("#7C3AED"));
+  EXPECT_EQ(hashHex(accentText(darkPalette(ZelkThemeVariant::zelkPurple))), QStringLiteral("#A78BFA"));
+  EXPECT_EQ(hashHex(accentText(lightPalette(ZelkThemeVariant::ember))), QStringLiteral("#9E4A16"));
 }
 
 // The dark theme keeps the standard sizes but sets its headings as heavy as
