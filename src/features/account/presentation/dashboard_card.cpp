@@ -49,7 +49,7 @@ DashboardCard::DashboardCard(Fields fields, QWidget* parent)
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  column->setAlignment(Qt::AlignTop);
   if (fields.icon) {
     column->addWidget(new AccountIcon(*fields.icon, 24, &ZelkPalette::accentBright));
     column->addSpacing(4);
