@@ -14,6 +14,8 @@
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -86,7 +88,8 @@ TEST(AccountMetricsCards, MessagesOverTheMetricsStates) {
   EXPECT_EQ(cards.usageCard()->description(), QStringLiteral("AI USAGE THIS MONTH. 1,234,567 tokens $0.50 estimated"));
   EXPECT_EQ(cards.storageCard()->description(),
             QStringLiteral("STORAGE DISTRIBUTION. 1.5 MB indexed Database 67% Images 33%"));
-  QAccessibleInterface* image = QAccessible::queryAccessibleInterface(cards.storageCard()->findChild<AccessibleImage*>());
+  QAccessibleInterface* image =
+      QAccessible::queryAccessibleInterface(cards.storageCard()->findChild<AccessibleImage*>());
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->role(), QAccessible::Graphic);
   EXPECT_EQ(image->childCount(), 0);
@@ -148,20 +151,24 @@ TEST(AccountProfileCard, ShowsTheSessionsProfileAndMethods) {
     // Per row, e-mail to Apple ID: status, then the detail when there is one.
     QStringList rows;
   } cases[] = {
-      {"no session", std::nullopt, "Local user | No email on this local session | FREE PLAN",
+      {"no session",
+       std::nullopt,
+       "Local user | No email on this local session | FREE PLAN",
        {"Not connected", "Not connected", "Not connected", "Not connected", "Not connected"}},
       {"google with an e-mail",
        AuthSession(AuthStatus::authenticated, s("Ana"), s("google"), {}, s("u-1"), s("ana@example.com")),
        "Ana | ana@example.com | PRO PLAN",
        {"Not connected", "Primary ana@example.com", "Not connected", "Not connected", "Not connected"}},
-      {"e-mail sign-in", AuthSession(AuthStatus::authenticated, s("Mia"), std::nullopt, {}, s("u-2"), s("mia@example.com")),
+      {"e-mail sign-in",
+       AuthSession(AuthStatus::authenticated, s("Mia"), std::nullopt, {}, s("u-2"), s("mia@example.com")),
        "Mia | mia@example.com | PRO PLAN",
        {"Primary mia@example.com", "Not connected", "Not connected", "Not connected", "Not connected"}},
       {"github linked beside google",
        AuthSession(AuthStatus::authenticated, s("Ana"), s("google"), {s("github")}, s("u-1"), s("ana@example.com")),
        "Ana | ana@example.com | PRO PLAN",
        {"Not connected", "Primary ana@example.com", "Not connected", "Connected", "Not connected"}},
-      {"blank name and e-mail", AuthSession(AuthStatus::authenticated, s("  "), std::nullopt, {}, s("u-3"), s(" ")),
+      {"blank name and e-mail",
+       AuthSession(AuthStatus::authenticated, s("  "), std::nullopt, {}, s("u-3"), s(" ")),
        "Local user | No email on this local session | PRO PLAN",
        {"Primary No email on this local session", "Not connected", "Not connected", "Not connected", "Not connected"}},
   };
@@ -212,7 +219,8 @@ TEST(AccountProfileCard, ShowsTheSessionsProfileAndMethods) {
   EXPECT_FALSE(mia.findChild<SignInMethodRow*>("account-sign-in-method-google-sign-in")
                    ->findChild<SignInProviderMark*>()
                    ->showsBrandLogo());
-  EXPECT_EQ(mia.findChild<SignInMethodRow*>("account-sign-in-method-apple-sign-in")->label(), QStringLiteral("Apple ID"));
+  EXPECT_EQ(mia.findChild<SignInMethodRow*>("account-sign-in-method-apple-sign-in")->label(),
+            QStringLiteral("Apple ID"));
 
   const struct {
     const char* initials;
@@ -229,7 +237,8 @@ TEST(AccountProfileCard, ShowsTheSessionsProfileAndMethods) {
   // The two buttons run the owner's actions.
   int added = 0;
   int edited = 0;
-  AuthenticationProfileCardView wired(snapshotOf(std::nullopt), [&] { ++added; }, [&] { ++edited; });
+  AuthenticationProfileCardView wired(
+      snapshotOf(std::nullopt), [&] { ++added; }, [&] { ++edited; });
   for (QPushButton* button : wired.findChildren<QPushButton*>()) button->click();
   EXPECT_EQ(added, 1);
   EXPECT_EQ(edited, 1);
@@ -308,6 +317,24 @@ TEST(AccountCardFrame, OnlyATappableCardIsOneButtonNamedByItsTitle) {
   EXPECT_EQ(still.focusPolicy(), Qt::NoFocus);
   QTest::mouseClick(&still, Qt::LeftButton);
   EXPECT_EQ(taps, 2);
+}
+
+TEST(AccountCardFrame, AFixedHeightCardScrollsAndAFreeOneGrows) {
+  const auto tall = [] {
+    auto* content = new QWidget();
+    content->setFixedHeight(600);
+    return content;
+  };
+  DashboardCard scrolling({.title = "ROW", .subtitle = "Sub", .child = tall(), .scroll = true});
+  scrolling.setFixedSize(300, 200);
+  scrolling.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&scrolling));
+  auto* area = scrolling.findChild<QScrollArea*>();
+  ASSERT_NE(area, nullptr);
+  EXPECT_GT(area->verticalScrollBar()->maximum(), 300);
+  DashboardCard growing({.title = "ROW", .subtitle = "Sub", .child = tall()});
+  EXPECT_EQ(growing.findChild<QScrollArea*>(), nullptr);
+  EXPECT_GT(growing.sizeHint().height(), 600);
 }
 
 TEST(AccountAnnouncer, WidgetAnnouncerDescribesTheWidget) {

@@ -61,8 +61,9 @@ TEST(AccountCenterSections, TabsSearchAndAnnouncements) {
       {"activity", "Overview | Security"},
       {"_", "Connected Accounts | Cloud Storage | AI Providers | API Keys | Team & Collaboration | Backup & Sync"},
       {"sync", "Backup & Sync"},
-      {"  ", "Overview | Connected Accounts | Cloud Storage | AI Providers | API Keys | Team & Collaboration | "
-             "Security | Backup & Sync | Billing"},
+      {"  ",
+       "Overview | Connected Accounts | Cloud Storage | AI Providers | API Keys | Team & Collaboration | "
+       "Security | Backup & Sync | Billing"},
       {"nothing like it", ""},
   };
   for (const auto& c : searches) {
@@ -81,14 +82,23 @@ TEST(AccountCenterSections, TabsSearchAndAnnouncements) {
       {[] { return Reader::searchResultsAnnouncement(1); }, "1 account section matches that search."},
       {[] { return Reader::searchResultsAnnouncement(2); }, "2 account sections match that search."},
       {[] { return Reader::tabSelectedAnnouncement(QStringLiteral(" Billing ")); }, "Billing tab selected"},
-      {[] { return Reader::providerDetailsAnnouncement(QStringLiteral(" Dropbox"), true, QStringLiteral("Not connected")); },
+      {[] {
+         return Reader::providerDetailsAnnouncement(QStringLiteral(" Dropbox"), true, QStringLiteral("Not connected"));
+       },
        "Provider details opened. Dropbox, Not connected"},
-      {[] { return Reader::providerDetailsAnnouncement(QStringLiteral("Dropbox"), false, QStringLiteral("Connected ")); },
+      {[] {
+         return Reader::providerDetailsAnnouncement(QStringLiteral("Dropbox"), false, QStringLiteral("Connected "));
+       },
        "Provider details closed. Dropbox, Connected"},
-      {[] { return A11y::chartTextAlternative({QStringLiteral(" "), QString()}, QStringLiteral(" STORAGE DISTRIBUTION ")); },
+      {[] {
+         return A11y::chartTextAlternative({QStringLiteral(" "), QString()}, QStringLiteral(" STORAGE DISTRIBUTION "));
+       },
        "STORAGE DISTRIBUTION"},
-      {[] { return A11y::chartTextAlternative({QStringLiteral("1.5 MB indexed"), QStringLiteral(""), QStringLiteral(" Images 33% ")},
-                                               QStringLiteral("STORAGE DISTRIBUTION")); },
+      {[] {
+         return A11y::chartTextAlternative(
+             {QStringLiteral("1.5 MB indexed"), QStringLiteral(""), QStringLiteral(" Images 33% ")},
+             QStringLiteral("STORAGE DISTRIBUTION"));
+       },
        "STORAGE DISTRIBUTION. 1.5 MB indexed Images 33%"},
   };
   for (const auto& c : texts) EXPECT_EQ(c.text(), QString::fromUtf8(c.expected));
@@ -122,7 +132,8 @@ TEST(AccountCenterLayout, TiersColumnsAndAdaptations) {
     EXPECT_EQ(plan.name, QString::fromUtf8(c.name)) << c.width;
     EXPECT_EQ(plan.showsSummaryRail, c.rail) << c.width;
   }
-  EXPECT_EQ(refusal([] { AccountCenterResponsiveGrid::resolve(-1); }), "viewportWidth: must be a finite viewport width");
+  EXPECT_EQ(refusal([] { AccountCenterResponsiveGrid::resolve(-1); }),
+            "viewportWidth: must be a finite viewport width");
 
   const AccountCenterGridPlan three = AccountCenterResponsiveGrid::planFor(AccountCenterLayoutTier::desktop);
   EXPECT_EQ(three.columnsFor(682), 3);
@@ -204,9 +215,11 @@ TEST(AccountCenterFormatting, NumbersAndAvailability) {
     std::int64_t bytes;
     const char* text;
   } storage[] = {
-      {999, "999 B"},          {1000, "1 KB"},       {1500, "1.5 KB"},
-      {1'234'567, "1.23 MB"},  {999'999, "999.99 KB"}, {1'000'000'000'000, "1 TB"},
-      {-1, "unavailable"},     {0, "0 B"},           {1'005'000, "1.01 MB"},
+      {999, "999 B"},         {1000, "1 KB"},
+      {1500, "1.5 KB"},       {1'234'567, "1.23 MB"},
+      {999'999, "999.99 KB"}, {1'000'000'000'000, "1 TB"},
+      {-1, "unavailable"},    {0, "0 B"},
+      {1'005'000, "1.01 MB"},
   };
   for (const auto& c : storage) EXPECT_EQ(Format::storageUnits(c.bytes), QString::fromUtf8(c.text)) << c.bytes;
 
@@ -235,8 +248,9 @@ TEST(AccountCenterFormatting, NumbersAndAvailability) {
     double amount;
     const char* text;
   } money[] = {
-      {3, "3.00"}, {0.125, "0.13"}, {-0.125, "-0.13"}, {1.005, "1.01"}, {-0.001, "0.00"},
-      {std::numeric_limits<double>::infinity(), "unavailable"}, {nan, "unavailable"}, {1234567.5, "1234567.50"},
+      {3, "3.00"},          {0.125, "0.13"},           {-0.125, "-0.13"},
+      {1.005, "1.01"},      {-0.001, "0.00"},          {std::numeric_limits<double>::infinity(), "unavailable"},
+      {nan, "unavailable"}, {1234567.5, "1234567.50"},
   };
   for (const auto& c : money) EXPECT_EQ(Format::formatMoney(c.amount), QString::fromUtf8(c.text)) << c.amount;
   EXPECT_EQ(formatFixedDecimal(0.25, 1), QStringLiteral("0.3"));
@@ -244,8 +258,10 @@ TEST(AccountCenterFormatting, NumbersAndAvailability) {
   EXPECT_EQ(Format::groupedInteger(999), QStringLiteral("999"));
   EXPECT_EQ(Format::groupedInteger(100000), QStringLiteral("100,000"));
 
-  EXPECT_EQ(Resilience::normalizeAvailability(QStringLiteral(" Unsupported_Region ")), QStringLiteral("unsupported_region"));
-  EXPECT_EQ(Resilience::normalizeAvailability(QStringLiteral("UNSUPPORTEDREGION")), QStringLiteral("unsupported_region"));
+  EXPECT_EQ(Resilience::normalizeAvailability(QStringLiteral(" Unsupported_Region ")),
+            QStringLiteral("unsupported_region"));
+  EXPECT_EQ(Resilience::normalizeAvailability(QStringLiteral("UNSUPPORTEDREGION")),
+            QStringLiteral("unsupported_region"));
   EXPECT_EQ(refusal([] { Resilience::normalizeAvailability(QStringLiteral(" down")); }),
             "availability: Unknown provider availability \" down\".");
   const struct {

@@ -437,8 +437,8 @@ QWidget* accountCardsPage() {
                           QStringLiteral("mia@example.com"));
   auto* profiles = new QHBoxLayout();
   profiles->setSpacing(11);
-  for (const std::optional<AuthSession>& session : {std::optional<AuthSession>(google), std::optional<AuthSession>(email),
-                                                    std::optional<AuthSession>()}) {
+  for (const std::optional<AuthSession>& session :
+       {std::optional<AuthSession>(google), std::optional<AuthSession>(email), std::optional<AuthSession>()}) {
     auto* card = new DashboardCard({.title = QStringLiteral("AUTHENTICATION"),
                                     .subtitle = QStringLiteral("Profile and sign-in methods"),
                                     .child = new AuthenticationProfileCardView(
@@ -456,8 +456,12 @@ QWidget* accountCardsPage() {
     summary->addWidget(card, 0, Qt::AlignTop);
   }
   column->addLayout(summary);
-  const AccountOperationalMetrics figures{1'000'000, 234'567, 0.5, 1'500'000,
-                                          {{QStringLiteral("Database"), 1'000'000}, {QStringLiteral("Images"), 500'000}}};
+  const AccountOperationalMetrics figures{
+      1'000'000,
+      234'567,
+      0.5,
+      1'500'000,
+      {{QStringLiteral("Database"), 1'000'000}, {QStringLiteral("Images"), 500'000}}};
   auto* metrics = new QHBoxLayout();
   metrics->setSpacing(11);
   for (const MetricsState& state :

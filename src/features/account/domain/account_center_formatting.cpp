@@ -95,9 +95,12 @@ QString AccountCenterLocalizationFormatting::providerDisplayName(const QString& 
 }
 
 QString AccountCenterPerformanceResilience::normalizeAvailability(const QString& text) {
-  static const QStringList kWords{QStringLiteral("unverified"), QStringLiteral("planned"),
-                                  QStringLiteral("available"),  QStringLiteral("unavailable"),
-                                  QStringLiteral("unsupported_region"), QStringLiteral("degraded"),
+  static const QStringList kWords{QStringLiteral("unverified"),
+                                  QStringLiteral("planned"),
+                                  QStringLiteral("available"),
+                                  QStringLiteral("unavailable"),
+                                  QStringLiteral("unsupported_region"),
+                                  QStringLiteral("degraded"),
                                   QStringLiteral("outage")};
   const QString word = text.trimmed().toLower();
   if (kWords.contains(word)) return word;

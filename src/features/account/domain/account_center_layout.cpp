@@ -131,7 +131,8 @@ std::optional<AccountCenterMobileLayout> AccountCenterMobileAdaptation::resolve(
                           QStringLiteral("must be a finite non-negative viewport width"));
   }
   if (!std::isfinite(viewportHeight) || viewportHeight <= 0) {
-    throw InvalidArgument(QStringLiteral("viewportHeight"), QStringLiteral("must be a finite positive viewport height"));
+    throw InvalidArgument(QStringLiteral("viewportHeight"),
+                          QStringLiteral("must be a finite positive viewport height"));
   }
   if (!std::isfinite(safeAreaBottom) || safeAreaBottom < 0) {
     throw InvalidArgument(QStringLiteral("safeAreaBottom"),
@@ -199,10 +200,11 @@ QList<AccountCenterStatusBarItem> AccountCenterWideDesktopFrame::statusBarItems(
     remote = remote || service.group == AccountCloudServiceGroup::cloudStorage ||
              service.group == AccountCloudServiceGroup::sync;
   }
-  return {{QStringLiteral("Mode"), snapshot.statusLabel()},
-          {QStringLiteral("Services"), QString::number(connected) + QStringLiteral(" of ") +
-                                           QString::number(snapshot.services().size()) + QStringLiteral(" connected")},
-          {QStringLiteral("Remote"), remote ? QStringLiteral("Provider connected") : QStringLiteral("Local data only")}};
+  return {
+      {QStringLiteral("Mode"), snapshot.statusLabel()},
+      {QStringLiteral("Services"), QString::number(connected) + QStringLiteral(" of ") +
+                                       QString::number(snapshot.services().size()) + QStringLiteral(" connected")},
+      {QStringLiteral("Remote"), remote ? QStringLiteral("Provider connected") : QStringLiteral("Local data only")}};
 }
 
 }  // namespace zelk

@@ -90,8 +90,8 @@ AccountIcon::AccountIcon(const QString& name, int size, PaletteRole color, QWidg
 
 void AccountIcon::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.drawPixmap(0, 0, ZelkIcons::pixmap(m_name, m_size, ZelkThemeContext::palette().*m_color,
-                                             paintPixelRatio(painter)));
+  painter.drawPixmap(0, 0,
+                     ZelkIcons::pixmap(m_name, m_size, ZelkThemeContext::palette().*m_color, paintPixelRatio(painter)));
 }
 
 AccessibleImage::AccessibleImage(QWidget* parent) : QWidget(parent) {

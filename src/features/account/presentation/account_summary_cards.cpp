@@ -15,8 +15,11 @@ DashboardCard* creditsCard(QWidget* parent) {
                                                         {"Render Credits", "Unavailable"},
                                                         {"Cloud Storage", "Local only"},
                                                         {"Team Seats", "Unavailable"}};
-  for (const auto& [label, value] : kTiles) wrap->addWidget(new MetricTile(QString::fromUtf8(label), QString::fromUtf8(value)));
-  return new DashboardCard({.title = QStringLiteral("CREDITS & TOKENS"), .subtitle = QStringLiteral("Live balances from connected services"), .child = tiles},
+  for (const auto& [label, value] : kTiles)
+    wrap->addWidget(new MetricTile(QString::fromUtf8(label), QString::fromUtf8(value)));
+  return new DashboardCard({.title = QStringLiteral("CREDITS & TOKENS"),
+                            .subtitle = QStringLiteral("Live balances from connected services"),
+                            .child = tiles},
                            parent);
 }
 
@@ -35,10 +38,10 @@ DashboardCard* planSummaryCard(const AccountCloudSnapshot& snapshot, QWidget* pa
   column->addWidget(new AccountLabel(QStringLiteral("Subscription details are not available locally."), captionStyle(),
                                      &ZelkPalette::textMuted, AccountLabel::Lines::wrap));
   column->addSpacing(12);
-  column->addWidget(new ConnectionBadge(snapshot.connectionStateOf(QStringLiteral("email-sign-in"))), 0,
-                    Qt::AlignLeft);
+  column->addWidget(new ConnectionBadge(snapshot.connectionStateOf(QStringLiteral("email-sign-in"))), 0, Qt::AlignLeft);
   row->addLayout(column, 1);
-  return new DashboardCard({.title = QStringLiteral("PLAN"), .subtitle = QStringLiteral("Current account access"), .child = child}, parent);
+  return new DashboardCard(
+      {.title = QStringLiteral("PLAN"), .subtitle = QStringLiteral("Current account access"), .child = child}, parent);
 }
 
 DashboardCard* quickActionsCard(std::function<void()> openAiProviders, std::function<void()> openProjectBackups,
@@ -53,7 +56,9 @@ DashboardCard* quickActionsCard(std::function<void()> openAiProviders, std::func
                                   std::move(openProjectBackups)));
   column->addWidget(new ActionRow(QStringLiteral("AI Providers"), QStringLiteral("Connect and test OpenAI or Gemini"),
                                   std::move(openAiProviders)));
-  return new DashboardCard({.title = QStringLiteral("QUICK ACTIONS"), .subtitle = QStringLiteral("Available local account actions"), .child = child},
+  return new DashboardCard({.title = QStringLiteral("QUICK ACTIONS"),
+                            .subtitle = QStringLiteral("Available local account actions"),
+                            .child = child},
                            parent);
 }
 

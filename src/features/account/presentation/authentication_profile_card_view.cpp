@@ -114,8 +114,8 @@ QWidget* avatarRing(const ProfileAvatar& avatar) {
 }  // namespace
 
 AuthenticationProfileCard profileCardFor(const AccountCloudSnapshot& snapshot) {
-  const QString name = snapshot.displayName().trimmed().isEmpty() ? QStringLiteral("Local user")
-                                                                   : snapshot.displayName();
+  const QString name =
+      snapshot.displayName().trimmed().isEmpty() ? QStringLiteral("Local user") : snapshot.displayName();
   const QString email = snapshot.email().value_or(QString()).trimmed().isEmpty() ? kNoEmail : *snapshot.email();
   return AuthenticationProfileCard(name, email, snapshot.plan(), snapshot.primaryIdentity());
 }
@@ -207,8 +207,7 @@ SignInMethodRow::SignInMethodRow(const Fields& fields, QWidget* parent)
   row->addWidget(new AccountLabel(m_status, captionStyle(), m_statusColor));
 }
 
-OutlinedButton::OutlinedButton(const QString& label, const QString& icon, std::function<void()> action,
-                               QWidget* parent)
+OutlinedButton::OutlinedButton(const QString& label, const QString& icon, std::function<void()> action, QWidget* parent)
     : QPushButton(label, parent), m_icon(icon) {
   setFixedHeight(44);
   setIconSize(QSize(20, 20));
@@ -255,8 +254,7 @@ QWidget* AuthenticationProfileCardView::buildProfileColumn(const AuthenticationP
   auto* layout = new QVBoxLayout(column);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(avatarRing(ProfileAvatar{ProfileAvatarKind::initials, card.avatarInitials()}), 0,
-                    Qt::AlignHCenter);
+  layout->addWidget(avatarRing(ProfileAvatar{ProfileAvatarKind::initials, card.avatarInitials()}), 0, Qt::AlignHCenter);
   layout->addSpacing(8);
   ZelkTextStyle nameStyle = bodyStyle();
   nameStyle.weight = 600;
@@ -295,8 +293,8 @@ QWidget* AuthenticationProfileCardView::buildMethodsPanel(const AccountCloudSnap
   const std::optional<QString> primaryId = snapshot.connectedSignInServiceId();
   for (const AccountCloudService& service : snapshot.services()) {
     if (service.group != AccountCloudServiceGroup::signIn) continue;
-    SignInMethodRow::Fields fields{service.id, signInIconFor(service.id), methodLabelFor(service), service.state,
-                                   primaryId == service.id, std::nullopt};
+    SignInMethodRow::Fields fields{service.id,    signInIconFor(service.id), methodLabelFor(service),
+                                   service.state, primaryId == service.id,   std::nullopt};
     if (fields.primary) {
       const QString email = snapshot.email().value_or(QString());
       fields.detail = email.trimmed().isEmpty() ? card.email() : email;

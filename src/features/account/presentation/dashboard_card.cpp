@@ -115,8 +115,8 @@ void DashboardCard::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void DashboardCard::keyPressEvent(QKeyEvent* event) {
-  const bool activates = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
-                         event->key() == Qt::Key_Enter;
+  const bool activates =
+      event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (!m_tap || !activates) return QWidget::keyPressEvent(event);
   tap();
 }
@@ -212,7 +212,8 @@ ActionRow::ActionRow(const QString& title, const QString& subtitle, std::functio
   row->addWidget(leading);
   auto* texts = new QVBoxLayout();
   texts->setSpacing(2);
-  texts->addWidget(new AccountLabel(title, bodyStyle(), hasAction() ? &ZelkPalette::textPrimary : &ZelkPalette::textMuted));
+  texts->addWidget(
+      new AccountLabel(title, bodyStyle(), hasAction() ? &ZelkPalette::textPrimary : &ZelkPalette::textMuted));
   texts->addWidget(new AccountLabel(subtitle, captionStyle(), &ZelkPalette::textSecondary));
   row->addLayout(texts, 1);
   if (hasAction()) {

@@ -164,7 +164,9 @@ AiUsageMetricsCard::AiUsageMetricsCard(QWidget* parent) : QWidget(parent) {
   column->addWidget(m_message);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new DashboardCard({.title = kTitle, .subtitle = QStringLiteral("Locally recorded usage and estimated provider cost"), .child = m_group}));
+  outer->addWidget(new DashboardCard({.title = kTitle,
+                                      .subtitle = QStringLiteral("Locally recorded usage and estimated provider cost"),
+                                      .child = m_group}));
   connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, this, &AiUsageMetricsCard::refreshChart);
 }
 
@@ -191,14 +193,12 @@ StorageDistributionCard::StorageDistributionCard(QWidget* parent) : QWidget(pare
   row->addWidget(m_message, 1, Qt::AlignTop);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(
-      new DashboardCard({.title = kTitle, .subtitle = QStringLiteral("Active project files by media category"), .child = m_group}));
-  connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, this,
-          &StorageDistributionCard::refreshChart);
+  outer->addWidget(new DashboardCard(
+      {.title = kTitle, .subtitle = QStringLiteral("Active project files by media category"), .child = m_group}));
+  connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, this, &StorageDistributionCard::refreshChart);
 }
 
-void StorageDistributionCard::setData(const std::optional<AccountOperationalMetrics>& metrics,
-                                      const QString& message) {
+void StorageDistributionCard::setData(const std::optional<AccountOperationalMetrics>& metrics, const QString& message) {
   m_message->setFullText(message);
   m_group->setAccessibleName(chartDescription(message, kTitle));
   m_values.clear();
@@ -210,7 +210,8 @@ void StorageDistributionCard::setData(const std::optional<AccountOperationalMetr
 
 void StorageDistributionCard::refreshChart() {
   const ZelkPalette& palette = ZelkThemeContext::palette();
-  m_donut->setInputs(m_values, {palette.accentBright, palette.info, palette.warning, palette.success, palette.textMuted},
+  m_donut->setInputs(m_values,
+                     {palette.accentBright, palette.info, palette.warning, palette.success, palette.textMuted},
                      palette.border);
 }
 
