@@ -15,6 +15,7 @@
 #include "core/platform/preferences.h"
 #include "core/platform/process_runner.h"
 #include "core/platform/system_appearance.h"
+#include "core/platform/text_scale.h"
 #include "core/platform/well_known_folders.h"
 #include "core/security/secure_credential_store.h"
 #include "core/state/provider_container.h"
@@ -67,6 +68,7 @@ QCoro::Task<void> startApp(AppRuntime* runtime) {
   overrides.push_back(openProjectPackageFromSession());
   overrides.push_back(appCommandTypesOverride());
   overrides.push_back(appWorkspaceServicesOverride());
+  overrides.push_back(userPreferencesProvider.overrideWithValue(std::make_shared<QSettingsPreferences>()));
   runtime->container = std::make_unique<ProviderContainer>(std::move(overrides));
 
   runtime->window = std::make_unique<QMainWindow>();

@@ -29,6 +29,17 @@ class ZelkIcons {
   static inline const QString kConstruction = QStringLiteral("construction");
   static inline const QString kWarning = QStringLiteral("warning");
   static inline const QString kInfo = QStringLiteral("info");
+  static inline const QString kSettings = QStringLiteral("settings");
+  static inline const QString kAdd = QStringLiteral("add");
+  static inline const QString kMail = QStringLiteral("mail");
+  static inline const QString kBlock = QStringLiteral("block");
+  static inline const QString kArrowForward = QStringLiteral("arrow_forward");
+  static inline const QString kChevronRight = QStringLiteral("chevron_right");
+  static inline const QString kPremium = QStringLiteral("premium");
+  static inline const QString kCode = QStringLiteral("code");
+  static inline const QString kWindow = QStringLiteral("window");
+  static inline const QString kPhone = QStringLiteral("phone");
+  static inline const QString kLetterG = QStringLiteral("letter_g");
 
   // The resource path of an icon.
   static QString path(const QString& name);

@@ -8,6 +8,7 @@
 #include "core/auth/auth_controller.h"
 #include "core/auth/auth_providers.h"
 #include "core/auth/auth_session_store_io.h"
+#include "core/platform/text_scale.h"
 #include "core/state/provider_container.h"
 #include "design_system/zelk_button.h"
 #include "design_system/zelk_theme.h"
@@ -17,6 +18,7 @@
 #include "features/auth/presentation/login_failure_message.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/register_screen.h"
+#include "support/fake_preferences.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,8 +60,10 @@ class AuthScreens : public ::testing::Test {
  protected:
   void SetUp() override { ZelkThemeContext::instance().apply(ZelkTheme::light()); }
 
-  std::unique_ptr<ProviderContainer> container(std::shared_ptr<AuthIdentityProvider> identity = nullptr) {
+  std::unique_ptr<ProviderContainer> container(std::shared_ptr<AuthIdentityProvider> identity = nullptr,
+                                               std::shared_ptr<Preferences> preferences = nullptr) {
     std::vector<ProviderOverride> overrides{
+        userPreferencesProvider.overrideWithValue(preferences),
         authSessionStoreProvider.overrideWithValue(AuthSessionStoreIo::inDirectory(m_folder.path())),
         initialAuthSessionProvider.overrideWithValue(AuthSession::signedOut())};
     if (identity) overrides.push_back(authIdentityProviderProvider.overrideWithValue(identity));
@@ -104,10 +108,16 @@ TEST_F(AuthScreens, TheLoginLayoutIsWideOnlyWithRoomAndModestText) {
   EXPECT_LE(form->width(), LoginScreen::kNarrowFormMaximumWidth);
   EXPECT_GT(form->width(), 300);
 
-  screen->resize(1400, 800);
-  screen->setTextScale(2.0);
+  // The user's text scale comes from the setting behind the shared provider.
+  auto preferences = std::make_shared<testing::FakePreferences>();
+  preferences->setString(kTextScaleFactorKey, QStringLiteral("1.6"));
+  auto scaled = container(nullptr, preferences);
+  auto scaledScreen = login(*scaled);
+  scaledScreen->resize(1400, 800);
   QCoreApplication::processEvents();
-  EXPECT_FALSE(screen->isWide());
+  EXPECT_FALSE(scaledScreen->isWide());
+  EXPECT_FALSE(find(scaledScreen.get(), "login-hero")->isVisible());
+  EXPECT_FALSE(LoginScreen::isWideLayout(1400, 1.6));
 }
 
 TEST_F(AuthScreens, SignInChecksTheFieldsAndSendsNothing) {

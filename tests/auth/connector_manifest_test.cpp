@@ -1,4 +1,5 @@
 #include "core/json/json.h"
+#include "design_system/brand_logo.h"
 #include "features/connectors/domain/invalid_argument.h"
 #include "features/connectors/domain/provider_connector_manifest.h"
 #include "features/connectors/domain/provider_icon_registry.h"
@@ -80,7 +81,7 @@ TEST(ConnectorIcons, ShippedMarksMatchTheirDigestsAndSizes) {
       continue;
     }
     ++marks;
-    QFile file(QStringLiteral(":/connectors/") + *entry.assetLight());
+    QFile file(BrandLogo::resolve(*entry.assetLight()));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "not shipped";
     const QString digest =
         QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());

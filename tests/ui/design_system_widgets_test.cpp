@@ -218,7 +218,10 @@ TEST_F(DesignSystemWidgets, BrandLogoPicksVectorRasterOrFallback) {
       {write(QStringLiteral("garbage.png"), "not an image"), BrandLogo::Kind::fallback},
       {webp, BrandLogo::Kind::raster},
       {QStringLiteral("assets/logos/zelk_talvenor_logo.png"), BrandLogo::Kind::raster},
-      {QStringLiteral("assets/brands/ai_tech/openai.svg"), BrandLogo::Kind::fallback},
+      // The connectors' shipped marks share the design system's asset root.
+      {QStringLiteral("assets/brands/ai_tech/openai.svg"), BrandLogo::Kind::vector},
+      {QStringLiteral("assets/brands/ai_tech/github_0.webp"), BrandLogo::Kind::raster},
+      {QStringLiteral("assets/brands/apps/apple.svg"), BrandLogo::Kind::fallback},
       {QStringLiteral("assets/brands/payment_methods/dana.webp"), BrandLogo::Kind::fallback},
   };
   for (const Case& c : cases) {
@@ -235,7 +238,7 @@ TEST_F(DesignSystemWidgets, BrandLogoPicksVectorRasterOrFallback) {
   EXPECT_TRUE(near(pixelAt(drawn, 2, 2), QColor(Qt::red)));
   EXPECT_TRUE(near(pixelAt(drawn, 45, 21), QColor(Qt::red)));
   // The fallback icon is drawn in the scheme's outline colour (black in light).
-  BrandLogo missing(QStringLiteral("assets/brands/apps/canva.svg"), 48, 24, QStringLiteral("image_unavailable"));
+  BrandLogo missing(QStringLiteral("assets/brands/apps/apple.svg"), 48, 24, QStringLiteral("image_unavailable"));
   const QImage icon = renderWidget(&missing);
   int outlinePixels = 0;
   for (int y = 0; y < icon.height(); ++y) {

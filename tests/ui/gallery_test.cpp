@@ -21,6 +21,9 @@
 #include "design_system/zelk_theme_context.h"
 #include "design_system/zelk_theme_variant.h"
 #include "fake_splash_timer_source.h"
+#include "features/account/presentation/account_summary_cards.h"
+#include "features/account/presentation/authentication_profile_card_view.h"
+#include "features/account/presentation/operational_metrics_cards.h"
 #include "features/task_center/presentation/queue_task_center.h"
 #include "shared/scale_comparison_view.h"
 #include "theme_test_providers.h"
@@ -416,6 +419,82 @@ TEST(Gallery, BuildingBlocksInLightAndDark) {
     expectNoClippedLabels(&tasks, modeName);
 
     save(paletteSheet(dark), QStringLiteral("palettes_%1").arg(QLatin1String(modeName)));
+  }
+  ZelkThemeContext::instance().reset();
+}
+
+// The account centre's cards over sample sessions and metrics states.
+QWidget* accountCardsPage() {
+  using namespace account;
+  auto* page = new QWidget();
+  page->setAutoFillBackground(true);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(17, 12, 17, 12);
+  column->setSpacing(11);
+  const AuthSession google(AuthStatus::authenticated, QStringLiteral("Ana Lima"), QStringLiteral("google"),
+                           {QStringLiteral("github")}, QStringLiteral("u-1"), QStringLiteral("ana@example.com"));
+  const AuthSession email(AuthStatus::authenticated, QStringLiteral("Mia"), std::nullopt, {}, QStringLiteral("u-2"),
+                          QStringLiteral("mia@example.com"));
+  auto* profiles = new QHBoxLayout();
+  profiles->setSpacing(11);
+  for (const std::optional<AuthSession>& session :
+       {std::optional<AuthSession>(google), std::optional<AuthSession>(email), std::optional<AuthSession>()}) {
+    auto* card = new DashboardCard({.title = QStringLiteral("AUTHENTICATION"),
+                                    .subtitle = QStringLiteral("Profile and sign-in methods"),
+                                    .child = new AuthenticationProfileCardView(
+                                        AccountCloudSnapshot::localOnly({}, session), [] {}, [] {})});
+    card->setFixedWidth(460);
+    profiles->addWidget(card, 0, Qt::AlignTop);
+  }
+  column->addLayout(profiles);
+  auto* summary = new QHBoxLayout();
+  summary->setSpacing(11);
+  for (DashboardCard* card : {planSummaryCard(AccountCloudSnapshot::localOnly({}, google)),
+                              planSummaryCard(AccountCloudSnapshot::localOnly({}, AuthSession::guest())), creditsCard(),
+                              quickActionsCard([] {}, [] {}), quickActionsCard({}, {})}) {
+    card->setFixedWidth(320);
+    summary->addWidget(card, 0, Qt::AlignTop);
+  }
+  column->addLayout(summary);
+  const AccountOperationalMetrics figures{
+      1'000'000,
+      234'567,
+      0.5,
+      1'500'000,
+      {{QStringLiteral("Database"), 1'000'000}, {QStringLiteral("Images"), 500'000}}};
+  auto* metrics = new QHBoxLayout();
+  metrics->setSpacing(11);
+  for (const MetricsState& state :
+       {MetricsState::loading(), MetricsState::error(std::make_exception_ptr(std::runtime_error("walk failed"))),
+        MetricsState::data(std::nullopt), MetricsState::data(figures)}) {
+    auto* cards = new OperationalMetricsCards();
+    cards->setState(state, 320);
+    cards->setFixedWidth(320);
+    metrics->addWidget(cards, 0, Qt::AlignTop);
+  }
+  column->addLayout(metrics);
+  column->addStretch(1);
+  return page;
+}
+
+TEST(Gallery, AccountCentreCards) {
+  for (const bool dark : {false, true}) {
+    const char* modeName = dark ? "dark" : "light";
+    const ZelkThemeData theme = dark ? ZelkTheme::dark() : ZelkTheme::light();
+    ZelkThemeContext::instance().apply(theme);
+    const ZelkPalette& palette = *theme.palette;
+    std::unique_ptr<QWidget> page(accountCardsPage());
+    page->resize(page->sizeHint().expandedTo(QSize(1420, 0)));
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    auto* plan = page->findChildren<account::DashboardCard*>().value(3);
+    ASSERT_NE(plan, nullptr);
+    for (qreal scale : {1.0, 2.0}) {
+      const QImage image = renderWidget(page.get(), scale);
+      save(image, QStringLiteral("account_cards_%1_%2x").arg(QLatin1String(modeName)).arg(scale));
+      const QPoint inside = plan->mapTo(page.get(), QPoint(plan->width() - 4, 6));
+      EXPECT_TRUE(near(testing::pixelAt(image, inside.x(), inside.y(), scale), palette.surface)) << modeName;
+    }
   }
   ZelkThemeContext::instance().reset();
 }

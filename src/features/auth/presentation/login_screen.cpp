@@ -9,6 +9,7 @@
 #include "design_system/zelk_logo.h"
 #include "design_system/zelk_theme_context.h"
 #include "features/auth/presentation/auth_page_style.h"
+#include "core/platform/text_scale.h"
 #include "features/auth/presentation/login_failure_message.h"
 
 #include <QAccessible>
@@ -276,7 +277,8 @@ bool LoginScreen::isWideLayout(int width, double textScale) {
   return width >= kWideMinimumWidth && 16 * textScale <= 24;
 }
 
-void LoginScreen::setTextScale(double scale) {
+void LoginScreen::applyTextScale(double scale) {
+  if (scale == m_textScale) return;
   m_textScale = scale;
   // The header shows only the mark when scaled text would crowd the name.
   QLayoutItem* old = m_logoHolder->layout()->takeAt(0);
@@ -326,6 +328,7 @@ void LoginScreen::togglePasswordHidden() {
 }
 
 void LoginScreen::refresh() {
+  applyTextScale(m_watcher->watch(textScaleFactorProvider));
   const AsyncValue<AuthSession> state = m_watcher->watch(authControllerProvider);
   m_loading = state.isLoading();
   for (QWidget* control : m_controls) control->setEnabled(!m_loading);

@@ -40,8 +40,6 @@ class LoginScreen final : public QWidget {
   // Wide when there is room for the hero and text is not scaled up too far.
   static bool isWideLayout(int width, double textScale);
   bool isWide() const { return m_wide; }
-  // The user's text scale (1 by default).
-  void setTextScale(double scale);
   // Offset of the hero logo from its resting place.
   QPointF heroLogoOffset() const { return m_logoOffset; }
 
@@ -63,6 +61,7 @@ class LoginScreen final : public QWidget {
   void togglePasswordHidden();
   void moveHeroLogo(QPointF target);
   void themeChanged();
+  void applyTextScale(double scale);
 
   ProviderContainer& m_providers;
   Actions m_actions;

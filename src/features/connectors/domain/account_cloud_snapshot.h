@@ -40,6 +40,14 @@ class AccountCloudSnapshot {
   std::optional<QString> connectedSignInServiceId() const;
   bool isProviderConnected(const QString& providerId) const { return m_connectedProviderIds.contains(providerId); }
 
+  // The same account with other services, as a read model that lists
+  // fewer services would carry.
+  AccountCloudSnapshot withServices(QList<AccountCloudService> services) const {
+    AccountCloudSnapshot copy = *this;
+    copy.m_services = std::move(services);
+    return copy;
+  }
+
   // Pro once a sign-in service is connected.
   AccountPlan plan() const;
   SignInMethod primaryIdentity() const;
