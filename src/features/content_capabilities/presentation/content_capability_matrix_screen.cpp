@@ -224,10 +224,9 @@ void ContentCapabilityMatrixScreen::restyle() {
   const QColor accent = accentText(palette);
   findChild<QWidget*>(QStringLiteral("content-capability-filters"))
       ->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; "
-                                     "border-radius: 8px; padding: 5px 12px; }"
+                                     "border-radius: 8px; padding: 6px 12px; min-height: 0px; }"
                                      "QPushButton:hover { border-color: %4; }"
-                                     "QPushButton:checked { color: %5; background: %6; border-color: %4; "
-                                     "font-weight: 600; }")
+                                     "QPushButton:checked { color: %5; background: %6; border-color: %4; }")
                           .arg(colorText(palette.textSecondary), colorText(palette.surface),
                                colorText(palette.border), colorText(accent), colorText(palette.textPrimary),
                                colorText(withAlpha(palette.accent, 0.22))));
