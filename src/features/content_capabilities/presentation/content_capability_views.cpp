@@ -6,6 +6,7 @@
 #include "design_system/zelk_theme_context.h"
 
 #include <QBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTextLayout>
