@@ -1,5 +1,6 @@
 #include "app/router/app_routes.h"
 
+#include "app/engines/engine_routes.h"
 #include "app/modules/module_catalog_routes.h"
 #include "app/plugins/plugin_manager_route.h"
 #include "app/router/app_router.h"
@@ -14,6 +15,7 @@
 #include "features/project_resilience/presentation/project_resilience_workspace_screen.h"
 #include "features/task_center/presentation/project_task_center_screen.h"
 #include "features/auth/application/auth_router_state.h"
+#include "features/content_capabilities/presentation/content_capability_matrix_screen.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/auth/presentation/forgot_password_screen.h"
 #include "features/auth/presentation/login_screen.h"
@@ -100,6 +102,9 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
   const auto addNotBuilt = [&add](std::initializer_list<const char*> paths) {
     for (const char* path : paths) add(notBuiltYet(QString::fromUtf8(path)));
   };
+  const auto addEnginePanels = [&add](std::initializer_list<const char*> paths) {
+    for (const char* path : paths) add(*enginePanelRoute(QString::fromUtf8(path)));
+  };
 
   add(AppRoute::page(QStringLiteral("/splash"), [](AppRouter& router, const RouterState&) {
     QPointer<AppRouter> target(&router);
@@ -147,7 +152,10 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
                }));
   // The project's workspace shows its overview poster while nothing is selected.
   add(appShell(context, QStringLiteral("/studio/:projectId"), ShellBody::workspaceOfProject));
-  addNotBuilt({"/enterprise-studio", "/knowledge", "/agents", "/creative-os", "/xr-studio", "/metaverse"});
+  addNotBuilt({"/enterprise-studio"});
+  addEnginePanels({"/knowledge"});
+  addNotBuilt({"/agents"});
+  addEnginePanels({"/creative-os", "/xr-studio", "/metaverse"});
   add(AppRoute::redirecting(QStringLiteral("/authentication"),
                             [](const RouterState&) { return QStringLiteral("/login"); }));
   addNotBuilt({"/ai-studio", "/ai/image-generator", "/ai/video-generator"});
@@ -184,7 +192,9 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
   add(appShell(context, QStringLiteral("/workspace"), ShellBody::workspace));
   add(appShell(context, QStringLiteral("/studio"), ShellBody::workspace));
   addNotBuilt({"/ai/composer", "/ai/history", "/ai/gallery", "/ai/providers", "/ai/mcp-servers", "/ai/agent",
-               "/assets", "/references", "/bible", "/content-capabilities"});
+               "/assets", "/references", "/bible"});
+  add(AppRoute::page(QStringLiteral("/content-capabilities"),
+                     [](AppRouter&, const RouterState&) { return new ContentCapabilityMatrixScreen; }));
   addNotBuilt({"/creatures", "/creatures/:id", "/vehicles", "/vehicles/:id", "/props", "/props/:id"});
   addNotBuilt({"/cinematic-production", "/production-validation", "/studio-command-center"});
   for (const ProjectResilienceView view : kProjectResilienceViews) {
@@ -218,7 +228,7 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
   add(moduleHubRoute(wrapModule));
   for (AppRoute& route : moduleCatalogRoutes(wrapModule)) add(std::move(route));
   add(pluginManagerRoute());
-  addNotBuilt({"/render", "/animation", "/audio", "/virtual-production", "/publishing"});
+  addEnginePanels({"/render", "/animation", "/audio", "/virtual-production", "/publishing"});
   return routes;
 }
 
