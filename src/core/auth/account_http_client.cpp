@@ -74,6 +74,31 @@ class DownloadTarget {
   int m_fd = -1;
 };
 
+// Ends a reply at its time-out or when its caller aborts it, and remembers
+// which of the two ended it.
+struct ReplyStops {
+  ReplyStops(QNetworkReply* reply, const HttpRequest& request) {
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, reply, [reply, this] {
+      timedOut = true;
+      reply->abort();
+    });
+    if (request.timeout.count() > 0) timer.start(request.timeout);
+    if (request.abortHandle) {
+      request.abortHandle->setOnAbort([reply = QPointer<QNetworkReply>(reply), this] {
+        aborted = true;
+        if (reply) reply->abort();
+      });
+    }
+  }
+  ReplyStops(const ReplyStops&) = delete;
+  ReplyStops& operator=(const ReplyStops&) = delete;
+
+  QTimer timer;
+  bool timedOut = false;
+  bool aborted = false;
+};
+
 }  // namespace
 
 struct QtAccountHttpClient::Impl {
@@ -98,21 +123,7 @@ QCoro::Task<HttpResponse> QtAccountHttpClient::send(HttpRequest request) {
     r->deleteLater();
   });
 
-  bool timedOut = false;
-  QTimer timer;
-  timer.setSingleShot(true);
-  QObject::connect(&timer, &QTimer::timeout, reply, [reply, &timedOut] {
-    timedOut = true;
-    reply->abort();
-  });
-  if (request.timeout.count() > 0) timer.start(request.timeout);
-  bool aborted = false;
-  if (request.abortHandle) {
-    request.abortHandle->setOnAbort([reply = QPointer<QNetworkReply>(reply), &aborted] {
-      aborted = true;
-      if (reply) reply->abort();
-    });
-  }
+  ReplyStops stops(reply, request);
 
   // Stopped at the declared length or as the body arrives, before it is
   // all buffered. The connections end with this frame.
@@ -135,11 +146,11 @@ QCoro::Task<HttpResponse> QtAccountHttpClient::send(HttpRequest request) {
                    [reply, stopWhenTooLarge] { stopWhenTooLarge(reply->bytesAvailable()); });
 
   if (!reply->isFinished()) co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
-  timer.stop();
+  stops.timer.stop();
   if (request.abortHandle) request.abortHandle->setOnAbort({});
 
-  if (aborted) throw HttpAbortedException(QStringLiteral("The request was aborted"));
-  if (timedOut) throw HttpTimeoutException(QStringLiteral("The request took longer than its time-out"));
+  if (stops.aborted) throw HttpAbortedException(QStringLiteral("The request was aborted"));
+  if (stops.timedOut) throw HttpTimeoutException(QStringLiteral("The request took longer than its time-out"));
   if (tooLarge) {
     throw HttpReplyTooLargeException(QStringLiteral("The reply is larger than %1 bytes").arg(kMaxReplyBytes));
   }
@@ -162,21 +173,7 @@ QCoro::Task<HttpResponse> QtAccountHttpClient::download(HttpRequest request, QSt
   // Bounds what the reply buffers while a chunk is being written.
   reply->setReadBufferSize(kDownloadChunkBytes);
 
-  bool timedOut = false;
-  QTimer timer;
-  timer.setSingleShot(true);
-  QObject::connect(&timer, &QTimer::timeout, reply, [reply, &timedOut] {
-    timedOut = true;
-    reply->abort();
-  });
-  if (request.timeout.count() > 0) timer.start(request.timeout);
-  bool aborted = false;
-  if (request.abortHandle) {
-    request.abortHandle->setOnAbort([reply = QPointer<QNetworkReply>(reply), &aborted] {
-      aborted = true;
-      if (reply) reply->abort();
-    });
-  }
+  ReplyStops stops(reply, request);
 
   // Woken by new data and by the end of the reply; the connections end
   // with this frame.
@@ -217,14 +214,14 @@ QCoro::Task<HttpResponse> QtAccountHttpClient::download(HttpRequest request, QSt
     wake.emplace();
     co_await wake->future();
   }
-  timer.stop();
+  stops.timer.stop();
   if (request.abortHandle) request.abortHandle->setOnAbort({});
 
   std::exception_ptr failure = writeError;
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!failure && aborted) {
+  if (!failure && stops.aborted) {
     failure = std::make_exception_ptr(HttpAbortedException(QStringLiteral("The request was aborted")));
-  } else if (!failure && timedOut) {
+  } else if (!failure && stops.timedOut) {
     failure = std::make_exception_ptr(HttpTimeoutException(QStringLiteral("The request took longer than its time-out")));
   } else if (!failure && (!status.isValid() || (succeeded() && reply->error() != QNetworkReply::NoError))) {
     failure = std::make_exception_ptr(HttpNetworkException(QStringLiteral("The request failed: ") + reply->errorString()));
