@@ -29,7 +29,7 @@ class ProjectMutationRuntime {
   inline static const QString kSavedMutationSequenceKey = QStringLiteral("savedMutationSequence");
   // How many unreadable rows one open reads at most; a longer damaged run is
   // abandoned over the next opens.
-  static constexpr int kUnreadableRowsPerOpen = 100;
+  static constexpr int kUnreadableRowsPerOpen = 64;
 
   // Reads the stored sequences and rebuilds the stacks from the stored
   // history through `registry`: applied rows make the undo stack (newest 200),
