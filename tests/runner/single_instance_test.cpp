@@ -102,6 +102,30 @@ TEST_F(SingleInstanceTest, ASecondStartHandsItsUrlToTheFirstAndNothingElse) {
   EXPECT_EQ(received.size(), 1u);
 }
 
+// A deep home folder makes the socket's path longer than a socket address
+// holds; the hand-over still works.
+TEST_F(SingleInstanceTest, AFolderTooDeepForASocketAddressStillHandsOver) {
+  const std::string deep = folder() + "/" + std::string(120, 'd');
+  ASSERT_GT(deep.size() + sizeof("/oauth-callback.sock"), sizeof(sockaddr_un::sun_path));
+  LinuxSingleInstance first(deep);
+  bool forwarded = true;
+  ASSERT_TRUE(first.acquire("", forwarded)) << first.failure();
+  std::vector<std::string> received;
+  first.setCallbackHandler([&received](const std::string& url) { received.push_back(url); });
+  first.startReceiving();
+
+  const std::string url = "ztalvenor://oauth/callback?code=c1&state=s1";
+  const bool handedOver = whileServing<bool>([&deep, &url] {
+    LinuxSingleInstance second(deep);
+    bool handed = false;
+    second.acquire(url, handed);
+    return handed;
+  });
+  EXPECT_TRUE(handedOver);
+  QTRY_COMPARE(received.size(), std::size_t{1});
+  EXPECT_EQ(received, std::vector<std::string>{url});
+}
+
 TEST_F(SingleInstanceTest, TheReceiverAcknowledgesEveryWholeFrameAndPassesOnlyUrls) {
   LinuxSingleInstance first(folder());
   bool forwarded = false;

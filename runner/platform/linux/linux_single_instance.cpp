@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -83,6 +84,17 @@ struct FdCloser {
   }
 };
 
+// The socket's address in `folder`. A path longer than an address holds
+// (a deep home folder) is reached through the folder's descriptor in /proc,
+// which the kernel resolves to the folder itself; `folderFd` keeps it open
+// while the address is used.
+bool socketAddress(const std::string& folder, sockaddr_un& address, FdCloser& folderFd) {
+  if (fillAddress(folder + "/" + kSocketName, address)) return true;
+  folderFd.fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+  if (folderFd.fd < 0) return false;
+  return fillAddress("/proc/self/fd/" + std::to_string(folderFd.fd) + "/" + kSocketName, address);
+}
+
 }  // namespace
 
 LinuxSingleInstance::LinuxSingleInstance(std::string folder, int handOverTimeoutMs)
@@ -133,8 +145,9 @@ bool LinuxSingleInstance::acquire(const std::string& url, bool& forwarded) {
   // The lock is ours, so a socket file left behind is a dead instance's.
   const std::string path = socketPath();
   sockaddr_un address{};
-  if (!fillAddress(path, address)) {
-    m_failure = "the socket path is too long: " + path;
+  FdCloser folderFd{-1};
+  if (!socketAddress(m_folder, address, folderFd)) {
+    m_failure = errorText("cannot address the socket " + path);
     ::close(lockFd);
     return false;
   }
@@ -160,8 +173,9 @@ bool LinuxSingleInstance::forward(const std::string& url) {
     return static_cast<int>(left < 0 ? 0 : left);
   };
   sockaddr_un address{};
-  if (!fillAddress(socketPath(), address)) {
-    m_failure = "the socket path is too long: " + socketPath();
+  FdCloser folderFd{-1};
+  if (!socketAddress(m_folder, address, folderFd)) {
+    m_failure = errorText("cannot address the socket " + socketPath());
     return false;
   }
   // The first instance binds right after taking the lock; until then the
