@@ -135,8 +135,8 @@ TEST(ProgramRun, AFifoInPlaceOfAStateFileDoesNotHoldUpTheStart) {
     SCOPED_TRACE(files[qsizetype(i)].toStdString());
     const ProgramRun run = starts[i]->finish();
     // The window came and was closed; the first frame reset the counter.
-    // (An unreadable registry, FIFO or not, ends the run with 1.)
     EXPECT_TRUE(run.exitedNormally);
+    EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.shown.contains("dashboard-hero-eyebrow=Writing desk\n")) << run.shown.toStdString();
     EXPECT_EQ(run.counter, "{\"consecutiveFailures\":0}");
   }
