@@ -1,5 +1,5 @@
 // The content capability matrix unfiltered, filtered, empty and with a card
-// expanded, wide and narrow; and each engine module page.
+// expanded, wide and narrow; each engine module page; the studio pages.
 #include "features/content_capabilities/presentation/content_capability_matrix_screen.h"
 #include "features/content_capabilities/presentation/content_capability_views.h"
 #include "features/engines/presentation/animation_preview_panel.h"
@@ -11,6 +11,7 @@
 #include "features/engines/presentation/render_preview_panel.h"
 #include "features/engines/presentation/virtual_production_panel.h"
 #include "features/engines/presentation/xr_studio_panel.h"
+#include "features/studio/presentation/studio_management_panel.h"
 #include "shell/shell_tour_fixture.h"
 #include "support/tour/tour_scenes.h"
 
@@ -71,6 +72,13 @@ std::vector<TourScene> matrixScenes(NoFixture&) {
       {"engine-knowledge", [] { return new KnowledgeEnginePanel(3, 2); }},
       {"engine-metaverse", [] { return new MetaverseStudioPanel(1, 2); }},
       {"engine-xr-studio", [] { return new XrStudioPanel(QStringLiteral("idle"), 2); }},
+      {"studio-management",
+       [] { return new StudioManagementPanel(QStringLiteral("Zelk Studio"), QStringLiteral("enterprise")); }},
+      {"studio-command-center",
+       [] {
+         return new StudioCommandCenter(
+             {QStringLiteral("Zelk Studio"), QStringLiteral("enterprise"), 2, 0, 0, QStringLiteral("Overview")});
+       }},
   };
 }
 

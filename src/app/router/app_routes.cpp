@@ -10,6 +10,7 @@
 #include "app/shell/collaboration_comments_screen.h"
 #include "app/shell/zelk_app_shell.h"
 #include "app/splash/splash_screen.h"
+#include "core/enterprise/studio_registry.h"
 #include "core/security/presentation/project_lock_screen.h"
 #include "core/security/presentation/security_settings_screen.h"
 #include "features/project_resilience/presentation/project_resilience_workspace_screen.h"
@@ -21,6 +22,7 @@
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/register_screen.h"
 #include "features/projects/presentation/create_project_screen.h"
+#include "features/studio/presentation/studio_management_panel.h"
 #include "features/projects/presentation/project_list_screen.h"
 #include "features/settings/presentation/about_screen.h"
 #include "features/settings/presentation/keyboard_navigation_screen.h"
@@ -152,7 +154,10 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
                }));
   // The project's workspace shows its overview poster while nothing is selected.
   add(appShell(context, QStringLiteral("/studio/:projectId"), ShellBody::workspaceOfProject));
-  addNotBuilt({"/enterprise-studio"});
+  add(AppRoute::page(QStringLiteral("/enterprise-studio"), [](AppRouter&, const RouterState&) -> QWidget* {
+    const enterprise::Studio& studio = enterprise::DemoStudio::registry().studio();
+    return new StudioManagementPanel(studio.name, studio.plan);
+  }));
   addEnginePanels({"/knowledge"});
   addNotBuilt({"/agents"});
   addEnginePanels({"/creative-os", "/xr-studio", "/metaverse"});
@@ -196,7 +201,11 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
   add(AppRoute::page(QStringLiteral("/content-capabilities"),
                      [](AppRouter&, const RouterState&) { return new ContentCapabilityMatrixScreen; }));
   addNotBuilt({"/creatures", "/creatures/:id", "/vehicles", "/vehicles/:id", "/props", "/props/:id"});
-  addNotBuilt({"/cinematic-production", "/production-validation", "/studio-command-center"});
+  addNotBuilt({"/cinematic-production", "/production-validation"});
+  add(AppRoute::page(QStringLiteral("/studio-command-center"), [](AppRouter&, const RouterState&) -> QWidget* {
+    const enterprise::Studio& studio = enterprise::DemoStudio::registry().studio();
+    return new StudioCommandCenter({studio.name, studio.plan, 2, 0, 0, QStringLiteral("Overview")});
+  }));
   for (const ProjectResilienceView view : kProjectResilienceViews) {
     add(AppRoute::page(resilienceViewRoute(view), [context, view](AppRouter&, const RouterState& state) -> QWidget* {
       if (context.providers == nullptr) return new NotBuiltYetPage(state.location);
