@@ -43,12 +43,15 @@ TEST_F(NovelWorkspaceSessionTest, OpeningBuildsTheServicesOverTheOpenPackage) {
   EXPECT_EQ(projection.links().front().characterId(), "c1");
   EXPECT_EQ(blockingWait(services->characterDeletion().review("c1")).linkedNovelWorkspaceIds,
             QStringList{"novel-1"});
-  // Deleting a character waits for the character repository.
-  EXPECT_EQ(failureOf<StateError>([&] {
-              blockingWait(
-                  services->characterDeletion().deleteCharacterWorkspace("c1", CharacterDeletionDecision::unlink));
-            }),
-            "Character deletion is not available yet");
+  // The character's folder is looked for in the open package, whatever it is called.
+  session->database().execute(
+      "INSERT INTO characters (asset_id, project_id, display_name) VALUES ('c1', ?, 'Ada')", {created.projectId()});
+  const QString folder = renamed + "/assets/characters/c1";
+  ASSERT_TRUE(QDir().mkpath(folder + "/references"));
+  blockingWait(services->characterDeletion().deleteCharacterWorkspace("c1", CharacterDeletionDecision::unlink));
+  EXPECT_TRUE(blockingWait(services->characterDeletion().review("c1")).linkedNovelWorkspaceIds.isEmpty());
+  EXPECT_TRUE(session->database().query("SELECT 1 FROM characters WHERE asset_id = 'c1'", {}).empty());
+  EXPECT_FALSE(QFileInfo::exists(folder));
   blockingWait(session->close());
 }
 

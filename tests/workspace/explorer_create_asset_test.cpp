@@ -100,7 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, ExplorerCreateKinds,
     ::testing::Values(
         KindCase{"Character", "character", "character",
-                 "SELECT COUNT(*) FROM characters WHERE asset_id = '%1' AND display_name = 'Kulit Naga';",
+                 "SELECT COUNT(*) FROM characters c JOIN character_identity_profiles p ON p.character_id = "
+                 "c.asset_id JOIN character_modes m ON m.character_id = c.asset_id AND m.name = 'Base Mode' "
+                 "JOIN character_mode_identity_overrides o ON o.mode_id = m.id "
+                 "WHERE c.asset_id = '%1' AND c.display_name = 'Kulit Naga';",
                  "characters"},
         KindCase{"Wardrobe", "wardrobe", "wardrobe", "SELECT COUNT(*) FROM wardrobes WHERE asset_id = '%1';",
                  "wardrobe"},

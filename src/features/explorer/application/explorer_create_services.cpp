@@ -7,9 +7,9 @@
 #include "core/time/clock.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/assets.h"
-#include "database/project/tables/characters.h"
 #include "database/project/tables/stories.h"
 #include "database/project/tables/story_scenes.h"
+#include "features/character/application/create_character_service.h"
 #include "features/creatures/application/create_creature_service.h"
 #include "features/environment/application/create_environment_service.h"
 #include "features/production_assets/application/production_asset_creation.h"
@@ -51,24 +51,6 @@ void insertAssetRow(ProjectDatabase& database, const QString& id, const QString&
                     AssetType type, const DateTime& now) {
   database.insert(db::AssetsCompanion::insert(id, projectId, name, assetTypeName(type), now, now));
 }
-
-const QStringList kMediaFolders{QStringLiteral("references"), QStringLiteral("renders")};
-
-class DatabaseCharacterCreateService final : public CharacterCreateService {
- public:
-  explicit DatabaseCharacterCreateService(const Clock& clock) : m_clock(clock) {}
-  QString create(ProjectDatabase& database, const ProjectPackage& package, const QString& name,
-                 const QString& projectId) override {
-    return createAsset(database, package, m_clock, QStringLiteral("characters"), kMediaFolders,
-                       [&](const QString& id, const DateTime& now) {
-                         insertAssetRow(database, id, projectId, name, AssetType::character, now);
-                         database.insert(db::CharactersCompanion::insert(id, projectId, name));
-                       });
-  }
-
- private:
-  const Clock& m_clock;
-};
 
 class DatabaseStoryCreateService final : public StoryCreateService {
  public:
@@ -129,7 +111,7 @@ std::shared_ptr<ProductionAssetCreateService> productionAssetCreateService(const
 
 ExplorerCreateServices defaultExplorerCreateServices(Ref ref) {
   const Clock& clock = *ref.watch(projectClockProvider);
-  return ExplorerCreateServices{std::make_shared<DatabaseCharacterCreateService>(clock),
+  return ExplorerCreateServices{std::make_shared<CreateCharacterService>(clock),
                                 std::make_shared<DatabaseStoryCreateService>(clock),
                                 productionAssetCreateService(clock)};
 }

@@ -4,6 +4,7 @@
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
 #include "core/time/clock.h"
+#include "features/character/data/character_repository.h"
 
 namespace zelk {
 
@@ -14,9 +15,11 @@ QCoro::Task<std::vector<NovelCharacterLink>> listForNovel(NovelCharacterLinkRepo
   co_return links->listForNovel(novelWorkspaceId);
 }
 
-QCoro::Task<void> characterDeletionUnavailable(QString) {
-  throw StateError(QStringLiteral("Character deletion is not available yet"));
-  co_return;
+// The session's long-lived repository; its folders lie in the open package.
+WorkspaceCharacterDeletionService::DeleteOperation deleteThroughRepository(const ProjectSessionScope& scope) {
+  auto repository = std::make_shared<CharacterRepository>(scope.database, scope.projectId, scope.package.root(),
+                                                          SystemClock::instance());
+  return [repository](QString characterId) { return repository->deleteCharacter(std::move(characterId)); };
 }
 
 }  // namespace
@@ -34,7 +37,7 @@ NovelWorkspaceServices::NovelWorkspaceServices(const ProjectSessionScope& scope,
       m_characterDeletion(m_links, m_cache, std::move(deleteCharacter)) {}
 
 std::unique_ptr<ProjectWorkspaceServices> createNovelWorkspaceServices(const ProjectSessionScope& scope) {
-  return std::make_unique<NovelWorkspaceServices>(scope, characterDeletionUnavailable, SystemClock::instance());
+  return std::make_unique<NovelWorkspaceServices>(scope, deleteThroughRepository(scope), SystemClock::instance());
 }
 
 NovelWorkspaceServices* novelWorkspaceServicesOf(const ProjectSession& session) {

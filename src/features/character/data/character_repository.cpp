@@ -1,0 +1,147 @@
+#include "features/character/data/character_repository.h"
+
+#include "core/async/worker.h"
+#include "core/platform/file_system.h"
+#include "core/time/clock.h"
+#include "database/project/daos/asset_dao.h"
+#include "database/project/daos/character_dao.h"
+#include "database/project/daos/character_mode_dao.h"
+#include "database/project/project_database.h"
+#include "database/project/tables/assets.h"
+#include "database/project/tables/character_identity_profiles.h"
+#include "database/project/tables/characters.h"
+#include "features/character/data/character_folder.h"
+#include "features/narrative/data/narrative_assignment_repository.h"
+
+namespace zelk {
+
+namespace {
+
+CharacterModel toModel(const db::Character& row) {
+  return CharacterModel{row.assetId(), row.projectId(), row.displayName(), row.alias(), row.biography(),
+                        row.personality(), row.gender(), row.age(), row.heightCm(), row.hair(),
+                        row.eyes(), row.skin(), row.voice()};
+}
+
+}  // namespace
+
+std::vector<CharacterModel> CharacterRepository::getCharacters() {
+  std::vector<CharacterModel> out;
+  for (const db::Character& row : m_database.characterDao().getAllCharacters(m_projectId)) {
+    out.push_back(toModel(row));
+  }
+  return out;
+}
+
+std::optional<CharacterModel> CharacterRepository::getCharacter(const QString& id) {
+  const std::optional<db::Character> row = m_database.characterDao().getCharacter(id);
+  if (!row) return std::nullopt;
+  return toModel(*row);
+}
+
+void CharacterRepository::updateCharacter(const CharacterModel& model) {
+  m_database.transaction([&] {
+    const int changed = m_database.update(
+        db::CharactersCompanion{.assetId = model.assetId,
+                                .projectId = model.projectId,
+                                .displayName = model.displayName,
+                                .alias = model.alias,
+                                .biography = model.biography,
+                                .personality = model.personality,
+                                .gender = model.gender,
+                                .age = model.age,
+                                .heightCm = model.heightCm,
+                                .hair = model.hair,
+                                .eyes = model.eyes,
+                                .skin = model.skin,
+                                .voice = model.voice},
+        db::CharactersTable::assetId.equals(model.assetId));
+    if (changed == 0) return;
+    m_database.update(db::AssetsCompanion{.name = model.displayName, .updatedAt = m_clock.now()},
+                      db::AssetsTable::id.equals(model.assetId));
+  });
+}
+
+std::optional<CharacterIdentityProfile> CharacterRepository::getIdentity(const QString& id) {
+  const std::optional<db::CharacterIdentityProfileRow> row = m_database.characterDao().getIdentity(id);
+  if (!row) return std::nullopt;
+  return CharacterIdentityProfile{row->characterId(), row->faceLock(),   row->hairLock(),
+                                  row->bodyLock(),    row->colorLock(),  row->outfitLock(),
+                                  row->weaponLock(),  row->accessoryLock(), row->notes()};
+}
+
+void CharacterRepository::updateIdentity(const CharacterIdentityProfile& profile) {
+  m_database.characterDao().updateIdentity(db::CharacterIdentityProfilesCompanion{
+      .characterId = profile.characterId,
+      .faceLock = profile.faceLock,
+      .hairLock = profile.hairLock,
+      .bodyLock = profile.bodyLock,
+      .colorLock = profile.colorLock,
+      .outfitLock = profile.outfitLock,
+      .weaponLock = profile.weaponLock,
+      .accessoryLock = profile.accessoryLock,
+      .notes = profile.notes});
+}
+
+std::vector<CharacterReference> CharacterRepository::getReferences(const QString& id) {
+  std::vector<CharacterReference> out;
+  for (const db::CharacterReferenceRow& row : m_database.characterDao().getReferences(id)) {
+    out.push_back(CharacterReference{row.id()});
+  }
+  return out;
+}
+
+QStringList CharacterRepository::getTags(const QString& id) { return m_database.assetDao().getTags(id); }
+
+CharacterScopeStates CharacterRepository::getScopeStates(const QString& id) {
+  CharacterDao& dao = m_database.characterDao();
+  CharacterScopeState canonical;
+  if (const auto row = dao.getCanonicalScope(id)) {
+    canonical.identity = row->identity();
+    canonical.baseVoice = row->baseVoice();
+    canonical.baseVisualProfile = row->baseVisualProfile();
+    canonical.baseRelationReferences = row->baseRelationReferences();
+  }
+  CharacterScopeState timeline;
+  if (const auto row = dao.getUniverseTimelineScope(id)) {
+    timeline.alternateHistory = row->alternateHistory();
+    timeline.alternateRelationships = row->alternateRelationships();
+    timeline.eraSpecificFacts = row->eraSpecificFacts();
+  }
+  CharacterScopeState novel;
+  if (const auto row = dao.getNovelScope(id)) {
+    novel.role = row->role();
+    novel.arc = row->arc();
+    novel.currentLocation = row->currentLocation();
+    novel.currentAge = row->currentAge();
+    novel.currentStatus = row->currentStatus();
+    novel.scenePov = row->scenePov();
+    novel.novelRelationState = row->novelRelationState();
+  }
+  return {{CharacterScopeLayer::canonical, canonical},
+          {CharacterScopeLayer::universeTimeline, timeline},
+          {CharacterScopeLayer::novelSpecific, novel}};
+}
+
+void CharacterRepository::deleteCharacterRows(const QString& id) {
+  m_database.transaction([&] {
+    m_database.characterDao().removeCharacterReferences(id);
+    m_database.characterDao().removeCharacterScopeRows(id);
+    m_database.characterModeDao().removeCharacterModes(id);
+    m_database.assetDao().removeAssetData(id);
+    m_database.characterIdentityProfiles().deleteWhere(db::CharacterIdentityProfilesTable::characterId.equals(id));
+    m_database.characters().deleteWhere(db::CharactersTable::assetId.equals(id));
+    m_database.assets().deleteWhere(db::AssetsTable::id.equals(id));
+    NarrativeAssignmentRepository(m_database, m_projectId).deleteForCharacter(id);
+  });
+}
+
+QCoro::Task<void> CharacterRepository::deleteCharacter(QString id) {
+  deleteCharacterRows(id);
+  const QString folder = characterFolderIn(m_packageRoot, id).value_or(QString());
+  if (folder.isEmpty()) co_return;
+  auto removeFolder = [folder] { fs::removeRecursive(folder); };
+  co_await async::runOnWorker(std::move(removeFolder));
+}
+
+}  // namespace zelk

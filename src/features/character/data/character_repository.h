@@ -1,0 +1,53 @@
+#pragma once
+// One project's characters in its database, behind the character DAOs and
+// the narrative assignments. No state of its own beyond its references; each
+// call goes to the database on the calling (UI) thread.
+#include "features/character/domain/character_model.h"
+
+#include <QStringList>
+#include <qcoro/qcorotask.h>
+#include <vector>
+
+namespace zelk {
+
+class Clock;
+class ProjectDatabase;
+
+class CharacterRepository {
+ public:
+  // `packageRoot` is the root of the open package, where the character
+  // folders live whatever the package folder is called or wherever it is kept.
+  CharacterRepository(ProjectDatabase& database, QString projectId, QString packageRoot, const Clock& clock)
+      : m_database(database), m_projectId(std::move(projectId)), m_packageRoot(std::move(packageRoot)),
+        m_clock(clock) {}
+
+  // One statement; in the order the database returns the rows.
+  std::vector<CharacterModel> getCharacters();
+  // Any project's character with that id.
+  std::optional<CharacterModel> getCharacter(const QString& id);
+  // Replaces the whole row and renames the asset, in one transaction; an
+  // unknown id writes nothing.
+  void updateCharacter(const CharacterModel& model);
+  std::optional<CharacterIdentityProfile> getIdentity(const QString& id);
+  // Inserts or replaces the profile; no transaction of its own.
+  void updateIdentity(const CharacterIdentityProfile& profile);
+  std::vector<CharacterReference> getReferences(const QString& id);
+  QStringList getTags(const QString& id);
+  // Always the three layers; a missing row gives an empty state.
+  CharacterScopeStates getScopeStates(const QString& id);
+
+  // Deletes the rows in one transaction, then the character's folder off the
+  // UI thread (links removed, never followed). An id that is not one plain
+  // path component, or whose folder would lie outside `assets/characters`,
+  // keeps its folder step skipped; the rows go all the same.
+  QCoro::Task<void> deleteCharacter(QString id);
+  void deleteCharacterRows(const QString& id);
+
+ private:
+  ProjectDatabase& m_database;
+  QString m_projectId;
+  QString m_packageRoot;
+  const Clock& m_clock;
+};
+
+}  // namespace zelk
