@@ -201,13 +201,14 @@ TEST_F(AssetPosterStoreTest, SafeNames) {
   EXPECT_FALSE(QFile::exists(assets() + "/poster.json"));
   EXPECT_THROW(store().posterDirectory(QString()), ArgumentError);
 
-  // Two ids sharing a folder, updated at once, keep both fields.
-  QCoro::Task<void> one = store().setField(QStringLiteral("s b"), QStringLiteral("one"), QStringLiteral("1"));
+  // Two ids sharing a folder, updated at once, keep both changes: the
+  // import waits for its copy between reading and writing the document.
+  QCoro::Task<QString> one = store().importImage(QStringLiteral("s b"), QStringLiteral("pic"), source("s.png"));
   QCoro::Task<void> two = store().setField(QStringLiteral("s_b"), QStringLiteral("two"), QStringLiteral("2"));
   blockingWait(std::move(two));
   blockingWait(std::move(one));
   const PosterDocument shared = blockingWait(store().read(QStringLiteral("s_b")));
-  EXPECT_EQ(shared.field(QStringLiteral("one")), QStringLiteral("1"));
+  EXPECT_TRUE(shared.image(QStringLiteral("pic")));
   EXPECT_EQ(shared.field(QStringLiteral("two")), QStringLiteral("2"));
 }
 
