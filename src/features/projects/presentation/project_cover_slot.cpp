@@ -7,7 +7,7 @@
 #include "features/projects/application/project_providers.h"
 #include "features/projects/domain/project_repository.h"
 #include "features/projects/presentation/poster/poster_image_slot.h"
-#include "features/projects/presentation/poster/poster_providers.h"
+#include "features/poster/application/poster_providers.h"
 #include "features/projects/presentation/project_cover_view.h"
 #include "features/projects/presentation/project_notice.h"
 
@@ -63,10 +63,10 @@ QCoro::Task<void> ProjectCoverSlot::load(QPointer<ProjectCoverSlot> self) {
 }
 
 QCoro::Task<void> ProjectCoverSlot::pick(QPointer<ProjectCoverSlot> self) {
-  PosterImagePicker picker(self->m_providers);
+  const PosterImagePicker picker = self->m_providers.read(posterImagePickerProvider);
   const std::shared_ptr<ProjectController> controller = self->m_providers.notifier(projectControllerProvider);
   const QString projectId = self->m_projectId;
-  const std::optional<QString> image = co_await picker.pick(self);
+  const std::optional<QString> image = co_await picker();
   if (!self || !image) co_return;
   std::exception_ptr failure;
   try {

@@ -9,7 +9,9 @@
 #include "features/projects/presentation/overview_era_line.h"
 #include "features/projects/presentation/overview_progress.h"
 #include "features/projects/presentation/poster/blueprint_poster.h"
-#include "features/projects/presentation/poster/poster_providers.h"
+#include "core/async/launch.h"
+#include "features/poster/application/poster_providers.h"
+#include "features/poster/presentation/poster_actions.h"
 #include "features/projects/presentation/project_cover_slot.h"
 #include "features/projects/presentation/project_overview_blueprint.h"
 
@@ -52,7 +54,7 @@ void ProjectOverviewPoster::refresh() {
   const AsyncValue<ProjectOverviewData> data = m_watcher->watch(projectOverviewDataProvider(shown.projectId));
   if (const ProjectOverviewData* value = data.valueOrNull()) shown.data = *value;
   const AsyncValue<PosterDocument> document = m_watcher->watch(posterDocumentProvider(shown.projectId));
-  const PosterDocument current = document.valueOrNull() != nullptr ? *document.valueOrNull() : PosterDocument{};
+  const PosterDocument current = document.valueOrNull() != nullptr ? *document.valueOrNull() : PosterDocument::empty();
   if (m_shown == shown && m_poster != nullptr) {
     m_poster->setDocument(current);
     return;
@@ -87,9 +89,10 @@ void ProjectOverviewPoster::build(const Shown& shown, const PosterDocument& docu
   // Shared with the handlers: a replaced poster may still report an edit.
   const std::shared_ptr<PosterActions> actions = m_actions;
   BlueprintPoster::Handlers handlers{
-      .fieldChanged = [actions](const QString& key, const QString& text) { actions->setField(key, text); },
-      .pickImage = [actions](const QString& slot) { actions->pickImage(slot); },
-      .clearImage = [actions](const QString& slot) { actions->clearImage(slot); },
+      .fieldChanged = [actions](const QString& key,
+                                const QString& text) { async::launch(actions->setField(key, text)); },
+      .pickImage = [actions](const QString& slot) { async::launch(actions->pickImage(slot)); },
+      .clearImage = [actions](const QString& slot) { async::launch(actions->clearImage(slot)); },
   };
   auto* poster = new BlueprintPoster(projectOverviewBlueprint(parts), shown.name, document, handlers);
   if (m_poster != nullptr) {

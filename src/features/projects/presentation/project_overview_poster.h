@@ -3,7 +3,7 @@
 // cast, factions, eras, progress counters and notes on one page. Empty
 // without an open project.
 #include "features/projects/domain/project_overview_data.h"
-#include "features/projects/presentation/poster/poster_document.h"
+#include "features/poster/domain/poster_document.h"
 
 #include <QWidget>
 

@@ -126,7 +126,7 @@ QWidget* BlueprintPoster::buildIdentity(const PosterIdentityBlock& block) {
   title->setObjectName(QStringLiteral("poster-title"));
   title->setElided(block.titleLines <= 1);
   names->addWidget(title);
-  auto* subtitle = new QLineEdit(m_document.field(block.subtitleFieldKey));
+  auto* subtitle = new QLineEdit(m_document.field(block.subtitleFieldKey).value_or(QString()));
   subtitle->setObjectName(QStringLiteral("poster-field-") + block.subtitleFieldKey);
   subtitle->setPlaceholderText(block.subtitlePlaceholder);
   subtitle->setProperty("posterField", true);
@@ -145,7 +145,7 @@ QWidget* BlueprintPoster::buildIdentity(const PosterIdentityBlock& block) {
     const PosterFact& fact = block.facts[index];
     auto* label = new ThemedLabel(fact.label, 11, 700, mutedText);
     label->setMinimumWidth(block.wideFactLabels ? 72 : 48);
-    auto* value = new QLineEdit(m_document.field(fact.fieldKey));
+    auto* value = new QLineEdit(m_document.field(fact.fieldKey).value_or(QString()));
     value->setObjectName(QStringLiteral("poster-field-") + fact.fieldKey);
     value->setProperty("posterField", true);
     value->setPlaceholderText(QStringLiteral("—"));
@@ -165,7 +165,7 @@ QWidget* BlueprintPoster::buildIdentity(const PosterIdentityBlock& block) {
 QWidget* BlueprintPoster::buildNotes(const PosterNotesBlock& block) {
   const QString key = block.fieldKey;
   if (block.maxLines <= 1) {
-    auto* line = new QLineEdit(m_document.field(key));
+    auto* line = new QLineEdit(m_document.field(key).value_or(QString()));
     line->setObjectName(QStringLiteral("poster-field-") + key);
     line->setPlaceholderText(block.hint);
     line->setProperty("posterField", true);
@@ -180,7 +180,7 @@ QWidget* BlueprintPoster::buildNotes(const PosterNotesBlock& block) {
   });
   notes->setObjectName(QStringLiteral("poster-field-") + key);
   notes->setPlaceholderText(block.hint);
-  notes->setPlainText(m_document.field(key));
+  notes->setPlainText(m_document.field(key).value_or(QString()));
   notes->setProperty("posterField", true);
   notes->setMaximumHeight(notes->fontMetrics().lineSpacing() * block.maxLines + 16);
   m_editors.insert(key, notes);
@@ -196,7 +196,7 @@ QWidget* BlueprintPoster::buildSlots(const PosterSlotsBlock& block) {
   const int columns = std::max(1, block.columns.value_or(count));
   for (int index = 0; index < count; ++index) {
     const QString key = slotKey(block, index);
-    const QString image = m_document.images.value(key);
+    const QString image = m_document.images.value(key).value_or(QString());
     auto* slot = new PosterImageSlot(
         QStringLiteral("poster-slot-") + key, block.slotLabels[index],
         image.isEmpty() ? std::nullopt : std::optional(image),
@@ -218,7 +218,7 @@ void BlueprintPoster::setDocument(const PosterDocument& document) {
   m_document = document;
   for (auto it = m_editors.cbegin(); it != m_editors.cend(); ++it) {
     if (it.value()->hasFocus()) continue;
-    const QString text = document.field(it.key());
+    const QString text = document.field(it.key()).value_or(QString());
     if (auto* line = qobject_cast<QLineEdit*>(it.value())) {
       if (line->text() != text) line->setText(text);
     } else if (auto* notes = qobject_cast<QPlainTextEdit*>(it.value())) {
@@ -227,7 +227,7 @@ void BlueprintPoster::setDocument(const PosterDocument& document) {
   }
   for (auto it = m_slotHolders.begin(); it != m_slotHolders.end(); ++it) {
     auto* old = static_cast<PosterImageSlot*>(it.value());
-    const QString image = document.images.value(it.key());
+    const QString image = document.images.value(it.key()).value_or(QString());
     if (old->imagePath().value_or(QString()) == image) continue;
     const QString key = it.key();
     auto* slot = new PosterImageSlot(

@@ -3,7 +3,7 @@
 // design canvas with its title and block, the whole page scaled to fit the
 // view and centred. Text fields report their text when editing ends.
 #include "features/projects/presentation/poster/poster_blueprint.h"
-#include "features/projects/presentation/poster/poster_document.h"
+#include "features/poster/domain/poster_document.h"
 
 #include <QMap>
 #include <QWidget>

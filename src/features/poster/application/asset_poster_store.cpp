@@ -1,0 +1,255 @@
+#include "features/poster/application/asset_poster_store.h"
+
+#include "core/async/async_mutex.h"
+#include "core/async/worker.h"
+#include "core/errors.h"
+#include "core/json/json.h"
+#include "core/platform/file_system.h"
+#include "core/platform/paths.h"
+
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <nlohmann/json.hpp>
+
+namespace zelk {
+
+struct AssetPosterStore::Maps {
+  OrderedTextMap fields;
+  OrderedTextMap images;  // slot id -> file name inside the poster folder
+};
+
+namespace {
+
+const QString kFolder = QStringLiteral("asset_posters");
+const QString kDocument = QStringLiteral("poster.json");
+
+// A name that can only mean a file directly inside the poster folder.
+bool isPlainFileName(const QString& name) {
+  if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) return false;
+  if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) return false;
+  return !QFileInfo(name).isAbsolute();
+}
+
+OrderedTextMap stringsOf(const Json& document, const char* member) {
+  OrderedTextMap map;
+  const auto found = document.find(member);
+  if (found == document.end() || !found->is_object()) return map;
+  for (const auto& [key, value] : found->items()) {
+    if (value.is_string()) map.set(toQString(key), toQString(value.get<std::string>()));
+  }
+  return map;
+}
+
+// None when the file is not a JSON object; throws when it cannot be read or
+// is not UTF-8.
+std::optional<Json> readDocument(const QString& file) {
+  const QByteArray bytes = fs::readFile(file, fs::kStateFileMaxBytes);
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = decoder(bytes);
+  if (decoder.hasError()) {
+    throw FileSystemException(FileSystemErrorKind::Other, QStringLiteral("read"), file,
+                              QStringLiteral("The file is not valid UTF-8."));
+  }
+  try {
+    Json document = parseJson(bytes);
+    if (!document.is_object()) return std::nullopt;
+    return document;
+  } catch (const FormatException&) {
+    return std::nullopt;
+  }
+}
+
+QCoro::Task<std::optional<QString>> done(std::optional<QString> obsolete) { co_return obsolete; }
+
+}  // namespace
+
+AssetPosterStore::AssetPosterStore(QString assetsDirectory, Micros now)
+    : m_assetsDirectory(std::move(assetsDirectory)), m_now(std::move(now)) {}
+
+QString AssetPosterStore::safeName(const QString& text) {
+  QString safe = text;
+  for (QChar& c : safe) {
+    const char16_t u = c.unicode();
+    const bool kept = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '.' ||
+                      u == '_' || u == '-';
+    if (!kept) c = QLatin1Char('_');
+  }
+  return safe;
+}
+
+QString AssetPosterStore::posterDirectory(const QString& assetId) const {
+  if (assetId.isEmpty()) throw ArgumentError(QStringLiteral("Invalid argument (assetId): must not be empty"));
+  QString safe = safeName(assetId);
+  if (safe.count(QLatin1Char('.')) == safe.size()) safe.fill(QLatin1Char('_'));
+  return m_assetsDirectory + QLatin1Char('/') + kFolder + QLatin1Char('/') + safe;
+}
+
+QString AssetPosterStore::documentFile(const QString& assetId) const {
+  return posterDirectory(assetId) + QLatin1Char('/') + kDocument;
+}
+
+bool AssetPosterStore::isSupportedImageExtension(const QString& extension) {
+  static const QStringList kSupported{QStringLiteral(".png"), QStringLiteral(".jpg"), QStringLiteral(".jpeg"),
+                                      QStringLiteral(".webp"), QStringLiteral(".gif")};
+  return kSupported.contains(extension);
+}
+
+QCoro::Task<PosterDocument> AssetPosterStore::read(QString assetId) const {
+  const QString directory = posterDirectory(assetId);
+  const QString file = directory + QLatin1Char('/') + kDocument;
+  if (!fs::exists(file)) co_return PosterDocument::empty();
+  const std::optional<Json> document = readDocument(file);
+  if (!document) co_return PosterDocument::empty();
+  PosterDocument result;
+  result.fields = stringsOf(*document, "fields");
+  const OrderedTextMap names = stringsOf(*document, "images");
+  for (const auto& [slot, name] : names.entries()) {
+    if (isPlainFileName(name)) result.images.set(slot, directory + QLatin1Char('/') + name);
+  }
+  co_return result;
+}
+
+std::shared_ptr<AsyncMutex> AssetPosterStore::chainOf(const QString& directory) {
+  QString key = paths::normalize(QFileInfo(directory).absoluteFilePath());
+#ifdef Q_OS_WIN
+  key = key.toLower();
+#endif
+  std::shared_ptr<AsyncMutex>& chain = m_chains[key];
+  if (!chain) chain = std::make_shared<AsyncMutex>();
+  return chain;
+}
+
+QCoro::Task<void> AssetPosterStore::update(QString assetId, Mutation mutation) {
+  const QString directory = posterDirectory(assetId);
+  const QString file = directory + QLatin1Char('/') + kDocument;
+  // The turn is taken at the call, so updates keep call order; the mutex
+  // lets the next turn run whether this one fails or not.
+  return chainOf(directory)->run([directory, file, mutation = std::move(mutation)] {
+    return runUpdate(directory, file, mutation);
+  });
+}
+
+QCoro::Task<void> AssetPosterStore::runUpdate(QString directory, QString file, Mutation mutation) {
+  Maps maps;
+  bool damaged = false;
+  if (fs::exists(file)) {
+    const std::optional<Json> document = readDocument(file);
+    if (document) {
+      maps.fields = stringsOf(*document, "fields");
+      const OrderedTextMap names = stringsOf(*document, "images");
+      for (const auto& [slot, name] : names.entries()) {
+        if (isPlainFileName(name)) maps.images.set(slot, name);
+      }
+    } else {
+      damaged = true;
+    }
+  }
+  const std::optional<QString> obsolete = co_await mutation(maps);
+
+  fs::createDirectories(directory);
+  // Kept for the user rather than overwritten.
+  if (damaged) fs::setAside(file);
+  Json document = Json::object();
+  document["version"] = 1;
+  Json fields = Json::object();
+  for (const auto& [key, text] : maps.fields.entries()) fields[toStd(key)] = toStd(text);
+  Json images = Json::object();
+  for (const auto& [slot, name] : maps.images.entries()) images[toStd(slot)] = toStd(name);
+  document["fields"] = std::move(fields);
+  document["images"] = std::move(images);
+  const QString temporary = file + QStringLiteral(".tmp");
+  fs::writeFileSynced(temporary, QByteArray::fromStdString(toPrettyJson(document)));
+  fs::renamePath(temporary, file);
+  fs::syncDirectory(directory);
+
+  if (!obsolete || !isPlainFileName(*obsolete)) co_return;
+  for (const auto& entry : maps.images.entries()) {
+    if (entry.second == *obsolete) co_return;
+  }
+  const QString stale = directory + QLatin1Char('/') + *obsolete;
+  if (fs::exists(stale)) fs::removeFile(stale);
+}
+
+QCoro::Task<void> AssetPosterStore::setField(QString assetId, QString key, QString text) {
+  return update(std::move(assetId), [key, text](Maps& maps) {
+    if (text.trimmed().isEmpty()) {
+      maps.fields.remove(key);
+    } else {
+      maps.fields.set(key, text);
+    }
+    return done(std::nullopt);
+  });
+}
+
+namespace {
+
+// One import's inputs, shared rather than passed as separate coroutine
+// parameters.
+struct ImportJob {
+  QString directory;
+  QString slotId;
+  QString source;
+  QString extension;
+  std::int64_t micros = 0;
+  QString copied;
+};
+
+QCoro::Task<std::optional<QString>> copyImage(OrderedTextMap& images, std::shared_ptr<ImportJob> job) {
+  if (!fs::exists(job->source)) throw StateError(QStringLiteral("Source image does not exist: ") + job->source);
+  fs::createDirectories(job->directory);
+  // Two imports within one microsecond must not share a file.
+  QString name;
+  do {
+    name = AssetPosterStore::safeName(job->slotId) + QLatin1Char('_') + QString::number(job->micros++) +
+           job->extension;
+  } while (fs::exists(job->directory + QLatin1Char('/') + name));
+  const QString target = job->directory + QLatin1Char('/') + name;
+  const QString source = job->source;
+  // Named, not a temporary inside the co_await: the compiler destroys such a
+  // closure twice.
+  auto copy = [source, target] { fs::copyFileSynced(source, target); };
+  co_await async::runOnWorker(std::move(copy));
+  job->copied = target;
+  std::optional<QString> previous = images.value(job->slotId);
+  images.set(job->slotId, name);
+  co_return previous;
+}
+
+QCoro::Task<QString> awaitCopy(QCoro::Task<void> update, std::shared_ptr<ImportJob> job) {
+  co_await std::move(update);
+  co_return job->copied;
+}
+
+QCoro::Task<QString> failed(std::exception_ptr error) {
+  std::rethrow_exception(error);
+  co_return QString();
+}
+
+}  // namespace
+
+QCoro::Task<QString> AssetPosterStore::importImage(QString assetId, QString slotId, QString sourcePath) {
+  const QString suffix = QFileInfo(sourcePath).suffix();
+  const QString extension = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix.toLower();
+  if (!isSupportedImageExtension(extension)) {
+    return failed(std::make_exception_ptr(
+        ArgumentError(QStringLiteral("Unsupported image extension: ") + extension)));
+  }
+  auto job = std::make_shared<ImportJob>();
+  job->directory = posterDirectory(assetId);
+  job->slotId = std::move(slotId);
+  job->source = std::move(sourcePath);
+  job->extension = extension;
+  Micros now = m_now;
+  QCoro::Task<void> queued = update(std::move(assetId), [job, now](Maps& maps) {
+    job->micros = now();
+    return copyImage(maps.images, job);
+  });
+  return awaitCopy(std::move(queued), std::move(job));
+}
+
+QCoro::Task<void> AssetPosterStore::clearImage(QString assetId, QString slotId) {
+  return update(std::move(assetId), [slotId](Maps& maps) { return done(maps.images.remove(slotId)); });
+}
+
+}  // namespace zelk

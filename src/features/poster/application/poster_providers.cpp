@@ -1,0 +1,37 @@
+#include "features/poster/application/poster_providers.h"
+
+#include "core/persistence/project_session.h"
+#include "core/persistence/project_session_controller.h"
+#include "core/platform/file_dialogs.h"
+#include "core/time/clock.h"
+#include "features/projects/application/project_providers.h"
+
+namespace zelk {
+
+std::shared_ptr<AssetPosterStore> buildAssetPosterStore(Ref ref) {
+  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = ref.watch(projectSessionProvider);
+  const std::shared_ptr<ProjectSession>* session = sessions.valueOrNull();
+  if (session == nullptr || !*session) return nullptr;
+  const Clock* clock = ref.read(projectClockProvider);
+  return std::make_shared<AssetPosterStore>((*session)->package().assetsDirectory(),
+                                            [clock] { return clock->nowUtc().microsecondsSinceEpoch(); });
+}
+
+QCoro::Task<PosterDocument> loadPosterDocument(Ref ref, QString assetId) {
+  const std::shared_ptr<AssetPosterStore> store = ref.watch(assetPosterStoreProvider);
+  if (!store) co_return PosterDocument::empty();
+  co_return co_await store->read(assetId);
+}
+
+PosterImagePicker buildPosterImagePicker(Ref ref) {
+  const std::shared_ptr<FileDialogs> dialogs = ref.read(fileDialogsProvider);
+  return [dialogs]() -> QCoro::Task<std::optional<QString>> {
+    std::vector<FileTypeGroup> images;
+    images.push_back(FileTypeGroup{QStringLiteral("Images"),
+                                   QStringList{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                               QStringLiteral("webp"), QStringLiteral("gif")}});
+    return dialogs->pickFile(nullptr, std::move(images));
+  };
+}
+
+}  // namespace zelk

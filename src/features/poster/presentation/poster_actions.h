@@ -1,0 +1,38 @@
+#pragma once
+// The three edits of one poster. Each reports a failure as a notice and
+// re-reads the document, whether it worked or not. A throw-away value:
+// poster views make one per build and capture it in their callbacks.
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+namespace zelk {
+
+class ProviderContainer;
+
+class PosterActions {
+ public:
+  // `noticeAnchor` is the poster's view outside any graphics proxy (or the
+  // notice host itself), where the notice host can be found.
+  PosterActions(ProviderContainer& providers, QWidget* noticeAnchor, QString assetId)
+      : m_providers(&providers), m_anchor(noticeAnchor), m_assetId(std::move(assetId)) {}
+
+  // True when the poster was saved.
+  QCoro::Task<bool> setField(QString key, QString text) const;
+  // The picker runs first, so with no project open the user still sees it.
+  QCoro::Task<bool> pickImage(QString slotId) const;
+  QCoro::Task<bool> clearImage(QString slotId) const;
+
+ private:
+  template <typename Action>
+  QCoro::Task<bool> run(Action action) const;
+  void say(const QString& text) const;
+
+  ProviderContainer* m_providers;
+  QPointer<QWidget> m_anchor;
+  QString m_assetId;
+};
+
+}  // namespace zelk

@@ -1,0 +1,243 @@
+// Poster documents on disk: the exact file text, tolerant reads, the update
+// rules, safe names and failed writes.
+#include "features/poster/application/asset_poster_store.h"
+#include "core/errors.h"
+#include "core/platform/file_system.h"
+#include "support/async/blocking_wait.h"
+#include "support/temp_folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zelk {
+namespace {
+
+using testing::blockingWait;
+using testing::readTextFile;
+using testing::writeTextFile;
+
+class AssetPosterStoreTest : public ::testing::Test {
+ protected:
+  QString assets() const { return m_root.path() + QStringLiteral("/pkg/assets"); }
+  QString folder(const QString& safe) const { return assets() + QStringLiteral("/asset_posters/") + safe; }
+  AssetPosterStore& store() { return m_store; }
+  QString source(const QString& name) {
+    const QString path = m_root.path() + QLatin1Char('/') + name;
+    writeTextFile(path, "image");
+    return path;
+  }
+  QStringList filesIn(const QString& safe) const { return QDir(folder(safe)).entryList(QDir::Files, QDir::Name); }
+
+  QTemporaryDir m_root;
+  std::int64_t m_micros = 1700000000000000;
+  AssetPosterStore m_store{assets(), [this] { return m_micros; }};
+};
+
+TEST_F(AssetPosterStoreTest, WritesTheDocumentLayoutInInsertionOrder) {
+  blockingWait(store().setField(QStringLiteral("a1"), QStringLiteral("subtitle"), QStringLiteral("Moon")));
+  blockingWait(store().setField(QStringLiteral("a1"), QStringLiteral("fact.type"), QStringLiteral("Ship")));
+  const QString copy = blockingWait(store().importImage(QStringLiteral("a1"), QStringLiteral("front"), source("f.png")));
+  EXPECT_EQ(readTextFile(folder("a1") + "/poster.json"),
+            QByteArray("{\n  \"version\": 1,\n  \"fields\": {\n    \"subtitle\": \"Moon\",\n    \"fact.type\": \"Ship\"\n"
+                       "  },\n  \"images\": {\n    \"front\": \"front_1700000000000000.png\"\n  }\n}"));
+  EXPECT_EQ(copy, folder("a1") + "/front_1700000000000000.png");
+
+  // Removed and set again, a key goes last; an empty object is "{}".
+  blockingWait(store().setField(QStringLiteral("a1"), QStringLiteral("subtitle"), QStringLiteral(" ")));
+  blockingWait(store().setField(QStringLiteral("a1"), QStringLiteral("subtitle"), QStringLiteral("Sun")));
+  blockingWait(store().clearImage(QStringLiteral("a1"), QStringLiteral("front")));
+  EXPECT_EQ(readTextFile(folder("a1") + "/poster.json"),
+            QByteArray("{\n  \"version\": 1,\n  \"fields\": {\n    \"fact.type\": \"Ship\",\n    \"subtitle\": \"Sun\"\n"
+                       "  },\n  \"images\": {}\n}"));
+  EXPECT_EQ(filesIn("a1"), QStringList{QStringLiteral("poster.json")});
+  const PosterDocument read = blockingWait(store().read(QStringLiteral("a1")));
+  ASSERT_EQ(read.fields.entries().size(), 2U);
+  EXPECT_EQ(read.fields.entries()[0].first, QStringLiteral("fact.type"));
+  EXPECT_EQ(read.field(QStringLiteral("subtitle")), QStringLiteral("Sun"));
+}
+
+TEST_F(AssetPosterStoreTest, EscapesFieldTextsExactly) {
+  const struct {
+    QString text;
+    QByteArray json;
+  } rows[] = {
+      {QStringLiteral("say \"hi\""), R"("say \"hi\"")"},
+      {QStringLiteral("a\\b"), R"("a\\b")"},
+      {QStringLiteral("\b\t\n\f\r."), R"("\b\t\n\f\r.")"},
+      {QString(QChar(0x0001)) + QStringLiteral("x"), R"("\u0001x")"},
+      {QStringLiteral("caf\u00e9"), QByteArray("\"caf\xC3\xA9\"")},
+      {QString::fromUcs4(U"\U0001F600"), QByteArray("\"\xF0\x9F\x98\x80\"")},
+      {QStringLiteral("  kept  "), R"("  kept  ")"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.json.toStdString());
+    blockingWait(store().setField(QStringLiteral("e"), QStringLiteral("k"), row.text));
+    EXPECT_EQ(readTextFile(folder("e") + "/poster.json"),
+              "{\n  \"version\": 1,\n  \"fields\": {\n    \"k\": " + row.json + "\n  },\n  \"images\": {}\n}");
+    EXPECT_EQ(blockingWait(store().read(QStringLiteral("e"))).field(QStringLiteral("k")), row.text);
+  }
+}
+
+TEST_F(AssetPosterStoreTest, ReadsWhatItCanAndSetsDamagedFilesAside) {
+  const struct {
+    const char* name;
+    std::optional<QByteArray> content;
+    int fields;
+    QByteArray afterWrite;  // "" when the damaged file need not be set aside
+    bool setAside;
+  } rows[] = {
+      {"missing", std::nullopt, 0, {}, false},
+      {"array", QByteArray("[1,2]"), 0, {}, true},
+      {"not json", QByteArray("{oops"), 0, {}, true},
+      {"number entry", QByteArray(R"({"fields":{"n":3,"t":"x"}})"), 1,
+       QByteArray("{\n  \"version\": 1,\n  \"fields\": {\n    \"t\": \"x\",\n    \"z\": \"1\"\n  },\n  \"images\": {}\n}"),
+       false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString id = QString::fromLatin1(row.name);
+    const QString dir = folder(AssetPosterStore::safeName(id));
+    if (row.content) writeTextFile(dir + "/poster.json", *row.content);
+    const PosterDocument read = blockingWait(store().read(id));
+    EXPECT_EQ(int(read.fields.entries().size()), row.fields);
+    EXPECT_TRUE(read.images.isEmpty());
+    blockingWait(store().setField(id, QStringLiteral("z"), QStringLiteral("1")));
+    if (!row.afterWrite.isEmpty()) {
+      EXPECT_EQ(readTextFile(dir + "/poster.json"), row.afterWrite);
+    }
+    const QStringList aside = QDir(dir).entryList({QStringLiteral("poster.json.unreadable-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), row.setAside ? 1 : 0);
+    if (row.setAside) {
+      EXPECT_EQ(readTextFile(dir + '/' + aside.first()), *row.content);
+    }
+    EXPECT_EQ(blockingWait(store().read(id)).fields.entries().back().second, QStringLiteral("1"));
+  }
+}
+
+TEST_F(AssetPosterStoreTest, InvalidUtf8FailsAndLeavesTheFile) {
+  const QByteArray bad("{\"fields\":{\"a\":\"\xC3\x28\"}}");
+  writeTextFile(folder("u") + "/poster.json", bad);
+  EXPECT_THROW(blockingWait(store().read(QStringLiteral("u"))), FileSystemException);
+  EXPECT_THROW(blockingWait(store().setField(QStringLiteral("u"), QStringLiteral("k"), QStringLiteral("v"))),
+               FileSystemException);
+  EXPECT_EQ(readTextFile(folder("u") + "/poster.json"), bad);
+}
+
+TEST_F(AssetPosterStoreTest, ImageNamesThatAreNotPlainAreAbsentAndNeverDeleted) {
+  const QString outside = source("outside.png");
+  const QString inside = folder("p") + "/x";
+  writeTextFile(inside + "/keep.png", "k");
+  const QByteArray names[] = {outside.toUtf8(), "x/keep.png", "x\\\\keep.png", ".", ".."};
+  for (const QByteArray& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    writeTextFile(folder("p") + "/poster.json", "{\"images\":{\"s\":\"" + name + "\"}}");
+    EXPECT_FALSE(blockingWait(store().read(QStringLiteral("p"))).image(QStringLiteral("s")));
+    blockingWait(store().clearImage(QStringLiteral("p"), QStringLiteral("s")));
+    EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_TRUE(QFile::exists(inside + "/keep.png"));
+  }
+}
+
+TEST_F(AssetPosterStoreTest, UpdateRules) {
+  // Blank text on a poster without that field rewrites the same content.
+  blockingWait(store().setField(QStringLiteral("r"), QStringLiteral("title"), QStringLiteral("T")));
+  const QByteArray before = readTextFile(folder("r") + "/poster.json");
+  blockingWait(store().setField(QStringLiteral("r"), QStringLiteral("subtitle"), QStringLiteral("   ")));
+  EXPECT_EQ(readTextFile(folder("r") + "/poster.json"), before);
+
+  // Two imports back to back: only the second copy stays.
+  QCoro::Task<QString> first = store().importImage(QStringLiteral("r"), QStringLiteral("s"), source("1.png"));
+  m_micros += 5;
+  QCoro::Task<QString> second = store().importImage(QStringLiteral("r"), QStringLiteral("s"), source("2.png"));
+  const QString secondPath = blockingWait(std::move(second));
+  blockingWait(std::move(first));
+  EXPECT_EQ(filesIn("r"), (QStringList{QStringLiteral("poster.json"), QStringLiteral("s_1700000000000005.png")}));
+  EXPECT_EQ(blockingWait(store().read(QStringLiteral("r"))).image(QStringLiteral("s")), secondPath);
+
+  // Two slots naming one file: clearing one keeps it.
+  writeTextFile(folder("r") + "/poster.json",
+                R"({"images":{"a":"s_1700000000000005.png","b":"s_1700000000000005.png"}})");
+  blockingWait(store().clearImage(QStringLiteral("r"), QStringLiteral("a")));
+  EXPECT_TRUE(QFile::exists(secondPath));
+
+  // Clearing an unset slot still writes the file.
+  blockingWait(store().clearImage(QStringLiteral("fresh"), QStringLiteral("none")));
+  EXPECT_EQ(readTextFile(folder("fresh") + "/poster.json"),
+            QByteArray("{\n  \"version\": 1,\n  \"fields\": {},\n  \"images\": {}\n}"));
+}
+
+TEST_F(AssetPosterStoreTest, ImportsInOneMicrosecondNameDistinctFiles) {
+  const QString a = blockingWait(store().importImage(QStringLiteral("m"), QStringLiteral("x"), source("a.png")));
+  const QString b = blockingWait(store().importImage(QStringLiteral("m"), QStringLiteral("y"), source("b.png")));
+  const QString c = blockingWait(store().importImage(QStringLiteral("m"), QStringLiteral("x"), source("c.png")));
+  EXPECT_NE(a, c);
+  EXPECT_FALSE(QFile::exists(a));
+  EXPECT_TRUE(QFile::exists(b));
+  EXPECT_TRUE(QFile::exists(c));
+}
+
+TEST_F(AssetPosterStoreTest, SafeNames) {
+  const QString copy =
+      blockingWait(store().importImage(QStringLiteral("o"), QStringLiteral("ortho.1"), source("Shot.PNG")));
+  EXPECT_EQ(copy, folder("o") + "/ortho.1_1700000000000000.png");
+
+  const struct {
+    QString id;
+    QString folder;
+  } rows[] = {{QStringLiteral("a/b c"), QStringLiteral("a_b_c")},
+              {QStringLiteral("."), QStringLiteral("_")},
+              {QStringLiteral(".."), QStringLiteral("__")},
+              {QStringLiteral("caf\u00e9:1"), QStringLiteral("caf__1")}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.id.toStdString());
+    EXPECT_EQ(store().posterDirectory(row.id), folder(row.folder));
+    blockingWait(store().setField(row.id, QStringLiteral("k"), QStringLiteral("v")));
+    EXPECT_TRUE(QFile::exists(folder(row.folder) + "/poster.json"));
+  }
+  EXPECT_FALSE(QFile::exists(assets() + "/asset_posters/poster.json"));
+  EXPECT_FALSE(QFile::exists(assets() + "/poster.json"));
+  EXPECT_THROW(store().posterDirectory(QString()), ArgumentError);
+
+  // Two ids sharing a folder, updated at once, keep both changes: the
+  // import waits for its copy between reading and writing the document.
+  QCoro::Task<QString> one = store().importImage(QStringLiteral("s b"), QStringLiteral("pic"), source("s.png"));
+  QCoro::Task<void> two = store().setField(QStringLiteral("s_b"), QStringLiteral("two"), QStringLiteral("2"));
+  blockingWait(std::move(two));
+  blockingWait(std::move(one));
+  const PosterDocument shared = blockingWait(store().read(QStringLiteral("s_b")));
+  EXPECT_TRUE(shared.image(QStringLiteral("pic")));
+  EXPECT_EQ(shared.field(QStringLiteral("two")), QStringLiteral("2"));
+}
+
+TEST_F(AssetPosterStoreTest, ImportFailuresAndAFailedWrite) {
+  try {
+    blockingWait(store().importImage(QStringLiteral("f"), QStringLiteral("s"), source("scan.bmp")));
+    FAIL();
+  } catch (const ArgumentError& error) {
+    EXPECT_EQ(error.message(), QStringLiteral("Unsupported image extension: .bmp"));
+  }
+  const QString missing = m_root.path() + "/gone.png";
+  try {
+    blockingWait(store().importImage(QStringLiteral("f"), QStringLiteral("s"), missing));
+    FAIL();
+  } catch (const StateError& error) {
+    EXPECT_EQ(error.message(), QStringLiteral("Source image does not exist: ") + missing);
+  }
+  EXPECT_FALSE(QFile::exists(folder("f")));
+
+  blockingWait(store().setField(QStringLiteral("f"), QStringLiteral("k"), QStringLiteral("old")));
+  const QByteArray before = readTextFile(folder("f") + "/poster.json");
+  ASSERT_TRUE(QDir().mkpath(folder("f") + "/poster.json.tmp"));
+  EXPECT_THROW(blockingWait(store().setField(QStringLiteral("f"), QStringLiteral("k"), QStringLiteral("new"))),
+               FileSystemException);
+  EXPECT_EQ(readTextFile(folder("f") + "/poster.json"), before);
+  ASSERT_TRUE(QDir(folder("f") + "/poster.json.tmp").removeRecursively());
+  blockingWait(store().setField(QStringLiteral("f"), QStringLiteral("k"), QStringLiteral("new")));
+  EXPECT_EQ(blockingWait(store().read(QStringLiteral("f"))).field(QStringLiteral("k")), QStringLiteral("new"));
+}
+
+}  // namespace
+}  // namespace zelk
