@@ -166,10 +166,10 @@ TEST(WebAccountSignIn, ASlowOrUnreachableServiceEndsTheFlowAsTimeoutOrNetworkErr
 
 TEST(WebAccountSignIn, TheBaseAddressMustBeHttpsOrLoopback) {
   for (const char* accepted : {"https://accounts.example.com", "https://accounts.example.com/base",
-                               "http://127.0.0.1:8080", "http://[::1]:9", "http://localhost:3000"}) {
+                               "http://127.0.0.1:8080", "http://127.0.0.2", "http://[::1]:9", "http://localhost:3000"}) {
     EXPECT_TRUE(WebAccountAuthIdentityProvider::isAcceptableBaseUri(QUrl(accepted))) << accepted;
   }
-  for (const char* refused : {"http://accounts.example.com", "ftp://127.0.0.1", "https://user:pw@example.com",
+  for (const char* refused : {"http://accounts.example.com", "http://10.1.2.3", "ftp://127.0.0.1", "https://user:pw@example.com",
                               "accounts.example.com", "http://127.0.0.1.example.com"}) {
     EXPECT_FALSE(WebAccountAuthIdentityProvider::isAcceptableBaseUri(QUrl(refused))) << refused;
   }

@@ -9,8 +9,8 @@
 #include "core/platform/browser_launcher.h"
 #include "core/platform/timer_source.h"
 #include "core/security/credential_store.h"
+#include "core/security/credential_transport.h"
 
-#include <QHostAddress>
 #include <nlohmann/json.hpp>
 
 namespace zelk {
@@ -154,14 +154,7 @@ WebAccountAuthIdentityProvider::~WebAccountAuthIdentityProvider() {
   if (m_state->pending) m_state->fail(m_state->pending, std::make_exception_ptr(AuthFlowExpired()));
 }
 
-bool WebAccountAuthIdentityProvider::isAcceptableBaseUri(const QUrl& uri) {
-  if (!uri.isValid() || uri.isRelative() || uri.host().isEmpty() || !uri.userInfo().isEmpty()) return false;
-  if (uri.scheme() == QLatin1String("https")) return true;
-  if (uri.scheme() != QLatin1String("http")) return false;
-  if (uri.host() == QLatin1String("localhost")) return true;
-  const QHostAddress address(uri.host());
-  return !address.isNull() && address.isLoopback();
-}
+bool WebAccountAuthIdentityProvider::isAcceptableBaseUri(const QUrl& uri) { return mayCarryCredentials(uri); }
 
 bool WebAccountAuthIdentityProvider::hasPendingFlow() const { return m_state->pending != nullptr; }
 
