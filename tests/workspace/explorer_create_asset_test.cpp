@@ -134,6 +134,9 @@ TEST_F(ExplorerCreateTest, ANovelGetsItsFirstChapterAndSceneAndTakesTheExplorers
                                           "ON s.chapter_id = c.id WHERE c.story_id = '%1';")
                                .arg(id)),
             QStringLiteral("Chapter 1/Scene 1"));
+  const QDir folder(package.root() + QStringLiteral("/assets/stories/") + id);
+  EXPECT_EQ(folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+            (QStringList{"attachments", "exports", "references", "scene_art", "storyboards"}));
   EXPECT_TRUE(container->read(layoutProvider).leftCollapsed);
 }
 

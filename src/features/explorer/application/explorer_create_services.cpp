@@ -52,13 +52,18 @@ void insertAssetRow(ProjectDatabase& database, const QString& id, const QString&
   database.insert(db::AssetsCompanion::insert(id, projectId, name, assetTypeName(type), now, now));
 }
 
+// Made in this order, under the open package's own root.
+const QStringList kStoryFolders{QStringLiteral("references"), QStringLiteral("scene_art"),
+                                QStringLiteral("storyboards"), QStringLiteral("exports"),
+                                QStringLiteral("attachments")};
+
 class DatabaseStoryCreateService final : public StoryCreateService {
  public:
   explicit DatabaseStoryCreateService(const Clock& clock) : m_clock(clock) {}
   QString createNovelWithFirstChapter(ProjectDatabase& database, const ProjectPackage& package,
                                       const QString& projectId, const QString& title) override {
     return createAsset(
-        database, package, m_clock, QStringLiteral("stories"), {QStringLiteral("exports")},
+        database, package, m_clock, QStringLiteral("stories"), kStoryFolders,
         [&](const QString& id, const DateTime& now) {
           insertAssetRow(database, id, projectId, title, AssetType::story, now);
           database.insert(db::StoriesCompanion::insert(id, projectId, title));
