@@ -6,10 +6,8 @@
 #include "bench_support.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
-#include "database/project/project_database_service.h"
 
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -38,23 +36,10 @@ const char* const kColumns =
     "\"id\", \"project_id\", \"name\", \"description\", \"type\", \"version\", \"thumbnail_path\", \"favorite\", "
     "\"created_at\", \"updated_at\", \"last_opened_at\"";
 
-struct Fixture {
-  QTemporaryDir folder;
-  QString path = folder.filePath(QStringLiteral("project.db"));
-  std::unique_ptr<zelk::ProjectDatabase> database;
-
-  bool make() {
-    zelk::createProjectDatabase(path);
-    if (!runSqliteShell(path, kFill)) return false;
-    database = zelk::ProjectDatabaseService().open(path);
-    return true;
-  }
-};
-
 void runListing(benchmark::State& state, const QByteArray& shellSql,
                 const std::function<std::size_t(zelk::AssetDao&)>& list) {
-  Fixture fixture;
-  if (!fixture.make()) {
+  zelk::bench::FilledProjectDatabase fixture;
+  if (!fixture.make(kFill)) {
     state.SkipWithError("the assets were not made");
     return;
   }

@@ -1,5 +1,7 @@
 #include "bench_support.h"
 
+#include "database/project/project_database_service.h"
+
 #include <QApplication>
 #include <QProcess>
 
@@ -31,6 +33,13 @@ QApplication& application() {
     return new QApplication(argc, argv);
   }();
   return *app;
+}
+
+bool FilledProjectDatabase::make(const QByteArray& fill) {
+  createProjectDatabase(path);
+  if (!runSqliteShell(path, fill)) return false;
+  database = ProjectDatabaseService().open(path);
+  return true;
 }
 
 }  // namespace zelk::bench

@@ -1,12 +1,16 @@
 #pragma once
 // Small helpers shared by the benchmarks that compare our code with a
 // reference run in the same process.
+#include "database/project/project_database.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 
 class QApplication;
 
 #include <functional>
+#include <memory>
 
 namespace zelk::bench {
 
@@ -21,5 +25,15 @@ bool runSqliteShell(const QString& path, const QByteArray& sql);
 // with the offscreen platform. It is a QApplication so that benchmarks of
 // screens and of services can run in one process in any order.
 QApplication& application();
+
+// A new project database in a temporary folder, filled by `fill` through the
+// sqlite3 shell and then opened.
+struct FilledProjectDatabase {
+  QTemporaryDir folder;
+  QString path = folder.filePath(QStringLiteral("project.db"));
+  std::unique_ptr<ProjectDatabase> database;
+
+  bool make(const QByteArray& fill);
+};
 
 }  // namespace zelk::bench

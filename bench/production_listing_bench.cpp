@@ -5,11 +5,9 @@
 // our time divided by the shell's; the target is at most 1.5 for both.
 #include "bench_support.h"
 #include "database/project/project_database.h"
-#include "database/project/project_database_service.h"
 #include "features/creatures/data/creature_repository.h"
 #include "features/props/data/prop_repository.h"
 
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <functional>
@@ -34,23 +32,10 @@ const char* const kFill =
     "SELECT printf('%08x-6a2b-4c55-9e0b-%012x', i, i * 2654435761 % 281474976710656), 'project-1', "
     "printf('Prop %05d', i * 7919 % 100000), 'other', 'A lamp of the harbour district', '' FROM n;";
 
-struct Fixture {
-  QTemporaryDir folder;
-  QString path = folder.filePath(QStringLiteral("project.db"));
-  std::unique_ptr<zelk::ProjectDatabase> database;
-
-  bool make() {
-    zelk::createProjectDatabase(path);
-    if (!runSqliteShell(path, kFill)) return false;
-    database = zelk::ProjectDatabaseService().open(path);
-    return true;
-  }
-};
-
 void runListing(benchmark::State& state, const QByteArray& shellSql,
                 const std::function<std::size_t(zelk::ProjectDatabase&)>& list) {
-  Fixture fixture;
-  if (!fixture.make()) {
+  zelk::bench::FilledProjectDatabase fixture;
+  if (!fixture.make(kFill)) {
     state.SkipWithError("the rows were not made");
     return;
   }
