@@ -1,6 +1,7 @@
 // The dashboard's providers and views over a real session manager: counts
 // and activity of the open project, the AI provider rows, the hero's
 // carousel, the shelf, and the create-character flow.
+#include "core/selection/selection_controller.h"
 #include "ai/ai_test_support.h"
 #include "core/async/launch.h"
 #include "dashboard/dashboard_fixture.h"
@@ -467,6 +468,18 @@ TEST_F(CreateCharacter, CreatesOnlyANamedCharacterAndReportsAFailure) {
             QStringLiteral("Ilse Varn"));
   EXPECT_EQ(notice(), QStringLiteral("Character created."));
   EXPECT_EQ(visited, QStringList{QStringLiteral("go:/workspace")});
+  // Through the character creation: its five rows, and selected.
+  EXPECT_EQ(session->database()
+                .query(QStringLiteral("SELECT (SELECT COUNT(*) FROM character_identity_profiles) || '|' || "
+                                      "(SELECT COUNT(*) FROM character_modes WHERE is_default) || '|' || "
+                                      "(SELECT COUNT(*) FROM character_mode_identity_overrides) || '|' || "
+                                      "(SELECT COUNT(*) FROM assets WHERE type = 'character')"))
+                .front().at(0).text(),
+            QStringLiteral("1|1|1|1"));
+  const std::optional<SelectionModel> selection = container->read(selectionProvider);
+  ASSERT_TRUE(selection.has_value());
+  EXPECT_EQ(selection->type, AssetType::character);
+  EXPECT_EQ(selection->workspaceKey, project);
 
   // A failing write: nothing is left behind and the notice names the error.
   visited.clear();

@@ -199,7 +199,7 @@ TEST_P(ExplorerRecovery, ReselectsTheRememberedOrFirstCharacter) {
   open(package.projectId());
   showExplorer();
   const QString projectId = package.projectId();
-  ASSERT_TRUE(testing::waitUntil([&] { return container->read(characterControllerProvider(projectId)).isData(); }));
+  ASSERT_TRUE(testing::waitUntil([&] { return container->read(characterExplorerProvider(projectId)).isData(); }));
   const auto selection = container->notifier(selectionProvider);
   if (c.remembered.isEmpty()) {
     selection->focusWorkspace(projectId, AssetType::character);

@@ -4,6 +4,7 @@
 #include "database/project/tables/assets.h"
 #include "database/project/tables/character_identity_profiles.h"
 #include "database/project/tables/characters.h"
+#include "features/character/domain/character_model.h"
 #include "features/inspector/domain/inspector_format.h"
 #include "features/inspector/presentation/inspector_fit.h"
 #include "features/inspector/presentation/inspector_widgets.h"
@@ -54,10 +55,15 @@ TEST(InspectorSections, EachKindShowsOnlyTheSectionsItHasDataFor) {
   const db::Asset faction = assetRow(QStringLiteral("faction"), QStringLiteral("Traders of the coast"));
   const db::Asset undescribed = assetRow(QStringLiteral("prop"), QStringLiteral("   "));
   const WardrobeInspectorData wardrobe{"Cloak", "Outerwear", "", "Wool", "", "", {}, 0};
-  const db::CharacterIdentityProfileRow profile(QStringLiteral("c1"), true, false, false, false, false, false, false,
-                                                QStringLiteral("Scar over the left eye"));
-  const db::Character character(QStringLiteral("c1"), QStringLiteral("p1"), QStringLiteral("Ilse"),
-                                QStringLiteral("Scout"), {}, {}, {}, 31, 180.5, {}, {}, {}, {});
+  const CharacterIdentityProfile profile{QStringLiteral("c1"), true, false, false, false, false, false, false,
+                                         QStringLiteral("Scar over the left eye")};
+  CharacterModel character;
+  character.assetId = QStringLiteral("c1");
+  character.projectId = QStringLiteral("p1");
+  character.displayName = QStringLiteral("Ilse");
+  character.alias = QStringLiteral("Scout");
+  character.age = 31;
+  character.heightCm = 180.5;
   CharacterInspectorDetails details;
   details.tags = {QStringLiteral("hero")};
   details.versionLabels = {QStringLiteral("Before the war")};

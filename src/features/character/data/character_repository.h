@@ -21,6 +21,9 @@ class CharacterRepository {
       : m_database(database), m_projectId(std::move(projectId)), m_packageRoot(std::move(packageRoot)),
         m_clock(clock) {}
 
+  ProjectDatabase& database() const { return m_database; }
+  const QString& projectId() const { return m_projectId; }
+
   // One statement; in the order the database returns the rows.
   std::vector<CharacterModel> getCharacters();
   // Any project's character with that id.

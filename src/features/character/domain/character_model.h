@@ -22,6 +22,8 @@ struct CharacterModel {
   QString skin;
   QString voice;
 
+  bool operator==(const CharacterModel&) const = default;
+
   // Fields left out keep their value, so age and height can never be cleared
   // here; alias and biography are never changed by it.
   struct Changes {
@@ -61,6 +63,8 @@ struct CharacterIdentityProfile {
   bool weaponLock = false;
   bool accessoryLock = false;
   QString notes;
+
+  bool operator==(const CharacterIdentityProfile&) const = default;
 
   struct Changes {
     std::optional<bool> faceLock;
@@ -124,6 +128,8 @@ struct CharacterScopeState {
   std::optional<QString> currentStatus;
   std::optional<QString> scenePov;
   std::optional<QString> novelRelationState;
+
+  bool operator==(const CharacterScopeState&) const = default;
 
   static const CharacterScopeState& empty() {
     static const CharacterScopeState state;

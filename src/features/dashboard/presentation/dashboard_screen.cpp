@@ -9,7 +9,7 @@
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_theme_context.h"
 #include "design_system/zelk_theme_data.h"
-#include "features/dashboard/application/create_project_character.h"
+#include "features/character/application/character_actions.h"
 #include "features/dashboard/presentation/ai_activity_card.h"
 #include "features/dashboard/presentation/cinematic_project_hero.h"
 #include "features/dashboard/presentation/cover_image_view.h"
@@ -372,7 +372,8 @@ QCoro::Task<void> DashboardScreen::createCharacter() {
 
   NoticeHost* notices = NoticeHost::of(this);
   try {
-    createProjectCharacter(m_providers, *session, *name);
+    CharacterActions actions(m_providers, session->manifest().projectId());
+    co_await actions.create(*name);
   } catch (const std::exception& error) {
     if (notices != nullptr) {
       notices->show(QStringLiteral("Could not create character: ") + QString::fromUtf8(error.what()));

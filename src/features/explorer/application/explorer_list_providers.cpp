@@ -4,11 +4,11 @@
 #include "core/persistence/project_session_controller.h"
 #include "core/selection/selection_controller.h"
 #include "database/project/daos/asset_dao.h"
-#include "database/project/daos/character_dao.h"
 #include "database/project/daos/environment_dao.h"
 #include "database/project/daos/wardrobe_dao.h"
 #include "database/project/daos/weapon_dao.h"
 #include "database/project/project_database.h"
+#include "features/character/application/character_providers.h"
 #include "features/creatures/data/creature_repository.h"
 #include "features/props/data/prop_repository.h"
 #include "features/workspace/application/explorer_catalogue_recovery.h"
@@ -57,11 +57,14 @@ QCoro::Task<ExplorerEntries> loadStoryExplorer(Ref ref, QString projectId) {
   co_return assetsByName(session->database(), projectId, AssetType::story);
 }
 
-QCoro::Task<ExplorerEntries> loadProjectCharacters(Ref ref, QString projectId) {
-  const auto session = openSessionOf(ref, projectId);
-  if (!session) co_return ExplorerEntries{};
-  co_return entriesOf(session->database().characterDao().getAllCharacters(projectId),
-                      [](const db::Character& row) { return row.displayName(); });
+QCoro::Task<ExplorerEntries> loadCharacterExplorer(Ref ref, QString projectId) {
+  const std::vector<CharacterModel> characters = co_await ref.watchFuture(characterControllerProvider(projectId));
+  ExplorerEntries entries;
+  entries.reserve(static_cast<qsizetype>(characters.size()));
+  for (const CharacterModel& character : characters) {
+    entries.push_back(ExplorerEntry{character.assetId, character.projectId, character.displayName});
+  }
+  co_return entries;
 }
 
 QCoro::Task<ExplorerEntries> loadCreatureExplorer(Ref ref, QString projectId) {
@@ -127,7 +130,7 @@ std::optional<int> explorerCount(const AsyncValue<ExplorerEntries>& list) {
 std::optional<FutureProvider<ExplorerEntries>> explorerCatalogueOf(AssetType type, const QString& projectId) {
   switch (type) {
     case AssetType::character:
-      return characterControllerProvider(projectId);
+      return characterExplorerProvider(projectId);
     case AssetType::creature:
       return creatureExplorerProvider(projectId);
     case AssetType::environment:

@@ -32,7 +32,7 @@ struct ExplorerEntry {
 using ExplorerEntries = QList<ExplorerEntry>;
 
 QCoro::Task<ExplorerEntries> loadStoryExplorer(Ref ref, QString projectId);
-QCoro::Task<ExplorerEntries> loadProjectCharacters(Ref ref, QString projectId);
+QCoro::Task<ExplorerEntries> loadCharacterExplorer(Ref ref, QString projectId);
 QCoro::Task<ExplorerEntries> loadCreatureExplorer(Ref ref, QString projectId);
 QCoro::Task<ExplorerEntries> loadEnvironmentExplorer(Ref ref, QString projectId);
 QCoro::Task<ExplorerEntries> loadPropExplorer(Ref ref, QString projectId);
@@ -43,9 +43,11 @@ QCoro::Task<ExplorerEntries> loadSupportingAssetExplorer(Ref ref, std::pair<QStr
 // Stories by name, ignoring case.
 inline const FutureProviderFamily<ExplorerEntries, QString> storyExplorerProvider{"storyExplorerProvider",
                                                                                   loadStoryExplorer};
-// The project's characters in database order, named by display name.
-inline const FutureProviderFamily<ExplorerEntries, QString> characterControllerProvider{"characterControllerProvider",
-                                                                                        loadProjectCharacters};
+// The project's characters as `characterControllerProvider` lists them
+// (database order), named by display name; invalidate that provider to
+// read them again.
+inline const FutureProviderFamily<ExplorerEntries, QString> characterExplorerProvider{"characterExplorerProvider",
+                                                                                      loadCharacterExplorer};
 // By name.
 inline const FutureProviderFamily<ExplorerEntries, QString> creatureExplorerProvider{"creatureExplorerProvider",
                                                                                      loadCreatureExplorer};

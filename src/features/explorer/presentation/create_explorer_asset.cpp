@@ -11,6 +11,7 @@
 #include "design_system/notice_host.h"
 #include "design_system/zelk_qt_style.h"
 #include "features/explorer/application/explorer_create_services.h"
+#include "features/character/application/character_providers.h"
 #include "features/explorer/application/explorer_list_providers.h"
 #include "features/explorer/presentation/dialog_answer.h"
 #include "features/workspace/application/layout_controller.h"

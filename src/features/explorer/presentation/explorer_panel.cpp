@@ -11,6 +11,7 @@
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_theme_context.h"
+#include "features/character/application/character_providers.h"
 #include "features/explorer/application/explorer_list_providers.h"
 #include "features/explorer/application/sidebar_module_preferences_providers.h"
 #include "features/explorer/presentation/create_explorer_asset.h"
@@ -294,7 +295,7 @@ void ExplorerPanel::refresh() {
                          QStringLiteral("Characters"),
                          QStringLiteral("shell_people"),
                          QStringLiteral("No characters yet"),
-                         listOf(characterControllerProvider),
+                         listOf(characterExplorerProvider),
                          AssetType::character,
                          AssetType::character,
                          true,

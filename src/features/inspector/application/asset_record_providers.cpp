@@ -2,10 +2,9 @@
 
 #include "core/persistence/project_session.h"
 #include "database/project/daos/asset_dao.h"
-#include "database/project/daos/character_dao.h"
 #include "database/project/project_database.h"
 #include "features/inspector/application/inspector_providers.h"
-#include "features/inspector/application/project_mutation_refresh.h"
+#include "core/persistence/project_mutation_refresh.h"
 
 namespace zelk {
 
@@ -14,22 +13,6 @@ QCoro::Task<std::optional<db::Asset>> loadSupportingAsset(Ref ref, QString asset
   if (!session) co_return std::nullopt;
   refreshOnProjectMutation(ref, session);
   co_return session->database().assetDao().getById(assetId);
-}
-
-QCoro::Task<std::optional<db::Character>> loadCharacterWorkspace(Ref ref, QString characterId) {
-  const std::shared_ptr<ProjectSession> session = inspectorSession(ref);
-  if (!session) co_return std::nullopt;
-  refreshOnProjectMutation(ref, session);
-  std::optional<db::Character> character = session->database().characterDao().getCharacter(characterId);
-  if (character && character->projectId() != session->manifest().projectId()) co_return std::nullopt;
-  co_return character;
-}
-
-QCoro::Task<std::optional<db::CharacterIdentityProfileRow>> loadCharacterIdentity(Ref ref, QString characterId) {
-  const std::shared_ptr<ProjectSession> session = inspectorSession(ref);
-  if (!session) co_return std::nullopt;
-  refreshOnProjectMutation(ref, session);
-  co_return session->database().characterDao().getIdentity(characterId);
 }
 
 QCoro::Task<std::vector<db::Asset>> loadProjectAssets(Ref ref) {

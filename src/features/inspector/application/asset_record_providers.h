@@ -1,11 +1,10 @@
 #pragma once
-// Reads of the asset, character and identity rows that the inspector shows.
-// The character and production-asset features own these reads; until they
-// land, these defaults read the rows straight from the open project's tables.
+// Reads of the asset rows that the inspector shows. The production-asset
+// features own these reads; until they land, these defaults read the rows
+// straight from the open project's tables. Characters come from the
+// character feature's providers.
 #include "core/state/future_provider.h"
 #include "database/project/tables/assets.h"
-#include "database/project/tables/character_identity_profiles.h"
-#include "database/project/tables/characters.h"
 
 #include <optional>
 #include <vector>
@@ -13,18 +12,11 @@
 namespace zelk {
 
 QCoro::Task<std::optional<db::Asset>> loadSupportingAsset(Ref ref, QString assetId);
-QCoro::Task<std::optional<db::Character>> loadCharacterWorkspace(Ref ref, QString characterId);
-QCoro::Task<std::optional<db::CharacterIdentityProfileRow>> loadCharacterIdentity(Ref ref, QString characterId);
 QCoro::Task<std::vector<db::Asset>> loadProjectAssets(Ref ref);
 
 // The `assets` row of an id (of any project), none without a session.
 inline const FutureProviderFamily<std::optional<db::Asset>, QString> supportingAssetProvider{
     "supportingAssetProvider", loadSupportingAsset};
-// The character's row, none without a session or for another project.
-inline const FutureProviderFamily<std::optional<db::Character>, QString> characterWorkspaceProvider{
-    "characterWorkspaceProvider", loadCharacterWorkspace};
-inline const FutureProviderFamily<std::optional<db::CharacterIdentityProfileRow>, QString>
-    characterIdentityProvider{"characterIdentityProvider", loadCharacterIdentity};
 // Every `assets` row of the open project; empty without a session.
 inline const FutureProvider<std::vector<db::Asset>> projectAssetsProvider{"projectAssetsProvider",
                                                                         loadProjectAssets};

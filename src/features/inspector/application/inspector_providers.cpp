@@ -8,7 +8,7 @@
 #include "database/project/daos/wardrobe_dao.h"
 #include "database/project/daos/weapon_dao.h"
 #include "database/project/project_database.h"
-#include "features/inspector/application/project_mutation_refresh.h"
+#include "core/persistence/project_mutation_refresh.h"
 #include "features/inspector/domain/inspector_format.h"
 #include "features/project_resilience/application/project_version_control_service.h"
 

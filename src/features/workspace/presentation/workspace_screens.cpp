@@ -4,6 +4,7 @@
 #include "core/persistence/project_session_controller.h"
 #include "core/state/provider_container.h"
 #include "core/async/launch.h"
+#include "features/character/presentation/character_deletion_flow.h"
 #include "features/explorer/application/explorer_list_providers.h"
 #include "features/explorer/presentation/create_explorer_asset.h"
 #include "features/explorer/application/explorer_create_services.h"
@@ -93,6 +94,7 @@ WorkspaceScreens defaultWorkspaceScreens() {
   screens.novelCreated = [](ProviderContainer& providers, const QString& projectId) {
     providers.invalidate(storyExplorerProvider(projectId));
   };
+  screens.deleteCharacter = deleteCharacterWithReview;
   return screens;
 }
 

@@ -43,9 +43,8 @@ class NovelWorkspaceServices final : public ProjectWorkspaceServices {
   WorkspaceCharacterDeletionService m_characterDeletion;
 };
 
-// The session's factory. Until characters can be deleted, the deletion's
-// last step fails with the StateError "Character deletion is not available
-// yet".
+// The session's factory; the deletion's last step is the character
+// repository's delete over the session's package.
 std::unique_ptr<ProjectWorkspaceServices> createNovelWorkspaceServices(const ProjectSessionScope& scope);
 
 // The services of a session; null for a session without them. Throws a

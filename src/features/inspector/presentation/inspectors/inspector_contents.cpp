@@ -1,8 +1,7 @@
 #include "features/inspector/presentation/inspectors/inspector_contents.h"
 
 #include "database/project/tables/assets.h"
-#include "database/project/tables/character_identity_profiles.h"
-#include "database/project/tables/characters.h"
+#include "features/character/domain/character_model.h"
 #include "features/inspector/domain/inspector_format.h"
 #include "features/workspace/domain/workspace_type_label.h"
 
@@ -64,12 +63,12 @@ ReferenceInspectorContent wardrobeInspectorContent(const WardrobeInspectorData* 
   return content;
 }
 
-ReferenceInspectorContent characterInspectorContent(const db::Character* model, const QString* name,
-                                                    const db::CharacterIdentityProfileRow* profile,
+ReferenceInspectorContent characterInspectorContent(const CharacterModel* model, const QString* name,
+                                                    const CharacterIdentityProfile* profile,
                                                     const CharacterInspectorDetails& details) {
   QString shownName;
   if (model != nullptr) {
-    shownName = model->displayName();
+    shownName = model->displayName;
   } else if (name != nullptr) {
     shownName = *name;
   } else {
@@ -78,19 +77,19 @@ ReferenceInspectorContent characterInspectorContent(const db::Character* model, 
   ReferenceInspectorContent content;
   content.properties = {
       {QStringLiteral("Name"), shownName},
-      {QStringLiteral("Role"), model ? model->alias() : QString()},
-      {QStringLiteral("Gender"), model ? model->gender() : QString()},
-      {QStringLiteral("Age"), model && model->age() ? QString::number(*model->age()) : QString()},
-      {QStringLiteral("Height"), characterHeightLabel(model ? model->heightCm() : std::nullopt)},
+      {QStringLiteral("Role"), model ? model->alias : QString()},
+      {QStringLiteral("Gender"), model ? model->gender : QString()},
+      {QStringLiteral("Age"), model && model->age ? QString::number(*model->age) : QString()},
+      {QStringLiteral("Height"), characterHeightLabel(model ? model->heightCm : std::nullopt)},
       {QStringLiteral("Version"), details.version},
       {QStringLiteral("Created"), inspectorDateLabel(details.createdAt)},
       {QStringLiteral("Modified"), inspectorDateLabel(details.updatedAt)}};
   content.tags = details.tags;
-  content.notes = profile ? profile->notes() : QString();
-  const auto lock = [profile](const QString& label, bool (db::CharacterIdentityProfileRow::*flag)() const) {
-    return InspectorLockState{label, profile != nullptr && (profile->*flag)()};
+  content.notes = profile ? profile->notes : QString();
+  const auto lock = [profile](const QString& label, bool CharacterIdentityProfile::*flag) {
+    return InspectorLockState{label, profile != nullptr && profile->*flag};
   };
-  using Row = db::CharacterIdentityProfileRow;
+  using Row = CharacterIdentityProfile;
   content.locks = {lock(QStringLiteral("Face Lock"), &Row::faceLock),
                    lock(QStringLiteral("Hair Geometry Lock"), &Row::hairLock),
                    lock(QStringLiteral("Body Proportion Lock"), &Row::bodyLock),

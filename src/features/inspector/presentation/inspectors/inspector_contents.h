@@ -10,16 +10,17 @@ namespace zelk {
 
 namespace db {
 class Asset;
-class Character;
-class CharacterIdentityProfileRow;
 }  // namespace db
+
+struct CharacterModel;
+struct CharacterIdentityProfile;
 
 // `loading` adds "Status" = "Loading" while there is no row.
 ReferenceInspectorContent assetRowInspectorContent(const db::Asset* row, AssetType type, bool loading);
 ReferenceInspectorContent itemInspectorContent(const db::Asset* row);
 ReferenceInspectorContent wardrobeInspectorContent(const WardrobeInspectorData* data);
-ReferenceInspectorContent characterInspectorContent(const db::Character* model, const QString* name,
-                                                    const db::CharacterIdentityProfileRow* profile,
+ReferenceInspectorContent characterInspectorContent(const CharacterModel* model, const QString* name,
+                                                    const CharacterIdentityProfile* profile,
                                                     const CharacterInspectorDetails& details);
 
 // The weapon inspector's six property rows; "—" for each without a value.

@@ -1,4 +1,4 @@
-#include "features/inspector/application/project_mutation_refresh.h"
+#include "core/persistence/project_mutation_refresh.h"
 
 #include "core/commands/command_event_bus.h"
 #include "core/persistence/project_mutation_runtime.h"

@@ -1,0 +1,87 @@
+#include "features/character/application/character_identity_actions.h"
+
+#include "core/commands/command_bus.h"
+#include "core/crypto/crypto.h"
+#include "core/errors.h"
+#include "core/persistence/project_mutation_runtime.h"
+#include "core/persistence/project_session.h"
+#include "core/persistence/project_session_controller.h"
+#include "core/state/provider_container.h"
+#include "core/time/clock.h"
+#include "features/character/application/character_commands.h"
+#include "features/character/application/character_payloads.h"
+#include "features/character/application/character_providers.h"
+#include "features/character/application/lore_link_retargeting.h"
+#include "features/character/data/character_repository.h"
+#include "features/projects/application/project_providers.h"
+
+#include <nlohmann/json.hpp>
+
+namespace zelk {
+
+namespace {
+
+std::shared_ptr<ProjectSession> currentSession(ProviderContainer& providers) {
+  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = providers.read(projectSessionProvider);
+  return sessions.valueOrNull() != nullptr ? *sessions.valueOrNull() : nullptr;
+}
+
+std::shared_ptr<CharacterRepository> repositoryOf(ProviderContainer& providers, const ProjectSession& session) {
+  return std::make_shared<CharacterRepository>(session.database(), session.manifest().projectId(),
+                                               session.package().root(), *providers.read(projectClockProvider));
+}
+
+QString commandId(ProviderContainer& providers, const char* type, const QString& characterId) {
+  return QLatin1String(type) + QLatin1Char(':') + characterId + QLatin1Char(':') +
+         QString::number(providers.read(projectClockProvider)->now().microsecondsSinceEpoch());
+}
+
+QCoro::Task<void> applyEditIn(ProviderContainer* providers, CharacterModel character, CharacterIdentityDraft draft) {
+  const std::shared_ptr<ProjectSession> session = currentSession(*providers);
+  if (!session) co_return;
+  const QString projectId = session->manifest().projectId();
+  const std::shared_ptr<CharacterRepository> repository = repositoryOf(*providers, *session);
+  CharacterModel current = character;
+  if (draft.renames(character)) {
+    auto rename = std::make_shared<RenameCharacterCommand>(
+        character.assetId, commandId(*providers, "character.rename", character.assetId), draft.name.trimmed(),
+        character.displayName, projectId, repository, providers->read(loreLinkRetargetingProvider));
+    co_await session->mutationRuntime().bus().execute(std::move(rename));
+    if (std::optional<CharacterModel> reread = repository->getCharacter(character.assetId)) current = *reread;
+  }
+  const CharacterModel edited = draft.applyTo(current);
+  if (characterToData(current) != characterToData(edited)) {
+    auto update = std::make_shared<UpdateCharacterCommand>(commandId(*providers, "character.update", character.assetId),
+                                                           projectId, QStringLiteral("Update Character"), repository,
+                                                           current, edited);
+    co_await session->mutationRuntime().bus().execute(std::move(update));
+  }
+  providers->invalidate(characterWorkspaceProvider(character.assetId));
+  providers->invalidate(characterControllerProvider(projectId));
+}
+
+QCoro::Task<void> updateIn(ProviderContainer* providers, CharacterIdentityProfile profile) {
+  const std::shared_ptr<ProjectSession> session = currentSession(*providers);
+  if (!session) co_return;
+  const std::shared_ptr<CharacterRepository> repository = repositoryOf(*providers, *session);
+  const std::optional<CharacterIdentityProfile> stored = repository->getIdentity(profile.characterId);
+  if (!stored) throw StateError(kIdentityProfileNotFoundMessage);
+  const QString characterId = profile.characterId;
+  auto command = std::make_shared<UpdateCharacterIdentityCommand>(
+      uuidV4(), session->manifest().projectId(), QStringLiteral("Update Character Identity"), repository, *stored,
+      std::move(profile));
+  co_await session->mutationRuntime().bus().execute(std::move(command));
+  providers->invalidate(characterIdentityProvider(characterId));
+}
+
+}  // namespace
+
+QCoro::Task<void> CharacterIdentityActions::applyEdit(CharacterModel character, CharacterIdentityDraft draft) {
+  return applyEditIn(m_providers, std::move(character), std::move(draft));
+}
+
+QCoro::Task<void> CharacterIdentityActions::update(CharacterIdentityProfile profile) {
+  return updateIn(m_providers, std::move(profile));
+}
+
+}  // namespace zelk

@@ -1,0 +1,31 @@
+#pragma once
+// Turns an identity edit into undoable commands on the open project's
+// bus and refreshes what shows the character afterwards. Made anew for
+// each action; without an open project both operations do nothing.
+#include "features/character/domain/character_identity_draft.h"
+
+#include <qcoro/qcorotask.h>
+
+namespace zelk {
+
+class ProviderContainer;
+
+inline const QString kIdentityProfileNotFoundMessage = QStringLiteral("Character identity profile not found");
+
+class CharacterIdentityActions {
+ public:
+  explicit CharacterIdentityActions(ProviderContainer& providers) : m_providers(&providers) {}
+
+  // A rename first (its own undo step) when the draft renames, then one
+  // update when anything else changed after trimming. The character and
+  // the project's list are refreshed even when nothing ran.
+  QCoro::Task<void> applyEdit(CharacterModel character, CharacterIdentityDraft draft);
+  // Replaces the stored profile; a character without one fails with
+  // "Character identity profile not found".
+  QCoro::Task<void> update(CharacterIdentityProfile profile);
+
+ private:
+  ProviderContainer* m_providers;
+};
+
+}  // namespace zelk
