@@ -4,6 +4,7 @@
 #include "core/platform/file_system.h"
 #include "support/async/blocking_wait.h"
 #include "support/async/fake_timer_source.h"
+#include "support/async/wait_until.h"
 #include "support/fake_clock.h"
 #include "support/temp_folders.h"
 
@@ -63,6 +64,11 @@ class DraftJournalTest : public ::testing::Test {
   std::unique_ptr<DurableDraftJournal> journal() {
     return std::make_unique<DurableDraftJournal>(
         folder(), m_clock, m_timers, [this](const QString& from, const QString& to) { m_rename(from, to); });
+  }
+
+  // The temporary file is written on a worker; its first rename follows.
+  void untilRenameAttempts(qsizetype attempts) {
+    ASSERT_TRUE(testing::waitUntil([&] { return m_rename.sources.size() >= attempts; }));
   }
 
   // Moves fake time forward and lets the resumed coroutines run.
@@ -328,6 +334,7 @@ TEST_F(DraftJournalTest, RenameHeldOpenIsRetriedWithGrowingWaits) {
   auto j = journal();
   m_rename.failures = 3;
   auto staging = j->stage("s", "text");
+  untilRenameAttempts(1);
   EXPECT_EQ(m_rename.sources.size(), 1);
   int attempts = 1;
   for (const int wait : {10, 20, 40}) {
@@ -349,6 +356,7 @@ TEST_F(DraftJournalTest, AFailedRenameKeepsThePreviousEntryAndLeavesTheTemporary
   m_rename.failures = 100;
   m_rename.sources.clear();
   auto held = j->stage("s", "lost rename");
+  untilRenameAttempts(1);
   for (const int wait : {10, 20, 40, 80, 160}) advance(std::chrono::milliseconds(wait));
   EXPECT_EQ(m_rename.sources.size(), 6);
   advance(319ms);
@@ -392,15 +400,19 @@ TEST_F(DraftJournalTest, RenamesOfOneSceneLandInStagingOrder) {
   auto third = j->stage("s", "three");
   auto other = j->stage("t", "other scene");  // not held up by scene s
   blockingWait(std::move(other));
+  untilRenameAttempts(2);
   EXPECT_EQ(m_rename.sources.size(), 2);
   advance(10ms);
   blockingWait(std::move(first));
   blockingWait(std::move(second));
   blockingWait(std::move(third));
   const QString tag = DurableDraftJournal::instanceTag();
-  EXPECT_EQ(m_rename.sources,
-            (QStringList{at("s." + tag + ".1.json.tmp"), at("t." + tag + ".4.json.tmp"), at("s." + tag + ".1.json.tmp"),
+  // The temporary files are written on workers, in any order; the renames
+  // of one scene still follow the order of its stages.
+  EXPECT_EQ(m_rename.sources.filter(at("s.")),
+            (QStringList{at("s." + tag + ".1.json.tmp"), at("s." + tag + ".1.json.tmp"),
                          at("s." + tag + ".2.json.tmp"), at("s." + tag + ".3.json.tmp")}));
+  EXPECT_EQ(m_rename.sources.filter(at("t.")), QStringList{at("t." + tag + ".4.json.tmp")});
   EXPECT_EQ(files(), (QStringList{"s.json", "t.json"}));
   const auto pending = blockingWait(j->pendingEntries());
   ASSERT_EQ(pending.size(), 2u);
@@ -412,6 +424,7 @@ TEST_F(DraftJournalTest, CloseWaitsForAStageInItsRenameRetry) {
   m_rename.failures = 1;
   auto staging = j->stage("s", "text");
   auto closing = j->close();
+  untilRenameAttempts(1);
   drainEvents();
   EXPECT_FALSE(closing.isReady());
   EXPECT_EQ(failureOf<StateError>([&] { blockingWait(j->stage("s", "late")); }), "journal is closed");
@@ -427,6 +440,7 @@ TEST_F(DraftJournalTest, AStageOutlivesItsJournalObject) {
   m_rename.failures = 1;
   auto staging = j->stage("s", "text");
   j.reset();
+  untilRenameAttempts(1);
   advance(10ms);
   blockingWait(std::move(staging));
   EXPECT_EQ(files(), QStringList{"s.json"});

@@ -10,6 +10,7 @@
 #include "support/sqlite_shell.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -122,6 +123,9 @@ TEST_F(OverviewTest, CreatingANovelWritesItsFirstChapterAndSceneAndSelectsIt) {
                   "FROM story_chapters c JOIN story_scenes s ON s.chapter_id = c.id WHERE c.story_id = '" +
                   story + "' AND s.story_id = '" + story + "';"),
             QStringLiteral("Chapter 1|1|Scene 1|1"));
+  EXPECT_EQ(QDir(session->package().root() + QStringLiteral("/assets/stories/") + story)
+                .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+            (QStringList{"attachments", "exports", "references", "scene_art", "storyboards"}));
   EXPECT_TRUE(container->read(layoutProvider).leftCollapsed) << "the explorer makes room for the novel";
   ASSERT_FALSE(built.empty());
   EXPECT_EQ(built.back().screen, QStringLiteral("StoryWorkspaceScreen"));
@@ -139,6 +143,8 @@ TEST_F(OverviewTest, AFailedNovelLeavesNoRowsAndNoSelection) {
   EXPECT_EQ(query("SELECT COUNT(*) FROM assets;") + query("SELECT COUNT(*) FROM stories;") +
                 query("SELECT COUNT(*) FROM story_chapters;"),
             QStringLiteral("000"));
+  EXPECT_EQ(QDir(session->package().root() + QStringLiteral("/assets/stories")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+            QStringList{});
   EXPECT_FALSE(container->read(layoutProvider).leftCollapsed);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/async/completer.h"
 #include "core/async/delay.h"
+#include "core/async/worker.h"
 #include "core/crypto/crypto.h"
 #include "core/errors.h"
 #include "core/json/json.h"
@@ -158,25 +159,38 @@ QCoro::Task<void> renameWithSharingRetry(StatePtr state, QString temporary, QStr
   }
 }
 
-// Renames of one scene run one at a time in the order their temporary files
-// were finished, so an older text never lands over a newer one; a failed
-// rename does not hold up later ones.
-QCoro::Task<void> publishInOrder(StatePtr state, QString sceneId, QString temporary, QString entry) {
+// A stage's place in its scene's order of renames, taken when the stage is
+// called: the temporary files are written on workers and may finish in any
+// order, but an older text must never land over a newer one.
+struct PublishTurn {
   std::optional<SharedFuture<void>> previous;
-  if (const auto it = state->publishChains.find(sceneId); it != state->publishChains.end()) previous = it->second;
   Completer<void> published;
-  state->publishChains.insert_or_assign(sceneId, published.future());
-  if (previous) {
+};
+
+PublishTurn takePublishTurn(State& state, const QString& sceneId) {
+  PublishTurn turn;
+  if (const auto it = state.publishChains.find(sceneId); it != state.publishChains.end()) turn.previous = it->second;
+  state.publishChains.insert_or_assign(sceneId, turn.published.future());
+  return turn;
+}
+
+// Renames of one scene run one at a time in the order the stages were
+// called; a failed write or rename does not hold up later ones.
+QCoro::Task<void> publishInOrder(StatePtr state, PublishTurn turn, QString sceneId, QString temporary, QString entry,
+                                 std::exception_ptr writeFailure) {
+  if (turn.previous) {
     try {
-      co_await *previous;
+      co_await *turn.previous;
     } catch (...) {
     }
   }
-  std::exception_ptr failure;
-  try {
-    co_await renameWithSharingRetry(state, temporary, entry);
-  } catch (...) {
-    failure = std::current_exception();
+  std::exception_ptr failure = writeFailure;
+  if (!failure) {
+    try {
+      co_await renameWithSharingRetry(state, temporary, entry);
+    } catch (...) {
+      failure = std::current_exception();
+    }
   }
   if (!failure) {
     // The new entry supersedes text the scene left under its former name.
@@ -189,24 +203,38 @@ QCoro::Task<void> publishInOrder(StatePtr state, QString sceneId, QString tempor
       }
     }
   }
-  published.complete();
+  turn.published.complete();
   if (failure) std::rethrow_exception(failure);
 }
 
+// Typing never waits for the disk: the entry's text is encoded and written
+// to its temporary file on a worker, handed only what it writes.
 QCoro::Task<void> stageUntracked(StatePtr state, QString sceneId, QString content) {
-  refuseLinkedFolder(state->folder);
-  fs::createDirectories(state->folder);
   const std::uint64_t sequence = ++state->sequence;
   const QString baseName = entryBaseNameOf(sceneId);
+  const QString folder = state->folder;
   const QString temporary =
-      paths::join(state->folder, baseName + QLatin1Char('.') + DurableDraftJournal::instanceTag() + QLatin1Char('.') +
-                                     QString::number(sequence) + kTemporarySuffix);
-  Json entry = Json::object();
-  entry["sceneId"] = toStd(sceneId);
-  entry["content"] = toStd(content);
-  entry["stagedAt"] = toStd(state->clock->now().toUtc().toIso8601String());
-  writeTemporary(temporary, QByteArray::fromStdString(toCompactJson(entry)));
-  co_await publishInOrder(state, sceneId, temporary, paths::join(state->folder, baseName + kEntrySuffix));
+      paths::join(folder, baseName + QLatin1Char('.') + DurableDraftJournal::instanceTag() + QLatin1Char('.') +
+                              QString::number(sequence) + kTemporarySuffix);
+  const QString stagedAt = state->clock->now().toUtc().toIso8601String();
+  PublishTurn turn = takePublishTurn(*state, sceneId);
+  auto write = [folder, temporary, sceneId, content, stagedAt] {
+    refuseLinkedFolder(folder);
+    fs::createDirectories(folder);
+    Json entry = Json::object();
+    entry["sceneId"] = toStd(sceneId);
+    entry["content"] = toStd(content);
+    entry["stagedAt"] = toStd(stagedAt);
+    writeTemporary(temporary, QByteArray::fromStdString(toCompactJson(entry)));
+  };
+  std::exception_ptr writeFailure;
+  try {
+    co_await async::runOnWorker(std::move(write));
+  } catch (...) {
+    writeFailure = std::current_exception();
+  }
+  co_await publishInOrder(state, std::move(turn), sceneId, temporary, paths::join(folder, baseName + kEntrySuffix),
+                          writeFailure);
 }
 
 QCoro::Task<void> stageTracked(StatePtr state, QString sceneId, QString content) {

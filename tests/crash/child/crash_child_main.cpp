@@ -27,6 +27,10 @@
 #include "core/project_package/project_manifest.h"
 #include "core/project_package/project_manifest_writer.h"
 #include "core/project_package/project_package_service.h"
+#include "database/project/project_database.h"
+#include "database/project/project_database_service.h"
+#include "features/story/application/durable_autosave_coordinator.h"
+#include "features/story/data/story_repository_impl.h"
 #include "next_start.h"
 #include "support/async/blocking_wait.h"
 #include "support/fake_clock.h"
@@ -131,6 +135,39 @@ QCoro::Task<void> stageDraft(QString folder, QString sceneId, QString content, c
   co_await journal.close();
 }
 
+QCoro::Task<void> saveDraftWith(StoryRepositoryImpl* repository, QString sceneId, QString content) {
+  repository->saveSceneDraft(sceneId, content);
+  co_return;
+}
+
+// One edit of a scene in the editor: staged in the draft journal, then saved
+// to the database through the autosave, which acknowledges the entry.
+QCoro::Task<void> autosave(ProjectPackage package, QString sceneId, QString content, const Clock* clock) {
+  const std::unique_ptr<ProjectDatabase> database = ProjectDatabaseService().open(package.databaseFile());
+  StoryRepositoryImpl repository(*database, package.projectId(), *clock);
+  DurableDraftJournal journal(package.recoveryDirectory() + QStringLiteral("/draft-journal"), *clock,
+                              TimerSource::system());
+  QString failure;
+  DurableAutosaveCoordinator::Callbacks callbacks;
+  callbacks.onError = [&failure](const QString&, const QString&, std::exception_ptr error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const ZelkException& known) {
+      failure = known.toString();
+    } catch (const std::exception& other) {
+      failure = QString::fromUtf8(other.what());
+    }
+  };
+  DurableAutosaveCoordinator coordinator(
+      [&repository](QString scene, QString text) { return saveDraftWith(&repository, scene, text); }, &journal,
+      TimerSource::system(), std::move(callbacks));
+  co_await coordinator.onDraftChanged(sceneId, content);
+  co_await coordinator.dispose();
+  co_await journal.close();
+  database->close();
+  if (!failure.isEmpty()) throw StateError(failure);
+}
+
 QCoro::Task<void> openAndClose(ProjectPackage package, const Clock* clock) {
   ProjectSessionManager::Setup setup;
   setup.clock = clock;
@@ -167,6 +204,9 @@ Operation operationFor(const QStringList& a, const Clock* clock) {
   if (name == "write-registry") return [r = a.value(1), id = a.value(2), clock] { return writeRegistry(r, id, clock); };
   if (name == "stage-draft") {
     return [f = a.value(1), s = a.value(2), c = a.value(3), clock] { return stageDraft(f, s, c, clock); };
+  }
+  if (name == "autosave") {
+    return [p = package(), s = a.value(3), c = a.value(4), clock] { return autosave(p, s, c, clock); };
   }
   if (name == "open-close") return [p = package(), clock] { return openAndClose(p, clock); };
   if (name == "create") return [r = a.value(1), clock] { return create(r, clock); };

@@ -1,9 +1,6 @@
 #pragma once
 // The create services of the kinds the explorer creates, as the explorer
-// calls them. Characters come from their own create service; stories belong
-// to their own subsystem, and until it lands `explorerCreateServicesProvider`
-// hands out a plain implementation that writes the story's rows in one
-// transaction and makes its folders under the open package. Production assets are made by their
+// calls them. Characters, stories and production assets come from their
 // kinds' own create services, with every default row and folder.
 //
 // Every create returns the new asset's id (a version-4 UUID). A failure

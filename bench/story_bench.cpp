@@ -1,0 +1,156 @@
+// A story of 1,000 scenes in 50 chapters with 20,000 beat rows (a draft and
+// 19 beats per scene). Targets, each against a reference in the same run:
+// the hierarchy loads in at most 3x one plain SELECT per table of the same
+// rows (`plain_select_ms`); the novel search takes at most 3x one SELECT of
+// the beats (`beats_select_ms`); one edit of a 1 MB draft holds the UI
+// thread for at most 5 ms (the coordinator and the journal hand-off; the
+// file is written on a worker).
+#include "bench_support.h"
+#include "core/persistence/durable_draft_journal.h"
+#include "core/platform/timer_source.h"
+#include "core/time/clock.h"
+#include "database/project/project_database.h"
+#include "database/project/tables/scene_satellites.h"
+#include "database/project/tables/stories.h"
+#include "database/project/tables/story_scenes.h"
+#include "features/story/application/durable_autosave_coordinator.h"
+#include "features/story/data/story_repository_impl.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using zelk::bench::application;
+using zelk::bench::seconds;
+
+const QString kStoryProject = QStringLiteral("project-1");
+const QString kStoryId = QStringLiteral("story-1");
+
+QByteArray storyFill() {
+  return QByteArrayLiteral(
+      "INSERT INTO stories (asset_id, project_id, title) VALUES ('story-1', 'project-1', 'Saga');"
+      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 49) "
+      "INSERT INTO story_chapters (id, story_id, title, chapter_number) "
+      "SELECT printf('chapter-%02d', i), 'story-1', printf('Chapter %d', i + 1), i + 1 FROM n;"
+      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
+      "INSERT INTO story_scenes (id, story_id, chapter_id, title, scene_number, created_at, updated_at) "
+      "SELECT printf('scene-%04d', i), 'story-1', printf('chapter-%02d', i / 20), printf('Scene %d', i + 1), "
+      "i % 20 + 1, 0, 0 FROM n;"
+      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19999) "
+      "INSERT INTO scene_beats (id, scene_id, beat_type, content, sort_order) "
+      "SELECT CASE WHEN i % 20 = 0 THEN printf('scene-%04d_draft', i / 20) ELSE printf('beat-%05d', i) END, "
+      "printf('scene-%04d', i / 20), CASE WHEN i % 20 = 0 THEN 'draft' ELSE 'action' END, "
+      "printf('The harbour lamps burned low as the boats came in, line %d of the tale; the keeper counted "
+      "them one by one and wrote each name into the ledger.', i), i % 20 FROM n;"
+      "INSERT INTO scene_characters (id, scene_id, character_id) "
+      "SELECT 'cast-' || id, id, 'character-1' FROM story_scenes;");
+}
+
+template <typename T>
+QCoro::Task<void> storeInto(QCoro::Task<T> task, std::optional<T>* result, QEventLoop* loop) {
+  result->emplace(co_await task);
+  loop->quit();
+}
+
+// Runs the event loop until the task has finished.
+template <typename T>
+T await(QCoro::Task<T> task) {
+  std::optional<T> result;
+  QEventLoop loop;
+  QCoro::Task<void> running = storeInto(std::move(task), &result, &loop);
+  if (!result) loop.exec();
+  return std::move(*result);
+}
+
+QCoro::Task<bool> finished(QCoro::Task<void> task) {
+  co_await task;
+  co_return true;
+}
+
+void BM_StoryHierarchyOf1000Scenes(benchmark::State& state) {
+  application();
+  zelk::bench::FilledProjectDatabase fixture;
+  if (!fixture.make(storyFill())) {
+    state.SkipWithError("the rows were not made");
+    return;
+  }
+  zelk::ProjectDatabase& database = *fixture.database;
+  zelk::StoryRepositoryImpl repository(database, kStoryProject, zelk::SystemClock::instance());
+  std::size_t scenes = 0;
+  for (auto _ : state) {
+    const zelk::StoryHierarchy tree = repository.getStoryHierarchy(kStoryId);
+    scenes = tree.scenes.size();
+    benchmark::DoNotOptimize(tree.chapters.data());
+  }
+  double plainMs = 0;
+  for (int run = 0; run < 5; ++run) {
+    plainMs += 1000.0 * seconds([&] {
+      benchmark::DoNotOptimize(database.stories().select({}));
+      benchmark::DoNotOptimize(database.storyChapters().select({}));
+      benchmark::DoNotOptimize(database.storyScenes().select({}));
+      benchmark::DoNotOptimize(database.sceneBeats().select({}));
+      benchmark::DoNotOptimize(database.sceneCharacters().select({}));
+      benchmark::DoNotOptimize(database.sceneEnvironmentContexts().select({}));
+    });
+  }
+  state.counters["scenes"] = static_cast<double>(scenes);
+  state.counters["plain_select_ms"] = plainMs / 5;
+}
+
+void BM_NovelSearchOver20000Beats(benchmark::State& state) {
+  application();
+  zelk::bench::FilledProjectDatabase fixture;
+  if (!fixture.make(storyFill())) {
+    state.SkipWithError("the rows were not made");
+    return;
+  }
+  zelk::ProjectDatabase& database = *fixture.database;
+  zelk::StoryRepositoryImpl repository(database, kStoryProject, zelk::SystemClock::instance());
+  std::size_t hits = 0;
+  for (auto _ : state) {
+    const std::vector<zelk::NovelSearchResult> results = await(repository.searchNovel(QStringLiteral("line 19")));
+    hits = results.size();
+  }
+  double beatsMs = 0;
+  for (int run = 0; run < 5; ++run) {
+    beatsMs += 1000.0 * seconds([&] { benchmark::DoNotOptimize(database.sceneBeats().select({})); });
+  }
+  state.counters["hits"] = static_cast<double>(hits);
+  state.counters["beats_select_ms"] = beatsMs / 5;
+}
+
+QCoro::Task<void> discardDraft(QString, QString) { co_return; }
+
+// The time from the keystroke's call until the coordinator hands the UI
+// thread back, then (untimed) until the entry is on disk.
+void BM_AutosaveEditOf1MbDraft(benchmark::State& state) {
+  application();
+  QTemporaryDir folder;
+  zelk::DurableDraftJournal journal(folder.filePath(QStringLiteral("draft-journal")), zelk::SystemClock::instance(),
+                                    zelk::TimerSource::system());
+  zelk::DurableAutosaveCoordinator coordinator(&discardDraft, &journal, zelk::TimerSource::system(), {});
+  QString draft(1 << 20, QLatin1Char('a'));
+  int edit = 0;
+  for (auto _ : state) {
+    draft[edit % draft.size()] = QLatin1Char('b' + edit % 20);
+    ++edit;
+    QElapsedTimer ui;
+    ui.start();
+    QCoro::Task<void> staging = coordinator.onDraftChanged(QStringLiteral("scene-1"), draft);
+    state.SetIterationTime(static_cast<double>(ui.nsecsElapsed()) / 1e9);
+    await(finished(std::move(staging)));
+  }
+  await(finished(coordinator.dispose()));
+}
+
+BENCHMARK(BM_StoryHierarchyOf1000Scenes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_NovelSearchOver20000Beats)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_AutosaveEditOf1MbDraft)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
+
+}  // namespace

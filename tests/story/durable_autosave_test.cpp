@@ -1,0 +1,258 @@
+// The scene autosave with fake timers over a real draft journal: staging
+// per edit, one debounced save, acknowledgement only of what was saved,
+// edits of several scenes kept apart, external writes, and the save status.
+#include "core/async/completer.h"
+#include "core/async/launch.h"
+#include "core/errors.h"
+#include "core/persistence/durable_draft_journal.h"
+#include "core/platform/file_system.h"
+#include "features/story/application/durable_autosave_coordinator.h"
+#include "features/story/domain/draft_save_state.h"
+#include "support/async/blocking_wait.h"
+#include "support/async/fake_timer_source.h"
+#include "support/fake_clock.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <ctime>
+#include <map>
+
+#include <gtest/gtest.h>
+
+namespace zelk::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The database side of the autosave: what was stored per scene, every call,
+// an optional gate that holds a save, and scripted failures.
+struct StoredDrafts {
+  std::map<QString, QString> drafts;
+  QStringList calls;
+  int failures = 0;
+  std::optional<Completer<void>> gate;
+};
+
+QCoro::Task<void> saveInto(StoredDrafts* store, QString sceneId, QString content) {
+  store->calls << sceneId + QLatin1Char(':') + content;
+  if (store->gate) {
+    const SharedFuture<void> opened = store->gate->future();
+    co_await opened;
+  }
+  if (store->failures > 0) {
+    --store->failures;
+    throw StateError(QStringLiteral("disk full"));
+  }
+  store->drafts[sceneId] = content;
+}
+
+class AutosaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+  DurableAutosaveCoordinator::Callbacks callbacks() {
+    return {
+        .onError = [this](const QString& scene, const QString& content,
+                          std::exception_ptr error) {
+          try {
+            std::rethrow_exception(error);
+          } catch (const ZelkException& e) {
+            events << QStringLiteral("error %1:%2 %3").arg(scene, content, e.message());
+          }
+        },
+        .onSaved = [this](const QString& scene, const QString& content) { events << "saved " + scene + ":" + content; },
+        .onSaveStarted = [this](const QString& scene,
+                                const QString& content) { events << "started " + scene + ":" + content; },
+    };
+  }
+
+  void edit(const QString& scene, const QString& content) { blockingWait(coordinator.onDraftChanged(scene, content)); }
+  void advance(std::chrono::milliseconds duration) {
+    timers.advance(duration);
+    drainEvents();
+  }
+  // The journal entry's text, or "-" when there is none.
+  QString entry(const QString& scene) {
+    for (const PendingDraftEntry& e : blockingWait(journal.pendingEntries())) {
+      if (e.sceneId == scene) return e.content;
+    }
+    return QStringLiteral("-");
+  }
+
+  QTemporaryDir dir;
+  FakeClock clock;
+  FakeTimerSource timers;
+  int stagings = 0;
+  DurableDraftJournal journal{dir.path() + QStringLiteral("/recovery/draft-journal"), clock, timers,
+                              [this](const QString& from, const QString& to) {
+                                ++stagings;
+                                fs::renamePath(from, to);
+                              }};
+  StoredDrafts store;
+  QStringList events;
+  DurableAutosaveCoordinator coordinator{
+      [this](QString scene, QString content) { return saveInto(&store, std::move(scene), std::move(content)); },
+      &journal, timers, callbacks()};
+};
+
+TEST_F(AutosaveTest, EditsWithinTheDebounceAreStagedEachAndSavedOnce) {
+  blockingWait(coordinator.saveNow());
+  EXPECT_TRUE(events.isEmpty()) << "nothing pending, nothing saved";
+  edit("a", "x");
+  advance(400ms);
+  edit("a", "xy");
+  advance(400ms);
+  edit("a", "xyz");
+  EXPECT_EQ(stagings, 3);
+  advance(1499ms);
+  EXPECT_TRUE(store.calls.isEmpty());
+  EXPECT_EQ(entry("a"), "xyz");
+  advance(1ms);
+  EXPECT_EQ(store.calls, QStringList{"a:xyz"});
+  EXPECT_EQ(events, (QStringList{"started a:xyz", "saved a:xyz"}));
+  EXPECT_EQ(entry("a"), "-");
+  EXPECT_FALSE(coordinator.hasPendingEdits());
+  advance(5000ms);
+  EXPECT_EQ(store.calls.size(), 1);
+}
+
+TEST_F(AutosaveTest, AnEditDuringARunningSaveKeepsItsEntryAndStaysPending) {
+  edit("a", "one");
+  store.gate.emplace();
+  advance(1500ms);
+  ASSERT_TRUE(coordinator.isSaving());
+  edit("a", "two");
+  store.gate->complete();
+  store.gate.reset();
+  drainEvents();
+  EXPECT_EQ(store.drafts["a"], "one");
+  EXPECT_EQ(entry("a"), "two");
+  EXPECT_EQ(coordinator.pendingContent("a"), QStringLiteral("two"));
+  advance(1500ms);
+  EXPECT_EQ(store.calls, (QStringList{"a:one", "a:two"}));
+  EXPECT_EQ(entry("a"), "-");
+  EXPECT_EQ(coordinator.pendingContent("a"), std::nullopt);
+}
+
+TEST_F(AutosaveTest, ABlankEditIsNotStagedAndItsSaveRemovesTheOlderEntry) {
+  edit("a", "text");
+  edit("a", "  \n");
+  EXPECT_EQ(stagings, 1);
+  EXPECT_EQ(entry("a"), "text");
+  advance(1500ms);
+  EXPECT_EQ(store.drafts["a"], "  \n");
+  EXPECT_EQ(entry("a"), "-");
+}
+
+TEST_F(AutosaveTest, AFailedSaveKeepsEntryAndEditAndWaitsForTheNextRequest) {
+  store.failures = 1;
+  edit("a", "x");
+  advance(1500ms);
+  EXPECT_EQ(events, (QStringList{"started a:x", "error a:x disk full"}));
+  EXPECT_EQ(entry("a"), "x");
+  EXPECT_EQ(coordinator.pendingContent("a"), QStringLiteral("x"));
+  advance(60s);
+  EXPECT_EQ(store.calls.size(), 1) << "not retried by itself";
+  blockingWait(coordinator.saveNow());
+  EXPECT_EQ(store.calls, (QStringList{"a:x", "a:x"}));
+  EXPECT_EQ(entry("a"), "-");
+  EXPECT_FALSE(coordinator.hasPendingEdits());
+}
+
+TEST_F(AutosaveTest, DisposeSavesAnEditAtOnce) {
+  edit("a", "x");
+  blockingWait(coordinator.dispose());
+  EXPECT_EQ(store.calls, QStringList{"a:x"});
+  EXPECT_EQ(timers.pendingCount(), 0u);
+  EXPECT_EQ(entry("a"), "-");
+}
+
+TEST_F(AutosaveTest, DisposeDuringARunningSaveSavesTheNewerEditToo) {
+  edit("a", "one");
+  store.gate.emplace();
+  advance(1500ms);
+  edit("a", "two");
+  auto disposing = coordinator.dispose();
+  store.gate->complete();
+  store.gate.reset();
+  blockingWait(std::move(disposing));
+  EXPECT_EQ(store.calls, (QStringList{"a:one", "a:two"}));
+  EXPECT_EQ(entry("a"), "-");
+}
+
+TEST_F(AutosaveTest, AnEditOfAnotherSceneNeverReplacesThePendingOne) {
+  edit("a", "in a");
+  advance(500ms);
+  edit("b", "in b");
+  EXPECT_EQ(coordinator.pendingContent("a"), QStringLiteral("in a"));
+  advance(1500ms);
+  EXPECT_EQ(store.drafts, (std::map<QString, QString>{{"a", "in a"}, {"b", "in b"}}));
+  EXPECT_EQ(entry("a"), "-");
+  EXPECT_EQ(entry("b"), "-");
+  EXPECT_FALSE(coordinator.hasPendingEdits());
+}
+
+QCoro::Task<int> overwriteDraft(StoredDrafts* store, QString sceneId) {
+  store->calls << QStringLiteral("write ") + sceneId;
+  store->drafts[sceneId] = QStringLiteral("restored");
+  co_return 42;
+}
+
+TEST_F(AutosaveTest, AnExternalWriteSavesThePendingEditFirstAndDropsItAfterwards) {
+  edit("a", "typed");
+  edit("b", "other");
+  auto write = [this] { return overwriteDraft(&store, QStringLiteral("a")); };
+  EXPECT_EQ(blockingWait(coordinator.aroundExternalDraftWrite(QStringLiteral("a"), write)), 42);
+  EXPECT_EQ(store.calls, (QStringList{"a:typed", "write a"}));
+  EXPECT_EQ(coordinator.pendingContent("a"), std::nullopt);
+  EXPECT_EQ(coordinator.pendingContent("b"), QStringLiteral("other")) << "another scene's edit is left alone";
+  advance(1500ms);
+  EXPECT_EQ(store.calls, (QStringList{"a:typed", "write a", "b:other"}));
+  EXPECT_EQ(store.drafts["a"], "restored");
+
+  // A failing save: the overwritten text is still never saved over the write.
+  store.failures = 1;
+  edit("a", "typed again");
+  EXPECT_EQ(blockingWait(coordinator.aroundExternalDraftWrite(QStringLiteral("a"), write)), 42);
+  EXPECT_EQ(coordinator.pendingContent("a"), std::nullopt);
+  advance(5000ms);
+  EXPECT_EQ(store.drafts["a"], "restored");
+}
+
+// Sets TZ for the scope of a test and restores UTC afterwards.
+class AutosaveTimeZone {
+ public:
+  explicit AutosaveTimeZone(const char* zone) {
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~AutosaveTimeZone() {
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+  }
+};
+
+TEST(DraftSaveStateTest, TransitionsAndLabels) {
+  const AutosaveTimeZone jakarta("Asia/Jakarta");
+  const DateTime fivePastNine = DateTime::utcFromFields(2024, 3, 4, 2, 5, 59).toLocal();
+  const DraftSaveState plain;
+  EXPECT_EQ(plain.label(), "Belum tersimpan");
+  EXPECT_EQ(plain.saveStarted().label(), "Menyimpan...");
+  const DraftSaveState saved = plain.saveStarted().saved(fivePastNine, true);
+  EXPECT_EQ(saved.label(), "Tersimpan 09:05");
+  EXPECT_EQ(saved.edited(), DraftSaveState());
+  EXPECT_EQ(plain.saveStarted().saved(fivePastNine, false), DraftSaveState());
+  EXPECT_EQ(plain.saveStarted().saved(fivePastNine, false).label(), "Belum tersimpan");
+
+  const DraftSaveState failed = plain.failed(QStringLiteral("Gagal menyimpan draf: disk full"));
+  EXPECT_EQ(failed.label(), "Belum tersimpan");
+  EXPECT_EQ(failed.edited(), failed) << "an edit keeps the error until a save succeeds";
+  EXPECT_EQ(failed.saveStarted().error(), failed.error());
+  EXPECT_EQ(failed.saveStarted().phase(), DraftSavePhase::saving);
+  EXPECT_EQ(failed.saveStarted().saved(fivePastNine, true).error(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace zelk::testing
