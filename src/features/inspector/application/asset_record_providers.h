@@ -1,5 +1,7 @@
 #pragma once
-// Reads of the asset, character and identity rows that the inspector shows.
+// Reads of the character, identity and project asset rows that the
+// inspector shows (the asset row itself is `supportingAssetProvider` of
+// features/assets).
 // The character and production-asset features own these reads; until they
 // land, these defaults read the rows straight from the open project's tables.
 #include "core/state/future_provider.h"
@@ -12,14 +14,10 @@
 
 namespace zelk {
 
-QCoro::Task<std::optional<db::Asset>> loadSupportingAsset(Ref ref, QString assetId);
 QCoro::Task<std::optional<db::Character>> loadCharacterWorkspace(Ref ref, QString characterId);
 QCoro::Task<std::optional<db::CharacterIdentityProfileRow>> loadCharacterIdentity(Ref ref, QString characterId);
 QCoro::Task<std::vector<db::Asset>> loadProjectAssets(Ref ref);
 
-// The `assets` row of an id (of any project), none without a session.
-inline const FutureProviderFamily<std::optional<db::Asset>, QString> supportingAssetProvider{
-    "supportingAssetProvider", loadSupportingAsset};
 // The character's row, none without a session or for another project.
 inline const FutureProviderFamily<std::optional<db::Character>, QString> characterWorkspaceProvider{
     "characterWorkspaceProvider", loadCharacterWorkspace};

@@ -4,6 +4,7 @@
 #include "core/persistence/project_session_controller.h"
 #include "core/state/provider_container.h"
 #include "core/async/launch.h"
+#include "features/assets/presentation/asset_favorite_button.h"
 #include "features/explorer/application/explorer_list_providers.h"
 #include "features/explorer/presentation/create_explorer_asset.h"
 #include "features/explorer/application/explorer_create_services.h"
@@ -92,6 +93,9 @@ WorkspaceScreens defaultWorkspaceScreens() {
   screens.createNovel = createNovelInSession;
   screens.novelCreated = [](ProviderContainer& providers, const QString& projectId) {
     providers.invalidate(storyExplorerProvider(projectId));
+  };
+  screens.favoriteButton = [](ProviderContainer& providers, const QString& characterId) -> QWidget* {
+    return new AssetFavoriteButton(providers, characterId, 17, true);
   };
   return screens;
 }

@@ -4,6 +4,7 @@
 #include "core/state/provider_watcher.h"
 #include "design_system/zelk_icon_view.h"
 #include "design_system/zelk_theme_context.h"
+#include "features/assets/application/asset_providers.h"
 #include "features/inspector/application/asset_record_providers.h"
 #include "features/inspector/application/inspector_providers.h"
 #include "features/inspector/presentation/inspector_fit.h"
