@@ -77,7 +77,7 @@ IsolatedAssetReferenceCard::IsolatedAssetReferenceCard(const QString& name, cons
     auto* add = new QPushButton(QStringLiteral("Add isolated reference"), area);
     add->setObjectName(QStringLiteral("isolated-reference-add"));
     add->setEnabled(static_cast<bool>(onAddImage));
-    add->setIcon(ZelkIcons::icon(QStringLiteral("asset_add_photo"), QColor(0xEDE8FF), 18));
+    add->setIcon(ZelkIcons::icon(QStringLiteral("asset_add_photo"), ZelkThemeContext::palette().textPrimary, 18));
     if (onAddImage) connect(add, &QPushButton::clicked, this, [onAddImage] { onAddImage(); });
     areaLayout->addStretch(1);
     areaLayout->addWidget(add, 0, Qt::AlignHCenter);
