@@ -23,7 +23,7 @@
 #include "core/images/cover_image_cache.h"
 #include "features/dashboard/application/dashboard_providers.h"
 #include "features/dashboard/data/dashboard_repository.h"
-#include "features/dashboard/presentation/cover_image_view.h"
+#include "core/images/cover_image_view.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/projects/application/project_providers.h"
 #include "features/projects/domain/project_repository.h"

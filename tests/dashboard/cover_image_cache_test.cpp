@@ -90,5 +90,16 @@ TEST(CoverImageCache, ViewsAskingForOneSizeShareOneDecode) {
   EXPECT_EQ(blockingWait(CoverImageCache::instance().load(file, {128, 192})).constBits(), a.constBits());
 }
 
+TEST(CoverImageCache, ContainedImagesFitInsideTheBoxAndAreKeptApartFromCovers) {
+  QTemporaryDir dir;
+  CoverImageCache::instance().clear();
+  const QString wide = dir.filePath("wide.png");
+  writePng(wide, {4000, 1000});
+  const QImage contained = blockingWait(CoverImageCache::instance().load(wide, {256, 256}, 0, ImageFit::contain));
+  EXPECT_EQ(contained.size(), QSize(256, 64));
+  const QImage covering = blockingWait(CoverImageCache::instance().load(wide, {256, 256}));
+  EXPECT_EQ(covering.size(), QSize(1024, 256)) << "a cover of the same box is its own decode";
+}
+
 }  // namespace
 }  // namespace zelk

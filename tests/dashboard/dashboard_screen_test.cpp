@@ -10,7 +10,7 @@
 #include "design_system/notice_host.h"
 #include "design_system/zelk_notice.h"
 #include "features/dashboard/presentation/ai_activity_card.h"
-#include "features/dashboard/presentation/cover_image_view.h"
+#include "core/images/cover_image_view.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/dashboard/presentation/elided_label.h"
 #include "features/dashboard/presentation/recent_project_shelf.h"

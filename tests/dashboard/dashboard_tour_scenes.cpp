@@ -5,7 +5,7 @@
 #include "core/async/launch.h"
 #include "core/persistence/project_session_controller.h"
 #include "dashboard/dashboard_fixture.h"
-#include "features/dashboard/presentation/cover_image_view.h"
+#include "core/images/cover_image_view.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/settings/presentation/settings_hub_screen.h"
 #include "features/settings/presentation/settings_section.h"

@@ -62,15 +62,15 @@ QSize CoverImageCache::boxFor(QSize logical, qreal devicePixelRatio) {
           roundedUp(static_cast<int>(std::ceil(logical.height() * devicePixelRatio)))};
 }
 
-QString CoverImageCache::keyOf(const QString& file, QSize box, double blurSigma) {
+QString CoverImageCache::keyOf(const QString& file, QSize box, double blurSigma, ImageFit fit) {
   const QFileInfo info(file);
   return file + QLatin1Char('\n') + QString::number(info.lastModified().toMSecsSinceEpoch()) +
          QLatin1Char('\n') + QString::number(box.width()) + QLatin1Char('x') + QString::number(box.height()) +
-         QLatin1Char('\n') + QString::number(blurSigma);
+         QLatin1Char('\n') + QString::number(blurSigma) + (fit == ImageFit::contain ? QStringLiteral("\ncontain") : QString());
 }
 
-std::optional<QImage> CoverImageCache::cached(const QString& file, QSize box, double blurSigma) const {
-  const auto found = m_images.find(keyOf(file, box, blurSigma));
+std::optional<QImage> CoverImageCache::cached(const QString& file, QSize box, double blurSigma, ImageFit fit) const {
+  const auto found = m_images.find(keyOf(file, box, blurSigma, fit));
   if (found == m_images.end()) return std::nullopt;
   return found->second.first;
 }
@@ -93,8 +93,8 @@ void CoverImageCache::insert(const QString& key, const QImage& image) {
   }
 }
 
-QCoro::Task<QImage> CoverImageCache::load(QString file, QSize box, double blurSigma) {
-  const QString key = keyOf(file, box, blurSigma);
+QCoro::Task<QImage> CoverImageCache::load(QString file, QSize box, double blurSigma, ImageFit fit) {
+  const QString key = keyOf(file, box, blurSigma, fit);
   const auto found = m_images.find(key);
   if (found != m_images.end()) co_return found->second.first;
   // A view asking for a cover at a size that is being decoded waits for
@@ -108,7 +108,7 @@ QCoro::Task<QImage> CoverImageCache::load(QString file, QSize box, double blurSi
   m_decoding.emplace(key, completer.future());
   // Named, not a temporary: g++ 12 destroys a capturing lambda made inside a
   // co_await expression twice.
-  auto work = [file, box, blurSigma] { return decode(file, box, blurSigma); };
+  auto work = [file, box, blurSigma, fit] { return decode(file, box, blurSigma, fit); };
   const QImage image = co_await async::runOnWorker(std::move(work));
   insert(key, image);
   m_decoding.erase(key);
@@ -116,7 +116,7 @@ QCoro::Task<QImage> CoverImageCache::load(QString file, QSize box, double blurSi
   co_return image;
 }
 
-QImage CoverImageCache::decode(const QString& file, QSize box, double blurSigma) {
+QImage CoverImageCache::decode(const QString& file, QSize box, double blurSigma, ImageFit fit) {
   if (box.isEmpty()) return {};
   QImageReader reader(file);
   reader.setAutoTransform(true);
@@ -124,7 +124,8 @@ QImage CoverImageCache::decode(const QString& file, QSize box, double blurSigma)
   // image is decoded at all.
   const QSize full = reader.size();
   if (!full.isValid() || full.isEmpty() || qint64(full.width()) * full.height() > kMaxPixels) return {};
-  QSize target = full.scaled(box, Qt::KeepAspectRatioByExpanding);
+  QSize target = full.scaled(box, fit == ImageFit::contain ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding)
+                     .expandedTo(QSize(1, 1));
   if (blurSigma > 0) target = (target / kBlurDownscale).expandedTo(QSize(1, 1));
   if (target.width() < full.width()) reader.setScaledSize(target);
   QImage image = reader.read();

@@ -6,6 +6,7 @@
 // size is beyond any real cover is refused before it is decoded: a file of
 // a few hundred bytes may declare 16000 × 16000 pixels.
 #include "core/async/completer.h"
+#include "core/images/image_fit.h"
 
 #include <QImage>
 #include <QSize>
@@ -38,20 +39,22 @@ class CoverImageCache {
   // The box, in device pixels, that a view of `logical` size asks for.
   static QSize boxFor(QSize logical, qreal devicePixelRatio);
 
-  // The image of `file` scaled to cover `box` (device pixels), blurred with
-  // `blurSigma` (box pixels) when above 0. A null image when the file cannot
-  // be read, declares no size, or declares more than kMaxPixels.
-  QCoro::Task<QImage> load(QString file, QSize box, double blurSigma = 0);
-  std::optional<QImage> cached(const QString& file, QSize box, double blurSigma = 0) const;
+  // The image of `file` scaled to cover (or fit inside) `box` (device
+  // pixels), blurred with `blurSigma` (box pixels) when above 0. A null image
+  // when the file cannot be read, declares no size, or declares more than
+  // kMaxPixels.
+  QCoro::Task<QImage> load(QString file, QSize box, double blurSigma = 0, ImageFit fit = ImageFit::cover);
+  std::optional<QImage> cached(const QString& file, QSize box, double blurSigma = 0,
+                               ImageFit fit = ImageFit::cover) const;
   void clear();
   // Whether a decode is still on a worker.
   bool isDecoding() const { return !m_decoding.empty(); }
 
   // The work done on the worker; public for the benchmark.
-  static QImage decode(const QString& file, QSize box, double blurSigma);
+  static QImage decode(const QString& file, QSize box, double blurSigma, ImageFit fit = ImageFit::cover);
 
  private:
-  static QString keyOf(const QString& file, QSize box, double blurSigma);
+  static QString keyOf(const QString& file, QSize box, double blurSigma, ImageFit fit);
   void insert(const QString& key, const QImage& image);
 
   std::list<QString> m_order;  // most recent first

@@ -6,7 +6,7 @@
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
 #include "core/domain/project_thumbnail.h"
-#include "features/dashboard/presentation/cover_image_view.h"
+#include "core/images/cover_image_view.h"
 #include "features/dashboard/presentation/dashboard_parts.h"
 #include "features/projects/application/project_controller.h"
 

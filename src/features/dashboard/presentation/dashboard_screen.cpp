@@ -12,7 +12,7 @@
 #include "features/character/application/character_actions.h"
 #include "features/dashboard/presentation/ai_activity_card.h"
 #include "features/dashboard/presentation/cinematic_project_hero.h"
-#include "features/dashboard/presentation/cover_image_view.h"
+#include "core/images/cover_image_view.h"
 #include "features/dashboard/presentation/dashboard_cards.h"
 #include "features/dashboard/presentation/dashboard_parts.h"
 #include "features/dashboard/presentation/elided_label.h"

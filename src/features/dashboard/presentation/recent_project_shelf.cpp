@@ -5,7 +5,7 @@
 #include "design_system/zelk_palette.h"
 #include "core/domain/project_thumbnail.h"
 #include "features/dashboard/domain/shelf_sizing.h"
-#include "features/dashboard/presentation/cover_image_view.h"
+#include "core/images/cover_image_view.h"
 #include "features/dashboard/presentation/dashboard_parts.h"
 #include "features/dashboard/presentation/elided_label.h"
 #include "features/projects/application/project_controller.h"

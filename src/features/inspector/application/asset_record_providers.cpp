@@ -8,13 +8,6 @@
 
 namespace zelk {
 
-QCoro::Task<std::optional<db::Asset>> loadSupportingAsset(Ref ref, QString assetId) {
-  const std::shared_ptr<ProjectSession> session = inspectorSession(ref);
-  if (!session) co_return std::nullopt;
-  refreshOnProjectMutation(ref, session);
-  co_return session->database().assetDao().getById(assetId);
-}
-
 QCoro::Task<std::vector<db::Asset>> loadProjectAssets(Ref ref) {
   const std::shared_ptr<ProjectSession> session = inspectorSession(ref);
   if (!session) co_return std::vector<db::Asset>{};

@@ -5,6 +5,7 @@
 #include "core/state/provider_container.h"
 #include "core/async/launch.h"
 #include "features/character/presentation/character_deletion_flow.h"
+#include "features/assets/presentation/asset_favorite_button.h"
 #include "features/explorer/application/explorer_list_providers.h"
 #include "features/explorer/presentation/create_explorer_asset.h"
 #include "features/explorer/application/explorer_create_services.h"
@@ -95,6 +96,9 @@ WorkspaceScreens defaultWorkspaceScreens() {
     providers.invalidate(storyExplorerProvider(projectId));
   };
   screens.deleteCharacter = deleteCharacterWithReview;
+  screens.favoriteButton = [](ProviderContainer& providers, const QString& characterId) -> QWidget* {
+    return new AssetFavoriteButton(providers, characterId, 17, true);
+  };
   return screens;
 }
 

@@ -5,6 +5,7 @@
 #include "design_system/zelk_icon_view.h"
 #include "design_system/zelk_theme_context.h"
 #include "features/character/application/character_providers.h"
+#include "features/assets/application/asset_providers.h"
 #include "features/inspector/application/asset_record_providers.h"
 #include "features/inspector/application/inspector_providers.h"
 #include "features/inspector/presentation/inspector_fit.h"

@@ -1,4 +1,4 @@
-#include "features/dashboard/presentation/cover_image_view.h"
+#include "core/images/cover_image_view.h"
 
 #include "core/async/launch.h"
 #include "core/images/cover_image_cache.h"
@@ -13,7 +13,7 @@ namespace zelk {
 
 namespace {
 
-QCoro::Task<void> fetchInto(QPointer<CoverImageView> view, QString file, QSize box, double blur,
+QCoro::Task<void> fetchInto(QPointer<CoverImageView> view, QString file, QSize box, double blur, ImageFit fit,
                             QImage CoverImageView::*target, bool CoverImageView::*failed);
 
 }  // namespace
@@ -30,7 +30,10 @@ void CoverImageView::setOpacity(double opacity) {
   update();
 }
 
-QSize CoverImageView::boxPixels() const { return CoverImageCache::boxFor(size(), devicePixelRatioF()); }
+QSize CoverImageView::boxPixels() const {
+  const QRect inner = rect().marginsRemoved(QMargins(m_look.margin, m_look.margin, m_look.margin, m_look.margin));
+  return CoverImageCache::boxFor(inner.size().expandedTo(QSize(1, 1)), devicePixelRatioF());
+}
 
 void CoverImageView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
@@ -53,25 +56,27 @@ void CoverImageView::request() {
     if (const auto cached = cache.cached(*m_look.fallbackFile, box, blur)) {
       m_fallback = *cached;
     } else {
-      async::launch(fetchInto(this, *m_look.fallbackFile, box, blur, &CoverImageView::m_fallback, nullptr));
+      async::launch(
+          fetchInto(this, *m_look.fallbackFile, box, blur, ImageFit::cover, &CoverImageView::m_fallback, nullptr));
     }
   }
   if (m_file && !m_fileFailed) {
-    if (const auto cached = cache.cached(*m_file, box, blur)) {
+    if (const auto cached = cache.cached(*m_file, box, blur, m_look.fit)) {
       m_image = *cached;
       m_fileFailed = m_image.isNull();
       update();
       return;
     }
-    async::launch(fetchInto(this, *m_file, box, blur, &CoverImageView::m_image, &CoverImageView::m_fileFailed));
+    async::launch(fetchInto(this, *m_file, box, blur, m_look.fit, &CoverImageView::m_image,
+                            &CoverImageView::m_fileFailed));
   }
 }
 
 namespace {
 
-QCoro::Task<void> fetchInto(QPointer<CoverImageView> view, QString file, QSize box, double blur,
+QCoro::Task<void> fetchInto(QPointer<CoverImageView> view, QString file, QSize box, double blur, ImageFit fit,
                             QImage CoverImageView::*target, bool CoverImageView::*failed) {
-  const QImage image = co_await CoverImageCache::instance().load(file, box, blur);
+  const QImage image = co_await CoverImageCache::instance().load(file, box, blur, fit);
   if (!view) co_return;
   // A newer request for a larger box may already have delivered; a smaller
   // image does not replace a larger one.
@@ -91,6 +96,13 @@ void drawCovering(QPainter& painter, const QRectF& area, const QImage& image) {
   painter.drawImage(target, image);
 }
 
+void drawContained(QPainter& painter, const QRectF& area, const QImage& image) {
+  const QSizeF scaled = QSizeF(image.size()).scaled(area.size(), Qt::KeepAspectRatio);
+  const QRectF target(area.x() + (area.width() - scaled.width()) / 2, area.y() + (area.height() - scaled.height()) / 2,
+                      scaled.width(), scaled.height());
+  painter.drawImage(target, image);
+}
+
 }  // namespace
 
 void CoverImageView::paintEvent(QPaintEvent*) {
@@ -104,7 +116,10 @@ void CoverImageView::paintEvent(QPaintEvent*) {
     clip.addRoundedRect(area, m_look.radius, m_look.radius);
     painter.setClipPath(clip);
   }
-  if (!m_image.isNull()) {
+  if (!m_image.isNull() && m_look.fit == ImageFit::contain) {
+    drawContained(painter, area.marginsRemoved(QMarginsF(m_look.margin, m_look.margin, m_look.margin, m_look.margin)),
+                  m_image);
+  } else if (!m_image.isNull()) {
     drawCovering(painter, area, m_image);
   } else if (!m_fallback.isNull()) {
     drawCovering(painter, area, m_fallback);

@@ -1,8 +1,10 @@
 #pragma once
-// An image file drawn to cover its box (cropped, centred), decoded for the
-// box's size on a worker through the cover cache. Until it arrives, and when
+// An image file drawn to cover its box (cropped, centred) or fitted inside
+// it, decoded for the box's size on a worker through the cover cache. Until it arrives, and when
 // it cannot be read, the fallback image is drawn, and without one the
 // fallback colour.
+#include "core/images/image_fit.h"
+
 #include <QColor>
 #include <QImage>
 #include <QWidget>
@@ -22,6 +24,9 @@ class CoverImageView final : public QWidget {
     double blurSigma = 0;
     std::optional<QString> fallbackFile{};
     QColor fallbackFill{};
+    ImageFit fit = ImageFit::cover;
+    // Space kept free around a contained image.
+    int margin = 0;
   };
 
   CoverImageView(std::optional<QString> file, Look look, QWidget* parent = nullptr);

@@ -1,0 +1,127 @@
+// Poster documents and asset pictures.
+//
+// BM_PosterFieldCommit: one text field set on a poster of 300 fields, the
+// whole update (read, parse, write, flush, rename, folder flush), against
+// writing and flushing the same bytes through a temporary file and a rename
+// in the same run. Target: `vs_plain_write` at most 2.
+//
+// BM_ThumbnailCard24Mp: a thumbnail card showing a 6000x4000 JPEG, from
+// building the card until the picture is drawn, with the longest gap between
+// ticks of a 5 ms UI timer meanwhile. Target: no gap over 100 ms.
+#include "bench_support.h"
+#include "core/async/launch.h"
+#include "core/images/cover_image_cache.h"
+#include "core/images/cover_image_view.h"
+#include "core/platform/file_system.h"
+#include "core/state/provider_container.h"
+#include "features/assets/application/asset_providers.h"
+#include "features/assets/presentation/asset_thumbnail_card.h"
+#include "features/poster/application/asset_poster_store.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using zelk::bench::application;
+using zelk::bench::seconds;
+
+constexpr int kFields = 300;
+
+QCoro::Task<void> commit(zelk::AssetPosterStore* store, QString text, bool* done) {
+  co_await store->setField(QStringLiteral("owner"), QStringLiteral("field.150"), text);
+  *done = true;
+}
+
+void run(QCoro::Task<void> (*start)(zelk::AssetPosterStore*, QString, bool*), zelk::AssetPosterStore& store,
+         const QString& text) {
+  bool done = false;
+  zelk::async::launch(start(&store, text, &done));
+  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void BM_PosterFieldCommit(benchmark::State& state) {
+  application();
+  QTemporaryDir folder;
+  zelk::AssetPosterStore store(folder.path(), [] { return std::int64_t{1}; });
+  for (int i = 0; i < kFields; ++i) {
+    run(
+        [](zelk::AssetPosterStore* s, QString text, bool* done) -> QCoro::Task<void> {
+          co_await s->setField(QStringLiteral("owner"), text, QStringLiteral("A line of poster text ") + text);
+          *done = true;
+        },
+        store, QStringLiteral("field.%1").arg(i));
+  }
+  const QString document = store.documentFile(QStringLiteral("owner"));
+  const QString plain = folder.filePath(QStringLiteral("plain.json"));
+  double ours = 0;
+  double reference = 0;
+  int round = 0;
+  for (auto _ : state) {
+    const QString text = QStringLiteral("Changed %1").arg(++round);
+    ours += seconds([&] { run(commit, store, text); });
+    state.PauseTiming();
+    const QByteArray bytes = zelk::fs::readFile(document);
+    reference += seconds([&] {
+      zelk::fs::writeFileSynced(plain + QStringLiteral(".tmp"), bytes);
+      zelk::fs::renamePath(plain + QStringLiteral(".tmp"), plain);
+      zelk::fs::syncDirectory(folder.path());
+    });
+    state.ResumeTiming();
+  }
+  state.counters["vs_plain_write"] = ours / reference;
+  state.counters["file_kb"] = static_cast<double>(QFile(document).size()) / 1024.0;
+}
+BENCHMARK(BM_PosterFieldCommit)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// Fixed for the card's provider, whose recipe cannot capture.
+QString g_picture;
+
+QCoro::Task<std::optional<QString>> shownPicture(zelk::Ref, QString) { co_return g_picture; }
+
+void BM_ThumbnailCard24Mp(benchmark::State& state) {
+  application();
+  QTemporaryDir folder;
+  g_picture = folder.filePath(QStringLiteral("photo.jpg"));
+  {
+    QImage photo(6000, 4000, QImage::Format_RGB32);
+    QPainter painter(&photo);
+    QLinearGradient gradient(0, 0, 6000, 4000);
+    gradient.setColorAt(0, QColor(40, 60, 120));
+    gradient.setColorAt(1, QColor(220, 160, 90));
+    painter.fillRect(photo.rect(), gradient);
+    painter.end();
+    photo.save(g_picture, "JPEG", 90);
+  }
+  qint64 longest = 0;
+  for (auto _ : state) {
+    zelk::CoverImageCache::instance().clear();
+    zelk::ProviderContainer providers({zelk::assetThumbnailProvider.overrideWith(shownPicture)});
+    QElapsedTimer sinceTick;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+    sinceTick.start();
+    ticks.start(5);
+    zelk::AssetThumbnailCard card(providers, QStringLiteral("a1"), QStringLiteral("Design View"),
+                                  QStringLiteral("asset_category"), 0.8);
+    card.resize(420, 640);
+    card.show();
+    const auto drawn = [&card] {
+      const QList<zelk::CoverImageView*> views = card.findChildren<zelk::CoverImageView*>();
+      return !views.isEmpty() && views.first()->showsImage();
+    };
+    while (!drawn()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  state.counters["longest_ui_gap_ms"] = static_cast<double>(longest);
+}
+BENCHMARK(BM_ThumbnailCard24Mp)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include "features/assets/application/asset_thumbnail_importer.h"
+
+#include "core/async/worker.h"
+#include "core/errors.h"
+#include "core/persistence/project_session.h"
+#include "core/platform/file_system.h"
+#include "core/platform/paths.h"
+#include "database/project/daos/asset_dao.h"
+#include "database/project/project_database.h"
+
+#include <QFileInfo>
+
+namespace zelk {
+
+namespace {
+
+const QString kFolder = QStringLiteral("asset_thumbnails");
+
+bool isSupported(const QString& extension) {
+  static const QStringList kSupported{QStringLiteral(".png"), QStringLiteral(".jpg"), QStringLiteral(".jpeg"),
+                                      QStringLiteral(".webp"), QStringLiteral(".gif")};
+  return kSupported.contains(extension);
+}
+
+QString folderKey(const QString& path) {
+  QString key = paths::canonicalize(path);
+#ifdef Q_OS_WIN
+  key = key.toLower();
+#endif
+  return key;
+}
+
+void removeQuietly(const QString& path) {
+  try {
+    fs::removeFile(path);
+  } catch (const FileSystemException&) {
+    // Already gone, or not ours to remove: the row is what counts.
+  }
+}
+
+}  // namespace
+
+AssetThumbnailImporter::AssetThumbnailImporter(std::shared_ptr<ProjectSession> session, Micros now)
+    : m_session(std::move(session)), m_now(std::move(now)) {}
+
+QString AssetThumbnailImporter::thumbnailDirectory() const {
+  return m_session->package().assetsDirectory() + QLatin1Char('/') + kFolder;
+}
+
+QString AssetThumbnailImporter::resolveStoredPath(const QString& assetsDirectory, const QString& stored) {
+  const QString slashed = QString(stored).replace(QLatin1Char('\\'), QLatin1Char('/'));
+  const QStringList parts = slashed.split(QLatin1Char('/'));
+  if (parts.size() >= 3 && parts[parts.size() - 3] == QStringLiteral("assets") &&
+      parts[parts.size() - 2] == kFolder) {
+    const QString name = parts.last();
+    if (!name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..")) {
+      const QString local = assetsDirectory + QLatin1Char('/') + kFolder + QLatin1Char('/') + name;
+      if (fs::exists(local)) return local;
+    }
+  }
+  return stored;
+}
+
+namespace {
+
+struct ImportPlan {
+  QString folder;
+  QString target;
+  QString previous;  // empty without one
+};
+
+// Steps that fail before anything is written.
+ImportPlan plan(ProjectSession& session, const QString& assetId, const QString& sourcePath,
+                const AssetThumbnailImporter::Micros& now) {
+  const std::optional<db::Asset> row = session.database().assetDao().getById(assetId);
+  if (!row) throw StateError(QStringLiteral("Unknown asset for thumbnail import: ") + assetId);
+  if (!fs::exists(sourcePath)) throw StateError(QStringLiteral("Source image does not exist: ") + sourcePath);
+  const QString suffix = QFileInfo(sourcePath).suffix();
+  const QString extension = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix.toLower();
+  if (!isSupported(extension)) throw ArgumentError(QStringLiteral("Unsupported image extension: ") + extension);
+  ImportPlan result;
+  result.folder = session.package().assetsDirectory() + QLatin1Char('/') + kFolder;
+  result.previous = row->thumbnailPath().value_or(QString());
+  fs::createDirectories(result.folder);
+  // Two imports within one microsecond must not share a file.
+  std::int64_t micros = now();
+  do {
+    result.target = result.folder + QLatin1Char('/') + assetId + QLatin1Char('_') + QString::number(micros++) + extension;
+  } while (fs::exists(result.target));
+  return result;
+}
+
+}  // namespace
+
+QCoro::Task<QString> AssetThumbnailImporter::importFromFile(QString assetId, QString sourcePath) {
+  // Kept alive across the copy, should the project close meanwhile.
+  const std::shared_ptr<ProjectSession> session = m_session;
+  const ImportPlan steps = plan(*session, assetId, sourcePath, m_now);
+  // Named, not a temporary inside the co_await: the compiler destroys such a
+  // closure twice.
+  auto copy = [source = sourcePath, target = steps.target] { fs::copyFileSynced(source, target); };
+  co_await async::runOnWorker(std::move(copy));
+
+  try {
+    session->database().assetDao().setThumbnail(assetId, steps.target);
+  } catch (...) {
+    removeQuietly(steps.target);
+    throw;
+  }
+
+  if (!steps.previous.isEmpty()) {
+    const QString old = resolveStoredPath(session->package().assetsDirectory(), steps.previous);
+    // Only a picture of this package's thumbnail folder is ours to delete.
+    if (folderKey(old) != folderKey(steps.target) &&
+        folderKey(QFileInfo(old).absolutePath()) == folderKey(steps.folder)) {
+      removeQuietly(old);
+    }
+  }
+  co_return steps.target;
+}
+
+}  // namespace zelk

@@ -1,0 +1,41 @@
+#pragma once
+// Copies a picked picture into the open package's `assets/asset_thumbnails`
+// and points the asset's row at it. Built per use from the open session.
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace zelk {
+
+class ProjectSession;
+
+class AssetThumbnailImporter {
+ public:
+  using Micros = std::function<std::int64_t()>;
+
+  AssetThumbnailImporter(std::shared_ptr<ProjectSession> session, Micros now);
+
+  QString thumbnailDirectory() const;
+
+  // The absolute path of the copy, which the row now names. Fails with a
+  // state error for an unknown asset or a missing source, with an argument
+  // error for an extension other than png, jpg, jpeg, webp or gif.
+  QCoro::Task<QString> importFromFile(QString assetId, QString sourcePath);
+
+  // Where a stored `thumbnail_path` is shown from. Rows keep absolute
+  // paths, so a package that was moved or imported names a picture of its
+  // old place: a path ending in `assets/asset_thumbnails/<file>` (either
+  // separator) is that file of the open package when it exists there;
+  // otherwise the stored path as written.
+  static QString resolveStoredPath(const QString& assetsDirectory, const QString& stored);
+
+ private:
+  std::shared_ptr<ProjectSession> m_session;
+  Micros m_now;
+};
+
+}  // namespace zelk
