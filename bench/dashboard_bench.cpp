@@ -12,6 +12,7 @@
 // BM_DashboardCounts: the five counts over 100,000 rows per table (and as
 // many rows of another project). Target: under 50 ms. `rows_read_ms` reads
 // one table's rows whole, the way a count by listing would.
+#include "core/security/credential_store_provider.h"
 #include "bench_support.h"
 #include "core/auth/auth_providers.h"
 #include "core/persistence/project_store_providers.h"
@@ -141,7 +142,7 @@ void BM_DashboardCoversShown(benchmark::State& state) {
         zelk::projectPathsProvider.overrideWithValue(zelk::ProjectPaths::withRoot(root.path())),
         zelk::initialAuthSessionProvider.overrideWithValue(std::optional<zelk::AuthSession>(zelk::AuthSession::offline())),
         zelk::projectRepositoryProvider.overrideWithValue(listed),
-        zelk::dashboardCredentialStoreProvider.overrideWithValue(std::make_shared<NoSecrets>()),
+        zelk::credentialStoreProvider.overrideWithValue(std::make_shared<NoSecrets>()),
     });
   };
   {

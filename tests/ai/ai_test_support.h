@@ -142,11 +142,13 @@ struct GenerationHarness {
         [executor = executor](GenerationJob job) { return executor->cancel(std::move(job)); });
   }
 
+  // `providerId` none: the scripted provider's.
   GenerationJob submit(const QString& jobId, GenerationPriority priority = GenerationPriority::normal,
-                       bool enqueue = true) {
+                       bool enqueue = true, std::optional<QString> providerId = std::nullopt) {
+    const QString providerName = providerId.value_or(provider->id());
     const QString historyId = blockingWait(history->savePrompt(kProject, QStringLiteral("a lighthouse at dusk"),
-                                                               provider->id(), QStringLiteral("image")));
-    GenerationJob job{jobId, kProject, provider->id(), std::nullopt, historyId, GenerationJobStatus::queued, 0.0,
+                                                               providerName, QStringLiteral("image")));
+    GenerationJob job{jobId, kProject, providerName, std::nullopt, historyId, GenerationJobStatus::queued, 0.0,
                       std::nullopt, clock.now(), priority};
     blockingWait(repository->saveJob(job));
     if (enqueue) queue->enqueue(job);

@@ -1,6 +1,7 @@
 #include "connector_test_support.h"
 #include "core/auth/account_http_client.h"
 #include "core/json/json.h"
+#include "core/security/credential_store_provider.h"
 #include "fake_account_service.h"
 #include "features/connectors/application/account_cloud_connect_wiring.h"
 #include "features/connectors/application/account_oauth_flow.h"
@@ -270,12 +271,12 @@ TEST(ConnectorGrantStore, ConnectedProvidersComeFromTheIndexedConnections) {
   EXPECT_EQ(blockingWait(grants.connectedProviderIds()), (QSet<QString>{s("google_drive"), s("dropbox")}));
 
   // Through the provider; a failing store reads as no connections.
-  ProviderContainer container({connectorCredentialStoreProvider.overrideWithValue(store)});
+  ProviderContainer container({credentialStoreProvider.overrideWithValue(store)});
   EXPECT_EQ(blockingWait(container.future(accountConnectedProvidersProvider)),
             (QSet<QString>{s("google_drive"), s("dropbox")}));
   auto failing = std::make_shared<testing::InMemoryCredentialStore>();
   failing->failNext(s("vault locked"));
-  ProviderContainer broken({connectorCredentialStoreProvider.overrideWithValue(failing)});
+  ProviderContainer broken({credentialStoreProvider.overrideWithValue(failing)});
   EXPECT_TRUE(blockingWait(broken.future(accountConnectedProvidersProvider)).isEmpty());
 }
 

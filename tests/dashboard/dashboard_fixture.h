@@ -2,6 +2,7 @@
 // A provider container for dashboard views: a project list the test sets,
 // a real session manager over temporary packages, an in-memory credential
 // store and fake timers for the hero.
+#include "core/security/credential_store_provider.h"
 #include "core/domain/project_model.h"
 #include "core/errors.h"
 #include "core/images/cover_image_cache.h"
@@ -79,7 +80,7 @@ class DashboardTest : public ShellTest {
         themePreferenceStoreProvider.overrideWithValue(
             std::make_shared<UserPreferencesThemePreferenceStore>(std::make_shared<FakePreferences>())),
         projectRepositoryProvider.overrideWithValue(listed),
-        dashboardCredentialStoreProvider.overrideWithValue(credentials),
+        credentialStoreProvider.overrideWithValue(credentials),
         heroCarouselTimerSourceProvider.overrideWithValue(&heroTimers),
         dashboardClockProvider.overrideWithValue([this] { return now; }),
         platformAnimationsDisabledProvider.overrideWith(

@@ -2,6 +2,7 @@
 // (wide, 700–1099 and below 700), without projects, with a project list that
 // failed to load, and with its create-character prompt; the settings hub and
 // the storage screen after a probe.
+#include "core/security/credential_store_provider.h"
 #include "core/async/launch.h"
 #include "core/persistence/project_session_controller.h"
 #include "dashboard/dashboard_fixture.h"
@@ -90,7 +91,7 @@ QWidget* dashboardScene(QSize size, std::function<void(Library&)> fill, std::sha
           ProjectPaths::withRoot(session ? session->root : library->folder.filePath("root"))),
       initialAuthSessionProvider.overrideWithValue(std::optional<AuthSession>(AuthSession::offline())),
       projectRepositoryProvider.overrideWithValue(library->listed),
-      dashboardCredentialStoreProvider.overrideWithValue(std::make_shared<InMemoryCredentialStore>()),
+      credentialStoreProvider.overrideWithValue(std::make_shared<InMemoryCredentialStore>()),
       heroCarouselTimerSourceProvider.overrideWithValue(&library->timers),
   };
   if (session) {

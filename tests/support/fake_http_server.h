@@ -1,19 +1,24 @@
 #pragma once
 // A stand-in HTTP peer on 127.0.0.1 at an ephemeral port: replies scripted by
-// "METHOD /path", replies held until the test releases them, and a record
-// of every request received. Unscripted endpoints answer 404.
+// "METHOD /path" (one reply, or a sequence whose last reply repeats), replies
+// held until the test releases them, a handler for what no script names, and
+// a record of every request received. Unscripted endpoints answer 404.
 #include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace zelk::testing {
 
 struct FakeHttpRequest {
   QString method;
   QString path;
+  // The path with its query, as sent.
+  QString target;
   QMap<QString, QString> headers;  // names in lower case
   QByteArray body;
 };
@@ -39,10 +44,18 @@ class FakeHttpServer {
   QString url(const QString& path) const { return baseUri() + path; }
 
   void setReply(const QString& endpoint, FakeHttpReply reply);
+  // Answered in this order; the last reply answers every later request.
+  void setReplies(const QString& endpoint, QList<FakeHttpReply> replies);
+  // Asked, on the server's thread, for requests no script names; none: 404.
+  using Handler = std::function<std::optional<FakeHttpReply>(const FakeHttpRequest&)>;
+  void setHandler(Handler handler);
   // Lets the held replies of the endpoint go.
   void release(const QString& endpoint);
   // How many requests of the endpoint wait in a held reply.
   int heldCount(const QString& endpoint) const;
+  // How many held requests of the endpoint saw their client close the
+  // connection before the release.
+  int closedWhileHeld(const QString& endpoint) const;
 
   QList<FakeHttpRequest> received() const;
   void stop();

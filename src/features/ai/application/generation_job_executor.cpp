@@ -5,6 +5,8 @@
 #include "features/ai/data/ai_prompt_history_service.h"
 #include "features/ai/data/generation_repository.h"
 
+#include <QFile>
+
 namespace zelk {
 
 namespace {
@@ -50,17 +52,20 @@ QCoro::Task<void> GenerationJobExecutor::execute(GenerationJob job) {
   co_await m_store->updateStatus(job.jobId, GenerationJobStatus::running, std::nullopt, 0.0);
 
   std::exception_ptr failure;
+  AiGenerationResult result;
+  std::size_t stored = 0;
   try {
     AiProvider& provider = m_registry->require(job.providerId);
     const LoadedPrompt prompt = co_await m_loadPrompt(job.promptHistoryId);
     checkCancelled(job.jobId);
     provider.validateTarget(prompt.target);
     AiGenerationRequest request{job.jobId, prompt.prompt, prompt.target, prompt.negativePrompt, job.model, {}};
-    const AiGenerationResult result = co_await provider.generate(std::move(request));
+    result = co_await provider.generate(std::move(request));
     checkCancelled(job.jobId);
-    for (std::size_t i = 0; i < result.outputs.size(); ++i) {
+    for (; stored < result.outputs.size(); ++stored) {
       checkCancelled(job.jobId);
-      const SavedGenerationOutput saved = co_await m_outputs->persist(static_cast<int>(i), job, result.outputs[i]);
+      const SavedGenerationOutput saved =
+          co_await m_outputs->persist(static_cast<int>(stored), job, result.outputs[stored]);
       checkCancelled(job.jobId);
       co_await m_store->saveOutput(saved);
     }
@@ -71,6 +76,11 @@ QCoro::Task<void> GenerationJobExecutor::execute(GenerationJob job) {
   }
 
   if (failure) {
+    // A provider's downloads that no output row will take.
+    for (std::size_t i = stored; i < result.outputs.size(); ++i) {
+      const AiGeneratedOutput& left = result.outputs[i];
+      if (left.temporaryFile && left.localPath) QFile::remove(*left.localPath);
+    }
     const bool cancelled = isCancellation(failure) || m_cancelled.contains(job.jobId);
     std::exception_ptr writeFailure;
     try {

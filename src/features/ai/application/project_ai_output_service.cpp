@@ -2,12 +2,14 @@
 
 #include "core/async/worker.h"
 #include "core/auth/account_http_client.h"
+#include "core/diagnostics/ai_error_text.h"
 #include "core/json/json.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
 #include "core/time/clock.h"
 
 #include <QDir>
+#include <QFile>
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +17,9 @@
 namespace zelk {
 
 namespace {
+
+// No download of an output waits for ever.
+constexpr std::chrono::milliseconds kRemoteDownloadLimit = std::chrono::minutes(10);
 
 QCoro::Task<void> copyOnWorker(QString source, QString target) {
   const auto copy = [source, target] { fs::copyFileSynced(source, target); };
@@ -60,6 +65,7 @@ QCoro::Task<SavedGenerationOutput> ProjectAiOutputService::persist(int position,
                                ? *output.localPath
                                : paths::resolveInside(m_package.root(), *output.localPath);
     co_await copyOnWorker(source, target);
+    if (output.temporaryFile) QFile::remove(source);
   } else if (output.remoteUrl) {
     const QUrl url(*output.remoteUrl);
     // An address from a provider's reply could otherwise name a local file,
@@ -69,8 +75,13 @@ QCoro::Task<SavedGenerationOutput> ProjectAiOutputService::persist(int position,
     }
     if (!m_client) throw StateError(QStringLiteral("The output store has been disposed."));
     const std::shared_ptr<QtAccountHttpClient> client = m_client;
-    HttpRequest request{QByteArrayLiteral("GET"), url, {}, {}, std::chrono::milliseconds(0)};
-    const HttpResponse response = co_await client->download(request, target);
+    HttpRequest request{QByteArrayLiteral("GET"), url, {}, {}, kRemoteDownloadLimit};
+    HttpResponse response;
+    try {
+      response = co_await client->download(request, target);
+    } catch (const HttpTimeoutException&) {
+      throw TimeoutException(QStringLiteral("Remote output download exceeded 0:10:00.000000."));
+    }
     if (response.status < 200 || response.status > 299) {
       throw StateError(QStringLiteral("Remote output download failed with HTTP %1.").arg(response.status));
     }

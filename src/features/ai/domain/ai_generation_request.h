@@ -33,6 +33,9 @@ struct AiGeneratedOutput {
   // Absolute, or relative to the project package.
   std::optional<QString> localPath;
   QString mimeType;
+  // The local file is the provider's download, removed once it is copied
+  // (or the job ends without it).
+  bool temporaryFile = false;
 };
 
 struct AiGenerationResult {

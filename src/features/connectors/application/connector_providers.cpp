@@ -3,7 +3,7 @@
 #include "core/async/worker.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
-#include "core/security/secure_credential_store.h"
+#include "core/security/credential_store_provider.h"
 #include "core/time/clock.h"
 #include "features/connectors/application/account_cloud_connect_wiring.h"
 #include "features/connectors/application/oauth_token_grant_store.h"
@@ -16,7 +16,7 @@ namespace zelk {
 namespace {
 
 QCoro::Task<QSet<QString>> computeConnectedProviders(Ref ref) {
-  OAuthTokenGrantStore grants(ref.watch(connectorCredentialStoreProvider));
+  OAuthTokenGrantStore grants(ref.watch(credentialStoreProvider));
   try {
     co_return co_await grants.connectedProviderIds();
   } catch (...) {
@@ -42,14 +42,9 @@ QCoro::Task<std::optional<AccountOperationalMetrics>> computeOperationalMetrics(
 
 }  // namespace
 
-const Provider<std::shared_ptr<CredentialStore>> connectorCredentialStoreProvider{
-    "connectorCredentialStoreProvider", [](Ref) -> std::shared_ptr<CredentialStore> {
-      return std::shared_ptr<CredentialStore>(&SecureCredentialStore::instance(), [](CredentialStore*) {});
-    }};
-
 const Provider<std::shared_ptr<AccountCloudConnectWiring>> oauthWiringProvider{
     "oauthWiringProvider", [](Ref ref) {
-      return std::make_shared<AccountCloudConnectWiring>(ref.watch(connectorCredentialStoreProvider));
+      return std::make_shared<AccountCloudConnectWiring>(ref.watch(credentialStoreProvider));
     }};
 
 const FutureProvider<QSet<QString>> accountConnectedProvidersProvider{"accountConnectedProvidersProvider",

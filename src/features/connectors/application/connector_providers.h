@@ -12,11 +12,6 @@
 namespace zelk {
 
 class AccountCloudConnectWiring;
-class CredentialStore;
-
-// The secure credential store connectors keep their entries in; tests put
-// an in-memory one in.
-extern const Provider<std::shared_ptr<CredentialStore>> connectorCredentialStoreProvider;
 
 extern const Provider<std::shared_ptr<AccountCloudConnectWiring>> oauthWiringProvider;
 

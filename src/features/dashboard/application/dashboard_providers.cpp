@@ -1,9 +1,11 @@
 #include "features/dashboard/application/dashboard_providers.h"
 
 #include "core/persistence/project_session_controller.h"
-#include "core/security/secure_credential_store.h"
+#include "core/security/credential_store.h"
+#include "core/security/credential_store_provider.h"
 #include "core/time/clock.h"
 #include "database/project/project_database.h"
+#include "features/ai/data/ai_provider_settings.h"
 #include "features/dashboard/data/dashboard_repository.h"
 
 namespace zelk {
@@ -11,8 +13,6 @@ namespace zelk {
 namespace {
 
 const QString kDefaultModel = QStringLiteral("Built-in model");
-const QString kOllamaEndpoint = QStringLiteral("http://127.0.0.1:11434");
-const QString kComfyUiEndpoint = QStringLiteral("http://127.0.0.1:8188");
 
 // The open session; an error of a session provider that never had a value
 // is raised.
@@ -44,12 +44,8 @@ QCoro::Task<std::optional<DashboardSnapshot>> loadDashboardSnapshot(Ref ref) {
   co_return co_await repository->loadProjectSnapshot(session->database(), session->manifest().projectId());
 }
 
-std::shared_ptr<CredentialStore> appDashboardCredentialStore(Ref) {
-  return std::shared_ptr<CredentialStore>(&SecureCredentialStore::instance(), [](CredentialStore*) {});
-}
-
 QCoro::Task<std::vector<DashboardAiProvider>> loadDashboardAiProviders(Ref ref) {
-  const std::shared_ptr<CredentialStore> store = ref.watch(dashboardCredentialStoreProvider);
+  const std::shared_ptr<CredentialStore> store = ref.watch(credentialStoreProvider);
   std::vector<DashboardAiProvider> providers;
   for (const auto& [name, prefix] : {std::pair{QStringLiteral("OpenAI"), QStringLiteral("ai.openai.")},
                                      std::pair{QStringLiteral("Gemini"), QStringLiteral("ai.gemini.")}}) {
@@ -60,10 +56,10 @@ QCoro::Task<std::vector<DashboardAiProvider>> loadDashboardAiProviders(Ref ref) 
                          model.value_or(kDefaultModel)});
   }
   const std::optional<QString> ollama = co_await readSetting(store, QStringLiteral("ai.ollama.endpoint"));
-  providers.push_back({QStringLiteral("Ollama"), DashboardProviderState::local, ollama.value_or(kOllamaEndpoint)});
+  providers.push_back({QStringLiteral("Ollama"), DashboardProviderState::local, ollama.value_or(AiProviderDefaults::ollamaEndpoint)});
   const std::optional<QString> comfy = co_await readSetting(store, QStringLiteral("ai.comfyui.endpoint"));
   providers.push_back(
-      {QStringLiteral("ComfyUI"), DashboardProviderState::local, comfy.value_or(kComfyUiEndpoint)});
+      {QStringLiteral("ComfyUI"), DashboardProviderState::local, comfy.value_or(AiProviderDefaults::comfyUiEndpoint)});
   co_return providers;
 }
 

@@ -17,13 +17,11 @@
 
 namespace zelk {
 
-class CredentialStore;
 class DashboardRepository;
 class ProjectSession;
 
 const DashboardRepository* constantDashboardRepository(Ref ref);
 QCoro::Task<std::optional<DashboardSnapshot>> loadDashboardSnapshot(Ref ref);
-std::shared_ptr<CredentialStore> appDashboardCredentialStore(Ref ref);
 QCoro::Task<std::vector<DashboardAiProvider>> loadDashboardAiProviders(Ref ref);
 std::function<DateTime()> systemDashboardClock(Ref ref);
 
@@ -33,9 +31,6 @@ inline const Provider<const DashboardRepository*> dashboardRepositoryProvider{"d
 // None while no project is open.
 inline const FutureProvider<std::optional<DashboardSnapshot>> dashboardSnapshotProvider{
     "dashboardSnapshotProvider", loadDashboardSnapshot, {.autoDispose = true}};
-
-inline const Provider<std::shared_ptr<CredentialStore>> dashboardCredentialStoreProvider{
-    "dashboardCredentialStoreProvider", appDashboardCredentialStore};
 
 // Always four rows: OpenAI, Gemini, Ollama, ComfyUI.
 inline const FutureProvider<std::vector<DashboardAiProvider>> dashboardAiProvidersProvider{
