@@ -10,6 +10,7 @@
 #include "app/router/not_built_yet_page.h"
 #include "app/router/router_view.h"
 #include "core/plugin/demo_plugin.h"
+#include "core/state/provider_container.h"
 #include "design_system/zelk_card.h"
 #include "design_system/zelk_icons.h"
 
@@ -136,8 +137,10 @@ TEST(ModuleCatalogRoutes, OneRoutePerModuleScreenInCatalogueOrder) {
 
 TEST(ModuleCatalogRoutes, EveryModuleOpensInsideTheShellThroughTheRouter) {
   auto shell = std::make_shared<RecordingShell>();
+  ProviderContainer providers;
   AppRouterConfig config;
-  config.routes = moduleCatalogRoutes([shell](ShellContentBuilder content) { return (*shell)(content); });
+  config.routes =
+      moduleCatalogRoutes([shell](ShellContentBuilder content) { return (*shell)(content); }, &providers);
   config.initialLocation = QStringLiteral("/modules/cinema");
   AppRouter router(std::move(config));
   RouterView view;
@@ -154,7 +157,18 @@ TEST(ModuleCatalogRoutes, EveryModuleOpensInsideTheShellThroughTheRouter) {
     // stand-in that names them.
     const QMap<QString, QString> landed = {{QStringLiteral("welcome"), QStringLiteral("WelcomeScreen")},
                                            {QStringLiteral("tour"), QStringLiteral("OptionalTourScreen")},
-                                           {QStringLiteral("updates"), QStringLiteral("UpdateScreen")}};
+                                           {QStringLiteral("updates"), QStringLiteral("UpdateScreen")},
+                                           {"automation-center", "AutomationCenterScreen"},
+                                           {"automation-templates", "AutomationTemplatesScreen"},
+                                           {"rule-editor", "RuleEditorScreen"},
+                                           {"execution-monitor", "ExecutionMonitorScreen"},
+                                           {"workflow-editor", "WorkflowEditorScreen"},
+                                           {"workflow-library", "WorkflowLibraryScreen"},
+                                           {"publishing-workspace", "PublishingWorkspaceScreen"},
+                                           {"publishing-dashboard", "PublishingDashboardScreen"},
+                                           {"discovery", "DiscoveryHomeScreen"},
+                                           {"public-project-page", "PublicProjectPageScreen"},
+                                           {"revenue", "RevenueDashboardScreen"}};
     if (landed.contains(entry.id)) {
       EXPECT_NE(page->findChild<QWidget*>(landed.value(entry.id)), nullptr);
       ++opened;

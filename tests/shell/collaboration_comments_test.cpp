@@ -1,12 +1,12 @@
 // The comments screen keeps what is added while it is open: trimmed texts,
 // ids counted from 0, the author "me" and the clock's UTC time.
 #include "app/shell/collaboration_comments_screen.h"
-#include "app/shell/project_comments_panel.h"
+#include "features/collaboration/presentation/project_comments_panel.h"
 #include "support/fake_clock.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ TEST(CollaborationComments, AddedCommentsAreNumberedAndTrimmed) {
   testing::FakeClock clock;
   CollaborationCommentsScreen screen({}, &clock);
   auto* input = screen.findChild<QLineEdit*>(QStringLiteral("project-comments-input"));
-  auto* send = screen.findChild<QPushButton*>(QStringLiteral("project-comments-send"));
+  auto* send = screen.findChild<QToolButton*>(QStringLiteral("project-comments-send"));
   ASSERT_NE(screen.findChild<QLabel*>(QStringLiteral("project-comments-empty")), nullptr);
   EXPECT_EQ(screen.findChild<QLabel*>(QStringLiteral("project-comments-empty"))->text(), "No comments yet");
 
@@ -33,12 +33,12 @@ TEST(CollaborationComments, AddedCommentsAreNumberedAndTrimmed) {
     const ProjectComment& comment = screen.comments()[i];
     EXPECT_EQ(comment.id, QStringLiteral("local-") + QString::number(i));
     EXPECT_EQ(comment.author, "me");
-    EXPECT_EQ(comment.text, QString::fromUtf8(texts[i]));
+    EXPECT_EQ(comment.body, QString::fromUtf8(texts[i]));
     EXPECT_TRUE(comment.createdAt.isUtc());
   }
   EXPECT_EQ(screen.comments()[0].createdAt, clock.nowUtc().addMicroseconds(-5'000'000));
   EXPECT_TRUE(input->text().isEmpty());
-  EXPECT_EQ(screen.findChild<QLabel*>(QStringLiteral("project-comments-empty")), nullptr);
+  EXPECT_FALSE(screen.findChild<QLabel*>(QStringLiteral("project-comments-empty"))->isVisibleTo(&screen));
   EXPECT_NE(screen.findChild<QWidget*>(QStringLiteral("project-comment-local-2")), nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "app/modules/module_catalog.h"
 
+#include "app/modules/studio_module_screens.h"
 #include "app/router/not_built_yet_page.h"
 #include "features/settings/presentation/optional_tour_screen.h"
 #include "features/settings/presentation/update_screen.h"
@@ -77,11 +78,11 @@ std::vector<ModuleCatalogEntry> makeCatalog() {
       screen("Multiverse", "variant-inspector", "Variant Inspector", "compare_outlined"),
       screen("Multiverse", "merge-preview", "Merge Preview", "merge_type"),
       screen("Multiverse", "portability-wizard", "Portability Wizard", "import_export"),
-      screen("Release & Publishing", "publishing-workspace", "Publishing Workspace", "publish_outlined"),
-      screen("Release & Publishing", "publishing-dashboard", "Publishing Dashboard", "analytics_outlined"),
-      screen("Release & Publishing", "discovery", "Discovery", "explore_outlined"),
-      screen("Release & Publishing", "public-project-page", "Public Project Page", "public_outlined"),
-      screen("Release & Publishing", "revenue", "Revenue", "payments_outlined"),
+      screen("Release & Publishing", "publishing-workspace", "Publishing Workspace", "publish_outlined", nullptr, studioModuleScreen("publishing-workspace")),
+      screen("Release & Publishing", "publishing-dashboard", "Publishing Dashboard", "analytics_outlined", nullptr, studioModuleScreen("publishing-dashboard")),
+      screen("Release & Publishing", "discovery", "Discovery", "explore_outlined", nullptr, studioModuleScreen("discovery")),
+      screen("Release & Publishing", "public-project-page", "Public Project Page", "public_outlined", nullptr, studioModuleScreen("public-project-page")),
+      screen("Release & Publishing", "revenue", "Revenue", "payments_outlined", nullptr, studioModuleScreen("revenue")),
       route("Release & Publishing", "publishing", "Publishing Channels", "campaign_outlined", "/publishing"),
       screen("World Simulation", "world-simulation", "World Simulation", "public"),
       screen("World Simulation", "world-health", "World Health", "monitor_heart_outlined"),
@@ -95,12 +96,12 @@ std::vector<ModuleCatalogEntry> makeCatalog() {
              [](QWidget* parent) { return new UpdateScreen(parent); }),
       route("Platform", "plugins", "Plugins", "extension_outlined", "/plugins"),
       route("Platform", "collaboration-comments", "Comments", "forum_outlined", "/collaboration/comments"),
-      screen("Workflow & Automation", "automation-center", "Automation Center", "bolt_outlined"),
-      screen("Workflow & Automation", "automation-templates", "Automation Templates", "dashboard_customize_outlined"),
-      screen("Workflow & Automation", "rule-editor", "Rule Editor", "rule"),
-      screen("Workflow & Automation", "execution-monitor", "Execution Monitor", "monitor_outlined"),
-      screen("Workflow & Automation", "workflow-editor", "Workflow Editor", "account_tree_outlined"),
-      screen("Workflow & Automation", "workflow-library", "Workflow Library", "library_add_check_outlined"),
+      screen("Workflow & Automation", "automation-center", "Automation Center", "bolt_outlined", nullptr, studioModuleScreen("automation-center")),
+      screen("Workflow & Automation", "automation-templates", "Automation Templates", "dashboard_customize_outlined", nullptr, studioModuleScreen("automation-templates")),
+      screen("Workflow & Automation", "rule-editor", "Rule Editor", "rule", nullptr, studioModuleScreen("rule-editor")),
+      screen("Workflow & Automation", "execution-monitor", "Execution Monitor", "monitor_outlined", nullptr, studioModuleScreen("execution-monitor")),
+      screen("Workflow & Automation", "workflow-editor", "Workflow Editor", "account_tree_outlined", nullptr, studioModuleScreen("workflow-editor")),
+      screen("Workflow & Automation", "workflow-library", "Workflow Library", "library_add_check_outlined", nullptr, studioModuleScreen("workflow-library")),
       route("AI Tools", "ai-composer", "Prompt Composer", "edit_note", "/ai/composer"),
       route("AI Tools", "ai-history", "Generation History", "history", "/ai/history"),
       route("AI Tools", "ai-gallery", "Generation Gallery", "photo_library_outlined", "/ai/gallery"),

@@ -235,7 +235,7 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
                              content(nullptr), kModuleTopBarHeight);
   };
   add(moduleHubRoute(wrapModule));
-  for (AppRoute& route : moduleCatalogRoutes(wrapModule)) add(std::move(route));
+  for (AppRoute& route : moduleCatalogRoutes(wrapModule, context.providers)) add(std::move(route));
   add(pluginManagerRoute());
   addEnginePanels({"/render", "/animation", "/audio", "/virtual-production", "/publishing"});
   return routes;

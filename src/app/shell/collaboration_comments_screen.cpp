@@ -1,6 +1,6 @@
 #include "app/shell/collaboration_comments_screen.h"
 
-#include "app/shell/project_comments_panel.h"
+#include "features/collaboration/presentation/project_comments_panel.h"
 #include "core/time/clock.h"
 #include "design_system/zelk_app_bar.h"
 #include "design_system/zelk_qt_style.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Comments on the project, kept only while the screen is open: nothing is
 // written to the database or to disk.
-#include "app/shell/project_comment.h"
+#include "features/collaboration/presentation/project_comment.h"
 
 #include <QWidget>
 

@@ -5,10 +5,12 @@
 
 namespace zelk {
 
+// A comment kept in memory by the page that shows it; apart from the stored
+// comment rows of the project database.
 struct ProjectComment {
   QString id;
   QString author;
-  QString text;
+  QString body;
   DateTime createdAt;  // UTC
 
   bool operator==(const ProjectComment&) const = default;

@@ -1,0 +1,22 @@
+#pragma once
+#include "features/release/presentation/release_screen.h"
+
+namespace zelk {
+
+class SidePanelLayout;
+
+class PublishingDashboardScreen final : public ReleaseScreen {
+  Q_OBJECT
+
+ public:
+  static constexpr int kBreakpoint = 900;
+  static constexpr int kSidePanelWidth = 200;
+
+  explicit PublishingDashboardScreen(ProviderContainer& providers, QWidget* parent = nullptr);
+  SidePanelLayout* body() const { return m_body; }
+
+ private:
+  SidePanelLayout* m_body;
+};
+
+}  // namespace zelk

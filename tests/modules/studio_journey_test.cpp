@@ -1,0 +1,122 @@
+// A user's way from the module hub through the workflow, comments, studio
+// and revenue screens, as the app routes them.
+#include "app/modules/module_hub_screen.h"
+#include "app/modules/module_tile.h"
+#include "app/router/app_router.h"
+#include "app/router/app_routes.h"
+#include "app/router/not_built_yet_page.h"
+#include "app/router/router_view.h"
+#include "core/state/provider_container.h"
+#include "features/collaboration/presentation/project_comments_panel.h"
+#include "projects/screen_window.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace zelk {
+namespace {
+
+class StudioJourney : public ::testing::Test {
+ protected:
+  StudioJourney() {
+    AppRouterConfig config;
+    AppRouteContext context;
+    context.providers = &providers;
+    config.routes = appRoutes(context);
+    config.initialLocation = QStringLiteral("/modules");
+    router = std::make_unique<AppRouter>(std::move(config));
+    view = window.show(new RouterView);
+    view->setRouter(router.get());
+  }
+  ~StudioJourney() override {
+    view->setRouter(nullptr);
+    testing::drainEvents();
+  }
+
+  QWidget* page() const { return view->currentPageWidget(); }
+  // Back to the hub and through the tile of the module `id`.
+  void openFromHub(const char* id) {
+    router->go(QStringLiteral("/modules"));
+    auto* hub = page()->findChild<ModuleHubScreen*>();
+    ASSERT_NE(hub, nullptr);
+    auto* tile = hub->findChild<ModuleTile*>(QStringLiteral("module-") + QString::fromLatin1(id));
+    ASSERT_NE(tile, nullptr) << id;
+    QTest::mouseClick(tile->card(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(page()->findChild<NotBuiltYetPage*>(), nullptr) << id;
+  }
+  QStringList visibleTexts() const {
+    QStringList texts;
+    for (const QLabel* label : page()->findChildren<QLabel*>()) {
+      if (label->isVisibleTo(page())) texts << label->text();
+    }
+    return texts;
+  }
+  template <class W>
+  W* find(const char* name) const {
+    return page()->findChild<W*>(QString::fromLatin1(name));
+  }
+
+  ProviderContainer providers;
+  testing::ScreenWindow window;
+  std::unique_ptr<AppRouter> router;
+  RouterView* view = nullptr;
+};
+
+TEST_F(StudioJourney, FromTheHubThroughWorkflowsCommentsStudioAndRevenue) {
+  openFromHub("rule-editor");
+  QTest::keyClicks(find<QLineEdit>("editor-workflow"), QStringLiteral("wf-1"));
+  QTest::mouseClick(find<QPushButton>("editor-save"), Qt::LeftButton);
+  EXPECT_EQ(window.notice(), QStringLiteral("Automation rules are not saved yet: storage not connected."));
+
+  openFromHub("workflow-editor");
+  EXPECT_TRUE(visibleTexts().contains(QStringLiteral("Incomplete draft: add an ID and at least one step.")));
+  QTest::keyClicks(find<QLineEdit>("editor-id"), QStringLiteral("wf-1"));
+  QTest::keyClicks(find<QLineEdit>("editor-steps"), QStringLiteral("a,b"));
+  EXPECT_TRUE(visibleTexts().contains(QStringLiteral("Validation issues:")));
+  EXPECT_FALSE(find<QPushButton>("editor-save")->isVisibleTo(page()));
+
+  openFromHub("workflow-library");
+  EXPECT_TRUE(visibleTexts().contains(QStringLiteral("No templates registered")));
+  openFromHub("execution-monitor");
+  EXPECT_TRUE(visibleTexts().contains(QStringLiteral("No executions")));
+
+  openFromHub("collaboration-comments");
+  for (const char* typed : {"first", "second"}) {
+    QTest::keyClicks(find<QLineEdit>("project-comments-input"), QString::fromLatin1(typed));
+    QTest::mouseClick(find<QToolButton>("project-comments-send"), Qt::LeftButton);
+  }
+  for (const auto& [id, body] : {std::pair{"local-0", "first"}, std::pair{"local-1", "second"}}) {
+    QWidget* row = page()->findChild<QWidget*>(QStringLiteral("project-comment-") + QString::fromLatin1(id));
+    ASSERT_NE(row, nullptr) << id;
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("project-comment-body"))->text(), QString::fromLatin1(body));
+    EXPECT_TRUE(row->findChild<QLabel*>(QStringLiteral("project-comment-byline"))->text().startsWith("me · "));
+  }
+
+  openFromHub("studio-command-center");
+  for (const char* expected : {"STUDIO COMMAND CENTER", "Zelk Studio", "Plan: enterprise", "AI Agents", "Agents: 2",
+                               "Running: 0", "Tasks: 0", "Workspace: Overview"}) {
+    EXPECT_TRUE(visibleTexts().contains(QString::fromLatin1(expected))) << expected;
+  }
+
+  openFromHub("revenue");
+  const QStringList revenue = visibleTexts();
+  EXPECT_TRUE(revenue.contains(QStringLiteral("$14,090")));
+  for (const auto& [source, amount] :
+       {std::pair{"Film", "$3,420"}, std::pair{"Games", "$5,910"}, std::pair{"Marketplace", "$1,240"},
+        std::pair{"Support", "$480"}, std::pair{"Subscriptions", "$2,150"}, std::pair{"DLC", "$890"}}) {
+    QWidget* row = page()->findChild<QWidget*>(QStringLiteral("revenue-") + QString::fromLatin1(source));
+    ASSERT_NE(row, nullptr) << source;
+    QStringList cells;
+    for (const QLabel* label : row->findChildren<QLabel*>()) cells << label->text();
+    EXPECT_EQ(cells, (QStringList{QString::fromLatin1(source), QString::fromLatin1(amount)}));
+  }
+}
+
+}  // namespace
+}  // namespace zelk
