@@ -22,13 +22,14 @@ constexpr int kBrokenIcon = 64;
 constexpr int kChipInset = 12;
 const QString kBrokenImageIcon = QStringLiteral("references_broken_image");
 
-void paintChip(QPainter& painter, const QRect& area, const QString& label, const QFont& base) {
+void paintChip(QPainter& painter, const QRect& area, const QString& label, const QFont& base, bool atRight) {
   const ZelkPalette& palette = ZelkThemeContext::palette();
   QFont font = ZelkThemeContext::theme().textTheme.style(ZelkTextRole::labelMedium).font(base);
   font.setBold(true);
   const QFontMetrics metrics(font);
-  const QRect chip(area.left() + kChipInset, area.top() + kChipInset, metrics.horizontalAdvance(label) + 20,
-                   metrics.height() + 10);
+  const int width = metrics.horizontalAdvance(label) + 20;
+  const QRect chip(atRight ? area.right() - kChipInset - width + 1 : area.left() + kChipInset, area.top() + kChipInset,
+                   width, metrics.height() + 10);
   QPainterPath shape;
   shape.addRoundedRect(QRectF(chip), 8, 8);
   painter.fillPath(shape, palette.surfaceRaised);
@@ -90,7 +91,8 @@ void ComparisonSurface::wheelEvent(QWheelEvent* event) {
 }
 
 void ComparisonSurface::paintPicture(QPainter& painter, const QRect& area, const ComparisonImage& image,
-                                     const QString& label, double opacity, std::optional<QRect> clip) const {
+                                     const QString& label, double opacity, std::optional<QRect> clip,
+                                     bool chipAtRight) const {
   painter.save();
   painter.setClipRect(clip.value_or(area));
   painter.setOpacity(opacity);
@@ -108,7 +110,8 @@ void ComparisonSurface::paintPicture(QPainter& painter, const QRect& area, const
     const QRect at(QPoint(0, 0), QSize(kBrokenIcon, kBrokenIcon));
     painter.drawPixmap(at.translated(area.center() - at.center()), icon);
   }
-  paintChip(painter, area, label, font());
+  painter.setOpacity(1.0);
+  paintChip(painter, area, label, font(), chipAtRight);
   painter.restore();
 }
 
@@ -149,12 +152,13 @@ void ComparisonPane::setOverlay(double value) {
 
 void ComparisonPane::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  paintPicture(painter, rect(), *m_reference, QStringLiteral("REFERENCE"));
-  if (m_mode == ImageComparisonMode::swipe) {
-    paintPicture(painter, rect(), *m_generated, QStringLiteral("GENERATED"), 1.0,
-                 QRect(0, 0, width() / 2, height()));
+  // Each chip stands on the side where its picture shows.
+  const bool swipe = m_mode == ImageComparisonMode::swipe;
+  paintPicture(painter, rect(), *m_reference, QStringLiteral("REFERENCE"), 1.0, std::nullopt, swipe);
+  if (swipe) {
+    paintPicture(painter, rect(), *m_generated, QStringLiteral("GENERATED"), 1.0, QRect(0, 0, width() / 2, height()));
   } else {
-    paintPicture(painter, rect(), *m_generated, QStringLiteral("GENERATED"), m_overlay);
+    paintPicture(painter, rect(), *m_generated, QStringLiteral("GENERATED"), m_overlay, std::nullopt, true);
   }
 }
 

@@ -52,7 +52,7 @@ class ComparisonSurface : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
   // Draws one picture (or its broken sign) and its chip inside `area`.
   void paintPicture(QPainter& painter, const QRect& area, const ComparisonImage& image, const QString& label,
-                    double opacity = 1.0, std::optional<QRect> clip = std::nullopt) const;
+                    double opacity = 1.0, std::optional<QRect> clip = std::nullopt, bool chipAtRight = false) const;
 
   ComparisonViewport* m_viewport;
 

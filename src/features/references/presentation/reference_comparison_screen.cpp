@@ -1,7 +1,9 @@
 #include "features/references/presentation/reference_comparison_screen.h"
 
 #include "design_system/zelk_app_bar.h"
+#include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"
+#include "design_system/zelk_theme_context.h"
 #include "features/references/presentation/comparison_image.h"
 #include "features/references/presentation/comparison_panes.h"
 #include "shared/widgets/wrap_layout.h"
@@ -46,7 +48,7 @@ ReferenceComparisonScreen::ReferenceComparisonScreen(QString referenceLocation, 
   m_sideBySide = new QWidget;
   auto* pair = new QHBoxLayout(m_sideBySide);
   pair->setContentsMargins(0, 0, 0, 0);
-  pair->setSpacing(0);
+  pair->setSpacing(8);
   m_referencePane = new ImagePane(QStringLiteral("REFERENCE"), m_reference, m_viewport);
   m_generatedPane = new ImagePane(QStringLiteral("GENERATED"), m_generated, m_viewport);
   pair->addWidget(m_referencePane, 1);
@@ -77,6 +79,21 @@ ReferenceComparisonScreen::ReferenceComparisonScreen(QString referenceLocation, 
     segmentRow->addWidget(button);
     m_modeButtons.push_back(button);
   }
+  const auto styleSegments = [segments] {
+    // One control of three joined segments; the chosen one is tinted.
+    const ZelkPalette& palette = ZelkThemeContext::palette();
+    segments->setStyleSheet(
+        QStringLiteral("QPushButton { border-radius: 0px; margin: 0px; }"
+                       "QPushButton:checked { background-color: %1; color: %2; border-color: %3; }"
+                       "QPushButton#comparison-mode-sideBySide { border-top-left-radius: 19px; "
+                       "border-bottom-left-radius: 19px; }"
+                       "QPushButton#comparison-mode-swipe { border-top-right-radius: 19px; "
+                       "border-bottom-right-radius: 19px; }")
+            .arg(withAlpha(palette.accent, 0.18).name(QColor::HexArgb), accentText(palette).name(),
+                 palette.accent.name()));
+  };
+  styleSegments();
+  connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, segments, styleSegments);
   connect(group, &QButtonGroup::idClicked, this,
           [this](int id) { setMode(static_cast<ImageComparisonMode>(id)); });
   wrap->addWidget(segments);

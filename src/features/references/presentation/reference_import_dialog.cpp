@@ -95,6 +95,8 @@ ReferenceImportDialog::ReferenceImportDialog(QWidget* parent) : QDialog(parent) 
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(body);
   scroll->setMinimumWidth(kColumnWidth + scroll->verticalScrollBar()->sizeHint().width());
+  // The whole form with both errors where the window allows; else it scrolls.
+  scroll->setMinimumHeight(std::min(body->sizeHint().height() + 2 * m_nameError->sizeHint().height() + 12, 520));
   outer->addWidget(scroll, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -111,8 +113,6 @@ ReferenceImportDialog::ReferenceImportDialog(QWidget* parent) : QDialog(parent) 
   outer->addLayout(buttons);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(import, &QPushButton::clicked, this, &ReferenceImportDialog::submit);
-  // Tall enough for the whole form with both errors; shorter windows scroll.
-  resize(sizeHint().width(), std::min(body->sizeHint().height() + 160, 640));
   m_sourcePath->setFocus();
 }
 

@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -146,7 +148,8 @@ ReferenceLibraryScreen::ReferenceLibraryScreen(QWidget* parent) : QWidget(parent
   m_grid->setMouseTracking(true);
   m_grid->setModel(m_model);
   m_grid->setItemDelegate(m_delegate);
-  m_grid->setAutoFillBackground(false);
+  // The cards stand on the page itself, not on a framed list.
+  m_grid->setStyleSheet(QStringLiteral("QListView#reference-grid { background: transparent; border: none; }"));
   m_grid->viewport()->setAutoFillBackground(false);
   m_grid->viewport()->installEventFilter(this);
   m_content->addWidget(m_grid);
@@ -202,7 +205,11 @@ void ReferenceLibraryScreen::updateCompact() {
 }
 
 void ReferenceLibraryScreen::updateTiles() {
-  const int available = std::max(1, m_grid->viewport()->width());
+  // The icon layout keeps room for a scroll bar that is not shown yet, and
+  // wraps a row of cells exactly as wide as what is left.
+  const int scrollBar =
+      m_grid->verticalScrollBar()->isVisible() ? 0 : m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int available = std::max(1, m_grid->viewport()->width() - scrollBar - 1);
   const int largest = m_compact ? kCompactTileWidth : kTileWidth;
   const int columns = std::max(1, static_cast<int>(std::ceil(double(available) / largest)));
   const QSize grid(available / columns, ReferenceCard::kHeight);
