@@ -7,13 +7,14 @@
 // resident memory before it, the peak reset first) under 64.
 // ZELK_BENCH_REFERENCE_MB sets the file's size (default 1024).
 //
-// BM_LibraryFirstScreen: 5,000 references (a tenth of them with a picture
+// BM_LibraryFirstScreen: 5,000 references (half of them with a picture
 // file, the rest missing) set on a 1280x720 library and painted once,
-// thumbnails of the first screen decoded. Target: `first_screen_ms` at most
+// thumbnails of the first screen decoded (the image cache emptied first). Target: `first_screen_ms` at most
 // 1000. BM_LibraryFilterKeystroke: one keystroke of the search field over
 // the same list, the grid repainted. Target: at most 16 ms.
 #include "bench_support.h"
 #include "core/async/launch.h"
+#include "core/images/cover_image_cache.h"
 #include "core/time/clock.h"
 #include "features/references/application/reference_import_service.h"
 #include "features/references/presentation/reference_library_screen.h"
@@ -31,6 +32,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -109,6 +111,10 @@ void BM_ReferenceImport(benchmark::State& state) {
   double extraPeak = 0;
   int round = 0;
   for (auto _ : state) {
+    // Neither run pays for write-back the other (or the source) left behind.
+    state.PauseTiming();
+    ::sync();
+    state.ResumeTiming();
     zelk::ReferenceImportService service(*database.database, package, zelk::SystemClock::instance());
     const double before = statusMegabytes("VmRSS:");
     resetPeakMemory();
@@ -124,6 +130,7 @@ void BM_ReferenceImport(benchmark::State& state) {
     state.PauseTiming();
     // The next round imports the same content under another id.
     database.database->execute(QStringLiteral("DELETE FROM \"references\""));
+    ::sync();
     cp += seconds([&] {
       QProcess::execute(QStringLiteral("sh"),
                         {QStringLiteral("-c"), QStringLiteral("cp '%1' '%2' && sync '%2'").arg(source, copy)});
@@ -158,7 +165,7 @@ struct Library {
       model.description = QStringLiteral("Pose study number %1").arg(i);
       model.priority = i % 7;
       model.primary = i % 50 == 0;
-      model.filePath = i % 10 == 0 ? files[(i / 10) % files.size()] : pictures.filePath(QStringLiteral("gone-%1.png").arg(i));
+      model.filePath = i % 2 == 0 ? files[(i / 2) % files.size()] : pictures.filePath(QStringLiteral("gone-%1.png").arg(i));
       references.push_back(std::move(model));
     }
   }
@@ -172,11 +179,12 @@ Library& library() {
 void settleThumbnails(zelk::ReferenceLibraryScreen& screen) {
   QElapsedTimer bound;
   bound.start();
-  screen.grid()->viewport()->repaint();
+  // A grab paints whether or not the offscreen window was exposed yet.
+  screen.grab();
   while (screen.model()->isDecoding() && bound.elapsed() < 10000) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
   }
-  screen.grid()->viewport()->repaint();
+  screen.grab();
 }
 
 void BM_LibraryFirstScreen(benchmark::State& state) {
@@ -184,6 +192,8 @@ void BM_LibraryFirstScreen(benchmark::State& state) {
   const Library& data = library();
   double total = 0;
   for (auto _ : state) {
+    // Every round decodes its thumbnails afresh.
+    zelk::CoverImageCache::instance().clear();
     zelk::ReferenceLibraryScreen screen;
     screen.resize(1280, 720);
     screen.setActions({}, [](const zelk::ReferenceModel&) -> QCoro::Task<void> { co_return; });
@@ -211,7 +221,7 @@ void BM_LibraryFilterKeystroke(benchmark::State& state) {
     for (int length = 1; length <= typed.size(); ++length) {
       total += seconds([&] {
         search->setText(typed.left(length));
-        screen.grid()->viewport()->repaint();
+        screen.grid()->viewport()->grab();
       });
       ++keystrokes;
     }

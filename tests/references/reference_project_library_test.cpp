@@ -17,7 +17,10 @@
 #include "app/router/app_routes.h"
 #include "app/router/route_location.h"
 #include "app/router/router_view.h"
+#include "core/domain/project_model.h"
+#include "core/persistence/project_registry_service.h"
 #include "core/persistence/project_session.h"
+#include "core/persistence/project_store_providers.h"
 #include "database/project/daos/reference_dao.h"
 #include "features/references/application/reference_providers.h"
 #include "features/references/presentation/comparison_panes.h"
@@ -108,6 +111,34 @@ TEST_F(ProjectReferenceLibraryTest, StoredLocationsAreResolvedInsideTheOpenPacka
   EXPECT_EQ(paths.value("web"), QStringLiteral("https://example.invalid/d.png"));
   EXPECT_EQ(paths.value("webish"), root + QStringLiteral("/httpfoo.png"));
   EXPECT_EQ(resolveReferenceLocation(root, QStringLiteral("HTTP://x/y.png")), QStringLiteral("HTTP://x/y.png"));
+}
+
+TEST_F(ProjectReferenceLibraryTest, AProjectKeptElsewhereKeepsItsCopiesInItsOwnPackage) {
+  const ProjectPackage made = createPackage();
+  const QString elsewhere = m_root.path() + QStringLiteral("/Elsewhere/Saga.zelkproject");
+  ASSERT_TRUE(QDir().mkpath(m_root.path() + QStringLiteral("/Elsewhere")));
+  ASSERT_TRUE(QDir().rename(made.root(), elsewhere));
+  ProjectModel::Fields fields;
+  fields.id = made.projectId();
+  fields.name = QStringLiteral("Saga");
+  fields.localPath = elsewhere;
+  blockingWait(container->read(projectRegistryServiceProvider)->upsert(ProjectModel(fields)));
+  const std::shared_ptr<ProjectSession> session =
+      blockingWait(container->notifier(projectSessionProvider)->openProject(made.projectId()));
+  ASSERT_EQ(session->package().root(), elsewhere);
+
+  blockingWait(importReferenceDraft(container.get(), {.sourcePath = writePicture(pictures.filePath("a.png"), Qt::red),
+                                                      .name = QStringLiteral("A"),
+                                                      .ownerAssetId = QStringLiteral("ilse"),
+                                                      .type = ReferenceType::face,
+                                                      .priority = 0,
+                                                      .isPrimary = false,
+                                                      .description = {}}));
+  const std::vector<ReferenceModel> references = referencesNow();
+  ASSERT_EQ(references.size(), 1u);
+  EXPECT_TRUE(references.front().filePath.startsWith(elsewhere + QStringLiteral("/assets/references/ilse/face/")));
+  EXPECT_TRUE(QFileInfo(references.front().filePath).isFile());
+  EXPECT_FALSE(QFileInfo::exists(root() + QLatin1Char('/') + made.projectId() + QStringLiteral(".zelkproject")));
 }
 
 TEST_F(ProjectReferenceLibraryTest, WithoutAProjectNothingCanBeImported) {

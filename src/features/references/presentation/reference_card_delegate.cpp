@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 namespace zelk {
 
@@ -24,6 +25,17 @@ constexpr int kPlaceholderIcon = 40;
 
 const QString kBrokenImageIcon = QStringLiteral("references_broken_image");
 const QString kStarIcon = QStringLiteral("references_star_border");
+
+// Rendering an SVG per card and paint is most of a repaint's cost.
+QPixmap cachedIcon(const QString& name, int size, const QColor& colour, qreal ratio) {
+  const QString key = QStringLiteral("reference-card/%1/%2/%3/%4").arg(name).arg(size).arg(colour.rgba()).arg(ratio);
+  QPixmap pixmap;
+  if (!QPixmapCache::find(key, &pixmap)) {
+    pixmap = ZelkIcons::pixmap(name, size, colour, ratio);
+    QPixmapCache::insert(key, pixmap);
+  }
+  return pixmap;
+}
 
 QFont roleFont(ZelkTextRole role, const QFont& base) {
   return ZelkThemeContext::theme().textTheme.style(role).font(base);
@@ -94,7 +106,7 @@ void ReferenceCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     drawCovering(*painter, parts.picture, *picture);
   } else if (picture) {
     const qreal ratio = paintPixelRatio(*painter);
-    const QPixmap icon = ZelkIcons::pixmap(kBrokenImageIcon, kPlaceholderIcon, palette.textMuted, ratio);
+    const QPixmap icon = cachedIcon(kBrokenImageIcon, kPlaceholderIcon, palette.textMuted, ratio);
     const QRect at(QPoint(0, 0), QSize(kPlaceholderIcon, kPlaceholderIcon));
     painter->drawPixmap(at.translated(parts.picture.center() - at.center()), icon);
   }
@@ -121,7 +133,7 @@ void ReferenceCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const QColor colour = accentText(palette);
     const QRect button = parts.setPrimaryButton;
     const qreal ratio = paintPixelRatio(*painter);
-    painter->drawPixmap(button.left() + 6, button.center().y() - 8, ZelkIcons::pixmap(kStarIcon, 16, colour, ratio));
+    painter->drawPixmap(button.left() + 6, button.center().y() - 8, cachedIcon(kStarIcon, 16, colour, ratio));
     painter->setFont(roleFont(ZelkTextRole::labelLarge, base));
     painter->setPen(colour);
     painter->drawText(button.adjusted(28, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Set Primary"));
