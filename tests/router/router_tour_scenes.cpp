@@ -3,14 +3,21 @@
 // throws, ends on the router's failure page or draws next to nothing.
 //
 // A route whose pattern has a new ":name" needs a sample value in
-// kSampleParameters.
+// `samples`; a route that shows little without query values or project data
+// gets them from sampleParameters().
 #include "app/router/app_router.h"
 #include "app/router/app_routes.h"
 #include "app/router/router_error_page.h"
+#include "app/router/route_location.h"
 #include "app/router/router_view.h"
+#include "core/persistence/project_session.h"
+#include "core/time/clock.h"
+#include "features/references/application/reference_import_service.h"
+#include "references/reference_tour_samples.h"
 #include "shell/shell_tour_fixture.h"
 
 #include <QPointer>
+#include <QTemporaryDir>
 
 namespace zelk::testing {
 namespace {
@@ -34,9 +41,60 @@ bool settled(ShellTour& tour, QWidget* root) {
   return true;
 }
 
+// What a route is opened with beyond its pattern: query values, and data put
+// in place before its picture and taken away after it.
+struct RouteSample {
+  QList<std::pair<QString, QString>> query;
+  std::function<void()> before = [] {};
+  std::function<void()> after = [] {};
+};
+
+QMap<QString, RouteSample> sampleParameters(ShellTour& tour) {
+  auto pictures = std::make_shared<QTemporaryDir>();
+  const QString reference = paintSamplePicture(pictures->filePath("reference.png"), 20, QStringLiteral("face"));
+  const QString generated = paintSamplePicture(pictures->filePath("generated.png"), 35, QStringLiteral("generated"));
+  // The library of the open project, over references imported as a user would.
+  const auto openWithReferences = [&tour, pictures, reference] {
+    const std::shared_ptr<ProjectSession> session = tour.open(tour.project);
+    ReferenceImportService service(session->database(), session->package().root(), SystemClock::instance());
+    const struct {
+      const char* name;
+      ReferenceType type;
+      int hue;
+    } rows[] = {{"Ilse, three-quarter face", ReferenceType::face, 20},
+                {"Ilse, travelling cloak", ReferenceType::wardrobe, 200},
+                {"Ilse, full figure", ReferenceType::fullBody, 280},
+                {"Harbour at dusk", ReferenceType::environment, 230}};
+    int index = 0;
+    for (const auto& row : rows) {
+      const QString id = QStringLiteral("tour-reference-%1").arg(index);
+      const QString path = index == 0 ? reference
+                                      : paintSamplePicture(pictures->filePath(id + QStringLiteral(".png")), row.hue,
+                                                           toText(row.type));
+      blockingWait(service.importFile({.name = QString::fromUtf8(row.name),
+                                       .ownerAssetId = QStringLiteral("ilse"),
+                                       .primary = index == 0,
+                                       .projectId = tour.project,
+                                       .referenceId = id,
+                                       .sourcePath = path,
+                                       .type = row.type,
+                                       .description = {},
+                                       .priority = 3 - index}));
+      ++index;
+    }
+  };
+  const auto close = [&tour] { blockingWait(tour.container->notifier(projectSessionProvider)->closeProject()); };
+  return {
+      {QStringLiteral("/references"), {{}, openWithReferences, close}},
+      {QStringLiteral("/references/compare"),
+       {{{QStringLiteral("reference"), reference}, {QStringLiteral("generated"), generated}}}},
+  };
+}
+
 std::vector<TourScene> routeScenes(ShellTour& tour) {
   const QMap<QString, QString> samples{{QStringLiteral("projectId"), tour.project},
                                        {QStringLiteral("id"), QStringLiteral("sample-asset")}};
+  const QMap<QString, RouteSample> routeSamples = sampleParameters(tour);
   AppRouteContext context;
   context.providers = tour.container.get();
   const std::vector<AppRoute> table = appRoutes(context);
@@ -49,11 +107,13 @@ std::vector<TourScene> routeScenes(ShellTour& tour) {
       if (!samples.contains(segment.mid(1))) ADD_FAILURE() << "no sample value for " << segment.toStdString();
       segment = samples.value(segment.mid(1));
     }
-    const QString location = segments.join('/');
+    const RouteSample sample = routeSamples.value(pattern);
+    const QString location = RouteLocation::build(segments.join('/'), sample.query).text();
     auto shown = std::make_shared<QPointer<RouterView>>();
     scenes.push_back(
         {QStringLiteral("%1-%2").arg(index + 1, 3, 10, QChar('0')).arg(slug(pattern)),
-         [context, location, shown] {
+         [context, location, shown, sample] {
+           sample.before();
            AppRouterConfig config;
            config.routes = appRoutes(context);
            config.initialLocation = location;
@@ -63,7 +123,7 @@ std::vector<TourScene> routeScenes(ShellTour& tour) {
            return view;
          },
          [&tour](QWidget* root) { return settled(tour, root); },
-         [shown, pattern] {
+         [shown, pattern, sample] {
            RouterView* view = *shown;
            ASSERT_NE(view, nullptr);
            const RouterPage* page = view->router()->currentPage();
@@ -72,6 +132,7 @@ std::vector<TourScene> routeScenes(ShellTour& tour) {
            EXPECT_NE(view->currentPageWidget(), nullptr) << pattern.toStdString();
            EXPECT_EQ(qobject_cast<RouterErrorPage*>(view->currentPageWidget()), nullptr) << pattern.toStdString();
            view->setRouter(nullptr);
+           sample.after();
          }});
   }
   return scenes;

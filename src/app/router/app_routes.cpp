@@ -24,6 +24,8 @@
 #include "features/projects/presentation/create_project_screen.h"
 #include "features/studio/presentation/studio_management_panel.h"
 #include "features/projects/presentation/project_list_screen.h"
+#include "features/references/presentation/project_reference_library_screen.h"
+#include "features/references/presentation/reference_comparison_screen.h"
 #include "features/settings/presentation/about_screen.h"
 #include "features/settings/presentation/keyboard_navigation_screen.h"
 #include "features/settings/presentation/settings_hub_screen.h"
@@ -197,7 +199,12 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
   add(appShell(context, QStringLiteral("/workspace"), ShellBody::workspace));
   add(appShell(context, QStringLiteral("/studio"), ShellBody::workspace));
   addNotBuilt({"/ai/composer", "/ai/history", "/ai/gallery", "/ai/providers", "/ai/mcp-servers", "/ai/agent",
-               "/assets", "/references", "/bible"});
+               "/assets"});
+  add(AppRoute::page(QStringLiteral("/references"), [context](AppRouter&, const RouterState& state) -> QWidget* {
+    if (context.providers == nullptr) return new NotBuiltYetPage(state.location);
+    return new ProjectReferenceLibraryScreen(*context.providers);
+  }));
+  addNotBuilt({"/bible"});
   add(AppRoute::page(QStringLiteral("/content-capabilities"),
                      [](AppRouter&, const RouterState&) { return new ContentCapabilityMatrixScreen; }));
   addNotBuilt({"/creatures", "/creatures/:id", "/vehicles", "/vehicles/:id", "/props", "/props/:id"});
@@ -229,7 +236,10 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
   }));
   add(AppRoute::page(QStringLiteral("/keyboard-shortcuts"),
                      [](AppRouter&, const RouterState&) { return new KeyboardNavigationScreen; }));
-  addNotBuilt({"/references/compare"});
+  add(AppRoute::page(QStringLiteral("/references/compare"), [](AppRouter&, const RouterState& state) {
+    return new ReferenceComparisonScreen(state.queryParameters.value(QStringLiteral("reference")),
+                                         state.queryParameters.value(QStringLiteral("generated")));
+  }));
   const DesktopShellWrapper wrapModule = [context](const ShellContentBuilder& content) {
     return buildDesktopShell(ShellFrameContext{context.providers, nullptr, context.history, context.signOut},
                              content(nullptr), kModuleTopBarHeight);

@@ -5,6 +5,7 @@
 #include "database/project/daos/character_mode_dao.h"
 #include "database/project/daos/environment_dao.h"
 #include "database/project/daos/relation_dao.h"
+#include "database/project/daos/reference_dao.h"
 #include "database/project/daos/story_dao.h"
 #include "database/project/daos/timeline_dao.h"
 #include "database/project/daos/wardrobe_dao.h"
@@ -72,6 +73,7 @@ WeaponDao& ProjectDatabase::weaponDao() { return builtOnce(m_weaponDao, *this); 
 EnvironmentDao& ProjectDatabase::environmentDao() { return builtOnce(m_environmentDao, *this); }
 StoryDao& ProjectDatabase::storyDao() { return builtOnce(m_storyDao, *this); }
 TimelineDao& ProjectDatabase::timelineDao() { return builtOnce(m_timelineDao, *this); }
+ReferenceDao& ProjectDatabase::referenceDao() { return builtOnce(m_referenceDao, *this); }
 
 std::optional<int> readProjectDatabaseSchemaVersion(const QString& path) {
   if (!QFileInfo::exists(path)) return std::nullopt;

@@ -28,6 +28,7 @@ class AssetDao;
 class CharacterDao;
 class CharacterModeDao;
 class EnvironmentDao;
+class ReferenceDao;
 class RelationDao;
 class StoryDao;
 class TimelineDao;
@@ -69,6 +70,7 @@ class ProjectDatabase : public sql::Database, public db::ProjectTables {
   EnvironmentDao& environmentDao();
   StoryDao& storyDao();
   TimelineDao& timelineDao();
+  ReferenceDao& referenceDao();
   // An object of a higher layer kept per database, such as a feature's
   // repository over its tables: built over this database on first read and
   // kept for its life, so the database names no feature.
@@ -89,6 +91,7 @@ class ProjectDatabase : public sql::Database, public db::ProjectTables {
   std::unique_ptr<EnvironmentDao> m_environmentDao;
   std::unique_ptr<StoryDao> m_storyDao;
   std::unique_ptr<TimelineDao> m_timelineDao;
+  std::unique_ptr<ReferenceDao> m_referenceDao;
   std::unordered_map<std::type_index, std::shared_ptr<void>> m_attached;
 };
 

@@ -1,0 +1,150 @@
+#include "features/references/application/reference_import_service.h"
+
+#include "core/async/worker.h"
+#include "core/crypto/crypto.h"
+#include "core/errors.h"
+#include "core/persistence/disk_flush.h"
+#include "core/platform/file_system.h"
+#include "core/platform/paths.h"
+#include "core/time/clock.h"
+#include "database/project/daos/reference_dao.h"
+#include "database/project/project_database.h"
+#include "features/references/data/flushed_hashing_copy.h"
+
+#include <QFileInfo>
+
+namespace zelk {
+
+namespace {
+
+// The owner id and the reference id become parts of a path in the package,
+// and both may be typed or come from an imported archive.
+bool isPlainComponent(const QString& part) {
+  if (part.isEmpty() || part == QStringLiteral(".") || part == QStringLiteral("..")) return false;
+  if (part.contains(QLatin1Char('/')) || part.contains(QLatin1Char('\\')) || part.contains(QChar(u'\0'))) return false;
+  const bool drivePrefix = part.size() >= 2 && part.at(1) == QLatin1Char(':') && part.at(0).isLetter();
+  return !drivePrefix;
+}
+
+void removeQuietly(const QString& path) {
+  try {
+    fs::removeFile(path);
+  } catch (const std::exception&) {
+    // The failure being raised matters more than a leftover the user can see.
+  }
+}
+
+}  // namespace
+
+ReferenceImportService::ReferenceImportService(ProjectDatabase& database, QString packageRoot, const Clock& clock)
+    : m_database(database), m_packageRoot(std::move(packageRoot)), m_clock(clock) {}
+
+QString ReferenceImportService::folderFor(const std::optional<QString>& ownerAssetId, ReferenceType type) {
+  return QStringLiteral("assets/references/") + ownerAssetId.value_or(QStringLiteral("unowned")) + QLatin1Char('/') +
+         toText(type);
+}
+
+// What an import needs while it waits, without optional texts: g++ 12 frees
+// a std::optional<QString> of a coroutine frame twice across a worker's
+// await.
+struct ReferenceImportService::Run {
+  ProjectDatabase* database;
+  QString packageRoot;
+  const Clock* clock;
+  std::function<void()> afterCopy;
+  QString name;
+  bool owned;
+  QString owner;
+  bool primary;
+  QString projectId;
+  QString referenceId;
+  QString sourcePath;
+  ReferenceType type;
+  QString description;
+  std::int64_t priority;
+  ReferenceSource source;
+};
+
+QCoro::Task<ReferenceModel> ReferenceImportService::importFile(ReferenceImportRequest request) {
+  return run(Run{&m_database, m_packageRoot, &m_clock, m_afterCopy, request.name, request.ownerAssetId.has_value(),
+                 request.ownerAssetId.value_or(QString()), request.primary, request.projectId, request.referenceId,
+                 request.sourcePath, request.type, request.description, request.priority, request.source});
+}
+
+QCoro::Task<ReferenceModel> ReferenceImportService::run(Run request) {
+  if (request.owned && !isPlainComponent(request.owner)) {
+    throw ArgumentError(QStringLiteral("Owner asset id is not a plain folder name: ") + request.owner);
+  }
+  if (!isPlainComponent(request.referenceId)) {
+    throw ArgumentError(QStringLiteral("Reference id is not a plain file name: ") + request.referenceId);
+  }
+  if (!QFileInfo(request.sourcePath).isFile()) {
+    throw StateError(QStringLiteral("Reference source file not found: ") + request.sourcePath);
+  }
+
+  const QString folderPath =
+      folderFor(request.owned ? std::optional<QString>(request.owner) : std::nullopt, request.type);
+  const QString folder = paths::resolveInside(request.packageRoot, folderPath);
+  fs::createDirectories(folder);
+  const QString fileName = request.referenceId + QLatin1Char('_') + paths::baseName(request.sourcePath);
+  const QString relativePath = folderPath + QLatin1Char('/') + fileName;
+  const QString target = paths::resolveInside(request.packageRoot, relativePath);
+  const QString temporary =
+      paths::join(folder, QLatin1Char('.') + fileName + QLatin1Char('.') + uuidV4().left(8) + QStringLiteral(".importing"));
+
+  const QString source = request.sourcePath;
+  auto copyAndHash = [source, temporary] {
+    return copyFileFlushedHashing(source, temporary);
+  };
+  QString digest;
+  try {
+    digest = co_await async::runOnWorker(copyAndHash);
+  } catch (...) {
+    removeQuietly(temporary);
+    throw;
+  }
+
+  const bool targetExisted = QFileInfo::exists(target);
+  bool renamed = false;
+  try {
+    if (request.afterCopy) request.afterCopy();
+    ReferenceDao& dao = request.database->referenceDao();
+    if (const std::optional<db::Reference> existing = dao.byContentHash(request.projectId, digest, request.referenceId)) {
+      throw StateError(QStringLiteral("Reference already exists: ") + existing->name() + QStringLiteral(" (") +
+                       existing->id() + QLatin1Char(')'));
+    }
+    const DateTime now = request.clock->nowUtc();
+    ReferenceModel model{
+        .id = request.referenceId,
+        .projectId = request.projectId,
+        .ownerAssetId = request.owned ? std::optional<QString>(request.owner) : std::nullopt,
+        .type = request.type,
+        .source = request.source,
+        .name = request.name,
+        .filePath = relativePath,
+        .description = request.description,
+        .priority = request.priority,
+        .primary = request.primary,
+        .enabled = true,
+        .contentHash = digest,
+        .createdAt = now,
+        .updatedAt = now,
+    };
+    // The rename is the last step of the transaction, so a row never names a
+    // file that is not in place, and a refused row leaves no file.
+    request.database->transaction([&] {
+      dao.insertReference(model);
+      if (model.primary) dao.setPrimary(model.ownerAssetId, model.projectId, model.id, model.type, now);
+      fs::renamePath(temporary, target);
+      renamed = true;
+      flushFolder(folder);
+    });
+    co_return model;
+  } catch (...) {
+    if (!renamed) removeQuietly(temporary);
+    else if (!targetExisted) removeQuietly(target);
+    throw;
+  }
+}
+
+}  // namespace zelk

@@ -1,0 +1,172 @@
+#include "features/references/presentation/reference_card_delegate.h"
+
+#include "core/images/cover_image_cache.h"
+#include "design_system/zelk_icons.h"
+#include "design_system/zelk_palette.h"
+#include "design_system/zelk_theme_context.h"
+#include "design_system/zelk_theme_data.h"
+#include "features/references/presentation/reference_list_model.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmapCache>
+
+namespace zelk {
+
+namespace {
+
+constexpr int kPadding = 10;
+constexpr int kSmallLine = 18;
+constexpr int kNameLine = 22;
+constexpr int kButtonHeight = 28;
+constexpr int kRadius = 12;
+constexpr int kPlaceholderIcon = 40;
+
+const QString kBrokenImageIcon = QStringLiteral("references_broken_image");
+const QString kStarIcon = QStringLiteral("references_star_border");
+
+// Rendering an SVG per card and paint is most of a repaint's cost.
+QPixmap cachedIcon(const QString& name, int size, const QColor& colour, qreal ratio) {
+  const QString key = QStringLiteral("reference-card/%1/%2/%3/%4").arg(name).arg(size).arg(colour.rgba()).arg(ratio);
+  QPixmap pixmap;
+  if (!QPixmapCache::find(key, &pixmap)) {
+    pixmap = ZelkIcons::pixmap(name, size, colour, ratio);
+    QPixmapCache::insert(key, pixmap);
+  }
+  return pixmap;
+}
+
+QFont roleFont(ZelkTextRole role, const QFont& base) {
+  return ZelkThemeContext::theme().textTheme.style(role).font(base);
+}
+
+// The image scaled to cover `target`, centred, the overflow cut off.
+void drawCovering(QPainter& painter, const QRect& target, const QImage& image) {
+  const QSizeF scaled = QSizeF(image.size()).scaled(QSizeF(target.size()), Qt::KeepAspectRatioByExpanding);
+  const double sx = image.width() / scaled.width();
+  const double sy = image.height() / scaled.height();
+  const QRectF source((scaled.width() - target.width()) / 2 * sx, (scaled.height() - target.height()) / 2 * sy,
+                      target.width() * sx, target.height() * sy);
+  painter.drawImage(QRectF(target), image, source);
+}
+
+}  // namespace
+
+ReferenceCardDelegate::ReferenceCardDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+ReferenceCardDelegate::Layout ReferenceCardDelegate::layout(const QRect& cell, const ReferenceCard& content) {
+  Layout out;
+  out.card = cell.adjusted(kGap / 2, kGap / 2, -kGap / 2, -kGap / 2);
+  const int width = out.card.width() - 2 * kPadding;
+  int text = kPadding + kNameLine + kSmallLine + kPadding;
+  if (!content.primaryMark.isEmpty()) text += kSmallLine;
+  if (content.offersSetPrimary) text += kButtonHeight + 4;
+  if (!content.missingLine.isEmpty()) text += kSmallLine;
+  out.picture = QRect(out.card.left(), out.card.top(), out.card.width(), std::max(0, out.card.height() - text));
+  int y = out.picture.bottom() + 1 + kPadding;
+  const int x = out.card.left() + kPadding;
+  if (!content.primaryMark.isEmpty()) {
+    out.primaryMark = QRect(x, y, width, kSmallLine);
+    y += kSmallLine;
+  }
+  out.name = QRect(x, y, width, kNameLine);
+  y += kNameLine;
+  out.typeLine = QRect(x, y, width, kSmallLine);
+  y += kSmallLine;
+  if (content.offersSetPrimary) {
+    out.setPrimaryButton = QRect(x - 4, y + 2, std::min(width + 8, 120), kButtonHeight);
+    y += kButtonHeight + 4;
+  }
+  if (!content.missingLine.isEmpty()) out.missingLine = QRect(x, y, width, kSmallLine);
+  return out;
+}
+
+void ReferenceCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+  const auto* model = qobject_cast<const ReferenceListModel*>(index.model());
+  if (!model) return;
+  const ReferenceCard& content = model->cardAt(index.row());
+  const Layout parts = layout(option.rect, content);
+  const ZelkPalette& palette = ZelkThemeContext::palette();
+  const QFont base = option.font;
+
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  QPainterPath shape;
+  shape.addRoundedRect(QRectF(parts.card).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+  painter->fillPath(shape, palette.surface);
+  painter->setClipPath(shape);
+
+  const QSize box = CoverImageCache::boxFor(parts.card.size(), paintPixelRatio(*painter));
+  const std::optional<QImage> picture =
+      content.picture == ReferenceCard::Picture::file ? model->thumbnail(index.row(), box) : QImage();
+  painter->fillRect(parts.picture, withAlpha(palette.textMuted, 0.12));
+  if (picture && !picture->isNull()) {
+    drawCovering(*painter, parts.picture, *picture);
+  } else if (picture) {
+    const qreal ratio = paintPixelRatio(*painter);
+    const QPixmap icon = cachedIcon(kBrokenImageIcon, kPlaceholderIcon, palette.textMuted, ratio);
+    const QRect at(QPoint(0, 0), QSize(kPlaceholderIcon, kPlaceholderIcon));
+    painter->drawPixmap(at.translated(parts.picture.center() - at.center()), icon);
+  }
+  painter->setClipping(false);
+
+  if (!content.primaryMark.isEmpty()) {
+    QFont font = roleFont(ZelkTextRole::labelMedium, base);
+    font.setBold(true);
+    painter->setFont(font);
+    painter->setPen(accentText(palette));
+    painter->drawText(parts.primaryMark, Qt::AlignLeft | Qt::AlignVCenter, content.primaryMark);
+  }
+  const QFont nameFont = roleFont(ZelkTextRole::titleSmall, base);
+  painter->setFont(nameFont);
+  painter->setPen(palette.textPrimary);
+  painter->drawText(parts.name, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(nameFont).elidedText(content.name, Qt::ElideRight, parts.name.width()));
+  const QFont small = roleFont(ZelkTextRole::bodySmall, base);
+  painter->setFont(small);
+  painter->setPen(palette.textSecondary);
+  painter->drawText(parts.typeLine, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(small).elidedText(content.typeLine, Qt::ElideRight, parts.typeLine.width()));
+  if (content.offersSetPrimary) {
+    const QColor colour = accentText(palette);
+    const QRect button = parts.setPrimaryButton;
+    const qreal ratio = paintPixelRatio(*painter);
+    painter->drawPixmap(button.left() + 6, button.center().y() - 8, cachedIcon(kStarIcon, 16, colour, ratio));
+    painter->setFont(roleFont(ZelkTextRole::labelLarge, base));
+    painter->setPen(colour);
+    painter->drawText(button.adjusted(28, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Set Primary"));
+  }
+  if (!content.missingLine.isEmpty()) {
+    painter->setFont(small);
+    painter->setPen(palette.warning);
+    painter->drawText(parts.missingLine, Qt::AlignLeft | Qt::AlignVCenter, content.missingLine);
+  }
+  painter->setPen(QPen(palette.border, 1));
+  painter->setBrush(Qt::NoBrush);
+  painter->drawPath(shape);
+  painter->restore();
+}
+
+QSize ReferenceCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+  return option.rect.size().isValid() ? option.rect.size() : QSize(190, ReferenceCard::kHeight);
+}
+
+bool ReferenceCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) {
+  const auto* references = qobject_cast<const ReferenceListModel*>(model);
+  if (!references || event->type() != QEvent::MouseButtonRelease) {
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+  }
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  const ReferenceCard& content = references->cardAt(index.row());
+  if (mouse->button() == Qt::LeftButton && content.offersSetPrimary &&
+      layout(option.rect, content).setPrimaryButton.contains(mouse->position().toPoint())) {
+    Q_EMIT setPrimaryRequested(index.row());
+    return true;
+  }
+  return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+}  // namespace zelk
