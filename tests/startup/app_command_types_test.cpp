@@ -35,7 +35,9 @@ TEST(AppCommandTypes, SessionsRebuildTheFeaturesCommandsOnlyWithTheAppsOverride)
 
   ProviderContainer app(std::vector<ProviderOverride>{appCommandTypesOverride()});
   EXPECT_EQ(typesRegisteredBy(app, database, dir.path()),
-            (QStringList{QStringLiteral("relation.create"), QStringLiteral("relation.delete")}));
+            (QStringList{QStringLiteral("character.identity.update"), QStringLiteral("character.rename"),
+                         QStringLiteral("character.update"), QStringLiteral("relation.create"),
+                         QStringLiteral("relation.delete")}));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
 #include "features/assets/application/asset_thumbnail_importer.h"
-#include "features/inspector/application/project_mutation_refresh.h"
+#include "core/persistence/project_mutation_refresh.h"
 #include "features/projects/application/project_providers.h"
 
 #include <QFileInfo>
