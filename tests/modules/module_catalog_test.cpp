@@ -10,6 +10,7 @@
 #include "app/router/not_built_yet_page.h"
 #include "app/router/router_view.h"
 #include "core/plugin/demo_plugin.h"
+#include "core/state/provider_container.h"
 #include "design_system/zelk_card.h"
 #include "design_system/zelk_icons.h"
 
@@ -136,8 +137,10 @@ TEST(ModuleCatalogRoutes, OneRoutePerModuleScreenInCatalogueOrder) {
 
 TEST(ModuleCatalogRoutes, EveryModuleOpensInsideTheShellThroughTheRouter) {
   auto shell = std::make_shared<RecordingShell>();
+  ProviderContainer providers;
   AppRouterConfig config;
-  config.routes = moduleCatalogRoutes([shell](ShellContentBuilder content) { return (*shell)(content); });
+  config.routes =
+      moduleCatalogRoutes([shell](ShellContentBuilder content) { return (*shell)(content); }, &providers);
   config.initialLocation = QStringLiteral("/modules/cinema");
   AppRouter router(std::move(config));
   RouterView view;
@@ -152,11 +155,27 @@ TEST(ModuleCatalogRoutes, EveryModuleOpensInsideTheShellThroughTheRouter) {
     EXPECT_EQ(page->objectName(), QStringLiteral("desktop-shell"));
     // A module whose own screen has landed shows it; the others show the
     // stand-in that names them.
-    const QMap<QString, QString> landed = {{QStringLiteral("welcome"), QStringLiteral("WelcomeScreen")},
-                                           {QStringLiteral("tour"), QStringLiteral("OptionalTourScreen")},
-                                           {QStringLiteral("updates"), QStringLiteral("UpdateScreen")}};
+    const QMap<QString, QString> landed = {
+        {QStringLiteral("welcome"), QStringLiteral("WelcomeScreen")},
+        {QStringLiteral("tour"), QStringLiteral("OptionalTourScreen")},
+        {QStringLiteral("updates"), QStringLiteral("UpdateScreen")},
+        {QStringLiteral("cinema"), QStringLiteral("CinemaWorkspaceScreen")},
+        {QStringLiteral("animatic-preview"), QStringLiteral("AnimaticPreviewScreen")},
+        {QStringLiteral("branch-preview"), QStringLiteral("BranchPreviewScreen")},
+        {QStringLiteral("continuity-checker"), QStringLiteral("CinematicContinuityCheckerScreen")},
+        {QStringLiteral("performance-preview"), QStringLiteral("PerformancePreviewScreen")},
+        {QStringLiteral("preview-modes"), QStringLiteral("PreviewModesScreen")},
+        {QStringLiteral("shot-status"), QStringLiteral("ShotStatusDashboardScreen")},
+        {QStringLiteral("game-creation"), QStringLiteral("GameCreationDashboardScreen")},
+        {QStringLiteral("level-editor"), QStringLiteral("LevelEditorScreen")},
+        {QStringLiteral("hud-designer"), QStringLiteral("HudDesignerScreen")},
+        {QStringLiteral("world-simulation"), QStringLiteral("WorldSimulationWorkspaceScreen")},
+        {QStringLiteral("world-health"), QStringLiteral("WorldHealthDashboardScreen")},
+        {QStringLiteral("event-feed"), QStringLiteral("EventFeedScreen")},
+        {QStringLiteral("simulation-inspector"), QStringLiteral("SimulationInspectorScreen")}};
     if (landed.contains(entry.id)) {
       EXPECT_NE(page->findChild<QWidget*>(landed.value(entry.id)), nullptr);
+      EXPECT_EQ(page->findChild<NotBuiltYetPage*>(), nullptr);
       ++opened;
       continue;
     }

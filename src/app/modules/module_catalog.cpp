@@ -1,5 +1,6 @@
 #include "app/modules/module_catalog.h"
 
+#include "app/modules/preview_module_screens.h"
 #include "app/router/not_built_yet_page.h"
 #include "features/settings/presentation/optional_tour_screen.h"
 #include "features/settings/presentation/update_screen.h"
@@ -35,13 +36,13 @@ ModuleCatalogEntry screen(const char* group, const char* id, const char* title, 
 
 std::vector<ModuleCatalogEntry> makeCatalog() {
   return {
-      screen("Cinema & Production", "cinema", "Cinema Workspace", "movie_outlined"),
-      screen("Cinema & Production", "animatic-preview", "Animatic Preview", "slideshow_outlined"),
-      screen("Cinema & Production", "branch-preview", "Branch Preview", "call_split"),
-      screen("Cinema & Production", "continuity-checker", "Continuity Checker", "fact_check_outlined"),
-      screen("Cinema & Production", "performance-preview", "Performance Preview", "theater_comedy_outlined"),
-      screen("Cinema & Production", "preview-modes", "Preview Modes", "preview_outlined"),
-      screen("Cinema & Production", "shot-status", "Shot Status", "videocam_outlined"),
+      screen("Cinema & Production", "cinema", "Cinema Workspace", "movie_outlined", nullptr, previewModuleScreen("cinema")),
+      screen("Cinema & Production", "animatic-preview", "Animatic Preview", "slideshow_outlined", nullptr, previewModuleScreen("animatic-preview")),
+      screen("Cinema & Production", "branch-preview", "Branch Preview", "call_split", nullptr, previewModuleScreen("branch-preview")),
+      screen("Cinema & Production", "continuity-checker", "Continuity Checker", "fact_check_outlined", nullptr, previewModuleScreen("continuity-checker")),
+      screen("Cinema & Production", "performance-preview", "Performance Preview", "theater_comedy_outlined", nullptr, previewModuleScreen("performance-preview")),
+      screen("Cinema & Production", "preview-modes", "Preview Modes", "preview_outlined", nullptr, previewModuleScreen("preview-modes")),
+      screen("Cinema & Production", "shot-status", "Shot Status", "videocam_outlined", nullptr, previewModuleScreen("shot-status")),
       route("Cinema & Production", "cinematic-production", "Cinematic Production", "local_movies_outlined",
             "/cinematic-production"),
       route("Cinema & Production", "production-validation", "Production Validation", "rule_outlined",
@@ -59,9 +60,9 @@ std::vector<ModuleCatalogEntry> makeCatalog() {
       screen("Creator", "donation", "Support", "favorite_border", "/donation"),
       screen("Creator", "donation-dashboard", "Donation Dashboard", "volunteer_activism_outlined"),
       screen("Creator", "mobile-navigation", "Mobile Navigation", "phone_android_outlined"),
-      screen("Game", "game-creation", "Game Creation", "sports_esports_outlined"),
-      screen("Game", "level-editor", "Level Editor", "grid_on_outlined"),
-      screen("Game", "hud-designer", "HUD Designer", "dashboard_outlined"),
+      screen("Game", "game-creation", "Game Creation", "sports_esports_outlined", nullptr, previewModuleScreen("game-creation")),
+      screen("Game", "level-editor", "Level Editor", "grid_on_outlined", nullptr, previewModuleScreen("level-editor")),
+      screen("Game", "hud-designer", "HUD Designer", "dashboard_outlined", nullptr, previewModuleScreen("hud-designer")),
       screen("Marketplace", "marketplace", "Marketplace", "storefront_outlined"),
       screen("Marketplace", "marketplace-workspace", "Marketplace Workspace", "store_mall_directory_outlined"),
       screen("Marketplace", "product-detail", "Product Detail", "inventory_2_outlined"),
@@ -83,10 +84,10 @@ std::vector<ModuleCatalogEntry> makeCatalog() {
       screen("Release & Publishing", "public-project-page", "Public Project Page", "public_outlined"),
       screen("Release & Publishing", "revenue", "Revenue", "payments_outlined"),
       route("Release & Publishing", "publishing", "Publishing Channels", "campaign_outlined", "/publishing"),
-      screen("World Simulation", "world-simulation", "World Simulation", "public"),
-      screen("World Simulation", "world-health", "World Health", "monitor_heart_outlined"),
-      screen("World Simulation", "event-feed", "Event Feed", "dynamic_feed_outlined"),
-      screen("World Simulation", "simulation-inspector", "Simulation Inspector", "manage_search"),
+      screen("World Simulation", "world-simulation", "World Simulation", "public", nullptr, previewModuleScreen("world-simulation")),
+      screen("World Simulation", "world-health", "World Health", "monitor_heart_outlined", nullptr, previewModuleScreen("world-health")),
+      screen("World Simulation", "event-feed", "Event Feed", "dynamic_feed_outlined", nullptr, previewModuleScreen("event-feed")),
+      screen("World Simulation", "simulation-inspector", "Simulation Inspector", "manage_search", nullptr, previewModuleScreen("simulation-inspector")),
       screen("Platform", "welcome", "Welcome", "waving_hand_outlined", "/onboarding",
              [](QWidget* parent) { return new WelcomeScreen(AppLocalizations::resolve(QLocale::system()), parent); }),
       screen("Platform", "tour", "Product Tour", "tour_outlined", nullptr,

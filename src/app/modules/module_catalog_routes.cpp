@@ -8,12 +8,15 @@
 
 namespace zelk {
 
-std::vector<AppRoute> moduleCatalogRoutes(DesktopShellWrapper wrapInDesktopShell) {
+std::vector<AppRoute> moduleCatalogRoutes(DesktopShellWrapper wrapInDesktopShell, ProviderContainer* providers) {
   std::vector<AppRoute> routes;
   for (const ModuleCatalogEntry& entry : moduleCatalog()) {
     if (!entry.hasScreen()) continue;
-    routes.push_back(AppRoute::page(entry.route, [wrap = wrapInDesktopShell, build = entry.builder](
-                                                     AppRouter&, const RouterState&) { return wrap(build); }));
+    routes.push_back(AppRoute::page(entry.route, [wrap = wrapInDesktopShell, build = entry.builder, providers](
+                                                     AppRouter& router, const RouterState&) {
+      const ModuleScreenContext context{providers, &router};
+      return wrap([build, context](QWidget* parent) { return build(context, parent); });
+    }));
   }
   return routes;
 }
