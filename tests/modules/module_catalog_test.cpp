@@ -172,7 +172,14 @@ TEST(ModuleCatalogRoutes, EveryModuleOpensInsideTheShellThroughTheRouter) {
         {QStringLiteral("world-simulation"), QStringLiteral("WorldSimulationWorkspaceScreen")},
         {QStringLiteral("world-health"), QStringLiteral("WorldHealthDashboardScreen")},
         {QStringLiteral("event-feed"), QStringLiteral("EventFeedScreen")},
-        {QStringLiteral("simulation-inspector"), QStringLiteral("SimulationInspectorScreen")}};
+        {QStringLiteral("simulation-inspector"), QStringLiteral("SimulationInspectorScreen")},
+        {QStringLiteral("multiverse"), QStringLiteral("MultiverseWorkspaceScreen")},
+        {QStringLiteral("multiverse-graph"), QStringLiteral("MultiverseGraphScreen")},
+        {QStringLiteral("universe-switcher"), QStringLiteral("UniverseSwitcherScreen")},
+        {QStringLiteral("create-universe"), QStringLiteral("CreateUniverseWizardScreen")},
+        {QStringLiteral("variant-inspector"), QStringLiteral("VariantInspectorScreen")},
+        {QStringLiteral("merge-preview"), QStringLiteral("MergePreviewScreen")},
+        {QStringLiteral("portability-wizard"), QStringLiteral("PortabilityWizardScreen")}};
     if (landed.contains(entry.id)) {
       EXPECT_NE(page->findChild<QWidget*>(landed.value(entry.id)), nullptr);
       EXPECT_EQ(page->findChild<NotBuiltYetPage*>(), nullptr);

@@ -12,10 +12,13 @@
 #include "design_system/zelk_card.h"
 #include "features/cinematic_production/presentation/cinematic_production_workspace_screen.h"
 #include "features/cinematic_production/presentation/production_validation_center_screen.h"
+#include "features/multiverse/presentation/universe_switcher_screen.h"
 #include "previews/preview_probe.h"
 #include "projects/screen_window.h"
+#include "shared/widgets/preview/preview_mark_row.h"
 #include "shell/shell_fixture.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -122,6 +125,30 @@ TEST_F(PreviewJourney, EveryCinemaGameAndWorldModuleOpensItsScreenFromTheHub) {
        {"simulation-inspector", "SimulationInspectorScreen", "Simulation Inspector"}});
 }
 
+TEST_F(PreviewJourney, EveryMultiverseModuleOpensAndTheSwitcherStartsAgainAtTheCanon) {
+  startApp(QStringLiteral("/modules"));
+  expectEveryModuleOfGroupsOpens(*this, {QStringLiteral("Multiverse")},
+                                 {{"multiverse", "MultiverseWorkspaceScreen", "Multiverse"},
+                                  {"multiverse-graph", "MultiverseGraphScreen", "Multiverse Graph"},
+                                  {"universe-switcher", "UniverseSwitcherScreen", "Universe"},
+                                  {"create-universe", "CreateUniverseWizardScreen", "Create Universe"},
+                                  {"variant-inspector", "VariantInspectorScreen", "Variant Inspector"},
+                                  {"merge-preview", "MergePreviewScreen", "Merge Preview"},
+                                  {"portability-wizard", "PortabilityWizardScreen", "Portability Wizard"}});
+
+  appRouter->go(QStringLiteral("/modules/universe-switcher"));
+  auto* switcher = find<UniverseSwitcherScreen>();
+  ASSERT_NE(switcher, nullptr);
+  QTest::mouseClick(find<PreviewMarkRow>(QStringLiteral("universe-row-Parallel Nexus")), Qt::LeftButton);
+  testing::drainEvents();
+  EXPECT_EQ(find<QComboBox>(QStringLiteral("universe-dropdown"))->currentText(), QStringLiteral("Parallel Nexus"));
+  appRouter->go(QStringLiteral("/modules"));
+  ASSERT_NE(find<ModuleHubScreen>(), nullptr);
+  appRouter->go(QStringLiteral("/modules/universe-switcher"));
+  testing::drainEvents();
+  EXPECT_EQ(find<QComboBox>(QStringLiteral("universe-dropdown"))->currentText(), QStringLiteral("Canon Prime"));
+}
+
 TEST_F(PreviewJourney, ImportAudioShowsItsNoticeOnEveryPressAndValidationReplacesTheWorkspace) {
   startApp(QStringLiteral("/cinematic-production"));
   ASSERT_NE(qobject_cast<CinematicProductionWorkspaceScreen*>(view->currentPageWidget()), nullptr);
@@ -166,12 +193,12 @@ TEST(PreviewRoutes, NoPreviewModuleOrProductionRouteSaysNotBuiltYet) {
   RouterView view;
   view.setRouter(&router);
   const QStringList groups = {QStringLiteral("Cinema & Production"), QStringLiteral("Game"),
-                              QStringLiteral("World Simulation")};
+                              QStringLiteral("World Simulation"), QStringLiteral("Multiverse")};
   QStringList locations = {QStringLiteral("/cinematic-production"), QStringLiteral("/production-validation")};
   for (const ModuleCatalogEntry& entry : moduleCatalog()) {
     if (groups.contains(entry.group) && entry.hasScreen()) locations << entry.route;
   }
-  EXPECT_EQ(locations.size(), 2 + 7 + 3 + 4);
+  EXPECT_EQ(locations.size(), 2 + 7 + 3 + 4 + 7);
   for (const QString& location : locations) {
     SCOPED_TRACE(location.toStdString());
     router.go(location);

@@ -11,6 +11,13 @@
 #include "features/game/presentation/game_creation_dashboard_screen.h"
 #include "features/game/presentation/hud_designer_screen.h"
 #include "features/game/presentation/level_editor_screen.h"
+#include "features/multiverse/presentation/create_universe_wizard_screen.h"
+#include "features/multiverse/presentation/merge_preview_screen.h"
+#include "features/multiverse/presentation/multiverse_graph_screen.h"
+#include "features/multiverse/presentation/multiverse_workspace_screen.h"
+#include "features/multiverse/presentation/portability_wizard_screen.h"
+#include "features/multiverse/presentation/universe_switcher_screen.h"
+#include "features/multiverse/presentation/variant_inspector_screen.h"
 #include "features/world/presentation/event_feed_screen.h"
 #include "features/world/presentation/simulation_inspector_screen.h"
 #include "features/world/presentation/world_health_dashboard_screen.h"
@@ -51,6 +58,13 @@ ModuleScreenBuilder previewModuleScreen(const char* id) {
       {"game-creation", plain<GameCreationDashboardScreen>()},
       {"level-editor", plain<LevelEditorScreen>()},
       {"hud-designer", plain<HudDesignerScreen>()},
+      {"multiverse", plain<MultiverseWorkspaceScreen>()},
+      {"multiverse-graph", plain<MultiverseGraphScreen>()},
+      {"universe-switcher", plain<UniverseSwitcherScreen>()},
+      {"create-universe", plain<CreateUniverseWizardScreen>()},
+      {"variant-inspector", plain<VariantInspectorScreen>()},
+      {"merge-preview", plain<MergePreviewScreen>()},
+      {"portability-wizard", plain<PortabilityWizardScreen>()},
       {"world-simulation", plain<WorldSimulationWorkspaceScreen>()},
       {"world-health", plain<WorldHealthDashboardScreen>()},
       {"event-feed", plain<EventFeedScreen>()},

@@ -1,6 +1,6 @@
 #pragma once
-// The builders of the preview modules' screens (cinema, game and world
-// simulation), by catalogue id.
+// The builders of the preview modules' screens (cinema, game, world
+// simulation, multiverse), by catalogue id.
 #include "app/modules/module_catalog_entry.h"
 
 namespace zelk {
