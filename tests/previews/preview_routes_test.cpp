@@ -10,6 +10,8 @@
 #include "app/router/router_view.h"
 #include "design_system/zelk_app_bar.h"
 #include "design_system/zelk_card.h"
+#include "features/cinema/application/cinema_controller.h"
+#include "features/cinema/presentation/cinema_workspace_screen.h"
 #include "features/cinematic_production/presentation/cinematic_production_workspace_screen.h"
 #include "features/cinematic_production/presentation/production_validation_center_screen.h"
 #include "features/multiverse/presentation/universe_switcher_screen.h"
@@ -147,6 +149,20 @@ TEST_F(PreviewJourney, EveryMultiverseModuleOpensAndTheSwitcherStartsAgainAtTheC
   appRouter->go(QStringLiteral("/modules/universe-switcher"));
   testing::drainEvents();
   EXPECT_EQ(find<QComboBox>(QStringLiteral("universe-dropdown"))->currentText(), QStringLiteral("Canon Prime"));
+}
+
+TEST_F(PreviewJourney, ThePlayingFlagSurvivesLeavingTheCinemaRoute) {
+  startApp(QStringLiteral("/modules/cinema"));
+  QTest::mouseClick(find<QPushButton>(QStringLiteral("cinema-preview")), Qt::LeftButton);
+  EXPECT_TRUE(container->read(cinemaProvider).isPlaying);
+  appRouter->go(QStringLiteral("/modules"));
+  ASSERT_NE(find<ModuleHubScreen>(), nullptr);
+  testing::drainEvents();
+  appRouter->go(QStringLiteral("/modules/cinema"));
+  ASSERT_NE(find<CinemaWorkspaceScreen>(), nullptr);
+  EXPECT_TRUE(container->read(cinemaProvider).isPlaying);
+  QTest::mouseClick(find<QPushButton>(QStringLiteral("cinema-render")), Qt::LeftButton);
+  EXPECT_FALSE(container->read(cinemaProvider).isPlaying);
 }
 
 TEST_F(PreviewJourney, ImportAudioShowsItsNoticeOnEveryPressAndValidationReplacesTheWorkspace) {
