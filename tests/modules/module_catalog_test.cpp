@@ -155,22 +155,45 @@ TEST(ModuleCatalogRoutes, EveryModuleOpensInsideTheShellThroughTheRouter) {
     EXPECT_EQ(page->objectName(), QStringLiteral("desktop-shell"));
     // A module whose own screen has landed shows it; the others show the
     // stand-in that names them.
-    const QMap<QString, QString> landed = {{QStringLiteral("welcome"), QStringLiteral("WelcomeScreen")},
-                                           {QStringLiteral("tour"), QStringLiteral("OptionalTourScreen")},
-                                           {QStringLiteral("updates"), QStringLiteral("UpdateScreen")},
-                                           {"automation-center", "AutomationCenterScreen"},
-                                           {"automation-templates", "AutomationTemplatesScreen"},
-                                           {"rule-editor", "RuleEditorScreen"},
-                                           {"execution-monitor", "ExecutionMonitorScreen"},
-                                           {"workflow-editor", "WorkflowEditorScreen"},
-                                           {"workflow-library", "WorkflowLibraryScreen"},
-                                           {"publishing-workspace", "PublishingWorkspaceScreen"},
-                                           {"publishing-dashboard", "PublishingDashboardScreen"},
-                                           {"discovery", "DiscoveryHomeScreen"},
-                                           {"public-project-page", "PublicProjectPageScreen"},
-                                           {"revenue", "RevenueDashboardScreen"}};
+    const QMap<QString, QString> landed = {
+        {QStringLiteral("welcome"), QStringLiteral("WelcomeScreen")},
+        {QStringLiteral("tour"), QStringLiteral("OptionalTourScreen")},
+        {QStringLiteral("updates"), QStringLiteral("UpdateScreen")},
+        {QStringLiteral("cinema"), QStringLiteral("CinemaWorkspaceScreen")},
+        {QStringLiteral("animatic-preview"), QStringLiteral("AnimaticPreviewScreen")},
+        {QStringLiteral("branch-preview"), QStringLiteral("BranchPreviewScreen")},
+        {QStringLiteral("continuity-checker"), QStringLiteral("CinematicContinuityCheckerScreen")},
+        {QStringLiteral("performance-preview"), QStringLiteral("PerformancePreviewScreen")},
+        {QStringLiteral("preview-modes"), QStringLiteral("PreviewModesScreen")},
+        {QStringLiteral("shot-status"), QStringLiteral("ShotStatusDashboardScreen")},
+        {QStringLiteral("game-creation"), QStringLiteral("GameCreationDashboardScreen")},
+        {QStringLiteral("level-editor"), QStringLiteral("LevelEditorScreen")},
+        {QStringLiteral("hud-designer"), QStringLiteral("HudDesignerScreen")},
+        {QStringLiteral("world-simulation"), QStringLiteral("WorldSimulationWorkspaceScreen")},
+        {QStringLiteral("world-health"), QStringLiteral("WorldHealthDashboardScreen")},
+        {QStringLiteral("event-feed"), QStringLiteral("EventFeedScreen")},
+        {QStringLiteral("simulation-inspector"), QStringLiteral("SimulationInspectorScreen")},
+        {QStringLiteral("multiverse"), QStringLiteral("MultiverseWorkspaceScreen")},
+        {QStringLiteral("multiverse-graph"), QStringLiteral("MultiverseGraphScreen")},
+        {QStringLiteral("universe-switcher"), QStringLiteral("UniverseSwitcherScreen")},
+        {QStringLiteral("create-universe"), QStringLiteral("CreateUniverseWizardScreen")},
+        {QStringLiteral("variant-inspector"), QStringLiteral("VariantInspectorScreen")},
+        {QStringLiteral("merge-preview"), QStringLiteral("MergePreviewScreen")},
+        {QStringLiteral("portability-wizard"), QStringLiteral("PortabilityWizardScreen")},
+        {"automation-center", "AutomationCenterScreen"},
+        {"automation-templates", "AutomationTemplatesScreen"},
+        {"rule-editor", "RuleEditorScreen"},
+        {"execution-monitor", "ExecutionMonitorScreen"},
+        {"workflow-editor", "WorkflowEditorScreen"},
+        {"workflow-library", "WorkflowLibraryScreen"},
+        {"publishing-workspace", "PublishingWorkspaceScreen"},
+        {"publishing-dashboard", "PublishingDashboardScreen"},
+        {"discovery", "DiscoveryHomeScreen"},
+        {"public-project-page", "PublicProjectPageScreen"},
+        {"revenue", "RevenueDashboardScreen"}};
     if (landed.contains(entry.id)) {
       EXPECT_NE(page->findChild<QWidget*>(landed.value(entry.id)), nullptr);
+      EXPECT_EQ(page->findChild<NotBuiltYetPage*>(), nullptr);
       ++opened;
       continue;
     }

@@ -16,6 +16,8 @@
 #include "features/project_resilience/presentation/project_resilience_workspace_screen.h"
 #include "features/task_center/presentation/project_task_center_screen.h"
 #include "features/auth/application/auth_router_state.h"
+#include "features/cinematic_production/presentation/cinematic_production_workspace_screen.h"
+#include "features/cinematic_production/presentation/production_validation_center_screen.h"
 #include "features/content_capabilities/presentation/content_capability_matrix_screen.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/auth/presentation/forgot_password_screen.h"
@@ -31,6 +33,7 @@
 #include "features/settings/presentation/settings_hub_screen.h"
 #include "features/settings/presentation/storage_locations_screen.h"
 #include "features/settings/presentation/theme_settings_screen.h"
+#include "design_system/notice_host.h"
 #include "design_system/zelk_app_bar.h"
 
 #include <QPointer>
@@ -208,7 +211,25 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
   add(AppRoute::page(QStringLiteral("/content-capabilities"),
                      [](AppRouter&, const RouterState&) { return new ContentCapabilityMatrixScreen; }));
   addNotBuilt({"/creatures", "/creatures/:id", "/vehicles", "/vehicles/:id", "/props", "/props/:id"});
-  addNotBuilt({"/cinematic-production", "/production-validation"});
+  add(AppRoute::page(QStringLiteral("/cinematic-production"), [](AppRouter& router, const RouterState&) -> QWidget* {
+    QPointer<AppRouter> target(&router);
+    auto screen = std::make_shared<QPointer<QWidget>>();
+    const auto importAudio = [screen] {
+      NoticeHost* host = *screen ? NoticeHost::of(*screen) : nullptr;
+      if (host != nullptr) {
+        host->show(QStringLiteral("Audio import siap melalui Audio Import Service."), std::chrono::seconds(4));
+      }
+    };
+    // The validation centre replaces the workspace instead of stacking on it.
+    const auto openValidationCenter = [target] {
+      if (target) target->go(QStringLiteral("/production-validation"));
+    };
+    *screen = new CinematicProductionWorkspaceScreen(importAudio, openValidationCenter);
+    return *screen;
+  }));
+  add(AppRoute::page(QStringLiteral("/production-validation"), [](AppRouter&, const RouterState&) {
+    return new ProductionValidationCenterScreen({}, [] {});
+  }));
   add(AppRoute::page(QStringLiteral("/studio-command-center"), [](AppRouter&, const RouterState&) -> QWidget* {
     const enterprise::Studio& studio = enterprise::DemoStudio::registry().studio();
     return new StudioCommandCenter({studio.name, studio.plan, 2, 0, 0, QStringLiteral("Overview")});

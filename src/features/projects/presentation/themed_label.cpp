@@ -3,6 +3,7 @@
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_theme.h"
 #include "design_system/zelk_theme_context.h"
+#include "shared/widgets/elided_label_text.h"
 
 namespace zelk {
 
@@ -50,15 +51,6 @@ void ThemedLabel::restyle() {
   relayText();
 }
 
-void ThemedLabel::relayText() {
-  if (!m_elided) {
-    if (text() != m_text) setText(m_text);
-    return;
-  }
-  ensurePolished();
-  const QString shown = fontMetrics().elidedText(m_text, Qt::ElideRight, std::max(0, contentsRect().width()));
-  if (text() != shown) setText(shown);
-  setToolTip(shown == m_text ? QString() : m_text);
-}
+void ThemedLabel::relayText() { showElidedText(*this, m_text, m_elided); }
 
 }  // namespace zelk
