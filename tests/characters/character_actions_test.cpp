@@ -48,6 +48,8 @@ TEST_F(CharacterActionsTest, ProvidersAnswerOnlyForTheOpenProject) {
   } cases[] = {{"no path", std::nullopt, false, std::nullopt},
                {"empty path", QString(), false, std::nullopt},
                {"a file", image, false, image},
+               {"a path inside the package", QStringLiteral("assets/portrait.png"), false, image},
+               {"a path leaving the package", QStringLiteral("../outside.png"), false, std::nullopt},
                {"a removed file", image, true, std::nullopt}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,6 +2,12 @@
 // explorer, find it selected in its tab, link it to a novel, and delete it
 // from the workspace header through the deletion review.
 #include "character_session_fixture.h"
+#include "features/character/presentation/character_image_cards.h"
+#include "features/projects/presentation/themed_label.h"
+#include "support/fake_file_dialogs.h"
+
+#include <QImage>
+#include <QTest>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -66,6 +72,111 @@ TEST_F(CharacterJourneyTest, CreatedFromTheExplorerAndDeletedFromTheHeaderWithIt
             QStringLiteral("0|0|0"));
   EXPECT_EQ(selected(), QStringLiteral("-"));
   EXPECT_EQ(notice(), QString());
+}
+
+}  // namespace
+}  // namespace zelk::testing
+
+namespace zelk::testing {
+namespace {
+
+class CharacterWorkspaceJourneyTest : public CharacterSessionTest {
+ protected:
+  QString cardName() {
+    for (const char* name : {"design-sheet-name", "identity-card-name"}) {
+      for (auto* label : window->findChildren<ThemedLabel*>(QString::fromLatin1(name))) {
+        if (label->isVisible()) return label->fullText();
+      }
+    }
+    return {};
+  }
+  void click(const QString& name) {
+    QWidget* target = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      target = find(name);
+      return target != nullptr && target->isVisible() && target->isEnabled();
+    })) << name.toStdString();
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    drainEvents();
+  }
+  QString stored(const QString& id) {
+    return shell(QStringLiteral("SELECT c.display_name || '|' || c.alias || '|' || a.name FROM characters c JOIN "
+                                "assets a ON a.id = c.asset_id WHERE c.asset_id = '%1';")
+                     .arg(id));
+  }
+};
+
+TEST_F(CharacterWorkspaceJourneyTest, EditsUndoesLocksAndImportsAPortraitFromTheWorkspace) {
+  auto dialogs = std::make_shared<FakeFileDialogs>();
+  auto importer = std::make_shared<FakePortraitImporter>();
+  openNewProject({fileDialogsProvider.overrideWithValue(std::shared_ptr<FileDialogs>(dialogs)),
+                  characterPortraitImporterProvider.overrideWithValue(
+                      std::shared_ptr<CharacterPortraitImporter>(importer))});
+  const QString id = createCharacter(QStringLiteral("Ada"));
+  const QString bare = createCharacter(QStringLiteral("Bo"));
+  session()->database().execute(QStringLiteral("DELETE FROM character_identity_profiles WHERE character_id = ?"),
+                                {bare});
+  router->go(QStringLiteral("/studio/") + package.projectId());
+  showDesktop();
+
+  click(QStringLiteral("explorer-row-") + id);
+  click(QStringLiteral("workspace-section-Character Sheet"));
+  click(QStringLiteral("identity-edit"));
+  QDialog* edit = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (edit = dialog(QStringLiteral("character-identity-dialog"))) != nullptr; }));
+  edit->findChild<QLineEdit*>(QStringLiteral("identity-name"))->setText(QStringLiteral("Eve"));
+  edit->findChild<QLineEdit*>(QStringLiteral("identity-alias"))->setText(QStringLiteral("Scout"));
+  edit->findChild<QPushButton*>(QStringLiteral("identity-save"))->click();
+  ASSERT_TRUE(waitUntil([&] {
+    auto* row = find<ExplorerRow>(QStringLiteral("explorer-row-") + id);
+    return row != nullptr && row->text() == QLatin1String("Eve") && cardName() == QLatin1String("Eve");
+  }));
+  EXPECT_EQ(stored(id), QStringLiteral("Eve|Scout|Eve"));
+
+  // The dialog was a window of its own; the keys go to the main one again.
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_TRUE(waitUntil([&] { return stored(id) == QLatin1String("Eve||Eve"); }));
+  QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_TRUE(waitUntil([&] { return stored(id) == QLatin1String("Ada||Ada"); }));
+  ASSERT_TRUE(waitUntil([&] {
+    auto* row = find<ExplorerRow>(QStringLiteral("explorer-row-") + id);
+    return row != nullptr && row->text() == QLatin1String("Ada") && cardName() == QLatin1String("Ada");
+  }));
+
+  click(QStringLiteral("workspace-section-Wardrobe"));
+  click(QStringLiteral("lock-Face Lock"));
+  ASSERT_TRUE(waitUntil([&] {
+    return shell(QStringLiteral("SELECT COUNT(*) FROM command_history_entries WHERE label = "
+                                "'Update Character Identity' AND status = 'applied';")) == QLatin1String("1");
+  }));
+
+  // A portrait chosen, then a failing import that keeps it.
+  const QString portrait = m_root.path() + QStringLiteral("/in/portrait.png");
+  QDir().mkpath(QFileInfo(portrait).path());
+  QImage picture(30, 40, QImage::Format_RGB32);
+  picture.fill(Qt::darkRed);
+  picture.save(portrait);
+  dialogs->answer(portrait);
+  click(QStringLiteral("portrait-import"));
+  ASSERT_TRUE(waitUntil([&] { return notice() == QLatin1String("Portrait updated."); }));
+  ASSERT_TRUE(waitUntil([&] {
+    auto* image = find<CharacterImageBox>(QStringLiteral("portrait-image"));
+    return image != nullptr && image->showsImage();
+  }));
+  importer->failure = QStringLiteral("disk full");
+  dialogs->answer(portrait);
+  click(QStringLiteral("portrait-import"));
+  ASSERT_TRUE(waitUntil([&] { return notice() == QLatin1String("Portrait import failed: disk full"); }));
+  EXPECT_EQ(shell(QStringLiteral("SELECT thumbnail_path FROM assets WHERE id = '%1';").arg(id)), portrait);
+
+  // A character without a profile row: the switch says why nothing changed.
+  click(QStringLiteral("explorer-row-") + bare);
+  click(QStringLiteral("lock-Face Lock"));
+  ASSERT_TRUE(waitUntil([&] {
+    return notice() == QLatin1String("Identity update failed: Character identity profile not found");
+  }));
 }
 
 }  // namespace

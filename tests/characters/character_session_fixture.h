@@ -6,6 +6,7 @@
 #include "core/commands/command_bus.h"
 #include "core/persistence/project_mutation_runtime.h"
 #include "features/character/application/create_character_service.h"
+#include "features/character/application/character_portrait_importer.h"
 #include "features/character/application/lore_link_retargeting.h"
 #include "features/character/data/character_repository.h"
 #include "features/workspaces/application/novel_workspace_services.h"
@@ -32,6 +33,17 @@ class RecordingLoreLinks final : public LoreLinkRetargeting {
   QStringList retargets;
   QStringList asked;
   QSet<QString> taken;
+};
+
+// Stores the chosen file's path as the thumbnail, or fails with `failure`.
+class FakePortraitImporter final : public CharacterPortraitImporter {
+ public:
+  QCoro::Task<QString> importFromFile(ProjectDatabase& database, QString, QString assetId, QString source) override {
+    if (!failure.isEmpty()) throw StateError(failure);
+    database.execute(QStringLiteral("UPDATE assets SET thumbnail_path = ? WHERE id = ?"), {source, assetId});
+    co_return source;
+  }
+  QString failure;
 };
 
 class CharacterSessionTest : public ExplorerTest {

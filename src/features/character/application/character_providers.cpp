@@ -1,6 +1,8 @@
 #include "features/character/application/character_providers.h"
 
+#include "core/errors.h"
 #include "core/persistence/project_mutation_refresh.h"
+#include "core/platform/paths.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
 #include "database/project/daos/asset_dao.h"
@@ -54,7 +56,16 @@ QCoro::Task<std::optional<QString>> loadCharacterPortrait(Ref ref, QString asset
   if (!session) co_return std::nullopt;
   const std::optional<db::Asset> asset = session->database().assetDao().getById(assetId);
   if (!asset || !asset->thumbnailPath() || asset->thumbnailPath()->isEmpty()) co_return std::nullopt;
-  const QString path = *asset->thumbnailPath();
+  QString path = *asset->thumbnailPath();
+  // A relative path is read inside the open package, as every reader of
+  // stored paths does; one that would leave it shows nothing.
+  if (QFileInfo(path).isRelative()) {
+    try {
+      path = paths::resolveInside(session->package().root(), path);
+    } catch (const PathEscapeException&) {
+      co_return std::nullopt;
+    }
+  }
   if (!QFileInfo(path).isFile()) co_return std::nullopt;
   co_return path;
 }

@@ -26,7 +26,8 @@ inline const FutureProviderFamily<std::optional<CharacterModel>, QString> charac
     "characterWorkspaceProvider", loadCharacterWorkspace};
 inline const FutureProviderFamily<std::optional<CharacterIdentityProfile>, QString> characterIdentityProvider{
     "characterIdentityProvider", loadCharacterIdentity};
-// The asset's thumbnail path while a file is there; none otherwise.
+// The asset's thumbnail path while a file is there (a relative one inside
+// the open package); none otherwise.
 inline const FutureProviderFamily<std::optional<QString>, QString> characterPortraitProvider{
     "characterPortraitProvider", loadCharacterPortrait};
 

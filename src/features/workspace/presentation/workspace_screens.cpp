@@ -6,6 +6,7 @@
 #include "core/async/launch.h"
 #include "features/character/presentation/character_deletion_flow.h"
 #include "features/assets/presentation/asset_favorite_button.h"
+#include "features/character/presentation/character_workspace_screen.h"
 #include "features/explorer/application/explorer_list_providers.h"
 #include "features/explorer/presentation/create_explorer_asset.h"
 #include "features/explorer/application/explorer_create_services.h"
@@ -86,8 +87,13 @@ WorkspaceScreens defaultWorkspaceScreens() {
     world->setTarget(std::move(assetId), type, std::move(section));
     return true;
   };
-  screens.assetWorkspace = [](ProviderContainer&, WorkspaceScreen screen, QString, QString,
-                              std::function<void(QString)>) { return standIn(screen); };
+  screens.assetWorkspace = [](ProviderContainer& providers, WorkspaceScreen screen, QString assetId,
+                              QString section, std::function<void(QString)>) -> QWidget* {
+    if (screen == WorkspaceScreen::character) {
+      return new CharacterWorkspaceScreen(providers, std::move(assetId), std::move(section));
+    }
+    return standIn(screen);
+  };
   screens.createAsset = [](QWidget* context, ProviderContainer& providers, AssetType type) {
     async::launch(createFromEmptyState(context, &providers, type));
   };

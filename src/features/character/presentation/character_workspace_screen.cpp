@@ -1,0 +1,374 @@
+#include "features/character/presentation/character_workspace_screen.h"
+
+#include "core/async/launch.h"
+#include "core/diagnostics/error_hooks.h"
+#include "core/persistence/project_session.h"
+#include "core/persistence/project_session_controller.h"
+#include "core/platform/file_dialogs.h"
+#include "core/state/provider_container.h"
+#include "core/state/provider_watcher.h"
+#include "design_system/notice_host.h"
+#include "design_system/zelk_card.h"
+#include "design_system/zelk_palette.h"
+#include "design_system/zelk_qt_style.h"
+#include "features/character/application/character_identity_actions.h"
+#include "features/character/application/character_portrait_importer.h"
+#include "features/character/application/character_providers.h"
+#include "features/character/presentation/character_design_sheet_layout.h"
+#include "features/character/presentation/character_identity_cards.h"
+#include "features/character/presentation/character_identity_dialog.h"
+#include "features/character/presentation/character_image_cards.h"
+#include "features/inspector/presentation/relation_section.h"
+#include "features/inspector/presentation/support_relationship_section.h"
+#include "features/projects/presentation/themed_label.h"
+#include "features/workspace/domain/canonical_workspace_section.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace zelk {
+
+namespace {
+
+QWidget* stacked(std::initializer_list<QWidget*> items, int spacing = 8) {
+  auto* box = new QWidget;
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(spacing);
+  for (QWidget* item : items) layout->addWidget(item);
+  return box;
+}
+
+// A section whose content comes with a later part of the character work.
+QWidget* laterSection(const QString& title, const QString& objectName) {
+  return characterSectionNote(title, QStringLiteral("This section is not built yet."), objectName);
+}
+
+}  // namespace
+
+CharacterWorkspaceScreen::CharacterWorkspaceScreen(ProviderContainer& providers, QString assetId, QString section,
+                                                   QWidget* parent)
+    : QFrame(parent),
+      m_providers(providers),
+      m_watcher(new ProviderWatcher(providers, this, [this] { refresh(); })),
+      m_assetId(std::move(assetId)),
+      m_section(canonicalWorkspaceSection(WorkspaceKind::character, section)),
+      m_layout(new QVBoxLayout(this)) {
+  setObjectName(QStringLiteral("character-workspace"));
+  setSurfaceRole(this, QStringLiteral("panel"));
+  setAttribute(Qt::WA_StyledBackground, true);
+  m_layout->setContentsMargins(0, 0, 0, 0);
+  m_profile.characterId = m_assetId;
+  m_watcher->refreshNow();
+}
+
+void CharacterWorkspaceScreen::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  const bool wide = isWideWidth(event->size().width());
+  if (wide != m_wide) {
+    m_wide = wide;
+    if (m_character) rebuild();
+  }
+}
+
+void CharacterWorkspaceScreen::refresh() {
+  const auto character = m_watcher->watch(characterWorkspaceProvider(m_assetId));
+  const auto profile = m_watcher->watch(characterIdentityProvider(m_assetId));
+  const auto portrait = m_watcher->watch(characterPortraitProvider(m_assetId));
+  m_wide = isWideWidth(width());
+
+  QString key;
+  QWidget* next = nullptr;
+  if (character.isError() && !character.hasValue()) {
+    auto* error = new QLabel(errorText(character.errorOrNull()));
+    error->setObjectName(QStringLiteral("character-workspace-error"));
+    error->setAlignment(Qt::AlignCenter);
+    error->setWordWrap(true);
+    next = error;
+    key = QStringLiteral("error");
+  } else if (!character.hasValue()) {
+    auto* progress = new QProgressBar;
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setMaximumWidth(160);
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(progress, 0, Qt::AlignCenter);
+    next = box;
+    next->setObjectName(QStringLiteral("character-workspace-loading"));
+    key = QStringLiteral("loading");
+  } else if (!*character.valueOrNull()) {
+    m_character.reset();
+    next = new CharacterEmptyState;
+    key = QStringLiteral("empty");
+  }
+  if (next != nullptr) {
+    if (key == m_shownKey) {
+      delete next;
+      return;
+    }
+    m_shownKey = key;
+    if (m_content) m_content->deleteLater();
+    m_content = next;
+    m_notes = nullptr;
+    m_layout->addWidget(m_content);
+    return;
+  }
+  m_character = **character.valueOrNull();
+  const CharacterIdentityProfile* loaded =
+      profile.valueOrNull() != nullptr && *profile.valueOrNull() ? &**profile.valueOrNull() : nullptr;
+  CharacterIdentityProfile fallback;
+  fallback.characterId = m_assetId;
+  m_profile = loaded != nullptr ? *loaded : fallback;
+  m_portrait = portrait.valueOrNull() != nullptr ? *portrait.valueOrNull() : std::nullopt;
+  if (m_notes != nullptr && m_section == QLatin1String("Notes") && m_shownKey == QLatin1String("data")) {
+    // The notes card keeps what the user is typing.
+    m_notes->setNotes(m_profile.notes);
+    return;
+  }
+  rebuild();
+}
+
+void CharacterWorkspaceScreen::rebuild() {
+  m_shownKey = QStringLiteral("data");
+  if (m_content) m_content->deleteLater();
+  m_notes = nullptr;
+  if (m_section == QLatin1String("Overview")) {
+    m_content = stacked({laterSection(QStringLiteral("Overview"), QStringLiteral("character-overview-poster"))});
+    m_content->layout()->setContentsMargins(8, 8, 8, 8);
+    m_layout->addWidget(m_content, 0, Qt::AlignTop);
+    return;
+  }
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("character-workspace-scroll"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* inner = new QWidget;
+  auto* column = new QVBoxLayout(inner);
+  column->setContentsMargins(8, 8, 8, 8);
+  column->addWidget(buildSection());
+  column->addStretch(1);
+  scroll->setWidget(inner);
+  m_content = scroll;
+  m_layout->addWidget(m_content);
+}
+
+QWidget* CharacterWorkspaceScreen::identityCard(bool designSheet) {
+  return new CharacterIdentityCard(characterIdentityCardTexts(*m_character), designSheet,
+                                   [this] { async::launch(editIdentity()); });
+}
+
+QWidget* CharacterWorkspaceScreen::portraitCard() {
+  return new CharacterPortraitCard(m_portrait, [this] { async::launch(importPortrait()); });
+}
+
+QWidget* CharacterWorkspaceScreen::traitRow() {
+  QWidget* silhouette = new SilhouetteCard;
+  QWidget* palette = new ColorPaletteCard;
+  QWidget* accessories = new AccessoriesCard;
+  auto* row = new QWidget;
+  row->setObjectName(QStringLiteral("character-trait-row"));
+  if (m_wide) {
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(silhouette, 45, Qt::AlignTop);
+    layout->addWidget(palette, 22, Qt::AlignTop);
+    layout->addWidget(accessories, 33, Qt::AlignTop);
+  } else {
+    auto* layout = new QVBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    for (QWidget* card : {silhouette, palette, accessories}) layout->addWidget(card);
+  }
+  return row;
+}
+
+QWidget* CharacterWorkspaceScreen::portraitAndIdentity() {
+  QWidget* portrait = portraitCard();
+  QWidget* identity = identityCard(false);
+  auto* block = new QWidget;
+  if (m_wide) {
+    auto* layout = new QHBoxLayout(block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    portrait->setFixedWidth(280);
+    layout->addWidget(portrait, 0, Qt::AlignTop);
+    layout->addWidget(identity, 1, Qt::AlignTop);
+  } else {
+    auto* layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(portrait);
+    layout->addWidget(identity);
+  }
+  return block;
+}
+
+QWidget* CharacterWorkspaceScreen::designSheet(bool withReferences) {
+  const bool designIdentity = m_wide && m_section == QLatin1String("Character Sheet");
+  QWidget* traits = traitRow();
+  if (withReferences) traits = stacked({traits, new ReferencesCard(m_providers, m_assetId)});
+  return new CharacterDesignSheetLayout(identityCard(designIdentity), new TurnaroundCard({}), traits, portraitCard(),
+                                        withReferences ? new CharacterCloseUpDetailCard({}) : nullptr);
+}
+
+QWidget* CharacterWorkspaceScreen::buildSection() {
+  const QString& section = m_section;
+  if (section == QLatin1String("Character Sheet")) return designSheet(true);
+  if (section == QLatin1String("Weapons")) return laterSection(QStringLiteral("Weapon"), QStringLiteral("character-mode-section"));
+  if (section == QLatin1String("Abilities")) {
+    return stacked({portraitAndIdentity(),
+                    characterSectionNote(QStringLiteral("Abilities"),
+                                         QStringLiteral("Abilities are managed from the character profile."),
+                                         QStringLiteral("character-abilities"))});
+  }
+  if (section == QLatin1String("Story")) {
+    return laterSection(QStringLiteral("Story"), QStringLiteral("narrative-") + m_assetId);
+  }
+  if (section == QLatin1String("AI Assets")) {
+    return laterSection(QStringLiteral("AI Assets"), QStringLiteral("trait-extract-trigger"));
+  }
+  if (section == QLatin1String("Relations")) {
+    auto* heading = new ThemedLabel(QStringLiteral("Character Relationships"), 22, QFont::DemiBold,
+                                    [](const ZelkPalette& p) { return p.textPrimary; });
+    QWidget* scope = new CharacterScopeStatusCard(m_providers, m_assetId);
+    QWidget* relations = new RelationSection(m_providers, m_assetId);
+    QWidget* support = new SupportRelationshipSection(m_providers, m_assetId);
+    return stacked({heading, scope, relations, support,
+                    laterSection(QStringLiteral("Companions"), QStringLiteral("character-mode-section"))});
+  }
+  if (section == QLatin1String("Notes")) {
+    ProviderContainer* providers = &m_providers;
+    QPointer<CharacterWorkspaceScreen> self(this);
+    auto save = [self, providers](QString notes) -> QCoro::Task<void> {
+      if (!self) return []() -> QCoro::Task<void> { co_return; }();
+      CharacterIdentityProfile changed = self->m_profile;
+      changed.notes = std::move(notes);
+      return updateIn(self, providers, std::move(changed));
+    };
+    m_notes = new CharacterPrivateNotesCard(m_profile.notes, save);
+    return m_notes;
+  }
+  if (section == QLatin1String("Expressions Library") || section == QLatin1String("Timeline")) {
+    return characterSectionNote(section, section + QStringLiteral(" belum memiliki data khusus untuk karakter ini."),
+                                QStringLiteral("character-unavailable-section"));
+  }
+  // "Wardrobe" and any other label: the sheet with the locks.
+  QWidget* sheet = designSheet(false);
+  if (section != QLatin1String("Wardrobe")) return sheet;
+  const CharacterIdentityProfile& p = m_profile;
+  IdentityPreservationCard::Actions actions;
+  bool CharacterIdentityProfile::*locks[] = {&CharacterIdentityProfile::faceLock, &CharacterIdentityProfile::hairLock,
+                                             &CharacterIdentityProfile::bodyLock, &CharacterIdentityProfile::colorLock,
+                                             &CharacterIdentityProfile::outfitLock};
+  for (std::size_t i = 0; i < 5; ++i) {
+    actions[i] = [this, lock = locks[i]](bool value) {
+      CharacterIdentityProfile changed = m_profile;
+      changed.*lock = value;
+      updateProfile(std::move(changed));
+    };
+  }
+  return stacked({sheet,
+                  new IdentityPreservationCard({p.faceLock, p.hairLock, p.bodyLock, p.colorLock, p.outfitLock},
+                                               std::move(actions)),
+                  laterSection(QStringLiteral("Appearance & Gear"), QStringLiteral("character-mode-section"))});
+}
+
+void CharacterWorkspaceScreen::notice(const QString& text) {
+  if (NoticeHost* notices = NoticeHost::of(this)) notices->show(text);
+}
+
+namespace {
+
+QCoro::Task<void> quietly(QCoro::Task<void> task) {
+  try {
+    co_await std::move(task);
+  } catch (...) {
+    // Already shown as a notice.
+  }
+}
+
+}  // namespace
+
+void CharacterWorkspaceScreen::updateProfile(CharacterIdentityProfile profile) {
+  async::launch(quietly(updateIn(this, &m_providers, std::move(profile))));
+}
+
+// A failed lock or notes change is shown as a notice, then passed on to the
+// caller (the notes card keeps its last saved text).
+QCoro::Task<void> CharacterWorkspaceScreen::updateIn(QPointer<CharacterWorkspaceScreen> self,
+                                                     ProviderContainer* providers, CharacterIdentityProfile profile) {
+  std::exception_ptr failure;
+  QString message;
+  try {
+    CharacterIdentityActions actions(*providers);
+    co_await actions.update(std::move(profile));
+  } catch (const std::exception& error) {
+    failure = std::current_exception();
+    message = QString::fromUtf8(error.what());
+  }
+  if (!failure) co_return;
+  if (self) self->notice(QStringLiteral("Identity update failed: ") + message);
+  std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> CharacterWorkspaceScreen::importPortrait() {
+  return importIn(this, &m_providers, m_assetId);
+}
+
+QCoro::Task<void> CharacterWorkspaceScreen::importIn(QPointer<CharacterWorkspaceScreen> self,
+                                                     ProviderContainer* providers, QString assetId) {
+  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = providers->read(projectSessionProvider);
+  const std::shared_ptr<ProjectSession> session = sessions.valueOrNull() ? *sessions.valueOrNull() : nullptr;
+  if (!session) {
+    if (self) self->notice(QStringLiteral("No active project session."));
+    co_return;
+  }
+  const std::vector<FileTypeGroup> images{
+      {QStringLiteral("Images"),
+       {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("webp"),
+        QStringLiteral("gif")}}};
+  const std::shared_ptr<FileDialogs> dialogs = providers->read(fileDialogsProvider);
+  const std::optional<QString> file = co_await dialogs->pickFile(self.data(), images);
+  if (!file) co_return;
+  const std::shared_ptr<CharacterPortraitImporter> importer = providers->read(characterPortraitImporterProvider);
+  QString failure;
+  try {
+    co_await importer->importFromFile(session->database(), session->package().assetsDirectory(), assetId, *file);
+  } catch (const std::exception& error) {
+    failure = QString::fromUtf8(error.what());
+  }
+  if (!failure.isEmpty()) {
+    if (self) self->notice(QStringLiteral("Portrait import failed: ") + failure);
+    co_return;
+  }
+  providers->invalidate(characterPortraitProvider(assetId));
+  if (self) self->notice(QStringLiteral("Portrait updated."));
+}
+
+QCoro::Task<void> CharacterWorkspaceScreen::editIdentity() {
+  if (!m_character) return []() -> QCoro::Task<void> { co_return; }();
+  return editIn(this, &m_providers, *m_character);
+}
+
+QCoro::Task<void> CharacterWorkspaceScreen::editIn(QPointer<CharacterWorkspaceScreen> self,
+                                                   ProviderContainer* providers, CharacterModel character) {
+  const std::optional<CharacterIdentityDraft> draft = co_await showCharacterIdentityEditDialog(self.data(), character);
+  if (!draft || !self) co_return;
+  QString failure;
+  try {
+    CharacterIdentityActions actions(*providers);
+    co_await actions.applyEdit(character, *draft);
+  } catch (const std::exception& error) {
+    failure = QString::fromUtf8(error.what());
+  }
+  if (!failure.isEmpty() && self) self->notice(QStringLiteral("Identity update failed: ") + failure);
+}
+
+}  // namespace zelk
