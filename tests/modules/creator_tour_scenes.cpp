@@ -35,15 +35,15 @@ struct CreatorTour : TourFixture {
 };
 
 template <typename Make>
-TourScene sized(const char* name, Make make, int width, int height = 640) {
+TourScene creatorSized(const char* name, Make make, int width, int height = 640) {
   return {QString::fromUtf8(name), [make, width, height] { return inFrame(make(), QSize(width, height)); }};
 }
 
 // The scenes "<name>-<narrow>" and "<name>-<wide>".
 template <typename Make>
-void bothSides(std::vector<TourScene>& scenes, const char* name, Make make, int breakpoint, int height = 640) {
+void creatorBothSides(std::vector<TourScene>& scenes, const char* name, Make make, int breakpoint, int height = 640) {
   for (const int width : {breakpoint - 1, breakpoint}) {
-    scenes.push_back(sized((QString::fromUtf8(name) + QLatin1Char('-') + QString::number(width)).toUtf8().constData(),
+    scenes.push_back(creatorSized((QString::fromUtf8(name) + QLatin1Char('-') + QString::number(width)).toUtf8().constData(),
                            make, width, height));
   }
 }
@@ -52,36 +52,36 @@ std::vector<TourScene> creatorScenes(CreatorTour& tour) {
   ProviderContainer& providers = tour.providers;
   ProviderContainer& sample = tour.sample;
   std::vector<TourScene> scenes;
-  bothSides(scenes, "creator-workspace", [&providers] { return new CreatorWorkspaceScreen(providers); }, 700);
-  bothSides(scenes, "creator-metrics", [&providers] { return new DashboardMetricsScreen(providers); }, 700);
-  bothSides(scenes, "creator-metrics-sample", [&sample] { return new DashboardMetricsScreen(sample); }, 700);
-  bothSides(scenes, "portfolio-builder", [] { return new PortfolioBuilderScreen; }, 700);
-  bothSides(scenes, "creator-dashboard", [] { return new CreatorDashboardScreen; }, 900, 760);
-  bothSides(scenes, "creator-overview", [] { return new FinalCreatorDashboardScreen; }, 900);
-  bothSides(scenes, "creator-ai-studio", [] { return new AiStudioScreen; }, 900, 1100);
-  scenes.push_back(sized("creator-sidebar", [] { return new CreatorSidebarScreen; }, 900));
-  scenes.push_back(sized("mobile-navigation", [] { return new MobileNavigationScreen; }, 420, 720));
-  scenes.push_back(sized("mobile-navigation-ai", [] {
+  creatorBothSides(scenes, "creator-workspace", [&providers] { return new CreatorWorkspaceScreen(providers); }, 700);
+  creatorBothSides(scenes, "creator-metrics", [&providers] { return new DashboardMetricsScreen(providers); }, 700);
+  creatorBothSides(scenes, "creator-metrics-sample", [&sample] { return new DashboardMetricsScreen(sample); }, 700);
+  creatorBothSides(scenes, "portfolio-builder", [] { return new PortfolioBuilderScreen; }, 700);
+  creatorBothSides(scenes, "creator-dashboard", [] { return new CreatorDashboardScreen; }, 900, 760);
+  creatorBothSides(scenes, "creator-overview", [] { return new FinalCreatorDashboardScreen; }, 900);
+  creatorBothSides(scenes, "creator-ai-studio", [] { return new AiStudioScreen; }, 900, 1100);
+  scenes.push_back(creatorSized("creator-sidebar", [] { return new CreatorSidebarScreen; }, 900));
+  scenes.push_back(creatorSized("mobile-navigation", [] { return new MobileNavigationScreen; }, 420, 720));
+  scenes.push_back(creatorSized("mobile-navigation-ai", [] {
     auto* screen = new MobileNavigationScreen;
     screen->select(3);
     return screen;
   }, 420, 720));
-  bothSides(scenes, "donation", [] { return new DonationScreen; }, 900);
-  bothSides(scenes, "donation-dashboard", [] { return new DonationDashboardScreen; }, 900);
-  scenes.push_back(sized("marketplace", [] { return new MarketplaceHomeScreen; }, 900));
-  bothSides(scenes, "marketplace-workspace", [] { return new MarketplaceWorkspaceScreen; }, 900);
-  scenes.push_back(sized("marketplace-workspace-700", [] { return new MarketplaceWorkspaceScreen; }, 700));
-  scenes.push_back(sized("product-detail", [] { return new ProductDetailScreen; }, 900));
-  scenes.push_back(sized("my-library", [] { return new MyLibraryScreen; }, 900));
-  scenes.push_back(sized("creator-store", [] { return new CreatorStoreScreen; }, 900));
-  bothSides(scenes, "seller-center", [] { return new SellerCenterScreen; }, 700);
-  scenes.push_back(sized("create-product", [] { return new CreateProductWizardScreen; }, 900));
-  scenes.push_back(sized("create-product-review", [] {
+  creatorBothSides(scenes, "donation", [] { return new DonationScreen; }, 900);
+  creatorBothSides(scenes, "donation-dashboard", [] { return new DonationDashboardScreen; }, 900);
+  scenes.push_back(creatorSized("marketplace", [] { return new MarketplaceHomeScreen; }, 900));
+  creatorBothSides(scenes, "marketplace-workspace", [] { return new MarketplaceWorkspaceScreen; }, 900);
+  scenes.push_back(creatorSized("marketplace-workspace-700", [] { return new MarketplaceWorkspaceScreen; }, 700));
+  scenes.push_back(creatorSized("product-detail", [] { return new ProductDetailScreen; }, 900));
+  scenes.push_back(creatorSized("my-library", [] { return new MyLibraryScreen; }, 900));
+  scenes.push_back(creatorSized("creator-store", [] { return new CreatorStoreScreen; }, 900));
+  creatorBothSides(scenes, "seller-center", [] { return new SellerCenterScreen; }, 700);
+  scenes.push_back(creatorSized("create-product", [] { return new CreateProductWizardScreen; }, 900));
+  scenes.push_back(creatorSized("create-product-review", [] {
     auto* screen = new CreateProductWizardScreen;
     for (int press = 0; press < 3; ++press) screen->findChild<QPushButton*>(QStringLiteral("product-next"))->click();
     return screen;
   }, 900));
-  scenes.push_back(sized("agent-permissions", [] { return new AgentPermissionScreen; }, 900));
+  scenes.push_back(creatorSized("agent-permissions", [] { return new AgentPermissionScreen; }, 900));
   return scenes;
 }
 

@@ -141,6 +141,12 @@ TEST_F(StudioJourney, FromTheHubThroughCreatorSupportAndMarketplace) {
   openFromHub("creator-workspace");
   EXPECT_EQ(chosenSections(page()), QStringList{"Archive"}) << "kept for the run";
 
+  // The app never shows the sample figures as the user's own.
+  openFromHub("creator-metrics");
+  QStringList figures;
+  for (QLabel* value : page()->findChildren<QLabel*>(QStringLiteral("creator-metric-value"))) figures << value->text();
+  EXPECT_EQ(figures, (QStringList{"0", "0", "0", "0%", "0 B"}));
+
   openFromHub("create-product");
   const auto wizard = [this] {
     return std::pair{find<QLabel>("product-step-heading")->text(), find<QPushButton>("product-next")->text()};
