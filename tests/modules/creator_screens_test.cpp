@@ -111,6 +111,9 @@ std::optional<bool> sideBySide(QWidget& screen, const char* first, const char* s
   auto* a = screen.findChild<QWidget*>(QString::fromUtf8(first));
   auto* b = screen.findChild<QWidget*>(QString::fromUtf8(second));
   if (a == nullptr || b == nullptr) return std::nullopt;
+  // Both are shown, not squeezed to nothing.
+  EXPECT_FALSE(a->visibleRegion().isEmpty()) << first;
+  EXPECT_FALSE(b->visibleRegion().isEmpty()) << second;
   const QPoint pa = a->mapTo(&screen, QPoint());
   const QPoint pb = b->mapTo(&screen, QPoint());
   return pa.y() == pb.y() && pb.x() > pa.x();

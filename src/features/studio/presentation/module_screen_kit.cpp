@@ -258,13 +258,6 @@ ResponsiveView::ResponsiveView(int breakpoint, std::function<QWidget*(bool wide)
   arrange((m_measured != nullptr ? m_measured->width() : width()) >= m_breakpoint);
 }
 
-int ResponsiveView::heightForWidth(int width) const {
-  if (m_content == nullptr) return 0;
-  return m_content->hasHeightForWidth() ? m_content->heightForWidth(width) : m_content->sizeHint().height();
-}
-
-QSize ResponsiveView::sizeHint() const { return m_content != nullptr ? m_content->sizeHint() : QSize(); }
-
 void ResponsiveView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (m_measured == nullptr) follow(event->size().width());

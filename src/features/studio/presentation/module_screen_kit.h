@@ -75,9 +75,6 @@ class ResponsiveView final : public QWidget {
 
   bool isWide() const { return m_wide == 1; }
   int breakpoint() const { return m_breakpoint; }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
-  QSize sizeHint() const override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
