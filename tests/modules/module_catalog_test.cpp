@@ -190,7 +190,25 @@ TEST(ModuleCatalogRoutes, EveryModuleOpensInsideTheShellThroughTheRouter) {
         {"publishing-dashboard", "PublishingDashboardScreen"},
         {"discovery", "DiscoveryHomeScreen"},
         {"public-project-page", "PublicProjectPageScreen"},
-        {"revenue", "RevenueDashboardScreen"}};
+        {"revenue", "RevenueDashboardScreen"},
+        {"creator-workspace", "CreatorWorkspaceScreen"},
+        {"creator-dashboard", "CreatorDashboardScreen"},
+        {"creator-final-dashboard", "FinalCreatorDashboardScreen"},
+        {"creator-metrics", "DashboardMetricsScreen"},
+        {"creator-ai-studio", "AiStudioScreen"},
+        {"creator-sidebar", "CreatorSidebarScreen"},
+        {"portfolio-builder", "PortfolioBuilderScreen"},
+        {"donation", "DonationScreen"},
+        {"donation-dashboard", "DonationDashboardScreen"},
+        {"mobile-navigation", "MobileNavigationScreen"},
+        {"marketplace", "MarketplaceHomeScreen"},
+        {"marketplace-workspace", "MarketplaceWorkspaceScreen"},
+        {"product-detail", "ProductDetailScreen"},
+        {"my-library", "MyLibraryScreen"},
+        {"creator-store", "CreatorStoreScreen"},
+        {"seller-center", "SellerCenterScreen"},
+        {"create-product", "CreateProductWizardScreen"},
+        {"agent-permissions", "AgentPermissionScreen"}};
     if (landed.contains(entry.id)) {
       EXPECT_NE(page->findChild<QWidget*>(landed.value(entry.id)), nullptr);
       EXPECT_EQ(page->findChild<NotBuiltYetPage*>(), nullptr);

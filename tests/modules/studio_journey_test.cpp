@@ -7,10 +7,16 @@
 #include "app/router/not_built_yet_page.h"
 #include "app/router/router_view.h"
 #include "core/state/provider_container.h"
+#include "design_system/zelk_card.h"
+#include "app/shell/app_navigation_destination.h"
 #include "features/collaboration/presentation/project_comments_panel.h"
+#include "features/dashboard/presentation/dashboard_cards.h"
 #include "projects/screen_window.h"
 
 #include <QLabel>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -116,6 +122,103 @@ TEST_F(StudioJourney, FromTheHubThroughWorkflowsCommentsStudioAndRevenue) {
     for (const QLabel* label : row->findChildren<QLabel*>()) cells << label->text();
     EXPECT_EQ(cells, (QStringList{QString::fromLatin1(source), QString::fromLatin1(amount)}));
   }
+}
+
+QStringList chosenSections(QWidget* page) {
+  QStringList chosen;
+  for (QWidget* card : page->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^creator-section-")))) {
+    if (card->property("chosen").toBool()) chosen << card->objectName().mid(QStringLiteral("creator-section-").size());
+  }
+  return chosen;
+}
+
+TEST_F(StudioJourney, FromTheHubThroughCreatorSupportAndMarketplace) {
+  openFromHub("creator-workspace");
+  EXPECT_EQ(chosenSections(page()), QStringList{"My Projects"});
+  QTest::mouseClick(find<QWidget>("creator-section-Archive"), Qt::LeftButton);
+  testing::drainEvents();
+  EXPECT_EQ(chosenSections(page()), QStringList{"Archive"});
+  openFromHub("creator-workspace");
+  EXPECT_EQ(chosenSections(page()), QStringList{"Archive"}) << "kept for the run";
+
+  // The app never shows the sample figures as the user's own.
+  openFromHub("creator-metrics");
+  QStringList figures;
+  for (QLabel* value : page()->findChildren<QLabel*>(QStringLiteral("creator-metric-value"))) figures << value->text();
+  EXPECT_EQ(figures, (QStringList{"0", "0", "0", "0%", "0 B"}));
+
+  openFromHub("create-product");
+  const auto wizard = [this] {
+    return std::pair{find<QLabel>("product-step-heading")->text(), find<QPushButton>("product-next")->text()};
+  };
+  EXPECT_EQ(wizard(), (std::pair{QStringLiteral("Step 1: Details"), QStringLiteral("Next")}));
+  for (int press = 0; press < 3; ++press) find<QPushButton>("product-next")->click();
+  EXPECT_EQ(wizard(), (std::pair{QStringLiteral("Step 4: Review"), QStringLiteral("Finish")}));
+  find<QPushButton>("product-next")->click();
+  EXPECT_EQ(wizard(), (std::pair{QStringLiteral("Step 4: Review"), QStringLiteral("Finish")}));
+  // Opened by a hub tile, the page is the only one: Cancel leaves it.
+  find<QPushButton>("product-cancel")->click();
+  testing::drainEvents();
+  EXPECT_EQ(router->currentLocation(), QStringLiteral("/modules/create-product"));
+  router->go(QStringLiteral("/modules"));
+  router->push(QStringLiteral("/modules/create-product"));
+  find<QPushButton>("product-cancel")->click();
+  testing::drainEvents();
+  EXPECT_EQ(router->currentLocation(), QStringLiteral("/modules"));
+
+  openFromHub("agent-permissions");
+  EXPECT_EQ(visibleTexts().count(QStringLiteral("Required")), 2);
+  auto* optional = find<QCheckBox>("permission-switch");
+  ASSERT_NE(optional, nullptr);
+  EXPECT_EQ(optional->accessibleName(), QStringLiteral("AI Provider"));
+  EXPECT_TRUE(optional->isChecked());
+  QTest::mouseClick(optional, Qt::LeftButton);
+  EXPECT_FALSE(optional->isChecked());
+  EXPECT_FALSE(find<QPushButton>("permission-allow-all")->isEnabled());
+  EXPECT_FALSE(find<QPushButton>("permission-deny-optional")->isEnabled());
+
+  openFromHub("mobile-navigation");
+  find<QToolButton>("mobile-destination-AI")->click();
+  EXPECT_EQ(find<QLabel>("mobile-navigation-body")->text(), QStringLiteral("AI"));
+  EXPECT_TRUE(find<QToolButton>("mobile-destination-AI")->isChecked());
+  openFromHub("mobile-navigation");
+  EXPECT_EQ(find<QLabel>("mobile-navigation-body")->text(), QStringLiteral("Home"));
+
+  // The shells' "Support" destination and the dashboard's support card both
+  // lead to the support page.
+  const auto support = std::find_if(optionalNavigationDestinations().begin(), optionalNavigationDestinations().end(),
+                                    [](const AppNavigationDestination& d) { return d.id == AppNavigationId::support; });
+  ASSERT_NE(support, optionalNavigationDestinations().end());
+  const auto expectSupportPage = [this] {
+    ASSERT_EQ(router->currentLocation(), QStringLiteral("/donation"));
+    const QStringList texts = visibleTexts();
+    for (const char* expected : {"DONATIONS", "Payments not connected", "No verified donations yet."}) {
+      EXPECT_TRUE(texts.contains(QString::fromLatin1(expected))) << expected;
+    }
+  };
+  router->go(QStringLiteral("/modules"));
+  router->push(support->route);
+  expectSupportPage();
+  router->go(QStringLiteral("/modules"));
+  QPointer<AppRouter> target(router.get());
+  std::unique_ptr<QWidget> card(buildDonationCard(DashboardNavigation{
+      [target](const QString& location) { target->go(location); },
+      [target](const QString& location) { target->push(location); }}));
+  QPushButton* supportPage = nullptr;
+  for (QPushButton* button : card->findChildren<QPushButton*>()) {
+    if (button->text() == QLatin1String("Support page")) supportPage = button;
+  }
+  ASSERT_NE(supportPage, nullptr);
+  supportPage->click();
+  expectSupportPage();
+
+  openFromHub("marketplace");
+  EXPECT_TRUE(visibleTexts().contains(QStringLiteral("No store connected yet.")));
+  QStringList categories;
+  for (QWidget* category : page()->findChildren<QWidget*>(QStringLiteral("marketplace-category"))) {
+    categories << category->findChild<QLabel*>()->text();
+  }
+  EXPECT_EQ(categories, (QStringList{"AI Agents", "Workflows", "Prompts", "Templates"}));
 }
 
 }  // namespace

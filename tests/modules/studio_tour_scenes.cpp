@@ -32,7 +32,7 @@ struct StudioTour : TourFixture {
 const QSize kStudioSize(1000, 640);
 
 template <typename Make>
-std::function<QWidget*()> framed(Make make, QSize size = kStudioSize) {
+std::function<QWidget*()> studioFramed(Make make, QSize size = kStudioSize) {
   return [make, size] { return inFrame(make(), size); };
 }
 
@@ -49,18 +49,18 @@ std::vector<TourScene> studioScenes(StudioTour& tour) {
   const Clock& clock = tour.clock;
   return {
       {"workflow-library-empty",
-       framed([] { return new WorkflowLibraryScreen(WorkflowTemplateRegistry(std::map<QString, WorkflowDefinition>{})); })},
-      {"workflow-library", framed([] { return new WorkflowLibraryScreen(sampleTemplates()); })},
+       studioFramed([] { return new WorkflowLibraryScreen(WorkflowTemplateRegistry(std::map<QString, WorkflowDefinition>{})); })},
+      {"workflow-library", studioFramed([] { return new WorkflowLibraryScreen(sampleTemplates()); })},
       {"workflow-editor",
-       framed([] { return new WorkflowEditorScreen(WorkflowValidationService({}, {}), QStringLiteral("manual.noop")); })},
-      {"workflow-editor-issues", framed([] {
+       studioFramed([] { return new WorkflowEditorScreen(WorkflowValidationService({}, {}), QStringLiteral("manual.noop")); })},
+      {"workflow-editor-issues", studioFramed([] {
          auto* screen = new WorkflowEditorScreen(WorkflowValidationService({}, {}), QStringLiteral("manual.noop"));
          screen->findChild<QLineEdit*>(QStringLiteral("editor-id"))->setText(QStringLiteral("wf-1"));
          screen->findChild<QLineEdit*>(QStringLiteral("editor-name"))->setText(QStringLiteral("Nightly export"));
          screen->findChild<QLineEdit*>(QStringLiteral("editor-steps"))->setText(QStringLiteral("render, pack"));
          return screen;
        })},
-      {"workflow-editor-valid", framed([] {
+      {"workflow-editor-valid", studioFramed([] {
          auto* screen =
              new WorkflowEditorScreen(WorkflowValidationService({QStringLiteral("manual.noop")}, {}),
                                       QStringLiteral("manual.noop"));
@@ -68,19 +68,19 @@ std::vector<TourScene> studioScenes(StudioTour& tour) {
          screen->findChild<QLineEdit*>(QStringLiteral("editor-steps"))->setText(QStringLiteral("render, pack"));
          return screen;
        })},
-      {"execution-monitor", framed([] { return new ExecutionMonitorScreen(WorkflowMonitorSnapshot{}); })},
-      {"rule-editor", framed([&clock] {
+      {"execution-monitor", studioFramed([] { return new ExecutionMonitorScreen(WorkflowMonitorSnapshot{}); })},
+      {"rule-editor", studioFramed([&clock] {
          auto* screen = new RuleEditorScreen({}, {}, clock);
          screen->findChild<QLineEdit*>(QStringLiteral("editor-workflow"))->setText(QStringLiteral("wf-1"));
          return screen;
        })},
-      {"automation-templates", framed([&clock] { return new AutomationTemplatesScreen({}, clock); })},
-      {"automation-center", framed([] { return new AutomationCenterScreen({}, {}); })},
-      {"automation-center-metrics", framed([] {
+      {"automation-templates", studioFramed([&clock] { return new AutomationTemplatesScreen({}, clock); })},
+      {"automation-center", studioFramed([] { return new AutomationCenterScreen({}, {}); })},
+      {"automation-center-metrics", studioFramed([] {
          return new AutomationCenterScreen(
              {}, {{QStringLiteral("Rules"), 0}, {QStringLiteral("Runs today"), 12}, {QStringLiteral("Failed"), 1}});
        })},
-      {"collaboration-comments", framed([&clock] {
+      {"collaboration-comments", studioFramed([&clock] {
          auto* screen = new CollaborationCommentsScreen({}, &clock);
          for (const char* text : {"The second act needs a darker palette.", "Agreed, I will update the boards."}) {
            screen->findChild<QLineEdit*>(QStringLiteral("project-comments-input"))->setText(QString::fromUtf8(text));
@@ -88,17 +88,17 @@ std::vector<TourScene> studioScenes(StudioTour& tour) {
          }
          return screen;
        })},
-      {"release-discovery", framed([&providers] { return new DiscoveryHomeScreen(providers); })},
-      {"release-public-project-page", framed([&providers] { return new PublicProjectPageScreen(providers); })},
+      {"release-discovery", studioFramed([&providers] { return new DiscoveryHomeScreen(providers); })},
+      {"release-public-project-page", studioFramed([&providers] { return new PublicProjectPageScreen(providers); })},
       {"release-publishing-dashboard-900",
-       framed([&providers] { return new PublishingDashboardScreen(providers); }, {900, 600})},
+       studioFramed([&providers] { return new PublishingDashboardScreen(providers); }, {900, 600})},
       {"release-publishing-dashboard-899",
-       framed([&providers] { return new PublishingDashboardScreen(providers); }, {899, 600})},
+       studioFramed([&providers] { return new PublishingDashboardScreen(providers); }, {899, 600})},
       {"release-publishing-workspace-900",
-       framed([&providers] { return new PublishingWorkspaceScreen(providers); }, {900, 600})},
+       studioFramed([&providers] { return new PublishingWorkspaceScreen(providers); }, {900, 600})},
       {"release-publishing-workspace-899",
-       framed([&providers] { return new PublishingWorkspaceScreen(providers); }, {899, 600})},
-      {"release-revenue", framed([&providers] { return new RevenueDashboardScreen(providers); })},
+       studioFramed([&providers] { return new PublishingWorkspaceScreen(providers); }, {899, 600})},
+      {"release-revenue", studioFramed([&providers] { return new RevenueDashboardScreen(providers); })},
   };
 }
 

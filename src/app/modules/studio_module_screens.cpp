@@ -5,6 +5,25 @@
 #include "core/state/provider_container.h"
 #include "core/time/clock.h"
 #include "design_system/notice_host.h"
+#include "app/router/app_router.h"
+#include "features/creator/presentation/ai_studio_screen.h"
+#include "features/creator/presentation/creator_dashboard_screen.h"
+#include "features/creator/presentation/creator_sidebar_screen.h"
+#include "features/creator/presentation/creator_workspace_screen.h"
+#include "features/creator/presentation/dashboard_metrics_screen.h"
+#include "features/creator/presentation/donation_dashboard_screen.h"
+#include "features/creator/presentation/donation_screen.h"
+#include "features/creator/presentation/final_creator_dashboard_screen.h"
+#include "features/creator/presentation/mobile_navigation_screen.h"
+#include "features/creator/presentation/portfolio_builder_screen.h"
+#include "features/marketplace/presentation/agent_permission_screen.h"
+#include "features/marketplace/presentation/create_product_wizard_screen.h"
+#include "features/marketplace/presentation/creator_store_screen.h"
+#include "features/marketplace/presentation/marketplace_home_screen.h"
+#include "features/marketplace/presentation/marketplace_workspace_screen.h"
+#include "features/marketplace/presentation/my_library_screen.h"
+#include "features/marketplace/presentation/product_detail_screen.h"
+#include "features/marketplace/presentation/seller_center_screen.h"
 #include "features/projects/application/project_providers.h"
 #include "features/release/presentation/discovery_home_screen.h"
 #include "features/release/presentation/public_project_page_screen.h"
@@ -65,6 +84,12 @@ ModuleScreenBuilder overProviders(const char* id) {
   };
 }
 
+// A screen that takes nothing but its parent.
+template <typename Screen>
+ModuleScreenBuilder plain() {
+  return [](QWidget* parent) { return new Screen(parent); };
+}
+
 }  // namespace
 
 ModuleScreenBuilder studioModuleScreen(const char* name) {
@@ -98,6 +123,33 @@ ModuleScreenBuilder studioModuleScreen(const char* name) {
   if (id == QLatin1String("discovery")) return overProviders<DiscoveryHomeScreen>(name);
   if (id == QLatin1String("public-project-page")) return overProviders<PublicProjectPageScreen>(name);
   if (id == QLatin1String("revenue")) return overProviders<RevenueDashboardScreen>(name);
+  if (id == QLatin1String("creator-workspace")) return overProviders<CreatorWorkspaceScreen>(name);
+  if (id == QLatin1String("creator-metrics")) return overProviders<DashboardMetricsScreen>(name);
+  if (id == QLatin1String("creator-dashboard")) return plain<CreatorDashboardScreen>();
+  if (id == QLatin1String("creator-final-dashboard")) return plain<FinalCreatorDashboardScreen>();
+  if (id == QLatin1String("creator-ai-studio")) return plain<AiStudioScreen>();
+  if (id == QLatin1String("creator-sidebar")) return plain<CreatorSidebarScreen>();
+  if (id == QLatin1String("portfolio-builder")) return plain<PortfolioBuilderScreen>();
+  if (id == QLatin1String("donation")) return plain<DonationScreen>();
+  if (id == QLatin1String("donation-dashboard")) return plain<DonationDashboardScreen>();
+  if (id == QLatin1String("mobile-navigation")) return plain<MobileNavigationScreen>();
+  if (id == QLatin1String("marketplace")) return plain<MarketplaceHomeScreen>();
+  if (id == QLatin1String("marketplace-workspace")) return plain<MarketplaceWorkspaceScreen>();
+  if (id == QLatin1String("product-detail")) return plain<ProductDetailScreen>();
+  if (id == QLatin1String("my-library")) return plain<MyLibraryScreen>();
+  if (id == QLatin1String("creator-store")) return plain<CreatorStoreScreen>();
+  if (id == QLatin1String("seller-center")) return plain<SellerCenterScreen>();
+  if (id == QLatin1String("create-product")) {
+    return [](const ModuleScreenContext& context, QWidget* parent) {
+      // The hub's tiles replace the stack, so only a pushed page is closed.
+      return new CreateProductWizardScreen(
+          [router = QPointer<AppRouter>(context.router)] {
+            if (router && router->canPop()) router->pop();
+          },
+          parent);
+    };
+  }
+  if (id == QLatin1String("agent-permissions")) return plain<AgentPermissionScreen>();
   return {};
 }
 

@@ -46,7 +46,97 @@ class ChipFrame final : public QWidget {
   }
 };
 
+// A rounded box, filled and bordered as asked.
+class RoundedFrame final : public QWidget {
+ public:
+  RoundedFrame(PaletteColour fill, bool bordered, int radius)
+      : m_fill(std::move(fill)), m_bordered(bordered), m_radius(radius) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const ZelkPalette& palette = ZelkThemeContext::palette();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(m_bordered ? QPen(palette.border, 1) : QPen(Qt::NoPen));
+    painter.setBrush(m_fill ? QBrush(m_fill(palette)) : QBrush(Qt::NoBrush));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
+  }
+
+ private:
+  PaletteColour m_fill;
+  bool m_bordered;
+  int m_radius;
+};
+
 }  // namespace
+
+QWidget* roundedPanel(QWidget* child, PaletteColour fill, bool bordered, int radius, int padding) {
+  auto* frame = new RoundedFrame(std::move(fill), bordered, radius);
+  auto* layout = new QVBoxLayout(frame);
+  layout->setContentsMargins(padding, padding, padding, padding);
+  // A panel taller than its content (a grid cell) keeps it in the middle.
+  layout->addWidget(child, 0, Qt::AlignVCenter);
+  return frame;
+}
+
+QWidget* iconLabel(const QString& icon, int iconSize, PaletteColour iconColour, QLabel* label) {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(10);
+  layout->addWidget(new ZelkIconView(icon, iconSize, std::move(iconColour), row), 0, Qt::AlignVCenter);
+  label->setParent(row);
+  layout->addWidget(label, 1, Qt::AlignVCenter);
+  return row;
+}
+
+namespace {
+
+// One line of text, scaled down to fit its width.
+class FittedLabel final : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QRectF box = contentsRect();
+    const qreal natural = QFontMetricsF(font()).horizontalAdvance(text());
+    const qreal scale = natural > box.width() && natural > 0 ? box.width() / natural : 1.0;
+    painter.translate(box.left(), box.center().y());
+    painter.scale(scale, scale);
+    painter.drawText(QRectF(0, -box.height() / (2 * scale), natural + 1, box.height() / scale),
+                     Qt::AlignLeft | Qt::AlignVCenter, text());
+  }
+};
+
+QLabel* styleSized(QLabel* label, int pixelSize, int weight, PaletteColour colour) {
+  if (!colour) colour = [](const ZelkPalette& palette) { return palette.textPrimary; };
+  const auto apply = [label, pixelSize, weight, colour] {
+    label->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: %2; color: %3;")
+                             .arg(pixelSize)
+                             .arg(weight)
+                             .arg(colour(ZelkThemeContext::palette()).name(QColor::HexArgb)));
+  };
+  apply();
+  QObject::connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, label, apply);
+  return label;
+}
+
+}  // namespace
+
+QLabel* sizedLabel(const QString& text, int pixelSize, int weight, PaletteColour colour) {
+  return styleSized(new QLabel(text), pixelSize, weight, std::move(colour));
+}
+
+QLabel* fittedLabel(const QString& text, int pixelSize, int weight, PaletteColour colour) {
+  return styleSized(new FittedLabel(text), pixelSize, weight, std::move(colour));
+}
 
 QLabel* paletteLabel(const QString& text, ZelkTextRole role, PaletteColour colour, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -95,10 +185,16 @@ QScrollArea* scrollingColumn(QVBoxLayout** column, int margin, int spacing) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   auto* content = new QWidget;
-  auto* layout = new QVBoxLayout(content);
-  layout->setContentsMargins(margin, margin, margin, margin);
+  auto* outer = new QVBoxLayout(content);
+  outer->setContentsMargins(margin, margin, margin, margin);
+  outer->setSpacing(0);
+  // The column keeps to the top through the stretch below it: aligning the
+  // layout instead would size it by its size hint and cut cards whose height
+  // follows their width.
+  auto* layout = new QVBoxLayout;
   layout->setSpacing(spacing);
-  layout->setAlignment(Qt::AlignTop);
+  outer->addLayout(layout);
+  outer->addStretch(1);
   scroll->setWidget(content);
   *column = layout;
   return scroll;
@@ -152,6 +248,75 @@ QWidget* chip(const QString& label, const QString& icon) {
 }
 
 QLabel* heading(const QString& text) { return styledLabel(text, ZelkTextRole::titleMedium); }
+
+ResponsiveView::ResponsiveView(int breakpoint, std::function<QWidget*(bool wide)> build, QWidget* measured,
+                               QWidget* parent)
+    : QWidget(parent), m_measured(measured), m_breakpoint(breakpoint), m_build(std::move(build)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  if (m_measured != nullptr) m_measured->installEventFilter(this);
+  arrange((m_measured != nullptr ? m_measured->width() : width()) >= m_breakpoint);
+}
+
+void ResponsiveView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (m_measured == nullptr) follow(event->size().width());
+}
+
+bool ResponsiveView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_measured && event->type() == QEvent::Resize) follow(m_measured->width());
+  return QWidget::eventFilter(watched, event);
+}
+
+void ResponsiveView::follow(int width) {
+  const bool wide = width >= m_breakpoint;
+  if (int(wide) != m_wide) arrange(wide);
+}
+
+void ResponsiveView::arrange(bool wide) {
+  m_wide = int(wide);
+  delete m_content;
+  m_content = m_build(wide);
+  m_content->setParent(this);
+  layout()->addWidget(m_content);
+  m_content->show();
+  updateGeometry();
+}
+
+RatioGrid::RatioGrid(int columns, double ratio, int spacing, QWidget* parent)
+    : QWidget(parent), m_columns(columns), m_ratio(ratio), m_spacing(spacing) {
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+}
+
+void RatioGrid::addCard(QWidget* card) {
+  card->setParent(this);
+  m_cards.push_back(card);
+  updateGeometry();
+}
+
+QSize RatioGrid::cellFor(int width) const {
+  const int cellWidth = std::max(1, (width - (m_columns - 1) * m_spacing) / m_columns);
+  return {cellWidth, int(cellWidth / m_ratio)};
+}
+
+int RatioGrid::heightForWidth(int width) const {
+  const int rows = (int(m_cards.size()) + m_columns - 1) / m_columns;
+  if (rows == 0) return 0;
+  return rows * cellFor(width).height() + (rows - 1) * m_spacing;
+}
+
+void RatioGrid::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const QSize cell = cellFor(width());
+  for (int index = 0; index < int(m_cards.size()); ++index) {
+    const int row = index / m_columns;
+    const int column = index % m_columns;
+    m_cards[std::size_t(index)]->setGeometry(column * (cell.width() + m_spacing), row * (cell.height() + m_spacing),
+                                             cell.width(), cell.height());
+  }
+}
 
 SidePanelLayout::SidePanelLayout(Parts parts, QWidget* parent) : QWidget(parent), m_parts(std::move(parts)) {
   auto* layout = new QVBoxLayout(this);

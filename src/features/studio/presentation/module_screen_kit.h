@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QLabel;
 class QScrollArea;
@@ -50,6 +51,72 @@ QWidget* surfaceCard(QWidget* child, int padding = 12);
 QWidget* chip(const QString& label, const QString& icon = {});
 // A section heading in the title style.
 QLabel* heading(const QString& text);
+
+// A rounded panel around `child`: filled with `fill` (none when empty), with a
+// 1-wide border-coloured edge when `bordered`.
+QWidget* roundedPanel(QWidget* child, PaletteColour fill, bool bordered, int radius = 12, int padding = 12);
+// An icon beside a label, in one row.
+QWidget* iconLabel(const QString& icon, int iconSize, PaletteColour iconColour, QLabel* label);
+// A label in `pixelSize` pixels and `weight`, coloured by a palette role
+// (the primary text when none is given).
+QLabel* sizedLabel(const QString& text, int pixelSize, int weight = 400, PaletteColour colour = {});
+// The same on one line, drawn smaller when the width given is too narrow.
+QLabel* fittedLabel(const QString& text, int pixelSize, int weight = 400, PaletteColour colour = {});
+
+// Builds its content for one side of a width breakpoint and builds it again
+// only when the width crosses it. The width is that of `measured` (the
+// screen, whose margins do not count) or else its own.
+class ResponsiveView final : public QWidget {
+  Q_OBJECT
+
+ public:
+  ResponsiveView(int breakpoint, std::function<QWidget*(bool wide)> build, QWidget* measured = nullptr,
+                 QWidget* parent = nullptr);
+
+  bool isWide() const { return m_wide == 1; }
+  int breakpoint() const { return m_breakpoint; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void follow(int width);
+  void arrange(bool wide);
+
+  QWidget* m_measured;
+  int m_breakpoint;
+  std::function<QWidget*(bool)> m_build;
+  QWidget* m_content = nullptr;
+  int m_wide = -1;
+};
+
+// Cards in a grid of `columns` equal columns, each as high as its width
+// divided by `ratio`, `spacing` apart.
+class RatioGrid final : public QWidget {
+  Q_OBJECT
+
+ public:
+  RatioGrid(int columns, double ratio, int spacing = 16, QWidget* parent = nullptr);
+
+  void addCard(QWidget* card);
+  int columns() const { return m_columns; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override { return {400, heightForWidth(400)}; }
+  QSize minimumSizeHint() const override { return {0, 0}; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QSize cellFor(int width) const;
+
+  int m_columns;
+  double m_ratio;
+  int m_spacing;
+  std::vector<QWidget*> m_cards;
+};
 
 // Shows `side` in a fixed-width panel beside `main` when at least
 // `breakpoint` wide; below it, one scrolling list of `narrowList`'s content.
