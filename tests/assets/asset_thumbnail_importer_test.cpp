@@ -106,6 +106,7 @@ TEST_F(ThumbnailImportTest, AStoredPathOfAnotherPlaceShowsThePackagesOwnCopyWhen
   QDir().mkpath(other);
   writeTextFile(other + QStringLiteral("/a1_5.png"), "theirs");
   writeTextFile(other + QStringLiteral("/a1_6.png"), "theirs only");
+  writeTextFile(package->assetsDirectory() + QStringLiteral("/loose.png"), "own, elsewhere");
   const struct {
     const char* name;
     QString stored;
@@ -116,6 +117,10 @@ TEST_F(ThumbnailImportTest, AStoredPathOfAnotherPlaceShowsThePackagesOwnCopyWhen
       {"only in the other package", other + "/a1_6.png", other + "/a1_6.png"},
       {"nowhere", "/nowhere/assets/asset_thumbnails/a1_7.png", std::nullopt},
       {"a name that is not a file", other + "/..", std::nullopt},
+      // Relative paths are read inside the package, never from the working
+      // folder of the program.
+      {"relative inside the package", "assets/loose.png", package->assetsDirectory() + "/loose.png"},
+      {"relative, leaving the package", "../Other/Saga/assets/asset_thumbnails/a1_6.png", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

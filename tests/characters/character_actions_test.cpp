@@ -3,10 +3,12 @@
 // deletion keeping the selection honest.
 #include "character_session_fixture.h"
 #include "features/character/application/character_actions.h"
+#include "features/character/application/character_portrait_importer.h"
 #include "features/character/application/character_providers.h"
 #include "support/thrown.h"
 
 #include <QFile>
+#include <QImage>
 
 namespace zelk::testing {
 namespace {
@@ -101,6 +103,20 @@ TEST_F(CharacterActionsTest, AFailedCreationChangesNeitherListNorSelection) {
   EXPECT_FALSE(container->read(selectionProvider).has_value());
   EXPECT_EQ(shell(QStringLiteral("SELECT COUNT(*) FROM assets;")), QStringLiteral("0"));
   EXPECT_TRUE(before.empty());
+}
+
+TEST_F(CharacterActionsTest, APortraitIsImportedAsTheCharacterAssetsThumbnail) {
+  openNewProject();
+  const QString id = createCharacter(QStringLiteral("Ada"));
+  const QString source = root() + QStringLiteral("/face.png");
+  QImage face(32, 32, QImage::Format_RGB32);
+  face.fill(Qt::darkRed);
+  ASSERT_TRUE(face.save(source));
+
+  const QString stored = blockingWait(container->read(characterPortraitImporterProvider)->importFromFile(*container, id, source));
+  EXPECT_TRUE(stored.startsWith(package.assetsDirectory() + QStringLiteral("/asset_thumbnails/") + id + QLatin1Char('_')));
+  container->invalidate(characterPortraitProvider(id));
+  EXPECT_EQ(valueOf(characterPortraitProvider(id)), stored);
 }
 
 }  // namespace

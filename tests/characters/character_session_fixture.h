@@ -38,9 +38,10 @@ class RecordingLoreLinks final : public LoreLinkRetargeting {
 // Stores the chosen file's path as the thumbnail, or fails with `failure`.
 class FakePortraitImporter final : public CharacterPortraitImporter {
  public:
-  QCoro::Task<QString> importFromFile(ProjectDatabase& database, QString, QString assetId, QString source) override {
+  QCoro::Task<QString> importFromFile(ProviderContainer& providers, QString assetId, QString source) override {
     if (!failure.isEmpty()) throw StateError(failure);
-    database.execute(QStringLiteral("UPDATE assets SET thumbnail_path = ? WHERE id = ?"), {source, assetId});
+    const AsyncValue<std::shared_ptr<ProjectSession>> sessions = providers.read(projectSessionProvider);
+    (*sessions.valueOrNull())->database().execute(QStringLiteral("UPDATE assets SET thumbnail_path = ? WHERE id = ?"), {source, assetId});
     co_return source;
   }
   QString failure;

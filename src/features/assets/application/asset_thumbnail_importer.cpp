@@ -58,6 +58,15 @@ QString AssetThumbnailImporter::resolveStoredPath(const QString& assetsDirectory
       if (fs::exists(local)) return local;
     }
   }
+  // A relative path is read inside the package, as every stored path is;
+  // one that would leave it names nothing.
+  if (!stored.isEmpty() && QFileInfo(stored).isRelative()) {
+    try {
+      return paths::resolveInside(QFileInfo(assetsDirectory).absolutePath(), stored);
+    } catch (const PathEscapeException&) {
+      return QString();
+    }
+  }
   return stored;
 }
 
@@ -111,7 +120,7 @@ QCoro::Task<QString> AssetThumbnailImporter::importFromFile(QString assetId, QSt
   if (!steps.previous.isEmpty()) {
     const QString old = resolveStoredPath(session->package().assetsDirectory(), steps.previous);
     // Only a picture of this package's thumbnail folder is ours to delete.
-    if (folderKey(old) != folderKey(steps.target) &&
+    if (!old.isEmpty() && folderKey(old) != folderKey(steps.target) &&
         folderKey(QFileInfo(old).absolutePath()) == folderKey(steps.folder)) {
       removeQuietly(old);
     }

@@ -30,7 +30,8 @@ class AssetThumbnailImporter {
   // paths, so a package that was moved or imported names a picture of its
   // old place: a path ending in `assets/asset_thumbnails/<file>` (either
   // separator) is that file of the open package when it exists there;
-  // otherwise the stored path as written.
+  // a relative path is read inside the package (empty when it would leave
+  // it); otherwise the stored path as written.
   static QString resolveStoredPath(const QString& assetsDirectory, const QString& stored);
 
  private:

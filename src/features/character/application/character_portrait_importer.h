@@ -1,8 +1,8 @@
 #pragma once
-// How a character's portrait gets into the project: the asset's thumbnail
+// How a character's portrait gets into the project: the asset thumbnail
 // importer copies the chosen image into the package and stores its path as
-// the asset's thumbnail. The workspace reaches it through this interface;
-// the importer of asset thumbnails is connected here once it is built.
+// the character asset's thumbnail. The workspace reaches it through this
+// seam so tests can make an import fail.
 #include "core/state/provider.h"
 
 #include <QString>
@@ -12,21 +12,20 @@
 
 namespace zelk {
 
-class ProjectDatabase;
+class ProviderContainer;
 
 class CharacterPortraitImporter {
  public:
   virtual ~CharacterPortraitImporter() = default;
-  // The stored path of the imported image.
-  virtual QCoro::Task<QString> importFromFile(ProjectDatabase& database, QString assetsDirectory, QString assetId,
-                                              QString sourcePath) = 0;
+  // The stored path of the imported image. Fails with "No active project
+  // session" without one.
+  virtual QCoro::Task<QString> importFromFile(ProviderContainer& providers, QString assetId, QString sourcePath) = 0;
 };
 
-// Until the thumbnail importer is connected, an import fails with
-// "Portrait import is not available yet".
-std::shared_ptr<CharacterPortraitImporter> unavailablePortraitImporter();
+// Imports through the open session's `AssetThumbnailImporter`.
+std::shared_ptr<CharacterPortraitImporter> thumbnailPortraitImporter();
 
 inline const Provider<std::shared_ptr<CharacterPortraitImporter>> characterPortraitImporterProvider{
-    "characterPortraitImporterProvider", [](Ref) { return unavailablePortraitImporter(); }};
+    "characterPortraitImporterProvider", [](Ref) { return thumbnailPortraitImporter(); }};
 
 }  // namespace zelk

@@ -7,6 +7,7 @@
 #include "core/persistence/project_session_controller.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
+#include "features/assets/application/asset_thumbnail_importer.h"
 #include "features/character/data/character_repository.h"
 #include "features/projects/application/project_providers.h"
 
@@ -56,16 +57,9 @@ QCoro::Task<std::optional<QString>> loadCharacterPortrait(Ref ref, QString asset
   if (!session) co_return std::nullopt;
   const std::optional<db::Asset> asset = session->database().assetDao().getById(assetId);
   if (!asset || !asset->thumbnailPath() || asset->thumbnailPath()->isEmpty()) co_return std::nullopt;
-  QString path = *asset->thumbnailPath();
-  // A relative path is read inside the open package, as every reader of
-  // stored paths does; one that would leave it shows nothing.
-  if (QFileInfo(path).isRelative()) {
-    try {
-      path = paths::resolveInside(session->package().root(), path);
-    } catch (const PathEscapeException&) {
-      co_return std::nullopt;
-    }
-  }
+  const QString path =
+      AssetThumbnailImporter::resolveStoredPath(session->package().assetsDirectory(), *asset->thumbnailPath());
+  if (path.isEmpty()) co_return std::nullopt;
   if (!QFileInfo(path).isFile()) co_return std::nullopt;
   co_return path;
 }

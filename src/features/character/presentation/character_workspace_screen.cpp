@@ -340,7 +340,7 @@ QCoro::Task<void> CharacterWorkspaceScreen::importIn(QPointer<CharacterWorkspace
   const std::shared_ptr<CharacterPortraitImporter> importer = providers->read(characterPortraitImporterProvider);
   QString failure;
   try {
-    co_await importer->importFromFile(session->database(), session->package().assetsDirectory(), assetId, *file);
+    co_await importer->importFromFile(*providers, assetId, *file);
   } catch (const std::exception& error) {
     failure = QString::fromUtf8(error.what());
   }
