@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 namespace zelk::testing {
@@ -195,6 +197,27 @@ TEST_F(StoryDocxTest, WritesTheSixPartsThatAWordProcessorReads) {
   // A second export replaces the first whole.
   blockingWait(StoryDocxExporter().writeExport(&repository, QStringLiteral("s1"), folder()));
   EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"story.docx"});
+}
+
+TEST_F(StoryDocxTest, AWordProcessorReadsTheTextBackWithoutTheLeftOutCharacters) {
+  addTrickyStory();
+  const QString file = blockingWait(StoryDocxExporter().writeExport(&repository, QStringLiteral("s1"), folder()));
+  // Its own profile under the test's temporary HOME, and a time-out.
+  const QString profile = QUrl::fromLocalFile(dir.path() + QStringLiteral("/office-profile")).toString();
+  const QString out = dir.path() + QStringLiteral("/converted");
+  QProcess office;
+  office.start(QStringLiteral("soffice"),
+               {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"),
+                out, file});
+  if (!office.waitForStarted(10'000)) GTEST_SKIP() << "soffice is not installed (scripts/bootstrap installs it)";
+  ASSERT_TRUE(office.waitForFinished(120'000)) << "soffice did not finish";
+  const QString text = QString::fromUtf8(read(out + QStringLiteral("/story.txt")));
+  QString withoutMark = text;
+  if (withoutMark.startsWith(QChar(0xFEFF))) withoutMark.remove(0, 1);
+  EXPECT_EQ(withoutMark.split(QRegularExpression(QStringLiteral("\r?\n"))),
+            (QStringList{"Tom & Jerry's <\"Tale\">", "A short tale", "One", "Empty", "Two", "Rain", "First line", "",
+                         "Last? line", ""}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace zelk {
@@ -101,7 +102,8 @@ QByteArray zipInMemory(const std::vector<std::pair<QString, QByteArray>>& parts)
       zip_source_free(buffer);
       throw StateError(QStringLiteral("Cannot make the DOCX archive: ") + reason);
     }
-    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0);
+    // The fastest level: a manuscript is text, which deflates well anyway.
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
     // A fixed time, so that one story always gives the same bytes.
     zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), 315532800, 0);
   }
@@ -195,6 +197,11 @@ QCoro::Task<QString> StoryTxtExporter::writeExport(StoryRepositoryImpl* reposito
 }
 
 QString StoryDocxExporter::escapeXml(const QString& text) {
+  const auto plain = [](QChar c) {
+    const char16_t u = c.unicode();
+    return u >= 0x20 && u < 0xD800 && u != u'&' && u != u'<' && u != u'>' && u != u'"' && u != u'\'';
+  };
+  if (std::all_of(text.begin(), text.end(), plain)) return text;
   QString out;
   out.reserve(text.size());
   for (qsizetype i = 0; i < text.size(); ++i) {
