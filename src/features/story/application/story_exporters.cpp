@@ -6,7 +6,6 @@
 #include "core/platform/paths.h"
 #include "features/story/data/story_repository_impl.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <zip.h>
@@ -72,12 +71,30 @@ const QString kXmlStandaloneDeclaration = QStringLiteral(R"(<?xml version="1.0" 
 const QString kWordNamespace = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
 const QString kRelationshipsNamespace = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
 
-QString paragraph(const QString& text, const QString& style = QString()) {
-  QString xml = QStringLiteral("<w:p>");
-  if (!style.isEmpty()) xml += QStringLiteral(R"(<w:pPr><w:pStyle w:val="%1"/></w:pPr>)").arg(style);
-  xml += QStringLiteral(R"(<w:r><w:t xml:space="preserve">)") + StoryDocxExporter::escapeXml(text) +
-         QStringLiteral("</w:t></w:r></w:p>");
-  return xml;
+void appendParagraph(QString& xml, const QString& text, QLatin1String style = QLatin1String()) {
+  xml += QLatin1String("<w:p>");
+  if (!style.isEmpty()) {
+    xml += QLatin1String(R"(<w:pPr><w:pStyle w:val=")");
+    xml += style;
+    xml += QLatin1String(R"("/></w:pPr>)");
+  }
+  xml += QLatin1String(R"(<w:r><w:t xml:space="preserve">)");
+  xml += StoryDocxExporter::escapeXml(text);
+  xml += QLatin1String("</w:t></w:r></w:p>");
+}
+
+// A draft's lines: split at each line feed, a carriage return before it
+// dropped.
+void appendDraftLines(QString& xml, const QString& draft) {
+  qsizetype start = 0;
+  for (;;) {
+    const qsizetype feed = draft.indexOf(QLatin1Char('\n'), start);
+    qsizetype end = feed < 0 ? draft.size() : feed;
+    if (feed >= 0 && end > start && draft.at(end - 1) == QLatin1Char('\r')) --end;
+    appendParagraph(xml, draft.sliced(start, end - start));
+    if (feed < 0) return;
+    start = feed + 1;
+  }
 }
 
 QByteArray zipInMemory(const std::vector<std::pair<QString, QByteArray>>& parts) {
@@ -231,17 +248,14 @@ std::vector<std::pair<QString, QByteArray>> StoryDocxExporter::documentParts(Sto
                                                                              const QString& storyId) {
   const StoryHierarchy story = repository.getStoryHierarchy(storyId, StoryRepositoryImpl::Detail::outline);
   const std::unordered_map<QString, QString> drafts = repository.getStoryDrafts(storyId);
-  static const QRegularExpression lineBreak(QStringLiteral("\r?\n"));
-
-  QString body = paragraph(story.story.title, QStringLiteral("Title"));
-  if (!story.story.synopsis.isEmpty()) body += paragraph(story.story.synopsis);
+  QString body;
+  appendParagraph(body, story.story.title, QLatin1String("Title"));
+  if (!story.story.synopsis.isEmpty()) appendParagraph(body, story.story.synopsis);
   for (const StoryChapterNode& chapter : story.chapters) {
-    body += paragraph(chapter.title, QStringLiteral("Heading1"));
+    appendParagraph(body, chapter.title, QLatin1String("Heading1"));
     for (const StorySceneNode& scene : chapter.scenes) {
-      body += paragraph(scene.title, QStringLiteral("Heading2"));
-      if (const std::optional<QString> draft = exportedDraft(drafts, scene.id)) {
-        for (const QString& line : draft->split(lineBreak)) body += paragraph(line);
-      }
+      appendParagraph(body, scene.title, QLatin1String("Heading2"));
+      if (const std::optional<QString> draft = exportedDraft(drafts, scene.id)) appendDraftLines(body, *draft);
     }
   }
 
