@@ -396,23 +396,21 @@ TEST_F(DraftJournalTest, RenamesOfOneSceneLandInStagingOrder) {
   // instead of being overwritten by it.
   m_rename.failures = 1;
   auto first = j->stage("s", "one");
+  untilRenameAttempts(1);
+  // Their temporary files are written on workers, in any order.
   auto second = j->stage("s", "two");
   auto third = j->stage("s", "three");
   auto other = j->stage("t", "other scene");  // not held up by scene s
   blockingWait(std::move(other));
-  untilRenameAttempts(2);
   EXPECT_EQ(m_rename.sources.size(), 2);
   advance(10ms);
   blockingWait(std::move(first));
   blockingWait(std::move(second));
   blockingWait(std::move(third));
   const QString tag = DurableDraftJournal::instanceTag();
-  // The temporary files are written on workers, in any order; the renames
-  // of one scene still follow the order of its stages.
-  EXPECT_EQ(m_rename.sources.filter(at("s.")),
-            (QStringList{at("s." + tag + ".1.json.tmp"), at("s." + tag + ".1.json.tmp"),
+  EXPECT_EQ(m_rename.sources,
+            (QStringList{at("s." + tag + ".1.json.tmp"), at("t." + tag + ".4.json.tmp"), at("s." + tag + ".1.json.tmp"),
                          at("s." + tag + ".2.json.tmp"), at("s." + tag + ".3.json.tmp")}));
-  EXPECT_EQ(m_rename.sources.filter(at("t.")), QStringList{at("t." + tag + ".4.json.tmp")});
   EXPECT_EQ(files(), (QStringList{"s.json", "t.json"}));
   const auto pending = blockingWait(j->pendingEntries());
   ASSERT_EQ(pending.size(), 2u);

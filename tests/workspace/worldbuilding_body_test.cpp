@@ -300,6 +300,9 @@ TEST_F(WorldbuildingBodyTest, SheetsFollowSelectionSectionAndWhatWasLeftOpen) {
 
 TEST_F(WorldbuildingBodyTest, FailedLoadShowsRetryAndDuplicateLoreGetsItsOwnNotice) {
   addLore(QStringLiteral("l1"), QStringLiteral("Old  Songs"));
+  // Any entity of the lore catalogue takes its name, not only lore.
+  database().execute(QStringLiteral("INSERT INTO species (asset_id, project_id, name) VALUES ('s1', ?, 'Dragon')"),
+                     {projectId()});
   failEras = true;
   open(QStringLiteral("Overview"));
   auto* error = find<QLabel>(QStringLiteral("worldbuilding-error"));
@@ -317,6 +320,7 @@ TEST_F(WorldbuildingBodyTest, FailedLoadShowsRetryAndDuplicateLoreGetsItsOwnNoti
     QString notice;
   } cases[] = {
       {QStringLiteral(" old songs"), QStringLiteral("Lore \"old songs\" sudah ada.")},
+      {QStringLiteral("dragon"), QStringLiteral("Lore \"dragon\" sudah ada.")},
       {QStringLiteral("Sea Charts"), QString()},
   };
   for (const auto& c : cases) {
@@ -332,6 +336,24 @@ TEST_F(WorldbuildingBodyTest, FailedLoadShowsRetryAndDuplicateLoreGetsItsOwnNoti
   }
   EXPECT_EQ(query(QStringLiteral("SELECT group_concat(title, '|') FROM bible_entries;")),
             QStringLiteral("Old  Songs|Sea Charts"));
+}
+
+TEST_F(WorldbuildingBodyTest, CreateFactionAddsItsCardAndRefusesATakenName) {
+  addFaction(QStringLiteral("f1"), QStringLiteral("The Guild"));
+  open(QStringLiteral("Faction"));
+  EXPECT_EQ(cardsOf(QStringLiteral("Faction")), QStringList{"f1"});
+  click(QStringLiteral("worldbuilding-create-faction"));
+  answer(QStringLiteral(" the guild "));
+  ASSERT_TRUE(waitUntil([this] { return dialog() == nullptr && !m_body->isLoading(); }));
+  drainEvents();
+  EXPECT_EQ(cardsOf(QStringLiteral("Faction")), QStringList{"f1"});
+
+  click(QStringLiteral("worldbuilding-create-faction"));
+  answer(QStringLiteral(" Wardens "));
+  ASSERT_TRUE(waitUntil([this] { return dialog() == nullptr && !m_body->isLoading(); }));
+  ASSERT_TRUE(waitUntil([this] { return cardsOf(QStringLiteral("Faction")).size() == 2; }));
+  const QString created = query(QStringLiteral("SELECT asset_id FROM factions WHERE name = 'Wardens';"));
+  EXPECT_TRUE(cardsOf(QStringLiteral("Faction")).contains(created));
 }
 
 TEST_F(WorldbuildingBodyTest, CreateLocationMakesAnEnvironmentWithItsProfilesAndFolders) {

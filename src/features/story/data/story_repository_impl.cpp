@@ -1,7 +1,6 @@
 #include "features/story/data/story_repository_impl.h"
 
-#include "core/async/completer.h"
-#include "core/async/event_loop.h"
+#include "core/async/next_turn.h"
 #include "core/crypto/crypto.h"
 #include "core/errors.h"
 #include "core/json/json.h"
@@ -42,12 +41,6 @@ std::vector<Row> takeScene(std::unordered_map<QString, std::vector<Row>>& groupe
   return std::move(it->second);
 }
 
-QCoro::Task<void> nextTurn() {
-  Completer<void> turn;
-  async::post([turn]() mutable { turn.complete(); });
-  co_await turn.future();
-}
-
 // Beat rows of the project's scenes, one rowid slice at a time: the rowid
 // range bounds every statement, so the slices together scan the table once.
 const QString kBeatSliceSql = QStringLiteral(
@@ -73,7 +66,7 @@ QCoro::Task<std::vector<NovelSearchResult>> runNovelSearch(ProjectDatabase* data
     }
     if (rows.size() < static_cast<std::size_t>(StoryRepositoryImpl::kSearchSliceRows)) break;
     after = sql::toInteger(rows.back().at(0));
-    co_await nextTurn();
+    co_await async::nextTurn();
   }
 
   std::vector<NovelSearchResult> results;
@@ -102,15 +95,17 @@ QCoro::Task<std::vector<NovelSearchResult>> runNovelSearch(ProjectDatabase* data
 StoryRepositoryImpl::StoryRepositoryImpl(ProjectDatabase& database, QString projectId, const Clock& clock)
     : m_database(database), m_projectId(std::move(projectId)), m_clock(clock) {}
 
-StoryHierarchy StoryRepositoryImpl::getStoryHierarchy(const QString& storyId) {
+StoryHierarchy StoryRepositoryImpl::getStoryHierarchy(const QString& storyId, Detail detail) {
   StoryDao dao(m_database);
   const std::optional<db::Story> story = dao.getStory(storyId);
   if (!story || story->projectId() != m_projectId) throw StateError(QStringLiteral("Story not found"));
   const std::vector<db::StoryChapter> chapters = dao.getChapters(storyId);
   const std::vector<db::StoryScene> scenes = dao.getScenes(storyId);
-  auto beats = groupByScene(dao.getStoryBeats(storyId));
-  auto characters = groupByScene(dao.getStorySceneCharacters(storyId));
-  auto environments = groupByScene(dao.getStorySceneEnvironments(storyId));
+  const bool full = detail == Detail::full;
+  auto beats = groupByScene(full ? dao.getStoryBeats(storyId) : std::vector<db::SceneBeat>{});
+  auto characters = groupByScene(full ? dao.getStorySceneCharacters(storyId) : std::vector<db::SceneCharacter>{});
+  auto environments =
+      groupByScene(full ? dao.getStorySceneEnvironments(storyId) : std::vector<db::SceneEnvironmentContext>{});
 
   StoryHierarchy hierarchy;
   hierarchy.story = {story->assetId(), story->title(), story->synopsis(), story->genre(), story->status()};
@@ -166,6 +161,21 @@ std::optional<QString> StoryRepositoryImpl::getSceneDraft(const QString& sceneId
         return false;
       });
   return draft;
+}
+
+std::unordered_map<QString, QString> StoryRepositoryImpl::getStoryDrafts(const QString& storyId) {
+  std::unordered_map<QString, QString> drafts;
+  m_database.selectEach<db::SceneBeatsTable>(
+      {.where = db::SceneBeatsTable::beatType.equals(toText(SceneBeatType::draft)) &&
+                sql::Expr::raw(QStringLiteral(R"("scene_id" IN (SELECT "id" FROM "story_scenes" WHERE "story_id" = ?))"),
+                               {storyId}),
+       .orderBy = {sql::Expr::raw(QStringLiteral(R"("scene_beats".rowid)")).asc()}},
+      [&drafts](const db::SceneBeat& beat) {
+        // The first draft row of a scene is its draft, as getSceneDraft reads it.
+        drafts.try_emplace(beat.sceneId(), beat.content());
+        return true;
+      });
+  return drafts;
 }
 
 void StoryRepositoryImpl::saveSceneDraft(const QString& sceneId, const QString& content) {

@@ -14,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <map>
+#include <unordered_map>
 #include <optional>
 #include <vector>
 
@@ -38,13 +39,20 @@ class StoryRepositoryImpl {
   // The database must outlive the repository and every search it started.
   StoryRepositoryImpl(ProjectDatabase& database, QString projectId, const Clock& clock);
 
+  enum class Detail {
+    full,
+    // Chapters and scenes only: no characters, environments or beats.
+    outline,
+  };
   // StateError "Story not found" for an unknown story or one of another project.
-  StoryHierarchy getStoryHierarchy(const QString& storyId);
+  StoryHierarchy getStoryHierarchy(const QString& storyId, Detail detail = Detail::full);
   // Any project's scene.
   std::optional<StorySceneNode> getScene(const QString& sceneId);
   std::optional<QString> getStoryTitle(const QString& storyId);
 
   std::optional<QString> getSceneDraft(const QString& sceneId);
+  // The draft of every scene of the story that has one, read with one query.
+  std::unordered_map<QString, QString> getStoryDrafts(const QString& storyId);
   // The row "<sceneId>_draft"; an existing row keeps its other columns.
   void saveSceneDraft(const QString& sceneId, const QString& content);
 

@@ -1,9 +1,10 @@
 #pragma once
 // What the worldbuilding workspace reads and writes of the project's world.
-// The lore, faction and timeline services and the environment services are
-// other features' work; until they land, `worldbuildingServicesProvider`
-// gives the default over the project database's own tables.
+// `worldbuildingServicesProvider` gives the default: factions, eras, the lore
+// catalogue and lore and faction creation from the bible feature; the
+// relation map and locations over the project database's own tables.
 #include "core/errors.h"
+#include "features/bible/application/lore_creation_services.h"
 #include "core/state/provider.h"
 #include "features/workspace/domain/world_models.h"
 
@@ -35,7 +36,7 @@ class WorldbuildingServices {
   virtual QCoro::Task<std::vector<CharacterRelationMapEntry>> relationMap(QString projectId) = 0;
 
   // Fails with ArgumentError for a blank name and StateError "Faction
-  // already exists: <name>" when the trimmed name is taken, ignoring case.
+  // already exists: <stored name>" when the trimmed name is taken, ignoring case.
   virtual QCoro::Task<FactionModel> createFaction(QString name, QString projectId) = 0;
   // Inserts or replaces the era's row.
   virtual QCoro::Task<void> saveEra(TimelineEraModel era) = 0;
@@ -46,14 +47,6 @@ class WorldbuildingServices {
   virtual QCoro::Task<LoreEntityRef> createLore(QString name, QString projectId) = 0;
   // A new environment asset; its id.
   virtual QCoro::Task<QString> createLocation(QString name, QString projectId) = 0;
-};
-
-// The catalogue holds the name already (compared in lower case with runs of
-// white space folded).
-class LoreEntityExistsError final : public StateError {
- public:
-  explicit LoreEntityExistsError(const QString& existingName)
-      : StateError(QStringLiteral("Lore entity already exists: ") + existingName) {}
 };
 
 using WorldbuildingServicesFactory =
