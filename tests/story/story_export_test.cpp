@@ -63,15 +63,15 @@ TEST_F(StoryExportTest, SeparatorsTitlesAndBlankDrafts) {
   addStory(QStringLiteral("s1"), QStringLiteral("#1 *Saga*"));
   exec(QStringLiteral("UPDATE stories SET synopsis = ''"));
   for (int i = 0; i < 3; ++i) {
-    addChapter(QStringLiteral("c%1").arg(i), QStringLiteral("s1"), QStringLiteral("## Part %1").arg(i), i);
+    addChapter(QStringLiteral("c%1").arg(i), QStringLiteral("s1"), QStringLiteral("## Book %1").arg(i), i);
   }
   addScene(QStringLiteral("a"), QStringLiteral("s1"), QStringLiteral("c0"), QStringLiteral("*Blank*"));
   repository.saveSceneDraft(QStringLiteral("a"), QStringLiteral(" \n\t"));
   const QString text = StoryTxtExporter().exportStory(repository, QStringLiteral("s1"));
   EXPECT_EQ(text.count(QString(40, QLatin1Char('='))), 2);
-  EXPECT_TRUE(text.startsWith(QStringLiteral("#1 *Saga*\n\n## Part 0\n\n\n====")));
+  EXPECT_TRUE(text.startsWith(QStringLiteral("#1 *Saga*\n\n## Book 0\n\n\n====")));
   EXPECT_EQ(StoryMarkdownExporter().exportStory(repository, QStringLiteral("s1")),
-            QStringLiteral("# #1 *Saga*\n\n## ## Part 0\n\n### *Blank*\n\n## ## Part 1\n\n## ## Part 2"));
+            QStringLiteral("# #1 *Saga*\n\n## ## Book 0\n\n### *Blank*\n\n## ## Book 1\n\n## ## Book 2"));
 
   addStory(QStringLiteral("s2"), QStringLiteral("Alone"));
   EXPECT_EQ(StoryTxtExporter().exportStory(repository, QStringLiteral("s2")), QStringLiteral("Alone"));

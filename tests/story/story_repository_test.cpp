@@ -192,6 +192,7 @@ TEST_F(StoryRepositoryTest, SearchCountsTitlesBeatsAndTheChapterOnItsFirstSceneO
   addBeat(QStringLiteral("d2"), QStringLiteral("d"), QStringLiteral("FOREST"), 0, QStringLiteral("draft"));
   addBeat(QStringLiteral("b1"), QStringLiteral("b"), QStringLiteral("they arrive"));
   addBeat(QStringLiteral("e1"), QStringLiteral("e"), QStringLiteral("forest"));
+  addBeat(QStringLiteral("c1"), QStringLiteral("c"), QStringLiteral("Sous l'ÉTOILE"));
 
   const auto search = [&](const QString& query) {
     QStringList hits;
@@ -204,6 +205,7 @@ TEST_F(StoryRepositoryTest, SearchCountsTitlesBeatsAndTheChapterOnItsFirstSceneO
   EXPECT_EQ(search(QStringLiteral("Forest")), QStringList{"d/The Forest/Woods/3"});
   EXPECT_EQ(search(QStringLiteral("   ")), QStringList{});
   EXPECT_EQ(search(QStringLiteral("the f")), QStringList{"d/The Forest/Woods/2"});
+  EXPECT_EQ(search(QStringLiteral("Étoile")), QStringList{"c/Hall/Arrival/1"});
 }
 
 TEST_F(StoryRepositoryTest, SearchReadsBeatsInSlicesAndMissesNoneAtTheirEdges) {

@@ -15,6 +15,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace zelk {
@@ -41,6 +42,17 @@ std::vector<Row> takeScene(std::unordered_map<QString, std::vector<Row>>& groupe
   return std::move(it->second);
 }
 
+bool isAscii(const QString& text) {
+  return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Whether the lower-cased text holds the (lower-cased) needle. ASCII text
+// and needle are compared without a lower-cased copy, with the same answer.
+bool lowerContains(const QString& text, const QString& needle, bool asciiNeedle) {
+  if (asciiNeedle && isAscii(text)) return text.contains(needle, Qt::CaseInsensitive);
+  return text.toLower().contains(needle);
+}
+
 // Beat rows of the project's scenes, one rowid slice at a time: the rowid
 // range bounds every statement, so the slices together scan the table once.
 const QString kBeatSliceSql = QStringLiteral(
@@ -57,12 +69,13 @@ QCoro::Task<std::vector<NovelSearchResult>> runNovelSearch(ProjectDatabase* data
   if (stories.empty()) co_return std::vector<NovelSearchResult>{};
 
   std::unordered_map<QString, int> beatHits;
+  const bool asciiNeedle = isAscii(needle);
   long long after = -1;
   for (;;) {
     const std::vector<sql::ResultRow> rows = database->query(
         kBeatSliceSql, {after, projectId, static_cast<long long>(StoryRepositoryImpl::kSearchSliceRows)});
     for (const sql::ResultRow& row : rows) {
-      if (sql::toText(row.at(2)).toLower().contains(needle)) ++beatHits[sql::toText(row.at(1))];
+      if (lowerContains(sql::toText(row.at(2)), needle, asciiNeedle)) ++beatHits[sql::toText(row.at(1))];
     }
     if (rows.size() < static_cast<std::size_t>(StoryRepositoryImpl::kSearchSliceRows)) break;
     after = sql::toInteger(rows.back().at(0));
