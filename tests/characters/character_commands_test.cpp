@@ -5,6 +5,7 @@
 #include "core/commands/command_history.h"
 #include "features/character/application/character_commands.h"
 #include "features/character/application/character_identity_actions.h"
+#include "features/story/application/create_story_service.h"
 #include "support/thrown.h"
 
 namespace zelk::testing {
@@ -76,7 +77,7 @@ TEST_F(CharacterCommandsTest, AnIdentityEditIsStoredAsTwoRowsThatUndoRedoAndCome
 TEST_F(CharacterCommandsTest, ReplayTakesTheRenameLabelFromItsOldNameAndSkipsABrokenRecord) {
   openNewProject();
   const QString id = createCharacter(QStringLiteral("Ada"));
-  blockingWait(bus().execute(rename(id, QStringLiteral("Eve"), QStringLiteral("Ada"), inertLoreLinkRetargeting())));
+  blockingWait(bus().execute(rename(id, QStringLiteral("Eve"), QStringLiteral("Ada"), loreBacklinkRetargeting())));
   CharacterModel edited = character(id);
   edited.alias = QStringLiteral("Scout");
   blockingWait(bus().execute(std::make_shared<UpdateCharacterCommand>(QStringLiteral("u1"), package.projectId(),
@@ -167,6 +168,32 @@ TEST_F(CharacterCommandsTest, ARenameMovesLoreLinksBothWaysButNotForBlanksAlone)
   EXPECT_EQ(links->retargets,
             QStringList({" Ada  → Eve in " + p, "Eve →  Ada  in " + p, " Ada  → Eve in " + p}));
   EXPECT_EQ(character(id).displayName, QStringLiteral("Eve"));
+}
+
+TEST_F(CharacterCommandsTest, ARenameRewritesTheStorysLinksAndItsUndoAndReplayedRedoPutThemBack) {
+  openNewProject();
+  const QString id = createCharacter(QStringLiteral("Ada"));
+  CreateStoryService stories(m_clock);
+  const QString story =
+      stories.createNovelWithFirstChapter(session()->database(), session()->package(), package.projectId(), "Saga");
+  const QString scene = shell("SELECT id FROM story_scenes WHERE story_id = '" + story + "';");
+  stories.addBeat(session()->database(), scene, QStringLiteral("[[Ada]] meets [[Bo]]; [[ Ada ]] waves."));
+  stories.addBeat(session()->database(), scene, QStringLiteral("Ada, unlinked."));
+  const auto beats = [&] {
+    return shell("SELECT group_concat(content, ' / ') FROM (SELECT content FROM scene_beats WHERE scene_id = '" +
+                 scene + "' AND id NOT LIKE '%_draft' ORDER BY rowid);");
+  };
+
+  blockingWait(bus().execute(rename(id, QStringLiteral("Eve"), QStringLiteral("Ada"), loreBacklinkRetargeting())));
+  EXPECT_EQ(beats(), QStringLiteral("[[Eve]] meets [[Bo]]; [[Eve]] waves. / Ada, unlinked."));
+  blockingWait(bus().undo());
+  EXPECT_EQ(beats(), QStringLiteral("[[Ada]] meets [[Bo]]; [[Ada]] waves. / Ada, unlinked."));
+
+  // The replayed command of a reopened session moves the links too.
+  reopen();
+  blockingWait(bus().redo());
+  EXPECT_EQ(character(id).displayName, QStringLiteral("Eve"));
+  EXPECT_EQ(beats(), QStringLiteral("[[Eve]] meets [[Bo]]; [[Eve]] waves. / Ada, unlinked."));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace zelk {
 // links through the same service as the screens' renames.
 void registerAppCommandTypes(CommandTypeRegistry& registry, const ProjectSessionScope& scope) {
   RelationCommand::registerTypes(registry, scope.database);
-  registerCharacterCommandTypes(registry, scope, SystemClock::instance(), inertLoreLinkRetargeting());
+  registerCharacterCommandTypes(registry, scope, SystemClock::instance(), loreBacklinkRetargeting());
 }
 
 ProviderOverride appCommandTypesOverride() {

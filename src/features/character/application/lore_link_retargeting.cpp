@@ -1,19 +1,25 @@
 #include "features/character/application/lore_link_retargeting.h"
 
+#include "features/bible/data/lore_backlink_service.h"
+
 namespace zelk {
 
 namespace {
 
-class InertLoreLinkRetargeting final : public LoreLinkRetargeting {
+class BacklinkRetargeting final : public LoreLinkRetargeting {
  public:
-  QCoro::Task<int> retargetOccurrences(LoreLinkRetarget) override { co_return 0; }
-  QCoro::Task<bool> isLinkTarget(LoreLinkTargetQuery) override { co_return false; }
+  QCoro::Task<int> retargetOccurrences(LoreLinkRetarget request) override {
+    return LoreBacklinkService::retargetOccurrences(&request.database, request.projectId, request.from, request.to);
+  }
+  QCoro::Task<bool> isLinkTarget(LoreLinkTargetQuery query) override {
+    return LoreBacklinkService::isLinkTarget(&query.database, query.projectId, query.name);
+  }
 };
 
 }  // namespace
 
-std::shared_ptr<LoreLinkRetargeting> inertLoreLinkRetargeting() {
-  static const std::shared_ptr<LoreLinkRetargeting> instance = std::make_shared<InertLoreLinkRetargeting>();
+std::shared_ptr<LoreLinkRetargeting> loreBacklinkRetargeting() {
+  static const std::shared_ptr<LoreLinkRetargeting> instance = std::make_shared<BacklinkRetargeting>();
   return instance;
 }
 

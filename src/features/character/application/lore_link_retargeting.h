@@ -1,8 +1,8 @@
 #pragma once
 // What a character rename asks of the story's inline lore links: rewrite the
 // links that target one name so they target another, and tell whether a
-// name is already some link's target. The lore feature provides the real
-// implementation; until it does, sessions use one that finds no link.
+// name is already some link's target. Sessions and screens use the lore
+// feature's backlink service; tests put a recorder in its place.
 #include "core/state/provider.h"
 
 #include <QString>
@@ -39,12 +39,12 @@ class LoreLinkRetargeting {
   virtual QCoro::Task<bool> isLinkTarget(LoreLinkTargetQuery query) = 0;
 };
 
-// Rewrites nothing, answers 0, and knows of no link.
-std::shared_ptr<LoreLinkRetargeting> inertLoreLinkRetargeting();
+// Over the lore feature's `LoreBacklinkService`: the project's scene beats.
+std::shared_ptr<LoreLinkRetargeting> loreBacklinkRetargeting();
 
 // What the character commands built by screens use; the sessions' replayed
 // commands get the same through registerCharacterCommandTypes.
 inline const Provider<std::shared_ptr<LoreLinkRetargeting>> loreLinkRetargetingProvider{
-    "loreLinkRetargetingProvider", [](Ref) { return inertLoreLinkRetargeting(); }};
+    "loreLinkRetargetingProvider", [](Ref) { return loreBacklinkRetargeting(); }};
 
 }  // namespace zelk
