@@ -1,0 +1,17 @@
+#pragma once
+// The agent layer's app-wide providers: they live as long as the container,
+// so every screen and service gets the same store and registry.
+#include "core/state/provider.h"
+
+#include <memory>
+
+namespace zelk::agent {
+
+class McpServerConfigStore;
+class ToolRegistry;
+
+extern const Provider<std::shared_ptr<McpServerConfigStore>> mcpServerConfigStoreProvider;
+// Filled by the MCP server runtime, read by the agent screens.
+extern const Provider<std::shared_ptr<ToolRegistry>> agentToolRegistryProvider;
+
+}  // namespace zelk::agent
