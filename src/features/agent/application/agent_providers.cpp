@@ -1,6 +1,10 @@
 #include "features/agent/application/agent_providers.h"
 
+#include "core/async/launch.h"
 #include "core/platform/text_scale.h"
+#include "core/platform/timer_source.h"
+#include "core/state/ref.h"
+#include "features/agent/application/mcp_server_runtime.h"
 #include "features/agent/application/mcp_server_config_store.h"
 #include "features/agent/application/tool_registry.h"
 
@@ -13,5 +17,14 @@ const Provider<std::shared_ptr<McpServerConfigStore>> mcpServerConfigStoreProvid
 
 const Provider<std::shared_ptr<ToolRegistry>> agentToolRegistryProvider{
     "agentToolRegistryProvider", [](Ref) { return std::make_shared<ToolRegistry>(); }};
+
+const Provider<std::shared_ptr<McpServerRuntime>> mcpServerRuntimeProvider{
+    "mcpServerRuntimeProvider", [](Ref ref) {
+      auto runtime = std::make_shared<McpServerRuntime>(ref.watch(agentToolRegistryProvider),
+                                                        processMcpClientStarter(TimerSource::system()),
+                                                        TimerSource::system());
+      ref.onDispose([runtime] { async::launch(runtime->closeAll()); });
+      return runtime;
+    }};
 
 }  // namespace zelk::agent

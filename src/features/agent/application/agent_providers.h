@@ -8,10 +8,14 @@
 namespace zelk::agent {
 
 class McpServerConfigStore;
+class McpServerRuntime;
 class ToolRegistry;
 
 extern const Provider<std::shared_ptr<McpServerConfigStore>> mcpServerConfigStoreProvider;
 // Filled by the MCP server runtime, read by the agent screens.
 extern const Provider<std::shared_ptr<ToolRegistry>> agentToolRegistryProvider;
+// The connected MCP servers over that registry; disposing it disconnects
+// every server (through `async::launch`).
+extern const Provider<std::shared_ptr<McpServerRuntime>> mcpServerRuntimeProvider;
 
 }  // namespace zelk::agent
