@@ -10,3 +10,9 @@ target_link_libraries(fake_mcp_server PRIVATE nlohmann_json::nlohmann_json)
 
 add_dependencies(agents_tests fake_mcp_server)
 target_compile_definitions(agents_tests PRIVATE ZELK_FAKE_MCP_SERVER="$<TARGET_FILE:fake_mcp_server>")
+
+# The real MCP servers, installed by scripts/bootstrap from mcp_servers/'s
+# lock file; the tests fail when they are missing.
+set(ZELK_MCP_SERVERS_DIR "$ENV{HOME}/.cache/zelk-talvenor/mcp-servers" CACHE PATH
+  "Folder holding the npm-installed MCP servers the tests run")
+target_compile_definitions(agents_tests PRIVATE ZELK_MCP_SERVERS_DIR="${ZELK_MCP_SERVERS_DIR}")

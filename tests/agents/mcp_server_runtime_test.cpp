@@ -11,6 +11,9 @@
 #include "support/async/wait_until.h"
 #include "support/fake_preferences.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
+
 namespace zelk {
 namespace {
 
@@ -123,6 +126,41 @@ TEST(McpServerRuntimeTest, OnQuitServersThatIgnoreTheirInputAreKilledTogether) {
   blockingWait(rig.runtime->shutdown());
   EXPECT_TRUE(rig.runtime->connections().empty());
   for (const qint64 pid : rig.pids) EXPECT_TRUE(testing::waitUntil([pid] { return !alive(pid); })) << pid;
+}
+
+// Run only as the child of the next test: starts a server, tells its pid,
+// and waits to be killed.
+TEST(McpServerRuntimeTest, DISABLED_ChildStartsAServerAndWaits) {
+  RuntimeRig rig;
+  blockingWait(rig.runtime->connect(standIn("orphan", QStringLiteral("ignore-eof"))));
+  QFile pidFile(qEnvironmentVariable("ZELK_SERVER_PID_FILE"));
+  ASSERT_TRUE(pidFile.open(QIODevice::WriteOnly));
+  pidFile.write(QByteArray::number(rig.pids.front()));
+  pidFile.close();
+  testing::waitUntil([] { return false; });
+}
+
+TEST(McpServerRuntimeTest, AKilledAppLeavesNoServerRunning) {
+  QTemporaryDir folder;
+  const QString pidPath = folder.filePath(QStringLiteral("server.pid"));
+  QProcess child;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("ZELK_SERVER_PID_FILE"), pidPath);
+  child.setProcessEnvironment(environment);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_also_run_disabled_tests"),
+               QStringLiteral("--gtest_filter=McpServerRuntimeTest.DISABLED_ChildStartsAServerAndWaits")});
+  ASSERT_TRUE(child.waitForStarted());
+  qint64 server = 0;
+  ASSERT_TRUE(testing::waitUntil([&] {
+    QFile file(pidPath);
+    if (file.open(QIODevice::ReadOnly)) server = file.readAll().toLongLong();
+    return server > 0;
+  }));
+  EXPECT_TRUE(alive(server));
+  child.kill();
+  child.waitForFinished();
+  EXPECT_TRUE(testing::waitUntil([server] { return !alive(server); }));
 }
 
 }  // namespace

@@ -74,8 +74,11 @@ class McpStdioClient {
 
   const McpServerInfo& serverInfo() const { return m_serverInfo; }
 
- private:
+  // One request as the three operations send theirs: its "result" object,
+  // or McpProtocolException, TimeoutException or StateError.
   QCoro::Task<Json> request(QString method, Json params);
+
+ private:
   void handleLine(const QString& line);
   void handleEnd();
   void failPending(const QString& message);
