@@ -6,6 +6,7 @@
 #include "core/diagnostics/ai_error_text.h"
 #include "core/platform/mcp_transport.h"
 #include "core/platform/timer_source.h"
+#include "features/agent/application/mcp_server_runtime.h"
 #include "features/agent/data/mcp_stdio_client.h"
 #include "support/async/wait_until.h"
 #include "support/scoped_environment.h"
@@ -96,6 +97,7 @@ TEST(McpClientTest, FailingRepliesEndTheirRequestAtOnce) {
       {"withhold", "TimeoutException: MCP request \"tools/call\" timed out.", "<no failure>"},
       {"exit-pending", "Bad state: MCP server closed the connection.", "Bad state: MCP server closed the connection."},
       {"invalid-utf8", "<no failure>", "<no failure>"},
+      {"big", "<no failure>", "<no failure>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scenario);
@@ -107,6 +109,12 @@ TEST(McpClientTest, FailingRepliesEndTheirRequestAtOnce) {
     EXPECT_EQ(failureText(rig.client->callTool(QStringLiteral("read"), Json::object())), c.first);
     EXPECT_EQ(failureText(rig.client->callTool(QStringLiteral("read"), Json::object())), c.second);
   }
+}
+
+TEST(McpClientTest, TheLimitsDefaultToTheirDocumentedValues) {
+  EXPECT_EQ(McpStdioClient::kRequestTimeout, std::chrono::seconds(30));
+  EXPECT_EQ(agent::kMcpAutoConnectLimit, std::chrono::seconds(20));
+  EXPECT_EQ(McpProcessLimits{}.exitWait, std::chrono::seconds(5));
 }
 
 TEST(McpClientTest, TheTransportSplitsLinesAndEndsAServerThatIgnoresItsInput) {

@@ -80,6 +80,8 @@ void handle(const Json& message, Json& withheld) {
     }
   } else if (scenario == "exit-pending") {
     std::exit(0);
+  } else if (scenario == "big") {
+    reply(id, Json{{"content", Json::array({Json{{"type", "text"}, {"text", std::string(20 * 1024 * 1024, 'x')}}})}});
   } else if (scenario == "invalid-utf8") {
     sendRaw("\xff\xfe broken\n");
     reply(id, callResult(message["params"]));

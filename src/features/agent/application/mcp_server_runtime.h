@@ -72,11 +72,13 @@ class McpServerRuntime {
   QHash<QString, std::shared_ptr<AsyncMutex>> m_connecting;
 };
 
+inline constexpr std::chrono::milliseconds kMcpAutoConnectLimit = std::chrono::seconds(20);
+
 // Connects the enabled, runnable, not yet connected servers of the store,
 // one at a time, each allowed `limit`; failures are passed over. Gives the
 // ids connected by this call.
 QCoro::Task<QStringList> connectEnabledServers(std::shared_ptr<McpServerRuntime> runtime,
                                                std::shared_ptr<McpServerConfigStore> store, TimerSource& timers,
-                                               std::chrono::milliseconds limit = std::chrono::seconds(20));
+                                               std::chrono::milliseconds limit = kMcpAutoConnectLimit);
 
 }  // namespace zelk::agent

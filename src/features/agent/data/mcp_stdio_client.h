@@ -57,11 +57,12 @@ class McpStdioClient {
  public:
   static inline const QString kClientName = QStringLiteral("Zelk Talvenor Studio");
   static inline const QString kClientVersion = QStringLiteral("1.0.0");
+  static constexpr std::chrono::milliseconds kRequestTimeout = std::chrono::seconds(30);
 
   // Listens to the transport at once; every request may wait at most
   // `requestTimeout` on `timers`.
   McpStdioClient(std::shared_ptr<McpTransport> transport, TimerSource& timers,
-                 std::chrono::milliseconds requestTimeout = std::chrono::seconds(30));
+                 std::chrono::milliseconds requestTimeout = kRequestTimeout);
   ~McpStdioClient();
   McpStdioClient(const McpStdioClient&) = delete;
   McpStdioClient& operator=(const McpStdioClient&) = delete;
