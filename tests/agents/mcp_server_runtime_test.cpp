@@ -2,7 +2,10 @@
 // prefix, reconnects, automatic connection and the ends of servers.
 #include "agent_test_support.h"
 
+#include "app/shell/project_exit_guard.h"
 #include "core/async/launch.h"
+#include "core/state/provider_container.h"
+#include "features/agent/application/agent_providers.h"
 #include "core/platform/mcp_transport.h"
 #include "core/platform/timer_source.h"
 #include "features/agent/application/mcp_server_config_store.h"
@@ -126,6 +129,20 @@ TEST(McpServerRuntimeTest, OnQuitServersThatIgnoreTheirInputAreKilledTogether) {
   blockingWait(rig.runtime->shutdown());
   EXPECT_TRUE(rig.runtime->connections().empty());
   for (const qint64 pid : rig.pids) EXPECT_TRUE(testing::waitUntil([pid] { return !alive(pid); })) << pid;
+}
+
+TEST(McpServerRuntimeTest, ClosingTheMainWindowEndsTheServersBeforeTheAppGoes) {
+  RuntimeRig rig;
+  blockingWait(rig.runtime->connect(standIn("stubborn", QStringLiteral("ignore-eof"))));
+  ProviderContainer container({agent::mcpServerRuntimeProvider.overrideWithValue(rig.runtime)});
+  ASSERT_EQ(container.read(agent::mcpServerRuntimeProvider), rig.runtime);
+  QWidget window;
+  new ProjectExitGuard(container, new QWidget, &window);
+  window.show();
+  EXPECT_FALSE(window.close()) << "the window waits for the servers";
+  ASSERT_TRUE(testing::waitUntil([&] { return !window.isVisible(); }));
+  EXPECT_TRUE(rig.runtime->connections().empty());
+  EXPECT_TRUE(testing::waitUntil([&] { return !alive(rig.pids.front()); }));
 }
 
 // Run only as the child of the next test: starts a server, tells its pid,
