@@ -13,6 +13,7 @@
 #include "features/agent/data/mcp_stdio_client.h"
 #include "support/async/wait_until.h"
 #include "support/fake_preferences.h"
+#include "support/scoped_environment.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -116,7 +117,21 @@ TEST(McpServerRuntimeTest, ConnectsOfOneIdRunInTurnAndAutomaticConnectionSkipsWh
   EXPECT_EQ(connected, QStringList{"working"});
   EXPECT_EQ(rig.pids.size(), 3u) << "only the working server was started";
 
+  // Closed in connecting order: each server notes the end of its input.
+  QTemporaryDir logFolder;
+  const QString log = logFolder.filePath(QStringLiteral("ends.log"));
+  testing::ScopedEnvironment environment;
+  environment.set("FAKE_MCP_LOG", log.toLocal8Bit());
+  for (const char* name : {"c", "a", "b"}) {
+    McpServerConfig named = standIn(QString::fromLatin1(name));
+    named.arguments << QString::fromLatin1(name);
+    blockingWait(rig.runtime->connect(named));
+  }
   blockingWait(rig.runtime->closeAll());
+  QFile ends(log);
+  ASSERT_TRUE(ends.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(ends.readAll()).split('\n', Qt::SkipEmptyParts).filter(QStringLiteral("end ")),
+            (QStringList{"end c", "end a", "end b"}));
   EXPECT_TRUE(rig.runtime->connections().empty());
   EXPECT_TRUE(rig.toolNames().isEmpty());
   for (const qint64 pid : rig.pids) EXPECT_TRUE(testing::waitUntil([pid] { return !alive(pid); })) << pid;

@@ -1,5 +1,5 @@
 // A stand-in MCP server for what the real ones never do. The scenario is the
-// first argument; every line received is appended to the file named by
+// first argument, an optional name the second; every line received is appended to the file named by
 // FAKE_MCP_LOG when it is set.
 #include <nlohmann/json.hpp>
 
@@ -109,6 +109,8 @@ int main(int argc, char** argv) {
     const Json message = Json::parse(line, nullptr, false);
     if (message.is_object()) handle(message, withheld);
   }
+  // A name given after the scenario marks the end of this server's input.
+  if (argc > 2) logLine(std::string("end ") + argv[2]);
   if (scenario == "ignore-eof") {
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
   }
