@@ -26,7 +26,7 @@ QByteArray resultLine(qsizetype textBytes) {
 double splitAndParse(const QByteArray& line) {
   return bench::seconds([&line] {
     std::size_t parsed = 0;
-    McpLineSplitter splitter([&parsed](QString text) { parsed += Json::parse(text.toStdString()).size(); },
+    McpLineSplitter splitter([&parsed](QByteArray text) { parsed += Json::parse(text.constBegin(), text.constEnd()).size(); },
                              [](QString) {});
     for (qsizetype offset = 0; offset < line.size(); offset += 64 * 1024) splitter.feed(line.mid(offset, 64 * 1024));
     splitter.finish();
@@ -53,7 +53,7 @@ class ListingTransport final : public McpTransport {
   explicit ListingTransport(QString reply) : m_reply(std::move(reply)) {}
   void listen(McpTransportListener listener) override { m_listener = std::move(listener); }
   void send(const QString& line) override {
-    if (line.contains(QLatin1String("\"tools/list\""))) m_listener.onLine(m_reply);
+    if (line.contains(QLatin1String("\"tools/list\""))) m_listener.onLine(m_reply.toUtf8());
   }
   QCoro::Task<void> close() override { co_return; }
 

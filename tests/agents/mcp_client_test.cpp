@@ -3,6 +3,7 @@
 // where a bare command is looked up.
 #include "agent_test_support.h"
 
+#include "core/async/launch.h"
 #include "core/diagnostics/ai_error_text.h"
 #include "core/platform/mcp_transport.h"
 #include "core/platform/timer_source.h"
@@ -111,6 +112,26 @@ TEST(McpClientTest, FailingRepliesEndTheirRequestAtOnce) {
   }
 }
 
+QCoro::Task<void> callInto(agent::McpStdioClient* client, std::shared_ptr<QString> error) {
+  try {
+    co_await client->callTool(QStringLiteral("read"), Json::object());
+    *error = QStringLiteral("<no failure>");
+  } catch (...) {
+    *error = aiErrorText(std::current_exception());
+  }
+}
+
+TEST(McpClientTest, AClientDroppedWhileACallWaitsFailsTheCall) {
+  FakeServerRig rig(QStringLiteral("withhold"));
+  blockingWait(rig.client->initialize());
+  auto error = std::make_shared<QString>();
+  async::launch(callInto(rig.client.get(), error));
+  testing::drainEvents();
+  rig.client.reset();
+  ASSERT_TRUE(testing::waitUntil([&] { return !error->isEmpty(); }));
+  EXPECT_EQ(*error, QStringLiteral("Bad state: MCP connection closed before the reply arrived."));
+}
+
 TEST(McpClientTest, TheLimitsDefaultToTheirDocumentedValues) {
   EXPECT_EQ(McpStdioClient::kRequestTimeout, std::chrono::seconds(30));
   EXPECT_EQ(agent::kMcpAutoConnectLimit, std::chrono::seconds(20));
@@ -123,7 +144,7 @@ TEST(McpClientTest, TheTransportSplitsLinesAndEndsAServerThatIgnoresItsInput) {
         blockingWait(ProcessMcpTransport::start(kFakeServer, {QStringLiteral("lines")}, TimerSource::system()));
     QStringList lines;
     bool ended = false;
-    transport->listen({[&](QString line) { lines << line; }, [](QString) {}, [&] { ended = true; }});
+    transport->listen({[&](QByteArray line) { lines << QString::fromUtf8(line); }, [](QString) {}, [&] { ended = true; }});
     ASSERT_TRUE(testing::waitUntil([&] { return ended; }));
     EXPECT_EQ(lines, (QStringList{"one", "two", "three"}));
     blockingWait(transport->close());
@@ -141,7 +162,7 @@ TEST(McpClientTest, TheTransportSplitsLinesAndEndsAServerThatIgnoresItsInput) {
   // Split pieces: CRLF across two reads, a lone CR, invalid UTF-8.
   QStringList lines;
   int errors = 0;
-  McpLineSplitter splitter([&](QString line) { lines << line; }, [&](QString) { ++errors; });
+  McpLineSplitter splitter([&](QByteArray line) { lines << QString::fromUtf8(line); }, [&](QString) { ++errors; });
   for (const QByteArray& piece : {QByteArray("a\r"), QByteArray("\nb\rc"), QByteArray("d\n\xff\n"), QByteArray("tail")}) {
     splitter.feed(piece);
   }

@@ -5,7 +5,6 @@
 
 #include <QFileInfo>
 #include <QProcess>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -48,13 +47,11 @@ void McpLineSplitter::finish() {
 }
 
 void McpLineSplitter::deliver(QByteArray line) {
-  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-  QString text = decoder.decode(line);
-  if (decoder.hasError()) {
+  if (!line.isValidUtf8()) {
     m_onError(QStringLiteral("The server wrote a line that is not valid UTF-8."));
     return;
   }
-  m_onLine(std::move(text));
+  m_onLine(std::move(line));
 }
 
 std::optional<QString> resolveExecutableOnPath(const QString& command, const QString& pathVariable) {
@@ -106,7 +103,7 @@ struct ProcessMcpTransport::Impl {
   Impl(TimerSource& timerSource, McpProcessLimits processLimits)
       : timers(&timerSource),
         limits(processLimits),
-        splitter([this](QString line) {
+        splitter([this](QByteArray line) {
                    if (listener.onLine && !closed) listener.onLine(std::move(line));
                  },
                  [this](QString message) {

@@ -21,8 +21,9 @@ class TimerSource;
 ZELK_DECLARE_EXCEPTION(ProcessStartException, ZelkException)
 
 struct McpTransportListener {
-  // One line of standard output, without its terminator.
-  std::function<void(QString line)> onLine;
+  // One line of standard output, without its terminator: valid UTF-8 bytes,
+  // handed on without a detour through UTF-16.
+  std::function<void(QByteArray line)> onLine;
   // A line that is not valid UTF-8; the transport goes on.
   std::function<void(QString message)> onError;
   // Standard output ended, or the transport was closed; called once.
@@ -46,7 +47,7 @@ class McpTransport {
 // each line is checked as strict UTF-8.
 class McpLineSplitter {
  public:
-  using LineSink = std::function<void(QString line)>;
+  using LineSink = std::function<void(QByteArray line)>;
   using ErrorSink = std::function<void(QString message)>;
   McpLineSplitter(LineSink onLine, ErrorSink onError) : m_onLine(std::move(onLine)), m_onError(std::move(onError)) {}
 

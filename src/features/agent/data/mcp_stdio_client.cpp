@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
+
 namespace zelk::agent {
 
 namespace {
@@ -32,10 +34,11 @@ McpProtocolException::McpProtocolException(qint64 code, QString message)
 McpStdioClient::McpStdioClient(std::shared_ptr<McpTransport> transport, TimerSource& timers,
                                std::chrono::milliseconds requestTimeout)
     : m_transport(std::move(transport)), m_timers(&timers), m_requestTimeout(requestTimeout) {
-  m_transport->listen({[this](QString line) { handleLine(line); }, [](QString) {}, [this] { handleEnd(); }});
+  m_transport->listen({[this](QByteArray line) { handleLine(line); }, [](QString) {}, [this] { handleEnd(); }});
 }
 
 McpStdioClient::~McpStdioClient() {
+  *m_alive = false;
   m_transport->listen({});
   failPending(QStringLiteral("MCP connection closed before the reply arrived."));
 }
@@ -52,10 +55,13 @@ void McpStdioClient::handleEnd() {
   failPending(kServerClosed);
 }
 
-void McpStdioClient::handleLine(const QString& line) {
-  const QString trimmed = line.trimmed();
-  if (trimmed.isEmpty()) return;
-  const Json message = Json::parse(toStd(trimmed), nullptr, false);
+void McpStdioClient::handleLine(const QByteArray& line) {
+  const char* begin = line.constBegin();
+  const char* end = line.constEnd();
+  while (begin < end && std::isspace(static_cast<unsigned char>(*begin))) ++begin;
+  while (end > begin && std::isspace(static_cast<unsigned char>(end[-1]))) --end;
+  if (begin == end) return;
+  Json message = Json::parse(begin, end, nullptr, false);
   if (message.is_discarded() || !message.is_object()) return;
   const auto id = message.find("id");
   const auto method = message.find("method");
@@ -91,8 +97,9 @@ void McpStdioClient::handleLine(const QString& line) {
     completer->completeError(std::make_exception_ptr(McpProtocolException(code, text)));
     return;
   }
+  // Moved, not copied: a result may be many megabytes.
   const auto result = message.find("result");
-  completer->complete(result != message.end() && result->is_object() ? *result : Json::object());
+  completer->complete(result != message.end() && result->is_object() ? std::move(*result) : Json::object());
 }
 
 QCoro::Task<Json> McpStdioClient::request(QString method, Json params) {
@@ -113,6 +120,7 @@ QCoro::Task<Json> McpStdioClient::request(QString method, Json params) {
     if (!completer->isCompleted()) completer->completeError(std::make_exception_ptr(TimeoutException(timeoutText)));
   };
   TimerSource* timers = m_timers;
+  const std::shared_ptr<bool> alive = m_alive;
   const TimerSource::TimerId timer = timers->startSingleShot(m_requestTimeout, expire);
   std::exception_ptr failure;
   Json result;
@@ -124,6 +132,7 @@ QCoro::Task<Json> McpStdioClient::request(QString method, Json params) {
   timers->cancel(timer);
   if (failure) {
     // A late reply finds nothing to complete.
+    if (!*alive) std::rethrow_exception(failure);
     if (const auto entry = m_pending.find(id); entry != m_pending.end() && entry->second == completer) m_pending.erase(entry);
     std::rethrow_exception(failure);
   }

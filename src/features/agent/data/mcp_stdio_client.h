@@ -80,7 +80,7 @@ class McpStdioClient {
   QCoro::Task<Json> request(QString method, Json params);
 
  private:
-  void handleLine(const QString& line);
+  void handleLine(const QByteArray& line);
   void handleEnd();
   void failPending(const QString& message);
 
@@ -92,6 +92,9 @@ class McpStdioClient {
   bool m_ended = false;
   bool m_closed = false;
   McpServerInfo m_serverInfo;
+  // Cleared by the destructor: a request that resumes afterwards leaves the
+  // client alone.
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace zelk::agent
