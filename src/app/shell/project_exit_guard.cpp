@@ -7,6 +7,8 @@
 #include "core/persistence/project_session_controller.h"
 #include "core/state/provider_container.h"
 #include "design_system/zelk_qt_style.h"
+#include "features/agent/application/agent_providers.h"
+#include "features/agent/application/mcp_server_runtime.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -62,6 +64,13 @@ bool ProjectExitGuard::eventFilter(QObject* watched, QEvent* event) {
 QCoro::Task<void> ProjectExitGuard::exitWhenClosed(QPointer<ProjectExitGuard> self) {
   const bool exit = co_await self->requestExit();
   if (!exit || !self) co_return;
+  // MCP servers end with the app: all asked at once, killed after one wait.
+  ProviderContainer& providers = self->m_providers;
+  if (providers.exists(agent::mcpServerRuntimeProvider)) {
+    const std::shared_ptr<agent::McpServerRuntime> servers = providers.read(agent::mcpServerRuntimeProvider);
+    co_await servers->shutdown();
+  }
+  if (!self) co_return;
   self->m_exitAllowed = true;
   // On a later turn: the close may have finished inside the close event
   // that asked for it, and a close started from there is ignored.

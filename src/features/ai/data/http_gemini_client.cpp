@@ -79,9 +79,8 @@ QCoro::Task<AiGenerationResult> HttpGeminiClient::generate(QString apiKey, AiGen
   co_return result;
 }
 
-QCoro::Task<Json> HttpGeminiClient::generateContent(QString apiKey, Json contents, std::optional<Json> declarations,
-                                                    QString systemInstruction, std::shared_ptr<ProviderCall> call) {
-  const QString model = m_model.value_or(AiProviderDefaults::geminiModel);
+Json HttpGeminiClient::generateContentBody(Json contents, std::optional<Json> declarations,
+                                           const QString& systemInstruction) {
   Json body = Json::object();
   body["contents"] = std::move(contents);
   if (!systemInstruction.isEmpty()) {
@@ -96,6 +95,13 @@ QCoro::Task<Json> HttpGeminiClient::generateContent(QString apiKey, Json content
     tool["functionDeclarations"] = std::move(*declarations);
     body["tools"] = Json::array({tool});
   }
+  return body;
+}
+
+QCoro::Task<Json> HttpGeminiClient::generateContent(QString apiKey, Json contents, std::optional<Json> declarations,
+                                                    QString systemInstruction, std::shared_ptr<ProviderCall> call) {
+  const QString model = m_model.value_or(AiProviderDefaults::geminiModel);
+  const Json body = generateContentBody(std::move(contents), std::move(declarations), systemInstruction);
   co_return co_await send(std::move(apiKey), QByteArrayLiteral("POST"),
                           QStringLiteral("/models/") + model + QStringLiteral(":generateContent"),
                           QByteArray::fromStdString(toCompactJson(body)), std::move(call), m_limits.request);

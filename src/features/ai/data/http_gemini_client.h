@@ -25,6 +25,10 @@ class HttpGeminiClient {
                                     QString systemInstruction, std::shared_ptr<ProviderCall> call = nullptr);
   QCoro::Task<std::vector<AiModelInfo>> listModels(QString apiKey);
 
+  // The body generateContent sends: "contents", then "systemInstruction" and
+  // "tools" when not empty.
+  static Json generateContentBody(Json contents, std::optional<Json> declarations, const QString& systemInstruction);
+
   GeminiAuthStyle authStyle() const { return m_authStyle; }
 
  private:

@@ -1,0 +1,226 @@
+#include "core/platform/mcp_transport.h"
+
+#include "core/async/completer.h"
+#include "core/platform/timer_source.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+#include <algorithm>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
+namespace zelk {
+
+void McpLineSplitter::feed(const QByteArray& bytes) {
+  const char* data = bytes.constData();
+  const char* end = data + bytes.size();
+  const char* start = data;
+  if (m_afterCarriageReturn && start < end) {
+    m_afterCarriageReturn = false;
+    if (*start == '\n') ++start;
+  }
+  const char* cursor = start;
+  while (cursor < end) {
+    const char* stop = std::find_if(cursor, end, [](char c) { return c == '\n' || c == '\r'; });
+    if (stop == end) break;
+    m_partial.append(start, stop - start);
+    deliver(std::exchange(m_partial, QByteArray()));
+    start = stop + 1;
+    if (*stop == '\r') {
+      if (start < end) {
+        if (*start == '\n') ++start;
+      } else {
+        m_afterCarriageReturn = true;
+      }
+    }
+    cursor = start;
+  }
+  m_partial.append(start, end - start);
+}
+
+void McpLineSplitter::finish() {
+  if (!m_partial.isEmpty()) deliver(std::exchange(m_partial, QByteArray()));
+}
+
+void McpLineSplitter::deliver(QByteArray line) {
+  if (!line.isValidUtf8()) {
+    m_onError(QStringLiteral("The server wrote a line that is not valid UTF-8."));
+    return;
+  }
+  m_onLine(std::move(line));
+}
+
+std::optional<QString> resolveExecutableOnPath(const QString& command, const QString& pathVariable) {
+  const QString trimmed = command.trimmed();
+  if (trimmed.isEmpty()) return std::nullopt;
+  if (trimmed.contains(QLatin1Char('/'))) return trimmed;
+  for (const QString& directory : pathVariable.split(QLatin1Char(':'))) {
+    // An empty piece would mean the working directory: never searched.
+    if (directory.isEmpty()) continue;
+    const QFileInfo candidate(directory + QLatin1Char('/') + trimmed);
+    if (candidate.isFile() && candidate.isExecutable()) return candidate.filePath();
+  }
+  return std::nullopt;
+}
+
+QString resolveWindowsExecutable(const QString& command, const std::optional<QString>& pathVariable,
+                                 const std::optional<QString>& pathExtVariable,
+                                 const std::function<bool(const QString&)>& exists) {
+  const QString trimmed = command.trimmed();
+  if (trimmed.isEmpty()) return command;
+  if (trimmed.contains(QLatin1Char('/')) || trimmed.contains(QLatin1Char('\\'))) return trimmed;
+  if (exists(trimmed)) return trimmed;
+  QStringList extensions;
+  for (const QString& piece : pathExtVariable.value_or(QStringLiteral(".COM;.EXE;.BAT;.CMD")).split(QLatin1Char(';'))) {
+    const QString extension = piece.trimmed().toLower();
+    if (!extension.isEmpty()) extensions << extension;
+  }
+  const QString lower = trimmed.toLower();
+  const bool hasExtension =
+      std::any_of(extensions.begin(), extensions.end(), [&lower](const QString& e) { return lower.endsWith(e); });
+  QStringList suffixes = extensions;
+  if (hasExtension) {
+    suffixes.prepend(QString());
+  } else {
+    suffixes.append(QString());
+  }
+  for (const QString& piece : pathVariable.value_or(QString()).split(QLatin1Char(';'))) {
+    const QString directory = piece.trimmed();
+    if (directory.isEmpty()) continue;
+    for (const QString& suffix : suffixes) {
+      const QString candidate = directory + QLatin1Char('\\') + trimmed + suffix;
+      if (exists(candidate)) return candidate;
+    }
+  }
+  return trimmed;
+}
+
+struct ProcessMcpTransport::Impl {
+  Impl(TimerSource& timerSource, McpProcessLimits processLimits)
+      : timers(&timerSource),
+        limits(processLimits),
+        splitter([this](QByteArray line) {
+                   if (listener.onLine && !closed) listener.onLine(std::move(line));
+                 },
+                 [this](QString message) {
+                   if (listener.onError && !closed) listener.onError(std::move(message));
+                 }) {}
+
+  void readOutput() { splitter.feed(process.readAllStandardOutput()); }
+
+  void endOutput() {
+    if (ended) return;
+    readOutput();
+    splitter.finish();
+    ended = true;
+    if (listener.onEnd) {
+      const std::function<void()> onEnd = std::move(listener.onEnd);
+      listener = {};
+      onEnd();
+    }
+  }
+
+  QProcess process;
+  TimerSource* timers;
+  McpProcessLimits limits;
+  McpLineSplitter splitter;
+  McpTransportListener listener;
+  bool ended = false;
+  bool closed = false;
+  std::optional<Completer<void>> exited;
+};
+
+ProcessMcpTransport::ProcessMcpTransport(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+
+ProcessMcpTransport::~ProcessMcpTransport() {
+  if (m_impl->process.state() != QProcess::NotRunning) {
+    m_impl->process.kill();
+    m_impl->process.waitForFinished(1000);
+  }
+}
+
+QCoro::Task<std::shared_ptr<ProcessMcpTransport>> ProcessMcpTransport::start(QString command, QStringList arguments,
+                                                                             TimerSource& timers,
+                                                                             McpProcessLimits limits) {
+  const std::optional<QString> program = resolveExecutableOnPath(command, qEnvironmentVariable("PATH"));
+  if (!program) throw ProcessStartException(QStringLiteral("The program \"%1\" was not found on PATH.").arg(command.trimmed()));
+
+  auto impl = std::make_unique<Impl>(timers, limits);
+  Impl* state = impl.get();
+  QProcess& process = state->process;
+  process.setProgram(*program);
+  process.setArguments(arguments);
+  // Never read: a server that writes much there must not block on it.
+  process.setStandardErrorFile(QProcess::nullDevice());
+#ifdef Q_OS_LINUX
+  process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#endif
+  QObject::connect(&process, &QProcess::readyReadStandardOutput, &process, [state] { state->readOutput(); });
+  QObject::connect(&process, &QProcess::finished, &process, [state] {
+    state->endOutput();
+    if (state->exited && !state->exited->isCompleted()) state->exited->complete();
+  });
+
+  Completer<bool> started;
+  QObject watch;
+  QObject::connect(&process, &QProcess::started, &watch, [started] {
+    if (!started.isCompleted()) started.complete(true);
+  });
+  QObject::connect(&process, &QProcess::errorOccurred, &watch, [started](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart && !started.isCompleted()) started.complete(false);
+  });
+  process.start(QIODevice::ReadWrite);
+  if (!co_await started.future()) {
+    throw ProcessStartException(QStringLiteral("The program \"%1\" could not be started: %2")
+                                    .arg(*program, process.errorString()));
+  }
+  co_return std::shared_ptr<ProcessMcpTransport>(new ProcessMcpTransport(std::move(impl)));
+}
+
+void ProcessMcpTransport::listen(McpTransportListener listener) {
+  m_impl->listener = std::move(listener);
+  if (m_impl->ended && m_impl->listener.onEnd) {
+    const std::function<void()> onEnd = std::move(m_impl->listener.onEnd);
+    m_impl->listener = {};
+    onEnd();
+  }
+}
+
+void ProcessMcpTransport::send(const QString& line) {
+  if (m_impl->closed || m_impl->process.state() != QProcess::Running) return;
+  // Qt writes to the pipe with SIGPIPE ignored: a gone server fails quietly.
+  m_impl->process.write(line.toUtf8() + '\n');
+}
+
+QCoro::Task<void> ProcessMcpTransport::close() {
+  Impl* state = m_impl.get();
+  if (state->closed) co_return;
+  state->closed = true;
+  const std::function<void()> onEnd = std::move(state->listener.onEnd);
+  state->listener = {};
+  state->process.closeWriteChannel();
+  // Waits for the exit, then kills; a killed process cannot refuse, so the
+  // second wait only lets its end be noticed.
+  for (const std::chrono::milliseconds wait : {state->limits.exitWait, std::chrono::milliseconds(1000)}) {
+    if (state->process.state() == QProcess::NotRunning) break;
+    state->exited.emplace();
+    const Completer<void> exited = *state->exited;
+    const auto giveUp = [exited] {
+      if (!exited.isCompleted()) exited.complete();
+    };
+    const TimerSource::TimerId timer = state->timers->startSingleShot(wait, giveUp);
+    co_await exited.future();
+    state->timers->cancel(timer);
+    if (state->process.state() != QProcess::NotRunning) state->process.kill();
+  }
+  if (onEnd && !state->ended) onEnd();
+  state->ended = true;
+}
+
+qint64 ProcessMcpTransport::processId() const { return m_impl->process.processId(); }
+
+}  // namespace zelk

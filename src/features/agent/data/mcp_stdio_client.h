@@ -1,0 +1,100 @@
+#pragma once
+// The Model Context Protocol over one transport, as JSON-RPC 2.0 lines: the
+// initialize handshake, listing tools and calling one. Requests a server
+// sends are answered "Method not supported.".
+#include "core/errors.h"
+#include "core/json/json.h"
+
+#include <QStringList>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+namespace zelk {
+class McpTransport;
+class TimerSource;
+template <typename T>
+class Completer;
+}  // namespace zelk
+
+namespace zelk::agent {
+
+struct McpServerInfo {
+  QString name;
+  QString version;
+};
+
+struct McpToolDescriptor {
+  QString name;
+  QString description;
+  QStringList required;
+  // Only the server's own claim (readOnlyHint).
+  bool readOnly = false;
+};
+
+struct McpToolCallResult {
+  // The text items joined by line feeds; everything else is dropped.
+  QString text;
+  bool isError = false;
+};
+
+// Text "MCP error <code>: <message>".
+class McpProtocolException : public ZelkException {
+ public:
+  McpProtocolException(qint64 code, QString message);
+  QString typeName() const override { return QStringLiteral("McpProtocolException"); }
+  qint64 code() const { return m_code; }
+  const QString& serverMessage() const { return m_serverMessage; }
+
+ private:
+  qint64 m_code;
+  QString m_serverMessage;
+};
+
+class McpStdioClient {
+ public:
+  static inline const QString kClientName = QStringLiteral("Zelk Talvenor Studio");
+  static inline const QString kClientVersion = QStringLiteral("1.0.0");
+  static constexpr std::chrono::milliseconds kRequestTimeout = std::chrono::seconds(30);
+
+  // Listens to the transport at once; every request may wait at most
+  // `requestTimeout` on `timers`.
+  McpStdioClient(std::shared_ptr<McpTransport> transport, TimerSource& timers,
+                 std::chrono::milliseconds requestTimeout = kRequestTimeout);
+  ~McpStdioClient();
+  McpStdioClient(const McpStdioClient&) = delete;
+  McpStdioClient& operator=(const McpStdioClient&) = delete;
+
+  QCoro::Task<McpServerInfo> initialize();
+  QCoro::Task<std::vector<McpToolDescriptor>> listTools();
+  QCoro::Task<McpToolCallResult> callTool(QString name, Json arguments);
+  // Fails what is pending, then closes the transport (the process ends).
+  QCoro::Task<void> close();
+
+  const McpServerInfo& serverInfo() const { return m_serverInfo; }
+
+  // One request as the three operations send theirs: its "result" object,
+  // or McpProtocolException, TimeoutException or StateError.
+  QCoro::Task<Json> request(QString method, Json params);
+
+ private:
+  void handleLine(const QByteArray& line);
+  void handleEnd();
+  void failPending(const QString& message);
+
+  std::shared_ptr<McpTransport> m_transport;
+  TimerSource* m_timers;
+  std::chrono::milliseconds m_requestTimeout;
+  qint64 m_nextId = 1;
+  std::map<qint64, std::shared_ptr<Completer<Json>>> m_pending;
+  bool m_ended = false;
+  bool m_closed = false;
+  McpServerInfo m_serverInfo;
+  // Cleared by the destructor: a request that resumes afterwards leaves the
+  // client alone.
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+}  // namespace zelk::agent

@@ -1,0 +1,118 @@
+// A stand-in MCP server for what the real ones never do. The scenario is the
+// first argument, an optional name the second; every line received is appended to the file named by
+// FAKE_MCP_LOG when it is set.
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string scenario;
+
+void sendRaw(const std::string& text) {
+  std::cout << text << std::flush;
+}
+
+void send(const Json& message) { sendRaw(message.dump() + "\n"); }
+
+void reply(const Json& id, Json result) { send(Json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}}); }
+
+void logLine(const std::string& line) {
+  if (const char* path = std::getenv("FAKE_MCP_LOG")) std::ofstream(path, std::ios::app) << line << "\n";
+}
+
+Json toolList() {
+  return Json{{"tools",
+               Json::array({Json{{"name", "read"},
+                                 {"description", "Reads a file."},
+                                 {"inputSchema", {{"type", "object"}, {"required", Json::array({"path", 7})}}},
+                                 {"annotations", {{"readOnlyHint", true}}}},
+                            Json{{"name", "write"}, {"annotations", {{"readOnlyHint", "true"}}}},
+                            Json{{"description", "no name"}}, 5})}};
+}
+
+Json callResult(const Json& params) {
+  const std::string name = params.value("name", "");
+  if (name == "fail") return Json{{"content", Json::array({Json{{"type", "text"}, {"text", "it broke"}}})}, {"isError", true}};
+  return Json{{"content", Json::array({Json{{"type", "text"}, {"text", "first"}},
+                                       Json{{"type", "image"}, {"data", "AAAA"}, {"mimeType", "image/png"}},
+                                       Json{{"type", "text"}, {"text", "second " + params["arguments"].dump()}}})}};
+}
+
+void handle(const Json& message, Json& withheld) {
+  if (!message.contains("id")) return;
+  const Json id = message["id"];
+  const std::string method = message.value("method", "");
+  if (method == "initialize") {
+    reply(id, Json{{"protocolVersion", "2025-06-18"}, {"capabilities", Json::object()},
+                   {"serverInfo", {{"name", "fake-mcp"}, {"version", "0.1.0"}}}});
+    return;
+  }
+  if (method == "tools/list") {
+    // A ping whose id equals the pending list request's, noise lines, and a
+    // request with a text id before the reply.
+    send(Json{{"jsonrpc", "2.0"}, {"id", id}, {"method", "ping"}});
+    sendRaw("\n   \nnot json\n[1,2]\n");
+    send(Json{{"jsonrpc", "2.0"}, {"id", "ping-a"}, {"method", "ping"}});
+    send(Json{{"jsonrpc", "2.0"}, {"method", "notifications/tools/list_changed"}});
+    reply(id, toolList());
+    return;
+  }
+  if (method != "tools/call") return;
+  if (scenario == "error-empty") {
+    send(Json{{"jsonrpc", "2.0"}, {"id", id}, {"error", Json::object()}, {"result", Json::object()}});
+  } else if (scenario == "error-ill-typed") {
+    send(Json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", "x"}, {"message", "odd"}}}});
+  } else if (scenario == "withhold") {
+    if (withheld.is_null()) {
+      withheld = id;
+    } else {
+      reply(withheld, Json{{"content", Json::array({Json{{"type", "text"}, {"text", "late"}}})}});
+      reply(id, callResult(message["params"]));
+    }
+  } else if (scenario == "exit-pending") {
+    std::exit(0);
+  } else if (scenario == "big") {
+    reply(id, Json{{"content", Json::array({Json{{"type", "text"}, {"text", std::string(20 * 1024 * 1024, 'x')}}})}});
+  } else if (scenario == "invalid-utf8") {
+    sendRaw("\xff\xfe broken\n");
+    reply(id, callResult(message["params"]));
+  } else {
+    reply(id, callResult(message["params"]));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  scenario = argc > 1 ? argv[1] : "basic";
+  if (scenario == "stderr") {
+    const std::string noise(1024 * 1024, 'e');
+    std::cerr << noise << std::flush;
+  }
+  if (scenario == "lines") {
+    sendRaw("one\r\ntwo\rthree");
+    return 0;
+  }
+  Json withheld;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    logLine(line);
+    const Json message = Json::parse(line, nullptr, false);
+    if (message.is_object()) handle(message, withheld);
+  }
+  // A name given after the scenario marks the end of this server's input.
+  if (argc > 2) logLine(std::string("end ") + argv[2]);
+  if (scenario == "ignore-eof") {
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  return 0;
+}

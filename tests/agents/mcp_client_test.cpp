@@ -1,0 +1,230 @@
+// The MCP transport and stdio client against the stand-in server program:
+// line framing, the JSON-RPC exchange, failures that must end at once, and
+// where a bare command is looked up.
+#include "agent_test_support.h"
+
+#include "core/async/launch.h"
+#include "core/diagnostics/ai_error_text.h"
+#include "core/platform/mcp_transport.h"
+#include "core/platform/timer_source.h"
+#include "features/agent/application/mcp_server_runtime.h"
+#include "features/agent/data/mcp_stdio_client.h"
+#include "support/async/wait_until.h"
+#include "support/scoped_environment.h"
+
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+namespace zelk {
+namespace {
+
+using agent::McpStdioClient;
+using testing::blockingWait;
+
+const QString kFakeServer = QStringLiteral(ZELK_FAKE_MCP_SERVER);
+
+template <typename T>
+QString failureText(QCoro::Task<T> task) {
+  try {
+    blockingWait(std::move(task));
+  } catch (...) {
+    return aiErrorText(std::current_exception());
+  }
+  return QStringLiteral("<no failure>");
+}
+
+struct FakeServerRig {
+  explicit FakeServerRig(const QString& scenario, std::chrono::milliseconds requestTimeout = std::chrono::seconds(30),
+                         std::chrono::milliseconds exitWait = std::chrono::seconds(5)) {
+    qputenv("FAKE_MCP_LOG", log().toLocal8Bit());
+    transport = blockingWait(ProcessMcpTransport::start(kFakeServer, {scenario}, TimerSource::system(), {exitWait}));
+    client = std::make_unique<McpStdioClient>(transport, TimerSource::system(), requestTimeout);
+  }
+  ~FakeServerRig() {
+    if (client) blockingWait(client->close());
+  }
+  QString log() const { return folder.filePath(QStringLiteral("received.log")); }
+  QStringList received() const {
+    QFile file(log());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  }
+
+  QTemporaryDir folder;
+  std::shared_ptr<ProcessMcpTransport> transport;
+  std::unique_ptr<McpStdioClient> client;
+};
+
+TEST(McpClientTest, TheHandshakeListingAndCallsGoOutAsNumberedLines) {
+  for (const char* scenario : {"basic", "stderr"}) {
+    SCOPED_TRACE(scenario);
+    FakeServerRig rig(QString::fromLatin1(scenario));
+    const agent::McpServerInfo info = blockingWait(rig.client->initialize());
+    EXPECT_EQ(info.name, QStringLiteral("fake-mcp"));
+    EXPECT_EQ(info.version, QStringLiteral("0.1.0"));
+    const std::vector<agent::McpToolDescriptor> tools = blockingWait(rig.client->listTools());
+    ASSERT_EQ(tools.size(), 2u);
+    EXPECT_EQ(tools[0].name, QStringLiteral("read"));
+    EXPECT_EQ(tools[0].required, QStringList{"path"});
+    EXPECT_TRUE(tools[0].readOnly);
+    EXPECT_FALSE(tools[1].readOnly) << "\"true\" as text is no hint";
+    const agent::McpToolCallResult result =
+        blockingWait(rig.client->callTool(QStringLiteral("read"), Json{{"path", "a.txt"}}));
+    EXPECT_EQ(result.text, QStringLiteral("first\nsecond {\"path\":\"a.txt\"}"));
+    EXPECT_FALSE(result.isError);
+    EXPECT_TRUE(blockingWait(rig.client->callTool(QStringLiteral("fail"), Json::object())).isError);
+    EXPECT_EQ(rig.received(),
+              (QStringList{
+                  R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18",)"
+                  R"("capabilities":{},"clientInfo":{"name":"Zelk Talvenor Studio","version":"1.0.0"}}})",
+                  R"({"jsonrpc":"2.0","method":"notifications/initialized"})",
+                  R"({"jsonrpc":"2.0","id":2,"method":"tools/list","params":{}})",
+                  R"({"jsonrpc":"2.0","id":2,"error":{"code":-32601,"message":"Method not supported."}})",
+                  R"({"jsonrpc":"2.0","id":"ping-a","error":{"code":-32601,"message":"Method not supported."}})",
+                  R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"read","arguments":{"path":"a.txt"}}})",
+                  R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":"fail","arguments":{}}})"}));
+  }
+}
+
+TEST(McpClientTest, FailingRepliesEndTheirRequestAtOnce) {
+  const struct {
+    const char* scenario;
+    QString first;
+    QString second;
+  } cases[] = {
+      {"error-empty", "MCP error 0: Unknown MCP error.", "MCP error 0: Unknown MCP error."},
+      {"error-ill-typed", "MCP error 0: Unknown MCP error.", "MCP error 0: Unknown MCP error."},
+      {"withhold", "TimeoutException: MCP request \"tools/call\" timed out.", "<no failure>"},
+      {"exit-pending", "Bad state: MCP server closed the connection.", "Bad state: MCP server closed the connection."},
+      {"invalid-utf8", "<no failure>", "<no failure>"},
+      {"big", "<no failure>", "<no failure>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    // A request that should fail at once would otherwise wait out the minute.
+    const auto limit = QLatin1String(c.scenario) == QLatin1String("withhold") ? std::chrono::milliseconds(200)
+                                                                               : std::chrono::milliseconds(60'000);
+    FakeServerRig rig(QString::fromLatin1(c.scenario), limit);
+    blockingWait(rig.client->initialize());
+    EXPECT_EQ(failureText(rig.client->callTool(QStringLiteral("read"), Json::object())), c.first);
+    EXPECT_EQ(failureText(rig.client->callTool(QStringLiteral("read"), Json::object())), c.second);
+  }
+}
+
+QCoro::Task<void> callInto(agent::McpStdioClient* client, std::shared_ptr<QString> error) {
+  try {
+    co_await client->callTool(QStringLiteral("read"), Json::object());
+    *error = QStringLiteral("<no failure>");
+  } catch (...) {
+    *error = aiErrorText(std::current_exception());
+  }
+}
+
+TEST(McpClientTest, AClientDroppedWhileACallWaitsFailsTheCall) {
+  FakeServerRig rig(QStringLiteral("withhold"));
+  blockingWait(rig.client->initialize());
+  auto error = std::make_shared<QString>();
+  async::launch(callInto(rig.client.get(), error));
+  testing::drainEvents();
+  rig.client.reset();
+  ASSERT_TRUE(testing::waitUntil([&] { return !error->isEmpty(); }));
+  EXPECT_EQ(*error, QStringLiteral("Bad state: MCP connection closed before the reply arrived."));
+}
+
+TEST(McpClientTest, TheLimitsDefaultToTheirDocumentedValues) {
+  EXPECT_EQ(McpStdioClient::kRequestTimeout, std::chrono::seconds(30));
+  EXPECT_EQ(agent::kMcpAutoConnectLimit, std::chrono::seconds(20));
+  EXPECT_EQ(McpProcessLimits{}.exitWait, std::chrono::seconds(5));
+}
+
+TEST(McpClientTest, TheTransportSplitsLinesAndEndsAServerThatIgnoresItsInput) {
+  {
+    const std::shared_ptr<ProcessMcpTransport> transport =
+        blockingWait(ProcessMcpTransport::start(kFakeServer, {QStringLiteral("lines")}, TimerSource::system()));
+    QStringList lines;
+    bool ended = false;
+    transport->listen({[&](QByteArray line) { lines << QString::fromUtf8(line); }, [](QString) {}, [&] { ended = true; }});
+    ASSERT_TRUE(testing::waitUntil([&] { return ended; }));
+    EXPECT_EQ(lines, (QStringList{"one", "two", "three"}));
+    blockingWait(transport->close());
+  }
+  {
+    const std::shared_ptr<ProcessMcpTransport> transport = blockingWait(ProcessMcpTransport::start(
+        kFakeServer, {QStringLiteral("ignore-eof")}, TimerSource::system(), {std::chrono::milliseconds(200)}));
+    const qint64 pid = transport->processId();
+    ASSERT_GT(pid, 0);
+    blockingWait(transport->close());
+    EXPECT_EQ(transport->processId(), 0);
+    EXPECT_TRUE(testing::waitUntil([pid] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }));
+  }
+
+  // Split pieces: CRLF across two reads, a lone CR, invalid UTF-8.
+  QStringList lines;
+  int errors = 0;
+  McpLineSplitter splitter([&](QByteArray line) { lines << QString::fromUtf8(line); }, [&](QString) { ++errors; });
+  for (const QByteArray& piece : {QByteArray("a\r"), QByteArray("\nb\rc"), QByteArray("d\n\xff\n"), QByteArray("tail")}) {
+    splitter.feed(piece);
+  }
+  splitter.finish();
+  EXPECT_EQ(lines, (QStringList{"a", "b", "cd", "tail"}));
+  EXPECT_EQ(errors, 1);
+}
+
+TEST(McpClientTest, ABareCommandIsLookedUpOnPathOnly) {
+  QTemporaryDir folder;
+  const auto makeFile = [&folder](const QString& relative, bool executable) {
+    const QString path = folder.filePath(relative);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n");
+    file.close();
+    ::chmod(QFile::encodeName(path).constData(), executable ? 0755 : 0644);
+    return path;
+  };
+  makeFile(QStringLiteral("first/tool"), false);
+  const QString second = makeFile(QStringLiteral("second/tool"), true);
+  makeFile(QStringLiteral("third/tool"), true);
+  const QString path = folder.filePath("empty") + ":" + folder.filePath("first") + "::" + folder.filePath("second") +
+                       ":" + folder.filePath("third");
+  EXPECT_EQ(resolveExecutableOnPath(QStringLiteral(" tool "), path), second);
+  EXPECT_EQ(resolveExecutableOnPath(QStringLiteral("./tool"), path), QStringLiteral("./tool"));
+  EXPECT_EQ(resolveExecutableOnPath(QStringLiteral("missing"), path), std::nullopt);
+
+  // A planted program in the working directory is never started.
+  const QString planted = makeFile(QStringLiteral("planted"), true);
+  const QString previous = QDir::currentPath();
+  QDir::setCurrent(folder.path());
+  testing::ScopedEnvironment environment;
+  environment.set("PATH", folder.filePath("second").toLocal8Bit());
+  const QString refused = failureText(ProcessMcpTransport::start(QStringLiteral("planted"), {}, TimerSource::system()));
+  QDir::setCurrent(previous);
+  EXPECT_EQ(refused, QStringLiteral("The program \"planted\" was not found on PATH."));
+
+  // The Windows lookup, on its pure function.
+  const QSet<QString> files{"C:\\bin\\npx.cmd", "C:\\bin\\npx.exe", "D:\\tools\\run.exe", "D:\\tools\\run.exe.bat",
+                            "local.exe"};
+  const auto exists = [&files](const QString& candidate) { return files.contains(candidate); };
+  const struct {
+    QString command;
+    std::optional<QString> path;
+    std::optional<QString> pathExt;
+    QString resolved;
+  } cases[] = {
+      {"npx", " C:\\empty ;;C:\\bin", std::nullopt, "C:\\bin\\npx.exe"},
+      {"npx", "C:\\bin", ".CMD;.EXE", "C:\\bin\\npx.cmd"},
+      {"run.exe", "D:\\tools", ".BAT;.EXE", "D:\\tools\\run.exe"},
+      {"run", "D:\\tools", " .Exe ; ", "D:\\tools\\run.exe"},
+      {"local.exe", "C:\\bin", std::nullopt, "local.exe"},
+      {"C:/x/npx", "C:\\bin", std::nullopt, "C:/x/npx"},
+      {" ghost ", std::nullopt, std::nullopt, "ghost"},
+      {"   ", "C:\\bin", std::nullopt, "   "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(resolveWindowsExecutable(c.command, c.path, c.pathExt, exists), c.resolved) << c.command.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace zelk
