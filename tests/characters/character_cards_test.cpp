@@ -103,6 +103,36 @@ TEST(CharacterIdentityCards, ShowADashForAnEmptyNameAndFallBackForTheConcept) {
   EXPECT_EQ(characterAgeText(31), QStringLiteral("31"));
 }
 
+TEST(CharacterIdentityCards, TheDesignSheetNameShrinksToFitBeforeItIsCut) {
+  const struct {
+    const char* name;
+    QString displayName;
+    int width;
+    bool smaller;
+    bool whole;
+  } cases[] = {{"short name, room to spare", QStringLiteral("Ada"), 200, false, true},
+               {"shrunk to fit", QStringLiteral("Ilse Varn"), 120, true, true},
+               {"cut at the smallest size", QStringLiteral("Ilse Varn of the Salt Roads and Toll Houses"), 120, true,
+                false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CharacterIdentityCardTexts texts;
+    texts.displayName = c.displayName;
+    CharacterIdentityCard sheet(texts, true, {});
+    auto* name = sheet.findChild<ThemedLabel*>(QStringLiteral("design-sheet-name"));
+    ASSERT_NE(name, nullptr);
+    // Taken out of the sheet's row so the case sets its width.
+    name->setParent(nullptr);
+    std::unique_ptr<ThemedLabel> owned(name);
+    name->resize(c.width, 60);
+    name->show();
+    drainEvents();
+    EXPECT_EQ(name->shownPixelSize() < 36, c.smaller);
+    EXPECT_GE(name->shownPixelSize(), 20);
+    EXPECT_EQ(name->text() == c.displayName, c.whole) << name->text().toStdString();
+  }
+}
+
 TEST(CharacterScopeSummary, BadgesForLayersWithValuesAndRowsFromTheirSources) {
   CharacterScopeStates timelineOnly{{CharacterScopeLayer::universeTimeline, {}}};
   timelineOnly[CharacterScopeLayer::universeTimeline].eraSpecificFacts = QStringLiteral("war years");

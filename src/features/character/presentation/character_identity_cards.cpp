@@ -142,7 +142,7 @@ QWidget* designSheetForm(const CharacterIdentityCardTexts& t, std::function<void
   row->setSpacing(14);
   ThemedLabel* name = text(orDash(t.displayName), 36, QFont::DemiBold);
   name->setObjectName(QStringLiteral("design-sheet-name"));
-  name->setElided(true);
+  name->setShrinkToFit(20);
   ThemedLabel* alias = text(t.alias.isEmpty() ? QStringLiteral("Character") : t.alias, 15, QFont::Medium, accent);
   alias->setObjectName(QStringLiteral("design-sheet-alias"));
   alias->setWordWrap(true);

@@ -20,7 +20,11 @@ class ThemedLabel final : public QLabel {
 
   // On one line, cut at the end with "…" when it does not fit.
   void setElided(bool elided);
+  // On one line, drawn smaller (down to `minimumPixelSize`) until it fits,
+  // and cut with "…" only below that.
+  void setShrinkToFit(int minimumPixelSize);
   void setFullText(const QString& text);
+  int shownPixelSize() const { return m_shownPixelSize; }
   const QString& fullText() const { return m_text; }
 
   QSize minimumSizeHint() const override;
@@ -30,13 +34,17 @@ class ThemedLabel final : public QLabel {
 
  private:
   void restyle();
+  void applyStyle();
   void relayText();
+  int fittingPixelSize() const;
 
   QString m_text;
   int m_pixelSize;
   int m_weight;
   ColorRole m_color;
   bool m_elided = false;
+  int m_minimumPixelSize = 0;  // no shrinking when 0
+  int m_shownPixelSize;
 };
 
 QColor primaryText(const ZelkPalette& palette);
