@@ -1,10 +1,14 @@
 // Through the desktop shell at "/studio/<id>": the overview poster keeps a
-// typed subtitle and a picked image across a reopen and a restart, and the
-// character header's star sets the asset's favourite flag.
+// typed subtitle and a picked image across a reopen and a restart, at any
+// window size, and the character header's star sets the asset's favourite
+// flag.
 #include "features/assets/presentation/asset_favorite_button.h"
 #include "features/poster/application/poster_providers.h"
-#include "features/projects/presentation/poster/blueprint_poster.h"
-#include "features/projects/presentation/poster/poster_image_slot.h"
+#include "features/poster/presentation/blueprint_poster.h"
+#include "features/poster/presentation/poster_canvas.h"
+#include "features/poster/presentation/poster_image_slot.h"
+#include "features/poster/presentation/poster_stack.h"
+#include "features/poster/presentation/poster_text.h"
 #include "features/projects/presentation/project_overview_poster.h"
 #include "support/fake_file_dialogs.h"
 #include "support/temp_folders.h"
@@ -30,10 +34,49 @@ class AssetsJourneyTest : public ExplorerTest {
     auto* overview = find<ProjectOverviewPoster>(QStringLiteral("project-overview-poster"));
     return overview == nullptr ? nullptr : overview->poster();
   }
-  // The poster's page is shown through a graphics view.
+  // The poster's stack is shown through a graphics view.
   template <typename T>
   T* onPoster(const QString& name) {
-    return poster() == nullptr ? nullptr : poster()->page()->findChild<T*>(name);
+    return poster() == nullptr ? nullptr : poster()->stack()->findChild<T*>(name);
+  }
+  // A click where `widget` of the poster is drawn.
+  void clickOnPoster(QWidget* widget) {
+    PosterCanvas* canvas = poster()->canvas();
+    const QPointF inStack = widget->mapTo(poster()->stack(), widget->rect().center());
+    const QPoint at = (canvas->drawnRect().topLeft() + inStack * canvas->scale()).toPoint();
+    QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, at);
+    drainEvents();
+  }
+  // Clicks the subtitle, types `text` over it and presses Return.
+  void typeSubtitle(const QString& text) {
+    auto* subtitle = onPoster<PosterText>(QStringLiteral("poster-text-subtitle"));
+    ASSERT_NE(subtitle, nullptr);
+    clickOnPoster(subtitle);
+    ASSERT_TRUE(subtitle->isEditing());
+    auto* input = qobject_cast<QLineEdit*>(subtitle->editor());
+    ASSERT_NE(input, nullptr);
+    input->selectAll();
+    QTest::keyClicks(input, text);
+    QTest::keyClick(input, Qt::Key_Return);
+  }
+  QString posterFile(const ProjectPackage& package) const {
+    return package.assetsDirectory() + QStringLiteral("/asset_posters/") + package.projectId() +
+           QStringLiteral("/poster.json");
+  }
+  std::string state() {
+    auto* field = onPoster<PosterText>(QStringLiteral("poster-text-subtitle"));
+    auto* slot = onPoster<PosterImageSlot>(QStringLiteral("poster-slot-map.1"));
+    return (field ? field->value() : QStringLiteral("<no field>")).toStdString() + " " +
+           (slot ? (slot->imagePath().value_or("<none>") + (slot->showsImage() ? " shown" : " not shown") +
+                    (slot->isLoading() ? " loading" : "") + (slot->isVisible() ? " visible" : " hidden"))
+                 : QStringLiteral("<no slot>"))
+               .toStdString();
+  }
+  bool shows(const QString& subtitle, bool image) {
+    auto* field = onPoster<PosterText>(QStringLiteral("poster-text-subtitle"));
+    auto* slot = onPoster<PosterImageSlot>(QStringLiteral("poster-slot-map.1"));
+    return field != nullptr && field->value() == subtitle && slot != nullptr && slot->showsImage() == image &&
+           !slot->isLoading();
   }
   QString picture() {
     const QString path = m_root.path() + QStringLiteral("/map.png");
@@ -51,34 +94,42 @@ TEST_F(AssetsJourneyTest, TheOverviewPosterKeepsItsEditsAndTheHeaderStarSetsTheF
   addCharacter(package, QStringLiteral("c1"), QStringLiteral("Ilse"));
   start(package);
 
-  auto* subtitle = onPoster<QLineEdit>(QStringLiteral("poster-field-subtitle"));
-  ASSERT_NE(subtitle, nullptr);
-  subtitle->setFocus();
-  QTest::keyClicks(subtitle, QStringLiteral("Salt and ash"));
-  QTest::keyClick(subtitle, Qt::Key_Return);
+  typeSubtitle(QStringLiteral("Salt and ash"));
   dialogs->answer(picture());
-  auto* map = onPoster<PosterImageSlot>(QStringLiteral("poster-slot-map"));
+  auto* map = onPoster<PosterImageSlot>(QStringLiteral("poster-slot-map.1"));
   ASSERT_NE(map, nullptr);
-  QTest::mouseClick(map, Qt::LeftButton, {}, map->rect().center());
-  const QString file = package.assetsDirectory() + QStringLiteral("/asset_posters/") + package.projectId() +
-                       QStringLiteral("/poster.json");
-  ASSERT_TRUE(waitUntil([&] { return QFile::exists(file) && readTextFile(file).contains("\"map\""); }));
+  clickOnPoster(map);
+  const QString file = posterFile(package);
+  ASSERT_TRUE(waitUntil([&] { return QFile::exists(file) && readTextFile(file).contains("map.1"); }));
   EXPECT_TRUE(readTextFile(file).contains("\"subtitle\": \"Salt and ash\""));
+  ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("Salt and ash"), true); })) << state();
 
-  const auto shownAgain = [this] {
-    auto* field = onPoster<QLineEdit>(QStringLiteral("poster-field-subtitle"));
-    auto* slot = onPoster<PosterImageSlot>(QStringLiteral("poster-slot-map"));
-    return field != nullptr && field->text() == QStringLiteral("Salt and ash") && slot != nullptr &&
-           slot->showsImage();
-  };
   // Closed and opened again, then in a new app.
   blockingWait(container->notifier(projectSessionProvider)->closeProject());
   drainEvents();
   open(package.projectId());
-  ASSERT_TRUE(waitUntil(shownAgain));
+  ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("Salt and ash"), true); })) << state();
   blockingWait(container->notifier(projectSessionProvider)->closeProject());
   start(package);
-  ASSERT_TRUE(waitUntil(shownAgain));
+  ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("Salt and ash"), true); })) << state();
+
+  // The image removed, the window enlarged, the same text edited again.
+  auto* clear = onPoster<QWidget>(QStringLiteral("poster-slot-clear-map.1"));
+  ASSERT_NE(clear, nullptr);
+  clickOnPoster(clear);
+  ASSERT_TRUE(waitUntil([&] { return !readTextFile(file).contains("map.1"); }));
+  window->resize(1280, 720);
+  drainEvents();
+  const QSize smaller = poster()->stack()->size();
+  window->resize(1920, 1080);
+  drainEvents();
+  EXPECT_GT(poster()->canvas()->scale(), 0) << "relaid for the larger window";
+  EXPECT_NE(poster()->canvas()->drawnRect().size().toSize(), smaller);
+  typeSubtitle(QStringLiteral("Salt, ash and iron"));
+  ASSERT_TRUE(waitUntil([&] { return readTextFile(file).contains("Salt, ash and iron"); }));
+  blockingWait(container->notifier(projectSessionProvider)->closeProject());
+  start(package);
+  ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("Salt, ash and iron"), false); }));
 
   // The character's header shows the star, which sets the flag.
   ASSERT_TRUE(waitUntil([this] { return find(QStringLiteral("explorer-row-c1")) != nullptr; }));

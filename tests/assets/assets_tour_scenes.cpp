@@ -67,7 +67,7 @@ struct AssetsTour : ShellTour {
   std::shared_ptr<ProjectSession> session;
 };
 
-QWidget* gallery(AssetsTour& tour) {
+QWidget* assetGallery(AssetsTour& tour) {
   auto* page = new QWidget;
   page->setAutoFillBackground(true);
   auto* row = new QHBoxLayout(page);
@@ -95,14 +95,14 @@ QWidget* gallery(AssetsTour& tour) {
 }
 
 std::vector<TourScene> assetScenes(AssetsTour& tour) {
-  return {{QStringLiteral("asset-thumbnails-and-reference-cards"), [&tour] { return gallery(tour); },
+  return {{QStringLiteral("asset-thumbnails-and-reference-cards"), [&tour] { return assetGallery(tour); },
            [](QWidget* page) {
              const QList<AssetThumbnailCard*> cards = page->findChildren<AssetThumbnailCard*>();
              return cards.size() == 2 && !cards[1]->shownFile().isEmpty();
            }}};
 }
 
-const TourScenes<AssetsTour> kScenes("assets", assetScenes);
+const TourScenes<AssetsTour> kAssetScenes("assets", assetScenes);
 
 }  // namespace
 }  // namespace zelk::testing

@@ -1,7 +1,8 @@
 #pragma once
 // A novel with a drafted scene, two characters, a faction and four eras, as
 // the overview poster and the centre pane show them in the tour.
-#include "features/projects/presentation/poster/blueprint_poster.h"
+#include "features/poster/presentation/blueprint_poster.h"
+#include "features/poster/presentation/poster_stack.h"
 #include "features/projects/presentation/project_overview_poster.h"
 #include "projects/overview_seed.h"
 
@@ -20,7 +21,7 @@ inline void seedOverviewSample(ProjectDatabase& database, const QString& project
 // graphics view, outside the widget tree.
 inline bool posterWordsShown(ProjectOverviewPoster* overview) {
   auto* poster = overview != nullptr ? overview->poster() : nullptr;
-  auto* words = poster ? poster->page()->findChild<QWidget*>(QStringLiteral("overview-progress-words")) : nullptr;
+  auto* words = poster ? poster->stack()->findChild<QWidget*>(QStringLiteral("overview-progress-words")) : nullptr;
   return words != nullptr && words->accessibleName() != QLatin1String("0");
 }
 

@@ -1,7 +1,9 @@
 #include "core/selection/selection_controller.h"
 #include "features/projects/presentation/overview_era_line.h"
-#include "features/projects/presentation/poster/blueprint_poster.h"
-#include "features/projects/presentation/poster/poster_image_slot.h"
+#include "features/poster/presentation/blueprint_poster.h"
+#include "features/poster/presentation/poster_image_slot.h"
+#include "features/poster/presentation/poster_stack.h"
+#include "features/poster/presentation/poster_text.h"
 #include "features/projects/presentation/project_cover_slot.h"
 #include "features/projects/presentation/project_overview_poster.h"
 #include "features/projects/presentation/themed_label.h"
@@ -36,7 +38,7 @@ class ProjectOverviewPosterTest : public testing::ProjectStoreTest {
   W* find(const QString& name) {
     if (W* found = screen.window.findChild<W*>(name)) return found;
     for (BlueprintPoster* poster : screen.window.findChildren<BlueprintPoster*>()) {
-      if (W* found = poster->page()->findChild<W*>(name)) return found;
+      if (W* found = poster->stack()->findChild<W*>(name)) return found;
     }
     return nullptr;
   }
@@ -73,7 +75,7 @@ TEST_F(ProjectOverviewPosterTest, ShowsTheOpenProjectsFiguresCastFactionsAndEras
   // The poster shows zeros until the figures are read, then again with them.
   ASSERT_TRUE(waitUntil([&] { return accessibleText(QStringLiteral("overview-progress-words")) == "1,234"; }));
   testing::drainEvents();
-  EXPECT_EQ(find<ThemedLabel>(QStringLiteral("poster-title"))->fullText(), QStringLiteral("DEMO"));
+  EXPECT_EQ(find<PosterLabel>(QStringLiteral("poster-title"))->text(), QStringLiteral("DEMO"));
   EXPECT_EQ(accessibleText(QStringLiteral("overview-progress-chapters")), QStringLiteral("1"));
   EXPECT_EQ(accessibleText(QStringLiteral("overview-progress-scenes")), QStringLiteral("1"));
   EXPECT_EQ(accessibleText(QStringLiteral("overview-progress-words")), QStringLiteral("1,234"));
@@ -121,11 +123,11 @@ TEST_F(ProjectOverviewPosterTest, TheCoverSlotSetsTheProjectCoverAndReportsAFail
   showPoster();
   auto* slot = find<ProjectCoverSlot>(QStringLiteral("project-cover-slot"));
   ASSERT_NE(slot, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return find<PosterImageSlot>(QStringLiteral("project-cover")) != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return find<PosterImageSlot>(QStringLiteral("poster-slot-project-cover")) != nullptr; }));
   EXPECT_EQ(slot->coverPath(), std::nullopt);
 
   dialogs->answer(image(QStringLiteral("cover.jpg")));
-  QTest::mouseClick(find<PosterImageSlot>(QStringLiteral("project-cover")), Qt::LeftButton);
+  QTest::mouseClick(find<PosterImageSlot>(QStringLiteral("poster-slot-project-cover")), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return slot->coverPath().has_value(); }));
   const ProjectModel stored = registered().at(0);
   ASSERT_TRUE(stored.thumbnailPath().has_value());

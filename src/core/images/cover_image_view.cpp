@@ -65,6 +65,7 @@ void CoverImageView::request() {
       m_image = *cached;
       m_fileFailed = m_image.isNull();
       update();
+      Q_EMIT loaded();
       return;
     }
     async::launch(fetchInto(this, *m_file, box, blur, m_look.fit, &CoverImageView::m_image,

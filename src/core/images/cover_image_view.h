@@ -39,7 +39,8 @@ class CoverImageView final : public QWidget {
   bool showsFallbackImage() const { return m_image.isNull() && !m_fallback.isNull(); }
 
  Q_SIGNALS:
-  // Each load that finished, with or without an image.
+  // Each load that finished, with or without an image, also one served
+  // from the cache at once.
   void loaded();
 
  protected:

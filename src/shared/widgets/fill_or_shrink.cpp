@@ -1,5 +1,7 @@
 #include "shared/widgets/fill_or_shrink.h"
 
+#include "shared/widgets/proxy_stage.h"
+
 #include <QEvent>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
@@ -20,22 +22,11 @@ int naturalHeight(const QWidget* child, int width) {
 
 FillOrShrink::FillOrShrink(double gap, QWidget* parent)
     : QGraphicsView(parent), m_gap(gap), m_stack(new QWidget), m_proxy(nullptr) {
-  setFrameShape(QFrame::NoFrame);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-  // The page behind shows through: the view only places its children.
-  setBackgroundBrush(Qt::NoBrush);
-  setStyleSheet(QStringLiteral("QGraphicsView { background: transparent; border: none; }"));
-  viewport()->setAutoFillBackground(false);
-  auto* scene = new QGraphicsScene(this);
-  setScene(scene);
   m_stack->setAttribute(Qt::WA_TranslucentBackground, true);
   m_stack->setAutoFillBackground(false);
   m_stack->installEventFilter(this);
-  m_proxy = scene->addWidget(m_stack);
+  // The page behind shows through: the view only places its children.
+  m_proxy = stageInView(this, m_stack, Qt::NoBrush);
 }
 
 FillOrShrink* FillOrShrink::fitBox(QWidget* child, Qt::Alignment anchor) {

@@ -1,5 +1,7 @@
 #include "features/projects/presentation/overview_era_line.h"
 
+#include "features/poster/presentation/poster_style.h"
+
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_theme.h"
 #include "design_system/zelk_theme_context.h"
@@ -16,12 +18,12 @@ OverviewEraLine::OverviewEraLine(const QStringList& eras, QWidget* parent) : QWi
 }
 
 void OverviewEraLine::paintEvent(QPaintEvent*) {
-  const ZelkPalette& palette = ZelkThemeContext::palette();
+  // Drawn on the poster's canvas, so in the poster's colours in both themes.
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, true);
   if (m_names.isEmpty()) {
     painter.setFont(ZelkTheme::uiFont(14));
-    painter.setPen(palette.textMuted);
+    painter.setPen(poster::kMuted);
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, kEmptyText);
     return;
   }
@@ -33,14 +35,14 @@ void OverviewEraLine::paintEvent(QPaintEvent*) {
   const double lineY = height() / 2.0 - 10;
   for (int index = 0; index < m_names.size(); ++index) {
     const double left = index * cell;
-    painter.setPen(QPen(palette.borderStrong, 2));
+    painter.setPen(QPen(poster::kBorder, 2));
     painter.drawLine(QPointF(left, lineY), QPointF(left + cell, lineY));
     const QPointF centre(left + cell / 2, lineY);
-    painter.setPen(QPen(palette.accent, 2));
-    painter.setBrush(palette.surface);
+    painter.setPen(QPen(poster::kAccent, 2));
+    painter.setBrush(poster::kCanvas);
     painter.drawEllipse(centre, kRingSize / 2.0, kRingSize / 2.0);
     const QRectF nameArea(left + 6, lineY + kRingSize, cell - 12, QFontMetricsF(font).lineSpacing());
-    painter.setPen(palette.textPrimary);
+    painter.setPen(poster::kText);
     painter.drawText(nameArea, Qt::AlignHCenter | Qt::AlignTop,
                      QFontMetrics(font).elidedText(m_names[index], Qt::ElideRight, int(nameArea.width())));
   }

@@ -6,7 +6,7 @@
 #include "features/projects/application/project_controller.h"
 #include "features/projects/application/project_providers.h"
 #include "features/projects/domain/project_repository.h"
-#include "features/projects/presentation/poster/poster_image_slot.h"
+#include "features/poster/presentation/poster_image_slot.h"
 #include "features/poster/application/poster_providers.h"
 #include "features/projects/presentation/project_cover_view.h"
 #include "features/projects/presentation/project_notice.h"
@@ -38,7 +38,7 @@ void ProjectCoverSlot::showSlot() {
       [self] {
         if (self) async::launch(pick(self));
       },
-      {}, PosterImageSlot::Fit::cover);
+      {});
   if (m_slot != nullptr) {
     delete layout()->replaceWidget(m_slot, slot);
     m_slot->deleteLater();

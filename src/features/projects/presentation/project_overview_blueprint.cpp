@@ -6,16 +6,15 @@ PosterBlueprint projectOverviewBlueprint(const OverviewLiveParts& parts) {
   const auto title = [](const char* text) { return std::optional<QString>(QString::fromUtf8(text)); };
   PosterIdentityBlock identity{
       .titleLines = 1,
-      .wideFactLabels = true,
-      .subtitleFieldKey = QStringLiteral("subtitle"),
-      .subtitlePlaceholder = QStringLiteral("World bible / project overview"),
+      .split = true,
+      .subtitleKey = QStringLiteral("subtitle"),
+      .subtitleHint = QStringLiteral("World bible / project overview"),
       .facts = {{QStringLiteral("AUTHOR"), QStringLiteral("fact.author")},
                 {QStringLiteral("VERSION"), QStringLiteral("fact.version")},
                 {QStringLiteral("STATUS"), QStringLiteral("fact.status")}},
       .emblemSlot = std::nullopt,
   };
   PosterBlueprint blueprint;
-  blueprint.designSize = QSizeF(1536, 1024);
   blueprint.panels = {
       {posterRect(14, 14, 1522, 114), identity, std::nullopt},
       {posterRect(14, 126, 478, 396), PosterCustomBlock{parts.coverSlot}, std::nullopt},
@@ -24,7 +23,7 @@ PosterBlueprint projectOverviewBlueprint(const OverviewLiveParts& parts) {
                         QStringLiteral("The story in a paragraph: who, what they want, what stands in the way."), 10},
        title("Synopsis")},
       {posterRect(964, 126, 1522, 576),
-       PosterSlotsBlock{QStringLiteral("map"), {QStringLiteral("World map")}, std::nullopt, false, false},
+       PosterSlotsBlock{.prefix = QStringLiteral("map"), .labels = {QStringLiteral("World map")}, .showLabels = false},
        title("World map")},
       {posterRect(14, 408, 952, 576), PosterCustomBlock{parts.castRow}, title("Cast")},
       {posterRect(14, 588, 758, 738), PosterCustomBlock{parts.factionRow}, title("Key factions")},

@@ -1,7 +1,7 @@
 #pragma once
 // The overview poster's page: ten panels on a canvas of 1536 by 1024, the
 // live ones (cast, cover, factions, progress, eras) made by the callers.
-#include "features/projects/presentation/poster/poster_blueprint.h"
+#include "features/poster/presentation/poster_blueprint.h"
 
 namespace zelk {
 

@@ -8,9 +8,9 @@
 #include "features/projects/presentation/overview_entry_row.h"
 #include "features/projects/presentation/overview_era_line.h"
 #include "features/projects/presentation/overview_progress.h"
-#include "features/projects/presentation/poster/blueprint_poster.h"
 #include "core/async/launch.h"
 #include "features/poster/application/poster_providers.h"
+#include "features/poster/presentation/blueprint_poster.h"
 #include "features/poster/presentation/poster_actions.h"
 #include "features/projects/presentation/project_cover_slot.h"
 #include "features/projects/presentation/project_overview_blueprint.h"
@@ -88,13 +88,11 @@ void ProjectOverviewPoster::build(const Shown& shown, const PosterDocument& docu
 
   // Shared with the handlers: a replaced poster may still report an edit.
   const std::shared_ptr<PosterActions> actions = m_actions;
-  BlueprintPoster::Handlers handlers{
-      .fieldChanged = [actions](const QString& key,
-                                const QString& text) { async::launch(actions->setField(key, text)); },
-      .pickImage = [actions](const QString& slot) { async::launch(actions->pickImage(slot)); },
-      .clearImage = [actions](const QString& slot) { async::launch(actions->clearImage(slot)); },
-  };
-  auto* poster = new BlueprintPoster(projectOverviewBlueprint(parts), shown.name, document, handlers);
+  auto* poster = new BlueprintPoster(
+      projectOverviewBlueprint(parts), shown.name, document,
+      [actions](const QString& key, const QString& text) { async::launch(actions->setField(key, text)); },
+      [actions](const QString& slot) { async::launch(actions->pickImage(slot)); },
+      [actions](const QString& slot) { async::launch(actions->clearImage(slot)); });
   if (m_poster != nullptr) {
     delete layout()->replaceWidget(m_poster, poster);
     m_poster->deleteLater();

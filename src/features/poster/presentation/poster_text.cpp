@@ -1,0 +1,244 @@
+#include "features/poster/presentation/poster_text.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextLayout>
+#include <QTimer>
+
+#include <cmath>
+
+namespace zelk {
+
+namespace {
+
+void styleInput(QWidget* input, const poster::TextStyle& style) {
+  input->setFont(style.font());
+  QPalette colours = input->palette();
+  colours.setColor(QPalette::Text, style.color);
+  colours.setColor(QPalette::Base, Qt::transparent);
+  colours.setColor(QPalette::PlaceholderText, poster::kHint);
+  colours.setColor(QPalette::Highlight, poster::kStrongFill);
+  colours.setColor(QPalette::HighlightedText, poster::kText);
+  input->setPalette(colours);
+  input->setStyleSheet(QStringLiteral("background: transparent; border: none; padding: 0px; margin: 0px;"));
+}
+
+}  // namespace
+
+void paintPosterText(QPainter& painter, const QRectF& area, const QString& text, const poster::TextStyle& style,
+                     int maxLines, bool shrink, Qt::Alignment alignment) {
+  painter.save();
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  const QFont font = style.font();
+  painter.setFont(font);
+  painter.setPen(style.color);
+  const QFontMetricsF metrics(font);
+  const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
+
+  if (shrink || maxLines <= 1) {
+    const double natural = metrics.horizontalAdvance(text);
+    const double factor = shrink && natural > area.width() && natural > 0 ? area.width() / natural : 1.0;
+    const QString line = shrink ? text : metrics.elidedText(text, Qt::ElideRight, area.width());
+    const double width = std::min(shrink ? natural * factor : metrics.horizontalAdvance(line), area.width());
+    const bool centred = horizontal == Qt::AlignHCenter;
+    const bool atEnd = !shrink && horizontal == Qt::AlignRight;
+    const double x = centred ? (area.width() - width) / 2 : atEnd ? area.width() - width : 0.0;
+    const double y = (area.height() - metrics.height() * factor) / 2 + metrics.ascent() * factor;
+    painter.translate(area.left() + x, area.top() + y);
+    painter.scale(factor, factor);
+    painter.drawText(QPointF(0, 0), line);
+    painter.restore();
+    return;
+  }
+
+  const double spacing = style.lineSpacing();
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  std::vector<std::pair<int, int>> lines;
+  while (static_cast<int>(lines.size()) < maxLines) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(area.width());
+    lines.emplace_back(line.textStart(), line.textLength());
+  }
+  layout.endLayout();
+  const int fitting = std::max(1, static_cast<int>(area.height() / spacing));
+  const int count = std::min(static_cast<int>(lines.size()), fitting);
+  for (int index = 0; index < count; ++index) {
+    const bool last = index == count - 1;
+    QString part = last ? text.mid(lines[index].first) : text.mid(lines[index].first, lines[index].second);
+    part.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    part = last ? metrics.elidedText(part.trimmed(), Qt::ElideRight, area.width()) : part.trimmed();
+    const double width = metrics.horizontalAdvance(part);
+    const double x = horizontal == Qt::AlignHCenter ? (area.width() - width) / 2
+                     : horizontal == Qt::AlignRight ? area.width() - width
+                                                    : 0.0;
+    const double y = index * spacing + (spacing - metrics.height()) / 2 + metrics.ascent();
+    painter.drawText(QPointF(area.left() + x, area.top() + y), part);
+  }
+  painter.restore();
+}
+
+PosterLabel::PosterLabel(QString text, poster::TextStyle style, int maxLines, Qt::Alignment alignment,
+                         QWidget* parent)
+    : QWidget(parent), m_text(std::move(text)), m_style(style), m_maxLines(maxLines), m_alignment(alignment) {
+  setAttribute(Qt::WA_TranslucentBackground, true);
+  setAccessibleName(m_text);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void PosterLabel::setText(const QString& text) {
+  if (text == m_text) return;
+  m_text = text;
+  setAccessibleName(text);
+  update();
+}
+
+QSize PosterLabel::sizeHint() const {
+  const QFontMetricsF metrics(m_style.font());
+  const double height = m_maxLines <= 1 ? std::max(metrics.height(), m_style.lineSpacing())
+                                        : m_style.lineSpacing() * m_maxLines;
+  return {static_cast<int>(std::ceil(metrics.horizontalAdvance(m_text))), static_cast<int>(std::ceil(height))};
+}
+
+void PosterLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  paintPosterText(painter, rect(), m_text, m_style, m_maxLines, false, m_alignment);
+}
+
+PosterText::PosterText(QString value, QString hint, Look look, std::function<void(const QString&)> commit,
+                       QWidget* parent)
+    : QWidget(parent), m_value(std::move(value)), m_hint(std::move(hint)), m_look(look), m_commit(std::move(commit)) {
+  setCursor(Qt::IBeamCursor);
+  setToolTip(QStringLiteral("Click to edit"));
+  setAttribute(Qt::WA_TranslucentBackground, true);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+QSize PosterText::sizeHint() const {
+  const double lines = m_look.shrink ? 1 : std::max(1, m_look.maxLines);
+  return {80, static_cast<int>(std::ceil(m_look.style.lineSpacing() * lines))};
+}
+
+void PosterText::setValue(const QString& value) {
+  if (value == m_value) return;
+  m_value = value;
+  update();
+}
+
+void PosterText::setHint(const QString& hint) {
+  if (hint == m_hint) return;
+  m_hint = hint;
+  if (auto* line = qobject_cast<QLineEdit*>(m_editor.data())) line->setPlaceholderText(hint);
+  update();
+}
+
+QString PosterText::shownText() const {
+  if (showsHint()) return m_hint;
+  return m_look.upperCase ? m_value.toUpper() : m_value;
+}
+
+void PosterText::paintEvent(QPaintEvent*) {
+  if (isEditing()) return;
+  QPainter painter(this);
+  const poster::TextStyle style = showsHint() ? m_look.style.withColor(poster::kHint) : m_look.style;
+  paintPosterText(painter, rect(), shownText(), style, m_look.maxLines, m_look.shrink, m_look.alignment);
+}
+
+void PosterText::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  if (!isEditing()) startEditing();
+}
+
+void PosterText::startEditing() {
+  // An earlier buffer is dropped.
+  if (m_editor) {
+    m_editor->removeEventFilter(this);
+    m_editor->deleteLater();
+  }
+  QWidget* input = nullptr;
+  if (m_look.maxLines <= 1) {
+    auto* line = new QLineEdit(m_value, this);
+    line->setPlaceholderText(m_hint);
+    line->setAlignment(m_look.alignment & Qt::AlignHorizontal_Mask);
+    line->setFrame(false);
+    connect(line, &QLineEdit::returnPressed, this, [this] { commit(); });
+    input = line;
+  } else {
+    auto* lines = new QPlainTextEdit(m_value, this);
+    lines->setPlaceholderText(m_hint);
+    lines->setFrameShape(QFrame::NoFrame);
+    lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lines->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lines->document()->setDocumentMargin(0);
+    input = lines;
+  }
+  input->setObjectName(QStringLiteral("poster-text-input"));
+  styleInput(input, m_look.style);
+  input->installEventFilter(this);
+  input->setGeometry(rect());
+  m_editor = input;
+  input->show();
+  input->setFocus(Qt::MouseFocusReason);
+  update();
+}
+
+void PosterText::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (m_editor) m_editor->setGeometry(rect());
+}
+
+bool PosterText::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_editor.data()) {
+    if (event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Escape) {
+        cancel();
+        return true;
+      }
+      // "Done" is the input's action: Return commits multi-line text too.
+      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && qobject_cast<QPlainTextEdit*>(m_editor)) {
+        commit();
+        return true;
+      }
+    } else if (event->type() == QEvent::FocusOut) {
+      commit();
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+QString PosterText::bufferText() const {
+  if (auto* line = qobject_cast<QLineEdit*>(m_editor.data())) return line->text();
+  if (auto* lines = qobject_cast<QPlainTextEdit*>(m_editor.data())) return lines->toPlainText();
+  return m_value;
+}
+
+void PosterText::commit() {
+  if (!isEditing()) return;
+  const QString text = bufferText();
+  finish();
+  if (text != m_value && m_commit) m_commit(text);
+}
+
+void PosterText::cancel() {
+  if (!isEditing()) return;
+  finish();
+}
+
+void PosterText::finish() {
+  QWidget* editor = m_editor;
+  m_editor = nullptr;
+  editor->removeEventFilter(this);
+  editor->hide();
+  editor->deleteLater();
+  update();
+}
+
+}  // namespace zelk

@@ -1,0 +1,101 @@
+#pragma once
+// A click-to-edit text of a poster. It paints its value (the hint in the
+// hint colour when the value is blank; upper-cased only for display; with
+// `shrink` scaled down onto one line, never up; otherwise wrapped to `maxLines`
+// and cut with an ellipsis) and creates an input only while editing: one line
+// for `maxLines` 1, several otherwise, focused at once. Return or focus loss
+// commits the typed text, untrimmed, and only when it differs from the value;
+// Escape drops it. The value shown always comes from the owner (setValue).
+#include "features/poster/presentation/poster_style.h"
+
+class QPainter;
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace zelk {
+
+// How a poster paints a text in `area`: with `shrink` on one line scaled
+// down to fit (never up), centred or at the start; otherwise wrapped to
+// `maxLines` with the last cut by an ellipsis. One line is centred
+// vertically, several start at the top.
+void paintPosterText(QPainter& painter, const QRectF& area, const QString& text, const poster::TextStyle& style,
+                     int maxLines, bool shrink, Qt::Alignment alignment);
+
+// A text of a poster that is not edited (titles, headings, labels).
+class PosterLabel final : public QWidget {
+  Q_OBJECT
+
+ public:
+  PosterLabel(QString text, poster::TextStyle style, int maxLines = 1, Qt::Alignment alignment = Qt::AlignLeft,
+              QWidget* parent = nullptr);
+  const QString& text() const { return m_text; }
+  void setText(const QString& text);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString m_text;
+  poster::TextStyle m_style;
+  int m_maxLines;
+  Qt::Alignment m_alignment;
+};
+
+class PosterText final : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Look {
+    poster::TextStyle style = poster::bodyStyle();
+    int maxLines = 1;
+    bool shrink = false;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    bool upperCase = false;
+  };
+
+  PosterText(QString value, QString hint, Look look, std::function<void(const QString&)> commit,
+             QWidget* parent = nullptr);
+
+  const QString& value() const { return m_value; }
+  const QString& hint() const { return m_hint; }
+  void setHint(const QString& hint);
+  // A new value from the owner; an edit under way keeps what was typed.
+  void setValue(const QString& value);
+  bool isEditing() const { return m_editor != nullptr; }
+  // The input while editing, none otherwise.
+  QWidget* editor() const { return m_editor; }
+  // What the display shows (the hint when the value is blank).
+  QString shownText() const;
+  bool showsHint() const { return m_value.trimmed().isEmpty(); }
+
+  void startEditing();
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return {0, 0}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void commit();
+  void cancel();
+  void finish();
+  QString bufferText() const;
+
+  QString m_value;
+  QString m_hint;
+  Look m_look;
+  std::function<void(const QString&)> m_commit;
+  QPointer<QWidget> m_editor;
+};
+
+}  // namespace zelk

@@ -1,0 +1,215 @@
+// The poster kit as a user meets it: the canvas scaled and widened to the
+// window, clicks and typing landing where things are drawn, texts edited in
+// place, colours parsed and slots whose file is gone.
+#include "features/poster/presentation/poster_canvas.h"
+#include "features/poster/presentation/poster_image_slot.h"
+#include "features/poster/presentation/poster_panel.h"
+#include "features/poster/presentation/poster_stack.h"
+#include "features/poster/presentation/poster_swatch.h"
+#include "features/poster/presentation/poster_text.h"
+#include "support/async/blocking_wait.h"
+#include "support/async/wait_until.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace zelk {
+namespace {
+
+using testing::drainEvents;
+using testing::waitUntil;
+
+const QSizeF kDesign(1536, 1024);
+
+// A canvas shown in a window of `size`.
+struct ShownCanvas {
+  explicit ShownCanvas(QSize size) {
+    stack = new PosterStack(kDesign);
+    canvas = new PosterCanvas(stack, true, &window);
+    window.resize(size);
+    canvas->setGeometry(QRect(QPoint(0, 0), size));
+    window.show();
+    drainEvents();
+  }
+  // Where a point of `child` (in its own coordinates) is drawn on the canvas.
+  QPoint drawnAt(QWidget* child, QPointF local) const {
+    const QPointF inStack = child->mapTo(stack, local.toPoint());
+    return (canvas->drawnRect().topLeft() + inStack * canvas->scale()).toPoint();
+  }
+  QWidget window;
+  PosterStack* stack;
+  PosterCanvas* canvas;
+};
+
+TEST(PosterCanvas, StretchesUpToFortyPercentAndScalesTheRestUniformly) {
+  const struct {
+    QSize offered;
+    double stretch;
+    const char* bands;  // "sides", "none" or "top and bottom"
+  } cases[] = {
+      {{3072, 1024}, 1.4, "sides"},
+      {{1920, 1080}, (1920.0 / 1080) / (1536.0 / 1024), "none"},
+      {{1024, 1024}, 1.0, "top and bottom"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bands);
+    ShownCanvas shown(c.offered);
+    EXPECT_NEAR(shown.stack->stretch(), c.stretch, 1e-9);
+    EXPECT_NEAR(shown.stack->width(), 1536 * c.stretch, 1.0);
+    EXPECT_EQ(shown.stack->height(), 1024);
+    const QRectF drawn = shown.canvas->drawnRect();
+    const bool sides = drawn.left() > 1 && std::abs(drawn.top()) < 1 && std::abs(drawn.height() - c.offered.height()) < 1;
+    const bool topAndBottom = drawn.top() > 1 && std::abs(drawn.left()) < 1;
+    const bool none = std::abs(drawn.left()) < 1 && std::abs(drawn.top()) < 1 &&
+                      std::abs(drawn.width() - c.offered.width()) < 2 && std::abs(drawn.height() - c.offered.height()) < 2;
+    EXPECT_EQ(QString::fromLatin1(sides ? "sides" : topAndBottom ? "top and bottom" : none ? "none" : "?"),
+              QString::fromLatin1(c.bands));
+  }
+}
+
+TEST(PosterStack, APanelIsWidenedWithItsLeftEdgeAndWidth) {
+  EXPECT_EQ(posterPlacement(QRectF(14, 30, 560, 200), 1.2), QRectF(14 * 1.2, 30, 560 * 1.2, 200));
+  PosterStack stack(kDesign);
+  auto* panel = new QWidget;
+  stack.place(panel, posterRect(14, 30, 574, 230));
+  stack.setStretch(1.2);
+  EXPECT_EQ(panel->geometry(), QRect(17, 30, 672, 200)) << "16.8 and 672 on whole pixels";
+  EXPECT_EQ(stack.size(), QSize(1843, 1024));
+}
+
+TEST(PosterCanvas, ClicksAndTypingReachWhatIsDrawnThereAtAnyScale) {
+  for (const double scale : {0.6, 1.5}) {
+    SCOPED_TRACE(scale);
+    ShownCanvas shown(QSize(static_cast<int>(1536 * scale), static_cast<int>(1024 * scale)));
+    QStringList picked;
+    QStringList committed;
+    auto* slot = new PosterImageSlot(QStringLiteral("ortho.1"), QStringLiteral("Front"), std::nullopt,
+                                     [&picked] { picked << QStringLiteral("ortho.1"); }, {});
+    shown.stack->place(slot, posterRect(200, 300, 500, 600));
+    auto* text = new PosterText(QString(), QStringLiteral("Name"), {},
+                                [&committed](const QString& typed) { committed << typed; });
+    shown.stack->place(text, posterRect(700, 300, 1100, 330));
+    drainEvents();
+    EXPECT_NEAR(shown.canvas->scale(), scale, 0.01);
+
+    QTest::mouseClick(shown.canvas->viewport(), Qt::LeftButton, {}, shown.drawnAt(slot, slot->rect().center()));
+    EXPECT_EQ(picked, QStringList{QStringLiteral("ortho.1")});
+
+    QTest::mouseClick(shown.canvas->viewport(), Qt::LeftButton, {}, shown.drawnAt(text, text->rect().center()));
+    drainEvents();
+    ASSERT_TRUE(text->isEditing());
+    auto* input = qobject_cast<QLineEdit*>(text->editor());
+    ASSERT_NE(input, nullptr);
+    QTest::keyClicks(input, QStringLiteral("Bayu"));
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_EQ(committed, QStringList{QStringLiteral("Bayu")});
+    EXPECT_FALSE(text->isEditing());
+  }
+}
+
+TEST(PosterSwatch, ParsesSixHexDigitsWithOneHashAnywhere) {
+  const struct {
+    const char* text;
+    std::optional<QColor> colour;
+  } cases[] = {
+      {"  #a1B2c3 ", QColor(0xA1, 0xB2, 0xC3)},
+      {"12#3456", QColor(0x12, 0x34, 0x56)},
+      {"a1b2c3", QColor(0xA1, 0xB2, 0xC3)},
+      {"#12345", std::nullopt},
+      {"#12345678", std::nullopt},
+      {"##123456", std::nullopt},
+      {"#12 456", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PosterSwatch::parseHex(QString::fromLatin1(c.text)), c.colour) << c.text;
+  }
+}
+
+class PosterTextTest : public ::testing::Test {
+ protected:
+  PosterText* show(const QString& value, int maxLines = 1) {
+    auto* text = new PosterText(value, QStringLiteral("Hint"), PosterText::Look{.maxLines = maxLines},
+                                [this](const QString& typed) { commits << typed; }, &window);
+    text->setGeometry(10, 10, 300, 60);
+    auto* other = new QLineEdit(&window);
+    other->setGeometry(10, 100, 100, 20);
+    window.show();
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    return text;
+  }
+  QWidget window;
+  QStringList commits;
+};
+
+TEST_F(PosterTextTest, CommitsWhatWasTypedOnlyWhenItDiffersAndEscapeDropsIt) {
+  PosterText* blank = show(QStringLiteral("   "));
+  EXPECT_TRUE(blank->showsHint());
+  EXPECT_EQ(blank->shownText(), QStringLiteral("Hint"));
+
+  // Unchanged: nothing is called.
+  blank->startEditing();
+  QTest::keyClick(blank->editor(), Qt::Key_Return);
+  EXPECT_TRUE(commits.isEmpty());
+
+  // Escape leaves without a call, whatever was typed.
+  blank->startEditing();
+  QTest::keyClicks(blank->editor(), QStringLiteral("lost"));
+  QTest::keyClick(blank->editor(), Qt::Key_Escape);
+  EXPECT_FALSE(blank->isEditing());
+  EXPECT_TRUE(commits.isEmpty());
+
+  // Focus loss commits, surrounding spaces and all.
+  blank->startEditing();
+  auto* input = qobject_cast<QLineEdit*>(blank->editor());
+  input->selectAll();
+  QTest::keyClicks(input, QStringLiteral("  Bayu  "));
+  window.findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)->setFocus();
+  drainEvents();
+  EXPECT_EQ(commits, QStringList{QStringLiteral("  Bayu  ")});
+  EXPECT_FALSE(blank->isEditing());
+  EXPECT_TRUE(blank->showsHint()) << "the value shown comes from the owner";
+}
+
+TEST_F(PosterTextTest, SeveralLinesEditInAMultiLineInputAndReturnCommits) {
+  PosterText* notes = show(QStringLiteral("Old"), 4);
+  notes->startEditing();
+  auto* input = qobject_cast<QPlainTextEdit*>(notes->editor());
+  ASSERT_NE(input, nullptr);
+  EXPECT_TRUE(input->hasFocus());
+  input->selectAll();
+  QTest::keyClicks(input, QStringLiteral("New"));
+  QTest::keyClick(input, Qt::Key_Return);
+  EXPECT_EQ(commits, QStringList{QStringLiteral("New")});
+}
+
+TEST(PosterImageSlot, ASlotWhoseFileIsGoneShowsThePlaceholderAndCanStillBeReplacedOrCleared) {
+  QTemporaryDir folder;
+  const QString file = folder.filePath(QStringLiteral("gone.png"));
+  int removed = 0;
+  PosterImageSlot slot(QStringLiteral("map.1"), QStringLiteral("World map"), file, [] {}, [&removed] { ++removed; });
+  slot.resize(200, 120);
+  slot.show();
+  ASSERT_TRUE(waitUntil([&] { return !slot.isLoading(); }));
+  EXPECT_FALSE(slot.showsImage());
+  EXPECT_EQ(slot.toolTip(), QStringLiteral("Replace image: World map"));
+  auto* clear = slot.findChild<QToolButton*>(QStringLiteral("poster-slot-clear-map.1"));
+  ASSERT_NE(clear, nullptr);
+  EXPECT_EQ(clear->toolTip(), QStringLiteral("Remove image"));
+  clear->click();
+  EXPECT_EQ(removed, 1);
+
+  slot.setImagePath(std::nullopt);
+  EXPECT_EQ(slot.toolTip(), QStringLiteral("Add image: World map"));
+  EXPECT_EQ(slot.findChild<QToolButton*>(QStringLiteral("poster-slot-clear-map.1")), nullptr);
+}
+
+}  // namespace
+}  // namespace zelk
