@@ -16,10 +16,15 @@ namespace zelk {
 
 namespace {
 
-QFrame* divider(QFrame::Shape shape) {
-  auto* line = new QFrame;
-  line->setFrameShape(shape);
-  line->setFrameShadow(QFrame::Plain);
+QWidget* divider(Qt::Orientation orientation) {
+  auto* line = new QWidget;
+  line->setAttribute(Qt::WA_StyledBackground, true);
+  line->setStyleSheet(QStringLiteral("background-color: %1;").arg(ZelkThemeContext::palette().divider.name()));
+  if (orientation == Qt::Horizontal) {
+    line->setFixedHeight(1);
+  } else {
+    line->setFixedWidth(1);
+  }
   return line;
 }
 
@@ -82,7 +87,7 @@ AdvancedAiStudioScreen::AdvancedAiStudioScreen(std::function<void()> openImageGe
   inner->addWidget(m_prompt, 3);
   column->addWidget(body, 3);
 
-  column->addWidget(divider(QFrame::HLine));
+  column->addWidget(divider(Qt::Horizontal));
   auto* sections = new QWidget;
   auto* row = new QHBoxLayout(sections);
   row->setContentsMargins(0, 0, 0, 0);
@@ -92,9 +97,9 @@ AdvancedAiStudioScreen::AdvancedAiStudioScreen(std::function<void()> openImageGe
   review->setWordWrap(true);
   setTextRole(review, ZelkTextRole::bodySmall);
   row->addWidget(section(QStringLiteral("Output"), nullptr), 1);
-  row->addWidget(divider(QFrame::VLine));
+  row->addWidget(divider(Qt::Vertical));
   row->addWidget(section(QStringLiteral("Review"), review), 1);
-  row->addWidget(divider(QFrame::VLine));
+  row->addWidget(divider(Qt::Vertical));
   row->addWidget(section(QStringLiteral("Usage"), nullptr), 1);
   column->addWidget(sections, 2);
 }
