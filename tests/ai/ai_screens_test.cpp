@@ -90,11 +90,21 @@ class AiScreensTest : public ShellTest {
   QWidget* page() const { return view->currentPageWidget(); }
   template <class W = QWidget>
   W* onPage(const QString& name) const {
-    return page() == nullptr ? nullptr : page()->findChild<W*>(name);
+    if (page() == nullptr) return nullptr;
+    const QList<W*> found = page()->findChildren<W*>(name);
+    for (W* widget : found) {
+      if (widget->isVisible()) return widget;
+    }
+    return found.isEmpty() ? nullptr : found.front();
   }
+  // The shown one: a shell builds its content twice while it starts.
   template <class W>
   W* screen() const {
-    return page() == nullptr ? nullptr : page()->findChild<W*>();
+    if (page() == nullptr) return nullptr;
+    for (W* found : page()->findChildren<W*>()) {
+      if (found->isVisible()) return found;
+    }
+    return nullptr;
   }
   QStringList texts(const QString& name) const {
     QStringList found;
@@ -141,9 +151,10 @@ TEST_F(AiScreensTest, JourneyFromTheStudioThroughTheGenerators) {
     if (action->data().toString() == QStringLiteral("ai")) action->trigger();
   }
   ASSERT_TRUE(waitUntil([&] { return screen<AdvancedAiStudioScreen>() != nullptr; }));
+  screen<AdvancedAiStudioScreen>()->promptField()->setFocus();
   QTest::keyClicks(screen<AdvancedAiStudioScreen>()->promptField(), QStringLiteral("harbour at night"));
-  ASSERT_NE(onPage<QPushButton>(QStringLiteral("ai-studio-image")), nullptr);
-  QTest::mouseClick(onPage<QPushButton>(QStringLiteral("ai-studio-image")), Qt::LeftButton);
+  QTest::mouseClick(screen<AdvancedAiStudioScreen>()->findChild<QPushButton*>(QStringLiteral("ai-studio-image")),
+                    Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] {
     auto* submit = onPage<QPushButton>(QStringLiteral("ai-queue-submit"));
     return submit != nullptr && submit->isVisible();
@@ -185,15 +196,13 @@ TEST_F(AiScreensTest, JourneyFromTheStudioThroughTheGenerators) {
   comfy().release(failed);
   ASSERT_TRUE(waitUntil([&] { return texts(QStringLiteral("ai-job-error")).isEmpty() && texts(QStringLiteral("ai-job-status")).count(QStringLiteral("comfyui • completed")) == 2; }));
 
-  // Back to the studio; the video generator offers nothing.
+  // Back to the studio, its prompt kept; the video generator offers nothing.
   ASSERT_TRUE(view->router()->canPop());
   view->router()->pop();
-  QPushButton* video = nullptr;
-  for (QPushButton* button : page()->findChildren<QPushButton*>(QStringLiteral("ai-studio-video"))) {
-    if (button->isVisible()) video = button;
-  }
-  ASSERT_NE(video, nullptr);
-  QTest::mouseClick(video, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return screen<AdvancedAiStudioScreen>() != nullptr; }));
+  EXPECT_EQ(screen<AdvancedAiStudioScreen>()->promptField()->toPlainText(), QStringLiteral("harbour at night"));
+  QTest::mouseClick(screen<AdvancedAiStudioScreen>()->findChild<QPushButton*>(QStringLiteral("ai-studio-video")),
+                    Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return !texts(QStringLiteral("ai-queue-no-provider")).isEmpty(); }));
   EXPECT_EQ(texts(QStringLiteral("ai-queue-no-provider")),
             QStringList{QStringLiteral("No video generation provider is configured yet.")});
