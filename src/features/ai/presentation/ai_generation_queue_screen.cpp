@@ -41,12 +41,17 @@ void retire(QWidget* widget) {
 
 QIcon aiIcon(const QString& name) { return ZelkIcons::icon(name, ZelkThemeContext::palette().textPrimary, 20); }
 
+// A wrapping text takes the whole width, so its height follows its lines.
 QWidget* centred(QWidget* child) {
   auto* page = new QWidget;
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(24, 24, 24, 24);
   column->addStretch(1);
-  column->addWidget(child, 0, Qt::AlignCenter);
+  if (qobject_cast<QLabel*>(child) != nullptr) {
+    column->addWidget(child);
+  } else {
+    column->addWidget(child, 0, Qt::AlignCenter);
+  }
   column->addStretch(1);
   return page;
 }

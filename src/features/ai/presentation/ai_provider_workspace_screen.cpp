@@ -204,7 +204,7 @@ AiProviderWorkspaceScreen::AiProviderWorkspaceScreen(ProviderContainer& provider
   retry->setObjectName(QStringLiteral("ai-providers-retry"));
   connect(retry, &QPushButton::clicked, this, &AiProviderWorkspaceScreen::load);
   failure->addStretch(1);
-  failure->addWidget(m_failure, 0, Qt::AlignCenter);
+  failure->addWidget(m_failure);
   failure->addWidget(retry, 0, Qt::AlignCenter);
   failure->addStretch(1);
 
