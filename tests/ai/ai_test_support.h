@@ -42,6 +42,7 @@ class FakeAiProvider final : public AiProvider {
     started.push_back(request.id);
     requests.push_back(request);
     if (const auto error = m_errors.find(request.id); error != m_errors.end()) std::rethrow_exception(error->second);
+    if (m_failNext) std::rethrow_exception(std::exchange(m_failNext, nullptr));
     if (m_holdAll || m_held.contains(request.id)) {
       Completer<AiGenerationResult> answer;
       m_waiting.insert_or_assign(request.id, answer);
@@ -62,6 +63,8 @@ class FakeAiProvider final : public AiProvider {
   }
 
   void setResult(const QString& requestId, AiGenerationResult result) { m_results[requestId] = std::move(result); }
+  // The answer to every request without a scripted result of its own.
+  void setDefaultResult(AiGenerationResult result) { m_defaultResult = std::move(result); }
   // A null error takes the script back.
   void setError(const QString& requestId, std::exception_ptr error) {
     if (error) {
@@ -70,6 +73,8 @@ class FakeAiProvider final : public AiProvider {
       m_errors.erase(requestId);
     }
   }
+  // The next request, whatever its id, fails with `error`.
+  void failNext(std::exception_ptr error) { m_failNext = std::move(error); }
   void hold(const QString& requestId) { m_held.insert(requestId); }
   void holdAll() { m_holdAll = true; }
   void ignoreCancel() { m_ignoresCancel = true; }
@@ -90,11 +95,13 @@ class FakeAiProvider final : public AiProvider {
  private:
   AiGenerationResult resultFor(const QString& requestId) const {
     const auto found = m_results.find(requestId);
-    return found == m_results.end() ? AiGenerationResult{} : found->second;
+    return found == m_results.end() ? m_defaultResult : found->second;
   }
 
   QString m_id;
   std::map<QString, AiGenerationResult> m_results;
+  AiGenerationResult m_defaultResult;
+  std::exception_ptr m_failNext;
   std::map<QString, std::exception_ptr> m_errors;
   std::set<QString> m_held;
   std::map<QString, Completer<AiGenerationResult>> m_waiting;

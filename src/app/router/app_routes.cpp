@@ -13,6 +13,9 @@
 #include "core/enterprise/studio_registry.h"
 #include "core/security/presentation/project_lock_screen.h"
 #include "core/security/presentation/security_settings_screen.h"
+#include "features/ai/presentation/advanced_ai_studio_screen.h"
+#include "features/ai/presentation/ai_generation_queue_screen.h"
+#include "features/ai/presentation/ai_provider_workspace_screen.h"
 #include "features/project_resilience/presentation/project_resilience_workspace_screen.h"
 #include "features/task_center/presentation/project_task_center_screen.h"
 #include "features/auth/application/auth_router_state.h"
@@ -36,6 +39,7 @@
 #include "design_system/notice_host.h"
 #include "design_system/zelk_app_bar.h"
 
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -94,6 +98,14 @@ std::function<void(const QString&)> goWith(QPointer<AppRouter> router) {
   return [router](const QString& location) {
     if (router) router->go(location);
   };
+}
+
+// The generation queue of one target inside the app shell; the image
+// providers are offered for images, none yet for video.
+AppRoute aiGenerator(const AppRouteContext& context, const QString& path, PromptTarget target) {
+  return appShell(context, path, ShellBody::screen, [target](ProviderContainer& providers, QPointer<AppRouter>) {
+    return new AiGenerationQueueScreen(providers, target, {QStringLiteral("openai"), QStringLiteral("comfyui")}, {});
+  });
 }
 
 }  // namespace
@@ -168,7 +180,30 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
   addEnginePanels({"/creative-os", "/xr-studio", "/metaverse"});
   add(AppRoute::redirecting(QStringLiteral("/authentication"),
                             [](const RouterState&) { return QStringLiteral("/login"); }));
-  addNotBuilt({"/ai-studio", "/ai/image-generator", "/ai/video-generator"});
+  // The shell builds its content again when it rebuilds; the typed prompt
+  // belongs to the page and outlives those rebuilds.
+  add(AppRoute::page(QStringLiteral("/ai-studio"), [context](AppRouter& router, const RouterState& state) -> QWidget* {
+    if (context.providers == nullptr) return new NotBuiltYetPage(state.location);
+    auto prompt = std::make_shared<QString>();
+    const QPointer<AppRouter> target(&router);
+    ZelkAppShell::ContentBuilder content = [prompt, target] {
+      const auto push = [target](const QString& location) {
+        return [target, location] {
+          if (target) target->push(location);
+        };
+      };
+      auto* studio = new AdvancedAiStudioScreen(push(QStringLiteral("/ai/image-generator")),
+                                                push(QStringLiteral("/ai/video-generator")));
+      studio->promptField()->setPlainText(*prompt);
+      QObject::connect(studio, &AdvancedAiStudioScreen::promptEdited, studio,
+                       [prompt](const QString& text) { *prompt = text; });
+      return studio;
+    };
+    return new ZelkAppShell(*context.providers, router, std::move(content), context.signOut, std::nullopt,
+                            context.history);
+  }));
+  add(aiGenerator(context, QStringLiteral("/ai/image-generator"), PromptTarget::image));
+  add(aiGenerator(context, QStringLiteral("/ai/video-generator"), PromptTarget::video));
   add(AppRoute::page(QStringLiteral("/collaboration/comments"),
                      [](AppRouter&, const RouterState&) { return new CollaborationCommentsScreen({}); }));
   add(AppRoute::page(QStringLiteral("/account/cloud-center"),
@@ -201,7 +236,15 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
                      [](AppRouter&, const RouterState&) { return new ProjectLockScreen(QStringLiteral("Proyek")); }));
   add(appShell(context, QStringLiteral("/workspace"), ShellBody::workspace));
   add(appShell(context, QStringLiteral("/studio"), ShellBody::workspace));
-  addNotBuilt({"/ai/composer", "/ai/history", "/ai/gallery", "/ai/providers", "/ai/mcp-servers", "/ai/agent",
+  addNotBuilt({"/ai/composer"});
+  add(aiGenerator(context, QStringLiteral("/ai/history"), PromptTarget::image));
+  addNotBuilt({"/ai/gallery"});
+  add(appShell(context, QStringLiteral("/ai/providers"), ShellBody::screen, [](ProviderContainer& providers, auto router) {
+    return new AiProviderWorkspaceScreen(providers, [router](const QString& location) {
+      if (router) router->push(location);
+    });
+  }));
+  addNotBuilt({"/ai/mcp-servers", "/ai/agent",
                "/assets"});
   add(AppRoute::page(QStringLiteral("/references"), [context](AppRouter&, const RouterState& state) -> QWidget* {
     if (context.providers == nullptr) return new NotBuiltYetPage(state.location);

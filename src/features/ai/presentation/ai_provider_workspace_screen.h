@@ -1,0 +1,85 @@
+#pragma once
+// Where the user configures the four AI providers in the credential store
+// and tests a cloud provider's credential by listing its models.
+#include "features/ai/data/ai_provider_settings.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace zelk {
+
+class ProviderContainer;
+
+// What the configuration dialog closed with: a removal, or the values to
+// store in order (empty ones delete their keys).
+struct AiProviderConfiguration {
+  bool remove = false;
+  std::vector<std::pair<QString, QString>> values;
+};
+
+class AiProviderConfigurationDialog final : public QDialog {
+  Q_OBJECT
+
+ public:
+  AiProviderConfigurationDialog(const AiProviderDefinition& definition, bool configured,
+                                const QHash<QString, std::optional<QString>>& values, QWidget* parent = nullptr);
+  const std::optional<AiProviderConfiguration>& result() const { return m_result; }
+
+ private:
+  void save();
+
+  AiProviderDefinition m_definition;
+  QLineEdit* m_credential = nullptr;
+  QLineEdit* m_endpoint = nullptr;
+  QLineEdit* m_model = nullptr;
+  QComboBox* m_auth = nullptr;
+  std::optional<AiProviderConfiguration> m_result;
+};
+
+class AiProviderWorkspaceScreen final : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `push` opens a route on top of this screen.
+  AiProviderWorkspaceScreen(ProviderContainer& providers, std::function<void(const QString&)> push,
+                            QWidget* parent = nullptr);
+
+ private:
+  void load();
+  void rebuild();
+  void configure(const AiProviderDefinition& definition);
+  void testConnection(const AiProviderDefinition& definition);
+  std::optional<QString> value(const QString& key) const;
+  QString effectiveEndpoint(const AiProviderDefinition& definition) const;
+  bool isConfigured(const AiProviderDefinition& definition) const;
+  QWidget* providerCard(const AiProviderDefinition& definition);
+
+  static QCoro::Task<void> loadIn(QPointer<AiProviderWorkspaceScreen> screen);
+  static QCoro::Task<void> applyIn(QPointer<AiProviderWorkspaceScreen> screen, AiProviderDefinition definition,
+                                   AiProviderConfiguration result);
+  static QCoro::Task<void> testIn(QPointer<AiProviderWorkspaceScreen> screen, AiProviderDefinition definition);
+
+  ProviderContainer& m_providers;
+  std::function<void(const QString&)> m_push;
+  QHash<QString, std::optional<QString>> m_values;
+  QHash<QString, QString> m_testStatus;
+  QStackedWidget* m_pages = nullptr;
+  QWidget* m_loadingPage = nullptr;
+  QWidget* m_failurePage = nullptr;
+  QLabel* m_failure = nullptr;
+  QWidget* m_listHost = nullptr;
+  QVBoxLayout* m_list = nullptr;
+};
+
+}  // namespace zelk

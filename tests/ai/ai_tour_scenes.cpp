@@ -1,0 +1,160 @@
+// The AI studio, the generators over a project holding jobs in each state,
+// "/ai/history", and the provider settings with one configured provider, one
+// connection result and the configuration dialog open.
+#include "ai/ai_test_support.h"
+#include "core/security/credential_store_provider.h"
+#include "features/ai/application/ai_generation_runtime_provider.h"
+#include "features/ai/presentation/advanced_ai_studio_screen.h"
+#include "features/ai/presentation/ai_generation_queue_screen.h"
+#include "features/ai/presentation/ai_provider_workspace_screen.h"
+#include "shell/shell_tour_fixture.h"
+#include "support/ai/fake_ai_servers.h"
+#include "support/in_memory_credential_store.h"
+#include "support/tour/tour_scenes.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace zelk::testing {
+namespace {
+
+struct AiTour : TourFixture, ShellTest {
+  using ShellTest::container;
+
+  AiTour() {
+    AiGenerationRuntimeSetup runtime;
+    runtime.store = store;
+    runtime.timers = &m_timers;
+    runtime.clock = &m_clock;
+    runtime.downloadFolder = m_root.path() + QStringLiteral("/downloads");
+    runtime.makeProviders = [](const AiProviderSettings&, const AiProviderEnvironment&) {
+      std::vector<std::shared_ptr<AiProvider>> fakes;
+      for (const char* id : {"openai", "gemini", "ollama", "comfyui"}) {
+        fakes.push_back(std::make_shared<FakeAiProvider>(QString::fromLatin1(id)));
+      }
+      return fakes;
+    };
+    container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        projectPathsProvider.overrideWithValue(ProjectPaths::withRoot(root())),
+        projectSessionManagerProvider.overrideWithValue(manager),
+        openProjectPackageFromSession(),
+        aiGenerationRuntimeSetupProvider.overrideWithValue(runtime),
+        credentialStoreProvider.overrideWithValue(std::static_pointer_cast<CredentialStore>(store)),
+    });
+    openai.configure(*store);
+  }
+  ~AiTour() override {
+    drainEvents();
+    blockingWait(container->notifier(projectSessionProvider)->closeProject());
+  }
+
+  // A sample project whose jobs stand in each state; the running one was
+  // written after the runtime opened, so recovery leaves it as it is.
+  void openSample() {
+    if (session) return;
+    session = blockingWait(container->notifier(projectSessionProvider)->openProject(createPackage().projectId()));
+    blockingWait(container->future(aiGenerationRuntimeProvider));
+    GenerationRepository jobs(session->database());
+    const QString project = session->manifest().projectId();
+    DateTime at = DateTime::localFromFields(2025, 3, 7, 12);
+    const struct {
+      const char* id;
+      const char* provider;
+      GenerationJobStatus status;
+      const char* error;
+    } rows[] = {
+        {"5b1c-lighthouse-dusk", "comfyui", GenerationJobStatus::completed, nullptr},
+        {"7e02-storm-over-salt-road", "openai", GenerationJobStatus::failed,
+         "Bad state: OpenAI request failed with HTTP 429: Rate limit reached for gpt-image-1 in organization. "
+         "Please try again in 20s, or reduce the number of images you ask for at once."},
+        {"9a41-harbour-market", "comfyui", GenerationJobStatus::running, nullptr},
+        {"c3d8-ilse-portrait", "openai", GenerationJobStatus::queued, nullptr},
+    };
+    for (const auto& row : rows) {
+      GenerationJob job;
+      job.jobId = QString::fromLatin1(row.id);
+      job.projectId = project;
+      job.providerId = QString::fromLatin1(row.provider);
+      job.promptHistoryId = QStringLiteral("history-") + job.jobId;
+      job.createdAt = at;
+      at = at.addMicroseconds(60'000'000);
+      blockingWait(jobs.saveJob(job));
+      if (row.status != GenerationJobStatus::queued) {
+        blockingWait(jobs.updateStatus(job.jobId, row.status,
+                                       row.error ? std::optional<QString>(QString::fromUtf8(row.error)) : std::nullopt,
+                                       row.status == GenerationJobStatus::completed ? std::optional<double>(1.0)
+                                                                                    : std::nullopt));
+      }
+    }
+  }
+
+  std::shared_ptr<InMemoryCredentialStore> store = std::make_shared<InMemoryCredentialStore>();
+  FakeOpenAiServer openai;
+  std::shared_ptr<ProjectSession> session;
+
+ private:
+  void TestBody() override {}
+};
+
+bool showsJobs(QWidget* root) {
+  const QList<QLabel*> statuses = root->findChildren<QLabel*>(QStringLiteral("ai-job-status"));
+  return statuses.size() == 4 && statuses.front()->isVisible();
+}
+
+TourScene generator(AiTour& tour, const char* name, PromptTarget target, const char* prompt) {
+  return {QString::fromLatin1(name),
+          [&tour, target, prompt] {
+            tour.openSample();
+            auto* screen = new AiGenerationQueueScreen(*tour.container, target,
+                                                       {QStringLiteral("openai"), QStringLiteral("comfyui")}, {});
+            if (auto* field = screen->findChild<QPlainTextEdit*>(QStringLiteral("ai-queue-prompt"))) {
+              field->setPlainText(QString::fromUtf8(prompt));
+            }
+            return inFrame(screen, QSize(1280, 760));
+          },
+          showsJobs};
+}
+
+std::vector<TourScene> aiScenes(AiTour& tour) {
+  auto dialog = std::make_shared<QPointer<QDialog>>();
+  return {
+      {"ai-studio",
+       [] {
+         auto* studio = new AdvancedAiStudioScreen({}, {});
+         studio->promptField()->setPlainText(QStringLiteral("A lighthouse keeper's daughter at dusk, salt wind, "
+                                                            "lantern light on wet stone"));
+         return inFrame(studio, QSize(1280, 760));
+       }},
+      generator(tour, "ai-image-generator", PromptTarget::image, "Harbour market at dawn, gulls over the stalls"),
+      generator(tour, "ai-video-generator", PromptTarget::video, ""),
+      generator(tour, "ai-history", PromptTarget::image, ""),
+      {"ai-providers-configure-dialog",
+       [&tour] { return inFrame(new AiProviderWorkspaceScreen(*tour.container, {}), QSize(1280, 760)); },
+       [dialog](QWidget* root) {
+         auto* openai = root->findChild<QWidget*>(QStringLiteral("ai-provider-OpenAI"));
+         if (openai == nullptr) return false;
+         auto* detail = openai->findChild<QLabel*>(QStringLiteral("ai-provider-detail"));
+         if (!detail->text().startsWith(QStringLiteral("Connected"))) {
+           if (detail->text() != QStringLiteral("Testing...")) {
+             openai->findChild<QPushButton*>(QStringLiteral("ai-provider-test"))->click();
+           }
+           return false;
+         }
+         if (*dialog) return (*dialog)->isVisible();
+         root->findChild<QWidget*>(QStringLiteral("ai-provider-Gemini"))
+             ->findChild<QPushButton*>(QStringLiteral("ai-provider-configure"))
+             ->click();
+         *dialog = root->findChild<AiProviderConfigurationDialog*>();
+         return false;
+       },
+       [dialog] {
+         if (*dialog) (*dialog)->reject();
+       }},
+  };
+}
+
+const TourScenes<AiTour> kAiScenes("ai", aiScenes);
+
+}  // namespace
+}  // namespace zelk::testing
