@@ -15,6 +15,7 @@
 #include "core/security/presentation/security_settings_screen.h"
 #include "features/project_resilience/presentation/project_resilience_workspace_screen.h"
 #include "features/task_center/presentation/project_task_center_screen.h"
+#include "features/assets/presentation/asset_browser_screen.h"
 #include "features/auth/application/auth_router_state.h"
 #include "features/cinematic_production/presentation/cinematic_production_workspace_screen.h"
 #include "features/cinematic_production/presentation/production_validation_center_screen.h"
@@ -201,8 +202,11 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
                      [](AppRouter&, const RouterState&) { return new ProjectLockScreen(QStringLiteral("Proyek")); }));
   add(appShell(context, QStringLiteral("/workspace"), ShellBody::workspace));
   add(appShell(context, QStringLiteral("/studio"), ShellBody::workspace));
-  addNotBuilt({"/ai/composer", "/ai/history", "/ai/gallery", "/ai/providers", "/ai/mcp-servers", "/ai/agent",
-               "/assets"});
+  addNotBuilt({"/ai/composer", "/ai/history", "/ai/gallery", "/ai/providers", "/ai/mcp-servers", "/ai/agent"});
+  add(AppRoute::page(QStringLiteral("/assets"), [context](AppRouter&, const RouterState& state) -> QWidget* {
+    if (context.providers == nullptr) return new NotBuiltYetPage(state.location);
+    return new AssetBrowserScreen(*context.providers);
+  }));
   add(AppRoute::page(QStringLiteral("/references"), [context](AppRouter&, const RouterState& state) -> QWidget* {
     if (context.providers == nullptr) return new NotBuiltYetPage(state.location);
     return new ProjectReferenceLibraryScreen(*context.providers);
