@@ -163,7 +163,7 @@ AssetBrowserScreen::AssetBrowserScreen(ProviderContainer& providers, QWidget* pa
       },
       {.fireImmediately = true});
   m_assetsSubscription = providers.listen(
-      projectAssetsProvider, [this](const AsyncValue<std::vector<db::Asset>>&) { startLoad(); },
+      projectAssetsProvider, [this](const AsyncValue<std::vector<db::Asset>>& value) { startLoad(value); },
       {.fireImmediately = true});
 }
 
@@ -312,8 +312,7 @@ void AssetBrowserScreen::buildLayout() {
 
 std::shared_ptr<ProjectSession> AssetBrowserScreen::session() const { return sessionIn(m_providers); }
 
-void AssetBrowserScreen::startLoad() {
-  const AsyncValue<std::vector<db::Asset>> value = m_providers.read(projectAssetsProvider);
+void AssetBrowserScreen::startLoad(const AsyncValue<std::vector<db::Asset>>& value) {
   // Loading and failing values keep the list on screen.
   if (!value.isData()) return;
   const GenerationCounter::Generation generation = m_loads.next();
@@ -547,7 +546,7 @@ void AssetBrowserScreen::openCreateDialog() {
 bool AssetBrowserScreen::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_filterBar && event->type() == QEvent::Resize) {
     relayoutFilterBar();
-  } else if (watched == m_view->viewport()) {
+  } else if (m_view != nullptr && watched == m_view->viewport()) {
     switch (event->type()) {
       case QEvent::Resize:
         if (m_mode == AssetViewMode::grid) {

@@ -5,7 +5,9 @@
 // tap opens the asset's detail and selects it, long presses build a
 // multi-selection, and a dialog creates stand-alone assets.
 #include "core/async/generation_counter.h"
+#include "core/state/async_value.h"
 #include "core/state/provider_core.h"
+#include "database/project/tables/assets.h"
 #include "features/assets/domain/asset_view_mode.h"
 #include "features/assets/domain/searchable_asset.h"
 
@@ -69,7 +71,7 @@ class AssetBrowserScreen final : public QWidget {
 
  private:
   void buildLayout();
-  void startLoad();
+  void startLoad(const AsyncValue<std::vector<db::Asset>>& value);
   void refilter();
   void showPage();
   void fillViewport();
@@ -98,20 +100,20 @@ class AssetBrowserScreen final : public QWidget {
   ProviderSubscription m_assetsSubscription;
   ProviderSubscription m_selectionSubscription;
 
-  QLabel* m_title;
-  QWidget* m_layoutActions;
-  QWidget* m_selectionActions;
-  QToolButton* m_modeButtons[3];
-  QWidget* m_filterBar;
-  QBoxLayout* m_filterLayout;
-  QLineEdit* m_search;
-  QToolButton* m_favorites;
-  QComboBox* m_kind;
-  QStackedWidget* m_results;
-  QLabel* m_empty;
-  class AssetResultsList* m_view;
-  ZelkButton* m_create;
-  QTimer* m_pressTimer;
+  QLabel* m_title = nullptr;
+  QWidget* m_layoutActions = nullptr;
+  QWidget* m_selectionActions = nullptr;
+  QToolButton* m_modeButtons[3] = {};
+  QWidget* m_filterBar = nullptr;
+  QBoxLayout* m_filterLayout = nullptr;
+  QLineEdit* m_search = nullptr;
+  QToolButton* m_favorites = nullptr;
+  QComboBox* m_kind = nullptr;
+  QStackedWidget* m_results = nullptr;
+  QLabel* m_empty = nullptr;
+  class AssetResultsList* m_view = nullptr;
+  ZelkButton* m_create = nullptr;
+  QTimer* m_pressTimer = nullptr;
   QString m_pressedId;
   bool m_longPressed = false;
   bool m_filling = false;
