@@ -186,10 +186,11 @@ void BM_AssetLibraryScroll(benchmark::State& state) {
   view.setModel(&model);
   view.setItemDelegate(&delegate);
   view.setUniformItemSizes(true);
-  view.setViewMode(QListView::IconMode);
+  view.setFlow(QListView::LeftToRight);
+  view.setWrapping(true);
   view.setMovement(QListView::Static);
   view.setResizeMode(QListView::Adjust);
-  view.setSpacing(zelk::AssetResultsDelegate::kGap);
+  view.setSpacing(zelk::AssetResultsDelegate::kGap / 2);
   view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   view.resize(1280, 800);
   delegate.setTileWidth(zelk::AssetResultsDelegate::tileWidthFor(view.viewport()->width()));

@@ -65,8 +65,9 @@ std::function<bool(QWidget*)> loaded(std::function<void(AssetBrowserScreen&)> pr
   auto done = std::make_shared<bool>(false);
   return [prepare, done](QWidget* root) {
     auto* screen = root->findChild<AssetBrowserScreen*>();
-    if (screen == nullptr || screen->paging().source().empty()) return false;
+    if (screen == nullptr) return false;
     if (!*done) {
+      if (screen->paging().source().empty()) return false;
       *done = true;
       if (prepare) prepare(*screen);
       return false;

@@ -52,6 +52,24 @@ namespace zelk {
 class AssetResultsList final : public QListView {
  public:
   using QListView::QListView;
+  // The width the list lays tiles out in: it keeps room for its scroll bar
+  // whether or not the bar shows.
+  // The width tiles are laid out in, the outer margins included: the list
+  // keeps room for its scroll bar whether or not the bar shows.
+  int layoutWidth() const {
+    return maximumViewportSize().width() + 2 * m_margin - verticalScrollBar()->sizeHint().width() - 1;
+  }
+  // A list view puts its spacing on both sides of every item; half the gap
+  // as spacing and half as viewport margin gives the gap between items and
+  // around them.
+  void setGap(int gap) {
+    m_margin = gap / 2;
+    setSpacing(gap / 2);
+    setViewportMargins(m_margin, m_margin, m_margin, m_margin);
+  }
+
+ private:
+  int m_margin = 0;
 };
 
 namespace {
@@ -375,19 +393,19 @@ void AssetBrowserScreen::relayoutResults() {
   m_delegate->setMode(m_mode);
   for (std::size_t i = 0; i < kAssetViewModes.size(); ++i) m_modeButtons[i]->setChecked(kAssetViewModes[i] == m_mode);
   if (m_mode == AssetViewMode::grid) {
-    m_view->setViewMode(QListView::IconMode);
+    // List mode flowing left to right and wrapping: icon mode keeps more
+    // room around its items than the spacing and wraps a column early.
+    m_view->setViewMode(QListView::ListMode);
     m_view->setMovement(QListView::Static);
     m_view->setResizeMode(QListView::Adjust);
     m_view->setWrapping(true);
     m_view->setFlow(QListView::LeftToRight);
-    // The spacing is both the gap between tiles and the margin around them.
-    m_view->setSpacing(AssetResultsDelegate::kGap);
-    m_delegate->setTileWidth(AssetResultsDelegate::tileWidthFor(m_view->viewport()->width()));
+    m_view->setGap(AssetResultsDelegate::kGap);
+    m_delegate->setTileWidth(AssetResultsDelegate::tileWidthFor(m_view->layoutWidth()));
   } else {
-    m_view->setViewMode(QListView::ListMode);
     m_view->setWrapping(false);
     m_view->setFlow(QListView::TopToBottom);
-    m_view->setSpacing(0);
+    m_view->setGap(0);
   }
   m_view->doItemsLayout();
   m_view->viewport()->update();
@@ -550,7 +568,7 @@ bool AssetBrowserScreen::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
       case QEvent::Resize:
         if (m_mode == AssetViewMode::grid) {
-          m_delegate->setTileWidth(AssetResultsDelegate::tileWidthFor(m_view->viewport()->width()));
+          m_delegate->setTileWidth(AssetResultsDelegate::tileWidthFor(m_view->layoutWidth()));
           m_view->doItemsLayout();
         }
         QTimer::singleShot(0, this, [self = QPointer<AssetBrowserScreen>(this)] {
