@@ -18,6 +18,7 @@
 #include "features/ai/presentation/ai_provider_workspace_screen.h"
 #include "features/project_resilience/presentation/project_resilience_workspace_screen.h"
 #include "features/task_center/presentation/project_task_center_screen.h"
+#include "features/assets/presentation/asset_browser_screen.h"
 #include "features/auth/application/auth_router_state.h"
 #include "features/cinematic_production/presentation/cinematic_production_workspace_screen.h"
 #include "features/cinematic_production/presentation/production_validation_center_screen.h"
@@ -244,8 +245,11 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
       if (router) router->push(location);
     });
   }));
-  addNotBuilt({"/ai/mcp-servers", "/ai/agent",
-               "/assets"});
+  addNotBuilt({"/ai/mcp-servers", "/ai/agent"});
+  add(AppRoute::page(QStringLiteral("/assets"), [context](AppRouter&, const RouterState& state) -> QWidget* {
+    if (context.providers == nullptr) return new NotBuiltYetPage(state.location);
+    return new AssetBrowserScreen(*context.providers);
+  }));
   add(AppRoute::page(QStringLiteral("/references"), [context](AppRouter&, const RouterState& state) -> QWidget* {
     if (context.providers == nullptr) return new NotBuiltYetPage(state.location);
     return new ProjectReferenceLibraryScreen(*context.providers);

@@ -1,0 +1,80 @@
+// The asset library's list read from an open project: which rows become
+// searchable assets and where their tags come from.
+#include "assets_fixture.h"
+#include "features/assets/application/asset_library_reader.h"
+#include "features/assets/domain/asset_search_query.h"
+#include "features/inspector/application/asset_record_providers.h"
+
+namespace zelk::testing {
+namespace {
+
+class AssetLibraryReaderTest : public AssetsProjectTest {
+ protected:
+  void tagLink(const QString& assetId, const QString& tagId, const QString& name) {
+    session->database().execute(QStringLiteral("INSERT OR IGNORE INTO tags (id, project_id, name) VALUES (?, ?, ?)"),
+                                {tagId, projectId(), name});
+    session->database().execute(QStringLiteral("INSERT INTO asset_tag_links (asset_id, tag_id) VALUES (?, ?)"),
+                                {assetId, tagId});
+  }
+  void legacyTag(const QString& assetId, const QString& tag) {
+    session->database().execute(QStringLiteral("INSERT INTO asset_tags (asset_id, tag) VALUES (?, ?)"),
+                                {assetId, tag});
+  }
+  SearchableAssetList load() {
+    std::vector<db::Asset> rows = blockingWait(container->future(projectAssetsProvider));
+    return *blockingWait(loadSearchableAssets(session->database(), std::move(rows), [] { return true; }));
+  }
+  static QStringList names(const SearchableAssetList& assets) {
+    QStringList out;
+    for (const SearchableAssetRef& asset : assets) out << asset->name;
+    return out;
+  }
+};
+
+TEST_F(AssetLibraryReaderTest, TagsComeFromLinksElseFromTheOlderTextsAndUnknownKindsAreLeftOut) {
+  asset(QStringLiteral("a1"), QStringLiteral("Plate"), QStringLiteral("armor"));
+  asset(QStringLiteral("a2"), QStringLiteral("Helm"), QStringLiteral("armor"));
+  asset(QStringLiteral("a3"), QStringLiteral("Braid"), QStringLiteral("hair_variant"));
+  asset(QStringLiteral("a4"), QStringLiteral("Cloak"), QStringLiteral("wardrobe"));
+  asset(QStringLiteral("x1"), QStringLiteral("Elsewhere"), QStringLiteral("prop"), QStringLiteral("other-project"));
+  tagLink(QStringLiteral("a1"), QStringLiteral("t1"), QStringLiteral("Hero"));
+  tagLink(QStringLiteral("a1"), QStringLiteral("t2"), QStringLiteral("Steel"));
+  legacyTag(QStringLiteral("a2"), QStringLiteral("HERO"));
+  // An asset with links shows them, not its older texts.
+  tagLink(QStringLiteral("a4"), QStringLiteral("t3"), QStringLiteral("Travel"));
+  legacyTag(QStringLiteral("a4"), QStringLiteral("hero"));
+
+  const SearchableAssetList assets = load();
+  EXPECT_EQ(names(assets), (QStringList{QStringLiteral("Plate"), QStringLiteral("Helm"), QStringLiteral("Cloak")}));
+  QStringList plateTags = assets.front()->tags;
+  plateTags.sort();
+  EXPECT_EQ(plateTags, (QStringList{QStringLiteral("Hero"), QStringLiteral("Steel")}));
+  EXPECT_EQ(assets.back()->tags, QStringList{QStringLiteral("Travel")});
+
+  EXPECT_EQ(names(filterAssets(assets, QStringLiteral("tag:hero"), std::nullopt, false)),
+            (QStringList{QStringLiteral("Plate"), QStringLiteral("Helm")}));
+  EXPECT_EQ(names(filterAssets(assets, QStringLiteral("travel"), std::nullopt, false)),
+            QStringList{QStringLiteral("Cloak")});
+}
+
+TEST_F(AssetLibraryReaderTest, RowsAreReadAcrossSlicesInTableOrderAndAReadNoLongerWantedGivesNone) {
+  const int count = assetlibrary::kSliceRows * 2 + 5;
+  session->database().transaction([&] {
+    for (int i = 0; i < count; ++i) {
+      asset(QStringLiteral("n%1").arg(i), QStringLiteral("Item %1").arg(i), QStringLiteral("prop"));
+    }
+  });
+  tagLink(QStringLiteral("n%1").arg(count - 1), QStringLiteral("t9"), QStringLiteral("Last"));
+  const SearchableAssetList assets = load();
+  ASSERT_EQ(static_cast<int>(assets.size()), count);
+  EXPECT_EQ(assets[assetlibrary::kSliceRows]->name, QStringLiteral("Item %1").arg(assetlibrary::kSliceRows));
+  EXPECT_EQ(assets.back()->tags, QStringList{QStringLiteral("Last")});
+
+  int asked = 0;
+  const auto wantedOnce = [&asked] { return ++asked == 1; };
+  EXPECT_FALSE(blockingWait(readProjectAssetRows(session->database(), projectId(), wantedOnce)).has_value());
+  EXPECT_EQ(asked, 2);
+}
+
+}  // namespace
+}  // namespace zelk::testing
