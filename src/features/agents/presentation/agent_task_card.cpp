@@ -54,7 +54,8 @@ AgentTaskCard::AgentTaskCard(std::function<void()> onRun, QWidget* parent) : QWi
   m_run->setObjectName(QStringLiteral("agent-run"));
   row->addWidget(m_run);
   m_state = namedLabel("agent-outcome-state", ZelkTextRole::labelLarge);
-  row->addWidget(m_state, 1);
+  row->addWidget(m_state);
+  row->addStretch(1);
   column->addLayout(row);
   m_error = namedLabel("agent-run-error", ZelkTextRole::bodyMedium);
   column->addWidget(m_error);

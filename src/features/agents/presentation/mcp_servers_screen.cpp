@@ -380,9 +380,10 @@ QWidget* McpServersScreen::buildEmptyState() {
     row->addWidget(add, 0, Qt::AlignVCenter);
     auto* card = new ZelkCard(body);
     card->setObjectName(QStringLiteral("mcp-preset-") + preset.id);
-    card->setMaximumWidth(720);
+    // A fixed width: a wrapped subtitle in a centred card would be given its
+    // one-line height.
+    card->setFixedWidth(680);
     column->addWidget(card, 0, Qt::AlignHCenter);
-    card->setMinimumWidth(480);
   }
   auto* custom = new QPushButton(QStringLiteral("Custom server…"));
   custom->setObjectName(QStringLiteral("mcp-empty-custom"));
