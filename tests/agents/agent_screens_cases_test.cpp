@@ -185,6 +185,7 @@ TEST(AgentScreensTest, EdgeCasesOfBothScreens) {
          auto registry = rig.providers->read(agent::agentToolRegistryProvider);
          registry->registerTool({QStringLiteral("alpha.x"), {}, {}, agent::ToolRisk::readOnly, {}});
          registry->registerTool({QStringLiteral("beta.y"), {}, {}, agent::ToolRisk::readOnly, {}});
+         registry->registerTool({QStringLiteral("gamma.w"), {}, {}, agent::ToolRisk::write, {}});
          rig.router->go(QStringLiteral("/ai/agent"));
          auto* picker = rig.find<QComboBox>(QStringLiteral("agent-picker-field"));
          ASSERT_NE(picker, nullptr);
@@ -204,6 +205,8 @@ TEST(AgentScreensTest, EdgeCasesOfBothScreens) {
          const Json sent = Json::parse(rig.gemini.http().received().at(0).body.toStdString());
          EXPECT_EQ(sent["tools"][0]["functionDeclarations"][0]["name"], "alpha.x");
          EXPECT_EQ(sent["tools"][0]["functionDeclarations"].size(), 1u);
+         EXPECT_EQ(sent["systemInstruction"]["parts"][0]["text"].get<std::string>().rfind("You answer using the alpha", 0),
+                   0u);
        }},
       {"an approval stop without tools shows neither the ran line nor text", true,
        [](AgentScreensRig& rig, const McpServerConfig&) {

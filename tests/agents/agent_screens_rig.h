@@ -22,12 +22,28 @@
 #include "support/scoped_environment.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QNetworkProxy>
 #include <QTemporaryDir>
 
 namespace zelk::testing {
+
+// How many processes this one started are still there (zombies included).
+inline int childProcessCount() {
+  const QString self = QString::number(QCoreApplication::applicationPid());
+  int count = 0;
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+    if (!entry[0].isDigit() || !stat.open(QIODevice::ReadOnly)) continue;
+    // "pid (name) state ppid ...": the name may hold blanks, so read after ")".
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 1 && fields[1] == self.toLatin1()) ++count;
+  }
+  return count;
+}
 
 inline QString mcpServerScript(const char* package) {
   return QStringLiteral(ZELK_MCP_SERVERS_DIR "/node_modules/@modelcontextprotocol/%1/dist/index.js")
@@ -64,6 +80,9 @@ class AgentScreensRig {
     view->setRouter(nullptr);
     drainEvents();
     blockingWait(providers->read(agent::mcpServerRuntimeProvider)->closeAll());
+    // Disconnects the screens started finish once their servers have exited.
+    EXPECT_TRUE(waitUntil([] { return childProcessCount() == 0; }));
+    drainEvents();
   }
 
   QWidget* page() const { return view->currentPageWidget(); }
