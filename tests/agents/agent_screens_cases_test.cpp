@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 
 namespace zelk {
@@ -18,6 +19,7 @@ namespace {
 using agent::McpServerConfig;
 using testing::AgentScreensRig;
 using testing::FakeGeminiServer;
+using testing::FakeHttpReply;
 using testing::jsonReply;
 using testing::waitUntil;
 
@@ -179,6 +181,34 @@ TEST(AgentScreensTest, EdgeCasesOfBothScreens) {
          EXPECT_TRUE(rig.text(QStringLiteral("agent-run-error")).startsWith(QStringLiteral("Run failed: ")))
              << rig.text(QStringLiteral("agent-run-error")).toStdString();
          EXPECT_EQ(rig.text(QStringLiteral("agent-outcome-state")), QString());
+       }},
+      {"a run that ends after its screen closed updates nothing", true,
+       [](AgentScreensRig& rig, const McpServerConfig&) {
+         FakeHttpReply held = jsonReply(R"({"candidates":[{"content":{"parts":[{"text":"late"}]}}]})");
+         held.held = true;
+         rig.gemini.http().setReply(FakeGeminiServer::generateRoute(), held);
+         for (const char* route : {"/ai/agent", "/ai/mcp-servers"}) {
+           rig.router->go(QString::fromLatin1(route));
+           if (rig.find(QStringLiteral("mcp-add-server"))) {
+             ASSERT_TRUE(waitUntil([&rig] { return rig.find(QStringLiteral("mcp-add-server"))->isEnabled(); }));
+             rig.click(QStringLiteral("mcp-empty-custom"));
+             auto* dialog = rig.find<QDialog>(QStringLiteral("mcp-server-dialog"));
+             rig.find<QLineEdit>(QStringLiteral("mcp-server-label"), dialog)->setText(QStringLiteral("Idle"));
+             rig.find<QLineEdit>(QStringLiteral("mcp-server-command"), dialog)->setText(QStringLiteral("node"));
+             rig.click(QStringLiteral("mcp-server-save"), dialog);
+           }
+           rig.find<QPlainTextEdit>(QStringLiteral("agent-task-field"))->setPlainText(QStringLiteral("hello"));
+           rig.click(QStringLiteral("agent-run"));
+           EXPECT_EQ(rig.find<QAbstractButton>(QStringLiteral("agent-run"))->text(), QStringLiteral("Running..."));
+           const QString endpoint = FakeGeminiServer::generateRoute();
+           ASSERT_TRUE(waitUntil([&rig, &endpoint] { return rig.gemini.http().heldCount(endpoint) == 1; })) << route;
+           QPointer<QWidget> screen = rig.page();
+           rig.router->go(QStringLiteral("/agents"));
+           ASSERT_TRUE(waitUntil([&screen] { return screen.isNull(); }));
+           rig.gemini.http().release(endpoint);
+           ASSERT_TRUE(waitUntil([&rig, &endpoint] { return rig.gemini.http().heldCount(endpoint) == 0; }));
+           testing::drainEvents();
+         }
        }},
       {"a chosen agent that disappears falls back to the first", true,
        [](AgentScreensRig& rig, const McpServerConfig&) {
