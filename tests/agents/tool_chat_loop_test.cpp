@@ -1,5 +1,6 @@
 // How a run ends, over a scripted model and recording tools.
 #include "agent_test_support.h"
+#include "core/errors.h"
 
 namespace zelk {
 namespace {

@@ -29,6 +29,11 @@
 #include "features/auth/presentation/register_screen.h"
 #include "features/projects/presentation/create_project_screen.h"
 #include "features/studio/presentation/studio_management_panel.h"
+#include "features/agent/application/agent_orchestrator.h"
+#include "features/agent/application/demo_agents.h"
+#include "features/agents/presentation/agent_platform_page.h"
+#include "features/agents/presentation/agent_workspace_screen.h"
+#include "features/agents/presentation/mcp_servers_screen.h"
 #include "features/projects/presentation/project_list_screen.h"
 #include "features/references/presentation/project_reference_library_screen.h"
 #include "features/references/presentation/reference_comparison_screen.h"
@@ -177,7 +182,9 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
     return new StudioManagementPanel(studio.name, studio.plan);
   }));
   addEnginePanels({"/knowledge"});
-  addNotBuilt({"/agents"});
+  add(AppRoute::page(QStringLiteral("/agents"), [](AppRouter&, const RouterState&) -> QWidget* {
+    return new AgentPlatformPage(static_cast<int>(agent::DemoAgents::orchestrator().agents().size()), 0);
+  }));
   addEnginePanels({"/creative-os", "/xr-studio", "/metaverse"});
   add(AppRoute::redirecting(QStringLiteral("/authentication"),
                             [](const RouterState&) { return QStringLiteral("/login"); }));
@@ -245,10 +252,20 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
       if (router) router->push(location);
     });
   }));
-  addNotBuilt({"/ai/mcp-servers", "/ai/agent"});
   add(AppRoute::page(QStringLiteral("/assets"), [context](AppRouter&, const RouterState& state) -> QWidget* {
     if (context.providers == nullptr) return new NotBuiltYetPage(state.location);
     return new AssetBrowserScreen(*context.providers);
+  }));
+  add(AppRoute::page(QStringLiteral("/ai/mcp-servers"), [context](AppRouter& router, const RouterState& state) -> QWidget* {
+    if (context.providers == nullptr) return new NotBuiltYetPage(state.location);
+    QPointer<AppRouter> target(&router);
+    return new McpServersScreen(*context.providers, [target](const QString& location) {
+      if (target) target->push(location);
+    });
+  }));
+  add(AppRoute::page(QStringLiteral("/ai/agent"), [context](AppRouter&, const RouterState& state) -> QWidget* {
+    if (context.providers == nullptr) return new NotBuiltYetPage(state.location);
+    return new AgentWorkspaceScreen(*context.providers);
   }));
   add(AppRoute::page(QStringLiteral("/references"), [context](AppRouter&, const RouterState& state) -> QWidget* {
     if (context.providers == nullptr) return new NotBuiltYetPage(state.location);

@@ -11,13 +11,18 @@ AgentPlatformPanel::AgentPlatformPanel(int agentCount, int runningCount, QWidget
   layout->setSpacing(0);
   layout->setAlignment(Qt::AlignTop | Qt::AlignLeading);
   auto* title = new QLabel(QStringLiteral("AI Agents"));
+  title->setObjectName(QStringLiteral("agent-platform-title"));
   QFont font = title->font();
   font.setPixelSize(20);
   title->setFont(font);
   layout->addWidget(title);
   layout->addSpacing(12);
-  layout->addWidget(new QLabel(QStringLiteral("Agents: %1").arg(agentCount)));
-  layout->addWidget(new QLabel(QStringLiteral("Running: %1").arg(runningCount)));
+  auto* agents = new QLabel(QStringLiteral("Agents: %1").arg(agentCount));
+  agents->setObjectName(QStringLiteral("agent-platform-agents"));
+  layout->addWidget(agents);
+  auto* running = new QLabel(QStringLiteral("Running: %1").arg(runningCount));
+  running->setObjectName(QStringLiteral("agent-platform-running"));
+  layout->addWidget(running);
 }
 
 }  // namespace zelk
