@@ -40,7 +40,7 @@ void runTask(AgentScreensRig& rig, const QString& task) {
   ASSERT_TRUE(waitUntil([&rig] { return rig.find<QAbstractButton>(QStringLiteral("agent-run"))->isEnabled(); }));
 }
 
-TEST(AgentScreensJourney, FromTheServersScreenThroughTheAgentWorkspaceToThePlatformPage) {
+TEST(AgentScreensJourney, FromTheProviderSettingsThroughTheServersAndTheAgentWorkspaceToThePlatformPage) {
   const QString script = testing::mcpServerScript("server-filesystem");
   ASSERT_TRUE(QFileInfo::exists(script)) << "run scripts/bootstrap: " << script.toStdString();
   QTemporaryDir folder;
@@ -51,7 +51,11 @@ TEST(AgentScreensJourney, FromTheServersScreenThroughTheAgentWorkspaceToThePlatf
     file.write("hello");
   }
   AgentScreensRig rig;
-  rig.router->go(QStringLiteral("/ai/mcp-servers"));
+  // From the provider settings' "MCP servers" button.
+  rig.router->go(QStringLiteral("/ai/providers"));
+  ASSERT_TRUE(waitUntil([&rig] { return rig.find<QAbstractButton>(QStringLiteral("ai-providers-mcp")) != nullptr; }));
+  rig.click(QStringLiteral("ai-providers-mcp"));
+  ASSERT_EQ(rig.router->currentLocation(), QStringLiteral("/ai/mcp-servers"));
   ASSERT_TRUE(waitUntil([&rig] { return rig.text(QStringLiteral("mcp-servers-empty-title")) == "No MCP servers yet"; }));
   QStringList presets;
   for (const char* id : {"filesystem", "memory", "everything"}) {
