@@ -88,7 +88,8 @@ zelk::PosterDocument filled() {
 }
 
 int drawnCount(const zelk::BlueprintPoster& poster) {
-  const QList<zelk::PosterImageSlot*> found = poster.findChildren<zelk::PosterImageSlot*>();
+  // The stack lives in the canvas's graphics proxy, outside the widget tree.
+  const QList<zelk::PosterImageSlot*> found = poster.stack()->findChildren<zelk::PosterImageSlot*>();
   return static_cast<int>(
       std::count_if(found.begin(), found.end(), [](zelk::PosterImageSlot* slot) { return slot->showsImage(); }));
 }

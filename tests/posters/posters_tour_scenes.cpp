@@ -21,8 +21,12 @@ namespace {
 // Slot pictures are decoded on a worker; until one arrives the slot shows
 // its placeholder.
 const TourLoading kSlots("poster slots", [](QWidget* page) {
-  const QList<PosterImageSlot*> found = page->findChildren<PosterImageSlot*>();
-  return std::any_of(found.begin(), found.end(), [](PosterImageSlot* slot) { return slot->isLoading(); });
+  // A poster's stack lives in its canvas's graphics proxy, outside the tree.
+  for (BlueprintPoster* poster : page->findChildren<BlueprintPoster*>()) {
+    const QList<PosterImageSlot*> found = poster->stack()->findChildren<PosterImageSlot*>();
+    if (std::any_of(found.begin(), found.end(), [](PosterImageSlot* slot) { return slot->isLoading(); })) return true;
+  }
+  return false;
 });
 
 PosterBlueprint gallery() {
