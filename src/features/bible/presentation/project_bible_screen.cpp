@@ -760,8 +760,14 @@ ProjectBibleScreen::ProjectBibleScreen(ProviderContainer& providers, Navigation 
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   outer->addWidget(scroll);
+  // The column starts at the top of a taller viewport.
+  auto* holder = new QWidget;
+  auto* holderColumn = new QVBoxLayout(holder);
+  holderColumn->setContentsMargins(0, 0, 0, 0);
   auto* centred = new ZelkCentredColumn(1280, 24);
-  scroll->setWidget(centred);
+  holderColumn->addWidget(centred);
+  holderColumn->addStretch(1);
+  scroll->setWidget(holder);
   m_page = centred;
   QVBoxLayout* column = centred->column();
   column->setSpacing(16);
@@ -782,7 +788,6 @@ ProjectBibleScreen::ProjectBibleScreen(ProviderContainer& providers, Navigation 
     if (goBack) goBack();
   });
   titleRow->addWidget(back);
-  titleRow->addWidget(text(QStringLiteral("\U0001F4D6"), 20, QFont::Normal, accent));
   ThemedLabel* title = text(QStringLiteral("PROJECT BIBLE"), 26, QFont::Black, primaryText, QStringLiteral("bible-title"));
   QFont titleFont = title->font();
   titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 2);
@@ -848,7 +853,6 @@ ProjectBibleScreen::ProjectBibleScreen(ProviderContainer& providers, Navigation 
   m_cards->addWidget(conflictCard(), 1, Qt::AlignTop);
   m_cards->addWidget(new TimelineCard(providers), 1, Qt::AlignTop);
   column->addWidget(cards);
-  column->addStretch(1);
 
   m_windowWidthWatchers.push_back([this, factions] {
     factions->setWindowCompact(windowWidthHolder(this)->width() < kCompactBelow);
@@ -891,6 +895,13 @@ void ProjectBibleScreen::applyWidth(int width) {
   m_laidOut = true;
   m_headerRow->setDirection(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
   m_selector->setCurrentIndex(compact ? 1 : 0);
+  // The hidden form takes no room.
+  for (int index = 0; index < m_selector->count(); ++index) {
+    const bool shown = index == m_selector->currentIndex();
+    m_selector->widget(index)->setSizePolicy(shown ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                             shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+  }
+  m_selector->updateGeometry();
   const int columns = compact ? 2 : 4;
   for (QWidget* metric : m_metrics) m_overview->removeWidget(metric);
   for (int index = 0; index < int(m_metrics.size()); ++index) {
