@@ -872,7 +872,9 @@ void ProjectBibleScreen::selectSection(int index) {
 
 void ProjectBibleScreen::syncSelector() {
   for (int index = 0; index < int(m_chips.size()); ++index) {
-    static_cast<QPushButton*>(m_chips[std::size_t(index)])->setChecked(index == m_selected);
+    auto* chip = static_cast<QPushButton*>(m_chips[std::size_t(index)]);
+    chip->setChecked(index == m_selected);
+    setButtonVariant(chip, index == m_selected ? QStringLiteral("filled") : QStringLiteral("outlined"));
   }
   m_dropdown->setCurrentIndex(m_selected);
 }

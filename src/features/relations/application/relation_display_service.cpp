@@ -3,10 +3,8 @@
 #include "database/project/daos/relation_dao.h"
 #include "database/project/enums/asset_relation_type.h"
 #include "database/project/project_database.h"
-#include "database/project/tables/assets.h"
 
 #include <QHash>
-#include <QSet>
 
 namespace zelk {
 
@@ -33,15 +31,14 @@ std::vector<RelationDisplayItem> RelationDisplayService::forAsset(const QString&
   const std::vector<db::AssetRelationRow> incoming = relations.getIncomingRelations(assetId);
   // Only the other ends are named, in one read, so the list costs the same in
   // a project of any size.
-  QSet<QString> others;
-  for (const db::AssetRelationRow& row : outgoing) others.insert(row.targetAssetId());
-  for (const db::AssetRelationRow& row : incoming) others.insert(row.sourceAssetId());
   QHash<QString, QString> names;
-  if (!others.isEmpty()) {
-    const std::vector<sql::SqlValue> ids(others.cbegin(), others.cend());
-    for (const db::Asset& asset : m_database.assets().select({.where = db::AssetsTable::id.isIn(ids)})) {
-      names.insert(asset.id(), asset.name());
-    }
+  if (!outgoing.empty() || !incoming.empty()) {
+    const auto rows = m_database.query(
+        QStringLiteral("SELECT \"id\", \"name\" FROM \"assets\" WHERE \"id\" IN ("
+                       "SELECT \"target_asset_id\" FROM \"asset_relations\" WHERE \"source_asset_id\" = ?1 UNION "
+                       "SELECT \"source_asset_id\" FROM \"asset_relations\" WHERE \"target_asset_id\" = ?1)"),
+        {assetId});
+    for (const auto& row : rows) names.insert(row.at(0).text(), row.at(1).text());
   }
   const auto nameOf = [&names](const QString& id) { return names.value(id, id); };
 
