@@ -13,6 +13,7 @@
 #include "core/persistence/project_session.h"
 #include "core/time/clock.h"
 #include "features/references/application/reference_import_service.h"
+#include "bible/bible_tour_samples.h"
 #include "references/reference_tour_samples.h"
 #include "shell/shell_tour_fixture.h"
 
@@ -84,7 +85,9 @@ QMap<QString, RouteSample> sampleParameters(ShellTour& tour) {
     }
   };
   const auto close = [&tour] { blockingWait(tour.container->notifier(projectSessionProvider)->closeProject()); };
+  const auto openWithBible = [&tour] { seedBibleSample(tour.open(tour.project)->database(), tour.project); };
   return {
+      {QStringLiteral("/bible"), {{}, openWithBible, close}},
       {QStringLiteral("/references"), {{}, openWithReferences, close}},
       {QStringLiteral("/references/compare"),
        {{{QStringLiteral("reference"), reference}, {QStringLiteral("generated"), generated}}}},

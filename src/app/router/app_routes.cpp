@@ -35,6 +35,7 @@
 #include "features/agents/presentation/agent_workspace_screen.h"
 #include "features/agents/presentation/mcp_servers_screen.h"
 #include "features/projects/presentation/project_list_screen.h"
+#include "features/bible/presentation/project_bible_screen.h"
 #include "features/references/presentation/project_reference_library_screen.h"
 #include "features/references/presentation/reference_comparison_screen.h"
 #include "features/settings/presentation/about_screen.h"
@@ -271,7 +272,15 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
     if (context.providers == nullptr) return new NotBuiltYetPage(state.location);
     return new ProjectReferenceLibraryScreen(*context.providers);
   }));
-  addNotBuilt({"/bible"});
+  add(AppRoute::page(QStringLiteral("/bible"), [context](AppRouter& router, const RouterState& state) -> QWidget* {
+    if (context.providers == nullptr) return new NotBuiltYetPage(state.location);
+    QPointer<AppRouter> target(&router);
+    return new ProjectBibleScreen(*context.providers,
+                                  {[target] { return target && target->canPop(); },
+                                   [target] {
+                                     if (target) target->pop();
+                                   }});
+  }));
   add(AppRoute::page(QStringLiteral("/content-capabilities"),
                      [](AppRouter&, const RouterState&) { return new ContentCapabilityMatrixScreen; }));
   addNotBuilt({"/creatures", "/creatures/:id", "/vehicles", "/vehicles/:id", "/props", "/props/:id"});

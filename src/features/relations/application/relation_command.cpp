@@ -20,7 +20,11 @@ Json relationJson(const AssetRelation& relation) {
               {"sourceAssetId", toStd(relation.sourceAssetId)},
               {"targetAssetId", toStd(relation.targetAssetId)},
               {"type", toStd(toText(relation.type))},
-              {"createdAt", relation.createdAt.microsecondsSinceEpoch()}};
+              {"createdAt", toStd(relation.createdAt.toIso8601String())}};
+}
+
+Json operationPayload(bool create, const AssetRelation& relation) {
+  return Json{{"operation", create ? "create" : "delete"}, {"relation", relationJson(relation)}};
 }
 
 QString textMember(const Json& object, const char* name) {
@@ -38,15 +42,28 @@ AssetRelation relationFromJson(const Json& payload) {
   }
   const Json& object = *found;
   const auto created = object.find("createdAt");
-  if (created == object.end() || !created->is_number_integer()) {
+  if (created == object.end() || !(created->is_string() || created->is_number_integer())) {
     throw FormatException(QStringLiteral("Relation command payload lacks the creation time"));
   }
-  return AssetRelation{textMember(object, "id"),
-                       textMember(object, "projectId"),
-                       textMember(object, "sourceAssetId"),
-                       textMember(object, "targetAssetId"),
-                       parseAssetRelationType(textMember(object, "type")),
-                       DateTime::fromMicrosecondsSinceEpoch(created->get<std::int64_t>(), true)};
+  const auto type = object.find("type");
+  return AssetRelation{
+      textMember(object, "id"),
+      textMember(object, "projectId"),
+      textMember(object, "sourceAssetId"),
+      textMember(object, "targetAssetId"),
+      parseAssetRelationType(type != object.end() && type->is_string() ? toQString(type->get<std::string>())
+                                                                        : QString()),
+      created->is_string() ? DateTime::parse(toQString(created->get<std::string>()))
+                           : DateTime::fromMicrosecondsSinceEpoch(created->get<std::int64_t>(), true)};
+}
+
+// Records written before payloads named their operation carry the creation
+// time as microseconds; their kind is their command type.
+bool isLegacyPayload(const Json& payload) {
+  const auto found = payload.find("relation");
+  if (found == payload.end() || !found->is_object()) return false;
+  const auto created = found->find("createdAt");
+  return created != found->end() && created->is_number_integer() && !payload.contains("operation");
 }
 
 }  // namespace
@@ -78,8 +95,8 @@ QString RelationCommand::commandType() const { return m_kind == Kind::create ? k
 
 // Both kinds carry the whole relation, so either can be rebuilt from its
 // stored row and undone after the project was reopened.
-Json RelationCommand::payload() const { return Json{{"relation", relationJson(m_relation)}}; }
-Json RelationCommand::undoPayload() const { return payload(); }
+Json RelationCommand::payload() const { return operationPayload(m_kind == Kind::create, m_relation); }
+Json RelationCommand::undoPayload() const { return operationPayload(m_kind != Kind::create, m_relation); }
 
 void RelationCommand::check() const {
   if (m_relation.projectId != projectId() || m_relation.sourceAssetId == m_relation.targetAssetId) {
@@ -101,6 +118,7 @@ QCoro::Task<void> RelationCommand::execute() {
 }
 
 QCoro::Task<void> RelationCommand::undo() {
+  check();
   if (m_kind == Kind::create) {
     erase();
   } else {
@@ -111,9 +129,15 @@ QCoro::Task<void> RelationCommand::undo() {
 
 std::shared_ptr<RelationCommand> RelationCommand::fromRecord(const CommandHistoryRecord& record,
                                                              std::shared_ptr<RelationRepositoryImpl> repository) {
-  const Kind kind = record.commandType == kCreateType ? Kind::create : Kind::remove;
-  return std::shared_ptr<RelationCommand>(
-      new RelationCommand(kind, record.id, record.projectId, relationFromJson(record.payload), std::move(repository)));
+  AssetRelation relation = relationFromJson(record.payload);
+  const auto operation = record.payload.find("operation");
+  const bool create = isLegacyPayload(record.payload)
+                          ? record.commandType == kCreateType
+                          : operation != record.payload.end() && operation->is_string() &&
+                                operation->get<std::string>() == "create";
+  return std::shared_ptr<RelationCommand>(new RelationCommand(create ? Kind::create : Kind::remove, record.id,
+                                                              record.projectId, std::move(relation),
+                                                              std::move(repository)));
 }
 
 void RelationCommand::registerTypes(CommandTypeRegistry& registry, ProjectDatabase& database) {

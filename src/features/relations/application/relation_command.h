@@ -1,7 +1,7 @@
 #pragma once
 // The undoable creation and deletion of one relation between two assets.
 // Both refuse a relation of another project, or one from an asset to
-// itself, before they write anything.
+// itself, before they write anything, on undo as on execute.
 #include "core/commands/app_command.h"
 #include "features/relations/domain/asset_relation.h"
 
@@ -18,6 +18,8 @@ class RelationCommand final : public BaseCommand {
  public:
   enum class Kind { create, remove };
 
+  RelationCommand(Kind kind, QString id, QString projectId, AssetRelation relation,
+                  std::shared_ptr<RelationRepositoryImpl> repository);
   // The deletion of `relation`.
   RelationCommand(QString id, QString projectId, AssetRelation relation,
                   std::shared_ptr<RelationRepositoryImpl> repository);
@@ -37,14 +39,14 @@ class RelationCommand final : public BaseCommand {
   QCoro::Task<void> undo() override;
 
   // Rebuilds stored "relation.create" and "relation.delete" commands over
-  // `database`.
+  // `database`. A stored payload names its operation; one with an
+  // integer creation time and no operation is of the older form, whose kind
+  // is its command type. An unreadable payload throws FormatException.
   static void registerTypes(CommandTypeRegistry& registry, ProjectDatabase& database);
   static std::shared_ptr<RelationCommand> fromRecord(const CommandHistoryRecord& record,
                                                      std::shared_ptr<RelationRepositoryImpl> repository);
 
  private:
-  RelationCommand(Kind kind, QString id, QString projectId, AssetRelation relation,
-                  std::shared_ptr<RelationRepositoryImpl> repository);
   void check() const;
   void insert();
   void erase();

@@ -1,10 +1,8 @@
 #include "features/relations/application/relation_display_service.h"
 
-#include "database/project/daos/asset_dao.h"
 #include "database/project/daos/relation_dao.h"
 #include "database/project/enums/asset_relation_type.h"
 #include "database/project/project_database.h"
-#include "database/project/tables/assets.h"
 
 #include <QHash>
 
@@ -31,8 +29,17 @@ std::vector<RelationDisplayItem> RelationDisplayService::forAsset(const QString&
   RelationDao relations(m_database);
   const std::vector<db::AssetRelationRow> outgoing = relations.getOutgoingRelations(assetId);
   const std::vector<db::AssetRelationRow> incoming = relations.getIncomingRelations(assetId);
+  // Only the other ends are named, in one read, so the list costs the same in
+  // a project of any size.
   QHash<QString, QString> names;
-  for (const db::Asset& asset : AssetDao(m_database).getAllAssets()) names.insert(asset.id(), asset.name());
+  if (!outgoing.empty() || !incoming.empty()) {
+    const auto rows = m_database.query(
+        QStringLiteral("SELECT \"id\", \"name\" FROM \"assets\" WHERE \"id\" IN ("
+                       "SELECT \"target_asset_id\" FROM \"asset_relations\" WHERE \"source_asset_id\" = ?1 UNION "
+                       "SELECT \"source_asset_id\" FROM \"asset_relations\" WHERE \"target_asset_id\" = ?1)"),
+        {assetId});
+    for (const auto& row : rows) names.insert(row.at(0).text(), row.at(1).text());
+  }
   const auto nameOf = [&names](const QString& id) { return names.value(id, id); };
 
   std::vector<RelationDisplayItem> items;

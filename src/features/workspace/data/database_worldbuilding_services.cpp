@@ -3,32 +3,18 @@
 // own tables.
 #include "core/persistence/project_session.h"
 #include "core/time/clock.h"
-#include "database/project/daos/relation_dao.h"
 #include "database/project/project_database.h"
-#include "database/project/tables/characters.h"
 #include "features/bible/application/lore_creation_services.h"
 #include "features/bible/data/bible_repositories.h"
 #include "features/environment/data/environment_repository_impl.h"
 #include "features/explorer/application/explorer_create_services.h"
+#include "features/relations/application/character_relation_map_service.h"
 #include "features/workspace/application/worldbuilding_services.h"
 
-#include <QHash>
-#include <QSet>
 
 namespace zelk {
 
 namespace {
-
-// The relation kinds as stored; anything else reads as related_to.
-const QSet<QString>& relationTypeNames() {
-  static const QSet<QString> names{
-      QStringLiteral("uses"),         QStringLiteral("wears"),        QStringLiteral("owns"),
-      QStringLiteral("companion_of"), QStringLiteral("pilots"),       QStringLiteral("carries"),
-      QStringLiteral("equipped_with"), QStringLiteral("appears_in"),  QStringLiteral("located_in"),
-      QStringLiteral("takes_place_in"), QStringLiteral("created_by"), QStringLiteral("member_of"),
-      QStringLiteral("enemy_of"),     QStringLiteral("ally_of"),      QStringLiteral("related_to")};
-  return names;
-}
 
 QString requireName(const QString& name) {
   const QString trimmed = name.trimmed();
@@ -60,22 +46,7 @@ class DatabaseWorldbuildingServices final : public WorldbuildingServices {
   }
 
   QCoro::Task<std::vector<CharacterRelationMapEntry>> relationMap(QString projectId) override {
-    QHash<QString, QString> characterNames;
-    for (const db::Character& c :
-         database().characters().select({.where = db::CharactersTable::projectId.equals(projectId)})) {
-      characterNames.insert(c.assetId(), c.displayName());
-    }
-    std::vector<CharacterRelationMapEntry> entries;
-    for (const db::AssetRelationRow& r : RelationDao(database()).getProjectRelations(projectId)) {
-      const bool source = characterNames.contains(r.sourceAssetId());
-      const bool target = characterNames.contains(r.targetAssetId());
-      if (!source && !target) continue;
-      const QString type =
-          relationTypeNames().contains(r.relationType()) ? r.relationType() : QStringLiteral("related_to");
-      entries.push_back({r.id(), characterNames.value(r.sourceAssetId(), r.sourceAssetId()),
-                         characterNames.value(r.targetAssetId(), r.targetAssetId()), type});
-    }
-    co_return entries;
+    co_return CharacterRelationMapService::mapForProject(database(), projectId);
   }
 
   QCoro::Task<FactionModel> createFaction(QString name, QString projectId) override {

@@ -4,22 +4,9 @@
 // and the relations that touch a character.
 #include "features/bible/domain/bible_models.h"
 #include "features/environment/domain/environment_model.h"
+#include "features/relations/domain/character_relation_map_entry.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <optional>
-
-namespace zelk {
-
-// A relation with a character at one end at least; `type` is the relation's
-// snake-case label ("companion_of").
-struct CharacterRelationMapEntry {
-  QString relationId;
-  QString sourceName;
-  QString targetName;
-  QString type;
-  bool operator==(const CharacterRelationMapEntry& other) const = default;
-};
-
-}  // namespace zelk
