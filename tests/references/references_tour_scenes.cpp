@@ -10,6 +10,7 @@
 #include "shell/shell_tour_fixture.h"
 #include "support/tour/tour_scenes.h"
 
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QSlider>
