@@ -52,7 +52,13 @@ TEST_F(ThumbnailImportTest, APictureIsCopiedAndNamedByTheRowOrRefusedBeforeAnyth
       {"no extension", "a1", picture("scan"), "ArgumentError: Unsupported image extension: "},
       {"an unknown asset", "nope", photo, "StateError: Unknown asset for thumbnail import: nope"},
       {"a missing source", "a1", missing, "StateError: Source image does not exist: " + missing},
+      // Ids from an imported archive must not lead the copy out of the folder.
+      {"an id leaving the folder", "../../escape", photo,
+       "ArgumentError: Asset id cannot name a thumbnail file: ../../escape"},
+      {"an id with a backslash", "..\\escape", photo, "ArgumentError: Asset id cannot name a thumbnail file: ..\\escape"},
   };
+  asset(QStringLiteral("../../escape"), QStringLiteral("Hostile"), QStringLiteral("prop"));
+  asset(QStringLiteral("..\\escape"), QStringLiteral("Hostile"), QStringLiteral("prop"));
   pictureClock.advanceMicroseconds(1);
   for (const auto& c : refused) {
     SCOPED_TRACE(c.name);

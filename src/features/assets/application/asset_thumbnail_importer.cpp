@@ -87,6 +87,12 @@ ImportPlan plan(ProjectSession& session, const QString& assetId, const QString& 
   const QString suffix = QFileInfo(sourcePath).suffix();
   const QString extension = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix.toLower();
   if (!isSupported(extension)) throw ArgumentError(QStringLiteral("Unsupported image extension: ") + extension);
+  // Ids can come from imported archives; the id names the file, so it must
+  // stay one plain name inside the thumbnail folder.
+  if (assetId.contains(QLatin1Char('/')) || assetId.contains(QLatin1Char('\\')) || assetId.contains(QLatin1Char(':')) ||
+      assetId == QStringLiteral("..") || assetId == QStringLiteral(".")) {
+    throw ArgumentError(QStringLiteral("Asset id cannot name a thumbnail file: ") + assetId);
+  }
   ImportPlan result;
   result.folder = session.package().assetsDirectory() + QLatin1Char('/') + kFolder;
   result.previous = row->thumbnailPath().value_or(QString());
