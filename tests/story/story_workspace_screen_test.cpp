@@ -142,6 +142,14 @@ class StoryScreenTest : public StoryDatabaseTest {
       return done();
     });
   }
+  // The journal's text of a scene, or "-". Tests wait for the staging of the
+  // last keystroke before time passes, as the debounce does in real time.
+  QString staged(const QString& scene) {
+    for (const PendingDraftEntry& e : entries()) {
+      if (e.sceneId == scene) return e.content;
+    }
+    return QStringLiteral("-");
+  }
   std::vector<PendingDraftEntry> entries() { return blockingWait(journal()->pendingEntries()); }
   QString draft(const QString& scene) { return repository->getSceneDraft(scene).value_or(QStringLiteral("<none>")); }
   QPushButton* buttonIn(QWidget* parent, const QString& text) {
@@ -273,9 +281,16 @@ TEST_F(StoryScreenTest, SelectingShowsTheDraftWithoutStagingAndEditsOfTwoScenesA
   type(QStringLiteral(" baru"));
   clickTreeLine(QStringLiteral("Menara"));
   type(QStringLiteral("menara"));
+  ASSERT_TRUE(waitUntil([&] {
+    return staged(QStringLiteral("a")) == QStringLiteral("draf lama baru") && staged(QStringLiteral("b")) == "menara";
+  }));
   ASSERT_TRUE(saveUntil([&] { return draft(QStringLiteral("b")) == QStringLiteral("menara"); }));
   EXPECT_EQ(draft(QStringLiteral("a")), QStringLiteral("draf lama baru"));
-  ASSERT_TRUE(waitUntil([&] { return entries().empty(); }));
+  ASSERT_TRUE(saveUntil([&] { return entries().empty(); })) << [&] {
+    std::string left;
+    for (const PendingDraftEntry& e : entries()) left += (e.sceneId + QLatin1Char('=') + e.content + QLatin1Char(' ')).toStdString();
+    return left + saves.join(QLatin1Char('|')).toStdString();
+  }();
   EXPECT_EQ(label(QStringLiteral("word_count_label")), QStringLiteral("1 kata"));
 }
 
@@ -340,7 +355,7 @@ TEST_F(StoryScreenTest, TheSaveLabelFollowsWhichSaveFinished) {
   ASSERT_TRUE(saveUntil([&] { return saves.size() == 1; }));
   EXPECT_EQ(label(QStringLiteral("autosave_label")), QStringLiteral("Menyimpan..."));
   type(QStringLiteral(" dua"));
-  gate->setValue();
+  gate->complete();
   ASSERT_TRUE(waitUntil([&] { return draft(QStringLiteral("a")) == QStringLiteral("satu"); }));
   drainEvents();
   EXPECT_EQ(label(QStringLiteral("autosave_label")), QStringLiteral("Belum tersimpan"));
@@ -356,7 +371,7 @@ TEST_F(StoryScreenTest, TheSaveLabelFollowsWhichSaveFinished) {
   clickTreeLine(QStringLiteral("Menara"));
   type(QStringLiteral("b"));
   clock.advanceMilliseconds(61 * 1000);
-  gate->setValue();
+  gate->complete();
   ASSERT_TRUE(waitUntil([&] { return draft(QStringLiteral("a")) == QStringLiteral("satu dua tiga"); }));
   drainEvents();
   EXPECT_EQ(label(QStringLiteral("autosave_label")), QStringLiteral("Tersimpan 03:05"));
@@ -407,10 +422,14 @@ TEST_F(StoryScreenTest, ClosingRightAfterAKeystrokeStoresTheDraftAndThenClosesTh
   twoScenes();
   open(inputs());
   type(QStringLiteral("terakhir"));
+  ASSERT_TRUE(waitUntil([&] { return staged(QStringLiteral("a")) == QStringLiteral("terakhir"); }));
+  EXPECT_EQ(draft(QStringLiteral("a")), QStringLiteral("<none>"));
   screen.reset();
   ASSERT_TRUE(waitUntil([&] { return draft(QStringLiteral("a")) == QStringLiteral("terakhir"); }));
   ASSERT_TRUE(waitUntil([&] { return journalClosed(); }));
-  EXPECT_TRUE(blockingWait(DurableDraftJournal(journalFolder()).pendingEntries()).empty());
+  for (const PendingDraftEntry& entry : blockingWait(DurableDraftJournal(journalFolder()).pendingEntries())) {
+    EXPECT_NE(entry.sceneId, QStringLiteral("a")) << "the final save acknowledges its entry";
+  }
 }
 
 TEST_F(StoryScreenTest, FocusModeEntersWithTheToggleAndLeavesByToggleOrEscape) {

@@ -632,7 +632,12 @@ QCoro::Task<void> StoryWorkspaceScreen::loadPendingDrafts() {
 
 void StoryWorkspaceScreen::rebuildRecovery() {
   while (QLayoutItem* item = m_recoveryList->takeAt(0)) {
-    if (item->widget() != nullptr) item->widget()->deleteLater();
+    if (QWidget* old = item->widget()) {
+      // A clicked button may be among them: deleted later, unnamed and hidden now.
+      old->setObjectName(QString());
+      old->hide();
+      old->deleteLater();
+    }
     delete item;
   }
   m_recoveryPanel->setVisible(!m_pendingDrafts.empty());
