@@ -4,6 +4,7 @@
 #include "core/persistence/durable_draft_journal.h"
 #include "core/platform/timer_source.h"
 #include "core/time/clock.h"
+#include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
 #include "features/projects/presentation/themed_label.h"
 #include "features/story/data/story_repository_impl.h"
@@ -350,7 +351,10 @@ void StoryWorkspaceScreen::buildWriter() {
   auto* railColumn = new QVBoxLayout(m_rail);
   railColumn->setContentsMargins(4, 8, 4, 8);
   for (const QString& name : {kQuickRef, kNovelSearch}) {
-    auto* button = new QPushButton(name == kQuickRef ? QStringLiteral("👤") : QStringLiteral("🔍"));
+    auto* button = new QPushButton;
+    button->setIcon(ZelkIcons::icon(name == kQuickRef ? QStringLiteral("person_outline") : QStringLiteral("manage_search"),
+                                    palette().color(QPalette::ButtonText), 20));
+    button->setIconSize(QSize(20, 20));
     button->setObjectName(QStringLiteral("writer-tool-") + name);
     button->setToolTip(name);
     button->setCheckable(true);
@@ -366,6 +370,9 @@ void StoryWorkspaceScreen::buildWriter() {
   m_body->addWidget(m_toolPanel);
   m_body->addWidget(m_rail);
   column->addWidget(m_bodyHost, 1);
+  column->addStretch(0);
+  m_column = column;
+  m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_scroll->setWidget(m_content);
   setTabOrder(m_tree, m_editor);
   refreshSaveState();
@@ -376,7 +383,13 @@ void StoryWorkspaceScreen::relayout() {
   const bool focus = isFocusActive();
   m_layout = chooseLayout(width(), height(), focus);
   const bool compact = width() < kFullWidth;
-  m_title->setElided(m_layout == StoryWriterLayout::wide);
+  const bool wide = m_layout == StoryWriterLayout::wide;
+  // The wide writer fills the height; the scrolling one keeps its natural height.
+  m_column->setStretch(2, wide ? 1 : 0);
+  m_column->setStretch(3, wide ? 0 : 1);
+  m_title->setElided(wide);
+  m_title->setWordWrap(!wide);
+  if (!wide) m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   // Focus mode keeps the title, the toggle and the scene editor alone.
   m_chaptersPanel->setVisible(!focus);
   if (focus) {

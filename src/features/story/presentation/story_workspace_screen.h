@@ -141,6 +141,7 @@ class StoryWorkspaceScreen final : public QFrame {
 
   QScrollArea* m_scroll = nullptr;
   QWidget* m_content = nullptr;
+  QVBoxLayout* m_column = nullptr;
   ThemedLabel* m_title = nullptr;
   QPushButton* m_focusToggle = nullptr;
   QWidget* m_recoveryPanel = nullptr;
