@@ -9,6 +9,9 @@
 #include "features/relations/application/relation_command.h"
 #include "features/relations/application/relation_repository.h"
 #include "inspector_fixture.h"
+#include "features/story/application/story_inspector_providers.h"
+#include "features/story/presentation/story_inspector.h"
+#include "support/async/wait_until.h"
 
 namespace zelk::testing {
 namespace {
@@ -109,6 +112,7 @@ TEST_F(InspectorProvidersTest, EachSelectionGetsTheInspectorOfItsKind) {
       {SelectionModel{"w1", AssetType::weapon, projectId()}, "weapon-inspector"},
       {SelectionModel{"f1", AssetType::faction, projectId()}, "asset-row-inspector"},
       {SelectionModel{"e1", AssetType::environment, projectId()}, "asset-row-inspector"},
+      {SelectionModel{"s1", AssetType::story, projectId()}, "story-inspector"},
   };
   for (const auto& [selection, inspector] : cases) {
     std::unique_ptr<QWidget> shown(InspectorResolver::inspectorFor(*container, selection, open));
@@ -117,6 +121,39 @@ TEST_F(InspectorProvidersTest, EachSelectionGetsTheInspectorOfItsKind) {
   std::unique_ptr<QWidget> closed(InspectorResolver::inspectorFor(
       *container, SelectionModel{"c1", AssetType::character, projectId()}, std::nullopt));
   EXPECT_EQ(closed->objectName(), "empty-inspector") << "no project open";
+}
+
+TEST_F(InspectorProvidersTest, TheStoryInspectorShowsTheStoredStatusAndCountsFromTheDatabase) {
+  asset("s1", "Langit Utara", "story");
+  session->database().execute(QStringLiteral("INSERT INTO stories (asset_id, project_id, title, synopsis, genre) "
+                                             "VALUES ('s1', ?, 'Langit Utara', '', '')"),
+                              {projectId()});
+  for (int index = 1; index <= 3; ++index) {
+    session->database().execute(QStringLiteral("INSERT INTO story_chapters (id, story_id, title, chapter_number, "
+                                               "sort_order) VALUES (?, 's1', 'Bab', ?, ?)"),
+                                {QStringLiteral("ch%1").arg(index), index, index});
+  }
+  StoryInspector inspector(*container, QStringLiteral("s1"));
+  ASSERT_TRUE(waitUntil([&] {
+    auto* panel = qobject_cast<ReferenceInspectorPanel*>(inspector.body());
+    return panel && panel->visibleCounts().size() == 2;
+  }));
+  auto* panel = qobject_cast<ReferenceInspectorPanel*>(inspector.body());
+  EXPECT_EQ(panel->visibleProperties(),
+            (std::vector<InspectorProperty>{{"Name", "Langit Utara"}, {"Type", "Novel"}, {"Status", "draft"}}));
+  EXPECT_EQ(panel->visibleCounts()[0].label, "Chapters");
+  EXPECT_EQ(panel->visibleCounts()[0].count, "3");
+  EXPECT_EQ(panel->visibleCounts()[1].label, "Scenes");
+  EXPECT_EQ(panel->visibleCounts()[1].count, "0");
+
+  blockingWait(container->notifier(projectSessionProvider)->closeProject());
+  session.reset();
+  StoryInspector closed(*container, QStringLiteral("s1"));
+  drainEvents();
+  auto* empty = qobject_cast<ReferenceInspectorPanel*>(closed.body());
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->visibleProperties(), (std::vector<InspectorProperty>{{"Type", "Novel"}, {"Status", "Loading"}}));
+  EXPECT_TRUE(empty->visibleCounts().empty());
 }
 
 }  // namespace

@@ -92,13 +92,6 @@ struct CharacterReference {
   QString id;
 };
 
-// How a character reads inside one scene.
-struct CharacterQuickRef {
-  QString name;
-  QString summary;  // lines joined by '\n'
-  QString role;
-};
-
 enum class CharacterScopeLayer { canonical, universeTimeline, novelSpecific };
 
 inline QString toString(CharacterScopeLayer layer) {

@@ -5,6 +5,7 @@
 #include "core/state/provider_watcher.h"
 #include "features/inspector/presentation/inspector_widgets.h"
 #include "features/inspector/presentation/inspectors/asset_inspectors.h"
+#include "features/story/presentation/story_inspector.h"
 
 #include <QVBoxLayout>
 
@@ -32,6 +33,8 @@ QWidget* InspectorResolver::inspectorFor(ProviderContainer& providers, const std
       return new ItemInspector(providers, id);
     case AssetType::weapon:
       return new WeaponInspector(providers, id);
+    case AssetType::story:
+      return new StoryInspector(providers, id);
     default:
       return new AssetRowInspector(providers, id, selection->type);
   }

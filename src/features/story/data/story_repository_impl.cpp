@@ -162,6 +162,21 @@ std::optional<QString> StoryRepositoryImpl::getStoryTitle(const QString& storyId
   return story->title();
 }
 
+std::optional<StoryModel> StoryRepositoryImpl::getStory(const QString& storyId) {
+  const std::optional<db::Story> story = StoryDao(m_database).getStory(storyId);
+  if (!story || story->projectId() != m_projectId) return std::nullopt;
+  return StoryModel{story->assetId(), story->title(), story->synopsis(), story->genre(), story->status()};
+}
+
+StoryStructureCounts StoryRepositoryImpl::countStructure(const QString& storyId) {
+  if (!getStory(storyId)) throw StateError(QStringLiteral("Story not found"));
+  const auto rows = m_database.query(
+      QStringLiteral("SELECT (SELECT COUNT(*) FROM story_chapters WHERE story_id = ?1), "
+                     "(SELECT COUNT(*) FROM story_scenes WHERE story_id = ?1)"),
+      {storyId});
+  return {static_cast<int>(rows.front().at(0).integer()), static_cast<int>(rows.front().at(1).integer())};
+}
+
 std::optional<QString> StoryRepositoryImpl::getSceneDraft(const QString& sceneId) {
   std::optional<QString> draft;
   m_database.selectEach<db::SceneBeatsTable>(

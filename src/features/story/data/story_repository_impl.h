@@ -49,6 +49,12 @@ class StoryRepositoryImpl {
   // Any project's scene.
   std::optional<StorySceneNode> getScene(const QString& sceneId);
   std::optional<QString> getStoryTitle(const QString& storyId);
+  // The story's row, none for an unknown story or one of another project.
+  std::optional<StoryModel> getStory(const QString& storyId);
+  // Counted in the database, without reading the tree: the same numbers as
+  // the hierarchy's chapters and scenes. StateError "Story not found" as
+  // getStoryHierarchy.
+  StoryStructureCounts countStructure(const QString& storyId);
 
   std::optional<QString> getSceneDraft(const QString& sceneId);
   // The draft of every scene of the story that has one, read with one query.

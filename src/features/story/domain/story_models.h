@@ -43,6 +43,12 @@ struct StoryHierarchy {
   std::vector<StorySceneNode> scenes;
 };
 
+struct StoryStructureCounts {
+  int chapters = 0;
+  int scenes = 0;
+  bool operator==(const StoryStructureCounts&) const = default;
+};
+
 struct NovelSearchResult {
   QString sceneId;
   QString sceneTitle;

@@ -13,6 +13,13 @@
 #include "features/workspace/application/workspace_centre_providers.h"
 #include "features/workspace/presentation/workspace_stand_in_page.h"
 #include "features/workspace/presentation/worldbuilding_body.h"
+#include "core/persistence/durable_draft_journal.h"
+#include "core/selection/selection_controller.h"
+#include "features/projects/application/project_providers.h"
+#include "features/story/application/create_story_service.h"
+#include "features/story/data/story_repository_impl.h"
+#include "features/story/presentation/story_workspace_screen.h"
+#include "features/workspace/application/workspace_section_controller.h"
 
 namespace zelk {
 
@@ -54,6 +61,46 @@ QString createNovelInSession(ProviderContainer& providers, const QString& projec
   return services.stories->createNovelWithFirstChapter(session->database(), session->package(), projectId, title);
 }
 
+// The story workspace over the open session, built anew each time: the
+// repository and the journal keep the session alive for the final save.
+QWidget* storyWorkspace(ProviderContainer& providers, QString storyId, QString section,
+                        std::function<void(QString)> selectSection) {
+  StoryWorkspaceInputs inputs;
+  inputs.storyId = std::move(storyId);
+  inputs.section = std::move(section);
+  inputs.onSelectSection = [selectSection](const QString& label) {
+    if (selectSection) selectSection(label);
+  };
+  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = providers.read(projectSessionProvider);
+  const std::shared_ptr<ProjectSession> session = sessions.hasValue() ? *sessions.valueOrNull() : nullptr;
+  if (session) {
+    const Clock* clock = providers.read(projectClockProvider);
+    const QString projectId = session->manifest().projectId();
+    inputs.clock = clock;
+    inputs.repository = std::shared_ptr<StoryRepositoryImpl>(
+        new StoryRepositoryImpl(session->database(), projectId, *clock),
+        [session](StoryRepositoryImpl* repository) { delete repository; });
+    inputs.draftJournal = std::shared_ptr<DurableDraftJournal>(
+        new DurableDraftJournal(session->package().recoveryDirectory() + QStringLiteral("/draft-journal")),
+        [session](DurableDraftJournal* journal) { delete journal; });
+    inputs.exportDirectory = session->package().exportDirectory();
+    auto creation = std::make_shared<CreateStoryService>(*clock);
+    const QString story = inputs.storyId;
+    inputs.createChapter = [session, creation, story](int number, const QString& title) {
+      return creation->createChapter(session->database(), story, number, title);
+    };
+    inputs.createScene = [session, creation, story](const QString& chapterId, int number, const QString& title) {
+      return creation->createScene(session->database(), story, chapterId, number, title);
+    };
+    ProviderContainer* container = &providers;
+    inputs.onOpenCharacter = [container, projectId](const QString& characterId) {
+      container->notifier(workspaceSectionProvider)->activate(WorkspaceKind::character, QStringLiteral("Profile"));
+      container->notifier(selectionProvider)->select(SelectionModel{characterId, AssetType::character, projectId});
+    };
+  }
+  return new StoryWorkspaceScreen(std::move(inputs));
+}
+
 }  // namespace
 
 QString workspaceScreenName(WorkspaceScreen screen) {
@@ -88,9 +135,12 @@ WorkspaceScreens defaultWorkspaceScreens() {
     return true;
   };
   screens.assetWorkspace = [](ProviderContainer& providers, WorkspaceScreen screen, QString assetId,
-                              QString section, std::function<void(QString)>) -> QWidget* {
+                              QString section, std::function<void(QString)> selectSection) -> QWidget* {
     if (screen == WorkspaceScreen::character) {
       return new CharacterWorkspaceScreen(providers, std::move(assetId), std::move(section));
+    }
+    if (screen == WorkspaceScreen::story) {
+      return storyWorkspace(providers, std::move(assetId), std::move(section), std::move(selectSection));
     }
     return standIn(screen);
   };

@@ -72,8 +72,8 @@ class ItemInspector final : public AssetInspectorView {
 };
 
 // The inspector of every kind without one of its own: the asset's row.
-// The environment and story features bring their own inspectors; until
-// they land, their kinds are shown through this one too.
+// The environment feature brings its own inspector; until it lands, its
+// kind is shown through this one too.
 class AssetRowInspector final : public AssetInspectorView {
   Q_OBJECT
  public:

@@ -1,0 +1,38 @@
+#include "features/story/application/story_inspector_providers.h"
+
+#include "core/errors.h"
+#include "core/persistence/project_session.h"
+#include "core/persistence/project_session_controller.h"
+#include "features/projects/application/project_providers.h"
+#include "features/story/data/story_repository_impl.h"
+
+namespace zelk {
+
+namespace {
+
+std::shared_ptr<ProjectSession> openSession(const Ref& ref) {
+  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = ref.watch(projectSessionProvider);
+  return sessions.valueOrNull() != nullptr ? *sessions.valueOrNull() : nullptr;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<StoryModel>> loadStoryInspector(Ref ref, QString storyId) {
+  const std::shared_ptr<ProjectSession> session = openSession(ref);
+  if (!session) co_return std::nullopt;
+  StoryRepositoryImpl repository(session->database(), session->manifest().projectId(),
+                                 *ref.read(projectClockProvider));
+  std::optional<StoryModel> story = repository.getStory(storyId);
+  if (!story) throw StateError(QStringLiteral("Story not found"));
+  co_return story;
+}
+
+QCoro::Task<std::optional<StoryStructureCounts>> loadStoryInspectorCounts(Ref ref, QString storyId) {
+  const std::shared_ptr<ProjectSession> session = openSession(ref);
+  if (!session) co_return std::nullopt;
+  StoryRepositoryImpl repository(session->database(), session->manifest().projectId(),
+                                 *ref.read(projectClockProvider));
+  co_return repository.countStructure(storyId);
+}
+
+}  // namespace zelk

@@ -1,0 +1,864 @@
+#include "features/story/presentation/story_workspace_screen.h"
+
+#include "core/async/launch.h"
+#include "core/persistence/durable_draft_journal.h"
+#include "core/platform/timer_source.h"
+#include "core/time/clock.h"
+#include "design_system/zelk_icons.h"
+#include "design_system/zelk_palette.h"
+#include "features/projects/presentation/themed_label.h"
+#include "features/story/data/story_repository_impl.h"
+#include "features/story/domain/focus_writing_session.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace zelk {
+
+namespace {
+
+enum TreeRole { kKindRole = Qt::UserRole + 1, kIdRole, kNumberRole };
+enum class LineKind { chapter, scene, addScene, addChapter };
+
+const QString kQuickRef = QStringLiteral("Character quick ref");
+const QString kNovelSearch = QStringLiteral("Novel search");
+
+// A titled card; with `fill` its content takes the remaining height.
+QFrame* panel(const QString& title, QWidget* content, bool fill, QWidget* parent = nullptr) {
+  auto* card = new QFrame(parent);
+  card->setObjectName(QStringLiteral("_Panel"));
+  card->setProperty("panelTitle", title);
+  card->setFrameShape(QFrame::StyledPanel);
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(12, 10, 12, 12);
+  column->setSpacing(8);
+  auto* heading = new ThemedLabel(title, 11, QFont::Bold, [](const ZelkPalette& p) { return p.accentBright; });
+  column->addWidget(heading);
+  if (fill) {
+    column->addWidget(content, 1);
+  } else {
+    column->addWidget(content, 0, Qt::AlignLeft | Qt::AlignTop);
+  }
+  return card;
+}
+
+QPushButton* textButton(const QString& text, const QString& key = {}) {
+  auto* button = new QPushButton(text);
+  button->setFlat(true);
+  if (!key.isEmpty()) button->setObjectName(key);
+  return button;
+}
+
+const Clock& fallbackClock() {
+  static const SystemClock clock;
+  return clock;
+}
+
+QCoro::Task<void> saveThroughRepository(std::shared_ptr<StoryRepositoryImpl> repository, QString sceneId,
+                                        QString content) {
+  if (repository) repository->saveSceneDraft(sceneId, content);
+  co_return;
+}
+
+}  // namespace
+
+// What the final save needs after the widget is gone: the coordinator, the
+// repository and the journal, and a guard the callbacks check.
+struct StoryWorkspaceScreen::Shared {
+  QPointer<StoryWorkspaceScreen> screen;
+  bool disposed = false;
+  std::shared_ptr<StoryRepositoryImpl> repository;
+  std::shared_ptr<DurableDraftJournal> journal;
+  std::unique_ptr<DurableAutosaveCoordinator> autosave;
+};
+
+namespace {
+
+QCoro::Task<void> finishAfterScreen(std::shared_ptr<void> keep, DurableAutosaveCoordinator* autosave,
+                                    std::shared_ptr<DurableDraftJournal> journal) {
+  try {
+    co_await autosave->dispose();
+  } catch (...) {
+    // Reported through the coordinator's error callback already.
+  }
+  if (journal) co_await journal->close();
+  (void)keep;
+}
+
+}  // namespace
+
+StoryWorkspaceScreen::StoryWorkspaceScreen(StoryWorkspaceInputs inputs, QWidget* parent)
+    : QFrame(parent), m_in(std::move(inputs)), m_shared(std::make_shared<Shared>()) {
+  setObjectName(QStringLiteral("story-") + m_in.storyId);
+  setFocusPolicy(Qt::StrongFocus);
+  m_shared->screen = this;
+  m_shared->repository = m_in.repository;
+  m_shared->journal = m_in.draftJournal;
+
+  DurableAutosaveCoordinator::Save save = m_in.saveDraft;
+  if (!save) {
+    std::shared_ptr<StoryRepositoryImpl> repository = m_in.repository;
+    save = [repository](QString sceneId, QString content) {
+      return saveThroughRepository(repository, std::move(sceneId), std::move(content));
+    };
+  }
+  std::weak_ptr<Shared> weak = m_shared;
+  const Clock* clock = m_in.clock != nullptr ? m_in.clock : &fallbackClock();
+  DurableAutosaveCoordinator::Callbacks callbacks;
+  callbacks.onSaveStarted = [weak](const QString&, const QString&) {
+    const auto shared = weak.lock();
+    if (!shared || shared->disposed || !shared->screen) return;
+    shared->screen->m_saveState = shared->screen->m_saveState.saveStarted();
+    shared->screen->refreshSaveState();
+  };
+  callbacks.onSaved = [weak, clock](const QString& sceneId, const QString& content) {
+    const auto shared = weak.lock();
+    if (!shared || !shared->screen) return;
+    StoryWorkspaceScreen* screen = shared->screen;
+    const bool matchesLatest = screen->m_lastEditedSceneId != sceneId || screen->m_lastEditedText == content;
+    screen->m_saveState = screen->m_saveState.saved(clock->now(), matchesLatest);
+    screen->refreshSaveState();
+  };
+  callbacks.onError = [weak](const QString&, const QString&, std::exception_ptr error) {
+    const auto shared = weak.lock();
+    if (!shared || !shared->screen) return;
+    QString message;
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      message = QString::fromUtf8(e.what());
+    } catch (...) {
+      message = QStringLiteral("unknown error");
+    }
+    shared->screen->m_saveState =
+        shared->screen->m_saveState.failed(QStringLiteral("Gagal menyimpan draf: ") + message);
+    shared->screen->refreshSaveState();
+  };
+  TimerSource& timers = m_in.timers != nullptr ? *m_in.timers : TimerSource::system();
+  m_shared->autosave = std::make_unique<DurableAutosaveCoordinator>(std::move(save), m_in.draftJournal.get(), timers,
+                                                                    std::move(callbacks));
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  if (m_in.section == QLatin1String("Manuscript")) {
+    buildWriter();
+    outer->addWidget(m_scroll);
+    async::launch(loadPendingDrafts());
+    reloadHierarchy();
+    relayout();
+  } else {
+    outer->addWidget(buildSectionPage());
+  }
+}
+
+StoryWorkspaceScreen::~StoryWorkspaceScreen() {
+  m_shared->disposed = true;
+  m_shared->screen = nullptr;
+  // The final save outlives the widget: it holds only the shared part.
+  DurableAutosaveCoordinator* autosave = m_shared->autosave.get();
+  async::launch(finishAfterScreen(m_shared, autosave, m_shared->journal));
+}
+
+StoryWriterLayout StoryWorkspaceScreen::chooseLayout(int width, std::optional<int> height, bool focusActive) {
+  if (focusActive) return StoryWriterLayout::scrolling;
+  if (height && *height >= kWideMinHeight && width >= kWideMinWidth) return StoryWriterLayout::wide;
+  return StoryWriterLayout::scrolling;
+}
+
+int StoryWorkspaceScreen::editorLinesForWindowHeight(int windowHeight) {
+  return std::clamp((windowHeight - 330) / 21, 7, 28);
+}
+
+int StoryWorkspaceScreen::wordCount(const QString& text) {
+  static const QRegularExpression space(QStringLiteral("\\s+"));
+  return static_cast<int>(text.split(space, Qt::SkipEmptyParts).size());
+}
+
+bool StoryWorkspaceScreen::isFocusActive() const { return m_focus && m_focus->isActive(); }
+
+QWidget* StoryWorkspaceScreen::buildSectionPage() {
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(24, 24, 24, 24);
+  column->setSpacing(12);
+  column->addWidget(new ThemedLabel(m_in.section, 22, QFont::Bold, [](const ZelkPalette& p) { return p.textPrimary; }));
+  if (m_in.section == QLatin1String("Lore Links")) {
+    auto* box = new QWidget;
+    auto* lines = new QVBoxLayout(box);
+    auto* text = new QLabel(QStringLiteral("Lore links are attached from the manuscript with [[name]]. Suggestions use "
+                                           "the live project lore catalog."));
+    text->setWordWrap(true);
+    lines->addWidget(text);
+    auto* open = new QPushButton(QStringLiteral("Open Manuscript"));
+    connect(open, &QPushButton::clicked, this, [this] {
+      if (m_in.onSelectSection) m_in.onSelectSection(QStringLiteral("Manuscript"));
+    });
+    lines->addWidget(open, 0, Qt::AlignLeft);
+    column->addWidget(panel(QStringLiteral("LORE LINKS"), box, false));
+  } else if (m_in.section == QLatin1String("Cast")) {
+    column->addWidget(panel(QStringLiteral("CAST"), new QLabel(QStringLiteral("No cast assigned to this novel yet.")),
+                            false));
+  } else if (m_in.section == QLatin1String("Outline") || m_in.section == QLatin1String("Planning")) {
+    column->addWidget(panel(QStringLiteral("STORY STRUCTURE"), new QLabel(QStringLiteral("Story → Arc → Chapter → Scene")),
+                            false));
+  }
+  column->addStretch(1);
+  scroll->setWidget(page);
+  return scroll;
+}
+
+void StoryWorkspaceScreen::buildWriter() {
+  m_scroll = new QScrollArea;
+  m_scroll->setWidgetResizable(true);
+  m_scroll->setFrameShape(QFrame::NoFrame);
+  m_content = new QWidget;
+  auto* column = new QVBoxLayout(m_content);
+  column->setContentsMargins(16, 16, 16, 16);
+  column->setSpacing(12);
+
+  auto* header = new QHBoxLayout;
+  QString title = m_in.storyId;
+  if (m_in.repository) {
+    try {
+      const std::optional<QString> stored = m_in.repository->getStoryTitle(m_in.storyId);
+      if (stored && !stored->isEmpty()) title = *stored;
+    } catch (const std::exception&) {
+      // The id stands in for a title that cannot be read.
+    }
+  }
+  m_title = new ThemedLabel(QStringLiteral("Story Bible — ") + title, 18, QFont::Bold,
+                            [](const ZelkPalette& p) { return p.textPrimary; });
+  m_title->setObjectName(QStringLiteral("story-title"));
+  header->addWidget(m_title, 1);
+  m_focusToggle = textButton(QStringLiteral("Mode Fokus"), QStringLiteral("focus_toggle"));
+  connect(m_focusToggle, &QPushButton::clicked, this, &StoryWorkspaceScreen::toggleFocus);
+  header->addWidget(m_focusToggle, 0, Qt::AlignLeft);
+  column->addLayout(header);
+
+  auto* recovery = new QWidget;
+  m_recoveryList = new QVBoxLayout(recovery);
+  m_recoveryList->setContentsMargins(0, 0, 0, 0);
+  m_recoveryPanel = panel(QStringLiteral("DRAFT RECOVERY"), recovery, true);
+  m_recoveryPanel->setObjectName(QStringLiteral("draft-recovery-panel"));
+  m_recoveryPanel->hide();
+  column->addWidget(m_recoveryPanel);
+
+  m_bodyHost = new QWidget;
+  m_body = new QBoxLayout(QBoxLayout::LeftToRight, m_bodyHost);
+  m_body->setContentsMargins(0, 0, 0, 0);
+  m_body->setSpacing(12);
+
+  auto* treeBox = new QWidget;
+  auto* treeColumn = new QVBoxLayout(treeBox);
+  treeColumn->setContentsMargins(0, 0, 0, 0);
+  m_tree = new QTreeWidget;
+  m_tree->setObjectName(QStringLiteral("story-chapter-tree"));
+  m_tree->setHeaderHidden(true);
+  m_tree->setRootIsDecorated(false);
+  m_tree->setIndentation(24);
+  m_tree->setUniformRowHeights(true);
+  m_tree->setFrameShape(QFrame::NoFrame);
+  connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { onTreeClicked(item); });
+  connect(m_tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { onTreeClicked(item); });
+  m_treeMessage = new QLabel(QStringLiteral("Memuat struktur story..."));
+  m_treeMessage->setObjectName(QStringLiteral("story-tree-message"));
+  m_treeMessage->setWordWrap(true);
+  treeColumn->addWidget(m_treeMessage);
+  treeColumn->addWidget(m_tree, 1);
+  m_chaptersPanel = panel(QStringLiteral("CHAPTERS"), treeBox, true);
+  m_chaptersPanel->setObjectName(QStringLiteral("story-chapters-panel"));
+
+  auto* editorBox = new QWidget;
+  auto* editorColumn = new QVBoxLayout(editorBox);
+  editorColumn->setContentsMargins(0, 0, 0, 0);
+  m_editorHeading = new QLabel(QStringLiteral("Select a scene to start writing"));
+  m_editorHeading->setObjectName(QStringLiteral("scene-editor-heading"));
+  QFont headingFont = m_editorHeading->font();
+  headingFont.setWeight(QFont::DemiBold);
+  m_editorHeading->setFont(headingFont);
+  editorColumn->addWidget(m_editorHeading);
+  m_timelineButton = textButton(QStringLiteral("Scene & timeline"), QStringLiteral("scene-timeline-button"));
+  m_timelineButton->hide();
+  connect(m_timelineButton, &QPushButton::clicked, this, [this] {
+    if (m_in.onOpenSceneTimeline && m_selectedSceneId) {
+      m_in.onOpenSceneTimeline(*m_selectedSceneId, m_selectedSceneTitle.value_or(QStringLiteral("Scene")));
+    }
+  });
+  editorColumn->addWidget(m_timelineButton, 0, Qt::AlignLeft);
+  m_editor = new QPlainTextEdit;
+  m_editor->setObjectName(QStringLiteral("scene-draft-editor"));
+  m_editor->setPlaceholderText(QStringLiteral("Tulis draft scene di sini..."));
+  connect(m_editor, &QPlainTextEdit::textChanged, this, &StoryWorkspaceScreen::onEditorChanged);
+  editorColumn->addWidget(m_editor, 1);
+  auto* status = new QHBoxLayout;
+  m_wordCount = new QLabel(QStringLiteral("0 kata"));
+  m_wordCount->setObjectName(QStringLiteral("word_count_label"));
+  m_saveLabel = new QLabel;
+  m_saveLabel->setObjectName(QStringLiteral("autosave_label"));
+  status->addWidget(m_wordCount);
+  status->addStretch(1);
+  status->addWidget(m_saveLabel);
+  editorColumn->addLayout(status);
+  m_errorBanner = new QFrame;
+  m_errorBanner->setObjectName(QStringLiteral("autosave_error_banner"));
+  m_errorBanner->setStyleSheet(QStringLiteral(
+      "#autosave_error_banner { border: 1px solid #d9822b; border-radius: 6px; background: rgba(217,130,43,0.12); }"));
+  auto* bannerRow = new QHBoxLayout(m_errorBanner);
+  m_errorText = new QLabel;
+  m_errorText->setWordWrap(true);
+  m_errorText->setStyleSheet(QStringLiteral("color: #d9822b;"));
+  bannerRow->addWidget(m_errorText, 1);
+  auto* retry = textButton(QStringLiteral("Simpan ulang"), QStringLiteral("autosave_retry_button"));
+  connect(retry, &QPushButton::clicked, this, [this] { async::launch(m_shared->autosave->saveNow()); });
+  bannerRow->addWidget(retry);
+  m_errorBanner->hide();
+  editorColumn->addWidget(m_errorBanner);
+  m_editorPanel = panel(QStringLiteral("SCENE EDITOR"), editorBox, true);
+  m_editorPanel->setObjectName(QStringLiteral("story-editor-panel"));
+
+  // The tools' contents arrive with the novel search and quick references.
+  auto* toolBox = new QWidget;
+  auto* toolColumn = new QVBoxLayout(toolBox);
+  toolColumn->setContentsMargins(0, 0, 0, 0);
+  m_toolTitle = new QLabel;
+  m_toolTitle->setWordWrap(true);
+  toolColumn->addWidget(m_toolTitle);
+  toolColumn->addStretch(1);
+  m_toolPanel = panel(QString(), toolBox, true);
+  m_toolPanel->setObjectName(QStringLiteral("story-tool-panel"));
+  m_toolPanel->hide();
+
+  m_rail = new QFrame;
+  m_rail->setObjectName(QStringLiteral("story-tool-rail"));
+  m_rail->setFixedWidth(44);
+  auto* railColumn = new QVBoxLayout(m_rail);
+  railColumn->setContentsMargins(4, 8, 4, 8);
+  for (const QString& name : {kQuickRef, kNovelSearch}) {
+    auto* button = new QPushButton;
+    button->setIcon(ZelkIcons::icon(name == kQuickRef ? QStringLiteral("person_outline") : QStringLiteral("manage_search"),
+                                    palette().color(QPalette::ButtonText), 20));
+    button->setIconSize(QSize(20, 20));
+    button->setObjectName(QStringLiteral("writer-tool-") + name);
+    button->setToolTip(name);
+    button->setCheckable(true);
+    button->setFixedSize(36, 36);
+    connect(button, &QPushButton::clicked, this, [this, name] { toggleWriterTool(name); });
+    railColumn->addWidget(button);
+    m_toolButtons.push_back(button);
+  }
+  railColumn->addStretch(1);
+
+  m_body->addWidget(m_chaptersPanel);
+  m_body->addWidget(m_editorPanel, 1);
+  m_body->addWidget(m_toolPanel);
+  m_body->addWidget(m_rail);
+  column->addWidget(m_bodyHost, 1);
+  column->addStretch(0);
+  m_column = column;
+  m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_scroll->setWidget(m_content);
+  setTabOrder(m_tree, m_editor);
+  refreshSaveState();
+}
+
+void StoryWorkspaceScreen::relayout() {
+  if (m_body == nullptr) return;
+  const bool focus = isFocusActive();
+  m_layout = chooseLayout(width(), height(), focus);
+  const bool compact = width() < kFullWidth;
+  const bool wide = m_layout == StoryWriterLayout::wide;
+  // The wide writer fills the height; the scrolling one keeps its natural height.
+  m_column->setStretch(2, wide ? 1 : 0);
+  m_column->setStretch(3, wide ? 0 : 1);
+  m_title->setElided(wide);
+  m_title->setWordWrap(!wide);
+  if (!wide) m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  // Focus mode keeps the title, the toggle and the scene editor alone.
+  m_chaptersPanel->setVisible(!focus);
+  if (focus) {
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_body->setDirection(QBoxLayout::TopToBottom);
+    m_toolPanel->hide();
+    m_rail->hide();
+    m_editor->setMinimumHeight(14 * m_editor->fontMetrics().lineSpacing());
+    m_editor->setMaximumHeight(QWIDGETSIZE_MAX);
+  } else if (m_layout == StoryWriterLayout::wide) {
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_body->setDirection(QBoxLayout::LeftToRight);
+    m_chaptersPanel->setFixedWidth(compact ? 230 : 270);
+    m_toolPanel->setFixedWidth(compact ? 260 : 320);
+    m_toolPanel->setVisible(m_openTool.has_value());
+    m_rail->show();
+    m_editor->setMinimumHeight(0);
+    m_editor->setMaximumHeight(QWIDGETSIZE_MAX);
+    m_content->setMinimumHeight(0);
+  } else {
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    const bool wideBody = width() >= kWideMinWidth;
+    const int lineHeight = m_editor->fontMetrics().lineSpacing();
+    const int frame = 2 * m_editor->frameWidth() + 8;
+    if (wideBody) {
+      m_body->setDirection(QBoxLayout::LeftToRight);
+      m_chaptersPanel->setFixedWidth(compact ? 220 : 270);
+      const int lines = editorLinesForWindowHeight(window()->height());
+      m_editor->setFixedHeight(lines * lineHeight + frame);
+    } else {
+      m_body->setDirection(QBoxLayout::TopToBottom);
+      m_chaptersPanel->setMinimumWidth(0);
+      m_chaptersPanel->setMaximumWidth(QWIDGETSIZE_MAX);
+      m_editor->setMinimumHeight(7 * lineHeight + frame);
+      m_editor->setMaximumHeight(14 * lineHeight + frame);
+    }
+    m_toolPanel->setVisible(false);
+    m_rail->setVisible(false);
+  }
+  m_editor->setProperty("editorLines", !focus && m_layout == StoryWriterLayout::scrolling && width() >= kWideMinWidth
+                                           ? editorLinesForWindowHeight(window()->height())
+                                           : 0);
+}
+
+void StoryWorkspaceScreen::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  relayout();
+}
+
+void StoryWorkspaceScreen::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    handleFocusEscape();
+    event->accept();
+    return;
+  }
+  QFrame::keyPressEvent(event);
+}
+
+void StoryWorkspaceScreen::reloadHierarchy() {
+  if (!m_in.repository) {
+    m_treeMessage->setText(QStringLiteral("Belum ada session project aktif."));
+    m_tree->hide();
+    return;
+  }
+  QPointer<StoryWorkspaceScreen> self = this;
+  QTimer::singleShot(0, this, [self] {
+    if (!self) return;
+    try {
+      self->m_hierarchy = self->m_in.repository->getStoryHierarchy(self->m_in.storyId,
+                                                                    StoryRepositoryImpl::Detail::outline);
+      self->m_hierarchyFailed = false;
+    } catch (const std::exception&) {
+      self->m_hierarchyFailed = !self->m_hierarchy.has_value();
+    }
+    self->showHierarchy();
+  });
+}
+
+void StoryWorkspaceScreen::showHierarchy() {
+  const bool canAdd = m_in.createChapter && m_in.createScene;
+  if (!m_hierarchy) {
+    m_treeMessage->setText(m_hierarchyFailed ? QStringLiteral("Story belum memiliki struktur.")
+                                             : QStringLiteral("Memuat struktur story..."));
+    m_treeMessage->show();
+    m_tree->hide();
+    return;
+  }
+  m_tree->clear();
+  QList<QTreeWidgetItem*> lines;
+  int chapterNumber = 0;
+  for (const StoryChapterNode& chapter : m_hierarchy->chapters) {
+    ++chapterNumber;
+    auto* chapterLine = new QTreeWidgetItem(QStringList{chapter.title});
+    chapterLine->setData(0, kKindRole, static_cast<int>(LineKind::chapter));
+    chapterLine->setData(0, kIdRole, chapter.id);
+    chapterLine->setFlags(Qt::ItemIsEnabled);
+    QFont bold = chapterLine->font(0);
+    bold.setBold(true);
+    chapterLine->setFont(0, bold);
+    if (canAdd) {
+      auto* add = new QTreeWidgetItem(chapterLine, QStringList{QStringLiteral("+ Add Scene")});
+      add->setData(0, kKindRole, static_cast<int>(LineKind::addScene));
+      add->setData(0, kIdRole, chapter.id);
+      add->setData(0, kNumberRole, static_cast<int>(chapter.scenes.size()) + 1);
+      add->setFlags(Qt::ItemIsEnabled);
+    }
+    for (const StorySceneNode& scene : chapter.scenes) {
+      auto* line = new QTreeWidgetItem(chapterLine, QStringList{scene.title});
+      line->setData(0, kKindRole, static_cast<int>(LineKind::scene));
+      line->setData(0, kIdRole, scene.id);
+    }
+    lines << chapterLine;
+  }
+  if (canAdd) {
+    auto* add = new QTreeWidgetItem(QStringList{QStringLiteral("+ Add Chapter")});
+    add->setData(0, kKindRole, static_cast<int>(LineKind::addChapter));
+    add->setData(0, kNumberRole, chapterNumber + 1);
+    add->setFlags(Qt::ItemIsEnabled);
+    lines << add;
+  }
+  m_tree->addTopLevelItems(lines);
+  m_tree->expandAll();
+  if (lines.isEmpty()) {
+    m_treeMessage->setText(QStringLiteral("Belum ada chapter atau scene."));
+    m_treeMessage->show();
+    m_tree->hide();
+  } else {
+    m_treeMessage->hide();
+    m_tree->show();
+  }
+  // Selection marks follow the selected scene.
+  for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+    if ((*it)->data(0, kKindRole).toInt() == static_cast<int>(LineKind::scene) && m_selectedSceneId &&
+        (*it)->data(0, kIdRole).toString() == *m_selectedSceneId) {
+      m_tree->setCurrentItem(*it);
+    }
+  }
+  scheduleAutoSelect();
+  Q_EMIT hierarchyShown();
+}
+
+void StoryWorkspaceScreen::scheduleAutoSelect() {
+  if (m_selectedSceneId || m_autoSelectScheduled || !m_hierarchy) return;
+  m_autoSelectScheduled = true;
+  QPointer<StoryWorkspaceScreen> self = this;
+  QTimer::singleShot(0, this, [self] {
+    if (self) self->autoSelect();
+  });
+}
+
+void StoryWorkspaceScreen::autoSelect() {
+  m_autoSelectScheduled = false;
+  if (m_selectedSceneId || !m_hierarchy) return;
+  for (const StoryChapterNode& chapter : m_hierarchy->chapters) {
+    if (chapter.scenes.empty()) continue;
+    const StorySceneNode& candidate = chapter.scenes.front();
+    const QString typed = m_editor->toPlainText();
+    std::optional<QString> stored;
+    if (!typed.isEmpty() && m_in.repository) stored = m_in.repository->getSceneDraft(candidate.id);
+    if (!typed.isEmpty() && (!stored || stored->trimmed().isEmpty())) {
+      // Text typed before any scene was known becomes the new scene's draft.
+      m_selectedSceneId = candidate.id;
+      m_selectedSceneTitle = candidate.title;
+      ++m_loadGeneration;
+      m_editorHeading->setText(QStringLiteral("Editing — ") + candidate.title);
+      m_timelineButton->setVisible(static_cast<bool>(m_in.onOpenSceneTimeline));
+      handleEdit(typed);
+      showHierarchy();
+    } else {
+      selectScene(candidate.id, candidate.title);
+    }
+    return;
+  }
+}
+
+void StoryWorkspaceScreen::onTreeClicked(QTreeWidgetItem* item) {
+  if (item == nullptr) return;
+  switch (static_cast<LineKind>(item->data(0, kKindRole).toInt())) {
+    case LineKind::scene: selectScene(item->data(0, kIdRole).toString(), item->text(0)); break;
+    case LineKind::addScene: addScene(item->data(0, kIdRole).toString()); break;
+    case LineKind::addChapter: addChapter(); break;
+    case LineKind::chapter: break;
+  }
+}
+
+void StoryWorkspaceScreen::selectScene(const QString& sceneId, const QString& title) {
+  m_selectedSceneId = sceneId;
+  m_selectedSceneTitle = title;
+  const int generation = ++m_loadGeneration;
+  m_editorHeading->setText(QStringLiteral("Editing — ") + title);
+  m_timelineButton->setVisible(static_cast<bool>(m_in.onOpenSceneTimeline));
+  for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+    if ((*it)->data(0, kKindRole).toInt() == static_cast<int>(LineKind::scene) &&
+        (*it)->data(0, kIdRole).toString() == sceneId) {
+      m_tree->setCurrentItem(*it);
+    }
+  }
+  async::launch(loadDraft(sceneId, generation));
+}
+
+QCoro::Task<void> StoryWorkspaceScreen::loadDraft(QString sceneId, int generation) {
+  // An unsaved edit of the scene (its save failed) is newer than the stored draft.
+  std::optional<QString> text = m_shared->autosave->pendingContent(sceneId);
+  if (!text && m_in.repository) text = m_in.repository->getSceneDraft(sceneId);
+  if (generation != m_loadGeneration) co_return;
+  setEditorText(text.value_or(QString()), false);
+  m_wordCount->setText(QString::number(wordCount(m_editor->toPlainText())) + QStringLiteral(" kata"));
+}
+
+void StoryWorkspaceScreen::setEditorText(const QString& text, bool caretAtEnd) {
+  // Text set from code is not the writer's edit.
+  m_settingText = true;
+  m_editor->setPlainText(text);
+  m_settingText = false;
+  QTextCursor cursor = m_editor->textCursor();
+  cursor.movePosition(caretAtEnd ? QTextCursor::End : QTextCursor::Start);
+  m_editor->setTextCursor(cursor);
+}
+
+void StoryWorkspaceScreen::onEditorChanged() {
+  if (m_settingText) return;
+  handleEdit(m_editor->toPlainText());
+}
+
+void StoryWorkspaceScreen::handleEdit(const QString& text) {
+  m_wordCount->setText(QString::number(wordCount(text)) + QStringLiteral(" kata"));
+  m_saveState = m_saveState.edited();
+  m_lastEditedSceneId = m_selectedSceneId;
+  m_lastEditedText = text;
+  refreshSaveState();
+  if (m_in.repository && m_selectedSceneId) {
+    async::launch(m_shared->autosave->onDraftChanged(*m_selectedSceneId, text));
+  }
+}
+
+void StoryWorkspaceScreen::refreshSaveState() {
+  if (m_saveLabel == nullptr) return;
+  m_saveLabel->setText(m_saveState.label());
+  const bool failed = m_saveState.error().has_value();
+  m_errorBanner->setVisible(failed);
+  if (failed) m_errorText->setText(*m_saveState.error());
+}
+
+QCoro::Task<void> StoryWorkspaceScreen::loadPendingDrafts() {
+  if (!m_in.draftJournal) co_return;
+  QPointer<StoryWorkspaceScreen> self = this;
+  std::shared_ptr<DurableDraftJournal> journal = m_in.draftJournal;
+  std::vector<PendingDraftEntry> entries = co_await journal->pendingEntries();
+  if (!self) co_return;
+  m_pendingDrafts = std::move(entries);
+  rebuildRecovery();
+}
+
+void StoryWorkspaceScreen::rebuildRecovery() {
+  while (QLayoutItem* item = m_recoveryList->takeAt(0)) {
+    if (QWidget* old = item->widget()) {
+      // A clicked button may be among them: deleted later, unnamed and hidden now.
+      old->setObjectName(QString());
+      old->hide();
+      old->deleteLater();
+    }
+    delete item;
+  }
+  m_recoveryPanel->setVisible(!m_pendingDrafts.empty());
+  if (m_pendingDrafts.empty()) return;
+  auto* count = new QLabel(QString::number(m_pendingDrafts.size()) +
+                           QStringLiteral(" draf belum tersimpan dipulihkan dari sesi sebelumnya."));
+  count->setObjectName(QStringLiteral("recovery_count"));
+  m_recoveryList->addWidget(count);
+  for (const PendingDraftEntry& entry : m_pendingDrafts) {
+    auto* line = new QWidget;
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* texts = new QVBoxLayout;
+    auto* heading = new QLabel(QStringLiteral("Scene ") + entry.sceneId);
+    QFont bold = heading->font();
+    bold.setWeight(QFont::DemiBold);
+    heading->setFont(bold);
+    texts->addWidget(heading);
+    QString body = entry.content;
+    if (entry.corrupt) {
+      line->setObjectName(QStringLiteral("recovery_corrupt_entry"));
+      body = QStringLiteral("Isi draf tidak dapat dibaca (file journal korup atau terpotong). Draf ini tidak dapat "
+                            "dipulihkan otomatis.");
+      heading->setText(QStringLiteral("⚠ Scene ") + entry.sceneId);
+    } else {
+      line->setObjectName(QStringLiteral("recovery-entry-") + entry.sceneId);
+      const QStringList lines = body.split(QLatin1Char('\n'));
+      if (lines.size() > 2) body = lines.mid(0, 2).join(QLatin1Char('\n')) + QStringLiteral("…");
+    }
+    auto* content = new QLabel(body);
+    content->setWordWrap(true);
+    texts->addWidget(content);
+    row->addLayout(texts, 1);
+    if (!entry.corrupt) {
+      auto* restore = textButton(QStringLiteral("Pulihkan Draft"));
+      restore->setEnabled(!m_recoveryBusy);
+      connect(restore, &QPushButton::clicked, this, [this, entry] { async::launch(restorePending(entry)); });
+      row->addWidget(restore);
+    }
+    auto* discard = textButton(QStringLiteral("Buang"));
+    discard->setEnabled(!m_recoveryBusy);
+    connect(discard, &QPushButton::clicked, this, [this, entry] { async::launch(discardPending(entry)); });
+    row->addWidget(discard);
+    m_recoveryList->addWidget(line);
+  }
+}
+
+namespace {
+
+QCoro::Task<void> writeRestoredDraft(std::shared_ptr<StoryRepositoryImpl> repository,
+                                     std::shared_ptr<DurableDraftJournal> journal, PendingDraftEntry entry) {
+  repository->saveSceneDraft(entry.sceneId, entry.content);
+  if (journal) co_await journal->acknowledge(entry.sceneId, entry.content);
+}
+
+void dropEntriesOf(std::vector<PendingDraftEntry>& entries, const QString& sceneId) {
+  std::erase_if(entries, [&](const PendingDraftEntry& e) { return e.sceneId == sceneId; });
+}
+
+}  // namespace
+
+QCoro::Task<void> StoryWorkspaceScreen::restorePending(PendingDraftEntry entry) {
+  if (!m_in.repository || m_recoveryBusy) co_return;
+  m_recoveryBusy = true;
+  rebuildRecovery();
+  QPointer<StoryWorkspaceScreen> self = this;
+  std::shared_ptr<Shared> shared = m_shared;
+  auto write = [repository = m_in.repository, journal = m_in.draftJournal, entry] {
+    return writeRestoredDraft(repository, journal, entry);
+  };
+  try {
+    co_await shared->autosave->aroundExternalDraftWrite(entry.sceneId, write);
+  } catch (...) {
+    if (self) {
+      m_recoveryBusy = false;
+      rebuildRecovery();
+    }
+    throw;
+  }
+  if (!self) co_return;
+  if (m_selectedSceneId == entry.sceneId) {
+    setEditorText(entry.content, true);
+    m_editor->setFocus();
+    m_wordCount->setText(QString::number(wordCount(entry.content)) + QStringLiteral(" kata"));
+  }
+  dropEntriesOf(m_pendingDrafts, entry.sceneId);
+  m_recoveryBusy = false;
+  rebuildRecovery();
+}
+
+QCoro::Task<void> StoryWorkspaceScreen::discardPending(PendingDraftEntry entry) {
+  if (m_recoveryBusy) co_return;
+  m_recoveryBusy = true;
+  rebuildRecovery();
+  QPointer<StoryWorkspaceScreen> self = this;
+  std::shared_ptr<DurableDraftJournal> journal = m_in.draftJournal;
+  try {
+    if (journal) co_await journal->acknowledge(entry.sceneId);
+  } catch (...) {
+    if (self) {
+      m_recoveryBusy = false;
+      rebuildRecovery();
+    }
+    throw;
+  }
+  if (!self) co_return;
+  dropEntriesOf(m_pendingDrafts, entry.sceneId);
+  m_recoveryBusy = false;
+  rebuildRecovery();
+}
+
+void StoryWorkspaceScreen::addChapter() {
+  if (!m_in.createChapter || !m_hierarchy) return;
+  const int number = static_cast<int>(m_hierarchy->chapters.size()) + 1;
+  auto* dialog = new StoryStructureTitleDialog(QStringLiteral("New Chapter"),
+                                               QStringLiteral("Chapter ") + QString::number(number), this);
+  connect(dialog, &QDialog::accepted, this, [this, dialog, number] {
+    const QString title = dialog->titleText();
+    if (title.isEmpty()) return;
+    m_in.createChapter(number, title);
+    reloadHierarchy();
+  });
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+}
+
+void StoryWorkspaceScreen::addScene(const QString& chapterId) {
+  if (!m_in.createScene || !m_hierarchy) return;
+  int number = 1;
+  for (const StoryChapterNode& chapter : m_hierarchy->chapters) {
+    if (chapter.id == chapterId) number = static_cast<int>(chapter.scenes.size()) + 1;
+  }
+  auto* dialog = new StoryStructureTitleDialog(QStringLiteral("New Scene"),
+                                               QStringLiteral("Scene ") + QString::number(number), this);
+  connect(dialog, &QDialog::accepted, this, [this, dialog, chapterId, number] {
+    const QString title = dialog->titleText();
+    if (title.isEmpty()) return;
+    m_in.createScene(chapterId, number, title);
+    reloadHierarchy();
+  });
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+}
+
+void StoryWorkspaceScreen::toggleWriterTool(const QString& name) {
+  if (m_openTool == name) {
+    m_openTool.reset();
+  } else {
+    m_openTool = name;
+  }
+  for (QPushButton* button : m_toolButtons) button->setChecked(m_openTool == button->toolTip());
+  if (m_openTool) {
+    const QString title = *m_openTool == kQuickRef ? QStringLiteral("CHARACTER QUICK REF") : QStringLiteral("NOVEL SEARCH");
+    m_toolPanel->setProperty("panelTitle", title);
+    if (auto* heading = m_toolPanel->findChild<ThemedLabel*>()) heading->setFullText(title);
+  }
+  relayout();
+}
+
+void StoryWorkspaceScreen::toggleFocus() {
+  if (isFocusActive()) {
+    m_focus->exit();
+    m_focus.reset();
+  } else {
+    const Clock* clock = m_in.clock != nullptr ? m_in.clock : &fallbackClock();
+    m_focus = std::make_unique<FocusWritingSession>([clock] { return clock->now(); });
+    m_focus->enter();
+  }
+  refreshFocus();
+}
+
+void StoryWorkspaceScreen::handleFocusEscape() {
+  if (!isFocusActive()) return;
+  m_focus->exit(true);
+  refreshFocus();
+}
+
+void StoryWorkspaceScreen::refreshFocus() {
+  if (m_focusToggle == nullptr) return;
+  m_focusToggle->setText(isFocusActive() ? QStringLiteral("Keluar Fokus") : QStringLiteral("Mode Fokus"));
+  relayout();
+}
+
+StoryStructureTitleDialog::StoryStructureTitleDialog(const QString& title, const QString& initialText, QWidget* parent)
+    : QDialog(parent) {
+  setObjectName(QStringLiteral("_StructureTitleDialog"));
+  setWindowTitle(title);
+  auto* column = new QVBoxLayout(this);
+  auto* heading = new QLabel(title);
+  QFont font = heading->font();
+  font.setBold(true);
+  heading->setFont(font);
+  column->addWidget(heading);
+  column->addWidget(new QLabel(QStringLiteral("Title")));
+  m_field = new QLineEdit(initialText);
+  m_field->setObjectName(QStringLiteral("structure-title-field"));
+  column->addWidget(m_field);
+  auto* buttons = new QDialogButtonBox;
+  QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+  QPushButton* create = buttons->addButton(QStringLiteral("Create"), QDialogButtonBox::AcceptRole);
+  cancel->setObjectName(QStringLiteral("structure-title-cancel"));
+  create->setObjectName(QStringLiteral("structure-title-create"));
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  column->addWidget(buttons);
+  m_field->setFocus();
+}
+
+QString StoryStructureTitleDialog::titleText() const { return m_field->text().trimmed(); }
+
+}  // namespace zelk

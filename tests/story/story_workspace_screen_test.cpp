@@ -1,0 +1,471 @@
+// The story workspace offscreen over a real database and draft journal with
+// fake timers: layouts, the chapter tree, editing with autosave, the save
+// state, draft recovery, closing, and focus mode.
+#include "core/async/completer.h"
+#include "core/errors.h"
+#include "core/persistence/durable_draft_journal.h"
+#include "core/platform/file_system.h"
+#include "features/story/data/story_repository_impl.h"
+#include "features/story/domain/focus_writing_session.h"
+#include "features/story/presentation/story_workspace_screen.h"
+#include "story/story_fixture.h"
+#include "support/async/blocking_wait.h"
+#include "support/async/fake_timer_source.h"
+#include "support/async/wait_until.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace zelk::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class StoryScreenTest : public StoryDatabaseTest {
+ protected:
+  void SetUp() override {
+    StoryDatabaseTest::SetUp();
+    addStory(QStringLiteral("s1"), QStringLiteral("Langit Utara"));
+    repository = std::make_shared<StoryRepositoryImpl>(database, kProject, clock);
+  }
+  void TearDown() override {
+    closeScreen();
+    drainEvents();
+  }
+  // Closes the screen and waits until its final save closed the journal.
+  void closeScreen() {
+    if (!screen) return;
+    screen.reset();
+    ASSERT_TRUE(waitUntil([&] { return journalClosed(); }));
+    m_journal.reset();
+  }
+  bool journalClosed() {
+    try {
+      blockingWait(m_journal->stage(QStringLiteral("probe"), QStringLiteral("x")));
+      blockingWait(m_journal->acknowledge(QStringLiteral("probe")));
+      return false;
+    } catch (const StateError&) {
+      return true;
+    }
+  }
+
+  std::shared_ptr<DurableDraftJournal> journal() {
+    if (!m_journal) m_journal = std::make_shared<DurableDraftJournal>(journalFolder());
+    return m_journal;
+  }
+  QString journalFolder() const { return dir.path() + QStringLiteral("/recovery/draft-journal"); }
+
+  StoryWorkspaceInputs inputs(bool canAdd = true) {
+    StoryWorkspaceInputs in;
+    in.storyId = QStringLiteral("s1");
+    in.repository = repository;
+    in.draftJournal = journal();
+    in.timers = &timers;
+    in.clock = &clock;
+    in.saveDraft = [this](QString sceneId, QString content) { return save(std::move(sceneId), std::move(content)); };
+    if (canAdd) {
+      in.createChapter = [this](int number, const QString& title) {
+        const QString id = QStringLiteral("c-new-%1").arg(number);
+        addChapter(id, QStringLiteral("s1"), title, number * 10);
+        return id;
+      };
+      in.createScene = [this](const QString& chapterId, int number, const QString& title) {
+        const QString id = QStringLiteral("n-new-%1").arg(number);
+        addScene(id, QStringLiteral("s1"), chapterId, title, number * 10);
+        return id;
+      };
+    }
+    return in;
+  }
+
+  QCoro::Task<void> save(QString sceneId, QString content) {
+    saves << sceneId + QLatin1Char(':') + content;
+    if (gate) {
+      const SharedFuture<void> opened = gate->future();
+      co_await opened;
+    }
+    if (failSaves) throw StateError(QStringLiteral("disk full"));
+    repository->saveSceneDraft(sceneId, content);
+    co_return;
+  }
+
+  StoryWorkspaceScreen* open(StoryWorkspaceInputs in, QSize size = QSize(1280, 800)) {
+    screen = std::make_unique<StoryWorkspaceScreen>(std::move(in));
+    screen->resize(size);
+    screen->show();
+    drainEvents();
+    return screen.get();
+  }
+
+  template <typename T>
+  T* find(const QString& name) {
+    return screen->findChild<T*>(name);
+  }
+  QPlainTextEdit* editor() { return find<QPlainTextEdit>(QStringLiteral("scene-draft-editor")); }
+  QString label(const QString& name) {
+    auto* l = find<QLabel>(name);
+    return l ? l->text() : QStringLiteral("<none>");
+  }
+  QStringList treeLines() {
+    QStringList lines;
+    auto* tree = find<QTreeWidget>(QStringLiteral("story-chapter-tree"));
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) lines << (*it)->text(0);
+    return lines;
+  }
+  void clickTreeLine(const QString& text) {
+    auto* tree = find<QTreeWidget>(QStringLiteral("story-chapter-tree"));
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+      if ((*it)->text(0) == text) {
+        Q_EMIT tree->itemClicked(*it, 0);
+        drainEvents();
+        return;
+      }
+    }
+    ADD_FAILURE() << "no tree line " << text.toStdString();
+  }
+  void type(const QString& text) {
+    QTest::keyClicks(editor(), text);
+    drainEvents();
+  }
+  // Lets debounce periods pass until `done` holds: staging runs on a worker,
+  // so the debounce starts a few turns after the keystroke.
+  bool saveUntil(const std::function<bool()>& done) {
+    return waitUntil([&] {
+      timers.advance(1500ms);
+      return done();
+    });
+  }
+  // The journal's text of a scene, or "-". Tests wait for the staging of the
+  // last keystroke before time passes, as the debounce does in real time.
+  QString staged(const QString& scene) {
+    for (const PendingDraftEntry& e : entries()) {
+      if (e.sceneId == scene) return e.content;
+    }
+    return QStringLiteral("-");
+  }
+  std::vector<PendingDraftEntry> entries() { return blockingWait(journal()->pendingEntries()); }
+  QString draft(const QString& scene) { return repository->getSceneDraft(scene).value_or(QStringLiteral("<none>")); }
+  QPushButton* buttonIn(QWidget* parent, const QString& text) {
+    for (QPushButton* b : parent->findChildren<QPushButton*>()) {
+      if (b->text() == text) return b;
+    }
+    return nullptr;
+  }
+  void twoScenes() {
+    addChapter(QStringLiteral("c1"), QStringLiteral("s1"), QStringLiteral("Bab Satu"));
+    addScene(QStringLiteral("a"), QStringLiteral("s1"), QStringLiteral("c1"), QStringLiteral("Pelabuhan"), 0);
+    addScene(QStringLiteral("b"), QStringLiteral("s1"), QStringLiteral("c1"), QStringLiteral("Menara"), 1);
+  }
+
+  FakeTimerSource timers;
+  std::shared_ptr<StoryRepositoryImpl> repository;
+  std::shared_ptr<DurableDraftJournal> m_journal;
+  std::unique_ptr<StoryWorkspaceScreen> screen;
+  QStringList saves;
+  bool failSaves = false;
+  std::optional<Completer<void>> gate;
+};
+
+TEST(StoryWriterLayoutTable, ChoosesByAvailableSizeAndCountsEditorLines) {
+  struct Case {
+    int width;
+    std::optional<int> height;
+    bool focus;
+    StoryWriterLayout expected;
+  };
+  const std::vector<Case> cases{
+      {880, 480, false, StoryWriterLayout::wide},      {879, 480, false, StoryWriterLayout::scrolling},
+      {880, 479, false, StoryWriterLayout::scrolling}, {2000, std::nullopt, false, StoryWriterLayout::scrolling},
+      {1600, 1000, true, StoryWriterLayout::scrolling}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(StoryWorkspaceScreen::chooseLayout(c.width, c.height, c.focus), c.expected) << c.width;
+  }
+  const std::vector<std::pair<int, int>> lines{{497, 7}, {498, 8}, {918, 28}, {2000, 28}};
+  for (const auto& [height, expected] : lines) {
+    EXPECT_EQ(StoryWorkspaceScreen::editorLinesForWindowHeight(height), expected) << height;
+  }
+  EXPECT_EQ(StoryWorkspaceScreen::wordCount(QStringLiteral("satu  dua\ntiga")), 3);
+  EXPECT_EQ(StoryWorkspaceScreen::wordCount(QStringLiteral("    ")), 0);
+}
+
+TEST_F(StoryScreenTest, WideWriterWidthsFollowTheCompactEdgeAndToolsToggle) {
+  twoScenes();
+  open(inputs(), QSize(1199, 700));
+  EXPECT_EQ(screen->objectName(), QStringLiteral("story-s1"));
+  EXPECT_EQ(screen->layout(), StoryWriterLayout::wide);
+  auto* search = find<QPushButton>(QStringLiteral("writer-tool-Novel search"));
+  ASSERT_NE(search, nullptr);
+  search->click();
+  EXPECT_EQ(screen->openWriterTool(), QStringLiteral("Novel search"));
+  EXPECT_TRUE(search->isChecked());
+  EXPECT_EQ(find<QWidget>(QStringLiteral("story-chapters-panel"))->width(), 230);
+  EXPECT_EQ(find<QWidget>(QStringLiteral("story-tool-panel"))->width(), 260);
+  screen->resize(1200, 700);
+  drainEvents();
+  EXPECT_EQ(find<QWidget>(QStringLiteral("story-chapters-panel"))->width(), 270);
+  EXPECT_EQ(find<QWidget>(QStringLiteral("story-tool-panel"))->width(), 320);
+  find<QPushButton>(QStringLiteral("writer-tool-Character quick ref"))->click();
+  EXPECT_EQ(screen->openWriterTool(), QStringLiteral("Character quick ref"));
+  EXPECT_FALSE(search->isChecked());
+  find<QPushButton>(QStringLiteral("writer-tool-Character quick ref"))->click();
+  EXPECT_FALSE(screen->openWriterTool().has_value());
+  EXPECT_FALSE(find<QWidget>(QStringLiteral("story-tool-panel"))->isVisible());
+  screen->resize(879, 700);
+  drainEvents();
+  EXPECT_EQ(screen->layout(), StoryWriterLayout::scrolling);
+}
+
+TEST_F(StoryScreenTest, TreeSelectsTheFirstSceneOfTheFirstChapterThatHasScenes) {
+  addChapter(QStringLiteral("c1"), QStringLiteral("s1"), QStringLiteral("Prolog"), 0);
+  addChapter(QStringLiteral("c2"), QStringLiteral("s1"), QStringLiteral("Bab Dua"), 1);
+  addScene(QStringLiteral("x"), QStringLiteral("s1"), QStringLiteral("c2"), QStringLiteral("Fajar"));
+  open(inputs());
+  EXPECT_EQ(label(QStringLiteral("story-title")), QStringLiteral("Story Bible — Langit Utara"));
+  EXPECT_EQ(treeLines(), (QStringList{"Prolog", "+ Add Scene", "Bab Dua", "+ Add Scene", "Fajar", "+ Add Chapter"}));
+  EXPECT_EQ(screen->selectedSceneId(), QStringLiteral("x"));
+  EXPECT_EQ(label(QStringLiteral("scene-editor-heading")), QStringLiteral("Editing — Fajar"));
+}
+
+TEST_F(StoryScreenTest, ChaptersWithoutScenesSelectNothingAndAddingProposesTheNextNumber) {
+  addChapter(QStringLiteral("c1"), QStringLiteral("s1"), QStringLiteral("Satu"), 0);
+  addChapter(QStringLiteral("c2"), QStringLiteral("s1"), QStringLiteral("Dua"), 1);
+  open(inputs());
+  EXPECT_FALSE(screen->selectedSceneId().has_value());
+  EXPECT_EQ(treeLines().count(QStringLiteral("+ Add Scene")), 2);
+
+  clickTreeLine(QStringLiteral("+ Add Chapter"));
+  auto* dialog = screen->findChild<StoryStructureTitleDialog*>(QStringLiteral("_StructureTitleDialog"));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("New Chapter"));
+  EXPECT_EQ(dialog->field()->text(), QStringLiteral("Chapter 3"));
+  dialog->field()->setText(QStringLiteral("   "));
+  dialog->accept();
+  drainEvents();
+  EXPECT_EQ(count(QStringLiteral("story_chapters")), 2);
+
+  clickTreeLine(QStringLiteral("+ Add Chapter"));
+  dialog = screen->findChild<StoryStructureTitleDialog*>(QStringLiteral("_StructureTitleDialog"));
+  ASSERT_NE(dialog, nullptr);
+  dialog->field()->setText(QStringLiteral("  Epilog  "));
+  dialog->accept();
+  drainEvents();
+  EXPECT_EQ(text(QStringLiteral("SELECT title FROM story_chapters WHERE id = 'c-new-3'")), QStringLiteral("Epilog"));
+  EXPECT_TRUE(treeLines().contains(QStringLiteral("Epilog")));
+}
+
+TEST_F(StoryScreenTest, WithoutProjectPathsAnEmptyStoryShowsItsMessage) {
+  open(inputs(false));
+  EXPECT_EQ(label(QStringLiteral("story-tree-message")), QStringLiteral("Belum ada chapter atau scene."));
+}
+
+TEST_F(StoryScreenTest, SelectingShowsTheDraftWithoutStagingAndEditsOfTwoScenesAreBothStored) {
+  twoScenes();
+  repository->saveSceneDraft(QStringLiteral("a"), QStringLiteral("draf lama"));
+  open(inputs());
+  EXPECT_EQ(editor()->toPlainText(), QStringLiteral("draf lama"));
+  clickTreeLine(QStringLiteral("Menara"));
+  clickTreeLine(QStringLiteral("Pelabuhan"));
+  timers.advance(2000ms);
+  drainEvents();
+  EXPECT_TRUE(saves.isEmpty());
+  EXPECT_TRUE(entries().empty());
+
+  editor()->moveCursor(QTextCursor::End);
+  type(QStringLiteral(" baru"));
+  clickTreeLine(QStringLiteral("Menara"));
+  type(QStringLiteral("menara"));
+  ASSERT_TRUE(waitUntil([&] {
+    return staged(QStringLiteral("a")) == QStringLiteral("draf lama baru") && staged(QStringLiteral("b")) == "menara";
+  }));
+  ASSERT_TRUE(saveUntil([&] { return draft(QStringLiteral("b")) == QStringLiteral("menara"); }));
+  EXPECT_EQ(draft(QStringLiteral("a")), QStringLiteral("draf lama baru"));
+  ASSERT_TRUE(saveUntil([&] { return entries().empty(); })) << [&] {
+    std::string left;
+    for (const PendingDraftEntry& e : entries()) left += (e.sceneId + QLatin1Char('=') + e.content + QLatin1Char(' ')).toStdString();
+    return left + saves.join(QLatin1Char('|')).toStdString();
+  }();
+  EXPECT_EQ(label(QStringLiteral("word_count_label")), QStringLiteral("1 kata"));
+}
+
+TEST_F(StoryScreenTest, AFailedSaveKeepsItsTextWhenTheSceneIsSelectedAgain) {
+  twoScenes();
+  open(inputs());
+  failSaves = true;
+  type(QStringLiteral("belum aman"));
+  ASSERT_TRUE(saveUntil([&] { return find<QWidget>(QStringLiteral("autosave_error_banner"))->isVisible(); }));
+  auto* banner = find<QWidget>(QStringLiteral("autosave_error_banner"));
+  bool shown = false;
+  for (QLabel* l : banner->findChildren<QLabel*>()) shown |= l->text().startsWith("Gagal menyimpan draf: ") && l->text().contains("disk full");
+  EXPECT_TRUE(shown);
+
+  clickTreeLine(QStringLiteral("Menara"));
+  clickTreeLine(QStringLiteral("Pelabuhan"));
+  EXPECT_EQ(editor()->toPlainText(), QStringLiteral("belum aman"));
+
+  failSaves = false;
+  find<QPushButton>(QStringLiteral("autosave_retry_button"))->click();
+  ASSERT_TRUE(waitUntil([&] { return draft(QStringLiteral("a")) == QStringLiteral("belum aman"); }));
+  ASSERT_TRUE(waitUntil([&] { return !find<QWidget>(QStringLiteral("autosave_error_banner"))->isVisible(); }));
+  EXPECT_EQ(label(QStringLiteral("autosave_label")), QStringLiteral("Tersimpan 03:04"));
+}
+
+TEST_F(StoryScreenTest, TextTypedBeforeTheAutomaticSelectionNeverReplacesAStoredDraft) {
+  struct Case {
+    std::optional<QString> stored;
+    QString expectedDraft;
+  };
+  const std::vector<Case> cases{{QStringLiteral("tersimpan"), QStringLiteral("tersimpan")},
+                                {std::nullopt, QStringLiteral("ketik")},
+                                {QStringLiteral("  "), QStringLiteral("ketik")}};
+  int round = 0;
+  for (const Case& c : cases) {
+    const QString scene = QStringLiteral("sc%1").arg(round);
+    const QString story = QStringLiteral("st%1").arg(round++);
+    addStory(story, story);
+    addChapter(story + "c", story, QStringLiteral("Bab"));
+    addScene(scene, story, story + "c", QStringLiteral("Adegan"));
+    if (c.stored) repository->saveSceneDraft(scene, *c.stored);
+    StoryWorkspaceInputs in = inputs();
+    in.storyId = story;
+    screen = std::make_unique<StoryWorkspaceScreen>(std::move(in));
+    screen->resize(1280, 800);
+    // Typed before the tree has loaded.
+    QTest::keyClicks(editor(), QStringLiteral("ketik"));
+    drainEvents();
+    EXPECT_EQ(screen->selectedSceneId(), scene);
+    ASSERT_TRUE(saveUntil([&] { return draft(scene) == c.expectedDraft; })) << draft(scene).toStdString();
+    EXPECT_EQ(editor()->toPlainText(), c.expectedDraft);
+    closeScreen();
+  }
+}
+
+TEST_F(StoryScreenTest, TheSaveLabelFollowsWhichSaveFinished) {
+  twoScenes();
+  open(inputs());
+  // A save overtaken by more typing in the same scene.
+  gate.emplace();
+  type(QStringLiteral("satu"));
+  ASSERT_TRUE(saveUntil([&] { return saves.size() == 1; }));
+  EXPECT_EQ(label(QStringLiteral("autosave_label")), QStringLiteral("Menyimpan..."));
+  type(QStringLiteral(" dua"));
+  gate->complete();
+  ASSERT_TRUE(waitUntil([&] { return draft(QStringLiteral("a")) == QStringLiteral("satu"); }));
+  drainEvents();
+  EXPECT_EQ(label(QStringLiteral("autosave_label")), QStringLiteral("Belum tersimpan"));
+  gate.reset();
+  ASSERT_TRUE(saveUntil([&] { return draft(QStringLiteral("a")) == QStringLiteral("satu dua"); }));
+  drainEvents();
+  EXPECT_EQ(label(QStringLiteral("autosave_label")), QStringLiteral("Tersimpan 03:04"));
+
+  // A save of scene a finishing after the writer moved on to b and typed.
+  gate.emplace();
+  type(QStringLiteral(" tiga"));
+  ASSERT_TRUE(saveUntil([&] { return saves.size() == 3; }));
+  clickTreeLine(QStringLiteral("Menara"));
+  type(QStringLiteral("b"));
+  clock.advanceMilliseconds(61 * 1000);
+  gate->complete();
+  ASSERT_TRUE(waitUntil([&] { return draft(QStringLiteral("a")) == QStringLiteral("satu dua tiga"); }));
+  drainEvents();
+  EXPECT_EQ(label(QStringLiteral("autosave_label")), QStringLiteral("Tersimpan 03:05"));
+}
+
+TEST_F(StoryScreenTest, RecoveryRestoresAndDiscardsJournalEntries) {
+  twoScenes();
+  blockingWait(journal()->stage(QStringLiteral("a"), QStringLiteral("pulih a")));
+  blockingWait(journal()->stage(QStringLiteral("b"), QStringLiteral("pulih b")));
+  repository->saveSceneDraft(QStringLiteral("a"), QStringLiteral("lama"));
+  fs::writeFileSynced(journalFolder() + QStringLiteral("/rusak.json"), QByteArray("{not json"));
+  open(inputs());
+  ASSERT_TRUE(waitUntil([&] { return screen->pendingDrafts().size() == 3; }));
+  drainEvents();
+  EXPECT_EQ(label(QStringLiteral("recovery_count")), QStringLiteral("3 draf belum tersimpan dipulihkan dari sesi sebelumnya."));
+  auto* corrupt = find<QWidget>(QStringLiteral("recovery_corrupt_entry"));
+  ASSERT_NE(corrupt, nullptr);
+  EXPECT_EQ(buttonIn(corrupt, QStringLiteral("Pulihkan Draft")), nullptr);
+  bool message = false;
+  for (QLabel* l : corrupt->findChildren<QLabel*>()) {
+    message |= l->text() == QStringLiteral("Isi draf tidak dapat dibaca (file journal korup atau terpotong). Draf ini "
+                                           "tidak dapat dipulihkan otomatis.");
+  }
+  EXPECT_TRUE(message);
+  buttonIn(corrupt, QStringLiteral("Buang"))->click();
+  ASSERT_TRUE(waitUntil([&] { return screen->pendingDrafts().size() == 2; }));
+  EXPECT_FALSE(QFile::exists(journalFolder() + QStringLiteral("/rusak.json")));
+
+  // Scene b is not selected: its restore leaves the editor as it is.
+  EXPECT_EQ(editor()->toPlainText(), QStringLiteral("lama"));
+  buttonIn(find<QWidget>(QStringLiteral("recovery-entry-b")), QStringLiteral("Pulihkan Draft"))->click();
+  ASSERT_TRUE(waitUntil([&] { return screen->pendingDrafts().size() == 1; }));
+  drainEvents();
+  EXPECT_EQ(label(QStringLiteral("recovery_count")), QStringLiteral("1 draf belum tersimpan dipulihkan dari sesi sebelumnya."));
+  EXPECT_EQ(draft(QStringLiteral("b")), QStringLiteral("pulih b"));
+  EXPECT_EQ(editor()->toPlainText(), QStringLiteral("lama"));
+
+  buttonIn(find<QWidget>(QStringLiteral("recovery-entry-a")), QStringLiteral("Pulihkan Draft"))->click();
+  ASSERT_TRUE(waitUntil([&] { return screen->pendingDrafts().empty(); }));
+  EXPECT_EQ(editor()->toPlainText(), QStringLiteral("pulih a"));
+  EXPECT_EQ(draft(QStringLiteral("a")), QStringLiteral("pulih a"));
+  EXPECT_TRUE(entries().empty());
+  EXPECT_TRUE(saves.isEmpty());
+  EXPECT_FALSE(find<QWidget>(QStringLiteral("draft-recovery-panel"))->isVisible());
+}
+
+TEST_F(StoryScreenTest, ClosingRightAfterAKeystrokeStoresTheDraftAndThenClosesTheJournal) {
+  twoScenes();
+  open(inputs());
+  type(QStringLiteral("terakhir"));
+  ASSERT_TRUE(waitUntil([&] { return staged(QStringLiteral("a")) == QStringLiteral("terakhir"); }));
+  EXPECT_EQ(draft(QStringLiteral("a")), QStringLiteral("<none>"));
+  screen.reset();
+  ASSERT_TRUE(waitUntil([&] { return draft(QStringLiteral("a")) == QStringLiteral("terakhir"); }));
+  ASSERT_TRUE(waitUntil([&] { return journalClosed(); }));
+  for (const PendingDraftEntry& entry : blockingWait(DurableDraftJournal(journalFolder()).pendingEntries())) {
+    EXPECT_NE(entry.sceneId, QStringLiteral("a")) << "the final save acknowledges its entry";
+  }
+}
+
+TEST_F(StoryScreenTest, FocusModeEntersWithTheToggleAndLeavesByToggleOrEscape) {
+  twoScenes();
+  open(inputs());
+  auto* toggle = find<QPushButton>(QStringLiteral("focus_toggle"));
+  ASSERT_NE(toggle, nullptr);
+  QTest::keyClick(screen.get(), Qt::Key_Escape);
+  EXPECT_EQ(screen->focusSession(), nullptr);
+  EXPECT_EQ(toggle->text(), QStringLiteral("Mode Fokus"));
+
+  toggle->click();
+  EXPECT_EQ(toggle->text(), QStringLiteral("Keluar Fokus"));
+  EXPECT_TRUE(screen->isFocusActive());
+  EXPECT_FALSE(find<QWidget>(QStringLiteral("story-chapters-panel"))->isVisible());
+  EXPECT_TRUE(editor()->isVisible());
+  QTest::keyClick(screen.get(), Qt::Key_Escape);
+  ASSERT_NE(screen->focusSession(), nullptr);
+  EXPECT_FALSE(screen->isFocusActive());
+  const auto& announced = screen->focusSession()->announcements();
+  ASSERT_EQ(announced.size(), 2u);
+  EXPECT_TRUE(announced[0].entered);
+  EXPECT_FALSE(announced[1].entered);
+  EXPECT_TRUE(announced[1].viaKeyboard);
+  EXPECT_EQ(toggle->text(), QStringLiteral("Mode Fokus"));
+  EXPECT_TRUE(find<QWidget>(QStringLiteral("story-chapters-panel"))->isVisible());
+
+  toggle->click();
+  EXPECT_EQ(screen->focusSession()->announcements().size(), 1u);
+  FocusWritingSession session([&] { return clock.now(); });
+  session.enter();
+  EXPECT_THROW(session.enter(), StateError);
+  session.exit();
+  EXPECT_FALSE(session.announcements().back().viaKeyboard);
+  EXPECT_THROW(session.exit(), StateError);
+}
+
+}  // namespace
+}  // namespace zelk::testing
