@@ -9,6 +9,7 @@
 #include "database/project/project_database.h"
 #include "features/character_mode/application/character_mode_providers.h"
 #include "features/character_mode/data/character_mode_repositories.h"
+#include "features/inspector/application/inspector_providers.h"
 #include "features/projects/application/project_providers.h"
 
 namespace zelk {
@@ -38,6 +39,9 @@ QCoro::Task<void> CharacterModeActions::setSlot(QString assetId, QString modeId,
   if (!session) co_return;
   CharacterLoadoutRepositoryImpl(session->database()).setSlot(assetId, modeId, quantity, slot);
   m_providers->invalidate(characterModeLoadoutProvider(modeId));
+  // Derived relations are not commands, so the relation lists would not
+  // hear of them otherwise.
+  m_providers->invalidate(relationDisplayProvider);
 }
 
 QCoro::Task<void> CharacterModeActions::removeSlot(QString assetId, QString modeId, LoadoutSlot slot) {
@@ -45,6 +49,7 @@ QCoro::Task<void> CharacterModeActions::removeSlot(QString assetId, QString mode
   if (!session) co_return;
   CharacterLoadoutRepositoryImpl(session->database()).removeSlot(assetId, modeId, slot);
   m_providers->invalidate(characterModeLoadoutProvider(modeId));
+  m_providers->invalidate(relationDisplayProvider);
 }
 
 QCoro::Task<void> CharacterModeActions::updateQuantity(QString assetId, QString modeId, long long quantity,

@@ -1,5 +1,6 @@
 #include "features/character_mode/presentation/character_mode_section.h"
 
+#include "core/async/completer.h"
 #include "core/async/launch.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/persistence/project_session.h"
@@ -68,13 +69,20 @@ QWidget* column(std::initializer_list<QWidget*> items, int spacing = 2) {
 }
 
 // Runs a dialog opened with open(); Rejected when it went away first.
-QCoro::Task<int> runDialog(QDialog* dialog) {
-  const QPointer<QDialog> guard(dialog);
+// `onAccepted` reads the dialog's fields while it still exists.
+QCoro::Task<int> runDialog(QDialog* dialog, std::function<void()> onAccepted = {}) {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowModality(Qt::WindowModal);
+  Completer<int> closed;
+  QObject::connect(dialog, &QDialog::finished, dialog, [closed, onAccepted](int result) {
+    if (result == QDialog::Accepted && onAccepted) onAccepted();
+    if (!closed.isCompleted()) closed.complete(result);
+  });
+  QObject::connect(dialog, &QObject::destroyed, [closed] {
+    if (!closed.isCompleted()) closed.complete(int(QDialog::Rejected));
+  });
   dialog->open();
-  const int result = co_await qCoro(dialog, &QDialog::finished);
-  co_return guard ? result : int(QDialog::Rejected);
+  co_return co_await closed.future();
 }
 
 QDialogButtonBox* buttons(QDialog* dialog, const QString& acceptLabel) {
@@ -107,27 +115,27 @@ bool offersCreate(const QString& type) {
 // or the name is blank.
 QCoro::Task<std::optional<std::pair<QString, QString>>> askNewAsset(QWidget* parent, QString type) {
   auto* dialog = new QDialog(parent);
-  dialog->setObjectName(QStringLiteral("create-asset-dialog"));
+  dialog->setObjectName(QStringLiteral("mode-create-asset-dialog"));
   dialog->setWindowTitle(createAssetTitle(type));
   auto* layout = new QVBoxLayout(dialog);
   layout->addWidget(text(createAssetTitle(type), 18, QFont::DemiBold));
   auto* form = new QFormLayout;
   auto* name = new QLineEdit;
-  name->setObjectName(QStringLiteral("create-asset-name"));
+  name->setObjectName(QStringLiteral("mode-create-asset-name"));
   auto* description = new QLineEdit;
-  description->setObjectName(QStringLiteral("create-asset-description"));
+  description->setObjectName(QStringLiteral("mode-create-asset-description"));
   form->addRow(QStringLiteral("Name"), name);
   form->addRow(QStringLiteral("Description"), description);
   layout->addLayout(form);
   layout->addWidget(buttons(dialog, QStringLiteral("Create")));
   name->setFocus();
-  QPointer<QLineEdit> nameGuard(name);
-  QPointer<QLineEdit> descriptionGuard(description);
-  const int result = co_await runDialog(dialog);
-  if (result != QDialog::Accepted || !nameGuard || !descriptionGuard) co_return std::nullopt;
-  const QString trimmed = nameGuard->text().trimmed();
-  if (trimmed.isEmpty()) co_return std::nullopt;
-  co_return std::pair<QString, QString>{trimmed, descriptionGuard->text()};
+  auto answer = std::make_shared<std::pair<QString, QString>>();
+  const std::function<void()> read = [answer, name, description] {
+    *answer = {name->text().trimmed(), description->text()};
+  };
+  const int result = co_await runDialog(dialog, read);
+  if (result != QDialog::Accepted || answer->first.isEmpty()) co_return std::nullopt;
+  co_return *answer;
 }
 
 // The mode's six lock switches; a turned switch sets its flag for good.
@@ -158,6 +166,8 @@ class IdentityOverrideEditor final : public QWidget {
                                                   {"Outfit Lock", &CharacterModeIdentityOverride::outfitLock},
                                                   {"Weapon Lock", &CharacterModeIdentityOverride::weaponLock}};
     ProviderContainer* container = &providers;
+    // The rows' switches change one flag each of what was last saved.
+    auto current = std::make_shared<CharacterModeIdentityOverride>(shown);
     for (const auto& [label, flag] : flags) {
       const std::optional<bool> value = shown.*flag;
       auto* row = new QWidget;
@@ -174,13 +184,17 @@ class IdentityOverrideEditor final : public QWidget {
       toggle->setAccessibleName(QString::fromLatin1(label));
       toggle->setChecked(value.value_or(false));
       QPointer<QWidget> self(this);
-      connect(toggle, &QCheckBox::toggled, this, [self, container, shown, flag = flag](bool on) {
-        CharacterModeIdentityOverride changed = shown;
+      connect(toggle, &QCheckBox::toggled, this, [self, container, current, state, flag = flag](bool on) {
+        CharacterModeIdentityOverride changed = *current;
         changed.*flag = on;
         try {
           const std::shared_ptr<ProjectSession> session = openSession(*container);
           if (!session) return;
           CharacterModeIdentityRepository(session->database()).saveOverride(changed);
+          *current = changed;
+          // The mode list reads the same after a lock change, so its
+          // invalidation may not rebuild the section; the row says it now.
+          state->setText(QStringLiteral("Mode override"));
           container->invalidate(characterModesProvider);
         } catch (const std::exception& error) {
           notify(self, QStringLiteral("Identity override failed: ") + messageOf(error));
@@ -212,7 +226,10 @@ class ModeReferencesCard final : public QWidget {
   void refresh() {
     // Watched only so that invalidating it draws the card again.
     m_watcher->watch(projectAssetsProvider);
-    if (m_content) m_content->deleteLater();
+    if (m_content) {
+      m_content->hide();
+      m_content->deleteLater();
+    }
     m_content = nullptr;
     const std::shared_ptr<ProjectSession> session = openSession(m_providers);
     if (!session) return;
@@ -259,6 +276,7 @@ class ModeReferencesCard final : public QWidget {
           if (!session) return;
           CharacterModeReferenceRepository(session->database()).remove(id);
           self->m_providers.invalidate(projectAssetsProvider);
+          self->redrawLater();
         } catch (const std::exception& error) {
           notify(self, QStringLiteral("Mode reference update failed: ") + messageOf(error));
         }
@@ -268,6 +286,14 @@ class ModeReferencesCard final : public QWidget {
     }
     m_content = new ZelkCard(body);
     m_layout->addWidget(m_content);
+  }
+
+  // The asset list reads the same after a reference change, so its
+  // invalidation alone may not draw the card again.
+  void redrawLater() {
+    QPointer<ModeReferencesCard> self(this);
+    QMetaObject::invokeMethod(
+        this, [self] { if (self) self->refresh(); }, Qt::QueuedConnection);
   }
 
   static QCoro::Task<void> addReference(QPointer<ModeReferencesCard> self) {
@@ -280,6 +306,7 @@ class ModeReferencesCard final : public QWidget {
       if (!session) co_return;
       CharacterModeReferenceRepository(session->database()).add(*path, self->m_modeId);
       self->m_providers.invalidate(projectAssetsProvider);
+      self->redrawLater();
     } catch (const std::exception& error) {
       notify(self, QStringLiteral("Mode reference update failed: ") + messageOf(error));
     }
@@ -314,7 +341,10 @@ class ModeLoadoutCard final : public QWidget {
     const std::vector<db::Asset> noAssets;
     const std::vector<db::Asset>& assets =
         assetsState.hasValue() && !assetsState.isError() ? *assetsState.valueOrNull() : noAssets;
-    if (m_content) m_content->deleteLater();
+    if (m_content) {
+      m_content->hide();
+      m_content->deleteLater();
+    }
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -401,10 +431,11 @@ QCoro::Task<std::optional<QString>> promptText(QWidget* parent, QString objectNa
   layout->addLayout(form);
   layout->addWidget(buttons(dialog, acceptLabel));
   field->setFocus();
-  QPointer<QLineEdit> guard(field);
-  const int result = co_await runDialog(dialog);
-  if (result != QDialog::Accepted || !guard) co_return std::nullopt;
-  co_return guard->text().trimmed();
+  auto answer = std::make_shared<QString>();
+  const std::function<void()> read = [answer, field] { *answer = field->text().trimmed(); };
+  const int result = co_await runDialog(dialog, read);
+  if (result != QDialog::Accepted) co_return std::nullopt;
+  co_return *answer;
 }
 
 QuantityStepper::QuantityStepper(int quantity, std::function<void(int)> changed, QWidget* parent) : QWidget(parent) {
