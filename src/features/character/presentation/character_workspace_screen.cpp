@@ -18,6 +18,7 @@
 #include "features/character/presentation/character_identity_cards.h"
 #include "features/character/presentation/character_identity_dialog.h"
 #include "features/character/presentation/character_image_cards.h"
+#include "features/character_mode/presentation/character_mode_section.h"
 #include "features/inspector/presentation/relation_section.h"
 #include "features/inspector/presentation/support_relationship_section.h"
 #include "features/projects/presentation/themed_label.h"
@@ -221,7 +222,10 @@ QWidget* CharacterWorkspaceScreen::designSheet(bool withReferences) {
 QWidget* CharacterWorkspaceScreen::buildSection() {
   const QString& section = m_section;
   if (section == QLatin1String("Character Sheet")) return designSheet(true);
-  if (section == QLatin1String("Weapons")) return laterSection(QStringLiteral("Weapon"), QStringLiteral("character-mode-section"));
+  if (section == QLatin1String("Weapons")) {
+    return new CharacterModeSection(m_providers, m_assetId, QStringLiteral("Weapon"),
+                                    {LoadoutSlot::primaryWeapon, LoadoutSlot::secondaryWeapon}, true);
+  }
   if (section == QLatin1String("Abilities")) {
     return stacked({portraitAndIdentity(),
                     characterSectionNote(QStringLiteral("Abilities"),
@@ -241,7 +245,8 @@ QWidget* CharacterWorkspaceScreen::buildSection() {
     QWidget* relations = new RelationSection(m_providers, m_assetId);
     QWidget* support = new SupportRelationshipSection(m_providers, m_assetId);
     return stacked({heading, scope, relations, support,
-                    laterSection(QStringLiteral("Companions"), QStringLiteral("character-mode-section"))});
+                    new CharacterModeSection(m_providers, m_assetId, QStringLiteral("Companions"),
+                                             {LoadoutSlot::companion}, false)});
   }
   if (section == QLatin1String("Notes")) {
     ProviderContainer* providers = &m_providers;
@@ -277,7 +282,11 @@ QWidget* CharacterWorkspaceScreen::buildSection() {
   return stacked({sheet,
                   new IdentityPreservationCard({p.faceLock, p.hairLock, p.bodyLock, p.colorLock, p.outfitLock},
                                                std::move(actions)),
-                  laterSection(QStringLiteral("Appearance & Gear"), QStringLiteral("character-mode-section"))});
+                  new CharacterModeSection(m_providers, m_assetId, QStringLiteral("Appearance & Gear"),
+                                           {LoadoutSlot::wardrobe, LoadoutSlot::armor, LoadoutSlot::primaryWeapon,
+                                            LoadoutSlot::secondaryWeapon, LoadoutSlot::accessory,
+                                            LoadoutSlot::hairVariant, LoadoutSlot::carriedItem, LoadoutSlot::vehicle},
+                                           true)});
 }
 
 void CharacterWorkspaceScreen::notice(const QString& text) {
