@@ -1,7 +1,7 @@
 #pragma once
 // Every `assets` row of the open project in database order; empty without a
-// session. Read on the UI thread's connection in rowid slices, the event
-// loop turning between two, and computed again on every committed, undone
+// session. Read on the UI thread's connection in slices, the event loop
+// turning between two (`readProjectAssetRows`), and computed again on every committed, undone
 // or redone command. Whoever creates an asset outside a command invalidates
 // it.
 #include "core/state/future_provider.h"
@@ -10,8 +10,6 @@
 #include <vector>
 
 namespace zelk {
-
-inline constexpr int kProjectAssetsSliceRows = 4096;
 
 QCoro::Task<std::vector<db::Asset>> loadProjectAssets(Ref ref);
 
