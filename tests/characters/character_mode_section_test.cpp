@@ -344,6 +344,11 @@ TEST_F(CharacterModeSectionTest, FailedWritesAreShownAsNotices) {
   picker->findChild<QPushButton*>(QStringLiteral("asset-picker-create"))->click();
   accept(QStringLiteral("mode-create-asset-dialog"), QStringLiteral("mode-create-asset-name"), QStringLiteral("Wolf"));
   EXPECT_TRUE(noticeStarts(QStringLiteral("Asset creation failed: ")));
+  // Close what is still open, so the waiting dialogs' tasks end with the test.
+  shownWidget<QDialog>(QStringLiteral("asset-chooser"))->reject();
+  drainEvents();
+  editor->reject();
+  drainEvents();
 }
 
 }  // namespace
