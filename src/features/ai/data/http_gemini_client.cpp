@@ -6,8 +6,6 @@ namespace zelk {
 
 namespace {
 
-const QString kOperation = QStringLiteral("Gemini request");
-
 // The first part's text of the first candidate; empty where the reply has none.
 QString candidateText(const Json& reply) {
   const auto candidates = reply.find("candidates");
@@ -49,16 +47,8 @@ QCoro::Task<Json> HttpGeminiClient::send(QString apiKey, QByteArray method, QStr
     request.headers.append({QByteArrayLiteral("x-goog-api-key"), apiKey.toUtf8()});
   }
   if (method == "POST") request.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
-  if (!call) call = std::make_shared<ProviderCall>();
-  const std::shared_ptr<AccountHttpClient> http = m_http;
-  const ProviderCall::Exchange exchange = [http](HttpRequest sent) { return http->send(std::move(sent)); };
-  const HttpResponse response = co_await call->exchange(exchange, std::move(request), kOperation, limit, *m_timers);
-  if (response.status < 200 || response.status > 299) {
-    const QString detail = providerErrorDetail(decodeReplyText(response));
-    throw StateError(QStringLiteral("Gemini request failed with HTTP %1").arg(response.status) +
-                     (detail.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + detail));
-  }
-  co_return parseReplyObject(response);
+  co_return co_await exchangeProviderJson(std::move(call), m_http, std::move(request), QStringLiteral("Gemini"), limit,
+                                          *m_timers);
 }
 
 QCoro::Task<AiGenerationResult> HttpGeminiClient::generate(QString apiKey, AiGenerationRequest request,

@@ -8,8 +8,6 @@ namespace zelk {
 
 namespace {
 
-const QString kOperation = QStringLiteral("OpenAI request");
-
 std::vector<AiGeneratedOutput> imageOutputs(const Json& reply) {
   std::vector<AiGeneratedOutput> outputs;
   const auto data = reply.find("data");
@@ -62,16 +60,8 @@ QCoro::Task<Json> HttpOpenAiClient::send(QString apiKey, QByteArray method, QStr
                       {{QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + apiKey.toUtf8()},
                        {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}},
                       body};
-  if (!call) call = std::make_shared<ProviderCall>();
-  const std::shared_ptr<AccountHttpClient> http = m_http;
-  const ProviderCall::Exchange exchange = [http](HttpRequest sent) { return http->send(std::move(sent)); };
-  const HttpResponse response = co_await call->exchange(exchange, std::move(request), kOperation, limit, *m_timers);
-  if (response.status < 200 || response.status > 299) {
-    const QString detail = providerErrorDetail(decodeReplyText(response));
-    throw StateError(QStringLiteral("OpenAI request failed with HTTP %1").arg(response.status) +
-                     (detail.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + detail));
-  }
-  co_return parseReplyObject(response);
+  co_return co_await exchangeProviderJson(std::move(call), m_http, std::move(request), QStringLiteral("OpenAI"), limit,
+                                          *m_timers);
 }
 
 QCoro::Task<AiGenerationResult> HttpOpenAiClient::generate(QString apiKey, AiGenerationRequest request,

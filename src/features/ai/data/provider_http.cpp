@@ -187,4 +187,19 @@ std::shared_ptr<ProviderCall> ProviderCalls::find(const QString& requestId) cons
   return m_calls.value(requestId);
 }
 
+QCoro::Task<Json> exchangeProviderJson(std::shared_ptr<ProviderCall> call, std::shared_ptr<AccountHttpClient> http,
+                                       HttpRequest request, QString providerName, std::chrono::milliseconds limit,
+                                       TimerSource& timers) {
+  if (!call) call = std::make_shared<ProviderCall>();
+  const ProviderCall::Exchange exchange = [http](HttpRequest sent) { return http->send(std::move(sent)); };
+  const HttpResponse response = co_await call->exchange(exchange, std::move(request),
+                                                        providerName + QStringLiteral(" request"), limit, timers);
+  if (response.status < 200 || response.status > 299) {
+    const QString detail = providerErrorDetail(decodeReplyText(response));
+    throw StateError(providerName + QStringLiteral(" request failed with HTTP %1").arg(response.status) +
+                     (detail.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + detail));
+  }
+  co_return parseReplyObject(response);
+}
+
 }  // namespace zelk

@@ -87,6 +87,14 @@ class ProviderCall {
   std::function<void()> m_wake;
 };
 
+// One JSON request of a keyed provider ("OpenAI", "Gemini") through `http`
+// on `call` (a new one when none) within `limit`. A reply outside 2xx
+// throws StateError "<provider> request failed with HTTP <status>" with
+// ": <detail>" or "."; otherwise the reply's JSON object.
+QCoro::Task<Json> exchangeProviderJson(std::shared_ptr<ProviderCall> call, std::shared_ptr<AccountHttpClient> http,
+                                       HttpRequest request, QString providerName, std::chrono::milliseconds limit,
+                                       TimerSource& timers);
+
 // The running calls of one provider by request id.
 class ProviderCalls {
  public:
