@@ -36,4 +36,9 @@ struct FilledProjectDatabase {
   bool make(const QByteArray& fill);
 };
 
+// A story "story-1" of project "project-1": 50 chapters, 1,000 scenes of 20
+// beats each (the first of each the scene's draft), every scene cast with
+// "character-1".
+QByteArray storyOf1000ScenesFill();
+
 }  // namespace zelk::bench

@@ -19,27 +19,10 @@ namespace {
 using zelk::bench::application;
 using zelk::bench::seconds;
 
-QByteArray workspaceStoryFill() {
-  return QByteArrayLiteral(
-      "INSERT INTO stories (asset_id, project_id, title) VALUES ('story-1', 'project-1', 'Saga');"
-      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 49) "
-      "INSERT INTO story_chapters (id, story_id, title, chapter_number) "
-      "SELECT printf('chapter-%02d', i), 'story-1', printf('Chapter %d', i + 1), i + 1 FROM n;"
-      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
-      "INSERT INTO story_scenes (id, story_id, chapter_id, title, scene_number, created_at, updated_at) "
-      "SELECT printf('scene-%04d', i), 'story-1', printf('chapter-%02d', i / 20), printf('Scene %d', i + 1), "
-      "i % 20 + 1, 0, 0 FROM n;"
-      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 19999) "
-      "INSERT INTO scene_beats (id, scene_id, beat_type, content, sort_order) "
-      "SELECT CASE WHEN i % 20 = 0 THEN printf('scene-%04d_draft', i / 20) ELSE printf('beat-%05d', i) END, "
-      "printf('scene-%04d', i / 20), CASE WHEN i % 20 = 0 THEN 'draft' ELSE 'action' END, "
-      "printf('The harbour lamps burned low as the boats came in, line %d of the tale.', i), i % 20 FROM n;");
-}
-
 void BM_StoryWorkspaceFirstPaintOf1000Scenes(benchmark::State& state) {
   application();
   zelk::bench::FilledProjectDatabase fixture;
-  if (!fixture.make(workspaceStoryFill())) {
+  if (!fixture.make(zelk::bench::storyOf1000ScenesFill())) {
     state.SkipWithError("the rows were not made");
     return;
   }
