@@ -24,7 +24,7 @@ class ShellFrameTest : public ShellTest {
     for (const char* path :
          {"/projects", "/dashboard", "/workspace", "/studio/:projectId", "/assets", "/project-backups", "/bible",
           "/project-diagnostics", "/settings", "/ai-studio", "/account/cloud-center", "/modules", "/donation",
-          "/content-capabilities", "/tasks", "/about", "/keyboard-shortcuts", "/ai/image-generator"}) {
+          "/content-capabilities", "/tasks", "/about", "/keyboard-shortcuts", "/ai/image-generator", "/scene"}) {
       config.routes.push_back(AppRoute::page(QString::fromUtf8(path),
                                              [](AppRouter&, const RouterState&) -> QWidget* { return nullptr; }));
     }

@@ -131,6 +131,33 @@ std::vector<TourScene> storyScenes(StoryTour& tour) {
          tour.timers.advance(1500ms);
          return root->findChild<QWidget*>(QStringLiteral("autosave_error_banner"))->isVisible();
        }},
+      {"workspace-centre-story-cast",
+       [&tour] {
+         StoryWorkspaceInputs in = tour.inputs();
+         in.section = QStringLiteral("Cast");
+         in.onOpenCharacter = [](const QString&) {};
+         in.loadCast = [](QString storyId) -> QCoro::Task<std::vector<StoryCastEntry>> {
+           std::vector<StoryCastEntry> cast;
+           cast.push_back({QStringLiteral("ilse"), QStringLiteral("Ilse Varn"),
+                           NarrativeAssignment(storyId, QStringLiteral("ilse"), {NarrativeRole::protagonist},
+                                               NarrativeImportance::major),
+                           QStringLiteral("Pengintai jalan garam yang kembali ke pelabuhan setelah sepuluh tahun."),
+                           QStringLiteral("Waspada, keras kepala, diam-diam setia")});
+           cast.push_back({QStringLiteral("orren"), QStringLiteral("Orren Dal"),
+                           NarrativeAssignment(storyId, QStringLiteral("orren"),
+                                               {NarrativeRole::antagonist, NarrativeRole::supporting},
+                                               NarrativeImportance::supporting),
+                           QStringLiteral("Kepala serikat garam."), QString()});
+           cast.push_back({QStringLiteral("wren"), QStringLiteral("Wren"),
+                           NarrativeAssignment(storyId, QStringLiteral("wren")), QString(), QString()});
+           co_return cast;
+         };
+         return inFrame(new StoryWorkspaceScreen(std::move(in)), QSize(1000, 700));
+       },
+       [](QWidget* root) {
+         auto* screen = root->findChild<StoryWorkspaceScreen*>();
+         return screen != nullptr && screen->cast().has_value();
+       }},
       {"workspace-centre-story-focus",
        [&tour] { return inFrame(new StoryWorkspaceScreen(tour.inputs()), QSize(1360, 820)); },
        [](QWidget* root) {

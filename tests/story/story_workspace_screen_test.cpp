@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/persistence/durable_draft_journal.h"
 #include "core/platform/file_system.h"
+#include "features/inspector/presentation/inspector_widgets.h"
 #include "features/story/data/story_repository_impl.h"
 #include "features/story/domain/focus_writing_session.h"
 #include "features/story/presentation/story_workspace_screen.h"
@@ -47,6 +48,7 @@ class StoryScreenTest : public StoryDatabaseTest {
     m_journal.reset();
   }
   bool journalClosed() {
+    if (!m_journal) return true;
     try {
       blockingWait(m_journal->stage(QStringLiteral("probe"), QStringLiteral("x")));
       blockingWait(m_journal->acknowledge(QStringLiteral("probe")));
@@ -465,6 +467,91 @@ TEST_F(StoryScreenTest, FocusModeEntersWithTheToggleAndLeavesByToggleOrEscape) {
   session.exit();
   EXPECT_FALSE(session.announcements().back().viaKeyboard);
   EXPECT_THROW(session.exit(), StateError);
+}
+
+QCoro::Task<std::vector<StoryCastEntry>> castWhenOpened(Completer<std::vector<StoryCastEntry>> gate) {
+  const SharedFuture<std::vector<StoryCastEntry>> cast = gate.future();
+  co_return co_await cast;
+}
+
+TEST_F(StoryScreenTest, CastSectionLoadsOnceAndOpensMembersWhenItCan) {
+  Completer<std::vector<StoryCastEntry>> gate;
+  QStringList loadedFor;
+  QStringList opened;
+  StoryWorkspaceInputs in = inputs();
+  in.section = QStringLiteral("Cast");
+  in.loadCast = [&](QString storyId) {
+    loadedFor << storyId;
+    return castWhenOpened(gate);
+  };
+  in.onOpenCharacter = [&](const QString& id) { opened << id; };
+  open(std::move(in));
+  auto* panel = find<QWidget>(QStringLiteral("story-cast-panel"));
+  ASSERT_NE(panel, nullptr);
+  const auto texts = [&] {
+    QStringList shown;
+    for (QLabel* l : panel->findChildren<QLabel*>()) {
+      if (!l->text().isEmpty()) shown << l->text();
+    }
+    return shown;
+  };
+  EXPECT_TRUE(texts().contains(QStringLiteral("Loading cast…")));
+  EXPECT_EQ(loadedFor, QStringList{QStringLiteral("s1")});
+
+  const auto member = [](const char* id, const char* name, std::vector<NarrativeRole> roles, const char* bio,
+                         const char* personality) {
+    return StoryCastEntry{QString::fromUtf8(id), QString::fromUtf8(name),
+                          NarrativeAssignment(QStringLiteral("s1"), QString::fromUtf8(id), std::move(roles)),
+                          QString::fromUtf8(bio), QString::fromUtf8(personality)};
+  };
+  gate.complete(std::vector<StoryCastEntry>{
+      member("ilse", "Ilse Varn", {NarrativeRole::antagonist, NarrativeRole::protagonist}, "Scout", "Wary"),
+      member("wren", "Wren", {}, "", "  "),
+  });
+  ASSERT_TRUE(waitUntil([&] { return screen->cast().has_value(); }));
+  drainEvents();
+  QWidget* ilse = find<QWidget>(QStringLiteral("cast-row-ilse"));
+  QWidget* wren = find<QWidget>(QStringLiteral("cast-row-wren"));
+  ASSERT_NE(ilse, nullptr);
+  ASSERT_NE(wren, nullptr);
+  EXPECT_LT(ilse->y(), wren->y());
+  const QStringList shown = texts();
+  EXPECT_TRUE(shown.contains(QStringLiteral("Antagonist, Protagonist")));
+  EXPECT_TRUE(shown.contains(QStringLiteral("Unspecified")));
+  EXPECT_TRUE(shown.contains(QStringLiteral("Tap a cast member to open their character workspace.")));
+  EXPECT_FALSE(shown.contains(QStringLiteral("Loading cast…")));
+  // Blank biography and personality leave no line below the name.
+  EXPECT_EQ(ilse->findChildren<ClampedText*>().size(), 1u);
+  EXPECT_EQ(ilse->findChildren<ClampedText*>().front()->text(), QStringLiteral("Scout · Wary"));
+  EXPECT_TRUE(wren->findChildren<ClampedText*>().isEmpty());
+  QTest::mouseClick(wren, Qt::LeftButton, {}, QPoint(4, 4));
+  EXPECT_EQ(opened, QStringList{QStringLiteral("wren")});
+}
+
+TEST_F(StoryScreenTest, CastSectionWithoutALoaderOrOpenActionSaysSo) {
+  StoryWorkspaceInputs empty = inputs();
+  empty.section = QStringLiteral("Cast");
+  empty.loadCast = [](QString) -> QCoro::Task<std::vector<StoryCastEntry>> { co_return {}; };
+  open(std::move(empty));
+  ASSERT_TRUE(waitUntil([&] { return screen->cast().has_value(); }));
+  drainEvents();
+  QStringList shown;
+  for (QLabel* l : find<QWidget>(QStringLiteral("story-cast-panel"))->findChildren<QLabel*>()) shown << l->text();
+  EXPECT_TRUE(shown.contains(QStringLiteral("No cast assigned to this novel yet.")));
+  EXPECT_TRUE(shown.contains(QStringLiteral("Roles are edited per novel in the Character Workspace.")));
+  closeScreen();
+
+  // No open session: the section keeps loading.
+  StoryWorkspaceInputs none;
+  none.storyId = QStringLiteral("s1");
+  none.section = QStringLiteral("Cast");
+  open(std::move(none));
+  EXPECT_FALSE(screen->cast().has_value());
+  bool loading = false;
+  for (QLabel* l : find<QWidget>(QStringLiteral("story-cast-panel"))->findChildren<QLabel*>()) {
+    loading = loading || l->text() == QStringLiteral("Loading cast…");
+  }
+  EXPECT_TRUE(loading);
 }
 
 }  // namespace

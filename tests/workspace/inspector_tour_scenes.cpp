@@ -99,6 +99,21 @@ struct InspectorTour : ShellTour {
       relation.projectId = sample;
       database.insert(relation);
     }
+    database.execute(QStringLiteral("INSERT INTO stories (asset_id, project_id, title, status) VALUES "
+                                    "('tour-i-s1', ?, 'The Salt Roads', 'draft')"),
+                     {sample});
+    for (int chapter = 1; chapter <= 3; ++chapter) {
+      const QString id = QStringLiteral("tour-i-s1-ch%1").arg(chapter);
+      database.execute(QStringLiteral("INSERT INTO story_chapters (id, story_id, title, chapter_number, sort_order) "
+                                      "VALUES (?, 'tour-i-s1', ?, ?, ?)"),
+                       {id, QStringLiteral("Chapter %1").arg(chapter), chapter, chapter});
+      for (int scene = 1; scene <= 2; ++scene) {
+        database.execute(QStringLiteral("INSERT INTO story_scenes (id, story_id, chapter_id, title, scene_number, "
+                                        "sort_order, created_at, updated_at) VALUES (?, 'tour-i-s1', ?, ?, ?, ?, 0, 0)"),
+                         {QStringLiteral("%1-sc%2").arg(id).arg(scene), id, QStringLiteral("Scene %1").arg(scene),
+                          scene, scene});
+      }
+    }
     NarrativeAssignmentRepository supports(database, sample);
     supports.saveSupport({"tour-i-c1", "tour-i-c2", "tour-i-s1", SupportType::mentor, SupportDuration::permanent,
                           SupportStatus::active});
@@ -195,6 +210,7 @@ std::vector<TourScene> inspectorScenes(InspectorTour& tour) {
       {"inspector-item", tour.inspector("tour-i-p1", AssetType::prop), inspectorShown, tour.clearSelection()},
       {"inspector-asset-row", tour.inspector("tour-i-f1", AssetType::faction), inspectorShown,
        tour.clearSelection()},
+      {"inspector-story", tour.inspector("tour-i-s1", AssetType::story), inspectorShown, tour.clearSelection()},
       {"character-relationship-sections", tour.sections({460, 360})},
       {"inspector-add-relation-dialog", tour.sections({900, 600}),
        dialogOpenedBy<AddRelationDialog>(QStringLiteral("relation-add"), relation,

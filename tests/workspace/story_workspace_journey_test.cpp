@@ -1,9 +1,16 @@
 // A writer's way through the desktop workspace: select a novel in the
 // explorer, add a chapter and a scene through the title dialogs, type, close
 // and reopen the project and find the draft; then start again over a journal
-// entry a killed process left and restore it from the recovery panel.
+// entry a killed process left and restore it from the recovery panel. Along
+// the way: the status bar's word count, the scene's own workspace and the
+// novel's cast.
+#include "app/router/route_location.h"
 #include "core/persistence/durable_draft_journal.h"
+#include "features/character/presentation/character_workspace_screen.h"
+#include "features/narrative/data/narrative_assignment_repository.h"
 #include "features/story/presentation/story_workspace_screen.h"
+#include "features/workspace/application/workspace_section_controller.h"
+#include "features/workspace/presentation/workspace_status_bar.h"
 #include "support/sqlite_shell.h"
 #include "workspace/explorer_fixture.h"
 
@@ -80,6 +87,23 @@ TEST_F(StoryJourneyTest, WritesASceneThatSurvivesAReopenAndRestoresALeftJournalE
   auto* editor = screen->findChild<QPlainTextEdit*>(QStringLiteral("scene-draft-editor"));
   QTest::keyClicks(editor, QStringLiteral("Angin dari utara"));
   ASSERT_TRUE(waitUntil([&] { return draftOf(package) == QStringLiteral("Angin dari utara"); }));
+  auto* status = window->findChild<WorkspaceStatusBar*>();
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(waitUntil([&] { return status->figures().contains(QStringLiteral("3 kata")); }))
+      << status->figures().join(QLatin1Char('|')).toStdString();
+  QTest::keyClicks(editor, QStringLiteral(" dan barat"));
+  EXPECT_TRUE(waitUntil([&] { return status->figures().contains(QStringLiteral("5 kata")); }))
+      << status->figures().join(QLatin1Char('|')).toStdString();
+  ASSERT_TRUE(waitUntil([&] { return draftOf(package) == QStringLiteral("Angin dari utara dan barat"); }));
+
+  auto* timeline = screen->findChild<QPushButton*>(QStringLiteral("scene-timeline-button"));
+  ASSERT_TRUE(timeline != nullptr && timeline->isVisible());
+  timeline->click();
+  ASSERT_TRUE(waitUntil([&] { return router->currentLocation().value_or(QString()).startsWith(QStringLiteral("/scene")); }));
+  const RouteLocation scene = RouteLocation::parse(*router->currentLocation());
+  EXPECT_EQ(scene.queryParameter(QStringLiteral("id")).value_or(QString()), sceneId);
+  EXPECT_EQ(scene.queryParameter(QStringLiteral("title")).value_or(QString()), QStringLiteral("Scene 1"));
+  router->go(QStringLiteral("/dashboard"));
 
   blockingWait(container->notifier(projectSessionProvider)->closeProject());
   restart();
@@ -88,8 +112,8 @@ TEST_F(StoryJourneyTest, WritesASceneThatSurvivesAReopenAndRestoresALeftJournalE
   screen = openStory();
   ASSERT_NE(screen, nullptr);
   editor = screen->findChild<QPlainTextEdit*>(QStringLiteral("scene-draft-editor"));
-  ASSERT_TRUE(waitUntil([&] { return editor->toPlainText() == QStringLiteral("Angin dari utara"); }));
-  EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("word_count_label"))->text(), QStringLiteral("3 kata"));
+  ASSERT_TRUE(waitUntil([&] { return editor->toPlainText() == QStringLiteral("Angin dari utara dan barat"); }));
+  EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("word_count_label"))->text(), QStringLiteral("5 kata"));
 
   // A process killed after staging leaves its entry in the journal.
   blockingWait(container->notifier(projectSessionProvider)->closeProject());
@@ -97,7 +121,7 @@ TEST_F(StoryJourneyTest, WritesASceneThatSurvivesAReopenAndRestoresALeftJournalE
   drainEvents();
   {
     DurableDraftJournal journal(package.recoveryDirectory() + QStringLiteral("/draft-journal"));
-    blockingWait(journal.stage(sceneId, QStringLiteral("Angin dari utara membawa garam")));
+    blockingWait(journal.stage(sceneId, QStringLiteral("Angin dari utara dan barat membawa garam")));
   }
   restart();
   open(projectId);
@@ -112,8 +136,34 @@ TEST_F(StoryJourneyTest, WritesASceneThatSurvivesAReopenAndRestoresALeftJournalE
     return restore != nullptr;
   }));
   restore->click();
-  ASSERT_TRUE(waitUntil([&] { return draftOf(package) == QStringLiteral("Angin dari utara membawa garam"); }));
+  ASSERT_TRUE(waitUntil([&] { return draftOf(package) == QStringLiteral("Angin dari utara dan barat membawa garam"); }));
   ASSERT_TRUE(waitUntil([&] { return screen->pendingDrafts().empty(); }));
+}
+
+TEST_F(StoryJourneyTest, TheCastSectionListsTheNovelsCharactersAndOpensOne) {
+  const ProjectPackage package = createPackage();
+  const QString projectId = package.projectId();
+  addAsset(package, QStringLiteral("novel-1"), QStringLiteral("story"), QStringLiteral("Lintang Senja"));
+  addAsset(package, QStringLiteral("ilse"), QStringLiteral("character"), QStringLiteral("Ilse Varn"));
+  write(package, QStringLiteral("INSERT INTO stories (asset_id, project_id, title) VALUES ('novel-1', '%1', "
+                                "'Lintang Senja'); INSERT INTO characters (asset_id, project_id, display_name, biography) "
+                                "VALUES ('ilse', '%1', 'Ilse Varn', 'Pengintai jalan garam');")
+                     .arg(projectId));
+  restart();
+  const std::shared_ptr<ProjectSession> session = open(projectId);
+  NarrativeAssignmentRepository(session->database(), projectId)
+      .saveAssignment(NarrativeAssignment(QStringLiteral("novel-1"), QStringLiteral("ilse"),
+                                          {NarrativeRole::protagonist}, NarrativeImportance::major));
+  showDesktop();
+  ASSERT_NE(openStory(), nullptr);
+  container->notifier(workspaceSectionProvider)->activate(WorkspaceKind::novel, QStringLiteral("Cast"));
+  QWidget* row = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (row = find(QStringLiteral("cast-row-ilse"))) != nullptr && row->isVisible(); }));
+  QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(4, 4));
+  EXPECT_TRUE(waitUntil([&] {
+    auto* character = window->findChild<CharacterWorkspaceScreen*>();
+    return character != nullptr && character->isVisible();
+  }));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "app/navigation/navigation_history_controller.h"
 #include "app/router/app_router.h"
+#include "app/router/app_routes.h"
 #include "app/router/router_view.h"
 #include "app/shell/shell_navigation.h"
 #include "app/shell/zelk_top_bar.h"
@@ -117,7 +118,12 @@ QWidget* ZelkDesktopShell::buildWorkspace() {
   column->setSpacing(0);
   // Added first, so the pane's focus key reaches the workspace before the
   // tab strip above it.
-  column->addWidget(new WorkspacePanel(*m_setup.providers), 1);
+  WorkspaceNavigation navigation;
+  QPointer<ZelkDesktopShell> self = this;
+  navigation.openScene = [self](const QString& sceneId, const QString& title) {
+    if (AppRouter* router = self ? self->router() : nullptr) router->push(sceneLocation(sceneId, title));
+  };
+  column->addWidget(new WorkspacePanel(*m_setup.providers, defaultWorkspaceScreens(std::move(navigation))), 1);
   column->insertWidget(0, new WorkspaceTabStrip(*m_setup.providers));
   auto* shell = new WorkspaceLayoutShell(*m_setup.providers, new ExplorerPanel(*m_setup.providers), centre,
                                          new InspectorPanel(*m_setup.providers));

@@ -1,6 +1,7 @@
 #include "app/shell/zelk_mobile_shell.h"
 
 #include "app/router/app_router.h"
+#include "app/router/app_routes.h"
 #include "app/router/router_view.h"
 #include "core/persistence/project_session_controller.h"
 #include "core/state/provider_container.h"
@@ -80,7 +81,15 @@ ZelkMobileShell::ZelkMobileShell(Setup setup, QWidget* child, QWidget* parent)
   layout->setSpacing(0);
   layout->addWidget(buildAppBar());
   QWidget* body = child;
-  if (body == nullptr) body = m_setup.providers != nullptr ? new WorkspacePanel(*m_setup.providers) : new QWidget;
+  if (body == nullptr && m_setup.providers != nullptr) {
+    WorkspaceNavigation navigation;
+    QPointer<ZelkMobileShell> self = this;
+    navigation.openScene = [self](const QString& sceneId, const QString& title) {
+      if (self) self->push(sceneLocation(sceneId, title));
+    };
+    body = new WorkspacePanel(*m_setup.providers, defaultWorkspaceScreens(std::move(navigation)));
+  }
+  if (body == nullptr) body = new QWidget;
   body->setParent(this);
   layout->addWidget(body, 1);
   layout->addWidget(buildNavigationBar());

@@ -6,6 +6,8 @@
 #include "core/time/clock.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
+#include "design_system/zelk_theme_context.h"
+#include "features/inspector/presentation/inspector_widgets.h"
 #include "features/projects/presentation/themed_label.h"
 #include "features/story/data/story_repository_impl.h"
 #include "features/story/domain/focus_writing_session.h"
@@ -16,6 +18,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -62,6 +66,79 @@ QPushButton* textButton(const QString& text, const QString& key = {}) {
   if (!key.isEmpty()) button->setObjectName(key);
   return button;
 }
+
+QString roleLabel(NarrativeRole role) {
+  switch (role) {
+    case NarrativeRole::protagonist: return QStringLiteral("Protagonist");
+    case NarrativeRole::antagonist: return QStringLiteral("Antagonist");
+    case NarrativeRole::supporting: return QStringLiteral("Supporting");
+    case NarrativeRole::background: return QStringLiteral("Background");
+  }
+  return {};
+}
+
+// A one-pixel rule in the theme's divider colour.
+class Divider final : public QWidget {
+ public:
+  Divider() {
+    setObjectName(QStringLiteral("cast-divider"));
+    setFixedHeight(1);
+    connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, this, qOverload<>(&QWidget::update));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), ZelkThemeContext::palette().divider); }
+};
+
+// One member of the cast; a click opens the character when `open` is set.
+class CastRow final : public QFrame {
+ public:
+  CastRow(const StoryCastEntry& entry, std::function<void()> open) : m_open(std::move(open)) {
+    setObjectName(QStringLiteral("cast-row-") + entry.characterId);
+    if (m_open) setCursor(Qt::PointingHandCursor);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 8, 0, 8);
+    column->setSpacing(4);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(8);
+    auto* icon = new QLabel;
+    const auto paintIcon = [icon] {
+      icon->setPixmap(ZelkIcons::icon(QStringLiteral("person_outlined"), ZelkThemeContext::palette().textSecondary, 18)
+                          .pixmap(18, 18));
+    };
+    paintIcon();
+    connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, icon, paintIcon);
+    line->addWidget(icon);
+    auto* name = new ThemedLabel(entry.displayName, 13, QFont::DemiBold,
+                                 [](const ZelkPalette& p) { return p.textPrimary; });
+    line->addWidget(name, 1);
+    QStringList roles;
+    for (NarrativeRole role : entry.assignment.roles()) roles << roleLabel(role);
+    line->addWidget(new ThemedLabel(roles.isEmpty() ? QStringLiteral("Unspecified") : roles.join(QStringLiteral(", ")),
+                                    12, QFont::Normal, [](const ZelkPalette& p) { return p.textSecondary; }));
+    column->addLayout(line);
+    QStringList about;
+    for (const QString& part : {entry.biography, entry.personality}) {
+      if (!part.trimmed().isEmpty()) about << part.trimmed();
+    }
+    if (!about.isEmpty()) {
+      column->addWidget(new ClampedText(about.join(QStringLiteral(" · ")), 12, 1.35, 2,
+                                        [](const ZelkPalette& p) { return p.textSecondary; }));
+    }
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_open) {
+      m_open();
+      return;
+    }
+    QFrame::mouseReleaseEvent(event);
+  }
+
+ private:
+  std::function<void()> m_open;
+};
 
 const Clock& fallbackClock() {
   static const SystemClock clock;
@@ -154,6 +231,11 @@ StoryWorkspaceScreen::StoryWorkspaceScreen(StoryWorkspaceInputs inputs, QWidget*
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
+  if (m_in.loadCast && m_castStoryId != m_in.storyId) {
+    m_castStoryId = m_in.storyId;
+    m_cast.reset();
+    async::launch(loadCastOf(m_in.storyId));
+  }
   if (m_in.section == QLatin1String("Manuscript")) {
     buildWriter();
     outer->addWidget(m_scroll);
@@ -213,8 +295,14 @@ QWidget* StoryWorkspaceScreen::buildSectionPage() {
     lines->addWidget(open, 0, Qt::AlignLeft);
     column->addWidget(panel(QStringLiteral("LORE LINKS"), box, false));
   } else if (m_in.section == QLatin1String("Cast")) {
-    column->addWidget(panel(QStringLiteral("CAST"), new QLabel(QStringLiteral("No cast assigned to this novel yet.")),
-                            false));
+    auto* box = new QWidget;
+    m_castList = new QVBoxLayout(box);
+    m_castList->setContentsMargins(0, 0, 0, 0);
+    m_castList->setSpacing(0);
+    auto* castPanel = panel(QStringLiteral("CAST"), box, true);
+    castPanel->setObjectName(QStringLiteral("story-cast-panel"));
+    column->addWidget(castPanel);
+    showCast();
   } else if (m_in.section == QLatin1String("Outline") || m_in.section == QLatin1String("Planning")) {
     column->addWidget(panel(QStringLiteral("STORY STRUCTURE"), new QLabel(QStringLiteral("Story → Arc → Chapter → Scene")),
                             false));
@@ -222,6 +310,52 @@ QWidget* StoryWorkspaceScreen::buildSectionPage() {
   column->addStretch(1);
   scroll->setWidget(page);
   return scroll;
+}
+
+QCoro::Task<void> StoryWorkspaceScreen::loadCastOf(QString storyId) {
+  // A failed load is not this screen's to report: the cast stays as it was
+  // and the error reaches the application's handler.
+  const auto loader = m_in.loadCast;
+  const std::weak_ptr<Shared> weak = m_shared;
+  std::vector<StoryCastEntry> cast = co_await loader(storyId);
+  const auto shared = weak.lock();
+  if (!shared || shared->disposed || !shared->screen) co_return;
+  if (m_castStoryId != storyId) co_return;
+  m_cast = std::move(cast);
+  showCast();
+}
+
+void StoryWorkspaceScreen::showCast() {
+  if (m_castList == nullptr) return;
+  while (QLayoutItem* item = m_castList->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  const auto small = [](const QString& text) {
+    auto* label = new ThemedLabel(text, 12, QFont::Normal, [](const ZelkPalette& p) { return p.textSecondary; });
+    label->setWordWrap(true);
+    return label;
+  };
+  if (!m_cast) {
+    m_castList->addWidget(new QLabel(QStringLiteral("Loading cast…")));
+  } else if (m_cast->empty()) {
+    m_castList->addWidget(new QLabel(QStringLiteral("No cast assigned to this novel yet.")));
+  } else {
+    for (const StoryCastEntry& entry : *m_cast) {
+      std::function<void()> open;
+      if (m_in.onOpenCharacter) {
+        const auto action = m_in.onOpenCharacter;
+        const QString id = entry.characterId;
+        open = [action, id] { action(id); };
+      }
+      m_castList->addWidget(new CastRow(entry, std::move(open)));
+      m_castList->addWidget(new Divider);
+    }
+  }
+  m_castList->addSpacing(8);
+  m_castList->addWidget(small(m_in.onOpenCharacter
+                                  ? QStringLiteral("Tap a cast member to open their character workspace.")
+                                  : QStringLiteral("Roles are edited per novel in the Character Workspace.")));
 }
 
 void StoryWorkspaceScreen::buildWriter() {

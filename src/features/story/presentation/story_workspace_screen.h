@@ -5,6 +5,8 @@
 //
 // Every input but the story id, the section and onSelectSection is absent
 // without an open project session; controls that need one are hidden.
+#include "features/bible/domain/bible_models.h"
+#include "features/narrative/application/story_cast_loader.h"
 #include "features/story/application/durable_autosave_coordinator.h"
 #include "features/story/domain/draft_save_state.h"
 #include "features/story/domain/story_models.h"
@@ -47,6 +49,12 @@ struct StoryWorkspaceInputs {
   // Present with the project's paths: adding chapters and scenes.
   std::function<QString(int chapterNumber, const QString& title)> createChapter;
   std::function<QString(const QString& chapterId, int sceneNumber, const QString& title)> createScene;
+  // The lore catalogue of the project and the creation of a missing entity
+  // (the manuscript's lore links).
+  std::function<std::vector<LoreEntityRef>()> loadLoreCatalog;
+  std::function<LoreEntityRef(const QString& name)> createLoreEntity;
+  // The novel's cast, most important first.
+  std::function<QCoro::Task<std::vector<StoryCastEntry>>(QString storyId)> loadCast;
   std::function<void(const QString& sceneId, const QString& title)> onOpenSceneTimeline;
   std::function<void(const QString& characterId)> onOpenCharacter;
   std::function<void(const QString& section)> onSelectSection;
@@ -83,6 +91,8 @@ class StoryWorkspaceScreen final : public QFrame {
   const std::optional<QString>& openWriterTool() const { return m_openTool; }
   const FocusWritingSession* focusSession() const { return m_focus.get(); }
   bool isFocusActive() const;
+  // None while the cast is loading.
+  const std::optional<std::vector<StoryCastEntry>>& cast() const { return m_cast; }
 
   void selectScene(const QString& sceneId, const QString& title);
   // Starts adding through the title dialog (opened with open()).
@@ -120,6 +130,8 @@ class StoryWorkspaceScreen final : public QFrame {
   void refreshSaveState();
   void refreshFocus();
   void onTreeClicked(QTreeWidgetItem* item);
+  QCoro::Task<void> loadCastOf(QString storyId);
+  void showCast();
 
   StoryWorkspaceInputs m_in;
   std::shared_ptr<Shared> m_shared;
@@ -138,6 +150,9 @@ class StoryWorkspaceScreen final : public QFrame {
   bool m_recoveryBusy = false;
   std::optional<QString> m_openTool;
   std::unique_ptr<FocusWritingSession> m_focus;
+  std::optional<std::vector<StoryCastEntry>> m_cast;
+  QString m_castStoryId;
+  QVBoxLayout* m_castList = nullptr;
 
   QScrollArea* m_scroll = nullptr;
   QWidget* m_content = nullptr;

@@ -16,6 +16,8 @@
 #include "core/persistence/durable_draft_journal.h"
 #include "core/selection/selection_controller.h"
 #include "features/projects/application/project_providers.h"
+#include "features/bible/application/lore_creation_services.h"
+#include "features/narrative/application/story_cast_loader.h"
 #include "features/story/application/create_story_service.h"
 #include "features/story/data/story_repository_impl.h"
 #include "features/story/presentation/story_workspace_screen.h"
@@ -61,10 +63,15 @@ QString createNovelInSession(ProviderContainer& providers, const QString& projec
   return services.stories->createNovelWithFirstChapter(session->database(), session->package(), projectId, title);
 }
 
+QCoro::Task<std::vector<StoryCastEntry>> loadStoryCast(std::shared_ptr<ProjectSession> session, QString projectId,
+                                                       QString storyId) {
+  co_return StoryCastLoader(session->database(), projectId).load(storyId);
+}
+
 // The story workspace over the open session, built anew each time: the
 // repository and the journal keep the session alive for the final save.
 QWidget* storyWorkspace(ProviderContainer& providers, QString storyId, QString section,
-                        std::function<void(QString)> selectSection) {
+                        std::function<void(QString)> selectSection, const WorkspaceNavigation& navigation) {
   StoryWorkspaceInputs inputs;
   inputs.storyId = std::move(storyId);
   inputs.section = std::move(section);
@@ -92,6 +99,14 @@ QWidget* storyWorkspace(ProviderContainer& providers, QString storyId, QString s
     inputs.createScene = [session, creation, story](const QString& chapterId, int number, const QString& title) {
       return creation->createScene(session->database(), story, chapterId, number, title);
     };
+    inputs.loadLoreCatalog = [session, projectId] {
+      return CreateLoreEntityService::loadCatalog(session->database(), projectId);
+    };
+    inputs.createLoreEntity = [session, projectId, clock](const QString& name) {
+      return CreateLoreEntityService(*clock).create(session->database(), name, projectId);
+    };
+    inputs.loadCast = [session, projectId](QString story) { return loadStoryCast(session, projectId, story); };
+    inputs.onOpenSceneTimeline = navigation.openScene;
     ProviderContainer* container = &providers;
     inputs.onOpenCharacter = [container, projectId](const QString& characterId) {
       container->notifier(workspaceSectionProvider)->activate(WorkspaceKind::character, QStringLiteral("Profile"));
@@ -121,7 +136,7 @@ QString workspaceScreenName(WorkspaceScreen screen) {
   return {};
 }
 
-WorkspaceScreens defaultWorkspaceScreens() {
+WorkspaceScreens defaultWorkspaceScreens(WorkspaceNavigation navigation) {
   WorkspaceScreens screens;
   screens.worldbuildingBody = [](ProviderContainer& providers, std::optional<QString> assetId, AssetType type,
                                   QString section) -> QWidget* {
@@ -134,13 +149,14 @@ WorkspaceScreens defaultWorkspaceScreens() {
     world->setTarget(std::move(assetId), type, std::move(section));
     return true;
   };
-  screens.assetWorkspace = [](ProviderContainer& providers, WorkspaceScreen screen, QString assetId,
+  screens.assetWorkspace = [navigation](ProviderContainer& providers, WorkspaceScreen screen, QString assetId,
                               QString section, std::function<void(QString)> selectSection) -> QWidget* {
     if (screen == WorkspaceScreen::character) {
       return new CharacterWorkspaceScreen(providers, std::move(assetId), std::move(section));
     }
     if (screen == WorkspaceScreen::story) {
-      return storyWorkspace(providers, std::move(assetId), std::move(section), std::move(selectSection));
+      return storyWorkspace(providers, std::move(assetId), std::move(section), std::move(selectSection),
+                            navigation);
     }
     return standIn(screen);
   };

@@ -45,7 +45,13 @@ struct WorkspaceScreens {
       deleteCharacter;
 };
 
-WorkspaceScreens defaultWorkspaceScreens();
+// What the workspace's screens ask of the app around them.
+struct WorkspaceNavigation {
+  // Opens the scene's own workspace.
+  std::function<void(const QString& sceneId, const QString& title)> openScene;
+};
+
+WorkspaceScreens defaultWorkspaceScreens(WorkspaceNavigation navigation = {});
 
 // The screen's name as the program knows it ("CharacterWorkspaceScreen").
 QString workspaceScreenName(WorkspaceScreen screen);
