@@ -1,0 +1,138 @@
+// The character's modes and loadouts: the "Wardrobe", "Weapons" and
+// "Relations" sections over a character with two filled modes, wide and
+// narrow, and the loadout editor.
+#include "core/persistence/project_session.h"
+#include "database/project/daos/asset_dao.h"
+#include "database/project/project_database.h"
+#include "design_system/notice_host.h"
+#include "features/character/application/create_character_service.h"
+#include "features/character/presentation/character_workspace_screen.h"
+#include "features/character_mode/data/character_mode_repositories.h"
+#include "features/character_mode/presentation/character_mode_section.h"
+#include "shell/shell_tour_fixture.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace zelk::testing {
+namespace {
+
+struct CharacterModesTour : ShellTour {
+  // The sample character with its modes, made once per theme.
+  QString character() {
+    if (!m_modesCharacter.isEmpty()) return m_modesCharacter;
+    const auto session = open(project);
+    ProjectDatabase& database = session->database();
+    m_modesCharacter = CreateCharacterService(m_clock).create(database, session->package(),
+                                                              QStringLiteral("Ilse Varn"), project);
+    const struct {
+      const char* id;
+      const char* name;
+      const char* type;
+    } gear[] = {{"tour-coat", "Salt-stained Greatcoat", "wardrobe"}, {"tour-cuirass", "Toll-house Cuirass", "armor"},
+                {"tour-saber", "Cartographer's Saber", "weapon"},    {"tour-pistol", "Flint Pistol", "weapon"},
+                {"tour-compass", "Brass Compass", "accessory"},      {"tour-braid", "Travel Braid", "hair_variant"},
+                {"tour-maps", "Oilskin Map Case", "prop"},           {"tour-mule", "Grey Mule", "vehicle"},
+                {"tour-gull", "Harbour Gull", "creature"},           {"tour-dress", "Festival Dress", "wardrobe"}};
+    for (const auto& item : gear) {
+      database.assetDao().createStandaloneAsset(QLatin1String(item.id), project, QLatin1String(item.type),
+                                                QLatin1String(item.name), m_clock.now());
+    }
+    CharacterModeRepositoryImpl modes(database);
+    const QString base = modes.getModes(m_modesCharacter).front().id;
+    const QString festival =
+        modes.createMode(m_modesCharacter, QStringLiteral("Festival Night"), project, m_clock.now());
+    CharacterLoadoutRepositoryImpl loadouts(database);
+    const std::pair<const char*, LoadoutSlot> baseLoadout[] = {
+        {"tour-coat", LoadoutSlot::wardrobe},       {"tour-cuirass", LoadoutSlot::armor},
+        {"tour-saber", LoadoutSlot::primaryWeapon}, {"tour-pistol", LoadoutSlot::secondaryWeapon},
+        {"tour-compass", LoadoutSlot::accessory},   {"tour-braid", LoadoutSlot::hairVariant},
+        {"tour-maps", LoadoutSlot::carriedItem},    {"tour-mule", LoadoutSlot::vehicle},
+        {"tour-gull", LoadoutSlot::companion}};
+    for (const auto& [asset, slot] : baseLoadout) {
+      loadouts.setSlot(QLatin1String(asset), base, slot == LoadoutSlot::carriedItem ? 3 : 1, slot);
+    }
+    loadouts.setSlot(QStringLiteral("tour-dress"), festival, 1, LoadoutSlot::wardrobe);
+    loadouts.setSlot(QStringLiteral("tour-compass"), festival, 1, LoadoutSlot::accessory);
+    CharacterModeReferenceRepository(database).add(QStringLiteral("/studio/ilse/greatcoat_turnaround.png"), base);
+    CharacterModeIdentityOverride identity = CharacterModeIdentityOverride::inheriting(base);
+    identity.faceLock = true;
+    identity.weaponLock = false;
+    CharacterModeIdentityRepository(database).saveOverride(identity);
+    return m_modesCharacter;
+  }
+
+  std::function<QWidget*()> workspace(const QString& section, QSize size) {
+    return [this, section, size]() -> QWidget* {
+      auto* frame = new QWidget;
+      frame->setFixedSize(size);
+      auto* layout = new QVBoxLayout(frame);
+      layout->setContentsMargins(0, 0, 0, 0);
+      layout->addWidget(new CharacterWorkspaceScreen(*container, character(), section));
+      new NoticeHost(frame);
+      return frame;
+    };
+  }
+
+  QString m_modesCharacter;
+};
+
+// Ready once the section shows a mode's loadout, scrolled to the top of
+// the picture.
+bool loadoutShown(QWidget* root) {
+  auto* card = root->findChild<QWidget*>(QStringLiteral("mode-loadout-card"));
+  if (card == nullptr || !card->isVisible() ||
+      root->findChild<QWidget*>(QStringLiteral("mode-loadout-heading")) == nullptr) {
+    return false;
+  }
+  auto* section = root->findChild<QWidget*>(QStringLiteral("character-mode-section"));
+  for (QWidget* up = section; up != nullptr; up = up->parentWidget()) {
+    if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+      const int top = std::min(section->mapTo(scroll->widget(), QPoint(0, 0)).y() - 8,
+                               scroll->verticalScrollBar()->maximum());
+      if (scroll->verticalScrollBar()->value() == top) return true;
+      scroll->verticalScrollBar()->setValue(top);
+      return false;
+    }
+  }
+  return section != nullptr;
+}
+
+LoadoutEditorDialog* shownEditor() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    auto* editor = qobject_cast<LoadoutEditorDialog*>(window);
+    if (editor == nullptr) editor = window->findChild<LoadoutEditorDialog*>();
+    if (editor != nullptr && editor->isVisible()) return editor;
+  }
+  return nullptr;
+}
+
+std::vector<TourScene> characterModeScenes(CharacterModesTour& tour) {
+  std::vector<TourScene> scenes;
+  for (const char* section : {"Wardrobe", "Weapons", "Relations"}) {
+    const QString name = QStringLiteral("character-modes-") + QString::fromLatin1(section).toLower();
+    scenes.push_back({name, tour.workspace(QLatin1String(section), {1280, 860}), loadoutShown});
+    scenes.push_back({name + QStringLiteral("-narrow"), tour.workspace(QLatin1String(section), {720, 900}),
+                      loadoutShown});
+  }
+  scenes.push_back({"character-modes-loadout-editor", tour.workspace(QStringLiteral("Wardrobe"), {1280, 860}),
+                    [](QWidget* root) {
+                      if (shownEditor() != nullptr) return true;
+                      if (!loadoutShown(root)) return false;
+                      auto* edit = root->findChild<QPushButton*>(QStringLiteral("mode-loadout-edit"));
+                      if (edit != nullptr && edit->isVisible() && edit->isEnabled()) edit->click();
+                      return false;
+                    },
+                    [] {
+                      if (LoadoutEditorDialog* editor = shownEditor()) editor->reject();
+                      drainEvents();
+                    }});
+  return scenes;
+}
+
+const TourScenes<CharacterModesTour> kCharacterModes("character_modes", characterModeScenes);
+
+}  // namespace
+}  // namespace zelk::testing
