@@ -4,6 +4,7 @@
 // gap over 50 ms while the UI thread ticks every 5 ms), and binding a 50 MB
 // reference image against `cp` of the same file (target: at least 0.7 of
 // cp's throughput, `throughput_vs_cp`).
+#include "bench_await.h"
 #include "bench_support.h"
 #include "core/async/launch.h"
 #include "core/images/cover_image_cache.h"
@@ -40,44 +41,8 @@ namespace {
 
 using zelk::bench::application;
 using zelk::bench::seconds;
-
-template <typename T>
-QCoro::Task<void> into(QCoro::Task<T> task, std::optional<T>* value, std::exception_ptr* error, bool* done) {
-  try {
-    value->emplace(co_await std::move(task));
-  } catch (...) {
-    *error = std::current_exception();
-  }
-  *done = true;
-}
-
-template <typename T>
-T await(QCoro::Task<T> task) {
-  std::optional<T> value;
-  std::exception_ptr error;
-  bool done = false;
-  zelk::async::launch(into(std::move(task), &value, &error, &done));
-  while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-  if (error) std::rethrow_exception(error);
-  return std::move(*value);
-}
-
-QCoro::Task<void> intoVoid(QCoro::Task<void> task, std::exception_ptr* error, bool* done) {
-  try {
-    co_await std::move(task);
-  } catch (...) {
-    *error = std::current_exception();
-  }
-  *done = true;
-}
-
-void awaitVoid(QCoro::Task<void> task) {
-  std::exception_ptr error;
-  bool done = false;
-  zelk::async::launch(intoVoid(std::move(task), &error, &done));
-  while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-  if (error) std::rethrow_exception(error);
-}
+using zelk::bench::await;
+using zelk::bench::awaitVoid;
 
 bool writeCameraJpeg(const QString& path, int hue) {
   QImage image(4000, 3000, QImage::Format_RGB32);
