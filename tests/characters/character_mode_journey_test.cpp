@@ -6,6 +6,7 @@
 #include "database/project/daos/asset_dao.h"
 #include "features/character_mode/presentation/asset_picker.h"
 #include "features/character_mode/presentation/character_mode_section.h"
+#include "features/inspector/presentation/relation_section.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -102,6 +103,21 @@ TEST_F(CharacterModeJourneyTest, CreatesAModeEquipsItAndFindsItAgainAfterARestar
                       .arg(id)),
             QStringLiteral("wears:coat:derived"));
   ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("mode-loadout-row-wardrobe")) != nullptr; }));
+
+  // The derived relation shows in the character's relation list.
+  press(QStringLiteral("workspace-section-Relations"));
+  EXPECT_TRUE(waitUntil([&] {
+    auto* section = window->findChild<RelationSection*>(QStringLiteral("relation-section"));
+    if (section == nullptr) return false;
+    for (QWidget* row : section->findChildren<QWidget*>()) {
+      if (!row->objectName().startsWith(QStringLiteral("relation-row-"))) continue;
+      for (QLabel* label : row->findChildren<QLabel*>()) {
+        if (label->text().contains(QStringLiteral("Greatcoat"))) return true;
+      }
+    }
+    return false;
+  }));
+  press(QStringLiteral("workspace-section-Wardrobe"));
 
   pickMode(QStringLiteral("Base Mode"));
   ASSERT_TRUE(waitUntil([&] { return modeCombo()->currentText() == QLatin1String("Base Mode"); }));
