@@ -2,6 +2,7 @@
 // over the real servers and the Gemini fake.
 #include "agent_screens_rig.h"
 
+#include "design_system/notice_host.h"
 #include "features/agent/application/mcp_server_config_store.h"
 #include "features/agent/application/tool_registry.h"
 
@@ -265,6 +266,26 @@ TEST(AgentScreensTest, EdgeCasesOfBothScreens) {
          EXPECT_EQ(rig.find(QStringLiteral("mcp-server-status")), nullptr);
          rig.click(QStringLiteral("mcp-server-remove"));
          EXPECT_FALSE(rig.runtime()->isConnected(QStringLiteral("files")));
+         EXPECT_TRUE(storedServers(rig).empty());
+         EXPECT_EQ(rig.text(QStringLiteral("mcp-servers-empty-title")), QStringLiteral("No MCP servers yet"));
+       }},
+      {"a list that cannot be stored is not shown as changed and says why", false,
+       [](AgentScreensRig& rig, const McpServerConfig& files) {
+         McpServerConfig manual = files;
+         manual.enabled = false;
+         store(rig, {manual});
+         auto* notices = new NoticeHost(rig.view);
+         openServers(rig);
+         rig.preferences->failWrites = true;
+         rig.click(QStringLiteral("mcp-server-remove"));
+         EXPECT_NE(rig.find(QStringLiteral("mcp-server-edit")), nullptr);
+         EXPECT_EQ(rig.text(QStringLiteral("mcp-servers-empty-title")), QString());
+         ASSERT_NE(notices->current(), nullptr);
+         const QString notice = notices->current()->findChild<QLabel*>()->text();
+         EXPECT_TRUE(notice.startsWith(QStringLiteral("The server list could not be saved: "))) << notice.toStdString();
+         rig.preferences->failWrites = false;
+         EXPECT_EQ(storedServers(rig).size(), 1u);
+         rig.click(QStringLiteral("mcp-server-remove"));
          EXPECT_TRUE(storedServers(rig).empty());
          EXPECT_EQ(rig.text(QStringLiteral("mcp-servers-empty-title")), QStringLiteral("No MCP servers yet"));
        }},

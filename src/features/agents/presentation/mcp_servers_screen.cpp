@@ -6,6 +6,7 @@
 #include "core/platform/text_scale.h"
 #include "core/platform/timer_source.h"
 #include "core/state/provider_container.h"
+#include "design_system/notice_host.h"
 #include "design_system/zelk_button.h"
 #include "design_system/zelk_card.h"
 #include "design_system/zelk_icons.h"
@@ -200,8 +201,22 @@ QCoro::Task<void> runAllTools(QPointer<McpServersScreen> screen, ProviderContain
   if (screen) screen->runFinished(std::move(result.outcome), std::move(result.error));
 }
 
-QCoro::Task<void> saveList(std::shared_ptr<agent::McpServerConfigStore> store, std::vector<McpServerConfig> servers) {
-  co_await store->save(std::move(servers));
+// The list is shown once it is stored; a list that could not be stored is
+// never shown as if it were.
+QCoro::Task<void> saveList(QPointer<McpServersScreen> screen, std::shared_ptr<agent::McpServerConfigStore> store,
+                           std::vector<McpServerConfig> servers) {
+  QString failure;
+  try {
+    co_await store->save(servers);
+  } catch (...) {
+    failure = aiErrorText(std::current_exception());
+  }
+  if (!screen) co_return;
+  if (failure.isEmpty()) {
+    screen->listSaved(std::move(servers));
+  } else {
+    screen->saveFailed(failure);
+  }
 }
 
 }  // namespace
@@ -523,9 +538,19 @@ void McpServersScreen::removeServer(const QString& id) {
 }
 
 void McpServersScreen::persist(std::vector<McpServerConfig> servers) {
-  m_servers = servers;
-  async::launch(saveList(m_store, std::move(servers)));
+  async::launch(saveList(QPointer<McpServersScreen>(this), m_store, std::move(servers)));
+}
+
+void McpServersScreen::listSaved(std::vector<McpServerConfig> servers) {
+  m_servers = std::move(servers);
   showServers();
+}
+
+void McpServersScreen::saveFailed(const QString& error) {
+  showServers();
+  if (NoticeHost* notices = NoticeHost::of(this)) {
+    notices->show(QStringLiteral("The server list could not be saved: ") + error);
+  }
 }
 
 void McpServersScreen::runTask() {

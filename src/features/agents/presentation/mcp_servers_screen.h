@@ -47,6 +47,10 @@ class McpServersScreen final : public QWidget {
   void autoConnected(const QStringList& connected);
   void connectFinished(const QString& id, const QString& status);
   void runFinished(std::optional<agent::ToolChatOutcome> outcome, std::optional<QString> error);
+  // After an add, edit or removal: the stored list, or why it was not stored
+  // (the list shown stays as it was).
+  void listSaved(std::vector<agent::McpServerConfig> servers);
+  void saveFailed(const QString& error);
 
  private:
   std::shared_ptr<agent::McpServerRuntime> runtime();
