@@ -185,6 +185,15 @@ TEST_F(WorldPosterViewTest, TheFactionPostersTextsAreItsOwnNotTheFactionsColumns
   EXPECT_EQ(readTextFile(posterFile(QStringLiteral("f1"))),
             "{\n  \"version\": 1,\n  \"fields\": {\n    \"ideology\": \"Every harbour pays\"\n  },\n  \"images\": {}\n}");
   EXPECT_EQ(query(*package, QStringLiteral("SELECT * FROM factions;")), row);
+
+  // The banner lives in the poster's graphics proxy; its notice still
+  // reaches the window.
+  const QString vanished = picture(QStringLiteral("vanished.png"));
+  QFile::remove(vanished);
+  dialogs->answer(vanished);
+  QTest::mouseClick(faction->banner()->slot(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return !screen->notice().isEmpty(); }));
+  EXPECT_EQ(screen->notice(), QStringLiteral("Image import failed: Source image does not exist: ") + vanished);
 }
 
 TEST_F(WorldPosterViewTest, TheEraBandSizesItsCardsAndSwitchesEras) {
