@@ -89,20 +89,22 @@ void seedWorld(ProjectDatabase& database, const QString& projectId) {
   }
 }
 
-// A small landscape in the hue `hue`, drawn here.
-QString drawWorldPicture(const QString& path, int hue) {
-  QImage image(480, 320, QImage::Format_RGB32);
+// A landscape in the hue `hue`, drawn here.
+QString drawWorldPicture(const QString& path, int hue, QSize size = {480, 320}) {
+  const double w = size.width();
+  const double h = size.height();
+  QImage image(size, QImage::Format_RGB32);
   QPainter painter(&image);
-  QLinearGradient sky(0, 0, 0, 320);
+  QLinearGradient sky(0, 0, 0, h);
   sky.setColorAt(0, QColor::fromHsv(hue % 360, 120, 90));
   sky.setColorAt(1, QColor::fromHsv((hue + 30) % 360, 160, 200));
   painter.fillRect(image.rect(), sky);
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor::fromHsv((hue + 180) % 360, 90, 60));
-  painter.drawEllipse(QPointF(240, 400), 320, 190);
+  painter.drawEllipse(QPointF(w / 2, h * 1.25), w * 0.67, h * 0.6);
   painter.setBrush(QColor(255, 236, 190));
-  painter.drawEllipse(QPointF(350, 80), 34, 34);
+  painter.drawEllipse(QPointF(w * 0.73, h / 4), h / 9, h / 9);
   painter.end();
   image.save(path);
   return path;
@@ -116,7 +118,9 @@ void dressWorld(ProviderContainer& container, const std::shared_ptr<ProjectSessi
   int hue = 200;
   const auto picture = [&](const QString& name) {
     hue += 37;
-    return drawWorldPicture(folder + QLatin1Char('/') + name + QStringLiteral(".png"), hue);
+    // The lore's header is a wide strip.
+    const QSize size = name == QStringLiteral("header.1") ? QSize(1500, 160) : QSize(480, 320);
+    return drawWorldPicture(folder + QLatin1Char('/') + name + QStringLiteral(".png"), hue, size);
   };
   const std::shared_ptr<AssetPosterStore> store = container.read(assetPosterStoreProvider);
   const auto dress = [&](const QString& id, std::initializer_list<std::pair<const char*, const char*>> fields,
