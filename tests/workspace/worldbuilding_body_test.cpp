@@ -11,6 +11,8 @@
 #include "database/project/tables/bible_timeline.h"
 #include "database/project/tables/factions.h"
 #include "design_system/notice_host.h"
+#include "features/bible/presentation/timeline_era_band.h"
+#include "features/bible/presentation/timeline_poster_view.h"
 #include "features/workspace/application/board_order_store.h"
 #include "features/workspace/application/worldbuilding_services.h"
 #include "features/workspace/presentation/world_board.h"
@@ -265,10 +267,18 @@ TEST_F(WorldbuildingBodyTest, SheetsFollowSelectionSectionAndWhatWasLeftOpen) {
     EXPECT_EQ(shown(), c.shown);
   }
 
-  // Choosing another era in the sheet selects it.
+  // Choosing another era in the sheet's era band selects it and shows its
+  // poster.
   retarget(QStringLiteral("e1"), AssetType::timeline, QStringLiteral("Timeline"));
-  click(QStringLiteral("era-sheet-choice-e2"));
+  auto* poster = find<TimelinePosterView>(QStringLiteral("era-sheet-e1"));
+  ASSERT_NE(poster, nullptr);
+  auto* card = poster->band()->findChild<TimelineEraCard*>(QStringLiteral("timeline-era-band-e2"));
+  ASSERT_NE(card, nullptr);
+  card->click();
+  drainEvents();
   EXPECT_EQ(container->read(selectionProvider)->entityId, QStringLiteral("e2"));
+  select(QStringLiteral("e2"), AssetType::timeline);
+  EXPECT_EQ(shown(), QStringLiteral("era-sheet-e2"));
 
   // "All factions" leaves the sheet while the faction stays selected and
   // highlighted; tapping its card brings the sheet back.

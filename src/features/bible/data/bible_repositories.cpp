@@ -30,6 +30,15 @@ QString encodeTags(const QStringList& tags) {
   return toQString(toCompactJson(array));
 }
 
+TimelineEraModel eraModel(const db::TimelineEra& e) {
+  return {e.id(), e.projectId(), e.name(), e.description(), e.orderIndex(), e.startLabel(), e.endLabel(), e.imagePath()};
+}
+
+FactionModel factionModel(const db::Faction& f) {
+  return {f.assetId(), f.projectId(), f.name(), f.description(), f.ideology(), f.status(), f.headquarters(),
+          f.imagePath()};
+}
+
 }  // namespace
 
 std::vector<BibleEntry> BibleRepository::listEntries(const QString& projectId) {
@@ -58,8 +67,15 @@ std::vector<TimelineEraModel> BibleTimelineRepository::listEras(const QString& p
   for (const db::TimelineEra& e : m_database.timelineEras().select(
            {.where = db::TimelineErasTable::projectId.equals(projectId),
             .orderBy = {db::TimelineErasTable::orderIndex.asc()}})) {
-    eras.push_back({e.id(), e.projectId(), e.name(), e.description(), e.orderIndex(), e.startLabel(), e.endLabel(),
-                    e.imagePath()});
+    eras.push_back(eraModel(e));
+  }
+  return eras;
+}
+
+std::vector<TimelineEraModel> BibleTimelineRepository::listErasById(const QString& id) {
+  std::vector<TimelineEraModel> eras;
+  for (const db::TimelineEra& e : m_database.timelineEras().select({.where = db::TimelineErasTable::id.equals(id)})) {
+    eras.push_back(eraModel(e));
   }
   return eras;
 }
@@ -77,10 +93,16 @@ std::vector<FactionModel> FactionRepository::listForProject(const QString& proje
   std::vector<FactionModel> factions;
   for (const db::Faction& f : m_database.factions().select(
            {.where = db::FactionsTable::projectId.equals(projectId), .orderBy = {db::FactionsTable::name.asc()}})) {
-    factions.push_back({f.assetId(), f.projectId(), f.name(), f.description(), f.ideology(), f.status(),
-                        f.headquarters(), f.imagePath()});
+    factions.push_back(factionModel(f));
   }
   return factions;
+}
+
+std::optional<FactionModel> FactionRepository::get(const QString& assetId) {
+  for (const db::Faction& f : m_database.factions().select({.where = db::FactionsTable::assetId.equals(assetId)})) {
+    return factionModel(f);
+  }
+  return std::nullopt;
 }
 
 void FactionRepository::save(const FactionModel& faction) {

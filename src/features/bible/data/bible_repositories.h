@@ -30,6 +30,8 @@ class BibleTimelineRepository {
   explicit BibleTimelineRepository(ProjectDatabase& database) : m_database(database) {}
   // By order index.
   std::vector<TimelineEraModel> listEras(const QString& projectId);
+  // The era with that id, of any project: at most one.
+  std::vector<TimelineEraModel> listErasById(const QString& id);
   void saveEra(const TimelineEraModel& era);
 
  private:
@@ -41,6 +43,8 @@ class FactionRepository {
   explicit FactionRepository(ProjectDatabase& database) : m_database(database) {}
   // By name.
   std::vector<FactionModel> listForProject(const QString& projectId);
+  // The faction with that asset id, of any project.
+  std::optional<FactionModel> get(const QString& assetId);
   void save(const FactionModel& faction);
   // The first faction whose trimmed, lower-cased name equals the trimmed,
   // lower-cased name; inner white space counts as it is.

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace zelk {
 
@@ -55,6 +56,12 @@ struct FactionModel {
   QString status;
   QString headquarters;
   QString imagePath;
+
+  FactionModel copyWith(QString newImagePath) const {
+    FactionModel copy = *this;
+    copy.imagePath = std::move(newImagePath);
+    return copy;
+  }
   bool operator==(const FactionModel& other) const = default;
 };
 

@@ -1,8 +1,6 @@
 #pragma once
 // The poster sheets the worldbuilding workspace opens for a faction, an era
-// or a lore entry. The poster views belong to the bible feature; until they
-// land, `worldSheetViewsProvider` gives plain sheets that show what the
-// poster would be about.
+// or a lore entry: by default the bible's lore, faction and era posters.
 #include "core/state/provider.h"
 #include "features/workspace/domain/world_models.h"
 
@@ -13,18 +11,20 @@
 
 namespace zelk {
 
+class ProviderContainer;
+
 struct WorldSheetViews {
-  std::function<QWidget*(const QString& factionId, const QString& name)> faction;
-  std::function<QWidget*(const LoreEntityRef& entry)> lore;
+  std::function<QWidget*(ProviderContainer& providers, const QString& factionId, const QString& name)> faction;
+  std::function<QWidget*(ProviderContainer& providers, const LoreEntityRef& entry)> lore;
   // `onEra` takes the id of another era chosen in the sheet.
-  std::function<QWidget*(const TimelineEraModel& era, const std::vector<TimelineEraModel>& eras,
-                         std::function<void(QString)> onEra)>
+  std::function<QWidget*(ProviderContainer& providers, const TimelineEraModel& era,
+                         const std::vector<TimelineEraModel>& eras, std::function<void(QString)> onEra)>
       timeline;
 };
 
-WorldSheetViews plainWorldSheetViews();
+WorldSheetViews worldPosterSheetViews();
 
 inline const Provider<WorldSheetViews> worldSheetViewsProvider{"worldSheetViewsProvider",
-                                                                [](Ref) { return plainWorldSheetViews(); }};
+                                                                [](Ref) { return worldPosterSheetViews(); }};
 
 }  // namespace zelk

@@ -223,7 +223,7 @@ QWidget* WorldbuildingBody::buildContent() {
   const WorldSheetViews views = m_providers.read(worldSheetViewsProvider);
 
   if (ready && (m_section == kLoreNotes || m_section == kOverview) && lore && lore->projectKey == key) {
-    QWidget* poster = views.lore(lore->entry);
+    QWidget* poster = views.lore(m_providers, lore->entry);
     poster->setObjectName(QStringLiteral("lore-sheet-") + lore->entry.id);
     return buildSheet(poster, QStringLiteral("All lore"), [this] {
       m_providers.notifier(worldOpenLoreProvider)->set(std::nullopt);
@@ -243,14 +243,14 @@ QWidget* WorldbuildingBody::buildContent() {
     if (m_type == AssetType::faction && factionSection && m_state.factions) {
       for (const FactionModel& faction : *m_state.factions) {
         if (faction.assetId != id) continue;
-        QWidget* poster = views.faction(faction.assetId, faction.name);
+        QWidget* poster = views.faction(m_providers, faction.assetId, faction.name);
         poster->setObjectName(QStringLiteral("faction-sheet-") + id);
         return buildSheet(poster, QStringLiteral("All factions"), leaveForBoards);
       }
     } else if (m_type == AssetType::timeline && timelineSection && m_state.eras) {
       for (const TimelineEraModel& era : *m_state.eras) {
         if (era.id != id) continue;
-        QWidget* poster = views.timeline(era, *m_state.eras, [this](QString other) {
+        QWidget* poster = views.timeline(m_providers, era, *m_state.eras, [this](QString other) {
           selectAsset(other, AssetType::timeline);
         });
         poster->setObjectName(QStringLiteral("era-sheet-") + id);

@@ -1,0 +1,174 @@
+#include "features/bible/application/bible_image_importer.h"
+
+#include "core/async/worker.h"
+#include "core/errors.h"
+#include "core/persistence/project_session.h"
+#include "core/platform/file_system.h"
+#include "core/platform/paths.h"
+#include "features/bible/data/bible_repositories.h"
+#include "features/poster/application/asset_poster_store.h"
+
+#include <QFileInfo>
+
+namespace zelk {
+
+namespace {
+
+bool isSupported(const QString& extension) {
+  static const QStringList kSupported{QStringLiteral(".png"), QStringLiteral(".jpg"), QStringLiteral(".jpeg"),
+                                      QStringLiteral(".webp"), QStringLiteral(".gif")};
+  return kSupported.contains(extension);
+}
+
+// Paths compare as the platform's file system does: by case on Linux.
+QString pathKey(const QString& path) {
+  QString key = paths::canonicalize(path);
+#ifdef Q_OS_WIN
+  key = key.toLower();
+#endif
+  return key;
+}
+
+void removeQuietly(const QString& path) {
+  try {
+    fs::removeFile(path);
+  } catch (const FileSystemException&) {
+    // Already gone, or not removable: the row is what counts.
+  }
+}
+
+QString folderOf(const BibleImageKind& kind, const QString& assetsDirectory) {
+  return assetsDirectory + QLatin1Char('/') + kind.folder;
+}
+
+}  // namespace
+
+const BibleImageKind& BibleImageKind::faction() {
+  static const BibleImageKind kind{
+      QStringLiteral("faction_images"), QStringLiteral("Unknown faction for image import: "),
+      [](ProjectDatabase& database, const QString& id) -> std::optional<Loaded> {
+        const std::optional<FactionModel> faction = FactionRepository(database).get(id);
+        if (!faction) return std::nullopt;
+        return Loaded{faction->imagePath, [&database, model = *faction](const QString& path) {
+                        FactionRepository(database).save(model.copyWith(path));
+                      }};
+      }};
+  return kind;
+}
+
+const BibleImageKind& BibleImageKind::era() {
+  static const BibleImageKind kind{
+      QStringLiteral("era_images"), QStringLiteral("Unknown era for image import: "),
+      [](ProjectDatabase& database, const QString& id) -> std::optional<Loaded> {
+        const std::vector<TimelineEraModel> eras = BibleTimelineRepository(database).listErasById(id);
+        if (eras.empty()) return std::nullopt;
+        return Loaded{eras.front().imagePath, [&database, model = eras.front()](const QString& path) {
+                        BibleTimelineRepository(database).saveEra(model.copyWith(std::nullopt, path));
+                      }};
+      }};
+  return kind;
+}
+
+BibleImageImporter::BibleImageImporter(const BibleImageKind& kind, std::shared_ptr<ProjectSession> session, Micros now)
+    : m_kind(&kind), m_session(std::move(session)), m_now(std::move(now)) {}
+
+QString BibleImageImporter::imageDirectory() const {
+  return folderOf(*m_kind, m_session->package().assetsDirectory());
+}
+
+QString BibleImageImporter::resolveStoredPath(const BibleImageKind& kind, const QString& assetsDirectory,
+                                              const QString& stored) {
+  if (stored.isEmpty()) return stored;
+  // A relative path would be read from the program's working folder.
+  if (paths::isAbsolute(stored) && fs::exists(stored)) return stored;
+  const QStringList parts = QString(stored).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
+  if (parts.size() < 2 || parts[parts.size() - 2] != kind.folder) return stored;
+  const QString name = parts.last();
+  if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) return stored;
+  const QString local = folderOf(kind, assetsDirectory) + QLatin1Char('/') + name;
+  return fs::exists(local) ? local : stored;
+}
+
+namespace {
+
+struct ImportPlan {
+  BibleImageKind::Loaded entity;
+  QString folder;
+  QString target;
+};
+
+// The steps that fail before anything is written, then the folder.
+ImportPlan plan(const BibleImageKind& kind, ProjectSession& session, const QString& id, const QString& sourcePath,
+                const BibleImageImporter::Micros& now) {
+  std::optional<BibleImageKind::Loaded> entity = kind.load(session.database(), id);
+  if (!entity) throw StateError(kind.unknownMessage + id);
+  if (!fs::exists(sourcePath)) throw StateError(QStringLiteral("Source image does not exist: ") + sourcePath);
+  const QString suffix = QFileInfo(sourcePath).suffix();
+  const QString extension = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix.toLower();
+  if (!isSupported(extension)) throw ArgumentError(QStringLiteral("Unsupported image extension: ") + extension);
+
+  ImportPlan result{std::move(*entity), folderOf(kind, session.package().assetsDirectory()), {}};
+  fs::createDirectories(result.folder);
+  // Ids can come from imported archives: the key becomes one plain name.
+  const QString key = AssetPosterStore::safeName(id);
+  // Two imports within one microsecond must not share a file.
+  std::int64_t micros = now();
+  do {
+    result.target = result.folder + QLatin1Char('/') + key + QLatin1Char('_') + QString::number(micros++) + extension;
+  } while (fs::exists(result.target));
+  if (pathKey(QFileInfo(result.target).absolutePath()) != pathKey(result.folder)) {
+    throw ArgumentError(QStringLiteral("Image name leaves its folder: ") + id);
+  }
+  return result;
+}
+
+}  // namespace
+
+QCoro::Task<QString> BibleImageImporter::importFromFile(QString id, QString sourcePath) {
+  const std::shared_ptr<ProjectSession> session = m_session;
+  const BibleImageKind& kind = *m_kind;
+  const ImportPlan steps = plan(kind, *session, id, sourcePath, m_now);
+  // Named, not a temporary inside the co_await: the compiler destroys such a
+  // closure twice.
+  auto copy = [source = sourcePath, target = steps.target] { fs::copyFileSynced(source, target); };
+  co_await async::runOnWorker(std::move(copy));
+
+  try {
+    steps.entity.save(steps.target);
+  } catch (...) {
+    removeQuietly(steps.target);
+    throw;
+  }
+
+  if (!steps.entity.imagePath.isEmpty()) {
+    const QString old = resolveStoredPath(kind, session->package().assetsDirectory(), steps.entity.imagePath);
+    // Only a picture of this package's own folder is ours to delete.
+    if (paths::isAbsolute(old) && pathKey(old) != pathKey(steps.target) &&
+        pathKey(QFileInfo(old).absolutePath()) == pathKey(steps.folder)) {
+      removeQuietly(old);
+    }
+  }
+  co_return steps.target;
+}
+
+namespace {
+
+std::optional<QString> storedPicture(const BibleImageKind& kind, ProjectSession& session, const QString& id) {
+  const std::optional<BibleImageKind::Loaded> entity = kind.load(session.database(), id);
+  if (!entity || entity->imagePath.isEmpty()) return std::nullopt;
+  return BibleImageImporter::resolveStoredPath(kind, session.package().assetsDirectory(), entity->imagePath);
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> FactionImageCard::read(std::shared_ptr<ProjectSession> session,
+                                                           QString factionId) {
+  co_return storedPicture(BibleImageKind::faction(), *session, factionId);
+}
+
+QCoro::Task<std::optional<QString>> TimelineEraImageCard::read(std::shared_ptr<ProjectSession> session,
+                                                               QString eraId) {
+  co_return storedPicture(BibleImageKind::era(), *session, eraId);
+}
+
+}  // namespace zelk
