@@ -39,6 +39,26 @@ constexpr ContextFlag kContextFlags[] = {
     {"Timeline", "timeline", &AiContextOptions::timeline},
 };
 
+// A one-line label that cuts its text with an ellipsis to its width.
+class ElidedLabel final : public QLabel {
+ public:
+  explicit ElidedLabel(QString text) : m_full(std::move(text)) {
+    setToolTip(m_full);
+    setMinimumWidth(0);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setText(m_full);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
+  }
+
+ private:
+  QString m_full;
+};
+
 QLabel* boldHeading(const QString& text) {
   auto* heading = new QLabel(text);
   setTextRole(heading, ZelkTextRole::labelLarge);
@@ -108,14 +128,9 @@ QWidget* AiPromptComposerScreen::makeContextPanel() {
   column->setContentsMargins(16, 16, 16, 16);
   column->setSpacing(4);
   column->addWidget(boldHeading(QStringLiteral("CONTEXT")));
-  auto* target = new QLabel;
+  auto* target = new ElidedLabel(QStringLiteral("Target: video"));
   target->setObjectName(QStringLiteral("ai-composer-target"));
   setTextRole(target, ZelkTextRole::bodySmall);
-  const QString targetText = QStringLiteral("Target: video");
-  target->setToolTip(targetText);
-  target->setText(targetText);
-  target->setMinimumWidth(0);
-  target->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   column->addWidget(target);
   column->addSpacing(8);
   for (const ContextFlag& entry : kContextFlags) {
