@@ -5,16 +5,27 @@
 #include "core/security/credential_store_provider.h"
 #include "features/ai/application/ai_generation_runtime_provider.h"
 #include "features/ai/presentation/advanced_ai_studio_screen.h"
+#include "features/ai/presentation/ai_generation_gallery_screen.h"
+#include "features/ai/presentation/ai_prompt_composer_screen.h"
+#include "features/ai/presentation/generation_gallery_model.h"
+#include "features/ai/presentation/generation_promotion_dialog.h"
 #include "features/ai/presentation/ai_generation_queue_screen.h"
 #include "features/ai/presentation/ai_provider_workspace_screen.h"
 #include "shell/shell_tour_fixture.h"
 #include "support/ai/fake_ai_servers.h"
 #include "support/in_memory_credential_store.h"
 #include "support/tour/tour_scenes.h"
+#include "core/time/clock.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QListView>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 
 namespace zelk::testing {
 namespace {
@@ -89,6 +100,8 @@ struct AiTour : TourFixture, ShellTest {
     }
   }
 
+  QString scratch() const { return m_root.path(); }
+
   std::shared_ptr<InMemoryCredentialStore> store = std::make_shared<InMemoryCredentialStore>();
   FakeOpenAiServer openai;
   std::shared_ptr<ProjectSession> session;
@@ -96,6 +109,62 @@ struct AiTour : TourFixture, ShellTest {
  private:
   void TestBody() override {}
 };
+
+// A small picture of a dusk sky over a sea with a sun, in the given hues.
+QString samplePicture(const QString& path, int hue) {
+  QImage image(480, 360, QImage::Format_RGB32);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient sky(0, 0, 0, 240);
+  sky.setColorAt(0, QColor::fromHsv(hue, 150, 110));
+  sky.setColorAt(1, QColor::fromHsv((hue + 30) % 360, 120, 235));
+  painter.fillRect(0, 0, 480, 240, sky);
+  painter.fillRect(0, 240, 480, 120, QColor::fromHsv((hue + 190) % 360, 140, 90));
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor::fromHsv((hue + 40) % 360, 90, 255));
+  painter.drawEllipse(QPointF(300, 220), 46, 46);
+  painter.setBrush(QColor(20, 24, 30));
+  painter.drawRect(110, 130, 22, 110);
+  painter.drawPolygon(QPolygonF({QPointF(104, 132), QPointF(138, 132), QPointF(121, 108)}));
+  painter.end();
+  image.save(path, "PNG");
+  return path;
+}
+
+// Every tile on screen has its picture or its broken box.
+bool galleryPainted(QWidget* root) {
+  auto* gallery = root->findChild<AiGenerationGalleryScreen*>();
+  if (gallery == nullptr) return false;
+  gallery->grid()->viewport()->repaint();
+  GenerationGalleryModel* model = gallery->model();
+  const QRect visible = gallery->grid()->viewport()->rect();
+  for (int row = 0; row < model->rowCount(); ++row) {
+    if (!gallery->grid()->visualRect(model->index(row)).intersects(visible)) continue;
+    const auto state = model->pictureState(row);
+    if (state != GenerationGalleryModel::Picture::image && state != GenerationGalleryModel::Picture::broken) return false;
+  }
+  return true;
+}
+
+AiGenerationGalleryScreen* sampleGallery(AiTour& tour) {
+  const QString folder = tour.scratch() + QStringLiteral("/gallery");
+  QDir().mkpath(folder);
+  const struct {
+    const char* id;
+    int hue;
+  } samples[] = {{"5b1c-lighthouse-dusk-0", 210}, {"5b1c-lighthouse-dusk-1", 260}, {"9a41-harbour-market-0", 20},
+                 {"c3d8-ilse-portrait-0", -1},   {"e7f0-salt-road-storm-0", 180}, {"e7f0-salt-road-storm-1", 300}};
+  std::vector<GenerationGalleryItem> items;
+  for (const auto& sample : samples) {
+    const QString id = QString::fromLatin1(sample.id);
+    // The portrait's file was deleted: its tile shows the broken box.
+    const QString file = folder + QLatin1Char('/') + id + QStringLiteral(".png");
+    if (sample.hue >= 0) samplePicture(file, sample.hue);
+    items.push_back({id, file, QStringLiteral("image"), {}, {}});
+  }
+  const auto nothing = [](const GenerationGalleryItem&) {};
+  return new AiGenerationGalleryScreen(std::move(items), nothing, nothing);
+}
 
 bool showsJobs(QWidget* root) {
   const QList<QLabel*> statuses = root->findChildren<QLabel*>(QStringLiteral("ai-job-status"));
@@ -118,7 +187,41 @@ TourScene generator(AiTour& tour, const char* name, PromptTarget target, const c
 
 std::vector<TourScene> aiScenes(AiTour& tour) {
   auto dialog = std::make_shared<QPointer<QDialog>>();
+  auto promotion = std::make_shared<QPointer<QDialog>>();
   return {
+      {"ai-composer-placeholder",
+       [] {
+         auto* composer = new AiPromptComposerScreen(SystemClock::instance());
+         composer->generatePrompt();
+         return inFrame(composer, QSize(1280, 760));
+       }},
+      {"ai-composer-narrow-modified",
+       [] {
+         auto* composer = new AiPromptComposerScreen(SystemClock::instance());
+         composer->generatePrompt();
+         composer->promptField()->setPlainText(
+             QStringLiteral("Ilse at the harbour wall at dusk, storm light from the west, salt-stiff coat, "
+                            "lantern in her left hand; keep the scar over the right brow."));
+         for (const char* key : {"ai-composer-flag-weapon", "ai-composer-flag-timeline"}) {
+           if (auto* box = composer->findChild<QAbstractButton*>(QString::fromLatin1(key))) box->click();
+         }
+         return inFrame(composer, QSize(600, 900));
+       }},
+      {"ai-gallery-empty", [] { return inFrame(new AiGenerationGalleryScreen, QSize(1280, 760)); }},
+      {"ai-gallery-samples", [&tour] { return inFrame(sampleGallery(tour), QSize(1280, 760)); }, galleryPainted},
+      {"ai-gallery-promotion-dialog", [&tour] { return inFrame(sampleGallery(tour), QSize(1280, 760)); },
+       [promotion](QWidget* root) {
+         if (!galleryPainted(root)) return false;
+         if (*promotion) return (*promotion)->isVisible();
+         auto* dialog = new GenerationPromotionDialog(QStringLiteral("5b1c-lighthouse-dusk-0"), false, root->window());
+         dialog->findChild<QLineEdit*>(QStringLiteral("generation-promotion-owner"))->setText(QStringLiteral("ilse"));
+         dialog->open();
+         *promotion = dialog;
+         return false;
+       },
+       [promotion] {
+         if (*promotion) (*promotion)->reject();
+       }},
       {"ai-studio",
        [] {
          auto* studio = new AdvancedAiStudioScreen({}, {});

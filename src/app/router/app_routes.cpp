@@ -11,11 +11,15 @@
 #include "app/shell/zelk_app_shell.h"
 #include "app/splash/splash_screen.h"
 #include "core/enterprise/studio_registry.h"
+#include "core/state/provider_container.h"
 #include "core/security/presentation/project_lock_screen.h"
 #include "core/security/presentation/security_settings_screen.h"
 #include "features/ai/presentation/advanced_ai_studio_screen.h"
 #include "features/ai/presentation/ai_generation_queue_screen.h"
+#include "features/ai/presentation/ai_prompt_composer_screen.h"
 #include "features/ai/presentation/ai_provider_workspace_screen.h"
+#include "features/ai/presentation/project_ai_generation_gallery_screen.h"
+#include "features/projects/application/project_providers.h"
 #include "features/project_resilience/presentation/project_resilience_workspace_screen.h"
 #include "features/task_center/presentation/project_task_center_screen.h"
 #include "features/assets/presentation/asset_browser_screen.h"
@@ -245,9 +249,23 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
                      [](AppRouter&, const RouterState&) { return new ProjectLockScreen(QStringLiteral("Proyek")); }));
   add(appShell(context, QStringLiteral("/workspace"), ShellBody::workspace));
   add(appShell(context, QStringLiteral("/studio"), ShellBody::workspace));
-  addNotBuilt({"/ai/composer"});
+  add(AppRoute::page(QStringLiteral("/ai/composer"), [context](AppRouter&, const RouterState& state) -> QWidget* {
+    if (context.providers == nullptr) return new NotBuiltYetPage(state.location);
+    return new AiPromptComposerScreen(*context.providers->read(projectClockProvider));
+  }));
   add(aiGenerator(context, QStringLiteral("/ai/history"), PromptTarget::image));
-  addNotBuilt({"/ai/gallery"});
+  add(AppRoute::page(QStringLiteral("/ai/gallery"), [context](AppRouter& router, const RouterState& state) -> QWidget* {
+    if (context.providers == nullptr) return new NotBuiltYetPage(state.location);
+    const QPointer<AppRouter> target(&router);
+    return new ProjectAiGenerationGalleryScreen(
+        *context.providers, [target](const QString& referencePath, const QString& generatedPath) {
+          if (!target) return;
+          target->push(RouteLocation::build(QStringLiteral("/references/compare"),
+                                            {{QStringLiteral("reference"), referencePath},
+                                             {QStringLiteral("generated"), generatedPath}})
+                           .text());
+        });
+  }));
   add(appShell(context, QStringLiteral("/ai/providers"), ShellBody::screen, [](ProviderContainer& providers, auto router) {
     return new AiProviderWorkspaceScreen(providers, [router](const QString& location) {
       if (router) router->push(location);
