@@ -414,6 +414,14 @@ TimelineWorkspaceScreen::TimelineWorkspaceScreen(QString title, double durationS
     toolRow->addWidget(button);
   }
   m_editChoice->setChecked(true);
+  const auto restyleChoice = [choice] {
+    const ZelkPalette& palette = ZelkThemeContext::palette();
+    const QString sheet = QStringLiteral("QPushButton:checked { background: %1; color: %2; border-color: %1; }")
+                              .arg(palette.accent.name(), onAccentForeground(palette.accent).name());
+    for (QAbstractButton* button : choice->buttons()) button->setStyleSheet(sheet);
+  };
+  restyleChoice();
+  connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, tools, restyleChoice);
   connect(m_previewChoice, &QPushButton::clicked, this, [this] { setPreviewMode(true); });
   connect(m_editChoice, &QPushButton::clicked, this, [this] { setPreviewMode(false); });
   toolRow->addStretch(1);
@@ -428,7 +436,7 @@ TimelineWorkspaceScreen::TimelineWorkspaceScreen(QString title, double durationS
   column->addWidget(toolScroll);
 
   m_area = new TimelineTrackArea(m_durationSeconds,
-                                 {[this](double seconds) { seek(seconds); }, [this](const QString& id) { select(id); },
+                                 {[this](double seconds) { seek(seconds); }, [this](const QString& id) { selectClip(id); },
                                   [this](const TimelineClipModel& clip, double delta) { moveClip(clip, delta); }});
   m_area->setClips(&m_clips, m_selectedId);
   column->addWidget(m_area, 1);
@@ -479,7 +487,7 @@ void TimelineWorkspaceScreen::setPreviewMode(bool preview) {
   refreshTexts();
 }
 
-void TimelineWorkspaceScreen::select(const QString& clipId) {
+void TimelineWorkspaceScreen::selectClip(const QString& clipId) {
   m_selectedId = clipId;
   m_area->setClips(&m_clips, m_selectedId);
 }

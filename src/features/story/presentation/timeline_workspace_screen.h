@@ -140,13 +140,14 @@ class TimelineWorkspaceScreen final : public QWidget {
   void fitScene();
   void seek(double seconds);
   void setPreviewMode(bool preview);
+  // As a tap on the clip does.
+  void selectClip(const QString& clipId);
   // Moves the clip by `deltaSeconds`, clamped into the timeline, then
   // snapped, and runs the move callback, even when the start is unchanged.
   void moveClip(const TimelineClipModel& clip, double deltaSeconds);
 
  private:
   void setScale(double pixelsPerSecond);
-  void select(const QString& clipId);
   void refreshTexts();
   void putBack(const TimelineClipModel& moved, double oldStart, const QString& error);
   static QCoro::Task<void> runMove(QPointer<TimelineWorkspaceScreen> self, MoveClip onMoveClip,
