@@ -40,6 +40,14 @@ class ZelkIcons {
   static inline const QString kWindow = QStringLiteral("window");
   static inline const QString kPhone = QStringLiteral("phone");
   static inline const QString kLetterG = QStringLiteral("letter_g");
+  static inline const QString kTimeline = QStringLiteral("timeline");
+  static inline const QString kMovie = QStringLiteral("movie");
+  static inline const QString kEdit = QStringLiteral("edit");
+  static inline const QString kDeleteOutline = QStringLiteral("delete_outline");
+  static inline const QString kZoomIn = QStringLiteral("zoom_in");
+  static inline const QString kZoomOut = QStringLiteral("zoom_out");
+  static inline const QString kPlay = QStringLiteral("play");
+  static inline const QString kArrowBack = QStringLiteral("arrow_back");
 
   // The resource path of an icon.
   static QString path(const QString& name);

@@ -16,6 +16,7 @@
 #include "bible/bible_tour_samples.h"
 #include "references/reference_tour_samples.h"
 #include "shell/shell_tour_fixture.h"
+#include "timeline/timeline_tour_samples.h"
 
 #include <QPointer>
 #include <QTemporaryDir>
@@ -86,9 +87,12 @@ QMap<QString, RouteSample> sampleParameters(ShellTour& tour) {
   };
   const auto close = [&tour] { blockingWait(tour.container->notifier(projectSessionProvider)->closeProject()); };
   const auto openWithBible = [&tour] { seedBibleSample(tour.open(tour.project)->database(), tour.project); };
+  const auto openWithScene = [&tour] { seedSceneSample(tour.open(tour.project)->database()); };
   return {
       {QStringLiteral("/bible"), {{}, openWithBible, close}},
       {QStringLiteral("/references"), {{}, openWithReferences, close}},
+      {QStringLiteral("/scene"),
+       {{{QStringLiteral("id"), kTourSceneId}, {QStringLiteral("title"), kTourSceneTitle}}, openWithScene, close}},
       {QStringLiteral("/references/compare"),
        {{{QStringLiteral("reference"), reference}, {QStringLiteral("generated"), generated}}}},
   };

@@ -37,7 +37,8 @@ TEST(AppCommandTypes, SessionsRebuildTheFeaturesCommandsOnlyWithTheAppsOverride)
   EXPECT_EQ(typesRegisteredBy(app, database, dir.path()),
             (QStringList{QStringLiteral("character.identity.update"), QStringLiteral("character.rename"),
                          QStringLiteral("character.update"), QStringLiteral("relation.create"),
-                         QStringLiteral("relation.delete")}));
+                         QStringLiteral("relation.delete"),
+                         QStringLiteral("timeline.clip.move")}));
 }
 
 }  // namespace

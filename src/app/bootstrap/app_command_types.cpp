@@ -5,14 +5,15 @@
 #include "features/character/application/character_commands.h"
 #include "features/character/application/lore_link_retargeting.h"
 #include "features/relations/application/relation_command.h"
+#include "features/story/application/move_timeline_clip_command.h"
 
 namespace zelk {
 
-// The timeline command types arrive with their feature; until then stored
-// rows of those types are skipped on open. Renames replayed here move lore
-// links through the same service as the screens' renames.
+// Renames replayed here move lore links through the same service as the
+// screens' renames.
 void registerAppCommandTypes(CommandTypeRegistry& registry, const ProjectSessionScope& scope) {
   RelationCommand::registerTypes(registry, scope.database);
+  MoveTimelineClipCommand::registerType(registry, scope.database);
   registerCharacterCommandTypes(registry, scope, SystemClock::instance(), loreBacklinkRetargeting());
 }
 

@@ -47,6 +47,7 @@
 #include "features/settings/presentation/settings_hub_screen.h"
 #include "features/settings/presentation/storage_locations_screen.h"
 #include "features/settings/presentation/theme_settings_screen.h"
+#include "features/story/presentation/scene_page.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_app_bar.h"
 
@@ -336,15 +337,17 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
     return new ProjectTaskCenterScreen(*context.providers);
   }));
   add(AppRoute::page(QStringLiteral("/about"), [](AppRouter&, const RouterState&) { return new AboutScreen; }));
-  add(AppRoute::page(QStringLiteral("/scene"), [](AppRouter&, const RouterState& state) {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("scene-page"));
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new ZelkAppBar(QStringLiteral("SCENE"), page));
-    layout->addWidget(new NotBuiltYetPage(state.location, page), 1);
-    return page;
+  add(AppRoute::page(QStringLiteral("/scene"), [context](AppRouter& router, const RouterState& state) -> QWidget* {
+    if (context.providers == nullptr) return new NotBuiltYetPage(state.location);
+    QPointer<AppRouter> target(&router);
+    return new ScenePage(*context.providers, state.queryParameters.value(QStringLiteral("id")),
+                         state.queryParameters.value(QStringLiteral("title"), QStringLiteral("Scene")),
+                         {[target] {
+                            if (target && target->canPop()) target->pop();
+                          },
+                          [target] {
+                            if (target) target->push(QStringLiteral("/assets"));
+                          }});
   }));
   add(AppRoute::page(QStringLiteral("/keyboard-shortcuts"),
                      [](AppRouter&, const RouterState&) { return new KeyboardNavigationScreen; }));

@@ -1,0 +1,34 @@
+#include "features/story/application/scene_workspace_providers.h"
+
+#include "core/persistence/project_session.h"
+#include "core/persistence/project_session_controller.h"
+#include "features/projects/application/project_providers.h"
+#include "features/scene_assets/data/scene_asset_instance_repository.h"
+#include "features/story/data/story_repository_impl.h"
+
+namespace zelk {
+
+namespace {
+
+std::shared_ptr<ProjectSession> openSession(const Ref& ref) {
+  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = ref.watch(projectSessionProvider);
+  return sessions.valueOrNull() != nullptr ? *sessions.valueOrNull() : nullptr;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<StorySceneNode>> loadSceneWorkspace(Ref ref, QString sceneId) {
+  const std::shared_ptr<ProjectSession> session = openSession(ref);
+  if (!session) co_return std::nullopt;
+  StoryRepositoryImpl repository(session->database(), session->manifest().projectId(),
+                                 *ref.read(projectClockProvider));
+  co_return repository.getScene(sceneId);
+}
+
+QCoro::Task<std::vector<SceneAssetInstanceModel>> loadSceneAssetInstances(Ref ref, QString sceneId) {
+  const std::shared_ptr<ProjectSession> session = openSession(ref);
+  if (!session) co_return std::vector<SceneAssetInstanceModel>{};
+  co_return SceneAssetInstanceRepository(session->database()).instancesForScene(sceneId);
+}
+
+}  // namespace zelk
