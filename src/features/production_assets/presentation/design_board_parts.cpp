@@ -231,6 +231,7 @@ BoardReferenceTile::BoardReferenceTile(const QString& referenceType, const QStri
     auto* preview = new CoverImageView(m_file, CoverImageView::Look{.radius = 4});
     preview->setObjectName(QStringLiteral("board-reference-preview"));
     preview->setFixedSize(kPreview);
+    preview->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     column->addWidget(preview);
   } else {
     auto* box = new QWidget;

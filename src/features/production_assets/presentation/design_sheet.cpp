@@ -209,18 +209,22 @@ QWidget* row(std::vector<std::pair<QWidget*, int>> items, int spacing) {
   return owner;
 }
 
+// The policy too: an ignored size hint would count the widget as empty.
 QWidget* wide(QWidget* widget, int width) {
   widget->setFixedWidth(width);
+  widget->setSizePolicy(QSizePolicy::Fixed, widget->sizePolicy().verticalPolicy());
   return widget;
 }
 
 QWidget* high(QWidget* widget, int height) {
   widget->setFixedHeight(height);
+  widget->setSizePolicy(widget->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
   return widget;
 }
 
 QWidget* natural(QWidget* widget) {
   widget->setFixedHeight(widget->sizeHint().height());
+  widget->setSizePolicy(widget->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
   return widget;
 }
 
