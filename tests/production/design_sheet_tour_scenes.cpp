@@ -2,6 +2,7 @@
 // drawn here, and their detail boards, desktop for each section and compact.
 #include "core/persistence/project_session.h"
 #include "database/project/project_database.h"
+#include "features/assets/application/asset_providers.h"
 #include "features/poster/presentation/poster_image_slot.h"
 #include "features/poster/presentation/poster_stack.h"
 #include "features/production_assets/presentation/design_board_parts.h"
@@ -127,6 +128,8 @@ struct DesignSheetTour : ShellTour {
                               "priority) VALUES ('s', 'd1', 'Front', ?, 1), ('t', 'd1', 'Inside view', '', 2), "
                               "('u', 'd1', 'Fabric texture', ?, 3)"),
                {cloths[0], cloths[1]});
+    blockingWait(assetThumbnailImporter(*container)->importFromFile(QStringLiteral("w1"), blades[2]));
+    blockingWait(assetThumbnailImporter(*container)->importFromFile(QStringLiteral("d1"), cloths[2]));
   }
 
   PosterDocument filledWeapon() const {
