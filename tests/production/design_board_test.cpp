@@ -16,9 +16,9 @@
 namespace zelk::testing {
 namespace {
 
-QString dash() { return QStringLiteral("\u2014"); }
+QString sheetDash() { return QStringLiteral("\u2014"); }
 
-QStringList typesOf(const auto& references) {
+QStringList sheetReferenceTypes(const auto& references) {
   QStringList out;
   for (const auto& reference : references) out << reference.referenceType;
   return out;
@@ -29,20 +29,20 @@ TEST(DesignBoardRules, NumbersAndMeasurementsKeepTheirUnitAndEmptyValuesShowADas
     std::optional<double> value;
     const char* unit;
     QString shown;
-  } numbers[] = {{850.0, "mm", "850 mm"}, {3.25, "kg", "3.25 kg"}, {std::nullopt, "mm", dash()}, {12.5, "mm", "12.5 mm"}};
+  } numbers[] = {{850.0, "mm", "850 mm"}, {3.25, "kg", "3.25 kg"}, {std::nullopt, "mm", sheetDash()}, {12.5, "mm", "12.5 mm"}};
   for (const auto& c : numbers) EXPECT_EQ(weaponNumber(c.value, QString::fromLatin1(c.unit)), c.shown);
   EXPECT_EQ(weaponMeasurementText({QStringLiteral("Blade"), 70, QStringLiteral("cm")}), QStringLiteral("70 cm"));
   EXPECT_EQ(weaponMeasurementText({QStringLiteral("Grip"), 20.5, QString()}), QStringLiteral("20.5 "));
   EXPECT_EQ(formatWeaponLength(std::nullopt), QString());
 
   const WeaponSpecificationData absent = weaponSpecification(std::nullopt);
-  EXPECT_EQ(absent, (WeaponSpecificationData{dash(), dash(), dash(), dash(), dash()}));
+  EXPECT_EQ(absent, (WeaponSpecificationData{sheetDash(), sheetDash(), sheetDash(), sheetDash(), sheetDash()}));
   WeaponModel weapon;
   weapon.weaponType = QStringLiteral("Glaive");
   weapon.lengthMm = 850.0;
   weapon.weightKg = 3.25;
   EXPECT_EQ(weaponSpecification(weapon),
-            (WeaponSpecificationData{"Glaive", "850 mm", "3.25 kg", dash(), dash()}));
+            (WeaponSpecificationData{"Glaive", "850 mm", "3.25 kg", sheetDash(), sheetDash()}));
 }
 
 TEST(DesignBoardRules, SwatchColoursReadEightDigitsAsArgb) {
@@ -61,14 +61,14 @@ TEST(DesignBoardRules, ReferencesFallIntoTheirGroups) {
   const std::vector<WeaponReferenceInfo> weapon{{"Detail Texture", ""}, {"Exploded component", ""},
                                                 {"exploded close-up", ""}, {"Front", ""}};
   const WeaponReferenceGroups groups = weaponReferenceGroups(weapon);
-  EXPECT_EQ(typesOf(groups.detail), (QStringList{"Detail Texture", "exploded close-up"}));
-  EXPECT_EQ(typesOf(groups.exploded), (QStringList{"Exploded component", "exploded close-up"}));
-  EXPECT_EQ(typesOf(groups.orthographic), (QStringList{"Front"}));
+  EXPECT_EQ(sheetReferenceTypes(groups.detail), (QStringList{"Detail Texture", "exploded close-up"}));
+  EXPECT_EQ(sheetReferenceTypes(groups.exploded), (QStringList{"Exploded component", "exploded close-up"}));
+  EXPECT_EQ(sheetReferenceTypes(groups.orthographic), (QStringList{"Front"}));
 
   const WardrobeReferenceGroups wardrobe =
       wardrobeReferenceGroups({{"Inside view", ""}, {"Fabric texture", ""}, {"Close-up seam", ""}});
-  EXPECT_EQ(typesOf(wardrobe.orthographic), (QStringList{"Inside view"}));
-  EXPECT_EQ(typesOf(wardrobe.closeUp), (QStringList{"Fabric texture", "Close-up seam"}));
+  EXPECT_EQ(sheetReferenceTypes(wardrobe.orthographic), (QStringList{"Inside view"}));
+  EXPECT_EQ(sheetReferenceTypes(wardrobe.closeUp), (QStringList{"Fabric texture", "Close-up seam"}));
 }
 
 TEST(DesignBoardRules, MaterialsAreDistinctAndAccessoriesAreFoundByType) {
@@ -174,7 +174,7 @@ TEST_F(DesignBoardTest, EmptyCardsSayWhatIsMissingAndAbsentValuesShowADash) {
   for (QLabel* value : find(QStringLiteral("wardrobe-specification-card"))->findChildren<QLabel*>("board-row-value")) {
     values << value->text();
   }
-  EXPECT_EQ(values, QStringList(5, dash()));
+  EXPECT_EQ(values, QStringList(5, sheetDash()));
   EXPECT_EQ(noteOf(QStringLiteral("Accessories")), QStringLiteral("Belum ada aksesori tersimpan."));
   EXPECT_EQ(noteOf(QStringLiteral("Close Up Detail")), QStringLiteral("Belum ada referensi close-up yang ditautkan."));
 }
@@ -216,7 +216,7 @@ TEST_F(DesignBoardTest, OnlyTheDefaultVariantCarriesTheStar) {
   for (QWidget* chip : card->findChildren<QWidget*>(QStringLiteral("board-chip"))) {
     chips << chip->accessibleName() + (chip->findChild<QWidget*>(QStringLiteral("board-chip-icon")) ? "*" : "");
   }
-  EXPECT_EQ(chips, (QStringList{"Day", "Night*", dash()}));
+  EXPECT_EQ(chips, (QStringList{"Day", "Night*", sheetDash()}));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 namespace zelk::testing {
 namespace {
 
-class WeaponSheetTest : public DesignSheetTest {
+class DesignSheetCoreTest : public DesignSheetTest {
  protected:
   // The sheet's stack lives in the canvas's graphics proxy, not below the window.
   PosterText* core(const QString& name) {
@@ -34,7 +34,7 @@ class WeaponSheetTest : public DesignSheetTest {
   }
 };
 
-TEST_F(WeaponSheetTest, CoreEditsAreTrimmedCheckedAndWrittenAndTheSheetShowsWhatWasStored) {
+TEST_F(DesignSheetCoreTest, CoreEditsAreTrimmedCheckedAndWrittenAndTheSheetShowsWhatWasStored) {
   weaponRow(QStringLiteral("w1"), QStringLiteral("Fang"));
   show(new WeaponWorkspaceScreen(*container, QStringLiteral("w1"), QStringLiteral("Sheet")));
   ASSERT_TRUE(waitUntil([&] { return core(QStringLiteral("length")) && core(QStringLiteral("length"))->value() == "900 mm"; }));
@@ -79,7 +79,7 @@ TEST_F(WeaponSheetTest, CoreEditsAreTrimmedCheckedAndWrittenAndTheSheetShowsWhat
             QStringLiteral("1|0|0"));
 }
 
-TEST_F(WeaponSheetTest, ARenameReachesBothRowsAndEveryViewOfTheWeapon) {
+TEST_F(DesignSheetCoreTest, ARenameReachesBothRowsAndEveryViewOfTheWeapon) {
   weaponRow(QStringLiteral("w1"), QStringLiteral("Fang"));
   show(new WeaponWorkspaceScreen(*container, QStringLiteral("w1"), QStringLiteral("Sheet")));
   ASSERT_TRUE(waitUntil([&] { return core(QStringLiteral("name")) && core(QStringLiteral("name"))->value() == "Fang"; }));
@@ -101,17 +101,20 @@ TEST_F(WeaponSheetTest, ARenameReachesBothRowsAndEveryViewOfTheWeapon) {
   EXPECT_TRUE(waitUntil([&] { return headerTitle() == QStringLiteral("Glass Fang"); })) << headerTitle().toStdString();
 }
 
-TEST_F(WeaponSheetTest, AMissingRowIsReportedAndRefreshesAllTheSame) {
-  show(new WeaponWorkspaceScreen(*container, QStringLiteral("w-missing"), QStringLiteral("Sheet")));
-  ASSERT_TRUE(waitUntil([&] { return core(QStringLiteral("name")) != nullptr; }));
-  EXPECT_TRUE(core(QStringLiteral("name"))->showsHint());
+TEST_F(DesignSheetCoreTest, AMissingRowIsReportedAndRefreshesAllTheSame) {
+  weaponRow(QStringLiteral("w1"), QStringLiteral("Fang"));
+  show(new WeaponWorkspaceScreen(*container, QStringLiteral("w1"), QStringLiteral("Sheet")));
+  ASSERT_TRUE(waitUntil([&] { return core(QStringLiteral("name")) && core(QStringLiteral("name"))->value() == "Fang"; }));
+  // The row goes behind the sheet's back: the write fails, and the refresh
+  // that follows it shows that the weapon is gone.
+  seed(QStringLiteral("DELETE FROM weapons;"));
   commit(core(QStringLiteral("name")), QStringLiteral("Ghost"));
-  EXPECT_EQ(notice(), QStringLiteral("Weapon update failed: Unknown weapon: w-missing"));
-  EXPECT_TRUE(core(QStringLiteral("name"))->showsHint()) << "the refused name snaps back";
-  EXPECT_EQ(count(QStringLiteral("assets")), QStringLiteral("0"));
+  EXPECT_EQ(notice(), QStringLiteral("Weapon update failed: Unknown weapon: w1"));
+  EXPECT_TRUE(waitUntil([&] { return core(QStringLiteral("name"))->showsHint(); }));
+  EXPECT_EQ(stored(QStringLiteral("name"), QStringLiteral("assets")), QStringLiteral("Fang"));
 }
 
-TEST_F(WeaponSheetTest, AWardrobeEditWritesOnlyItsValueAndTheAssetTime) {
+TEST_F(DesignSheetCoreTest, AWardrobeEditWritesOnlyItsValueAndTheAssetTime) {
   wardrobeRow(QStringLiteral("d1"), QStringLiteral("Ember Coat"));
   show(new WardrobeWorkspaceScreen(*container, QStringLiteral("d1"), QStringLiteral("Sheet")));
   ASSERT_TRUE(waitUntil([&] { return core(QStringLiteral("category")) && core(QStringLiteral("category"))->value() == "Coat"; }));
@@ -142,14 +145,14 @@ TEST_F(WeaponSheetTest, AWardrobeEditWritesOnlyItsValueAndTheAssetTime) {
 }
 
 // The keys a sheet's texts show and commit, its slots, and its core texts.
-struct DrawnKeys {
+struct SheetDrawnKeys {
   std::set<QString> fields;
   std::set<QString> committed;
   std::set<QString> slots;
   std::set<QString> cores;
 };
 
-std::set<QString> numbered(const QString& pattern, int last, std::initializer_list<const char*> parts = {}) {
+std::set<QString> sheetKeysNumbered(const QString& pattern, int last, std::initializer_list<const char*> parts = {}) {
   std::set<QString> out;
   for (int n = 1; n <= last; ++n) {
     if (parts.size() == 0) out.insert(pattern.arg(n));
@@ -158,7 +161,7 @@ std::set<QString> numbered(const QString& pattern, int last, std::initializer_li
   return out;
 }
 
-std::set<QString> joined(std::initializer_list<std::set<QString>> sets) {
+std::set<QString> sheetKeysJoined(std::initializer_list<std::set<QString>> sets) {
   std::set<QString> out;
   for (const auto& set : sets) out.insert(set.begin(), set.end());
   return out;
@@ -166,8 +169,8 @@ std::set<QString> joined(std::initializer_list<std::set<QString>> sets) {
 
 // Draws the sheet with an empty document, commits "x" to every document
 // text and collects what it drew and what the commits carried.
-DrawnKeys drawnKeys(DesignSheet& sheet, const std::set<QString>& committedKeys) {
-  DrawnKeys keys{{}, committedKeys, {}, {}};
+SheetDrawnKeys sheetDrawnKeys(DesignSheet& sheet, const std::set<QString>& committedKeys) {
+  SheetDrawnKeys keys{{}, committedKeys, {}, {}};
   for (PosterImageSlot* slot : sheet.stack()->findChildren<PosterImageSlot*>()) keys.slots.insert(slot->slotId());
   for (PosterText* text : sheet.stack()->findChildren<PosterText*>()) {
     const QString name = text->objectName();
@@ -180,7 +183,7 @@ DrawnKeys drawnKeys(DesignSheet& sheet, const std::set<QString>& committedKeys) 
   return keys;
 }
 
-void commitEveryField(DesignSheet& sheet) {
+void commitEverySheetField(DesignSheet& sheet) {
   for (PosterText* text : sheet.stack()->findChildren<PosterText*>()) {
     if (text->objectName().startsWith(QLatin1String("poster-text-"))) commitText(text, QStringLiteral("x"));
   }
@@ -188,7 +191,7 @@ void commitEveryField(DesignSheet& sheet) {
 
 // With an empty document: palette labels and mode titles show their
 // defaults as values, every other text its hint.
-QStringList notShowingTheirHint(DesignSheet& sheet, const std::map<QString, QString>& defaults) {
+QStringList sheetTextsOffDefault(DesignSheet& sheet, const std::map<QString, QString>& defaults) {
   QStringList wrong;
   for (PosterText* text : sheet.stack()->findChildren<PosterText*>()) {
     const QString key = text->objectName().mid(12);
@@ -201,41 +204,41 @@ QStringList notShowingTheirHint(DesignSheet& sheet, const std::map<QString, QStr
 }
 
 TEST(DesignSheetKeys, EachSheetDrawsExactlyItsSlotsAndDocumentKeys) {
-  const std::set<QString> weaponFields = joined({
+  const std::set<QString> weaponFields = sheetKeysJoined({
       {"brand", "brand.subtitle", "subtitle", "affiliation", "class", "tagline", "keywords", "symbol.name",
        "symbol.tagline", "symbol.quote", "hero.title", "hero.subtitle", "header.tagline", "dimensions.notes",
        "mode.inactive.title", "mode.inactive.notes", "mode.active.title", "mode.active.notes", "mode.caption",
        "technical.notes", "technical.quote", "banner.title", "banner.tagline", "side.tagline", "footer.left",
        "footer.right"},
-      numbered(QStringLiteral("exploded.%1"), 8, {"name", "note"}),
-      numbered(QStringLiteral("detail.%1"), 8, {"name", "note"}),
-      numbered(QStringLiteral("material.%1"), 5, {"name", "note"}),
-      numbered(QStringLiteral("palette.%1"), 6, {"label", "hex"}),
+      sheetKeysNumbered(QStringLiteral("exploded.%1"), 8, {"name", "note"}),
+      sheetKeysNumbered(QStringLiteral("detail.%1"), 8, {"name", "note"}),
+      sheetKeysNumbered(QStringLiteral("material.%1"), 5, {"name", "note"}),
+      sheetKeysNumbered(QStringLiteral("palette.%1"), 6, {"label", "hex"}),
   });
-  const std::set<QString> weaponSlots = joined({
+  const std::set<QString> weaponSlots = sheetKeysJoined({
       {"emblem", "symbol", "symbol.art", "hero", "ortho.front", "ortho.side", "ortho.back", "ortho.three-quarter",
        "exploded", "dimensions", "mode.inactive", "mode.active", "banner"},
-      numbered(QStringLiteral("detail.%1"), 8),
-      numbered(QStringLiteral("material.%1"), 5),
+      sheetKeysNumbered(QStringLiteral("detail.%1"), 8),
+      sheetKeysNumbered(QStringLiteral("material.%1"), 5),
   });
-  const std::set<QString> wardrobeFields = joined({
+  const std::set<QString> wardrobeFields = sheetKeysJoined({
       {"brand", "element", "colorTone", "usage", "version", "emblem.tagline", "header.tagline", "main.caption",
        "main.tags", "palette.caption", "dimensions.notes", "layering.notes", "footer.left", "footer.center",
        "footer.right"},
-      numbered(QStringLiteral("component.%1.name"), 8),
-      numbered(QStringLiteral("material.%1"), 6, {"name", "note"}),
-      numbered(QStringLiteral("palette.%1"), 6, {"label", "hex"}),
-      numbered(QStringLiteral("accessory.%1"), 6, {"name", "note"}),
-      numbered(QStringLiteral("dimension.%1.label"), 3),
-      numbered(QStringLiteral("closeup.%1.label"), 10),
+      sheetKeysNumbered(QStringLiteral("component.%1.name"), 8),
+      sheetKeysNumbered(QStringLiteral("material.%1"), 6, {"name", "note"}),
+      sheetKeysNumbered(QStringLiteral("palette.%1"), 6, {"label", "hex"}),
+      sheetKeysNumbered(QStringLiteral("accessory.%1"), 6, {"name", "note"}),
+      sheetKeysNumbered(QStringLiteral("dimension.%1.label"), 3),
+      sheetKeysNumbered(QStringLiteral("closeup.%1.label"), 10),
   });
-  const std::set<QString> wardrobeSlots = joined({
+  const std::set<QString> wardrobeSlots = sheetKeysJoined({
       {"emblem", "garment.front", "garment.side", "garment.back", "garment.inside", "main"},
-      numbered(QStringLiteral("component.%1"), 8),
-      numbered(QStringLiteral("material.%1"), 6),
-      numbered(QStringLiteral("accessory.%1"), 6),
-      numbered(QStringLiteral("dimension.%1"), 3),
-      numbered(QStringLiteral("closeup.%1"), 10),
+      sheetKeysNumbered(QStringLiteral("component.%1"), 8),
+      sheetKeysNumbered(QStringLiteral("material.%1"), 6),
+      sheetKeysNumbered(QStringLiteral("accessory.%1"), 6),
+      sheetKeysNumbered(QStringLiteral("dimension.%1"), 3),
+      sheetKeysNumbered(QStringLiteral("closeup.%1"), 10),
   });
   ASSERT_EQ(weaponFields.size(), 26U + 16 + 16 + 10 + 12);
   ASSERT_EQ(weaponSlots.size(), 26U);
@@ -258,9 +261,9 @@ TEST(DesignSheetKeys, EachSheetDrawsExactlyItsSlotsAndDocumentKeys) {
                             .field = field, .pick = pick, .clear = {}});
     EXPECT_EQ(sheet.stack()->designSize(), QSizeF(1672, 941));
     EXPECT_EQ(sheet.stack()->children().size(), 18) << "placed elements";
-    EXPECT_EQ(notShowingTheirHint(sheet, weaponDefaults), QStringList());
-    commitEveryField(sheet);
-    const DrawnKeys keys = drawnKeys(sheet, committed);
+    EXPECT_EQ(sheetTextsOffDefault(sheet, weaponDefaults), QStringList());
+    commitEverySheetField(sheet);
+    const SheetDrawnKeys keys = sheetDrawnKeys(sheet, committed);
     EXPECT_EQ(keys.fields, weaponFields);
     EXPECT_EQ(keys.committed, weaponFields) << "the palette labels and mode titles commit when changed";
     EXPECT_EQ(keys.slots, weaponSlots);
@@ -277,9 +280,9 @@ TEST(DesignSheetKeys, EachSheetDrawsExactlyItsSlotsAndDocumentKeys) {
                               .field = field, .pick = pick, .clear = {}});
     EXPECT_EQ(sheet.stack()->designSize(), QSizeF(1536, 1024));
     EXPECT_EQ(sheet.stack()->children().size(), 16) << "placed elements";
-    EXPECT_EQ(notShowingTheirHint(sheet, wardrobeDefaults), QStringList());
-    commitEveryField(sheet);
-    const DrawnKeys keys = drawnKeys(sheet, committed);
+    EXPECT_EQ(sheetTextsOffDefault(sheet, wardrobeDefaults), QStringList());
+    commitEverySheetField(sheet);
+    const SheetDrawnKeys keys = sheetDrawnKeys(sheet, committed);
     EXPECT_EQ(keys.fields, wardrobeFields);
     EXPECT_EQ(keys.committed, wardrobeFields);
     EXPECT_EQ(keys.slots, wardrobeSlots);

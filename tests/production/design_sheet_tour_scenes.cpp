@@ -1,5 +1,6 @@
 // The weapon and wardrobe design sheets, empty and filled with pictures
 // drawn here, and their detail boards, desktop for each section and compact.
+#include "core/images/cover_image_view.h"
 #include "core/persistence/project_session.h"
 #include "database/project/project_database.h"
 #include "features/assets/application/asset_providers.h"
@@ -30,9 +31,18 @@ const TourLoading kSheetSlots("design sheet slots", [](QWidget* page) {
   return false;
 });
 
+// A reference tile decodes its preview on a worker too.
+const TourLoading kBoardPreviews("board reference previews", [](QWidget* page) {
+  for (BoardReferenceTile* tile : page->findChildren<BoardReferenceTile*>()) {
+    auto* preview = tile->findChild<CoverImageView*>();
+    if (tile->shownFile() && preview != nullptr && !preview->showsImage()) return true;
+  }
+  return false;
+});
+
 // A blade on a dusk gradient, or a folded cloth when `cloth`, in the hue
 // `hue`.
-QString drawSample(const QString& path, int hue, bool cloth) {
+QString drawDesignSample(const QString& path, int hue, bool cloth) {
   QImage image(480, 600, QImage::Format_RGB32);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing, true);
@@ -75,8 +85,8 @@ struct DesignSheetTour : ShellTour {
   DesignSheetTour() {
     session = open(project);
     for (int n = 0; n < 6; ++n) {
-      blades << drawSample(pictures.filePath(QStringLiteral("blade%1.png").arg(n)), n * 50, false);
-      cloths << drawSample(pictures.filePath(QStringLiteral("cloth%1.png").arg(n)), 200 + n * 25, true);
+      blades << drawDesignSample(pictures.filePath(QStringLiteral("blade%1.png").arg(n)), n * 50, false);
+      cloths << drawDesignSample(pictures.filePath(QStringLiteral("cloth%1.png").arg(n)), 200 + n * 25, true);
     }
     ProjectDatabase& db = session->database();
     const auto asset = [&](const char* id, const char* name, const char* type) {
@@ -197,7 +207,7 @@ struct DesignSheetTour : ShellTour {
   std::shared_ptr<ProjectSession> session;
 };
 
-bool slotsDrawn(QWidget* page) {
+bool designSlotsDrawn(QWidget* page) {
   for (DesignSheet* sheet : page->findChildren<DesignSheet*>()) {
     for (PosterImageSlot* slot : sheet->stack()->findChildren<PosterImageSlot*>()) {
       if (slot->imagePath() && !slot->showsImage()) return false;
@@ -218,7 +228,7 @@ std::vector<TourScene> designSheetScenes(DesignSheetTour& tour) {
                                QStringLiteral("1850 mm"), tour.filledWeapon()};
          return inFrame(new WeaponPoster(data, {}), sheetSize);
        },
-       slotsDrawn},
+       designSlotsDrawn},
       {QStringLiteral("wardrobe-sheet-empty"), [sheetSize] { return inFrame(new WardrobePoster({}, {}), sheetSize); }},
       {QStringLiteral("wardrobe-sheet-filled"),
        [&tour, sheetSize] {
@@ -227,7 +237,7 @@ std::vector<TourScene> designSheetScenes(DesignSheetTour& tour) {
                                  tour.filledWardrobe()};
          return inFrame(new WardrobePoster(data, {}), sheetSize);
        },
-       slotsDrawn},
+       designSlotsDrawn},
   };
   const auto boardReady = [](const char* body) {
     return [body](QWidget* page) { return page->findChild<QWidget*>(QString::fromLatin1(body)) != nullptr; };
