@@ -207,6 +207,12 @@ TEST_F(DesignBoardTest, ReferenceTilesOpenOnlyFilesInsideThePackageOrAtAnAbsolut
   EXPECT_EQ(outside.shownFile(), absolute) << "an absolute path is shown as it is";
   BoardReferenceTile noProject(QStringLiteral("Front"), QStringLiteral("assets/ref/front.png"), QString());
   EXPECT_FALSE(noProject.shownFile().has_value());
+
+  // A long type: two lines, the second cut.
+  BoardReferenceTile wordy(QStringLiteral("Front view with the scabbard removed and the pearl lit from below"), {}, root);
+  const QString caption = wordy.findChild<QLabel*>(QStringLiteral("board-reference-type"))->text();
+  EXPECT_EQ(caption.count(QLatin1Char('\n')), 1) << caption.toStdString();
+  EXPECT_TRUE(caption.endsWith(QChar(0x2026))) << caption.toStdString();
 }
 
 TEST_F(DesignBoardTest, OnlyTheDefaultVariantCarriesTheStar) {

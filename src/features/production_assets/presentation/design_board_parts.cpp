@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace zelk {
@@ -93,6 +94,27 @@ class Icon final : public QWidget {
   QString m_name;
   std::function<QColor()> m_colour;
 };
+
+// `text` broken into at most `lines` lines of `width`, the last cut with an
+// ellipsis when the text goes on.
+QString clampedLines(const QString& text, const QFont& font, int width, int lines) {
+  QTextLayout layout(text, font);
+  QStringList out;
+  layout.beginLayout();
+  for (int index = 0; index < lines; ++index) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width);
+    const bool more = line.textStart() + line.textLength() < text.size();
+    if (index == lines - 1 && more) {
+      out << QFontMetrics(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+    } else {
+      out << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+  }
+  layout.endLayout();
+  return out.join(QLatin1Char('\n'));
+}
 
 QVBoxLayout* columnOf(QWidget* owner, int spacing) {
   auto* layout = new QVBoxLayout(owner);
@@ -244,11 +266,13 @@ BoardReferenceTile::BoardReferenceTile(const QString& referenceType, const QStri
     centre->addWidget(icon, 0, Qt::AlignCenter);
     column->addWidget(box);
   }
-  auto* caption = new ThemedLabel(boardText(referenceType), 12, 500, primaryText);
+  QFont captionFont = font();
+  captionFont.setPixelSize(12);
+  captionFont.setWeight(QFont::Medium);
+  auto* caption = new ThemedLabel(clampedLines(boardText(referenceType), captionFont, kPreview.width(), 2), 12, 500,
+                                  primaryText);
   caption->setObjectName(QStringLiteral("board-reference-type"));
   caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  caption->setWordWrap(true);
-  caption->setMaximumHeight(caption->fontMetrics().lineSpacing() * 2 + 2);
   column->addWidget(caption);
   if (!m_file) {
     m_status = new ThemedLabel(filePath.isEmpty() ? QStringLiteral("File belum ditautkan")
