@@ -21,6 +21,8 @@
 #include "features/story/application/create_story_service.h"
 #include "features/story/data/story_repository_impl.h"
 #include "features/story/presentation/story_workspace_screen.h"
+#include "features/wardrobe/presentation/wardrobe_workspace_screen.h"
+#include "features/weapon/presentation/weapon_workspace_screen.h"
 #include "features/workspace/application/workspace_section_controller.h"
 
 namespace zelk {
@@ -158,6 +160,8 @@ WorkspaceScreens defaultWorkspaceScreens(WorkspaceNavigation navigation) {
       return storyWorkspace(providers, std::move(assetId), std::move(section), std::move(selectSection),
                             navigation);
     }
+    if (screen == WorkspaceScreen::weapon) return new WeaponWorkspaceScreen(providers, std::move(assetId), std::move(section));
+    if (screen == WorkspaceScreen::wardrobe) return new WardrobeWorkspaceScreen(providers, std::move(assetId), std::move(section));
     return standIn(screen);
   };
   screens.createAsset = [](QWidget* context, ProviderContainer& providers, AssetType type) {

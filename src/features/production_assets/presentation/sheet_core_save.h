@@ -1,0 +1,27 @@
+#pragma once
+// How a design sheet stores one of its asset's core values: a refusal is
+// shown and nothing is written; without an open project nothing happens;
+// otherwise `write` runs on the open database with the project clock's time
+// and a failure is shown after `failurePrefix`. Whether or not the write
+// succeeded, `refresh` runs, so every view of the asset reads the stored
+// values again and a refused edit snaps back. Notices go to the host of
+// `anchor` (a view outside the canvas's graphics proxy), if there is one.
+#include "core/time/date_time.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace zelk {
+
+class ProjectDatabase;
+class ProviderContainer;
+
+void saveSheetCore(ProviderContainer& providers, QWidget* anchor, const std::optional<QString>& refusal,
+                   const QString& failurePrefix, const std::function<void(ProjectDatabase&, const DateTime&)>& write,
+                   const std::function<void(const QString& projectId)>& refresh);
+
+}  // namespace zelk
