@@ -284,8 +284,8 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
   }));
   add(AppRoute::page(QStringLiteral("/content-capabilities"),
                      [](AppRouter&, const RouterState&) { return new ContentCapabilityMatrixScreen; }));
-  for (const ProductionAssetKind kind :
-       {ProductionAssetKind::creature, ProductionAssetKind::vehicle, ProductionAssetKind::prop}) {
+  for (const ProductionMockupKind kind :
+       {ProductionMockupKind::creature, ProductionMockupKind::vehicle, ProductionMockupKind::prop}) {
     const QString path = productionAssetKindPath(kind);
     for (const QString& pattern : {path, path + QStringLiteral("/:id")}) {
       add(AppRoute::page(pattern, [kind](AppRouter&, const RouterState& state) {

@@ -92,7 +92,7 @@ QWidget* navigator(const QString& heading, const QString& name) {
   return card;
 }
 
-QWidget* preview(const QString& name, ProductionAssetKind kind) {
+QWidget* preview(const QString& name, ProductionMockupKind kind) {
   auto* content = new QWidget;
   auto* column = columnOf(content, 0, 16);
   auto* box = new Box(kPreviewBox, Qt::transparent, 16);
@@ -148,7 +148,7 @@ QWidget* inspector(const QStringList& sections) {
 
 }  // namespace
 
-ProductionAssetWorkspaceScreen::ProductionAssetWorkspaceScreen(ProductionAssetKind kind, std::optional<QString> id,
+ProductionAssetWorkspaceScreen::ProductionAssetWorkspaceScreen(ProductionMockupKind kind, std::optional<QString> id,
                                                                QWidget* parent)
     : QWidget(parent),
       m_kind(kind),
@@ -210,6 +210,9 @@ void ProductionAssetWorkspaceScreen::arrange(bool wide) {
     body = scroll;
   }
   body->setObjectName(wide ? QStringLiteral("production-mockup-row") : QStringLiteral("production-mockup-column"));
+  // The row must not hold the screen at its own width: below 720 the
+  // screen shrinks and turns into the column.
+  body->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
   if (m_body != nullptr) {
     layout()->removeWidget(m_body);
     m_body->hide();

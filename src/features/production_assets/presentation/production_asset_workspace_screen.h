@@ -3,7 +3,7 @@
 // navigator, preview with a scale card, and inspector. It reads no project
 // data and nothing on it reacts to a press. From a width of 720 the panes
 // stand in one row (220, the rest, 260); narrower they scroll as one column.
-#include "features/production_assets/domain/production_asset_kind.h"
+#include "features/production_assets/domain/production_mockup_kind.h"
 
 #include <QWidget>
 
@@ -19,10 +19,10 @@ class ProductionAssetWorkspaceScreen final : public QWidget {
  public:
   static constexpr int kWideWidth = 720;
 
-  ProductionAssetWorkspaceScreen(ProductionAssetKind kind, std::optional<QString> id, QWidget* parent = nullptr);
+  ProductionAssetWorkspaceScreen(ProductionMockupKind kind, std::optional<QString> id, QWidget* parent = nullptr);
 
   bool isWide() const { return m_wide; }
-  ProductionAssetKind kind() const { return m_kind; }
+  ProductionMockupKind kind() const { return m_kind; }
   const QString& assetName() const { return m_name; }
 
  protected:
@@ -32,7 +32,7 @@ class ProductionAssetWorkspaceScreen final : public QWidget {
  private:
   void arrange(bool wide);
 
-  ProductionAssetKind m_kind;
+  ProductionMockupKind m_kind;
   QString m_name;
   QWidget* m_navigator;
   QWidget* m_preview;
