@@ -7,6 +7,8 @@
 #include "features/environment/domain/environment_text.h"
 #include "features/environment/presentation/environment_inspector.h"
 #include "features/environment/presentation/environment_workspace_screen.h"
+#include "features/inspector/presentation/inspector_fit.h"
+#include "features/inspector/presentation/inspector_widgets.h"
 #include "features/poster/presentation/blueprint_poster.h"
 #include "features/poster/presentation/poster_stack.h"
 #include "features/poster/presentation/poster_text.h"
@@ -121,6 +123,11 @@ TEST_F(EnvironmentWorkspaceTest, TheCardsAndTheInspectorShowTheStoredEnvironment
   }
   EnvironmentModel both{"e3", projectId(), "Bay", "", "Calm water.", "", "", "", "Tide at dawn."};
   EXPECT_EQ(environmentInspectorContent(&both).notes, QStringLiteral("Calm water.\n\nTide at dawn."));
+  // The blank line between them is drawn as one.
+  ReferenceInspectorPanel panel(environmentInspectorContent(&both));
+  auto* notes = panel.fit()->child()->findChild<ClampedText*>(QStringLiteral("inspector-notes"));
+  ASSERT_NE(notes, nullptr);
+  EXPECT_EQ(notes->linesAt(400), (QStringList{"Calm water.", "", "Tide at dawn."}));
   both.description = QStringLiteral("  ");
   EXPECT_EQ(environmentInspectorContent(&both).notes, QStringLiteral("Tide at dawn.")) << "no leading blank line";
 }

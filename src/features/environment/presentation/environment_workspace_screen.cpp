@@ -37,7 +37,8 @@ class CardBox final : public QWidget {
     const ZelkPalette& palette = ZelkThemeContext::palette();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(palette.border, 1));
+    // The page (radius 0) has no edge of its own.
+    painter.setPen(m_radius > 0 ? QPen(palette.border, 1) : QPen(Qt::NoPen));
     painter.setBrush(m_fill(palette));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
   }
