@@ -106,7 +106,13 @@ ProductionMessageState::ProductionMessageState(const QString& icon, const QStrin
   text->setAlignment(Qt::AlignCenter);
   text->setWordWrap(true);
   text->setMaximumWidth(480);
-  outer->addWidget(text, 0, Qt::AlignHCenter);
+  text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  // Not aligned in the layout, so the wrapped text gets its full height.
+  auto* centred = new QHBoxLayout;
+  centred->addStretch(1);
+  centred->addWidget(text, 100);
+  centred->addStretch(1);
+  outer->addLayout(centred);
   if (!actionLabel.isEmpty() && action) {
     outer->addSpacing(16);
     auto* button = new QPushButton(actionLabel);
