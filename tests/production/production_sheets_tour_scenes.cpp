@@ -56,13 +56,17 @@ const std::vector<SheetSample>& sheetSamples() {
       {"creature", "Ember Wyrm", "creature", creatureBlueprint, 18,
        {"The last of the ash wyrms", "Drake", "4 m at the shoulder", "Volcanic ridges", "Sulphur and stone"}},
       {"environment", "Salt Harbour", "environment", environmentBlueprint, 200,
-       {"Where the ferries end", "Port town", "Southern coast", "Damp and windy", "Late bronze"}},
+       {"Where the ferries end", "Port town", "Southern coast", "Damp and windy", "Late bronze",
+        "The last safe harbour before the open sea."}},
       {"armor", "Tide Plate", "armor", armorBlueprint, 210,
-       {"Harbour guard issue", "Half plate", "Medium", "Watch captain", "Fitted"}},
+       {"Harbour guard issue", "Half plate", "Medium", "Watch captain", "Fitted",
+        "Blued plates over boiled leather; the collar turns spray and hooks alike."}},
       {"accessory", "Gull Charm", "accessory", accessoryBlueprint, 40,
-       {"Given at the first voyage", "Amulet", "Bone and copper", "On a cord", "Safe return"}},
+       {"Given at the first voyage", "Amulet", "Bone and copper", "On a cord", "Safe return",
+        "Carved by a ferryman's widow for her son's first crossing."}},
       {"prop", "Storm Lantern", "prop", propBlueprint, 30,
-       {"Carried on every night watch", "Lantern", "Old dockyard", "The ferryman", "Cracked glass"}},
+       {"Carried on every night watch", "Lantern", "Old dockyard", "The ferryman", "Cracked glass",
+        "Kept dry in oilcloth; the handle is newer than the frame."}},
   };
   return samples;
 }
@@ -165,7 +169,7 @@ struct ProductionSheetsTour : ShellTour {
           } else if (text < sample.texts.size()) {
             value = sample.texts.value(text++);
           } else {
-            value = QStringLiteral("Kept dry in oilcloth; the handle is newer than the frame.");
+            continue;
           }
           blockingWait(store->setField(id, key, value));
         }

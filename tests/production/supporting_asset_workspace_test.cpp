@@ -94,6 +94,9 @@ TEST_F(SupportingWorkspaceTest, EachKindAndSectionShowsItsSheetDetailsOrMessage)
     EXPECT_NE(screen->findChild<QWidget*>(shows), nullptr);
     auto* specification = screen->findChild<SupportingSpecificationEditor*>();
     EXPECT_EQ(specification != nullptr, *c.heading != 0);
+    if (specification != nullptr) {
+      EXPECT_EQ(text(specification, QStringLiteral("supporting-specification-heading")), QString::fromLatin1(c.heading));
+    }
   }
   SupportingAssetWorkspaceScreen* hair = open(QStringLiteral("h1"), QStringLiteral("Sheet"));
   auto* header = hair->findChild<AssetSheetHeader*>();
@@ -156,6 +159,15 @@ TEST_F(SupportingWorkspaceTest, EditDetailsRenamesTheAssetAndItsPropRowOrWritesN
   ASSERT_TRUE(waitUntil([&] {
     return text(screen, QStringLiteral("asset-sheet-header-title")) == QStringLiteral("Storm Lantern");
   }));
+
+  // A vehicle's own row is renamed with it.
+  asset("v1", "Rover", "vehicle");
+  seed(QStringLiteral("INSERT INTO vehicles (asset_id, project_id, name, category) VALUES ('v1', ?, 'Rover', 'land')"),
+       {projectId()});
+  editSupportingAssetDetails(database(), QStringLiteral("v1"), QStringLiteral("Rover Seven"), QString(),
+                             DateTime::utcFromFields(2026, 3, 5));
+  EXPECT_EQ(shell(QStringLiteral("SELECT a.name, v.name FROM assets a JOIN vehicles v ON v.asset_id = a.id;")),
+            QStringLiteral("Rover Seven|Rover Seven"));
 }
 
 TEST_F(SupportingWorkspaceTest, TheInfoCardWritesTheUpdateDayAndTheStoredVersion) {

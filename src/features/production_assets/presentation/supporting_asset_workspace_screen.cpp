@@ -107,7 +107,9 @@ SupportingSpecificationEditor::SupportingSpecificationEditor(ProviderContainer& 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(sectionHeading(specification.heading));
+  QLabel* heading = sectionHeading(specification.heading);
+  heading->setObjectName(QStringLiteral("supporting-specification-heading"));
+  column->addWidget(heading);
   column->addSpacing(12);
   for (std::size_t i = 0; i < m_fields.size(); ++i) {
     if (i > 0) column->addSpacing(10);
