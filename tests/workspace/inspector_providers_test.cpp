@@ -111,7 +111,7 @@ TEST_F(InspectorProvidersTest, EachSelectionGetsTheInspectorOfItsKind) {
       {SelectionModel{"p1", AssetType::prop, projectId()}, "item-inspector"},
       {SelectionModel{"w1", AssetType::weapon, projectId()}, "weapon-inspector"},
       {SelectionModel{"f1", AssetType::faction, projectId()}, "asset-row-inspector"},
-      {SelectionModel{"e1", AssetType::environment, projectId()}, "asset-row-inspector"},
+      {SelectionModel{"e1", AssetType::environment, projectId()}, "environment-inspector"},
       {SelectionModel{"s1", AssetType::story, projectId()}, "story-inspector"},
   };
   for (const auto& [selection, inspector] : cases) {

@@ -32,6 +32,7 @@
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/register_screen.h"
 #include "features/projects/presentation/create_project_screen.h"
+#include "features/production_assets/presentation/production_asset_workspace_screen.h"
 #include "features/studio/presentation/studio_management_panel.h"
 #include "features/agent/application/agent_orchestrator.h"
 #include "features/agent/application/demo_agents.h"
@@ -302,7 +303,17 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
   }));
   add(AppRoute::page(QStringLiteral("/content-capabilities"),
                      [](AppRouter&, const RouterState&) { return new ContentCapabilityMatrixScreen; }));
-  addNotBuilt({"/creatures", "/creatures/:id", "/vehicles", "/vehicles/:id", "/props", "/props/:id"});
+  for (const ProductionMockupKind kind :
+       {ProductionMockupKind::creature, ProductionMockupKind::vehicle, ProductionMockupKind::prop}) {
+    const QString path = productionAssetKindPath(kind);
+    for (const QString& pattern : {path, path + QStringLiteral("/:id")}) {
+      add(AppRoute::page(pattern, [kind](AppRouter&, const RouterState& state) {
+        const auto id = state.pathParameters.find(QStringLiteral("id"));
+        return new ProductionAssetWorkspaceScreen(
+            kind, id == state.pathParameters.end() ? std::nullopt : std::optional<QString>(id.value()));
+      }));
+    }
+  }
   add(AppRoute::page(QStringLiteral("/cinematic-production"), [](AppRouter& router, const RouterState&) -> QWidget* {
     QPointer<AppRouter> target(&router);
     auto screen = std::make_shared<QPointer<QWidget>>();

@@ -121,7 +121,7 @@ QString AssetSheetHeader::subtitleLine(const QString& subtitle, const QString& e
 
 AssetSheetHeader::AssetSheetHeader(const QString& icon, const QString& title, const QString& subtitle,
                                    const QString& extra, std::vector<QWidget*> trailing, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), m_icon(icon) {
   setObjectName(QStringLiteral("asset-sheet-header"));
   auto* inner = new QWidget;
   auto* row = new QHBoxLayout(inner);

@@ -50,6 +50,10 @@ class AssetSheetHeader final : public QWidget {
                    std::vector<QWidget*> trailing = {}, QWidget* parent = nullptr);
 
   static QString subtitleLine(const QString& subtitle, const QString& extra);
+  const QString& iconName() const { return m_icon; }
+
+ private:
+  QString m_icon;
 };
 
 }  // namespace zelk

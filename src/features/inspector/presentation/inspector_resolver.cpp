@@ -3,6 +3,7 @@
 #include "core/persistence/project_session_controller.h"
 #include "core/selection/selection_controller.h"
 #include "core/state/provider_watcher.h"
+#include "features/environment/presentation/environment_inspector.h"
 #include "features/inspector/presentation/inspector_widgets.h"
 #include "features/inspector/presentation/inspectors/asset_inspectors.h"
 #include "features/story/presentation/story_inspector.h"
@@ -35,6 +36,8 @@ QWidget* InspectorResolver::inspectorFor(ProviderContainer& providers, const std
       return new WeaponInspector(providers, id);
     case AssetType::story:
       return new StoryInspector(providers, id);
+    case AssetType::environment:
+      return new EnvironmentInspector(providers, id);
     default:
       return new AssetRowInspector(providers, id, selection->type);
   }

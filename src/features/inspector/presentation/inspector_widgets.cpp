@@ -75,7 +75,10 @@ QStringList ClampedText::linesAt(int width) const {
   if (width <= 0 || m_text.isEmpty()) return lines;
   const QFont font = textFont();
   const QFontMetricsF metrics(font);
-  QTextLayout layout(m_text, font);
+  // A text layout breaks lines only at line separators, not at line feeds.
+  QString text = m_text;
+  text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  QTextLayout layout(text, font);
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   layout.setTextOption(option);
@@ -86,11 +89,11 @@ QStringList ClampedText::linesAt(int width) const {
     line.setLineWidth(width);
     if (lines.size() == m_maxLines - 1) {
       // The last allowed line takes the rest, cut to fit.
-      const QString rest = m_text.mid(line.textStart()).simplified();
+      const QString rest = text.mid(line.textStart()).simplified();
       lines.push_back(metrics.elidedText(rest, Qt::ElideRight, width));
       break;
     }
-    lines.push_back(m_text.mid(line.textStart(), line.textLength()).trimmed());
+    lines.push_back(text.mid(line.textStart(), line.textLength()).trimmed());
   }
   layout.endLayout();
   return lines;

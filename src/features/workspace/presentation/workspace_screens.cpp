@@ -7,6 +7,9 @@
 #include "features/character/presentation/character_deletion_flow.h"
 #include "features/assets/presentation/asset_favorite_button.h"
 #include "features/character/presentation/character_workspace_screen.h"
+#include "features/creatures/presentation/creature_workspace_screen.h"
+#include "features/environment/presentation/environment_workspace_screen.h"
+#include "features/production_assets/presentation/supporting_asset_workspace_screen.h"
 #include "features/explorer/application/explorer_list_providers.h"
 #include "features/explorer/presentation/create_explorer_asset.h"
 #include "features/explorer/application/explorer_create_services.h"
@@ -162,6 +165,15 @@ WorkspaceScreens defaultWorkspaceScreens(WorkspaceNavigation navigation) {
     }
     if (screen == WorkspaceScreen::weapon) return new WeaponWorkspaceScreen(providers, std::move(assetId), std::move(section));
     if (screen == WorkspaceScreen::wardrobe) return new WardrobeWorkspaceScreen(providers, std::move(assetId), std::move(section));
+    if (screen == WorkspaceScreen::creature) {
+      return new CreatureWorkspaceScreen(providers, std::move(assetId), std::move(section));
+    }
+    if (screen == WorkspaceScreen::environment) {
+      return new EnvironmentWorkspaceScreen(providers, std::move(assetId), std::move(section));
+    }
+    if (screen == WorkspaceScreen::supportingAsset) {
+      return new SupportingAssetWorkspaceScreen(providers, std::move(assetId), std::move(section));
+    }
     return standIn(screen);
   };
   screens.createAsset = [](QWidget* context, ProviderContainer& providers, AssetType type) {

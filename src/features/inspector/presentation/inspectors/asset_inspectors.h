@@ -72,8 +72,6 @@ class ItemInspector final : public AssetInspectorView {
 };
 
 // The inspector of every kind without one of its own: the asset's row.
-// The environment feature brings its own inspector; until it lands, its
-// kind is shown through this one too.
 class AssetRowInspector final : public AssetInspectorView {
   Q_OBJECT
  public:

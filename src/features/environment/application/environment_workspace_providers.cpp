@@ -1,0 +1,32 @@
+#include "features/environment/application/environment_workspace_providers.h"
+
+#include "core/persistence/project_mutation_refresh.h"
+#include "core/persistence/project_session.h"
+#include "features/environment/data/environment_repository_impl.h"
+#include "features/production_assets/application/open_project_session.h"
+
+namespace zelk {
+
+QCoro::Task<std::optional<EnvironmentModel>> loadEnvironmentWorkspace(Ref ref, QString assetId) {
+  const auto session = openProjectSession(ref);
+  if (!session) co_return std::nullopt;
+  EnvironmentRepositoryImpl repository(session->database(), session->manifest().projectId());
+  co_return co_await repository.getEnvironment(assetId);
+}
+
+QCoro::Task<std::optional<EnvironmentModel>> loadEnvironmentInspector(Ref ref, QString assetId) {
+  const auto session = openProjectSession(ref);
+  if (!session) co_return std::nullopt;
+  refreshOnProjectMutation(ref, session);
+  EnvironmentRepositoryImpl repository(session->database(), session->manifest().projectId());
+  co_return co_await repository.getEnvironment(assetId);
+}
+
+QCoro::Task<EnvironmentWorkspaceData> loadEnvironmentWorkspaceData(Ref ref, QString assetId) {
+  const auto session = openProjectSession(ref);
+  if (!session) co_return EnvironmentWorkspaceData{};
+  EnvironmentRepositoryImpl repository(session->database(), session->manifest().projectId());
+  co_return co_await repository.getWorkspaceData(assetId);
+}
+
+}  // namespace zelk

@@ -1,0 +1,320 @@
+#include "features/production_assets/presentation/supporting_asset_workspace_screen.h"
+
+#include "core/diagnostics/error_hooks.h"
+#include "core/domain/asset_type.h"
+#include "core/persistence/project_session.h"
+#include "core/persistence/project_session_controller.h"
+#include "core/state/provider_watcher.h"
+#include "core/time/clock.h"
+#include "database/project/project_database.h"
+#include "design_system/zelk_button.h"
+#include "design_system/zelk_card.h"
+#include "features/assets/application/asset_providers.h"
+#include "features/assets/presentation/asset_favorite_button.h"
+#include "features/assets/presentation/asset_sheet.h"
+#include "features/assets/presentation/asset_thumbnail_card.h"
+#include "features/explorer/application/explorer_list_providers.h"
+#include "features/inspector/domain/inspector_format.h"
+#include "features/production_assets/application/supporting_asset_profile_provider.h"
+#include "features/production_assets/data/supporting_asset_writes.h"
+#include "features/production_assets/domain/supporting_asset_kind.h"
+#include "features/production_assets/presentation/production_blueprints.h"
+#include "features/production_assets/presentation/production_poster_view.h"
+#include "features/production_assets/presentation/production_sheet_parts.h"
+#include "features/projects/application/project_providers.h"
+#include "features/projects/presentation/themed_label.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zelk {
+
+namespace {
+
+std::shared_ptr<ProjectSession> openSession(ProviderContainer& providers) {
+  const auto sessions = providers.read(projectSessionProvider);
+  const std::shared_ptr<ProjectSession>* session = sessions.valueOrNull();
+  return session != nullptr ? *session : nullptr;
+}
+
+QWidget* cardOf(QWidget* content, const QString& objectName) {
+  auto* box = new QWidget;
+  box->setObjectName(objectName);
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* card = new ZelkCard(content, QMargins(18, 18, 18, 18));
+  layout->addWidget(card);
+  return box;
+}
+
+QLabel* sectionHeading(const QString& text) {
+  auto* heading = new ThemedLabel(text, 12, 700, secondaryText);
+  QFont font = heading->font();
+  font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+  heading->setFont(font);
+  return heading;
+}
+
+QWidget* infoCard(const db::Asset& row) {
+  auto* inner = new QWidget;
+  auto* column = new QVBoxLayout(inner);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(sectionHeading(QStringLiteral("ASSET INFO")));
+  column->addSpacing(14);
+  column->addWidget(productionInfoRow(QStringLiteral("Type"), supportingAssetKindLabel(row.type())));
+  column->addWidget(productionInfoRow(QStringLiteral("Version"), row.version()));
+  column->addWidget(productionInfoRow(QStringLiteral("Updated"), inspectorDateLabel(row.updatedAt())));
+  if (!row.description().isEmpty()) {
+    column->addSpacing(6);
+    auto* description = new ThemedLabel(row.description(), 13, 400, secondaryText);
+    description->setObjectName(QStringLiteral("supporting-asset-description"));
+    description->setWordWrap(true);
+    column->addWidget(description);
+  }
+  return cardOf(inner, QStringLiteral("supporting-asset-info"));
+}
+
+// The explorer's list of the kind, where it has one.
+void invalidateExplorerList(ProviderContainer& providers, const QString& projectId, const QString& type) {
+  const std::optional<AssetType> kind = assetTypeFromName(type);
+  if (!kind) return;
+  if (*kind == AssetType::prop) {
+    providers.invalidate(propExplorerProvider(projectId));
+  } else {
+    providers.invalidate(supportingAssetExplorerProvider({projectId, *kind}));
+  }
+}
+
+}  // namespace
+
+SupportingSpecificationEditor::SupportingSpecificationEditor(ProviderContainer& providers, QString assetId,
+                                                             QString type, QWidget* parent)
+    : QWidget(parent),
+      m_watcher(new ProviderWatcher(providers, this, [this] { refresh(); })),
+      m_assetId(std::move(assetId)),
+      m_type(std::move(type)) {
+  setObjectName(QStringLiteral("supporting-specification"));
+  const SupportingSpecification& specification = supportingSpecification(m_type);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  QLabel* heading = sectionHeading(specification.heading);
+  heading->setObjectName(QStringLiteral("supporting-specification-heading"));
+  column->addWidget(heading);
+  column->addSpacing(12);
+  for (std::size_t i = 0; i < m_fields.size(); ++i) {
+    if (i > 0) column->addSpacing(10);
+    auto* label = new ThemedLabel(specification.fields[i].label, 12, 500, mutedText);
+    column->addWidget(label);
+    column->addSpacing(4);
+    auto* field = new QLineEdit;
+    field->setObjectName(QStringLiteral("supporting-specification-") + specification.fields[i].column);
+    field->setPlaceholderText(specification.fields[i].label);
+    label->setBuddy(field);
+    column->addWidget(field);
+    m_fields[i] = field;
+  }
+  column->addSpacing(12);
+  auto* save = new ZelkButton(specification.saveLabel, [this] { this->save(); });
+  save->setObjectName(QStringLiteral("supporting-specification-save"));
+  column->addWidget(save, 0, Qt::AlignLeft);
+  m_watcher->refreshNow();
+}
+
+void SupportingSpecificationEditor::refresh() {
+  const auto state = m_watcher->watch(supportingAssetProfileProvider(m_assetId));
+  if (m_filled || (state.isLoading() && !state.hasValue() && !state.hasError())) return;
+  m_filled = true;
+  const std::optional<db::SupportingAssetProfile>* row = state.isError() ? nullptr : state.valueOrNull();
+  if (row == nullptr || !*row) return;
+  const SupportingSpecification& specification = supportingSpecification(m_type);
+  for (std::size_t i = 0; i < m_fields.size(); ++i) {
+    m_fields[i]->setText(supportingSpecificationValue(**row, specification.fields[i].column));
+  }
+}
+
+void SupportingSpecificationEditor::save() {
+  ProviderContainer& providers = m_watcher->container();
+  const std::shared_ptr<ProjectSession> session = openSession(providers);
+  if (!session) return;
+  try {
+    saveSupportingSpecification(session->database(), m_assetId, m_type,
+                                {m_fields[0]->text(), m_fields[1]->text(), m_fields[2]->text()});
+  } catch (...) {
+    // The fields keep what was typed; the failure goes to diagnostics.
+    reportToolkitError(std::current_exception());
+    return;
+  }
+  providers.invalidate(supportingAssetProfileProvider(m_assetId));
+}
+
+SupportingAssetWorkspaceScreen::SupportingAssetWorkspaceScreen(ProviderContainer& providers, QString assetId,
+                                                               QString section, QWidget* parent)
+    : QWidget(parent),
+      m_watcher(new ProviderWatcher(providers, this, [this] { refresh(); })),
+      m_assetId(std::move(assetId)),
+      m_section(std::move(section)) {
+  setObjectName(QStringLiteral("supporting-asset-workspace"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  m_watcher->refreshNow();
+}
+
+void SupportingAssetWorkspaceScreen::refresh() {
+  ProviderContainer& providers = m_watcher->container();
+  const auto state = m_watcher->watch(supportingAssetProvider(m_assetId));
+  if (state.isError()) {
+    const QString assetId = m_assetId;
+    setBody(new ProductionMessageState(QStringLiteral("production_error_outline"),
+                                    QStringLiteral("Asset could not be loaded"), errorText(state.errorOrNull()),
+                                    QStringLiteral("Try again"), [&providers, assetId] {
+                                      providers.invalidate(supportingAssetProvider(assetId));
+                                    }));
+    return;
+  }
+  const std::optional<db::Asset>* value = state.valueOrNull();
+  if (value == nullptr) {
+    setBody(productionProgress());
+    return;
+  }
+  if (!*value) {
+    setBody(new ProductionMessageState(QStringLiteral("production_inventory_2_outlined"),
+                                    QStringLiteral("Asset not found"),
+                                    QStringLiteral("It may have been moved or removed from this project.")));
+    return;
+  }
+  const db::Asset& row = **value;
+  const PosterBlueprint* blueprint = supportingAssetBlueprint(row.type());
+  if (blueprint != nullptr && m_section == QStringLiteral("Sheet")) {
+    if (m_poster != nullptr && m_body == m_poster) {
+      m_poster->setTitle(row.name());
+      return;
+    }
+    m_poster = supportingAssetPosterView(providers, m_assetId, row.name(), *blueprint);
+    setBody(m_poster);
+    return;
+  }
+  setBody(details(row, m_section == QStringLiteral("Sheet") ? QStringLiteral("Details") : m_section));
+}
+
+QWidget* SupportingAssetWorkspaceScreen::details(const db::Asset& row, const QString& section) {
+  if (section == QStringLiteral("References")) {
+    return new ProductionMessageState(QStringLiteral("production_collections_bookmark_outlined"),
+                                      QStringLiteral("Reference board"),
+                                      QStringLiteral("Attach visual references from Assets to keep this design "
+                                                     "consistent."));
+  }
+  if (section == QStringLiteral("Variants")) {
+    return new ProductionMessageState(QStringLiteral("production_layers_outlined"), QStringLiteral("Variants"),
+                                      QStringLiteral("Variants are managed from the specialized editor for this "
+                                                     "asset."));
+  }
+  if (section == QStringLiteral("States")) {
+    return new ProductionMessageState(QStringLiteral("production_change_circle_outlined"), QStringLiteral("States"),
+                                      QStringLiteral("Item states are stored with the item and can be expanded "
+                                                     "without changing the project structure."));
+  }
+  ProviderContainer& providers = m_watcher->container();
+  const QString icon = supportingAssetKindIcon(row.type());
+  const QString label = supportingAssetKindLabel(row.type());
+  auto* actions = new QWidget;
+  auto* actionRow = new QHBoxLayout(actions);
+  actionRow->setContentsMargins(0, 0, 0, 0);
+  actionRow->setSpacing(4);
+  actionRow->addWidget(new AssetFavoriteButton(providers, m_assetId));
+  auto* edit = new ZelkButton(QStringLiteral("Edit details"), [this] { editDetails(); },
+                              QStringLiteral("production_edit"));
+  edit->setObjectName(QStringLiteral("supporting-edit-details"));
+  actionRow->addWidget(edit);
+  auto* header = new AssetSheetHeader(icon, row.name(), label, row.description(), {actions});
+  auto* picture = new AssetThumbnailCard(providers, m_assetId, QStringLiteral("Design View"), icon, 0.8);
+  std::vector<QWidget*> cards;
+  if (hasSupportingSpecification(row.type())) {
+    if (m_editor == nullptr || m_editor->type() != row.type()) {
+      m_editor = new SupportingSpecificationEditor(providers, m_assetId, row.type());
+    }
+    cards.push_back(cardOf(m_editor, QStringLiteral("supporting-specification-card")));
+  } else {
+    m_editor = nullptr;
+  }
+  cards.push_back(infoCard(row));
+  return new AssetSheet(header, picture, std::move(cards));
+}
+
+void SupportingAssetWorkspaceScreen::setBody(QWidget* body) {
+  if (m_body != nullptr) {
+    // The editor moves to the new details, if they take it.
+    if (m_editor != nullptr && m_body->isAncestorOf(m_editor) && !body->isAncestorOf(m_editor)) {
+      m_editor = nullptr;
+    }
+    m_body->hide();
+    m_body->deleteLater();
+  }
+  m_body = body;
+  layout()->addWidget(body);
+}
+
+void SupportingAssetWorkspaceScreen::editDetails() {
+  ProviderContainer& providers = m_watcher->container();
+  const auto state = providers.read(supportingAssetProvider(m_assetId));
+  const std::optional<db::Asset>* value = state.valueOrNull();
+  if (value == nullptr || !*value) return;
+  const db::Asset row = **value;
+  auto* dialog = new QDialog(this);
+  dialog->setObjectName(QStringLiteral("supporting-edit-dialog"));
+  dialog->setWindowTitle(QStringLiteral("Edit ") + supportingAssetKindLabel(row.type()));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setFixedWidth(440);
+  auto* form = new QVBoxLayout(dialog);
+  auto* fields = new QFormLayout;
+  auto* name = new QLineEdit(row.name());
+  name->setObjectName(QStringLiteral("supporting-edit-name"));
+  fields->addRow(QStringLiteral("Name"), name);
+  auto* description = new QPlainTextEdit(row.description());
+  description->setObjectName(QStringLiteral("supporting-edit-description"));
+  const int line = description->fontMetrics().lineSpacing();
+  description->setMinimumHeight(line * 3 + 12);
+  description->setMaximumHeight(line * 6 + 12);
+  fields->addRow(QStringLiteral("Description"), description);
+  form->addLayout(fields);
+  auto* buttons = new QDialogButtonBox;
+  buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)
+      ->setObjectName(QStringLiteral("supporting-edit-cancel"));
+  buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole)
+      ->setObjectName(QStringLiteral("supporting-edit-save"));
+  connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  form->addWidget(buttons);
+  const QString assetId = m_assetId;
+  const QString type = row.type();
+  QPointer<SupportingAssetWorkspaceScreen> screen(this);
+  connect(dialog, &QDialog::finished, dialog, [&providers, screen, assetId, type, name, description](int result) {
+    const QString newName = name->text().trimmed();
+    const QString newDescription = description->toPlainText().trimmed();
+    if (result != QDialog::Accepted || newName.isEmpty()) return;
+    const std::shared_ptr<ProjectSession> session = openSession(providers);
+    if (!session) return;
+    try {
+      const Clock* clock = providers.read(projectClockProvider);
+      editSupportingAssetDetails(session->database(), assetId, newName, newDescription, clock->nowUtc());
+    } catch (...) {
+      reportToolkitError(std::current_exception());
+      return;
+    }
+    providers.invalidate(supportingAssetProvider(assetId));
+    invalidateExplorerList(providers, session->manifest().projectId(), type);
+  });
+  dialog->open();
+  name->setFocus();
+}
+
+}  // namespace zelk

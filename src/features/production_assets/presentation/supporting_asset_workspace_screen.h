@@ -1,0 +1,73 @@
+#pragma once
+// The centre pane of a selected armour, accessory, story item or vehicle:
+// the kind's sheet for "Sheet" where the kind has one, otherwise the
+// details page (header with the star and "Edit details", picture,
+// specification editor, asset info).
+#include <QString>
+#include <QWidget>
+
+#include <array>
+
+class QLineEdit;
+
+namespace zelk {
+
+namespace db {
+class Asset;
+}  // namespace db
+
+class ProductionPosterView;
+class ProviderContainer;
+class ProviderWatcher;
+
+// The three fields of a kind's specification and its save button; fills
+// its fields the first time the profile is no longer loading, never again.
+class SupportingSpecificationEditor final : public QWidget {
+  Q_OBJECT
+
+ public:
+  SupportingSpecificationEditor(ProviderContainer& providers, QString assetId, QString type,
+                                QWidget* parent = nullptr);
+
+  QLineEdit* field(int index) const { return m_fields[static_cast<std::size_t>(index)]; }
+  const QString& type() const { return m_type; }
+  bool isFilled() const { return m_filled; }
+  void save();
+
+ private:
+  void refresh();
+
+  ProviderWatcher* m_watcher;
+  QString m_assetId;
+  QString m_type;
+  std::array<QLineEdit*, 3> m_fields{};
+  bool m_filled = false;
+};
+
+class SupportingAssetWorkspaceScreen final : public QWidget {
+  Q_OBJECT
+
+ public:
+  SupportingAssetWorkspaceScreen(ProviderContainer& providers, QString assetId, QString section,
+                                 QWidget* parent = nullptr);
+
+  QWidget* body() const { return m_body; }
+  // Opens "Edit <kind>" (window-modal) for the shown row.
+  void editDetails();
+
+ private:
+  void refresh();
+  void setBody(QWidget* body);
+  QWidget* details(const db::Asset& row, const QString& section);
+
+  ProviderWatcher* m_watcher;
+  QString m_assetId;
+  QString m_section;
+  QWidget* m_body = nullptr;
+  ProductionPosterView* m_poster = nullptr;
+  // Kept across rebuilds of the details, so a new row never overwrites
+  // what is typed.
+  SupportingSpecificationEditor* m_editor = nullptr;
+};
+
+}  // namespace zelk
