@@ -1,73 +1,110 @@
-// The account overview poster for a guest without figures and for a
-// signed-in account with a month of usage and seven storage categories, at
-// its design size, on a smaller window and on one wide enough to stretch it.
-#include "features/account/presentation/account_overview_poster.h"
-#include "support/tour/tour_scenes.h"
+// "/account/cloud-center" through the real route table inside the desktop
+// shell, for a guest and for a signed-in account: the overview poster at
+// its design size, a smaller and two wider windows, and the Security tab in
+// each of its layouts (wide frame, the drawer open, collapsed rail, top
+// navigation, and the mobile page with a connector's details open).
+#include "app/router/app_router.h"
+#include "app/router/app_routes.h"
+#include "app/router/router_view.h"
+#include "core/auth/auth_controller.h"
+#include "features/account/presentation/account_cloud_center_screen.h"
+#include "core/auth/auth_providers.h"
+#include "core/security/credential_store_provider.h"
+#include "core/theme/user_preferences_theme_preference_store.h"
+#include "shell/shell_tour_fixture.h"
+#include "support/fake_preferences.h"
+#include "support/in_memory_credential_store.h"
 
-#include <QBoxLayout>
+#include <QAbstractButton>
 
 namespace zelk::testing {
 namespace {
 
-using account::AccountOverviewPoster;
-using account::AccountOverviewPosterInputs;
-
-struct AccountPosterTour : TourFixture {};
-
-AccountOverviewPosterInputs posterTourInputs(bool signedIn) {
-  AccountOverviewPosterInputs inputs;
-  if (signedIn) {
-    const AuthSession session(AuthStatus::authenticated, QStringLiteral("Rani Wulandari"), QStringLiteral("github"),
-                              {QStringLiteral("google")}, QStringLiteral("u-7"), QStringLiteral("rani@example.com"));
-    inputs.snapshot =
-        AccountCloudSnapshot::localOnly({QStringLiteral("github"), QStringLiteral("google_drive")}, session);
-    inputs.metrics = AccountOperationalMetrics{184'220,
-                                               61'045,
-                                               3.42,
-                                               0,
-                                               {{QStringLiteral("Database"), 48'000'000},
-                                                {QStringLiteral("Images"), 312'000'000},
-                                                {QStringLiteral("References"), 95'000'000},
-                                                {QStringLiteral("Generated media"), 160'000'000},
-                                                {QStringLiteral("Backups"), 220'000'000},
-                                                {QStringLiteral("Exports"), 21'000'000},
-                                                {QStringLiteral("Cache"), 9'000'000}}};
-    for (const auto& entry : inputs.metrics->storageBytesByCategory) inputs.metrics->totalStorageBytes += entry.second;
-  } else {
-    inputs.snapshot = AccountCloudSnapshot::localOnly({}, AuthSession::guest());
-  }
-  inputs.activeTab = AccountCenterInformationArchitecture::resolveTab(QStringLiteral("overview"));
-  const auto nothing = [] {};
-  inputs.selectTab = [](const AccountCenterTab&) {};
-  inputs.profile = account::AccountOverviewPoster::profileActionFor(inputs.snapshot, nothing);
-  inputs.search = inputs.backup = inputs.security = inputs.aiProviders = inputs.settings = inputs.marketplace = nothing;
-  return inputs;
+AuthSession tourSignedIn() {
+  return AuthSession(AuthStatus::authenticated, QStringLiteral("Rani Wulandari"), QStringLiteral("github"),
+                     {QStringLiteral("google")}, QStringLiteral("u-7"), QStringLiteral("rani@example.com"));
 }
 
-std::vector<TourScene> accountPosterScenes(AccountPosterTour&) {
+// One container per session, as the app starts with it.
+struct AccountCentreTour : TourFixture {
+  static std::unique_ptr<ProviderContainer> containerFor(AuthSession session) {
+    return std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        initialAuthSessionProvider.overrideWithValue(std::optional<AuthSession>(std::move(session))),
+        credentialStoreProvider.overrideWithValue(
+            std::static_pointer_cast<CredentialStore>(std::make_shared<InMemoryCredentialStore>())),
+        themePreferenceStoreProvider.overrideWithValue(
+            std::make_shared<UserPreferencesThemePreferenceStore>(std::make_shared<FakePreferences>())),
+    });
+  }
+  ~AccountCentreTour() override { drainEvents(); }
+  std::unique_ptr<ProviderContainer> guest = containerFor(AuthSession::guest());
+  std::unique_ptr<ProviderContainer> signedIn = containerFor(tourSignedIn());
+};
+
+AccountCloudCenterScreen* centreIn(QWidget* root) { return root->findChild<AccountCloudCenterScreen*>(); }
+
+std::vector<TourScene> accountCentreScenes(AccountCentreTour& tour) {
+  struct Shot {
+    const char* tab;
+    QSize size;
+    const char* extra;  // "drawer", "details" or ""
+  };
+  const Shot shots[] = {
+      {"overview", {1536, 1024}, ""}, {"overview", {1280, 800}, ""},  {"overview", {2150, 1024}, ""},
+      {"overview", {1920, 1080}, ""}, {"security", {1920, 1080}, ""}, {"security", {1300, 860}, "drawer"},
+      {"security", {1000, 800}, ""},  {"security", {700, 900}, ""},   {"security", {400, 820}, "details"}};
   std::vector<TourScene> scenes;
   for (const bool signedIn : {false, true}) {
-    for (const QSize size : {QSize(1536, 1024), QSize(1280, 800), QSize(2150, 1024)}) {
-      const QString name = QStringLiteral("account-poster-%1-%2x%3")
-                               .arg(signedIn ? QStringLiteral("signed-in") : QStringLiteral("guest"))
-                               .arg(size.width())
-                               .arg(size.height());
-      scenes.push_back({name, [signedIn, size]() -> QWidget* {
-                          auto* frame = new QWidget;
-                          frame->setFixedSize(size);
-                          auto* layout = new QVBoxLayout(frame);
-                          layout->setContentsMargins(0, 0, 0, 0);
-                          auto* poster = new AccountOverviewPoster(posterTourInputs(signedIn));
-                          poster->setObjectName(QStringLiteral("account-center-overview-poster"));
-                          layout->addWidget(poster);
-                          return frame;
-                        }});
+    for (const Shot& shot : shots) {
+      const QString name =
+          QStringLiteral("account-centre-%1-%2-%3x%4%5")
+              .arg(signedIn ? QStringLiteral("signed-in") : QStringLiteral("guest"), QString::fromLatin1(shot.tab))
+              .arg(shot.size.width())
+              .arg(shot.size.height())
+              .arg(*shot.extra ? QLatin1Char('-') + QLatin1String(shot.extra) : QString());
+      const QString extra = QString::fromLatin1(shot.extra);
+      const QString location = QStringLiteral("/account/cloud-center?tab=") + QLatin1String(shot.tab);
+      auto acted = std::make_shared<bool>(false);
+      auto shown = std::make_shared<QPointer<RouterView>>();
+      scenes.push_back(
+          {name,
+           [&tour, signedIn, location, size = shot.size, shown] {
+             AppRouteContext context;
+             context.providers = signedIn ? tour.signedIn.get() : tour.guest.get();
+             AppRouterConfig config;
+             config.routes = appRoutes(context);
+             config.initialLocation = location;
+             auto* view = new RouterView;
+             view->setRouter(new AppRouter(std::move(config), view));
+             *shown = view;
+             return inFrame(view, size);
+           },
+           [extra, acted](QWidget* root) {
+             AccountCloudCenterScreen* centre = centreIn(root);
+             if (centre == nullptr || !centre->isVisible()) return false;
+             if (*acted) return true;
+             *acted = true;
+             if (extra == QLatin1String("drawer")) {
+               if (auto* toggle = centre->findChild<QAbstractButton*>(QStringLiteral("account-center-drawer-toggle"))) {
+                 toggle->click();
+               }
+             } else if (extra == QLatin1String("details")) {
+               if (auto* tile =
+                       centre->findChild<QAbstractButton*>(QStringLiteral("account-provider-details-dropbox"))) {
+                 tile->click();
+               }
+             }
+             return false;
+           },
+           [shown] {
+             if (RouterView* view = *shown) view->setRouter(nullptr);
+           }});
     }
   }
   return scenes;
 }
 
-const TourScenes<AccountPosterTour> kAccountPosterScenes("account_poster", accountPosterScenes);
+const TourScenes<AccountCentreTour> kAccountCentreScenes("account_centre", accountCentreScenes);
 
 }  // namespace
 }  // namespace zelk::testing
