@@ -429,6 +429,29 @@ TEST(AccountCentreScreen, TabsAndSearch) {
   EXPECT_EQ(tab->focusRingOpacity(), 1.0);
 }
 
+TEST(AccountCentreScreen, AResizeRebuildsOnlyAcrossALayoutBoundary) {
+  CentreRig rig(QSize(1500, 900));
+  const int built = rig.screen->rebuildCount();
+  QWidget* main = rig.find(QStringLiteral("account-center-main-grid"));
+  const struct {
+    int width;
+    AccountCloudCenterScreen::Layout layout;
+    int rebuilds;
+  } steps[] = {{1700, AccountCloudCenterScreen::Layout::wideFrame, 0},
+               {1000, AccountCloudCenterScreen::Layout::desktopTablet, 1},
+               {1100, AccountCloudCenterScreen::Layout::desktopTablet, 1},
+               {1300, AccountCloudCenterScreen::Layout::desktopTablet, 2}};
+  for (const auto& step : steps) {
+    rig.screen->resize(step.width, 900);
+    rig.settle();
+    EXPECT_EQ(rig.screen->layout(), step.layout) << step.width;
+    EXPECT_EQ(rig.screen->rebuildCount() - built, step.rebuilds) << step.width;
+    if (step.width == 1700) {
+      EXPECT_EQ(rig.find(QStringLiteral("account-center-main-grid")), main);
+    }
+  }
+}
+
 TEST(AccountCentreScreen, FocusedAreaCards) {
   CentreRig rig(QSize(1500, 900));
   auto* area = rig.find<account::FocusedAccountArea>(QStringLiteral("account-focused-area"));

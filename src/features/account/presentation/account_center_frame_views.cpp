@@ -58,14 +58,16 @@ QWidget* scrolling(QWidget* content, Qt::Orientation orientation) {
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  // Transparent through the palette: a style sheet would restyle every card inside.
+  scroll->viewport()->setAutoFillBackground(false);
   if (orientation == Qt::Horizontal) {
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   } else {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   }
   scroll->setWidget(content);
+  content->setAutoFillBackground(false);
   return scroll;
 }
 
@@ -91,15 +93,16 @@ QWidget* accountSectionList(SectionListForm form, double width, const QString& a
       chip->setObjectName(QStringLiteral("account-section-") + item.id);
       chip->setProperty("active", on);
       chip->setAccessibleName(item.label);
-      chip->setFixedHeight(40);
       chip->setContentsMargins(8, 0, 8, 0);
+      // The strip scrolls; a chip keeps its whole label.
+      chip->setFixedSize(QFontMetrics(chip->font()).horizontalAdvance(item.label) + 18, 40);
       chip->setAlignment(Qt::AlignCenter);
       row->addWidget(chip);
     }
     row->addStretch(1);
     QWidget* scroll = scrolling(list, Qt::Horizontal);
     scroll->setObjectName(QStringLiteral("account-center-top-navigation"));
-    scroll->setFixedHeight(44);
+    scroll->setFixedHeight(40);
     scroll->setParent(parent);
     return scroll;
   }

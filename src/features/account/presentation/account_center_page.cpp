@@ -29,7 +29,8 @@ QScrollArea* plainScroll(QWidget* content, Qt::Orientation orientation) {
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  // Transparent through the palette: a style sheet would restyle every card inside.
+  scroll->viewport()->setAutoFillBackground(false);
   if (orientation == Qt::Horizontal) {
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -37,6 +38,7 @@ QScrollArea* plainScroll(QWidget* content, Qt::Orientation orientation) {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   }
   scroll->setWidget(content);
+  content->setAutoFillBackground(false);
   return scroll;
 }
 

@@ -39,8 +39,10 @@ QScrollArea* verticalScroll(QWidget* content, const QString& key) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  // Transparent through the palette: a style sheet would restyle every card inside.
+  scroll->viewport()->setAutoFillBackground(false);
   scroll->setWidget(content);
+  content->setAutoFillBackground(false);
   return scroll;
 }
 

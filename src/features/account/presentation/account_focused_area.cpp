@@ -70,7 +70,8 @@ FocusedAccountArea::FocusedAccountArea(FocusedAccountAreaInputs inputs, bool bou
   m_scroll->setFrameShape(QFrame::NoFrame);
   m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_scroll->setWidgetResizable(false);
-  m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  // Transparent through the palette: a style sheet would restyle every card inside.
+  m_scroll->viewport()->setAutoFillBackground(false);
   if (!m_bounded) {
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -150,6 +151,7 @@ void FocusedAccountArea::rebuild() {
     m_cards.append(cards);
   }
   m_scroll->setWidget(m_content);
+  m_content->setAutoFillBackground(false);
   m_scroll->setVerticalScrollBarPolicy(anchored || !m_bounded ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
   place();
 }
