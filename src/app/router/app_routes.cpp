@@ -3,6 +3,7 @@
 #include "app/engines/engine_routes.h"
 #include "app/modules/module_catalog_routes.h"
 #include "app/plugins/plugin_manager_route.h"
+#include "app/router/account_cloud_center_route.h"
 #include "app/router/app_router.h"
 #include "app/router/not_built_yet_page.h"
 #include "app/router/route_location.h"
@@ -222,7 +223,13 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
   add(AppRoute::page(QStringLiteral("/collaboration/comments"),
                      [](AppRouter&, const RouterState&) { return new CollaborationCommentsScreen({}); }));
   add(AppRoute::page(QStringLiteral("/account/cloud-center"),
-                     inDesktopShell(context, notBuiltYet(), kAccountCentreTopBarHeight)));
+                     inDesktopShell(
+                         context,
+                         [context](AppRouter& router, const RouterState& state) -> QWidget* {
+                           if (context.providers == nullptr) return new NotBuiltYetPage(state.location);
+                           return buildAccountCloudCenter(*context.providers, router, state);
+                         },
+                         kAccountCentreTopBarHeight)));
   // Older links to the account centre keep their query (the tab to open).
   add(AppRoute::redirecting(QStringLiteral("/account-cloud"), [](const RouterState& state) {
     const qsizetype question = state.location.indexOf(QLatin1Char('?'));
