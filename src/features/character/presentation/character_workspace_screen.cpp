@@ -17,6 +17,7 @@
 #include "features/character/presentation/character_design_sheet_layout.h"
 #include "features/character/presentation/character_identity_cards.h"
 #include "features/character/presentation/character_identity_dialog.h"
+#include "features/character/presentation/character_poster.h"
 #include "features/character/presentation/character_image_cards.h"
 #include "features/character_mode/presentation/character_mode_section.h"
 #include "features/inspector/presentation/relation_section.h"
@@ -72,7 +73,8 @@ void CharacterWorkspaceScreen::resizeEvent(QResizeEvent* event) {
   const bool wide = isWideWidth(event->size().width());
   if (wide != m_wide) {
     m_wide = wide;
-    if (m_character) rebuild();
+    // The poster scales itself; every other section is laid out anew.
+    if (m_character && m_poster == nullptr) rebuild();
   }
 }
 
@@ -116,6 +118,7 @@ void CharacterWorkspaceScreen::refresh() {
     if (m_content) m_content->deleteLater();
     m_content = next;
     m_notes = nullptr;
+    m_poster = nullptr;
     m_layout->addWidget(m_content);
     return;
   }
@@ -131,6 +134,11 @@ void CharacterWorkspaceScreen::refresh() {
     m_notes->setNotes(m_profile.notes);
     return;
   }
+  if (m_poster != nullptr && m_shownKey == QLatin1String("data")) {
+    // The poster keeps its open edits and its decoded pictures.
+    m_poster->setCharacter(*m_character, m_portrait);
+    return;
+  }
   rebuild();
 }
 
@@ -138,10 +146,20 @@ void CharacterWorkspaceScreen::rebuild() {
   m_shownKey = QStringLiteral("data");
   if (m_content) m_content->deleteLater();
   m_notes = nullptr;
+  m_poster = nullptr;
   if (m_section == QLatin1String("Overview")) {
-    m_content = stacked({laterSection(QStringLiteral("Overview"), QStringLiteral("character-overview-poster"))});
-    m_content->layout()->setContentsMargins(8, 8, 8, 8);
-    m_layout->addWidget(m_content, 0, Qt::AlignTop);
+    QPointer<CharacterWorkspaceScreen> self(this);
+    m_poster = new CharacterPosterView(
+        m_providers, *m_character, m_portrait,
+        [self] {
+          if (self) async::launch(self->importPortrait());
+        },
+        [self] {
+          if (self) async::launch(self->editIdentity());
+        });
+    m_poster->setObjectName(QStringLiteral("character-overview-poster"));
+    m_content = m_poster;
+    m_layout->addWidget(m_content);
     return;
   }
   auto* scroll = new QScrollArea;
