@@ -8,6 +8,7 @@
 #include "core/state/provider_container.h"
 #include "core/state/provider_watcher.h"
 #include "design_system/notice_host.h"
+#include "design_system/zelk_button.h"
 #include "design_system/zelk_card.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"
@@ -18,6 +19,8 @@
 #include "features/character/presentation/character_identity_cards.h"
 #include "features/character/presentation/character_identity_dialog.h"
 #include "features/character/presentation/character_poster.h"
+#include "features/character/presentation/character_trait_extraction_sheet.h"
+#include "features/character/presentation/narrative_assignment_card.h"
 #include "features/character/presentation/character_image_cards.h"
 #include "features/character_mode/presentation/character_mode_section.h"
 #include "features/inspector/presentation/relation_section.h"
@@ -43,11 +46,6 @@ QWidget* stacked(std::initializer_list<QWidget*> items, int spacing = 8) {
   layout->setSpacing(spacing);
   for (QWidget* item : items) layout->addWidget(item);
   return box;
-}
-
-// A section whose content comes with a later part of the character work.
-QWidget* laterSection(const QString& title, const QString& objectName) {
-  return characterSectionNote(title, QStringLiteral("This section is not built yet."), objectName);
 }
 
 }  // namespace
@@ -251,10 +249,27 @@ QWidget* CharacterWorkspaceScreen::buildSection() {
                                          QStringLiteral("character-abilities"))});
   }
   if (section == QLatin1String("Story")) {
-    return laterSection(QStringLiteral("Story"), QStringLiteral("narrative-") + m_assetId);
+    auto* card = new NarrativeAssignmentCard(m_providers, m_assetId);
+    card->setObjectName(QStringLiteral("narrative-") + m_assetId);
+    return card;
   }
   if (section == QLatin1String("AI Assets")) {
-    return laterSection(QStringLiteral("AI Assets"), QStringLiteral("trait-extract-trigger"));
+    QPointer<CharacterWorkspaceScreen> self(this);
+    auto* trigger = new ZelkButton(
+        QStringLiteral("Ekstraksi ciri dari naskah"),
+        [self] {
+          if (!self || !self->m_character) return;
+          async::launch(CharacterTraitExtractionSheet::show(self, self->m_providers, self->m_assetId,
+                                                            self->m_character->displayName));
+        },
+        QStringLiteral("auto_awesome_outlined"));
+    trigger->setObjectName(QStringLiteral("trait-extract-trigger"));
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(trigger);
+    layout->addStretch(1);
+    return row;
   }
   if (section == QLatin1String("Relations")) {
     auto* heading = new ThemedLabel(QStringLiteral("Character Relationships"), 22, QFont::DemiBold,
