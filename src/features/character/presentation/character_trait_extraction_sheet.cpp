@@ -14,6 +14,7 @@
 #include "design_system/notice_host.h"
 #include "design_system/zelk_qt_style.h"
 #include "features/ai/application/ai_generation_runtime_provider.h"
+#include "features/ai/presentation/small_spinner.h"
 #include "features/character/application/character_commands.h"
 #include "features/character/application/character_providers.h"
 #include "features/character/data/character_repository.h"
@@ -26,7 +27,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
@@ -323,10 +323,8 @@ void CharacterTraitExtractionSheet::render() {
     case Phase::consent: next = consent(); break;
     case Phase::loading: {
       next = page(QStringLiteral("trait-loading"));
-      auto* progress = new QProgressBar;
-      progress->setRange(0, 0);
-      progress->setTextVisible(false);
-      progress->setMaximumWidth(160);
+      auto* progress = new SmallSpinner(36, 3.0);
+      progress->setObjectName(QStringLiteral("trait-progress"));
       auto* column = static_cast<QVBoxLayout*>(next->layout());
       column->addStretch(1);
       column->addWidget(progress, 0, Qt::AlignCenter);
