@@ -228,5 +228,28 @@ TEST_F(TraitSheetTest, FailuresAreShownInTheFailedPhaseAndRetryKeepsTheChoices) 
   drainEvents();
 }
 
+TEST_F(TraitSheetTest, AClosedSheetDropsALateResultWhileTheRequestCompletes) {
+  openWithProviders();
+  const QString id = createCharacter(QStringLiteral("Ada"));
+  novel({QStringLiteral("Ada shook out her black hair.")});
+  answer("openai", kReply);
+  fakes["openai"]->holdAll();
+  CharacterTraitExtractionSheet* sheet = openSheet(id, QStringLiteral("Ada"));
+  analyse(sheet);
+  ASSERT_TRUE(waitUntil([&] { return fakes["openai"]->started.size() == 1; }));
+  EXPECT_EQ(sheet->phase(), CharacterTraitExtractionSheet::Phase::loading);
+  sheet->reject();
+  ASSERT_TRUE(waitUntil([&] { return window->findChild<CharacterTraitExtractionSheet*>() == nullptr; }));
+
+  fakes["openai"]->release(fakes["openai"]->started[0]);
+  ASSERT_TRUE(waitUntil([&] {
+    return shell(QStringLiteral("SELECT count(*) FROM ai_prompt_history WHERE provider = 'openai';")) ==
+           QLatin1String("1");
+  }));
+  drainEvents();
+  EXPECT_EQ(shell(QStringLiteral("SELECT count(*) FROM command_history_entries;")), QStringLiteral("0"));
+  EXPECT_EQ(character(id).hair, QString());
+}
+
 }  // namespace
 }  // namespace zelk::testing
