@@ -11,6 +11,7 @@
 #include "design_system/zelk_qt_style.h"
 #include "features/explorer/application/explorer_narrative_filter.h"
 #include "features/narrative/data/narrative_assignment_repository.h"
+#include "shared/widgets/wrap_layout.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -301,8 +302,9 @@ QWidget* NarrativeAssignmentCard::editor() {
   }
 
   column->addWidget(text(QStringLiteral("Roles"), QString(), ZelkTextRole::labelLarge));
-  auto* chips = new QHBoxLayout;
-  chips->setSpacing(8);
+  // Chips wrap on a narrow pane.
+  auto* chipBox = new QWidget;
+  auto* chips = new WrapLayout(8, 8, chipBox);
   for (NarrativeRole role : kAllNarrativeRoles) {
     auto* chip = new QPushButton(labelOf(role));
     chip->setObjectName(QStringLiteral("narrative-role-") + narrativeToken(role));
@@ -318,8 +320,7 @@ QWidget* NarrativeAssignmentCard::editor() {
     });
     chips->addWidget(chip);
   }
-  chips->addStretch(1);
-  column->addLayout(chips);
+  column->addWidget(chipBox);
 
   auto* importance = new QComboBox;
   importance->setObjectName(QStringLiteral("narrative-importance"));
