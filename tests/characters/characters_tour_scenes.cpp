@@ -10,8 +10,13 @@
 #include "features/character/presentation/character_deletion_review_dialog.h"
 #include "features/character/presentation/character_identity_dialog.h"
 #include "features/character/presentation/character_image_cards.h"
+#include "features/character/presentation/character_poster.h"
+#include "features/poster/application/poster_providers.h"
+#include "features/poster/presentation/poster_image_slot.h"
+#include "features/poster/presentation/poster_stack.h"
 #include "features/character/presentation/character_workspace_screen.h"
 #include "shell/shell_tour_fixture.h"
+#include "support/async/blocking_wait.h"
 
 #include <QApplication>
 #include <QImage>
@@ -29,6 +34,17 @@ namespace {
 const TourLoading kCharacterImages("character images", [](QWidget* page) {
   for (CharacterImageBox* box : page->findChildren<CharacterImageBox*>()) {
     if (box->isVisible() && !box->showsImage() && !box->failed()) return true;
+  }
+  return false;
+});
+
+// The poster's slots live in its canvas's graphics proxy, outside the tree.
+const TourLoading kPosterImages("character poster images", [](QWidget* page) {
+  for (CharacterPosterView* view : page->findChildren<CharacterPosterView*>()) {
+    if (view->poster() == nullptr) return true;
+    for (PosterImageSlot* slot : view->poster()->stack()->findChildren<PosterImageSlot*>()) {
+      if (slot->isLoading()) return true;
+    }
   }
   return false;
 });
@@ -93,19 +109,66 @@ struct CharactersTour : ShellTour {
     return m_character;
   }
 
-  std::function<QWidget*()> workspace(const QString& section, QSize size) {
-    return [this, section, size]() -> QWidget* {
+  // The sample character's poster: every text and every slot filled.
+  QString posterCharacter() {
+    const QString id = character();
+    if (m_posterFilled) return id;
+    m_posterFilled = true;
+    const std::shared_ptr<AssetPosterStore> store = container->read(assetPosterStoreProvider);
+    const QString scratch = open(project)->package().root() + QStringLiteral("/tour-pictures/");
+    const std::vector<std::pair<QString, QString>> fields{
+        {"role", "Guide"},
+        {"affiliation", "Toll House Guild"},
+        {"tagline.portrait", "EVERY ROAD REMEMBERS WHO WALKED IT"},
+        {"tagline.footer", "THE SALT ROADS \u00B7 CHARACTER SHEET 01"},
+        {"palette.1.hex", "#D8C9A3"}, {"palette.2.hex", "#F1E6C8"}, {"palette.3.hex", "#8E9AA6"},
+        {"palette.4.hex", "#E7C4A8"}, {"palette.5.hex", "#3F5A6B"}, {"palette.6.hex", "#6B4A33"},
+        {"palette.7.hex", "#B8432F"}, {"palette.8.hex", "#9FA4A8"}, {"palette.9.hex", "#7FD1C7"},
+        {"palette.9.label", "SALT GLASS"},
+        {"accessory.1.name", "Brass compass"}, {"accessory.1.note", "Needle points to salt"},
+        {"accessory.2.name", "Toll ledger"},   {"accessory.2.note", "Every crossing noted"},
+        {"accessory.3.name", "Rope coil"},     {"accessory.3.note", "Braided hemp"},
+        {"accessory.4.name", "Lantern"},       {"accessory.4.note", "Shuttered"},
+        {"accessory.5.name", "Salt knife"},    {"accessory.5.note", "Bone handle"},
+        {"accessory.6.name", "Map case"},      {"accessory.6.note", "Waxed leather"},
+        {"closeup.1.label", "Compass scar"},   {"closeup.2.label", "Braid clasp"},
+        {"closeup.3.label", "Ledger seal"},    {"closeup.4.label", "Boot tread"},
+    };
+    for (const auto& [key, text] : fields) blockingWait(store->setField(id, key, text));
+    int hue = 0;
+    for (const QString& slot : CharacterPoster::imageSlots()) {
+      const QString file = paint(scratch + slot + QStringLiteral(".png"), {320, 420}, (hue += 19) % 360,
+                                 slot.section(QLatin1Char('.'), -1).toUpper());
+      blockingWait(store->importImage(id, slot, file));
+    }
+    return id;
+  }
+
+  // A character with nothing but its name.
+  QString blankCharacter() {
+    if (!m_blank.isEmpty()) return m_blank;
+    const auto session = open(project);
+    m_blank = CreateCharacterService(m_clock).create(session->database(), session->package(),
+                                                     QStringLiteral("New Character"), project);
+    return m_blank;
+  }
+
+  std::function<QWidget*()> workspace(const QString& section, QSize size, QString (CharactersTour::*which)() = nullptr) {
+    return [this, section, size, which]() -> QWidget* {
       auto* frame = new QWidget;
       frame->setFixedSize(size);
       auto* layout = new QVBoxLayout(frame);
       layout->setContentsMargins(0, 0, 0, 0);
-      layout->addWidget(new CharacterWorkspaceScreen(*container, character(), section));
+      const QString id = which != nullptr ? (this->*which)() : character();
+      layout->addWidget(new CharacterWorkspaceScreen(*container, id, section));
       new NoticeHost(frame);
       return frame;
     };
   }
 
   QString m_character;
+  QString m_blank;
+  bool m_posterFilled = false;
 };
 
 bool workspaceShown(QWidget* root) {
@@ -165,6 +228,14 @@ std::vector<TourScene> characterScenes(CharactersTour& tour) {
     QString name = QStringLiteral("character-workspace-") + QString::fromLatin1(section).toLower().replace(' ', '-');
     scenes.push_back({name, tour.workspace(QLatin1String(section), wide), workspaceShown});
     scenes.push_back({name + QStringLiteral("-narrow"), tour.workspace(QLatin1String(section), narrow), workspaceShown});
+  }
+  for (const auto& [name, size] : {std::pair{QStringLiteral("character-poster"), wide},
+                                   std::pair{QStringLiteral("character-poster-narrow"), narrow}}) {
+    scenes.push_back({name, tour.workspace(QStringLiteral("Overview"), size, &CharactersTour::posterCharacter),
+                      workspaceShown});
+    scenes.push_back({name + QStringLiteral("-new"),
+                      tour.workspace(QStringLiteral("Overview"), size, &CharactersTour::blankCharacter),
+                      workspaceShown});
   }
   scenes.push_back({"character-identity-dialog", tour.workspace(QStringLiteral("Character Sheet"), wide),
                     dialogShown<CharacterIdentityEditDialog>([](QWidget* root) {

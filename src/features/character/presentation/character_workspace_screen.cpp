@@ -8,6 +8,7 @@
 #include "core/state/provider_container.h"
 #include "core/state/provider_watcher.h"
 #include "design_system/notice_host.h"
+#include "design_system/zelk_button.h"
 #include "design_system/zelk_card.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"
@@ -17,6 +18,9 @@
 #include "features/character/presentation/character_design_sheet_layout.h"
 #include "features/character/presentation/character_identity_cards.h"
 #include "features/character/presentation/character_identity_dialog.h"
+#include "features/character/presentation/character_poster.h"
+#include "features/character/presentation/character_trait_extraction_sheet.h"
+#include "features/character/presentation/narrative_assignment_card.h"
 #include "features/character/presentation/character_image_cards.h"
 #include "features/character_mode/presentation/character_mode_section.h"
 #include "features/inspector/presentation/relation_section.h"
@@ -44,11 +48,6 @@ QWidget* stacked(std::initializer_list<QWidget*> items, int spacing = 8) {
   return box;
 }
 
-// A section whose content comes with a later part of the character work.
-QWidget* laterSection(const QString& title, const QString& objectName) {
-  return characterSectionNote(title, QStringLiteral("This section is not built yet."), objectName);
-}
-
 }  // namespace
 
 CharacterWorkspaceScreen::CharacterWorkspaceScreen(ProviderContainer& providers, QString assetId, QString section,
@@ -72,7 +71,8 @@ void CharacterWorkspaceScreen::resizeEvent(QResizeEvent* event) {
   const bool wide = isWideWidth(event->size().width());
   if (wide != m_wide) {
     m_wide = wide;
-    if (m_character) rebuild();
+    // The poster scales itself; every other section is laid out anew.
+    if (m_character && m_poster == nullptr) rebuild();
   }
 }
 
@@ -116,6 +116,7 @@ void CharacterWorkspaceScreen::refresh() {
     if (m_content) m_content->deleteLater();
     m_content = next;
     m_notes = nullptr;
+    m_poster = nullptr;
     m_layout->addWidget(m_content);
     return;
   }
@@ -131,6 +132,11 @@ void CharacterWorkspaceScreen::refresh() {
     m_notes->setNotes(m_profile.notes);
     return;
   }
+  if (m_poster != nullptr && m_shownKey == QLatin1String("data")) {
+    // The poster keeps its open edits and its decoded pictures.
+    m_poster->setCharacter(*m_character, m_portrait);
+    return;
+  }
   rebuild();
 }
 
@@ -138,10 +144,20 @@ void CharacterWorkspaceScreen::rebuild() {
   m_shownKey = QStringLiteral("data");
   if (m_content) m_content->deleteLater();
   m_notes = nullptr;
+  m_poster = nullptr;
   if (m_section == QLatin1String("Overview")) {
-    m_content = stacked({laterSection(QStringLiteral("Overview"), QStringLiteral("character-overview-poster"))});
-    m_content->layout()->setContentsMargins(8, 8, 8, 8);
-    m_layout->addWidget(m_content, 0, Qt::AlignTop);
+    QPointer<CharacterWorkspaceScreen> self(this);
+    m_poster = new CharacterPosterView(
+        m_providers, *m_character, m_portrait,
+        [self] {
+          if (self) async::launch(self->importPortrait());
+        },
+        [self] {
+          if (self) async::launch(self->editIdentity());
+        });
+    m_poster->setObjectName(QStringLiteral("character-overview-poster"));
+    m_content = m_poster;
+    m_layout->addWidget(m_content);
     return;
   }
   auto* scroll = new QScrollArea;
@@ -233,10 +249,27 @@ QWidget* CharacterWorkspaceScreen::buildSection() {
                                          QStringLiteral("character-abilities"))});
   }
   if (section == QLatin1String("Story")) {
-    return laterSection(QStringLiteral("Story"), QStringLiteral("narrative-") + m_assetId);
+    auto* card = new NarrativeAssignmentCard(m_providers, m_assetId);
+    card->setObjectName(QStringLiteral("narrative-") + m_assetId);
+    return card;
   }
   if (section == QLatin1String("AI Assets")) {
-    return laterSection(QStringLiteral("AI Assets"), QStringLiteral("trait-extract-trigger"));
+    QPointer<CharacterWorkspaceScreen> self(this);
+    auto* trigger = new ZelkButton(
+        QStringLiteral("Ekstraksi ciri dari naskah"),
+        [self] {
+          if (!self || !self->m_character) return;
+          async::launch(CharacterTraitExtractionSheet::show(self, self->m_providers, self->m_assetId,
+                                                            self->m_character->displayName));
+        },
+        QStringLiteral("auto_awesome_outlined"));
+    trigger->setObjectName(QStringLiteral("trait-extract-trigger"));
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(trigger);
+    layout->addStretch(1);
+    return row;
   }
   if (section == QLatin1String("Relations")) {
     auto* heading = new ThemedLabel(QStringLiteral("Character Relationships"), 22, QFont::DemiBold,

@@ -18,6 +18,7 @@ namespace zelk {
 class ProviderContainer;
 class ProviderWatcher;
 class CharacterPrivateNotesCard;
+class CharacterPosterView;
 
 class CharacterWorkspaceScreen final : public QFrame {
   Q_OBJECT
@@ -62,6 +63,7 @@ class CharacterWorkspaceScreen final : public QFrame {
   QVBoxLayout* m_layout;
   QWidget* m_content = nullptr;
   CharacterPrivateNotesCard* m_notes = nullptr;
+  CharacterPosterView* m_poster = nullptr;
   std::optional<CharacterModel> m_character;
   CharacterIdentityProfile m_profile;
   std::optional<QString> m_portrait;

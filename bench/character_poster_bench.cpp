@@ -1,0 +1,204 @@
+// The character poster with camera-sized images: opening the "Overview" of a
+// character whose portrait and 18 poster slots are 12-megapixel JPEG files
+// (targets: the layout within 200 ms, every image within 1 s, a second
+// opening with every image within 200 ms, and the process's peak resident
+// memory under 300 MB, `peak_mb`, with the peak reset before the first
+// opening).
+#include "bench_support.h"
+#include "core/async/launch.h"
+#include "core/images/cover_image_cache.h"
+#include "core/persistence/project_session.h"
+#include "core/persistence/project_session_controller.h"
+#include "core/persistence/project_session_manager.h"
+#include "core/persistence/project_store_providers.h"
+#include "core/project_package/project_package_service.h"
+#include "core/state/provider_container.h"
+#include "core/time/clock.h"
+#include "database/project/project_database.h"
+#include "database/project/project_database_service.h"
+#include "features/character/application/create_character_service.h"
+#include "features/character/presentation/character_poster.h"
+#include "features/character/presentation/character_workspace_screen.h"
+#include "features/poster/application/poster_providers.h"
+#include "features/poster/presentation/poster_image_slot.h"
+#include "features/poster/presentation/poster_stack.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using zelk::bench::application;
+
+template <typename T>
+QCoro::Task<void> posterInto(QCoro::Task<T> task, std::optional<T>* value, std::exception_ptr* error, bool* done) {
+  try {
+    value->emplace(co_await std::move(task));
+  } catch (...) {
+    *error = std::current_exception();
+  }
+  *done = true;
+}
+
+template <typename T>
+T posterAwait(QCoro::Task<T> task) {
+  std::optional<T> value;
+  std::exception_ptr error;
+  bool done = false;
+  zelk::async::launch(posterInto(std::move(task), &value, &error, &done));
+  while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  if (error) std::rethrow_exception(error);
+  return std::move(*value);
+}
+
+QCoro::Task<void> posterIntoVoid(QCoro::Task<void> task, std::exception_ptr* error, bool* done) {
+  try {
+    co_await std::move(task);
+  } catch (...) {
+    *error = std::current_exception();
+  }
+  *done = true;
+}
+
+void posterAwaitVoid(QCoro::Task<void> task) {
+  std::exception_ptr error;
+  bool done = false;
+  zelk::async::launch(posterIntoVoid(std::move(task), &error, &done));
+  while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  if (error) std::rethrow_exception(error);
+}
+
+bool writeCameraJpeg(const QString& path, int hue) {
+  QImage image(4000, 3000, QImage::Format_RGB32);
+  QPainter painter(&image);
+  QLinearGradient gradient(0, 0, 4000, 3000);
+  gradient.setColorAt(0, QColor::fromHsv(hue, 120, 230));
+  gradient.setColorAt(1, QColor::fromHsv((hue + 90) % 360, 200, 60));
+  painter.fillRect(image.rect(), gradient);
+  for (int i = 0; i < 400; ++i) {
+    painter.setPen(QColor::fromHsv((hue + i) % 360, 180, 200));
+    painter.drawLine(i * 10, 0, 4000 - i * 10, 3000);
+  }
+  painter.end();
+  return image.save(path, "JPG", 90);
+}
+
+void resetPeakMemory() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+double peakMemoryMegabytes() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+  }
+  return -1;
+}
+
+struct Opening {
+  double layoutMs = 0;
+  double imagesMs = 0;
+};
+
+zelk::CharacterPoster* posterOf(QWidget* screen) {
+  auto* view = screen->findChild<zelk::CharacterPosterView*>();
+  return view != nullptr ? view->poster() : nullptr;
+}
+
+bool imagesShown(QWidget* screen) {
+  zelk::CharacterPoster* poster = posterOf(screen);
+  if (poster == nullptr) return false;
+  const QList<zelk::PosterImageSlot*> slots = poster->stack()->findChildren<zelk::PosterImageSlot*>();
+  int shown = 0;
+  for (zelk::PosterImageSlot* slot : slots) {
+    if (slot->imagePath() && !slot->showsImage() && slot->isLoading()) return false;
+    if (slot->showsImage()) ++shown;
+  }
+  return shown == 19;
+}
+
+Opening openPoster(QWidget* frame, QPointer<QWidget>& shown, zelk::ProviderContainer& providers, const QString& id) {
+  Opening result;
+  QElapsedTimer clock;
+  clock.start();
+  delete shown.data();
+  auto* screen = new zelk::CharacterWorkspaceScreen(providers, id, QStringLiteral("Overview"));
+  shown = screen;
+  frame->layout()->addWidget(screen);
+  while (posterOf(screen) == nullptr) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  QCoreApplication::processEvents();
+  result.layoutMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+  while (!imagesShown(screen)) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  result.imagesMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+  return result;
+}
+
+void BM_OpenCharacterPosterWithCameraImages(benchmark::State& state) {
+  application();
+  QTemporaryDir folder;
+  const QString root = folder.filePath(QStringLiteral("Projects"));
+  const zelk::ProjectPackageService packages(root, zelk::SystemClock::instance());
+  const zelk::ProjectPackage package = posterAwait(packages.create(QStringLiteral("Bench"), QStringLiteral("Bench")));
+  zelk::ProjectSessionManager::Setup setup;
+  setup.databaseService = std::make_shared<zelk::ProjectDatabaseService>();
+  auto manager = std::make_shared<zelk::ProjectSessionManager>(setup);
+  zelk::ProviderContainer providers(std::vector<zelk::ProviderOverride>{
+      zelk::projectPathsProvider.overrideWithValue(zelk::ProjectPaths::withRoot(root)),
+      zelk::projectSessionManagerProvider.overrideWithValue(manager), zelk::openProjectPackageFromSession()});
+  const std::shared_ptr<zelk::ProjectSession> session =
+      posterAwait(providers.notifier(zelk::projectSessionProvider)->openProject(package.projectId()));
+  const QString id = zelk::CreateCharacterService(zelk::SystemClock::instance())
+                         .create(session->database(), session->package(), QStringLiteral("Ada"), package.projectId());
+  const QString images = folder.filePath(QStringLiteral("camera"));
+  QDir().mkpath(images);
+  const QString portrait = images + QStringLiteral("/portrait.jpg");
+  if (!writeCameraJpeg(portrait, 40)) {
+    state.SkipWithError("the images were not written");
+    return;
+  }
+  session->database().execute(QStringLiteral("UPDATE assets SET thumbnail_path = ? WHERE id = ?"), {portrait, id});
+  const std::shared_ptr<zelk::AssetPosterStore> store = providers.read(zelk::assetPosterStoreProvider);
+  for (const QString& slot : zelk::CharacterPoster::imageSlots()) posterAwait(store->importImage(id, slot, portrait));
+
+  QWidget frame;
+  frame.resize(1400, 900);
+  new QVBoxLayout(&frame);
+  frame.show();
+  QPointer<QWidget> shown;
+  Opening first;
+  Opening second;
+  double peak = 0;
+  for (auto _ : state) {
+    zelk::CoverImageCache::instance().clear();
+    delete shown.data();
+    QCoreApplication::processEvents();
+    resetPeakMemory();
+    const Opening one = openPoster(&frame, shown, providers, id);
+    const Opening two = openPoster(&frame, shown, providers, id);
+    peak = std::max(peak, peakMemoryMegabytes());
+    first.layoutMs = std::max(first.layoutMs, one.layoutMs);
+    first.imagesMs = std::max(first.imagesMs, one.imagesMs);
+    second.imagesMs = std::max(second.imagesMs, two.imagesMs);
+  }
+  delete shown.data();
+  state.counters["layout_ms"] = first.layoutMs;
+  state.counters["images_ms"] = first.imagesMs;
+  state.counters["second_opening_ms"] = second.imagesMs;
+  state.counters["peak_mb"] = peak;
+  posterAwaitVoid(providers.notifier(zelk::projectSessionProvider)->closeProject());
+}
+
+}  // namespace
+
+BENCHMARK(BM_OpenCharacterPosterWithCameraImages)->Unit(benchmark::kMillisecond)->Iterations(3);

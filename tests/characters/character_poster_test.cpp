@@ -1,0 +1,216 @@
+// The character poster in the workspace's "Overview": core fields through
+// identity commands, poster texts and images into the poster document, the
+// portrait through the host and the asset row.
+#include "character_session_fixture.h"
+#include "features/character/presentation/character_poster.h"
+#include "features/character/presentation/character_workspace_screen.h"
+#include "features/poster/application/poster_providers.h"
+#include "features/poster/presentation/poster_image_slot.h"
+#include "features/poster/presentation/poster_stack.h"
+#include "features/poster/presentation/poster_swatch.h"
+#include "features/poster/presentation/poster_text.h"
+#include "support/fake_file_dialogs.h"
+
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+namespace zelk::testing {
+namespace {
+
+class CharacterPosterTest : public CharacterSessionTest {
+ protected:
+  void openWithFakes() {
+    openNewProject({fileDialogsProvider.overrideWithValue(std::shared_ptr<FileDialogs>(dialogs)),
+                    characterPortraitImporterProvider.overrideWithValue(
+                        std::shared_ptr<CharacterPortraitImporter>(importer))});
+  }
+
+  CharacterPosterView* showPoster(const QString& id) {
+    auto* screen = new CharacterWorkspaceScreen(*container, id, QStringLiteral("Overview"));
+    host(screen, 1400, 900);
+    CharacterPosterView* view = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+      view = screen->findChild<CharacterPosterView*>(QStringLiteral("character-overview-poster"));
+      return view != nullptr && view->poster() != nullptr;
+    }));
+    drainEvents();
+    return view;
+  }
+
+  // The sheet lies in the canvas's graphics proxy, outside the window's tree.
+  template <typename T>
+  static T* in(CharacterPosterView* view, const QString& name) {
+    return view->poster()->stack()->findChild<T*>(name);
+  }
+
+  static void commit(PosterText* text, const QString& typed) {
+    text->startEditing();
+    if (auto* line = qobject_cast<QLineEdit*>(text->editor())) {
+      line->setText(typed);
+      QTest::keyClick(line, Qt::Key_Return);
+    } else {
+      auto* lines = qobject_cast<QPlainTextEdit*>(text->editor());
+      lines->setPlainText(typed);
+      lines->clearFocus();
+      text->setFocus();
+    }
+    drainEvents();
+  }
+
+  int commandCount() { return shell(QStringLiteral("SELECT count(*) FROM command_history_entries;")).toInt(); }
+
+  PosterDocument document(const QString& id) {
+    const std::shared_ptr<AssetPosterStore> store = container->read(assetPosterStoreProvider);
+    return blockingWait(store->read(id));
+  }
+
+  static QString image(const QString& path) {
+    QDir().mkpath(QFileInfo(path).path());
+    QImage picture(40, 60, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    picture.save(path, "PNG");
+    return path;
+  }
+
+  std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
+  std::shared_ptr<FakePortraitImporter> importer = std::make_shared<FakePortraitImporter>();
+};
+
+TEST_F(CharacterPosterTest, CoreFieldsRunIdentityCommandsAndRefusalsAreNotices) {
+  openWithFakes();
+  const QString id = createCharacter(QStringLiteral("Ada"));
+  CharacterPosterView* view = showPoster(id);
+  auto* height = in<PosterText>(view, QStringLiteral("poster-core-height"));
+  ASSERT_NE(height, nullptr);
+
+  commit(height, QStringLiteral("180cm"));
+  ASSERT_TRUE(waitUntil([&] { return height->value() == QStringLiteral("180 cm"); }));
+  EXPECT_EQ(height->shownText(), QStringLiteral("180 CM"));
+  EXPECT_EQ(character(id).heightCm, 180.0);
+  EXPECT_EQ(shell(QStringLiteral("SELECT typeof(height_cm) || ':' || height_cm FROM characters;")),
+            QStringLiteral("real:180.0"));
+
+  commit(height, QString());
+  ASSERT_TRUE(waitUntil([&] { return height->value().isEmpty(); }));
+  EXPECT_EQ(height->shownText(), QStringLiteral("\u2014"));
+  EXPECT_EQ(character(id).heightCm, std::nullopt);
+
+  // A refused input: the message in the window's notice host, no command.
+  const int before = commandCount();
+  commit(height, QStringLiteral("tall"));
+  ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
+  EXPECT_EQ(notice(), QStringLiteral("Height must be a number in cm."));
+  commit(in<PosterText>(view, QStringLiteral("poster-core-age")), QStringLiteral("12.5"));
+  ASSERT_TRUE(waitUntil([&] { return notice() == QStringLiteral("Age must be a whole number."); }));
+  EXPECT_EQ(commandCount(), before);
+
+  // The current name with spaces around it runs nothing; a new one renames.
+  auto* name = in<PosterText>(view, QStringLiteral("poster-core-name"));
+  commit(name, QStringLiteral("  Ada  "));
+  drainEvents();
+  EXPECT_EQ(commandCount(), before);
+  commit(name, QStringLiteral("Eve"));
+  ASSERT_TRUE(waitUntil([&] { return name->value() == QStringLiteral("Eve"); }));
+  EXPECT_EQ(commandCount(), before + 1);
+  EXPECT_EQ(shell(QStringLiteral("SELECT command_type FROM command_history_entries ORDER BY rowid DESC LIMIT 1;")),
+            QStringLiteral("character.rename"));
+  blockingWait(bus().undo());
+  ASSERT_TRUE(waitUntil([&] { return name->value() == QStringLiteral("Ada"); }));
+  EXPECT_EQ(character(id).displayName, QStringLiteral("Ada"));
+}
+
+TEST_F(CharacterPosterTest, PosterTextsGoToThePosterDocument) {
+  openWithFakes();
+  const QString id = createCharacter(QStringLiteral("Ada"));
+  CharacterPosterView* view = showPoster(id);
+  auto* swatch = in<PosterSwatch>(view, QStringLiteral("poster-swatch-palette.1"));
+  ASSERT_NE(swatch, nullptr);
+  EXPECT_EQ(swatch->labelText()->value(), QStringLiteral("HAIR"));
+
+  // Committing the shown value raises nothing: no key, no file.
+  commit(swatch->labelText(), QStringLiteral("HAIR"));
+  drainEvents();
+  EXPECT_FALSE(QFile::exists(container->read(assetPosterStoreProvider)->documentFile(id)));
+
+  commit(swatch->labelText(), QStringLiteral("Mane"));
+  ASSERT_TRUE(waitUntil([&] { return swatch->labelText()->value() == QStringLiteral("Mane"); }));
+  EXPECT_EQ(document(id).field(QStringLiteral("palette.1.label")), QStringLiteral("Mane"));
+  commit(swatch->colourText(), QStringLiteral("#AA3300"));
+  ASSERT_TRUE(waitUntil([&] { return swatch->colour() == QColor(0xAA, 0x33, 0x00); }));
+  auto* role = in<PosterText>(view, QStringLiteral("poster-text-role"));
+  commit(role, QStringLiteral("Spy"));
+  ASSERT_TRUE(waitUntil([&] { return role->shownText() == QStringLiteral("SPY"); }));
+
+  commit(swatch->labelText(), QString());
+  ASSERT_TRUE(waitUntil([&] { return swatch->labelText()->value() == QStringLiteral("HAIR"); }));
+  const PosterDocument stored = document(id);
+  EXPECT_FALSE(stored.field(QStringLiteral("palette.1.label")));
+  EXPECT_EQ(stored.field(QStringLiteral("palette.1.hex")), QStringLiteral("#AA3300"));
+  EXPECT_EQ(stored.field(QStringLiteral("role")), QStringLiteral("Spy"));
+  // Poster texts are no commands.
+  EXPECT_EQ(commandCount(), 0);
+}
+
+TEST_F(CharacterPosterTest, ThePortraitGoesThroughTheHostAndTheAssetRow) {
+  openWithFakes();
+  const QString id = createCharacter(QStringLiteral("Ada"));
+  CharacterPosterView* view = showPoster(id);
+  auto* portrait = in<PosterImageSlot>(view, QStringLiteral("poster-slot-portrait"));
+  ASSERT_NE(portrait, nullptr);
+
+  const QString file = image(m_root.path() + QStringLiteral("/in/portrait.png"));
+  dialogs->answer(file);
+  QTest::mouseClick(portrait, Qt::LeftButton, {}, portrait->rect().center());
+  ASSERT_TRUE(waitUntil([&] { return portrait->imagePath() == file; }));
+  ASSERT_EQ(dialogs->fileRequests.size(), 1U);
+  EXPECT_EQ(shell(QStringLiteral("SELECT thumbnail_path FROM assets;")), file);
+  EXPECT_FALSE(QFile::exists(container->read(assetPosterStoreProvider)->documentFile(id)));
+
+  // A failing clear says so and keeps the portrait.
+  session()->database().execute(QStringLiteral(
+      "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON assets BEGIN SELECT RAISE(ABORT, 'disk is busy'); END;"));
+  ASSERT_TRUE(waitUntil([&] { return portrait->findChild<QToolButton*>("poster-slot-clear-portrait") != nullptr; }));
+  portrait->findChild<QToolButton*>("poster-slot-clear-portrait")->click();
+  ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
+  EXPECT_TRUE(notice().startsWith(QStringLiteral("Portrait update failed: ")));
+  EXPECT_TRUE(notice().contains(QStringLiteral("disk is busy")));
+  EXPECT_EQ(shell(QStringLiteral("SELECT thumbnail_path FROM assets;")), file);
+
+  session()->database().execute(QStringLiteral("DROP TRIGGER temp.refuse;"));
+  portrait->findChild<QToolButton*>("poster-slot-clear-portrait")->click();
+  ASSERT_TRUE(waitUntil([&] { return !portrait->imagePath(); }));
+  EXPECT_EQ(shell(QStringLiteral("SELECT coalesce(thumbnail_path, 'none') FROM assets;")), QStringLiteral("none"));
+  EXPECT_TRUE(QFile::exists(file));
+  EXPECT_FALSE(QFile::exists(container->read(assetPosterStoreProvider)->documentFile(id)));
+
+  // Any other slot imports into the poster document.
+  dialogs->answer(image(m_root.path() + QStringLiteral("/in/emblem.png")));
+  auto* emblem = in<PosterImageSlot>(view, QStringLiteral("poster-slot-emblem"));
+  QTest::mouseClick(emblem, Qt::LeftButton, {}, emblem->rect().center());
+  ASSERT_TRUE(waitUntil([&] { return emblem->imagePath().has_value(); }));
+  EXPECT_EQ(document(id).image(QStringLiteral("emblem")), emblem->imagePath());
+  EXPECT_FALSE(document(id).image(QStringLiteral("portrait")));
+}
+
+TEST_F(CharacterPosterTest, ANewCharacterShowsItsPlaceholdersAndForeignSlotsStay) {
+  openWithFakes();
+  const QString id = createCharacter(QStringLiteral("Ada"));
+  const std::shared_ptr<AssetPosterStore> store = container->read(assetPosterStoreProvider);
+  blockingWait(store->importImage(id, QStringLiteral("banner"), image(m_root.path() + QStringLiteral("/in/b.png"))));
+  CharacterPosterView* view = showPoster(id);
+  auto* alias = in<PosterText>(view, QStringLiteral("poster-core-alias"));
+  EXPECT_EQ(alias->shownText(), QStringLiteral("TITLE OR ALIAS"));
+  EXPECT_EQ(in<PosterLabel>(view, QStringLiteral("poster-silhouette-caption"))->text(),
+            QStringLiteral("ADA  \u00B7  "));
+  EXPECT_EQ(view->poster()->stack()->findChildren<PosterImageSlot*>().size(), 19);
+  EXPECT_EQ(in<PosterImageSlot>(view, QStringLiteral("poster-slot-banner")), nullptr);
+
+  commit(in<PosterText>(view, QStringLiteral("poster-text-tagline.footer")), QStringLiteral("The end"));
+  ASSERT_TRUE(waitUntil([&] { return document(id).field(QStringLiteral("tagline.footer")).has_value(); }));
+  EXPECT_TRUE(document(id).image(QStringLiteral("banner")).has_value());
+}
+
+}  // namespace
+}  // namespace zelk::testing
