@@ -64,11 +64,6 @@ namespace {
 constexpr int kModuleTopBarHeight = 32;
 constexpr int kAccountCentreTopBarHeight = 52;
 
-RoutePageBuilder notBuiltYet() {
-  return [](AppRouter&, const RouterState& state) { return new NotBuiltYetPage(state.location); };
-}
-
-AppRoute notBuiltYet(const QString& path) { return AppRoute::page(path, notBuiltYet()); }
 
 RoutePageBuilder inDesktopShell(const AppRouteContext& context, RoutePageBuilder content, int topBarHeight) {
   return [content = std::move(content), context, topBarHeight](AppRouter& router, const RouterState& state) {
@@ -132,9 +127,6 @@ QString sceneLocation(const QString& id, const QString& title) {
 std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
   std::vector<AppRoute> routes;
   const auto add = [&routes](AppRoute route) { routes.push_back(std::move(route)); };
-  const auto addNotBuilt = [&add](std::initializer_list<const char*> paths) {
-    for (const char* path : paths) add(notBuiltYet(QString::fromUtf8(path)));
-  };
   const auto addEnginePanels = [&add](std::initializer_list<const char*> paths) {
     for (const char* path : paths) add(*enginePanelRoute(QString::fromUtf8(path)));
   };
