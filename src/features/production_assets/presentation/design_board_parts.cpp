@@ -2,7 +2,10 @@
 
 #include "core/errors.h"
 #include "core/images/cover_image_view.h"
+#include "core/persistence/project_session.h"
+#include "core/persistence/project_session_controller.h"
 #include "core/platform/paths.h"
+#include "core/state/provider_watcher.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_theme_context.h"
@@ -336,6 +339,22 @@ void BoardHeader::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), palette.surface);
   painter.fillRect(QRect(0, height() - 1, width(), 1), palette.border);
+}
+
+QWidget* DesignBoard::install(QVBoxLayout* layout, QWidget* shown, DesignBoard* board) {
+  if (shown != nullptr) {
+    delete layout->replaceWidget(shown, board);
+    shown->deleteLater();
+  } else {
+    layout->addWidget(board);
+  }
+  return board;
+}
+
+QString watchedPackageRoot(ProviderWatcher& watcher) {
+  const auto sessions = watcher.watch(projectSessionProvider);
+  const std::shared_ptr<ProjectSession> session = sessions.hasValue() ? *sessions.valueOrNull() : nullptr;
+  return session ? session->package().root() : QString();
 }
 
 DesignBoard::DesignBoard(QWidget* header, std::function<QWidget*(bool desktop)> body, QWidget* parent)

@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace zelk {
 
 class ProviderContainer;
+class ProviderWatcher;
 
 // The em dash every empty value of a board shows.
 QString boardDash();
@@ -122,6 +123,10 @@ class DesignBoard final : public QWidget {
   DesignBoard(QWidget* header, std::function<QWidget*(bool desktop)> body, QWidget* parent = nullptr);
   bool isDesktop() const { return m_desktop; }
 
+  // Puts `board` in the place of `shown` (added to `layout` when there is
+  // none yet); the old board goes on the next turn. Returns `board`.
+  static QWidget* install(QVBoxLayout* layout, QWidget* shown, DesignBoard* board);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
@@ -133,6 +138,9 @@ class DesignBoard final : public QWidget {
   bool m_desktop = false;
   bool m_built = false;
 };
+
+// The open session's package folder, watched; empty without a session.
+QString watchedPackageRoot(ProviderWatcher& watcher);
 
 // A row of cards, top-aligned, each with its share of the width (0 for a
 // card of its own fixed width).

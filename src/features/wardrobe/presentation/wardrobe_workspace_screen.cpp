@@ -1,7 +1,5 @@
 #include "features/wardrobe/presentation/wardrobe_workspace_screen.h"
 
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/state/provider_watcher.h"
 #include "features/assets/presentation/asset_thumbnail_card.h"
 #include "features/production_assets/presentation/design_board_parts.h"
@@ -54,11 +52,9 @@ void WardrobeWorkspaceScreen::refresh() {
     return;
   }
   const AsyncValue<WardrobeWorkspaceData> details = m_watcher->watch(wardrobeWorkspaceDetailsProvider(m_assetId));
-  const auto sessions = m_watcher->watch(projectSessionProvider);
-  const std::shared_ptr<ProjectSession> session = sessions.hasValue() ? *sessions.valueOrNull() : nullptr;
   Shown shown{std::move(wardrobe),
               details.valueOrNull() != nullptr ? *details.valueOrNull() : WardrobeWorkspaceData::empty(),
-              session ? session->package().root() : QString()};
+              watchedPackageRoot(*m_watcher)};
   if (m_shown == shown && m_board != nullptr) return;
   m_shown = std::move(shown);
 
@@ -66,14 +62,8 @@ void WardrobeWorkspaceScreen::refresh() {
   auto* header = new BoardHeader(m_providers, m_assetId, kIcon, model ? model->name : QStringLiteral("Wardrobe"),
                                  model && !model->category.isEmpty() ? model->category
                                                                      : QStringLiteral("Wardrobe Detail"));
-  auto* board = new DesignBoard(header, [this](bool desktop) { return body(desktop); });
-  if (m_board != nullptr) {
-    delete m_layout->replaceWidget(m_board, board);
-    m_board->deleteLater();
-  } else {
-    m_layout->addWidget(board);
-  }
-  m_board = board;
+  m_board = DesignBoard::install(m_layout, m_board,
+                                 new DesignBoard(header, [this](bool desktop) { return body(desktop); }));
 }
 
 QWidget* WardrobeWorkspaceScreen::body(bool desktop) const {

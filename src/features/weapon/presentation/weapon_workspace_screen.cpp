@@ -1,7 +1,5 @@
 #include "features/weapon/presentation/weapon_workspace_screen.h"
 
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/state/provider_watcher.h"
 #include "features/assets/presentation/asset_thumbnail_card.h"
 #include "features/production_assets/presentation/design_board_parts.h"
@@ -63,11 +61,9 @@ void WeaponWorkspaceScreen::refresh() {
     return;
   }
   const AsyncValue<WeaponWorkspaceData> details = m_watcher->watch(weaponWorkspaceDetailsProvider(m_assetId));
-  const auto sessions = m_watcher->watch(projectSessionProvider);
-  const std::shared_ptr<ProjectSession> session = sessions.hasValue() ? *sessions.valueOrNull() : nullptr;
   Shown shown{std::move(weapon),
               details.valueOrNull() != nullptr ? *details.valueOrNull() : WeaponWorkspaceData::empty(),
-              session ? session->package().root() : QString()};
+              watchedPackageRoot(*m_watcher)};
   if (m_shown == shown && m_board != nullptr) return;
   m_shown = std::move(shown);
 
@@ -75,14 +71,8 @@ void WeaponWorkspaceScreen::refresh() {
   auto* header = new BoardHeader(m_providers, m_assetId, kIcon, model ? model->name : QStringLiteral("Weapon"),
                                  model && !model->weaponType.isEmpty() ? model->weaponType
                                                                        : QStringLiteral("Weapon Detail"));
-  auto* board = new DesignBoard(header, [this](bool desktop) { return body(desktop); });
-  if (m_board != nullptr) {
-    delete m_layout->replaceWidget(m_board, board);
-    m_board->deleteLater();
-  } else {
-    m_layout->addWidget(board);
-  }
-  m_board = board;
+  m_board = DesignBoard::install(m_layout, m_board,
+                                 new DesignBoard(header, [this](bool desktop) { return body(desktop); }));
 }
 
 QWidget* WeaponWorkspaceScreen::body(bool desktop) const {
