@@ -160,6 +160,15 @@ WorkspaceScreens defaultWorkspaceScreens(WorkspaceNavigation navigation) {
     }
     return standIn(screen);
   };
+  screens.retargetAssetWorkspace = [](QWidget* body, WorkspaceScreen screen, QString assetId, QString section) {
+    auto* story = qobject_cast<StoryWorkspaceScreen*>(body);
+    if (screen != WorkspaceScreen::story || story == nullptr ||
+        story->objectName() != QStringLiteral("story-") + assetId) {
+      return false;
+    }
+    story->setSection(section);
+    return true;
+  };
   screens.createAsset = [](QWidget* context, ProviderContainer& providers, AssetType type) {
     async::launch(createFromEmptyState(context, &providers, type));
   };
