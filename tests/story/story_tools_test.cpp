@@ -645,9 +645,9 @@ class StoryArchiveActionsTest : public StoryToolsTest {
       if (failPreflight) throw StateError(QStringLiteral("Missing workspace export manifest"));
       co_return std::make_shared<FakePreflight>(file);
     };
-    in.chooseImportOptions = [this](QWidget*, std::optional<QString> representation)
+    in.chooseImportOptions = [this](QWidget*, std::shared_ptr<const WorkspaceArchivePreflight> preflight)
         -> QCoro::Task<std::optional<WorkspaceImportOptions>> {
-      seenRepresentation = representation;
+      seenRepresentation = preflight->characterRepresentation();
       co_return importChoice;
     };
     in.importWorkspace = [this](QString file, WorkspaceImportOptions options,

@@ -15,6 +15,7 @@
 #include "features/story/presentation/lore_link_menu.h"
 #include "features/story/presentation/story_tool_panels.h"
 #include "features/story/presentation/story_workspace_shared.h"
+#include "features/workspaces/presentation/workspace_projection_card.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -328,6 +329,17 @@ QWidget* StoryWorkspaceScreen::buildSectionPage() {
   } else if (m_in.section == QLatin1String("Outline") || m_in.section == QLatin1String("Planning")) {
     column->addWidget(panel(QStringLiteral("STORY STRUCTURE"), new QLabel(QStringLiteral("Story → Arc → Chapter → Scene")),
                             false));
+    if (m_in.loadProjection) {
+      const auto load = m_in.loadProjection;
+      const QString novel = m_in.storyId;
+      WorkspaceProjectionCard::LinkCallback link;
+      if (m_in.linkCharacterToNovel) {
+        const auto action = m_in.linkCharacterToNovel;
+        const QPointer<StoryWorkspaceScreen> self = this;
+        link = [action, self](QString novelId) { return action(self, std::move(novelId)); };
+      }
+      column->addWidget(new WorkspaceProjectionCard([load, novel] { return load(novel); }, std::move(link)));
+    }
   } else if (m_in.section == QLatin1String("Versions")) {
     m_snapshotsView = new SceneSnapshotsPanel;
     m_snapshotsView->onRecord = [this] { promptSnapshot(); };

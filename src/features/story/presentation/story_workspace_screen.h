@@ -13,6 +13,7 @@
 #include "features/story/data/story_repository_impl.h"
 #include "features/story/domain/story_models.h"
 #include "features/workspaces/domain/workspace_archive_models.h"
+#include "features/workspaces/domain/workspace_projection.h"
 
 #include "core/persistence/pending_draft_entry.h"
 
@@ -72,12 +73,18 @@ struct StoryWorkspaceInputs {
       exportWorkspace;
   std::function<QCoro::Task<std::optional<QString>>(QWidget* context)> pickImportArchive;
   std::function<QCoro::Task<std::shared_ptr<const WorkspaceArchivePreflight>>(QString file)> preflightArchive;
-  std::function<QCoro::Task<std::optional<WorkspaceImportOptions>>(QWidget* context,
-                                                                  std::optional<QString> representation)>
+  // Shown the preflight, whose character representation it reads.
+  std::function<QCoro::Task<std::optional<WorkspaceImportOptions>>(
+      QWidget* context, std::shared_ptr<const WorkspaceArchivePreflight> preflight)>
       chooseImportOptions;
   std::function<QCoro::Task<WorkspaceRestoreResult>(QString file, WorkspaceImportOptions options,
                                                     std::shared_ptr<const WorkspaceArchivePreflight> preflight)>
       importWorkspace;
+  // The characters linked to the novel ("Outline" and "Planning"), and the
+  // link of one more (nothing when cancelled or failed).
+  std::function<QCoro::Task<WorkspaceProjection>(QString novelWorkspaceId)> loadProjection;
+  std::function<QCoro::Task<std::optional<WorkspaceProjection>>(QWidget* context, QString novelWorkspaceId)>
+      linkCharacterToNovel;
   // Replaces the repository's novel search (tests hold its slices); a search
   // stops early once `overtaken` holds.
   std::function<QCoro::Task<std::vector<NovelSearchResult>>(QString query, std::function<bool()> overtaken)>

@@ -313,7 +313,7 @@ QCoro::Task<void> StoryWorkspaceScreen::importWorkspaceArchive() {
   if (!self) co_return;
   std::optional<WorkspaceImportOptions> options;
   if (choose) {
-    options = co_await choose(this, checked ? checked->characterRepresentation() : std::nullopt);
+    options = co_await choose(this, checked);
   }
   if (!options || !self || m_archiveBusy) co_return;
   m_archiveBusy = true;

@@ -1,5 +1,6 @@
 #include "features/workspaces/presentation/workspace_archive_dialogs.h"
 
+#include "core/async/completer.h"
 #include "core/async/launch.h"
 
 #include <QButtonGroup>
@@ -11,7 +12,6 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 namespace zelk {
 
@@ -53,11 +53,17 @@ QButtonGroup* addChoices(QVBoxLayout* column, const std::vector<Choice>& choices
 template <typename Dialog, typename Result>
 QCoro::Task<std::optional<Result>> runOptionsDialog(Dialog* dialog) {
   auto result = std::make_shared<std::optional<Result>>();
+  // Resolved from the signal itself: the dialog deletes itself on closing.
+  Completer<void> finished;
   QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, result] { *result = dialog->choice(); });
+  QObject::connect(dialog, &QDialog::finished, dialog, [finished] {
+    if (!finished.isCompleted()) finished.complete();
+  });
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowModality(Qt::WindowModal);
   dialog->open();
-  co_await qCoro(dialog, &QDialog::finished);
+  const SharedFuture<void> closed = finished.future();
+  co_await closed;
   co_return *result;
 }
 
