@@ -8,6 +8,7 @@
 #include "features/story/presentation/story_workspace_screen.h"
 #include "features/workspace/application/workspace_section_controller.h"
 #include "features/workspaces/presentation/workspace_archive_dialogs.h"
+#include "features/workspaces/presentation/workspace_projection_card.h"
 #include "support/fake_file_dialogs.h"
 #include "support/sqlite_shell.h"
 #include "workspace/explorer_fixture.h"
@@ -138,6 +139,38 @@ TEST_F(NovelArchiveJourneyTest, ExportWithAnEmbeddedCharacterAndImportIntoAnothe
   click(QStringLiteral("workspace-import-confirm"));
   ASSERT_TRUE(waitUntil([&] { return notice() == QStringLiteral("Impor dilewati: workspace sudah ada."); }))
       << notice().toStdString();
+}
+
+TEST_F(NovelArchiveJourneyTest, LinkingWithoutCharactersSaysSoAndACancelledPickChangesNothing) {
+  const ProjectPackage package = novelProject(QStringLiteral("novel-1"));
+  restartWithServices();
+  open(package.projectId());
+  showDesktop();
+  openNovel(QStringLiteral("novel-1"));
+  section(QStringLiteral("Planning"));
+  click(QStringLiteral("link-character-button"));
+  ASSERT_TRUE(waitUntil([&] { return notice() == QStringLiteral("Belum ada karakter. Buat karakter dulu dari Explorer."); }))
+      << notice().toStdString();
+  EXPECT_EQ(window->findChild<QDialog*>(QStringLiteral("workspace-character-pick-dialog")), nullptr);
+  blockingWait(container->notifier(projectSessionProvider)->closeProject());
+
+  addCharacter(package, QStringLiteral("ilse"), QStringLiteral("Ilse Varn"));
+  restartWithServices();
+  open(package.projectId());
+  showDesktop();
+  openNovel(QStringLiteral("novel-1"));
+  section(QStringLiteral("Planning"));
+  click(QStringLiteral("link-character-button"));
+  ASSERT_NE(shown(QStringLiteral("workspace-character-pick-dialog")), nullptr);
+  click(QStringLiteral("workspace-character-cancel"));
+  ASSERT_TRUE(waitUntil([&] {
+    auto* button = window->findChild<QPushButton*>(QStringLiteral("link-character-button"));
+    return button != nullptr && button->isEnabled();
+  }));
+  auto* card = window->findChild<WorkspaceProjectionCard*>();
+  ASSERT_NE(card, nullptr);
+  EXPECT_FALSE(card->error().has_value());
+  EXPECT_EQ(sqliteShell(package.databaseFile(), "SELECT COUNT(*) FROM novel_character_links;").trimmed(), "0");
 }
 
 }  // namespace
