@@ -1,5 +1,7 @@
 // The story workspace over a sample novel: the wide, compact and narrow
-// writer, the draft recovery panel, the save error banner and focus mode.
+// writer, the draft recovery panel, the save error banner, focus mode, and
+// the tools: snapshots, the lore menu, novel search, quick references and
+// the export section.
 #include "core/errors.h"
 #include "core/persistence/durable_draft_journal.h"
 #include "core/platform/file_system.h"
@@ -7,6 +9,7 @@
 #include "database/project/project_database.h"
 #include "features/story/data/story_repository_impl.h"
 #include "features/story/presentation/story_workspace_screen.h"
+#include "features/story/presentation/story_tool_panels.h"
 #include "shell/shell_tour_fixture.h"
 #include "support/async/blocking_wait.h"
 #include "support/async/fake_timer_source.h"
@@ -59,6 +62,29 @@ struct StoryTour : TourFixture {
         QStringLiteral("Kabut masih menggantung di atas dermaga ketika Ilse Varn turun dari perahu. Bau garam dan "
                        "tali basah memenuhi udara.\n\nDi ujung jalan, lentera-lentera pedagang mulai dinyalakan "
                        "satu per satu, seolah menyambut seseorang yang sudah lama ditunggu."));
+    const char* const beats[][2] = {{"sc1", "Ilse menawar garam di dermaga"},
+                                    {"sc3", "Garam tumpah dari gerobak"},
+                                    {"sc3", "Badai garam menutup jalan"}};
+    order = 0;
+    for (const auto& [scene, content] : beats) {
+      exec(QStringLiteral("INSERT INTO scene_beats (id, scene_id, beat_type, content, sort_order) "
+                          "VALUES (?, ?, 'action', ?, ?)"),
+           {QStringLiteral("beat%1").arg(order), QString::fromUtf8(scene), QString::fromUtf8(content), order});
+      ++order;
+    }
+    exec(QStringLiteral("INSERT INTO characters (asset_id, project_id, display_name, biography, personality, gender, "
+                        "age, hair, eyes, skin) VALUES "
+                        "('ilse', 'p1', 'Ilse Varn', 'Pengintai jalan garam yang kembali setelah sepuluh tahun.', "
+                        "'Waspada, keras kepala', 'perempuan', 29, 'hitam, dikepang', 'kelabu', 'sawo matang'), "
+                        "('orren', 'p1', 'Orren Dal', 'Kepala serikat garam.', '', '', 54, 'putih', 'cokelat', '')"),
+         {});
+    exec(QStringLiteral("INSERT INTO scene_characters (id, scene_id, character_id, role, sort_order) VALUES "
+                        "('q1', 'sc1', 'ilse', 'Protagonis', 0), ('q2', 'sc1', 'orren', 'Lawan', 1)"),
+         {});
+    const auto stories = repository();
+    for (const char* label : {"Draf pertama", "Sebelum revisi dialog", "Versi editor"}) {
+      stories->captureSceneDraftSnapshot(QStringLiteral("sc1"), QString::fromUtf8(label));
+    }
   }
 
   std::shared_ptr<StoryRepositoryImpl> repository() {
@@ -91,6 +117,27 @@ QCoro::Task<void> failingSave(QString, QString) {
 bool sceneSelected(QWidget* root) {
   auto* screen = root->findChild<StoryWorkspaceScreen*>();
   return screen != nullptr && screen->selectedSceneId().has_value();
+}
+
+std::vector<LoreEntityRef> tourLore() {
+  return {{QStringLiteral("e1"), QStringLiteral("Arven Keep"), QStringLiteral("environment"),
+           QStringLiteral("Benteng batu di ujung utara jalan garam, dijaga serikat sejak perang pertama.")},
+          {QStringLiteral("e2"), QStringLiteral("Arsip Menara Suar"), QStringLiteral("bible:lore"), QString()},
+          {QStringLiteral("e3"), QStringLiteral("Varn Hollow"), QStringLiteral("faction"),
+           QStringLiteral("Keluarga pengintai.")}};
+}
+
+// A writer tool opened once the first scene is selected.
+TourScene writerTool(StoryTour& tour, const char* name, const QString& tool,
+                     std::function<bool(StoryWorkspaceScreen*)> ready) {
+  return {QString::fromLatin1(name),
+          [&tour] { return inFrame(new StoryWorkspaceScreen(tour.inputs()), QSize(1360, 820)); },
+          [tool, ready](QWidget* root) {
+            if (!sceneSelected(root)) return false;
+            auto* screen = root->findChild<StoryWorkspaceScreen*>();
+            if (screen->openWriterTool() != tool) screen->toggleWriterTool(tool);
+            return ready(screen);
+          }};
 }
 
 TourScene writer(StoryTour& tour, const char* name, QSize size) {
@@ -166,6 +213,55 @@ std::vector<TourScene> storyScenes(StoryTour& tour) {
          if (!screen->isFocusActive()) root->findChild<QPushButton*>(QStringLiteral("focus_toggle"))->click();
          return screen->isFocusActive();
        }},
+      {"workspace-centre-story-versions",
+       [&tour] { return inFrame(new StoryWorkspaceScreen(tour.inputs()), QSize(1000, 700)); },
+       [](QWidget* root) {
+         if (!sceneSelected(root)) return false;
+         auto* screen = root->findChild<StoryWorkspaceScreen*>();
+         screen->setSection(QStringLiteral("Versions"));
+         return screen->snapshots().size() == 3;
+       }},
+      {"workspace-centre-story-lore-menu",
+       [&tour] {
+         StoryWorkspaceInputs in = tour.inputs();
+         in.loadLoreCatalog = tourLore;
+         in.createLoreEntity = [](const QString& name) { return LoreEntityRef{QStringLiteral("n"), name, {}, {}}; };
+         return inFrame(new StoryWorkspaceScreen(std::move(in)), QSize(1360, 820));
+       },
+       [](QWidget* root) {
+         if (!sceneSelected(root)) return false;
+         auto* screen = root->findChild<StoryWorkspaceScreen*>();
+         auto* editor = root->findChild<QPlainTextEdit*>(QStringLiteral("scene-draft-editor"));
+         // Typed into a scene without a draft: the sample scene stays as it is.
+         if (screen->selectedSceneId() != QStringLiteral("sc2")) {
+           screen->selectScene(QStringLiteral("sc2"), QStringLiteral("Pedagang lentera"));
+           return false;
+         }
+         if (!screen->isLoreMenuShown()) {
+           editor->moveCursor(QTextCursor::End);
+           QTest::keyClicks(editor, QStringLiteral("Ilse berjalan menuju [[Ar"));
+         }
+         return screen->isLoreMenuShown();
+       }},
+      writerTool(tour, "workspace-centre-story-search", QStringLiteral("Novel search"),
+                 [](StoryWorkspaceScreen* screen) {
+                   if (!screen->searchResults()) screen->runNovelSearch(QStringLiteral("garam"));
+                   return screen->searchResults().has_value() && !screen->searchResults()->empty();
+                 }),
+      writerTool(tour, "workspace-centre-story-quick-refs", QStringLiteral("Character quick ref"),
+                 [](StoryWorkspaceScreen* screen) { return screen->quickRefs().size() == 2; }),
+      {"workspace-centre-story-export",
+       [&tour] {
+         StoryWorkspaceInputs in = tour.inputs();
+         in.section = QStringLiteral("Export");
+         in.exportDirectory = tour.dir.path() + QStringLiteral("/exports");
+         in.exportWorkspace = [](QString, WorkspaceExportOptions, QString) -> QCoro::Task<QString> { co_return {}; };
+         in.pickImportArchive = [](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+         in.importWorkspace = [](QString, WorkspaceImportOptions, std::shared_ptr<const WorkspaceArchivePreflight>)
+             -> QCoro::Task<WorkspaceRestoreResult> { co_return WorkspaceRestoreResult{}; };
+         return inFrame(new StoryWorkspaceScreen(std::move(in)), QSize(1000, 700));
+       },
+       [](QWidget* root) { return root->findChild<QWidget*>(QStringLiteral("export-novel-workspace")) != nullptr; }},
   };
 }
 

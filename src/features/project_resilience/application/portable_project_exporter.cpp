@@ -9,7 +9,7 @@
 #include "core/project_package/project_manifest.h"
 #include "features/project_resilience/data/archive_integrity.h"
 #include "features/project_resilience/data/file_tree_walk.h"
-#include "features/project_resilience/data/portable_archive.h"
+#include "core/archive/portable_archive.h"
 #include "features/project_resilience/domain/archive_manifest.h"
 #include "features/project_resilience/domain/archive_secret_policy.h"
 

@@ -12,7 +12,7 @@
 #include "database/sql/expr.h"
 #include "database/sql/result_row.h"
 #include "features/project_resilience/data/archive_integrity.h"
-#include "features/project_resilience/data/portable_archive.h"
+#include "core/archive/portable_archive.h"
 #include "features/project_resilience/domain/archive_secret_policy.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "core/errors.h"
 #include "core/security/secret_scanner.h"
 #include "features/project_resilience/data/file_tree_walk.h"
-#include "features/project_resilience/data/portable_archive.h"
+#include "core/archive/portable_archive.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -61,7 +61,7 @@ const QString kBeatSliceSql = QStringLiteral(
     R"(WHERE t."project_id" = ?2) ORDER BY "rowid" LIMIT ?3)");
 
 QCoro::Task<std::vector<NovelSearchResult>> runNovelSearch(ProjectDatabase* database, QString projectId,
-                                                           QString needle) {
+                                                           QString needle, std::function<bool()> overtaken) {
   StoryDao dao(*database);
   std::vector<db::Story> stories =
       database->stories().select({.where = db::StoriesTable::projectId.equals(projectId),
@@ -80,6 +80,7 @@ QCoro::Task<std::vector<NovelSearchResult>> runNovelSearch(ProjectDatabase* data
     if (rows.size() < static_cast<std::size_t>(StoryRepositoryImpl::kSearchSliceRows)) break;
     after = sql::toInteger(rows.back().at(0));
     co_await async::nextTurn();
+    if (overtaken && overtaken()) co_return std::vector<NovelSearchResult>{};
   }
 
   std::vector<NovelSearchResult> results;
@@ -317,10 +318,11 @@ std::vector<CharacterQuickRef> StoryRepositoryImpl::quickReferenceForScene(const
   return refs;
 }
 
-QCoro::Task<std::vector<NovelSearchResult>> StoryRepositoryImpl::searchNovel(QString query) {
+QCoro::Task<std::vector<NovelSearchResult>> StoryRepositoryImpl::searchNovel(QString query,
+                                                                             std::function<bool()> overtaken) {
   const QString needle = query.trimmed().toLower();
   if (needle.isEmpty()) return []() -> QCoro::Task<std::vector<NovelSearchResult>> { co_return {}; }();
-  return runNovelSearch(&m_database, m_projectId, needle);
+  return runNovelSearch(&m_database, m_projectId, needle, std::move(overtaken));
 }
 
 }  // namespace zelk

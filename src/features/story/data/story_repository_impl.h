@@ -13,6 +13,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <optional>
@@ -78,8 +79,9 @@ class StoryRepositoryImpl {
 
   // Scenes whose title, chapter title (on the chapter's first scene) or
   // beats hold the trimmed, lower-cased query. The beats are read in slices
-  // with a turn of the event loop between two.
-  QCoro::Task<std::vector<NovelSearchResult>> searchNovel(QString query);
+  // with a turn of the event loop between two; once `overtaken` holds the
+  // search stops there and gives no results.
+  QCoro::Task<std::vector<NovelSearchResult>> searchNovel(QString query, std::function<bool()> overtaken = {});
 
  private:
   StorySceneNode sceneNode(const db::StoryScene& scene);

@@ -1,6 +1,7 @@
 #include "features/story/presentation/story_workspace_screen.h"
 
 #include "core/async/launch.h"
+#include "core/errors.h"
 #include "core/persistence/durable_draft_journal.h"
 #include "core/platform/timer_source.h"
 #include "core/time/clock.h"
@@ -11,6 +12,10 @@
 #include "features/projects/presentation/themed_label.h"
 #include "features/story/data/story_repository_impl.h"
 #include "features/story/domain/focus_writing_session.h"
+#include "features/story/presentation/lore_link_menu.h"
+#include "features/story/presentation/story_tool_panels.h"
+#include "features/story/presentation/story_workspace_shared.h"
+#include "features/workspaces/presentation/workspace_projection_card.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -153,16 +158,6 @@ QCoro::Task<void> saveThroughRepository(std::shared_ptr<StoryRepositoryImpl> rep
 
 }  // namespace
 
-// What the final save needs after the widget is gone: the coordinator, the
-// repository and the journal, and a guard the callbacks check.
-struct StoryWorkspaceScreen::Shared {
-  QPointer<StoryWorkspaceScreen> screen;
-  bool disposed = false;
-  std::shared_ptr<StoryRepositoryImpl> repository;
-  std::shared_ptr<DurableDraftJournal> journal;
-  std::unique_ptr<DurableAutosaveCoordinator> autosave;
-};
-
 namespace {
 
 QCoro::Task<void> finishAfterScreen(std::shared_ptr<void> keep, DurableAutosaveCoordinator* autosave,
@@ -216,11 +211,14 @@ StoryWorkspaceScreen::StoryWorkspaceScreen(StoryWorkspaceInputs inputs, QWidget*
     QString message;
     try {
       std::rethrow_exception(error);
+    } catch (const ZelkException& e) {
+      message = e.message();
     } catch (const std::exception& e) {
       message = QString::fromUtf8(e.what());
     } catch (...) {
       message = QStringLiteral("unknown error");
     }
+    shared->screen->m_lastSaveError = message;
     shared->screen->m_saveState =
         shared->screen->m_saveState.failed(QStringLiteral("Gagal menyimpan draf: ") + message);
     shared->screen->refreshSaveState();
@@ -229,25 +227,50 @@ StoryWorkspaceScreen::StoryWorkspaceScreen(StoryWorkspaceInputs inputs, QWidget*
   m_shared->autosave = std::make_unique<DurableAutosaveCoordinator>(std::move(save), m_in.draftJournal.get(), timers,
                                                                     std::move(callbacks));
 
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
+  m_outer = new QVBoxLayout(this);
+  m_outer->setContentsMargins(0, 0, 0, 0);
   if (m_in.loadCast && m_castStoryId != m_in.storyId) {
     m_castStoryId = m_in.storyId;
     m_cast.reset();
     async::launch(loadCastOf(m_in.storyId));
   }
-  if (m_in.section == QLatin1String("Manuscript")) {
-    buildWriter();
-    outer->addWidget(m_scroll);
-    async::launch(loadPendingDrafts());
-    reloadHierarchy();
+  async::launch(prefetchLoreCatalog());
+  const QString section = m_in.section;
+  m_in.section.clear();
+  setSection(section);
+}
+
+void StoryWorkspaceScreen::setSection(const QString& section) {
+  if (section == m_in.section) return;
+  m_in.section = section;
+  closeLoreMenu();
+  if (m_sectionPage != nullptr) {
+    m_sectionPage->hide();
+    m_sectionPage->deleteLater();
+    m_sectionPage = nullptr;
+    m_castList = nullptr;
+    m_snapshotsView = nullptr;
+    m_exportView = nullptr;
+  }
+  if (section == QLatin1String("Manuscript")) {
+    if (m_scroll == nullptr) {
+      buildWriter();
+      m_outer->addWidget(m_scroll);
+      async::launch(loadPendingDrafts());
+      reloadHierarchy();
+    }
+    m_scroll->show();
     relayout();
   } else {
-    outer->addWidget(buildSectionPage());
+    if (m_scroll != nullptr) m_scroll->hide();
+    m_sectionPage = buildSectionPage();
+    m_outer->addWidget(m_sectionPage);
   }
 }
 
 StoryWorkspaceScreen::~StoryWorkspaceScreen() {
+  closeLoreMenu();
+  delete m_loreMenu;
   m_shared->disposed = true;
   m_shared->screen = nullptr;
   // The final save outlives the widget: it holds only the shared part.
@@ -306,6 +329,30 @@ QWidget* StoryWorkspaceScreen::buildSectionPage() {
   } else if (m_in.section == QLatin1String("Outline") || m_in.section == QLatin1String("Planning")) {
     column->addWidget(panel(QStringLiteral("STORY STRUCTURE"), new QLabel(QStringLiteral("Story → Arc → Chapter → Scene")),
                             false));
+    if (m_in.loadProjection) {
+      const auto load = m_in.loadProjection;
+      const QString novel = m_in.storyId;
+      WorkspaceProjectionCard::LinkCallback link;
+      if (m_in.linkCharacterToNovel) {
+        const auto action = m_in.linkCharacterToNovel;
+        const QPointer<StoryWorkspaceScreen> self = this;
+        link = [action, self](QString novelId) { return action(self, std::move(novelId)); };
+      }
+      column->addWidget(new WorkspaceProjectionCard([load, novel] { return load(novel); }, std::move(link)));
+    }
+  } else if (m_in.section == QLatin1String("Versions")) {
+    m_snapshotsView = new SceneSnapshotsPanel;
+    m_snapshotsView->onRecord = [this] { promptSnapshot(); };
+    m_snapshotsView->onRetention = [this] { promptRetention(); };
+    m_snapshotsView->onRestore = [this](const QString& id) { restoreSnapshot(id); };
+    auto* card = panel(QStringLiteral("SCENE SNAPSHOTS"), m_snapshotsView, true);
+    card->setObjectName(QStringLiteral("story-snapshots-panel"));
+    column->addWidget(card);
+    showSnapshots();
+  } else if (m_in.section == QLatin1String("Export")) {
+    auto* card = panel(QStringLiteral("EXPORT NOVEL"), buildExportPanel(), true);
+    card->setObjectName(QStringLiteral("story-export-panel"));
+    column->addWidget(card);
   }
   column->addStretch(1);
   scroll->setWidget(page);
@@ -467,17 +514,25 @@ void StoryWorkspaceScreen::buildWriter() {
   m_editorPanel = panel(QStringLiteral("SCENE EDITOR"), editorBox, true);
   m_editorPanel->setObjectName(QStringLiteral("story-editor-panel"));
 
-  // The tools' contents arrive with the novel search and quick references.
-  auto* toolBox = new QWidget;
-  auto* toolColumn = new QVBoxLayout(toolBox);
-  toolColumn->setContentsMargins(0, 0, 0, 0);
-  m_toolTitle = new QLabel;
-  m_toolTitle->setWordWrap(true);
-  toolColumn->addWidget(m_toolTitle);
-  toolColumn->addStretch(1);
-  m_toolPanel = panel(QString(), toolBox, true);
+  // The writer tools: one at a time in the wide writer, both in the scrolling one.
+  m_toolPanel = new QWidget;
   m_toolPanel->setObjectName(QStringLiteral("story-tool-panel"));
+  auto* toolColumn = new QVBoxLayout(m_toolPanel);
+  toolColumn->setContentsMargins(0, 0, 0, 0);
+  toolColumn->setSpacing(12);
+  m_quickRefView = new CharacterQuickRefPanel;
+  m_quickRefCard = panel(QStringLiteral("CHARACTER QUICK REF"), m_quickRefView, true);
+  m_quickRefCard->setObjectName(QStringLiteral("story-quick-ref-panel"));
+  m_searchView = new NovelSearchPanel;
+  m_searchView->onSearch = [this] { promptNovelSearch(); };
+  m_searchView->onOpen = [this](const NovelSearchResult& result) { openSearchResult(result); };
+  m_searchCard = panel(QStringLiteral("NOVEL SEARCH"), m_searchView, true);
+  m_searchCard->setObjectName(QStringLiteral("story-search-panel"));
+  toolColumn->addWidget(m_quickRefCard, 1);
+  toolColumn->addWidget(m_searchCard, 1);
   m_toolPanel->hide();
+  showQuickRefs();
+  showSearch();
 
   m_rail = new QFrame;
   m_rail->setObjectName(QStringLiteral("story-tool-rail"));
@@ -538,6 +593,8 @@ void StoryWorkspaceScreen::relayout() {
     m_body->setDirection(QBoxLayout::LeftToRight);
     m_chaptersPanel->setFixedWidth(compact ? 230 : 270);
     m_toolPanel->setFixedWidth(compact ? 260 : 320);
+    m_quickRefCard->setVisible(m_openTool == kQuickRef);
+    m_searchCard->setVisible(m_openTool == kNovelSearch);
     m_toolPanel->setVisible(m_openTool.has_value());
     m_rail->show();
     m_editor->setMinimumHeight(0);
@@ -560,9 +617,14 @@ void StoryWorkspaceScreen::relayout() {
       m_editor->setMinimumHeight(7 * lineHeight + frame);
       m_editor->setMaximumHeight(14 * lineHeight + frame);
     }
-    m_toolPanel->setVisible(false);
+    m_toolPanel->setMinimumWidth(0);
+    m_toolPanel->setMaximumWidth(wideBody ? (compact ? 260 : 320) : QWIDGETSIZE_MAX);
+    m_quickRefCard->show();
+    m_searchCard->show();
+    m_toolPanel->setVisible(true);
     m_rail->setVisible(false);
   }
+  if (m_loreMenu) m_loreMenu->place();
   m_editor->setProperty("editorLines", !focus && m_layout == StoryWriterLayout::scrolling && width() >= kWideMinWidth
                                            ? editorLinesForWindowHeight(window()->height())
                                            : 0);
@@ -687,10 +749,11 @@ void StoryWorkspaceScreen::autoSelect() {
       // Text typed before any scene was known becomes the new scene's draft.
       m_selectedSceneId = candidate.id;
       m_selectedSceneTitle = candidate.title;
-      ++m_loadGeneration;
+      const int generation = ++m_loadGeneration;
       m_editorHeading->setText(QStringLiteral("Editing — ") + candidate.title);
       m_timelineButton->setVisible(static_cast<bool>(m_in.onOpenSceneTimeline));
       handleEdit(typed);
+      startSceneLoads(candidate.id, generation);
       showHierarchy();
     } else {
       selectScene(candidate.id, candidate.title);
@@ -715,6 +778,9 @@ void StoryWorkspaceScreen::selectScene(const QString& sceneId, const QString& ti
   const int generation = ++m_loadGeneration;
   m_editorHeading->setText(QStringLiteral("Editing — ") + title);
   m_timelineButton->setVisible(static_cast<bool>(m_in.onOpenSceneTimeline));
+  // A scene of another story (a search result) marks no line.
+  m_tree->setCurrentItem(nullptr);
+  m_tree->clearSelection();
   for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
     if ((*it)->data(0, kKindRole).toInt() == static_cast<int>(LineKind::scene) &&
         (*it)->data(0, kIdRole).toString() == sceneId) {
@@ -722,6 +788,7 @@ void StoryWorkspaceScreen::selectScene(const QString& sceneId, const QString& ti
     }
   }
   async::launch(loadDraft(sceneId, generation));
+  startSceneLoads(sceneId, generation);
 }
 
 QCoro::Task<void> StoryWorkspaceScreen::loadDraft(QString sceneId, int generation) {
@@ -746,6 +813,7 @@ void StoryWorkspaceScreen::setEditorText(const QString& text, bool caretAtEnd) {
 void StoryWorkspaceScreen::onEditorChanged() {
   if (m_settingText) return;
   handleEdit(m_editor->toPlainText());
+  syncLoreMenu();
 }
 
 void StoryWorkspaceScreen::handleEdit(const QString& text) {
@@ -936,11 +1004,6 @@ void StoryWorkspaceScreen::toggleWriterTool(const QString& name) {
     m_openTool = name;
   }
   for (QPushButton* button : m_toolButtons) button->setChecked(m_openTool == button->toolTip());
-  if (m_openTool) {
-    const QString title = *m_openTool == kQuickRef ? QStringLiteral("CHARACTER QUICK REF") : QStringLiteral("NOVEL SEARCH");
-    m_toolPanel->setProperty("panelTitle", title);
-    if (auto* heading = m_toolPanel->findChild<ThemedLabel*>()) heading->setFullText(title);
-  }
   relayout();
 }
 

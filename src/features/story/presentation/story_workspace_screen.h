@@ -6,10 +6,14 @@
 // Every input but the story id, the section and onSelectSection is absent
 // without an open project session; controls that need one are hidden.
 #include "features/bible/domain/bible_models.h"
+#include "features/bible/domain/lore_catalog_index.h"
 #include "features/narrative/application/story_cast_loader.h"
 #include "features/story/application/durable_autosave_coordinator.h"
 #include "features/story/domain/draft_save_state.h"
+#include "features/story/data/story_repository_impl.h"
 #include "features/story/domain/story_models.h"
+#include "features/workspaces/domain/workspace_archive_models.h"
+#include "features/workspaces/domain/workspace_projection.h"
 
 #include "core/persistence/pending_draft_entry.h"
 
@@ -33,10 +37,14 @@ class QVBoxLayout;
 
 namespace zelk {
 
+class CharacterQuickRefPanel;
 class Clock;
 class DurableDraftJournal;
 class FocusWritingSession;
-class StoryRepositoryImpl;
+class LoreLinkMenu;
+class NovelSearchPanel;
+class SceneSnapshotsPanel;
+class StoryExportPanel;
 class ThemedLabel;
 class TimerSource;
 
@@ -58,6 +66,29 @@ struct StoryWorkspaceInputs {
   std::function<void(const QString& sceneId, const QString& title)> onOpenSceneTimeline;
   std::function<void(const QString& characterId)> onOpenCharacter;
   std::function<void(const QString& section)> onSelectSection;
+  // The novel workspace archive. Without `exportWorkspace` or
+  // `importWorkspace` its button is not shown.
+  std::function<QCoro::Task<std::optional<WorkspaceExportOptions>>(QWidget* context)> chooseExportOptions;
+  std::function<QCoro::Task<QString>(QString storyId, WorkspaceExportOptions options, QString folder)>
+      exportWorkspace;
+  std::function<QCoro::Task<std::optional<QString>>(QWidget* context)> pickImportArchive;
+  std::function<QCoro::Task<std::shared_ptr<const WorkspaceArchivePreflight>>(QString file)> preflightArchive;
+  // Shown the preflight, whose character representation it reads.
+  std::function<QCoro::Task<std::optional<WorkspaceImportOptions>>(
+      QWidget* context, std::shared_ptr<const WorkspaceArchivePreflight> preflight)>
+      chooseImportOptions;
+  std::function<QCoro::Task<WorkspaceRestoreResult>(QString file, WorkspaceImportOptions options,
+                                                    std::shared_ptr<const WorkspaceArchivePreflight> preflight)>
+      importWorkspace;
+  // The characters linked to the novel ("Outline" and "Planning"), and the
+  // link of one more (nothing when cancelled or failed).
+  std::function<QCoro::Task<WorkspaceProjection>(QString novelWorkspaceId)> loadProjection;
+  std::function<QCoro::Task<std::optional<WorkspaceProjection>>(QWidget* context, QString novelWorkspaceId)>
+      linkCharacterToNovel;
+  // Replaces the repository's novel search (tests hold its slices); a search
+  // stops early once `overtaken` holds.
+  std::function<QCoro::Task<std::vector<NovelSearchResult>>(QString query, std::function<bool()> overtaken)>
+      searchNovel;
   // Replaces the repository's draft save (tests hold or fail saves).
   DurableAutosaveCoordinator::Save saveDraft;
   TimerSource* timers = nullptr;
@@ -94,7 +125,29 @@ class StoryWorkspaceScreen final : public QFrame {
   // None while the cast is loading.
   const std::optional<std::vector<StoryCastEntry>>& cast() const { return m_cast; }
 
+  // Another section of the same story: the selected scene, the autosave and
+  // what was loaded stay.
+  void setSection(const QString& section);
+  const QString& section() const { return m_in.section; }
+
+  const std::vector<SceneDraftSnapshotInfo>& snapshots() const { return m_snapshots; }
+  const QString& restoringSnapshotId() const { return m_restoringSnapshotId; }
+  // None before the first search.
+  const std::optional<std::vector<NovelSearchResult>>& searchResults() const { return m_searchResults; }
+  const std::vector<CharacterQuickRef>& quickRefs() const { return m_quickRefs; }
+  bool isLoreMenuShown() const;
+  const std::optional<QString>& loreQuery() const { return m_loreQuery; }
+  const std::vector<LoreEntityRef>& loreSuggestions() const { return m_loreSuggestions; }
+  std::optional<int> effectiveLoreHighlight() const;
+  bool isArchiveBusy() const { return m_archiveBusy; }
+
   void selectScene(const QString& sceneId, const QString& title);
+  // The prompts of the tool panels (opened with open()).
+  void promptSnapshot();
+  void promptRetention();
+  void promptNovelSearch();
+  void restoreSnapshot(const QString& snapshotId);
+  void runNovelSearch(const QString& query);
   // Starts adding through the title dialog (opened with open()).
   void addChapter();
   void addScene(const QString& chapterId);
@@ -111,6 +164,36 @@ class StoryWorkspaceScreen final : public QFrame {
 
  private:
   struct Shared;
+
+  // Scene tools (story_workspace_tools.cpp).
+  void startSceneLoads(const QString& sceneId, int generation);
+  QCoro::Task<void> loadSnapshotsFor(QString sceneId, int generation);
+  QCoro::Task<void> loadQuickRefsFor(QString sceneId, int generation);
+  QCoro::Task<void> recordSnapshot(QString sceneId, QString label);
+  QCoro::Task<void> applyRetention(QString sceneId, int limit);
+  QCoro::Task<void> restoreSnapshotTask(QString sceneId, QString snapshotId);
+  QCoro::Task<void> searchTask(QString query, int generation);
+  void openSearchResult(const NovelSearchResult& result);
+  void showSnapshots();
+  void showSearch();
+  void showQuickRefs();
+  void notify(const QString& text);
+  // Lore links (story_workspace_lore.cpp).
+  QCoro::Task<void> prefetchLoreCatalog();
+  void syncLoreMenu();
+  void showLoreMenu();
+  void closeLoreMenu();
+  void moveLoreHighlight(int step);
+  void acceptLoreSuggestion();
+  void completeLoreLink(const LoreEntityRef& entity);
+  QCoro::Task<void> createLoreEntityFromMenu();
+  // Export (story_workspace_tools.cpp).
+  QWidget* buildExportPanel();
+  void showExport();
+  enum class DocumentFormat { markdown, txt, docx };
+  QCoro::Task<void> exportDocument(DocumentFormat format);
+  QCoro::Task<void> exportWorkspaceArchive();
+  QCoro::Task<void> importWorkspaceArchive();
 
   void buildWriter();
   QWidget* buildSectionPage();
@@ -153,6 +236,29 @@ class StoryWorkspaceScreen final : public QFrame {
   std::optional<std::vector<StoryCastEntry>> m_cast;
   QString m_castStoryId;
   QVBoxLayout* m_castList = nullptr;
+  std::vector<SceneDraftSnapshotInfo> m_snapshots;
+  QString m_restoringSnapshotId;
+  std::optional<QString> m_lastSaveError;
+  std::optional<std::vector<NovelSearchResult>> m_searchResults;
+  int m_searchGeneration = 0;
+  std::vector<CharacterQuickRef> m_quickRefs;
+  std::optional<LoreCatalogIndex> m_loreCatalog;
+  std::optional<QString> m_loreQuery;
+  std::vector<LoreEntityRef> m_loreSuggestions;
+  std::optional<LoreEntityRef> m_loreExactMatch;
+  int m_loreHighlight = 0;
+  std::optional<int> m_loreHover;
+  bool m_creatingLoreEntity = false;
+  bool m_archiveBusy = false;
+  QPointer<LoreLinkMenu> m_loreMenu;
+  QVBoxLayout* m_outer = nullptr;
+  QWidget* m_sectionPage = nullptr;
+  SceneSnapshotsPanel* m_snapshotsView = nullptr;
+  StoryExportPanel* m_exportView = nullptr;
+  NovelSearchPanel* m_searchView = nullptr;
+  CharacterQuickRefPanel* m_quickRefView = nullptr;
+  QWidget* m_searchCard = nullptr;
+  QWidget* m_quickRefCard = nullptr;
 
   QScrollArea* m_scroll = nullptr;
   QWidget* m_content = nullptr;
@@ -175,7 +281,6 @@ class StoryWorkspaceScreen final : public QFrame {
   QWidget* m_errorBanner = nullptr;
   QLabel* m_errorText = nullptr;
   QWidget* m_toolPanel = nullptr;
-  QLabel* m_toolTitle = nullptr;
   QWidget* m_rail = nullptr;
   std::vector<QPushButton*> m_toolButtons;
 };

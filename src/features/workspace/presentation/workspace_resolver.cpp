@@ -74,8 +74,15 @@ void WorkspaceResolver::refresh() {
                          m_shown->screen == WorkspaceScreen::worldbuildingBody && m_shown->key == shown.key &&
                          m_screens.retargetWorldbuildingBody &&
                          m_screens.retargetWorldbuildingBody(m_body, shown.assetId, *shown.type, shown.section);
+  // A story keeps its selected scene, autosave and tools across sections.
+  const bool sameStory = !sameWorld && m_shown && m_body != nullptr && shown.screen == WorkspaceScreen::story &&
+                         m_shown->screen == WorkspaceScreen::story && m_shown->assetId == shown.assetId &&
+                         m_shown->projectId == shown.projectId &&
+                         m_screens.retargetAssetWorkspace &&
+                         m_screens.retargetAssetWorkspace(m_body, shown.screen, shown.assetId.value_or(QString()),
+                                                          shown.section);
   m_shown = shown;
-  if (sameWorld) return;
+  if (sameWorld || sameStory) return;
   retireCentreBody(m_body);
   m_body = build(shown);
   m_layout->addWidget(m_body, 1);

@@ -27,6 +27,16 @@
 #include "features/wardrobe/presentation/wardrobe_workspace_screen.h"
 #include "features/weapon/presentation/weapon_workspace_screen.h"
 #include "features/workspace/application/workspace_section_controller.h"
+#include "core/platform/file_dialogs.h"
+#include "database/project/daos/character_dao.h"
+#include "design_system/notice_host.h"
+#include "features/character/application/character_providers.h"
+#include "features/workspaces/application/novel_workspace_services.h"
+#include "features/workspaces/application/workspace_archive_actions.h"
+#include "features/workspaces/presentation/workspace_archive_dialogs.h"
+#include "features/workspaces/presentation/workspace_character_pick_dialog.h"
+
+#include <QPointer>
 
 namespace zelk {
 
@@ -73,6 +83,69 @@ QCoro::Task<std::vector<StoryCastEntry>> loadStoryCast(std::shared_ptr<ProjectSe
   co_return StoryCastLoader(session->database(), projectId).load(storyId);
 }
 
+void noticeFor(QWidget* context, const QString& text) {
+  if (NoticeHost* host = context != nullptr ? NoticeHost::of(context) : nullptr) {
+    host->show(text, std::chrono::milliseconds(4000));
+  }
+}
+
+QCoro::Task<std::optional<QString>> pickWorkspaceArchive(std::shared_ptr<FileDialogs> dialogs, QWidget* context) {
+  std::vector<FileTypeGroup> groups;
+  groups.push_back(FileTypeGroup{QStringLiteral("Zelk Talvenor novel workspace"), QStringList{"zelkworkspace"}});
+  co_return co_await dialogs->pickFile(context, std::move(groups));
+}
+
+QCoro::Task<std::optional<QString>> representationOf(std::shared_ptr<const WorkspaceArchivePreflight> preflight) {
+  co_return preflight ? preflight->characterRepresentation() : std::nullopt;
+}
+
+QCoro::Task<std::optional<WorkspaceImportOptions>> chooseImportOptions(
+    QWidget* context, std::shared_ptr<const WorkspaceArchivePreflight> preflight) {
+  return showWorkspaceImportOptionsDialog(context, [preflight] { return representationOf(preflight); });
+}
+
+// A restore adds links and may add characters: the lists that show them
+// read again.
+QCoro::Task<WorkspaceRestoreResult> importAndRefresh(std::shared_ptr<WorkspaceImportActions> actions,
+                                                     std::shared_ptr<NovelWorkspaceServices> services,
+                                                     ProviderContainer* providers, QString projectId, QString file,
+                                                     WorkspaceImportOptions options,
+                                                     std::shared_ptr<const WorkspaceArchivePreflight> preflight) {
+  const WorkspaceRestoreResult result = co_await actions->run(file, options, preflight);
+  if (!result.skipped) {
+    if (services) services->clearProjectionCache();
+    providers->invalidate(characterControllerProvider(projectId));
+  }
+  co_return result;
+}
+
+// The project's characters in a pick dialog, then the link; nothing when
+// there is none to pick, the pick is cancelled or the link fails.
+QCoro::Task<std::optional<WorkspaceProjection>> linkCharacterToNovel(std::shared_ptr<ProjectSession> session,
+                                                                     std::shared_ptr<NovelWorkspaceServices> services,
+                                                                     QString projectId, QWidget* context,
+                                                                     QString novelId) {
+  const QPointer<QWidget> anchor = context;
+  std::vector<std::pair<QString, QString>> characters;
+  for (const db::Character& c : CharacterDao(session->database()).getAllCharacters(projectId)) {
+    characters.emplace_back(c.assetId(), c.displayName());
+  }
+  if (characters.empty()) {
+    noticeFor(anchor, QStringLiteral("Belum ada karakter. Buat karakter dulu dari Explorer."));
+    co_return std::nullopt;
+  }
+  const std::optional<QString> picked = co_await pickWorkspaceCharacter(anchor, characters);
+  if (!picked) co_return std::nullopt;
+  const QString characterId = *picked;
+  try {
+    co_await services->linkCreation().create(characterId, novelId);
+  } catch (const std::exception&) {
+    noticeFor(anchor, QStringLiteral("Link gagal dibuat. Coba lagi."));
+    co_return std::nullopt;
+  }
+  co_return co_await services->reader().forNovel(novelId);
+}
+
 // The story workspace over the open session, built anew each time: the
 // repository and the journal keep the session alive for the final save.
 QWidget* storyWorkspace(ProviderContainer& providers, QString storyId, QString section,
@@ -111,6 +184,37 @@ QWidget* storyWorkspace(ProviderContainer& providers, QString storyId, QString s
       return CreateLoreEntityService(*clock).create(session->database(), name, projectId);
     };
     inputs.loadCast = [session, projectId](QString story) { return loadStoryCast(session, projectId, story); };
+    std::shared_ptr<NovelWorkspaceServices> services;
+    try {
+      services = providers.read(novelWorkspaceServicesProvider);
+    } catch (const StateError&) {
+      // A session with other services: no linked-characters card.
+    }
+    auto exportActions = std::make_shared<WorkspaceExportActions>(session->package(), session->database(), *clock);
+    auto importActions = std::make_shared<WorkspaceImportActions>(session->package(), session->database());
+    inputs.chooseExportOptions = [](QWidget* context) { return showWorkspaceExportOptionsDialog(context); };
+    inputs.exportWorkspace = [session, exportActions](QString id, WorkspaceExportOptions options, QString folder) {
+      return exportActions->run(std::move(id), options, std::move(folder));
+    };
+    const std::shared_ptr<FileDialogs> dialogs = providers.read(fileDialogsProvider);
+    inputs.pickImportArchive = [dialogs](QWidget* context) { return pickWorkspaceArchive(dialogs, context); };
+    inputs.preflightArchive = [session, importActions](QString file) { return importActions->preflight(std::move(file)); };
+    inputs.chooseImportOptions = chooseImportOptions;
+    {
+      ProviderContainer* container = &providers;
+      inputs.importWorkspace = [session, importActions, services, container, projectId](
+                                   QString file, WorkspaceImportOptions options,
+                                   std::shared_ptr<const WorkspaceArchivePreflight> preflight) {
+        return importAndRefresh(importActions, services, container, projectId, std::move(file), options,
+                                std::move(preflight));
+      };
+    }
+    if (services) {
+      inputs.loadProjection = [services](QString novelId) { return services->reader().forNovel(std::move(novelId)); };
+      inputs.linkCharacterToNovel = [session, services, projectId](QWidget* context, QString novelId) {
+        return linkCharacterToNovel(session, services, projectId, context, std::move(novelId));
+      };
+    }
     inputs.onOpenSceneTimeline = navigation.openScene;
     ProviderContainer* container = &providers;
     inputs.onOpenCharacter = [container, projectId](const QString& characterId) {
@@ -175,6 +279,15 @@ WorkspaceScreens defaultWorkspaceScreens(WorkspaceNavigation navigation) {
       return new SupportingAssetWorkspaceScreen(providers, std::move(assetId), std::move(section));
     }
     return standIn(screen);
+  };
+  screens.retargetAssetWorkspace = [](QWidget* body, WorkspaceScreen screen, QString assetId, QString section) {
+    auto* story = qobject_cast<StoryWorkspaceScreen*>(body);
+    if (screen != WorkspaceScreen::story || story == nullptr ||
+        story->objectName() != QStringLiteral("story-") + assetId) {
+      return false;
+    }
+    story->setSection(section);
+    return true;
   };
   screens.createAsset = [](QWidget* context, ProviderContainer& providers, AssetType type) {
     async::launch(createFromEmptyState(context, &providers, type));

@@ -32,6 +32,10 @@ struct WorkspaceScreens {
   std::function<QWidget*(ProviderContainer&, WorkspaceScreen screen, QString assetId, QString section,
                          std::function<void(QString)> selectSection)>
       assetWorkspace;
+  // Shows another section of an asset workspace built by `assetWorkspace`
+  // for the same asset, keeping its state; false when it must be built anew.
+  std::function<bool(QWidget* body, WorkspaceScreen screen, QString assetId, QString section)>
+      retargetAssetWorkspace;
   // The explorer's creation flow with a fixed type.
   std::function<void(QWidget* context, ProviderContainer&, AssetType fixedType)> createAsset;
   // Creates a novel with its first chapter and scene; returns the story id.

@@ -1,4 +1,4 @@
-#include "features/project_resilience/data/portable_archive.h"
+#include "core/archive/portable_archive.h"
 
 #include "core/errors.h"
 
