@@ -40,7 +40,7 @@ const QStringList kIndexNames = {
     QStringLiteral("idx_asset_tag_links_tag_id"),    QStringLiteral("idx_asset_relations_source"),
     QStringLiteral("idx_asset_relations_target"),    QStringLiteral("idx_scene_characters_scene_id"),
     QStringLiteral("idx_timeline_clips_track_id"),   QStringLiteral("idx_timeline_clips_start_seconds"),
-    QStringLiteral("idx_scene_draft_snapshots_scene_created"),
+    QStringLiteral("idx_scene_draft_snapshots_scene_created"), QStringLiteral("idx_scene_draft_snapshots_scene_list"),
 };
 
 using testing::thrownBy;

@@ -105,7 +105,10 @@ std::vector<db::SceneDraftSnapshot> StoryDao::getSceneDraftSnapshots(const QStri
 
 std::vector<StoryDao::SnapshotInfo> StoryDao::getSceneDraftSnapshotInfos(const QString& sceneId) {
   const std::vector<sql::ResultRow> rows = m_database.query(
+      // The covering index keeps the list from walking each stored text to
+      // reach the label and the time; the planner would take the narrower one.
       QStringLiteral(R"(SELECT "id", "kind", "label", "created_at" FROM "scene_draft_snapshots" )"
+                     R"(INDEXED BY "idx_scene_draft_snapshots_scene_list" )"
                      R"(WHERE "scene_id" = ? ORDER BY "created_at", "rowid")"),
       {sceneId});
   std::vector<SnapshotInfo> infos;
