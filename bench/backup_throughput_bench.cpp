@@ -25,12 +25,13 @@
 
 namespace {
 
+using zelk::bench::environmentNumber;
+using zelk::bench::resetPeakMemory;
+using zelk::bench::runProgram;
 using zelk::bench::seconds;
+using zelk::bench::writeNoiseFile;
 
-qint64 environmentNumber(const char* name, qint64 fallback) {
-  const qint64 value = qEnvironmentVariableIntValue(name);
-  return value > 0 ? value : fallback;
-}
+double peakMemoryMegabytes() { return zelk::bench::statusMegabytes("VmHWM:"); }
 
 struct Tree {
   std::unique_ptr<QTemporaryDir> dir;
@@ -38,25 +39,6 @@ struct Tree {
   qint64 bytes = 0;
   int files = 0;
 };
-
-bool writeFile(const QString& path, qint64 size, quint32 seed) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  QByteArray block(1 << 20, Qt::Uninitialized);
-  quint32 state = seed | 1u;
-  for (char& byte : block) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    byte = static_cast<char>(state);
-  }
-  for (qint64 written = 0; written < size;) {
-    const qint64 chunk = std::min<qint64>(block.size(), size - written);
-    if (file.write(block.constData(), chunk) != chunk) return false;
-    written += chunk;
-  }
-  return true;
-}
 
 // A package with a database of a tenth of the size and the rest spread over
 // asset files in folders of 200.
@@ -75,41 +57,19 @@ const Tree& tree() {
     manifest.write(R"({"schemaVersion":16,"projectId":"bench","name":"Bench"})");
     manifest.close();
     const qint64 database = totalBytes / 10;
-    if (!writeFile(t.package->databaseFile(), database, 7)) return t;
+    if (!writeNoiseFile(t.package->databaseFile(), database, 7)) return t;
     const int assets = std::max(1, files - 2);
     const qint64 perAsset = (totalBytes - database) / assets;
     for (int i = 0; i < assets; ++i) {
       const QString folder = t.package->assetsDirectory() + QStringLiteral("/images/f%1").arg(i / 200);
       if (i % 200 == 0) QDir().mkpath(folder);
-      if (!writeFile(folder + QStringLiteral("/asset-%1.png").arg(i), perAsset, static_cast<quint32>(i))) return t;
+      if (!writeNoiseFile(folder + QStringLiteral("/asset-%1.png").arg(i), perAsset, static_cast<quint32>(i))) return t;
     }
     t.bytes = database + perAsset * assets;
     t.files = assets + 2;
     return t;
   }();
   return built;
-}
-
-// Resets the peak resident size of this process (Linux 4.0 and later).
-void resetPeakMemory() {
-  QFile clear(QStringLiteral("/proc/self/clear_refs"));
-  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
-
-double peakMemoryMegabytes() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-  }
-  return -1;
-}
-
-bool run(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.setStandardOutputFile(QProcess::nullDevice());
-  process.start(program, arguments);
-  return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 void BM_BackupAgainstCopy(benchmark::State& state) {
@@ -121,7 +81,7 @@ void BM_BackupAgainstCopy(benchmark::State& state) {
   const QString destination = t.dir->filePath(QStringLiteral("destination"));
   const zelk::ProjectBackupService service;
   // Warm the page cache for both sides.
-  run(QStringLiteral("cat"), {t.package->databaseFile()});
+  runProgram(QStringLiteral("cat"), {t.package->databaseFile()});
   double ours = 0;
   double copy = 0;
   double copyAndFlush = 0;
@@ -137,10 +97,10 @@ void BM_BackupAgainstCopy(benchmark::State& state) {
     QDir(destination).removeRecursively();
     const QString copyTarget = t.dir->filePath(QStringLiteral("copy"));
     bool copied = false;
-    copy += seconds([&] { copied = run(QStringLiteral("cp"), {QStringLiteral("-r"), t.package->root(), copyTarget}); });
+    copy += seconds([&] { copied = runProgram(QStringLiteral("cp"), {QStringLiteral("-r"), t.package->root(), copyTarget}); });
     // The backup returns only once its copy is on the disk; cp leaves that
     // to the kernel, so the same copy is also timed up to a flush.
-    copyAndFlush += seconds([&] { run(QStringLiteral("sync"), {QStringLiteral("-f"), copyTarget}); });
+    copyAndFlush += seconds([&] { runProgram(QStringLiteral("sync"), {QStringLiteral("-f"), copyTarget}); });
     QDir(copyTarget).removeRecursively();
     if (!copied) state.SkipWithError("cp -r failed");
     state.ResumeTiming();
@@ -161,7 +121,7 @@ void BM_RestoreVerificationAgainstOpenssl(benchmark::State& state) {
   const QString root = t.package->root();
   const QString shellList =
       QStringLiteral("cd '%1' && find . -type f -print0 | xargs -0 openssl dgst -sha256").arg(root);
-  run(QStringLiteral("bash"), {QStringLiteral("-c"), shellList});
+  runProgram(QStringLiteral("bash"), {QStringLiteral("-c"), shellList});
   double ours = 0;
   double openssl = 0;
   for (auto _ : state) {
@@ -173,7 +133,7 @@ void BM_RestoreVerificationAgainstOpenssl(benchmark::State& state) {
     });
     state.PauseTiming();
     bool hashed = false;
-    openssl += seconds([&] { hashed = run(QStringLiteral("bash"), {QStringLiteral("-c"), shellList}); });
+    openssl += seconds([&] { hashed = runProgram(QStringLiteral("bash"), {QStringLiteral("-c"), shellList}); });
     if (!hashed) state.SkipWithError("openssl failed");
     state.ResumeTiming();
   }

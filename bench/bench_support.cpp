@@ -3,8 +3,10 @@
 #include "database/project/project_database_service.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QProcess>
 
+#include <algorithm>
 #include <chrono>
 
 namespace zelk::bench {
@@ -22,6 +24,52 @@ bool runSqliteShell(const QString& path, const QByteArray& sql) {
   shell.write(sql);
   shell.closeWriteChannel();
   return shell.waitForFinished(-1) && shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0;
+}
+
+qint64 environmentNumber(const char* name, qint64 fallback) {
+  bool ok = false;
+  const qint64 value = qEnvironmentVariable(name).toLongLong(&ok);
+  return ok && value > 0 ? value : fallback;
+}
+
+void resetPeakMemory() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+double statusMegabytes(const char* field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith(field)) return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toDouble() / 1024.0;
+  }
+  return -1;
+}
+
+bool writeNoiseFile(const QString& path, qint64 size, quint32 seed) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  QByteArray block(1 << 20, Qt::Uninitialized);
+  quint32 state = seed | 1u;
+  for (char& byte : block) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    byte = static_cast<char>(state);
+  }
+  for (qint64 written = 0; written < size;) {
+    const qint64 chunk = std::min<qint64>(block.size(), size - written);
+    if (file.write(block.constData(), chunk) != chunk) return false;
+    written += chunk;
+  }
+  return true;
+}
+
+bool runProgram(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.start(program, arguments);
+  return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 QApplication& application() {

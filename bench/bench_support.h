@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 class QApplication;
@@ -20,6 +21,21 @@ double seconds(const std::function<void()>& action);
 // Runs `sql` through the sqlite3 shell on the database at `path`; what it
 // prints goes to the null device. True when the shell ran it without error.
 bool runSqliteShell(const QString& path, const QByteArray& sql);
+
+// A positive number from the environment variable `name`, else `fallback`.
+qint64 environmentNumber(const char* name, qint64 fallback);
+
+// Resets the process's peak resident size (Linux 4.0 and later).
+void resetPeakMemory();
+// A memory figure of /proc/self/status in megabytes ("VmHWM:" is the peak,
+// "VmRSS:" the current size); -1 when it cannot be read.
+double statusMegabytes(const char* field);
+
+// Writes `size` bytes of noise that does not compress; false on a failed
+// write.
+bool writeNoiseFile(const QString& path, qint64 size, quint32 seed);
+// Runs a program to its end, its output discarded; true when it exited 0.
+bool runProgram(const QString& program, const QStringList& arguments);
 
 // The one application object of the benchmark process, made on first use
 // with the offscreen platform. It is a QApplication so that benchmarks of

@@ -38,6 +38,9 @@
 namespace {
 
 using zelk::bench::application;
+using zelk::bench::resetPeakMemory;
+
+double peakMemoryMegabytes() { return zelk::bench::statusMegabytes("VmHWM:"); }
 
 template <typename T>
 QCoro::Task<void> posterInto(QCoro::Task<T> task, std::optional<T>* value, std::exception_ptr* error, bool* done) {
@@ -90,20 +93,6 @@ bool writeCameraJpeg(const QString& path, int hue) {
   }
   painter.end();
   return image.save(path, "JPG", 90);
-}
-
-void resetPeakMemory() {
-  QFile clear(QStringLiteral("/proc/self/clear_refs"));
-  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
-
-double peakMemoryMegabytes() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-  }
-  return -1;
 }
 
 struct Opening {

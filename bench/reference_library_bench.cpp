@@ -38,27 +38,12 @@
 namespace {
 
 using zelk::bench::application;
+using zelk::bench::resetPeakMemory;
 using zelk::bench::seconds;
+using zelk::bench::statusMegabytes;
 
-qint64 environmentMegabytes(const char* name, qint64 fallback) {
-  bool ok = false;
-  const qint64 value = qEnvironmentVariable(name).toLongLong(&ok);
-  return ok && value > 0 ? value : fallback;
-}
+qint64 environmentMegabytes(const char* name, qint64 fallback) { return zelk::bench::environmentNumber(name, fallback); }
 
-void resetPeakMemory() {
-  QFile clear(QStringLiteral("/proc/self/clear_refs"));
-  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
-
-double statusMegabytes(const char* field) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith(field)) return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toDouble() / 1024.0;
-  }
-  return -1;
-}
 
 bool writeBigFile(const QString& path, qint64 bytes) {
   QFile file(path);
