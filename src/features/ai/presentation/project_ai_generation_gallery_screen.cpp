@@ -5,6 +5,7 @@
 #include "core/persistence/project_session_controller.h"
 #include "core/state/provider_container.h"
 #include "core/state/provider_watcher.h"
+#include "design_system/loading_pages.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_app_bar.h"
 #include "design_system/zelk_qt_style.h"
@@ -12,28 +13,9 @@
 #include "features/ai/presentation/ai_generation_gallery_screen.h"
 #include "features/ai/presentation/generation_promotion_dialog.h"
 
-#include <QLabel>
-#include <QProgressBar>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace zelk {
-
-namespace {
-
-QWidget* barOver(QWidget* centre) {
-  auto* page = new QWidget;
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(new ZelkAppBar(QStringLiteral("AI GENERATION GALLERY")));
-  column->addStretch(1);
-  column->addWidget(centre, 0, Qt::AlignCenter);
-  column->addStretch(1);
-  return page;
-}
-
-}  // namespace
 
 ProjectAiGenerationGalleryScreen::ProjectAiGenerationGalleryScreen(ProviderContainer& providers,
                                                                    OpenComparison openComparison, QWidget* parent)
@@ -46,22 +28,8 @@ ProjectAiGenerationGalleryScreen::ProjectAiGenerationGalleryScreen(ProviderConta
   setSurfaceRole(this, QStringLiteral("canvas"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  m_pages = new QStackedWidget;
-  auto* progress = new QProgressBar;
-  progress->setObjectName(QStringLiteral("ai-gallery-loading"));
-  progress->setRange(0, 0);
-  progress->setTextVisible(false);
-  progress->setFixedWidth(160);
-  m_loading = barOver(progress);
-  m_failureText = new QLabel;
-  m_failureText->setObjectName(QStringLiteral("ai-gallery-error"));
-  m_failureText->setWordWrap(true);
-  m_failureText->setAlignment(Qt::AlignCenter);
-  m_failure = barOver(m_failureText);
   m_gallery = new AiGenerationGalleryScreen;
-  m_pages->addWidget(m_loading);
-  m_pages->addWidget(m_failure);
-  m_pages->addWidget(m_gallery);
+  m_pages = new LoadingPages(QStringLiteral("ai-gallery"), [] { return new ZelkAppBar(QStringLiteral("AI GENERATION GALLERY")); }, m_gallery);
   column->addWidget(m_pages);
   m_watcher->refreshNow();
 }
@@ -73,13 +41,12 @@ void ProjectAiGenerationGalleryScreen::refresh() {
   const bool open = session.valueOrNull() && *session.valueOrNull();
   const auto outputs = m_watcher->watch(projectGenerationOutputsProvider);
   if (outputs.isError()) {
-    m_failureText->setText(QStringLiteral("Gallery error: ") + aiErrorText(outputs.errorOrNull()));
-    m_pages->setCurrentWidget(m_failure);
+    m_pages->showFailure(QStringLiteral("Gallery error: ") + aiErrorText(outputs.errorOrNull()));
     return;
   }
   const std::vector<GenerationGalleryItem>* items = outputs.valueOrNull();
   if (!items) {
-    m_pages->setCurrentWidget(m_loading);
+    m_pages->showLoading();
     return;
   }
   if (open) {
@@ -89,7 +56,7 @@ void ProjectAiGenerationGalleryScreen::refresh() {
     m_gallery->setActions({}, {});
   }
   m_gallery->setItems(*items);
-  m_pages->setCurrentWidget(m_gallery);
+  m_pages->showContent();
 }
 
 void ProjectAiGenerationGalleryScreen::askThenRun(const GenerationGalleryItem& item, bool forComparison) {

@@ -13,9 +13,10 @@
 #include <qcoro/qcorotask.h>
 
 class QLabel;
-class QStackedWidget;
 
 namespace zelk {
+
+class LoadingPages;
 
 class AiGenerationGalleryScreen;
 class GenerationPromotionDialog;
@@ -49,10 +50,7 @@ class ProjectAiGenerationGalleryScreen final : public QWidget {
   ProviderContainer& m_providers;
   OpenComparison m_openComparison;
   ProviderWatcher* m_watcher;
-  QStackedWidget* m_pages;
-  QWidget* m_loading;
-  QWidget* m_failure;
-  QLabel* m_failureText;
+  LoadingPages* m_pages;
   AiGenerationGalleryScreen* m_gallery;
   QPointer<GenerationPromotionDialog> m_dialog;
 };

@@ -4,13 +4,11 @@
 #include "core/persistence/project_session_controller.h"
 #include "core/state/provider_container.h"
 #include "core/state/provider_watcher.h"
+#include "design_system/loading_pages.h"
 #include "design_system/zelk_qt_style.h"
 #include "features/references/application/reference_providers.h"
 #include "features/references/presentation/reference_library_screen.h"
 
-#include <QLabel>
-#include <QProgressBar>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace zelk {
@@ -28,19 +26,6 @@ QString failureText(const std::exception_ptr& error) {
   return QStringLiteral("Unknown error");
 }
 
-// The app bar over one centred child.
-QWidget* barOver(QWidget* centre) {
-  auto* page = new QWidget;
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(makeReferenceLibraryAppBar());
-  column->addStretch(1);
-  column->addWidget(centre, 0, Qt::AlignCenter);
-  column->addStretch(1);
-  return page;
-}
-
 }  // namespace
 
 ProjectReferenceLibraryScreen::ProjectReferenceLibraryScreen(ProviderContainer& providers, QWidget* parent)
@@ -50,22 +35,8 @@ ProjectReferenceLibraryScreen::ProjectReferenceLibraryScreen(ProviderContainer& 
   setSurfaceRole(this, QStringLiteral("canvas"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  m_pages = new QStackedWidget;
-  auto* progress = new QProgressBar;
-  progress->setObjectName(QStringLiteral("reference-library-loading"));
-  progress->setRange(0, 0);
-  progress->setTextVisible(false);
-  progress->setFixedWidth(160);
-  m_loading = barOver(progress);
-  m_failureText = new QLabel;
-  m_failureText->setObjectName(QStringLiteral("reference-library-error"));
-  m_failureText->setWordWrap(true);
-  m_failureText->setAlignment(Qt::AlignCenter);
-  m_failure = barOver(m_failureText);
   m_library = new ReferenceLibraryScreen;
-  m_pages->addWidget(m_loading);
-  m_pages->addWidget(m_failure);
-  m_pages->addWidget(m_library);
+  m_pages = new LoadingPages(QStringLiteral("reference-library"), [] { return makeReferenceLibraryAppBar(); }, m_library);
   column->addWidget(m_pages);
   m_watcher->refreshNow();
 }
@@ -75,13 +46,12 @@ void ProjectReferenceLibraryScreen::refresh() {
   const bool open = session.valueOrNull() && *session.valueOrNull();
   const auto references = m_watcher->watch(projectReferencesProvider);
   if (references.isError()) {
-    m_failureText->setText(QStringLiteral("Reference Library error: ") + failureText(references.errorOrNull()));
-    m_pages->setCurrentWidget(m_failure);
+    m_pages->showFailure(QStringLiteral("Reference Library error: ") + failureText(references.errorOrNull()));
     return;
   }
   const std::vector<ReferenceModel>* list = references.valueOrNull();
   if (!list) {
-    m_pages->setCurrentWidget(m_loading);
+    m_pages->showLoading();
     return;
   }
   ProviderContainer* providers = &m_providers;
@@ -93,7 +63,7 @@ void ProjectReferenceLibraryScreen::refresh() {
     m_library->setActions({}, {});
   }
   m_library->setReferences(*list);
-  m_pages->setCurrentWidget(m_library);
+  m_pages->showContent();
 }
 
 }  // namespace zelk

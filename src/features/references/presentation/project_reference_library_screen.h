@@ -5,9 +5,10 @@
 #include <QWidget>
 
 class QLabel;
-class QStackedWidget;
 
 namespace zelk {
+
+class LoadingPages;
 
 class ProviderContainer;
 class ProviderWatcher;
@@ -26,10 +27,7 @@ class ProjectReferenceLibraryScreen final : public QWidget {
 
   ProviderContainer& m_providers;
   ProviderWatcher* m_watcher;
-  QStackedWidget* m_pages;
-  QWidget* m_loading;
-  QWidget* m_failure;
-  QLabel* m_failureText;
+  LoadingPages* m_pages;
   ReferenceLibraryScreen* m_library;
 };
 
