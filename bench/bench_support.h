@@ -34,6 +34,9 @@ double statusMegabytes(const char* field);
 // Writes `size` bytes of noise that does not compress; false on a failed
 // write.
 bool writeNoiseFile(const QString& path, qint64 size, quint32 seed);
+// A 12-megapixel JPEG shaped like a camera photo (a gradient crossed by
+// lines) in the colours around `hue`.
+bool writeCameraJpeg(const QString& path, int hue);
 // Runs a program to its end, its output discarded; true when it exited 0.
 bool runProgram(const QString& program, const QStringList& arguments);
 

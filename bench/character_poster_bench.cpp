@@ -4,6 +4,7 @@
 // opening with every image within 200 ms, and the process's peak resident
 // memory under 300 MB, `peak_mb`, with the peak reset before the first
 // opening).
+#include "bench_await.h"
 #include "bench_support.h"
 #include "core/async/launch.h"
 #include "core/images/cover_image_cache.h"
@@ -38,62 +39,10 @@
 namespace {
 
 using zelk::bench::application;
+using zelk::bench::writeCameraJpeg;
 using zelk::bench::resetPeakMemory;
 
 double peakMemoryMegabytes() { return zelk::bench::statusMegabytes("VmHWM:"); }
-
-template <typename T>
-QCoro::Task<void> posterInto(QCoro::Task<T> task, std::optional<T>* value, std::exception_ptr* error, bool* done) {
-  try {
-    value->emplace(co_await std::move(task));
-  } catch (...) {
-    *error = std::current_exception();
-  }
-  *done = true;
-}
-
-template <typename T>
-T posterAwait(QCoro::Task<T> task) {
-  std::optional<T> value;
-  std::exception_ptr error;
-  bool done = false;
-  zelk::async::launch(posterInto(std::move(task), &value, &error, &done));
-  while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-  if (error) std::rethrow_exception(error);
-  return std::move(*value);
-}
-
-QCoro::Task<void> posterIntoVoid(QCoro::Task<void> task, std::exception_ptr* error, bool* done) {
-  try {
-    co_await std::move(task);
-  } catch (...) {
-    *error = std::current_exception();
-  }
-  *done = true;
-}
-
-void posterAwaitVoid(QCoro::Task<void> task) {
-  std::exception_ptr error;
-  bool done = false;
-  zelk::async::launch(posterIntoVoid(std::move(task), &error, &done));
-  while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-  if (error) std::rethrow_exception(error);
-}
-
-bool writeCameraJpeg(const QString& path, int hue) {
-  QImage image(4000, 3000, QImage::Format_RGB32);
-  QPainter painter(&image);
-  QLinearGradient gradient(0, 0, 4000, 3000);
-  gradient.setColorAt(0, QColor::fromHsv(hue, 120, 230));
-  gradient.setColorAt(1, QColor::fromHsv((hue + 90) % 360, 200, 60));
-  painter.fillRect(image.rect(), gradient);
-  for (int i = 0; i < 400; ++i) {
-    painter.setPen(QColor::fromHsv((hue + i) % 360, 180, 200));
-    painter.drawLine(i * 10, 0, 4000 - i * 10, 3000);
-  }
-  painter.end();
-  return image.save(path, "JPG", 90);
-}
 
 struct Opening {
   double layoutMs = 0;
@@ -138,7 +87,7 @@ void BM_OpenCharacterPosterWithCameraImages(benchmark::State& state) {
   QTemporaryDir folder;
   const QString root = folder.filePath(QStringLiteral("Projects"));
   const zelk::ProjectPackageService packages(root, zelk::SystemClock::instance());
-  const zelk::ProjectPackage package = posterAwait(packages.create(QStringLiteral("Bench"), QStringLiteral("Bench")));
+  const zelk::ProjectPackage package = zelk::bench::await(packages.create(QStringLiteral("Bench"), QStringLiteral("Bench")));
   zelk::ProjectSessionManager::Setup setup;
   setup.databaseService = std::make_shared<zelk::ProjectDatabaseService>();
   auto manager = std::make_shared<zelk::ProjectSessionManager>(setup);
@@ -146,7 +95,7 @@ void BM_OpenCharacterPosterWithCameraImages(benchmark::State& state) {
       zelk::projectPathsProvider.overrideWithValue(zelk::ProjectPaths::withRoot(root)),
       zelk::projectSessionManagerProvider.overrideWithValue(manager), zelk::openProjectPackageFromSession()});
   const std::shared_ptr<zelk::ProjectSession> session =
-      posterAwait(providers.notifier(zelk::projectSessionProvider)->openProject(package.projectId()));
+      zelk::bench::await(providers.notifier(zelk::projectSessionProvider)->openProject(package.projectId()));
   const QString id = zelk::CreateCharacterService(zelk::SystemClock::instance())
                          .create(session->database(), session->package(), QStringLiteral("Ada"), package.projectId());
   const QString images = folder.filePath(QStringLiteral("camera"));
@@ -158,7 +107,7 @@ void BM_OpenCharacterPosterWithCameraImages(benchmark::State& state) {
   }
   session->database().execute(QStringLiteral("UPDATE assets SET thumbnail_path = ? WHERE id = ?"), {portrait, id});
   const std::shared_ptr<zelk::AssetPosterStore> store = providers.read(zelk::assetPosterStoreProvider);
-  for (const QString& slot : zelk::CharacterPoster::imageSlots()) posterAwait(store->importImage(id, slot, portrait));
+  for (const QString& slot : zelk::CharacterPoster::imageSlots()) zelk::bench::await(store->importImage(id, slot, portrait));
 
   QWidget frame;
   frame.resize(1400, 900);
@@ -185,7 +134,7 @@ void BM_OpenCharacterPosterWithCameraImages(benchmark::State& state) {
   state.counters["images_ms"] = first.imagesMs;
   state.counters["second_opening_ms"] = second.imagesMs;
   state.counters["peak_mb"] = peak;
-  posterAwaitVoid(providers.notifier(zelk::projectSessionProvider)->closeProject());
+  zelk::bench::awaitVoid(providers.notifier(zelk::projectSessionProvider)->closeProject());
 }
 
 }  // namespace

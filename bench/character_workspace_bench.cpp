@@ -43,21 +43,7 @@ using zelk::bench::application;
 using zelk::bench::seconds;
 using zelk::bench::await;
 using zelk::bench::awaitVoid;
-
-bool writeCameraJpeg(const QString& path, int hue) {
-  QImage image(4000, 3000, QImage::Format_RGB32);
-  QPainter painter(&image);
-  QLinearGradient gradient(0, 0, 4000, 3000);
-  gradient.setColorAt(0, QColor::fromHsv(hue, 120, 230));
-  gradient.setColorAt(1, QColor::fromHsv((hue + 90) % 360, 200, 60));
-  painter.fillRect(image.rect(), gradient);
-  for (int i = 0; i < 400; ++i) {
-    painter.setPen(QColor::fromHsv((hue + i) % 360, 180, 200));
-    painter.drawLine(i * 10, 0, 4000 - i * 10, 3000);
-  }
-  painter.end();
-  return image.save(path, "JPG", 90);
-}
+using zelk::bench::writeCameraJpeg;
 
 // The workspace of `id` in "Character Sheet" replaces the one shown; the
 // times until its layout is up and until every image is drawn, and the
