@@ -1,10 +1,8 @@
 #include "features/relations/application/relation_display_service.h"
 
-#include "database/project/daos/relation_dao.h"
 #include "database/project/enums/asset_relation_type.h"
 #include "database/project/project_database.h"
 
-#include <QHash>
 
 namespace zelk {
 
@@ -26,32 +24,28 @@ QString incomingLabel(AssetRelationType type) {
 }  // namespace
 
 std::vector<RelationDisplayItem> RelationDisplayService::forAsset(const QString& assetId) {
-  RelationDao relations(m_database);
-  const std::vector<db::AssetRelationRow> outgoing = relations.getOutgoingRelations(assetId);
-  const std::vector<db::AssetRelationRow> incoming = relations.getIncomingRelations(assetId);
-  // Only the other ends are named, in one read, so the list costs the same in
-  // a project of any size.
-  QHash<QString, QString> names;
-  if (!outgoing.empty() || !incoming.empty()) {
-    const auto rows = m_database.query(
-        QStringLiteral("SELECT \"id\", \"name\" FROM \"assets\" WHERE \"id\" IN ("
-                       "SELECT \"target_asset_id\" FROM \"asset_relations\" WHERE \"source_asset_id\" = ?1 UNION "
-                       "SELECT \"source_asset_id\" FROM \"asset_relations\" WHERE \"target_asset_id\" = ?1)"),
-        {assetId});
-    for (const auto& row : rows) names.insert(row.at(0).text(), row.at(1).text());
-  }
-  const auto nameOf = [&names](const QString& id) { return names.value(id, id); };
-
+  // Each side names its other ends in the same read, one primary-key lookup
+  // per relation, so the list costs the same in a project of any size. An
+  // end that no longer exists is shown by its id.
+  const auto side = [this, &assetId](const QString& own, const QString& other) {
+    return m_database.query(QStringLiteral("SELECT r.\"id\", r.\"relation_type\", r.\"%2\", a.\"name\" "
+                                           "FROM \"asset_relations\" r LEFT JOIN \"assets\" a ON a.\"id\" = r.\"%2\" "
+                                           "WHERE r.\"%1\" = ? ORDER BY r.\"rowid\"")
+                                .arg(own, other),
+                            {assetId});
+  };
+  const auto outgoing = side(QStringLiteral("source_asset_id"), QStringLiteral("target_asset_id"));
+  const auto incoming = side(QStringLiteral("target_asset_id"), QStringLiteral("source_asset_id"));
   std::vector<RelationDisplayItem> items;
   items.reserve(outgoing.size() + incoming.size());
-  for (const db::AssetRelationRow& row : outgoing) {
-    items.push_back({row.id(), toText(parseAssetRelationType(row.relationType())), row.targetAssetId(),
-                     nameOf(row.targetAssetId()), false});
-  }
-  for (const db::AssetRelationRow& row : incoming) {
-    items.push_back({row.id(), incomingLabel(parseAssetRelationType(row.relationType())), row.sourceAssetId(),
-                     nameOf(row.sourceAssetId()), true});
-  }
+  const auto add = [&items](const sql::ResultRow& row, bool isIncoming) {
+    const AssetRelationType type = parseAssetRelationType(row.at(1).text());
+    const QString otherId = row.at(2).text();
+    const QString name = row.at(3).isNull() ? otherId : row.at(3).text();
+    items.push_back({row.at(0).text(), isIncoming ? incomingLabel(type) : toText(type), otherId, name, isIncoming});
+  };
+  for (const auto& row : outgoing) add(row, false);
+  for (const auto& row : incoming) add(row, true);
   return items;
 }
 
