@@ -4,6 +4,7 @@
 #include <QPaintEngine>
 #include <QSaveFile>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 #include <cmath>
@@ -12,6 +13,17 @@ namespace zelk {
 
 QString ZelkIcons::path(const QString& name) {
   return QStringLiteral(":/assets/icons/") + name + QStringLiteral(".svg");
+}
+
+QPixmap ZelkIcons::cachedPixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio) {
+  const QString key =
+      QStringLiteral("zelk-icon/%1/%2/%3/%4").arg(name).arg(size).arg(color.rgba()).arg(devicePixelRatio);
+  QPixmap cached;
+  if (!QPixmapCache::find(key, &cached)) {
+    cached = pixmap(name, size, color, devicePixelRatio);
+    QPixmapCache::insert(key, cached);
+  }
+  return cached;
 }
 
 QPixmap ZelkIcons::pixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio) {

@@ -2,9 +2,13 @@
 
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
+#include "design_system/zelk_theme_context.h"
 #include "design_system/zelk_theme_data.h"
 
 #include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QWidget>
@@ -334,6 +338,22 @@ void repolish(QWidget* widget) {
 void setTextRole(QWidget* label, ZelkTextRole role) {
   label->setProperty("zelkText", name(role));
   repolish(label);
+}
+
+QFont textRoleFont(ZelkTextRole role, const QFont& base) {
+  return ZelkThemeContext::theme().textTheme.style(role).font(base);
+}
+
+QLineEdit* addCaptionedField(QVBoxLayout* column, const QString& caption, const QString& key) {
+  auto* label = new QLabel(caption);
+  setTextRole(label, ZelkTextRole::labelMedium);
+  auto* field = new QLineEdit;
+  field->setObjectName(key);
+  field->setAccessibleName(caption);
+  label->setBuddy(field);
+  column->addWidget(label);
+  column->addWidget(field);
+  return field;
 }
 
 void setFieldHint(QWidget* label) {

@@ -3,10 +3,14 @@
 // application style sheet, both derived from the theme alone.
 #include "design_system/zelk_text_theme.h"
 
+#include <QFont>
 #include <QPalette>
 #include <QString>
 
 class QWidget;
+
+class QLineEdit;
+class QVBoxLayout;
 
 namespace zelk {
 
@@ -19,6 +23,11 @@ QString zelkStyleSheet(const ZelkThemeData& theme, const QString& iconFolder = {
 
 // Gives a label one of the theme's text styles; it follows theme changes.
 void setTextRole(QWidget* label, ZelkTextRole role);
+// The theme's font of a text style, for painting; `base` gives the family.
+QFont textRoleFont(ZelkTextRole role, const QFont& base);
+// A caption in the label style above a line edit keyed `key` (its buddy and
+// accessible name), both added to `column`; the line edit.
+QLineEdit* addCaptionedField(QVBoxLayout* column, const QString& caption, const QString& key);
 // Gives a label the look of the line that explains a text field below it:
 // the theme's hint size and colour.
 void setFieldHint(QWidget* label);

@@ -12,22 +12,6 @@
 
 namespace zelk {
 
-namespace {
-
-QLineEdit* addField(QVBoxLayout* column, const QString& label, const QString& key) {
-  auto* caption = new QLabel(label);
-  setTextRole(caption, ZelkTextRole::labelMedium);
-  auto* field = new QLineEdit;
-  field->setObjectName(key);
-  field->setAccessibleName(label);
-  caption->setBuddy(field);
-  column->addWidget(caption);
-  column->addWidget(field);
-  return field;
-}
-
-}  // namespace
-
 GenerationPromotionDialog::GenerationPromotionDialog(const QString& outputId, bool forComparison, QWidget* parent)
     : QDialog(parent), m_forComparison(forComparison) {
   setObjectName(QStringLiteral("generation-promotion-dialog"));
@@ -46,9 +30,9 @@ GenerationPromotionDialog::GenerationPromotionDialog(const QString& outputId, bo
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
-  m_owner = addField(column, QStringLiteral("Owner asset ID"), QStringLiteral("generation-promotion-owner"));
+  m_owner = addCaptionedField(column, QStringLiteral("Owner asset ID"), QStringLiteral("generation-promotion-owner"));
   if (!forComparison) {
-    m_name = addField(column, QStringLiteral("Reference name"), QStringLiteral("generation-promotion-name"));
+    m_name = addCaptionedField(column, QStringLiteral("Reference name"), QStringLiteral("generation-promotion-name"));
     m_name->setText(QStringLiteral("Generated ") + outputId);
   }
   auto* typeCaption = new QLabel(QStringLiteral("Reference type"));

@@ -1,8 +1,10 @@
 #include "features/ai/presentation/generation_tile_delegate.h"
 
 #include "core/images/cover_image_cache.h"
+#include "core/images/image_fit.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
+#include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_theme_context.h"
 #include "design_system/zelk_theme_data.h"
 #include "features/ai/presentation/generation_gallery_model.h"
@@ -10,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 
 namespace zelk {
 
@@ -28,30 +29,6 @@ const QString kBrokenImageIcon = QStringLiteral("ai_broken_image");
 const QString kUseLabel = QStringLiteral("Use as Reference");
 const QString kCompareLabel = QStringLiteral("Compare with Primary");
 
-QFont roleFont(ZelkTextRole role, const QFont& base) {
-  return ZelkThemeContext::theme().textTheme.style(role).font(base);
-}
-
-// Rendering the SVG for every tile and paint would be most of a repaint.
-QPixmap cachedIcon(const QString& name, int size, const QColor& colour, qreal ratio) {
-  const QString key = QStringLiteral("generation-tile/%1/%2/%3/%4").arg(name).arg(size).arg(colour.rgba()).arg(ratio);
-  QPixmap pixmap;
-  if (!QPixmapCache::find(key, &pixmap)) {
-    pixmap = ZelkIcons::pixmap(name, size, colour, ratio);
-    QPixmapCache::insert(key, pixmap);
-  }
-  return pixmap;
-}
-
-void drawCovering(QPainter& painter, const QRect& target, const QImage& image) {
-  const QSizeF scaled = QSizeF(image.size()).scaled(QSizeF(target.size()), Qt::KeepAspectRatioByExpanding);
-  const double sx = image.width() / scaled.width();
-  const double sy = image.height() / scaled.height();
-  const QRectF source((scaled.width() - target.width()) / 2 * sx, (scaled.height() - target.height()) / 2 * sy,
-                      target.width() * sx, target.height() * sy);
-  painter.drawImage(QRectF(target), image, source);
-}
-
 }  // namespace
 
 GenerationTileDelegate::GenerationTileDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
@@ -65,7 +42,7 @@ GenerationTileDelegate::Layout GenerationTileDelegate::layout(const QRect& cell,
   Layout out;
   out.card = cell.adjusted(kGap / 2, kGap / 2, -kGap / 2, -kGap / 2);
   const int width = out.card.width() - 2 * kPadding;
-  const QFontMetrics metrics(roleFont(ZelkTextRole::labelLarge, font));
+  const QFontMetrics metrics(textRoleFont(ZelkTextRole::labelLarge, font));
   const int useWidth = metrics.horizontalAdvance(kUseLabel) + 2 * kButtonPadding;
   const int compareWidth = metrics.horizontalAdvance(kCompareLabel) + 2 * kButtonPadding;
   const bool sideBySide = useWidth + kButtonGap + compareWidth <= width + 2 * kButtonPadding;
@@ -106,28 +83,28 @@ void GenerationTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem
   painter->setClipPath(shape);
   const std::optional<QImage> picture = model->picture(index.row(), CoverImageCache::boxFor(parts.picture.size(), ratio));
   if (picture && !picture->isNull()) {
-    drawCovering(*painter, parts.picture, *picture);
+    drawCoveringPart(*painter, parts.picture, *picture);
   } else {
     painter->fillRect(parts.picture, withAlpha(palette.textMuted, 0.12));
     if (picture) {
-      const QPixmap icon = cachedIcon(kBrokenImageIcon, kBrokenIconSize, palette.textMuted, ratio);
+      const QPixmap icon = ZelkIcons::cachedPixmap(kBrokenImageIcon, kBrokenIconSize, palette.textMuted, ratio);
       const QRect at(QPoint(0, 0), QSize(kBrokenIconSize, kBrokenIconSize));
       painter->drawPixmap(at.translated(parts.picture.center() - at.center()), icon);
     }
   }
   painter->setClipping(false);
 
-  const QFont idFont = roleFont(ZelkTextRole::titleSmall, option.font);
+  const QFont idFont = textRoleFont(ZelkTextRole::titleSmall, option.font);
   painter->setFont(idFont);
   painter->setPen(palette.textPrimary);
   painter->drawText(parts.id, Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(idFont).elidedText(item.id, Qt::ElideRight, parts.id.width()));
-  const QFont small = roleFont(ZelkTextRole::bodySmall, option.font);
+  const QFont small = textRoleFont(ZelkTextRole::bodySmall, option.font);
   painter->setFont(small);
   painter->setPen(palette.textSecondary);
   painter->drawText(parts.type, Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(small).elidedText(item.outputType, Qt::ElideRight, parts.type.width()));
-  const QFont buttonFont = roleFont(ZelkTextRole::labelLarge, option.font);
+  const QFont buttonFont = textRoleFont(ZelkTextRole::labelLarge, option.font);
   painter->setFont(buttonFont);
   const auto drawButton = [&](const QRect& rect, const QString& label, bool enabled) {
     painter->setPen(enabled ? accentText(palette) : palette.textDisabled);

@@ -1,8 +1,10 @@
 #include "features/references/presentation/reference_card_delegate.h"
 
 #include "core/images/cover_image_cache.h"
+#include "core/images/image_fit.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
+#include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_theme_context.h"
 #include "design_system/zelk_theme_data.h"
 #include "features/references/presentation/reference_list_model.h"
@@ -10,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 
 namespace zelk {
 
@@ -26,31 +27,7 @@ constexpr int kPlaceholderIcon = 40;
 const QString kBrokenImageIcon = QStringLiteral("references_broken_image");
 const QString kStarIcon = QStringLiteral("references_star_border");
 
-// Rendering an SVG per card and paint is most of a repaint's cost.
-QPixmap cachedIcon(const QString& name, int size, const QColor& colour, qreal ratio) {
-  const QString key = QStringLiteral("reference-card/%1/%2/%3/%4").arg(name).arg(size).arg(colour.rgba()).arg(ratio);
-  QPixmap pixmap;
-  if (!QPixmapCache::find(key, &pixmap)) {
-    pixmap = ZelkIcons::pixmap(name, size, colour, ratio);
-    QPixmapCache::insert(key, pixmap);
-  }
-  return pixmap;
-}
-
-QFont roleFont(ZelkTextRole role, const QFont& base) {
-  return ZelkThemeContext::theme().textTheme.style(role).font(base);
-}
-
 // The image scaled to cover `target`, centred, the overflow cut off.
-void drawCovering(QPainter& painter, const QRect& target, const QImage& image) {
-  const QSizeF scaled = QSizeF(image.size()).scaled(QSizeF(target.size()), Qt::KeepAspectRatioByExpanding);
-  const double sx = image.width() / scaled.width();
-  const double sy = image.height() / scaled.height();
-  const QRectF source((scaled.width() - target.width()) / 2 * sx, (scaled.height() - target.height()) / 2 * sy,
-                      target.width() * sx, target.height() * sy);
-  painter.drawImage(QRectF(target), image, source);
-}
-
 }  // namespace
 
 ReferenceCardDelegate::ReferenceCardDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
@@ -103,28 +80,28 @@ void ReferenceCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
       content.picture == ReferenceCard::Picture::file ? model->thumbnail(index.row(), box) : QImage();
   painter->fillRect(parts.picture, withAlpha(palette.textMuted, 0.12));
   if (picture && !picture->isNull()) {
-    drawCovering(*painter, parts.picture, *picture);
+    drawCoveringPart(*painter, parts.picture, *picture);
   } else if (picture) {
     const qreal ratio = paintPixelRatio(*painter);
-    const QPixmap icon = cachedIcon(kBrokenImageIcon, kPlaceholderIcon, palette.textMuted, ratio);
+    const QPixmap icon = ZelkIcons::cachedPixmap(kBrokenImageIcon, kPlaceholderIcon, palette.textMuted, ratio);
     const QRect at(QPoint(0, 0), QSize(kPlaceholderIcon, kPlaceholderIcon));
     painter->drawPixmap(at.translated(parts.picture.center() - at.center()), icon);
   }
   painter->setClipping(false);
 
   if (!content.primaryMark.isEmpty()) {
-    QFont font = roleFont(ZelkTextRole::labelMedium, base);
+    QFont font = textRoleFont(ZelkTextRole::labelMedium, base);
     font.setBold(true);
     painter->setFont(font);
     painter->setPen(accentText(palette));
     painter->drawText(parts.primaryMark, Qt::AlignLeft | Qt::AlignVCenter, content.primaryMark);
   }
-  const QFont nameFont = roleFont(ZelkTextRole::titleSmall, base);
+  const QFont nameFont = textRoleFont(ZelkTextRole::titleSmall, base);
   painter->setFont(nameFont);
   painter->setPen(palette.textPrimary);
   painter->drawText(parts.name, Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(nameFont).elidedText(content.name, Qt::ElideRight, parts.name.width()));
-  const QFont small = roleFont(ZelkTextRole::bodySmall, base);
+  const QFont small = textRoleFont(ZelkTextRole::bodySmall, base);
   painter->setFont(small);
   painter->setPen(palette.textSecondary);
   painter->drawText(parts.typeLine, Qt::AlignLeft | Qt::AlignVCenter,
@@ -133,8 +110,8 @@ void ReferenceCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const QColor colour = accentText(palette);
     const QRect button = parts.setPrimaryButton;
     const qreal ratio = paintPixelRatio(*painter);
-    painter->drawPixmap(button.left() + 6, button.center().y() - 8, cachedIcon(kStarIcon, 16, colour, ratio));
-    painter->setFont(roleFont(ZelkTextRole::labelLarge, base));
+    painter->drawPixmap(button.left() + 6, button.center().y() - 8, ZelkIcons::cachedPixmap(kStarIcon, 16, colour, ratio));
+    painter->setFont(textRoleFont(ZelkTextRole::labelLarge, base));
     painter->setPen(colour);
     painter->drawText(button.adjusted(28, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Set Primary"));
   }

@@ -18,18 +18,6 @@ namespace zelk {
 
 namespace {
 
-QLineEdit* addField(QVBoxLayout* column, const QString& label, const QString& key) {
-  auto* caption = new QLabel(label);
-  setTextRole(caption, ZelkTextRole::labelMedium);
-  auto* field = new QLineEdit;
-  field->setObjectName(key);
-  field->setAccessibleName(label);
-  caption->setBuddy(field);
-  column->addWidget(caption);
-  column->addWidget(field);
-  return field;
-}
-
 QLabel* addError(QVBoxLayout* column, const QString& key) {
   auto* error = new QLabel;
   error->setObjectName(key);
@@ -63,12 +51,12 @@ ReferenceImportDialog::ReferenceImportDialog(QWidget* parent) : QDialog(parent) 
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
-  m_sourcePath = addField(column, QStringLiteral("Source file path"), QStringLiteral("reference-import-source"));
+  m_sourcePath = addCaptionedField(column, QStringLiteral("Source file path"), QStringLiteral("reference-import-source"));
   m_sourcePathError = addError(column, QStringLiteral("reference-import-source-error"));
-  m_name = addField(column, QStringLiteral("Name"), QStringLiteral("reference-import-name"));
+  m_name = addCaptionedField(column, QStringLiteral("Name"), QStringLiteral("reference-import-name"));
   m_nameError = addError(column, QStringLiteral("reference-import-name-error"));
   m_ownerAssetId =
-      addField(column, QStringLiteral("Owner asset ID (optional)"), QStringLiteral("reference-import-owner"));
+      addCaptionedField(column, QStringLiteral("Owner asset ID (optional)"), QStringLiteral("reference-import-owner"));
   auto* typeCaption = new QLabel(QStringLiteral("Reference type"));
   setTextRole(typeCaption, ZelkTextRole::labelMedium);
   m_type = new QComboBox;
@@ -79,10 +67,10 @@ ReferenceImportDialog::ReferenceImportDialog(QWidget* parent) : QDialog(parent) 
   typeCaption->setBuddy(m_type);
   column->addWidget(typeCaption);
   column->addWidget(m_type);
-  m_priority = addField(column, QStringLiteral("Priority"), QStringLiteral("reference-import-priority"));
+  m_priority = addCaptionedField(column, QStringLiteral("Priority"), QStringLiteral("reference-import-priority"));
   m_priority->setText(QStringLiteral("0"));
   m_priority->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  m_description = addField(column, QStringLiteral("Description"), QStringLiteral("reference-import-description"));
+  m_description = addCaptionedField(column, QStringLiteral("Description"), QStringLiteral("reference-import-description"));
   column->addSpacing(4);
   m_primary = new QCheckBox(QStringLiteral("Set as primary"));
   m_primary->setObjectName(QStringLiteral("reference-import-primary"));
