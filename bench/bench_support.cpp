@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QProcess>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -47,6 +49,25 @@ double statusMegabytes(const char* field) {
     if (line.startsWith(field)) return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toDouble() / 1024.0;
   }
   return -1;
+}
+
+long peakResidentKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+void writeGradientPhotographs(const QString& folder, int count, const QColor& from, const QColor& to) {
+  QImage photo(4000, 3000, QImage::Format_RGB32);
+  QPainter painter(&photo);
+  QLinearGradient gradient(0, 0, 4000, 3000);
+  gradient.setColorAt(0, from);
+  gradient.setColorAt(1, to);
+  painter.fillRect(photo.rect(), gradient);
+  painter.end();
+  const QString first = folder + QStringLiteral("/photo-1.jpg");
+  photo.save(first, "JPEG", 90);
+  for (int n = 2; n <= count; ++n) QFile::copy(first, folder + QStringLiteral("/photo-%1.jpg").arg(n));
 }
 
 bool writeNoiseFile(const QString& path, qint64 size, quint32 seed) {

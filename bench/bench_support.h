@@ -4,6 +4,7 @@
 #include "database/project/project_database.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -30,6 +31,13 @@ void resetPeakMemory();
 // A memory figure of /proc/self/status in megabytes ("VmHWM:" is the peak,
 // "VmRSS:" the current size); -1 when it cannot be read.
 double statusMegabytes(const char* field);
+
+// The process's peak resident size since it started, in kilobytes.
+long peakResidentKilobytes();
+
+// `count` copies of one 4000x3000 gradient JPEG from `from` to `to`,
+// "photo-1.jpg" to "photo-<count>.jpg" in `folder`.
+void writeGradientPhotographs(const QString& folder, int count, const QColor& from, const QColor& to);
 
 // Writes `size` bytes of noise that does not compress; false on a failed
 // write.

@@ -16,27 +16,19 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
 using zelk::bench::application;
+using zelk::bench::peakResidentKilobytes;
 using zelk::bench::seconds;
 
 constexpr int kSheetSlots = 39;
-
-long peakResidentKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
 
 QStringList wardrobeSlots() {
   QStringList slots{"emblem", "garment.front", "garment.side", "garment.back", "garment.inside", "main"};
@@ -53,16 +45,7 @@ const QTemporaryDir& sheetPhotographs() {
   static bool made = false;
   if (!made) {
     made = true;
-    QImage photo(4000, 3000, QImage::Format_RGB32);
-    QPainter painter(&photo);
-    QLinearGradient gradient(0, 0, 4000, 3000);
-    gradient.setColorAt(0, QColor(110, 40, 30));
-    gradient.setColorAt(1, QColor(230, 190, 120));
-    painter.fillRect(photo.rect(), gradient);
-    painter.end();
-    const QString first = folder.filePath(QStringLiteral("photo-1.jpg"));
-    photo.save(first, "JPEG", 90);
-    for (int n = 2; n <= kSheetSlots; ++n) QFile::copy(first, folder.filePath(QStringLiteral("photo-%1.jpg").arg(n)));
+    zelk::bench::writeGradientPhotographs(folder.path(), kSheetSlots, QColor(110, 40, 30), QColor(230, 190, 120));
   }
   return folder;
 }

@@ -22,7 +22,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -57,12 +56,6 @@ T awaitTask(QCoro::Task<T> task, double* gapMs = nullptr) {
   if (!result) loop.exec();
   if (gapMs != nullptr) *gapMs = longest;
   return std::move(*result);
-}
-
-long peakRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
 }
 
 // 1,000 scenes in 50 chapters, each with a draft of 500 words.
@@ -143,7 +136,7 @@ void BM_LoreRetarget200000Beats(benchmark::State& state) {
     return;
   }
   zelk::ProjectDatabase& database = *fixture.database;
-  const long peakBefore = peakRssKb();
+  const long peakBefore = zelk::bench::peakResidentKilobytes();
   double longestGap = 0;
   bool forward = true;
   int rewritten = 0;
@@ -159,7 +152,7 @@ void BM_LoreRetarget200000Beats(benchmark::State& state) {
     longestGap = std::max(longestGap, gap);
     forward = !forward;
   }
-  const long peakAfter = peakRssKb();
+  const long peakAfter = zelk::bench::peakResidentKilobytes();
   double plainMs = 0;
   for (int run = 0; run < 3; ++run) {
     plainMs += 1000.0 * seconds([&] {

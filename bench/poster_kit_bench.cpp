@@ -20,12 +20,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
 
@@ -36,28 +33,13 @@ using zelk::bench::seconds;
 
 constexpr int kSlots = 39;
 
-long peakKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
 // 39 copies of one 4000x3000 JPEG, each its own file.
 const QTemporaryDir& photographs() {
   static QTemporaryDir folder;
   static bool made = false;
   if (!made) {
     made = true;
-    QImage photo(4000, 3000, QImage::Format_RGB32);
-    QPainter painter(&photo);
-    QLinearGradient gradient(0, 0, 4000, 3000);
-    gradient.setColorAt(0, QColor(30, 50, 110));
-    gradient.setColorAt(1, QColor(230, 170, 90));
-    painter.fillRect(photo.rect(), gradient);
-    painter.end();
-    const QString first = folder.filePath(QStringLiteral("photo-1.jpg"));
-    photo.save(first, "JPEG", 90);
-    for (int n = 2; n <= kSlots; ++n) QFile::copy(first, folder.filePath(QStringLiteral("photo-%1.jpg").arg(n)));
+    zelk::bench::writeGradientPhotographs(folder.path(), kSlots, QColor(30, 50, 110), QColor(230, 170, 90));
   }
   return folder;
 }
@@ -122,7 +104,7 @@ qint64 openUntilDrawn(const zelk::PosterDocument& document) {
 void BM_PosterFirstOpen(benchmark::State& state) {
   application();
   const zelk::PosterDocument document = filled();
-  const long peakBefore = peakKilobytes();
+  const long peakBefore = zelk::bench::peakResidentKilobytes();
   double first = 0;
   double second = 0;
   qint64 longest = 0;
@@ -134,7 +116,7 @@ void BM_PosterFirstOpen(benchmark::State& state) {
   state.counters["first_paint_ms"] = first * 1000 / static_cast<double>(state.iterations());
   state.counters["second_open_ms"] = second * 1000 / static_cast<double>(state.iterations());
   state.counters["longest_ui_gap_ms"] = static_cast<double>(longest);
-  state.counters["extra_peak_mb"] = static_cast<double>(peakKilobytes() - peakBefore) / 1024.0;
+  state.counters["extra_peak_mb"] = static_cast<double>(zelk::bench::peakResidentKilobytes() - peakBefore) / 1024.0;
   state.counters["slots_drawn"] = g_drawn;
 }
 BENCHMARK(BM_PosterFirstOpen)->Unit(benchmark::kMillisecond)->Iterations(2);
