@@ -1,7 +1,7 @@
 # Each target sets up a new Debian 12 machine from nothing.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bootstrap bench check-windows
+.PHONY: run test bootstrap bench bench-check check-windows
 
 bootstrap:
 	bash scripts/bootstrap
@@ -24,3 +24,8 @@ bench: bootstrap
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 	./build/release/bench/zelk_bench
+
+# Every benchmark read against the targets their headers state, as one
+# table of met and missed; fails on a miss. For people, not CI.
+bench-check:
+	scripts/bench-check

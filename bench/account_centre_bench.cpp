@@ -8,6 +8,10 @@
 // across the change from the wide frame to the desktop/tablet layout, laid
 // out and painted. Target: under 100 ms. `same_layout_resize_ms` is a
 // resize that stays in the wide frame, for comparison.
+//
+// What scripts/bench-check reads:
+// bench-check: BM_AccountCentreTabSwitch real_time < 100
+// bench-check: BM_AccountCentreResize real_time < 100
 #include "bench_support.h"
 #include "core/auth/auth_providers.h"
 #include "core/platform/animation_preference.h"

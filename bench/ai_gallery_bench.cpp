@@ -14,6 +14,11 @@
 // gallery held at once, at most `tiles_kept_at_most` (the lines partly on
 // screen and one line above and below them). `longest_paint_ms` and
 // `longest_turn_ms` tell the two kinds of step apart.
+//
+// What scripts/bench-check reads:
+// bench-check: BM_GalleryFirstScreen first_screen_ms < 300
+// bench-check: BM_GalleryScrollThrough longest_stall_ms < 50
+// bench-check: BM_GalleryScrollThrough most_images_held <= 1 * tiles_kept_at_most
 #include "bench_support.h"
 #include "core/images/cover_image_cache.h"
 #include "database/project/project_database.h"

@@ -8,6 +8,17 @@
 //   (and a flush) of the same file, and a 1 GB remote output downloaded from
 //   a loopback server, each with under 32 MB of extra peak memory and no
 //   stall of the UI thread over 50 ms.
+//
+// What scripts/bench-check reads:
+// bench-check: BM_WatchProjectJobs reread_ms < 30
+// bench-check: BM_WatchProjectJobs reads_per_burst <= 1
+// bench-check: BM_ProjectOutputs ratio_vs_shell <= 2
+// bench-check: BM_UsageForProject ratio_vs_shell <= 2
+// bench-check: BM_LocalOutputCopy throughput_vs_cp >= 0.8
+// bench-check: BM_LocalOutputCopy extra_peak_mb < 32
+// bench-check: BM_LocalOutputCopy longest_ui_gap_ms <= 50
+// bench-check: BM_RemoteOutputDownload extra_peak_mb < 32
+// bench-check: BM_RemoteOutputDownload longest_ui_gap_ms <= 50
 #include "bench_support.h"
 #include "core/async/launch.h"
 #include "core/time/clock.h"

@@ -8,6 +8,12 @@
 //   handed to the paging controller (target under 30 ms).
 // - Scroll: 10,000 loaded items in the grid, one painted frame per scroll
 //   step; `longest_frame_ms` (target within 16).
+//
+// What scripts/bench-check reads:
+// bench-check: BM_AssetLibraryLoad ratio_vs_sqlite3_shell <= 1.5
+// bench-check: BM_AssetLibraryLoad longest_hold_ms < 50
+// bench-check: BM_AssetLibraryKeystroke longest_ms < 30
+// bench-check: BM_AssetLibraryScroll longest_frame_ms <= 16
 #include "bench_support.h"
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"

@@ -3,6 +3,10 @@
 // printing every row to the null device (its process start included), in
 // the same run. The counter `ratio_vs_sqlite3_shell` is our time divided by the
 // shell's; the target is at most 1.5 for both listings.
+//
+// What scripts/bench-check reads:
+// bench-check: BM_GetAllAssets ratio_vs_sqlite3_shell <= 1.5
+// bench-check: BM_ListByProjectAndType ratio_vs_sqlite3_shell <= 1.5
 #include "bench_support.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"

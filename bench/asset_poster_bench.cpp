@@ -9,6 +9,10 @@
 // 6000x4000 JPEG at the card's box size, from building it until the picture
 // is drawn, with the longest gap between ticks of a 5 ms UI timer meanwhile.
 // Target: no gap over 100 ms.
+//
+// What scripts/bench-check reads:
+// bench-check: BM_PosterFieldCommit vs_plain_write <= 2
+// bench-check: BM_ThumbnailCard24Mp longest_ui_gap_ms <= 100
 #include "bench_support.h"
 #include "core/async/launch.h"
 #include "core/images/cover_image_cache.h"

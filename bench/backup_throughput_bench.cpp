@@ -10,6 +10,11 @@
 // least 0.9). The tree has ZELK_BENCH_BACKUP_MB megabytes (default 2048) in
 // ZELK_BENCH_BACKUP_FILES files (default 20000); set them smaller for a
 // quick run.
+//
+// What scripts/bench-check reads:
+// bench-check: BM_BackupAgainstCopy ratio_vs_cp >= 0.7
+// bench-check: BM_BackupAgainstCopy peak_rss_MB < 64
+// bench-check: BM_RestoreVerificationAgainstOpenssl ratio_vs_openssl >= 0.9
 #include "bench_support.h"
 #include "core/persistence/content_fingerprints.h"
 #include "core/persistence/project_backup_service.h"

@@ -4,6 +4,11 @@
 // 200 ms for the rows), and deleting one whose folder holds 1 GB while the
 // UI thread ticks every 5 ms (target: no gap over 100 ms).
 // ZELK_BENCH_CHARACTER_FOLDER_MB shrinks the folder for a quick run.
+//
+// What scripts/bench-check reads:
+// bench-check: BM_ListTenThousandCharacters list_ms < 50
+// bench-check: BM_DeleteCharacterRows delete_rows_ms < 200
+// bench-check: BM_DeleteCharacterWithLargeFolder longest_ui_gap_ms <= 100
 #include "bench_support.h"
 #include "core/async/launch.h"
 #include "core/time/clock.h"

@@ -2,6 +2,11 @@
 // `projectAssetsProvider` on the UI thread's connection (target under
 // 500 ms, with no UI-thread gap over 50 ms while a 5 ms timer ticks) and one
 // keystroke of the asset picker's search over them (target under 30 ms).
+//
+// What scripts/bench-check reads:
+// bench-check: BM_ProjectAssetsProvider load_ms < 500
+// bench-check: BM_ProjectAssetsProvider longest_ui_gap_ms <= 50
+// bench-check: BM_AssetPickerKeystroke keystroke_ms < 30
 #include "bench_await.h"
 #include "bench_support.h"
 #include "core/async/launch.h"

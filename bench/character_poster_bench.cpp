@@ -4,6 +4,12 @@
 // opening with every image within 200 ms, and the process's peak resident
 // memory under 300 MB, `peak_mb`, with the peak reset before the first
 // opening).
+//
+// What scripts/bench-check reads:
+// bench-check: BM_OpenCharacterPosterWithCameraImages layout_ms <= 200
+// bench-check: BM_OpenCharacterPosterWithCameraImages images_ms <= 1000
+// bench-check: BM_OpenCharacterPosterWithCameraImages second_opening_ms <= 200
+// bench-check: BM_OpenCharacterPosterWithCameraImages peak_mb < 300
 #include "bench_await.h"
 #include "bench_support.h"
 #include "core/async/launch.h"

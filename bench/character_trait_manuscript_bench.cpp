@@ -3,6 +3,10 @@
 // named in 10 chapters spread over the novel (targets: built within 300 ms,
 // `manuscript_ms`, with no gap over 50 ms between ticks of a 5 ms timer on
 // the UI thread, `longest_ui_gap_ms`).
+//
+// What scripts/bench-check reads:
+// bench-check: BM_TraitManuscriptOf300Chapters manuscript_ms <= 300
+// bench-check: BM_TraitManuscriptOf300Chapters longest_ui_gap_ms <= 50
 #include "bench_support.h"
 #include "core/async/launch.h"
 #include "database/project/project_database.h"

@@ -4,6 +4,12 @@
 // gap over 50 ms while the UI thread ticks every 5 ms), and binding a 50 MB
 // reference image against `cp` of the same file (target: at least 0.7 of
 // cp's throughput, `throughput_vs_cp`).
+//
+// What scripts/bench-check reads:
+// bench-check: BM_SwitchCharactersWithCameraImages layout_ms <= 200
+// bench-check: BM_SwitchCharactersWithCameraImages images_ms <= 1000
+// bench-check: BM_SwitchCharactersWithCameraImages longest_ui_gap_ms <= 50
+// bench-check: BM_BindLargeReferenceImage throughput_vs_cp >= 0.7
 #include "bench_await.h"
 #include "bench_support.h"
 #include "core/async/launch.h"

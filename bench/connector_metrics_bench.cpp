@@ -5,6 +5,11 @@
 // worker. For scale, each figure comes with a reference run in the same
 // process: a bare directory listing of the same tree, and SQLite counting
 // every usage row.
+//
+// What scripts/bench-check reads:
+// bench-check: BM_StorageWalk walk_ms < 2000
+// bench-check: BM_UiThreadDuringWalk longest_ui_gap_ms <= 100
+// bench-check: BM_MonthUsage month_ms < 100
 #include "bench_support.h"
 #include "core/async/worker.h"
 #include "database/project/project_database.h"

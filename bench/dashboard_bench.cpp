@@ -12,6 +12,11 @@
 // BM_DashboardCounts: the five counts over 100,000 rows per table (and as
 // many rows of another project). Target: under 50 ms. `rows_read_ms` reads
 // one table's rows whole, the way a count by listing would.
+//
+// What scripts/bench-check reads:
+// bench-check: BM_DashboardCoversShown until_shown_ms < 500
+// bench-check: BM_DashboardCoversShown longest_ui_gap_ms <= 100
+// bench-check: BM_DashboardCounts counts_ms < 50
 #include "core/security/credential_store_provider.h"
 #include "bench_support.h"
 #include "core/auth/auth_providers.h"

@@ -6,6 +6,12 @@
 // the growth of the process's peak resident size. Targets, those of the
 // kit: first paint under 2 s, no gap over 100 ms, second open under 200 ms,
 // peak under 300 MB.
+//
+// What scripts/bench-check reads:
+// bench-check: BM_WardrobeSheetFirstOpen first_paint_ms < 2000
+// bench-check: BM_WardrobeSheetFirstOpen longest_ui_gap_ms <= 100
+// bench-check: BM_WardrobeSheetFirstOpen second_open_ms < 200
+// bench-check: BM_WardrobeSheetFirstOpen extra_peak_mb < 300
 #include "bench_support.h"
 #include "core/images/cover_image_cache.h"
 #include "features/poster/presentation/poster_image_slot.h"

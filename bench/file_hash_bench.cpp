@@ -1,6 +1,9 @@
 // Streamed SHA-256 of a large file against `openssl dgst -sha256` on the same
 // file, in the same run. The counter `ratio_vs_openssl` is our throughput
 // divided by openssl's; the target is at least 0.9.
+//
+// What scripts/bench-check reads:
+// bench-check: BM_StreamedFileHash ratio_vs_openssl >= 0.9
 #include "bench_support.h"
 #include "core/crypto/crypto.h"
 

@@ -2,6 +2,9 @@
 // 40-message conversation, from the loop's messages to the compact text that
 // is sent. The target is under 20 ms (`body_ms`); the declarations are built
 // once per run and reused, so they are measured apart (`declarations_ms`).
+//
+// What scripts/bench-check reads:
+// bench-check: BM_GeminiToolRequestBody body_ms < 20
 #include "core/json/json.h"
 #include "features/agent/data/gemini_tool_model.h"
 #include "features/ai/data/http_gemini_client.h"

@@ -6,6 +6,9 @@
 // `ratio_vs_sqlite3_shell` (target at most 2), `longest_hold_ms` (the
 // longest the event loop waited on the search, i.e. the worst delay a
 // keystroke could see) and `hold_share` (that hold over the whole search).
+//
+// What scripts/bench-check reads:
+// bench-check: BM_GlobalSearch ratio_vs_sqlite3_shell <= 2
 #include "bench_support.h"
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"

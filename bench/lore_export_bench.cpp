@@ -7,6 +7,12 @@
 // (`plain_select_ms`), with no gap of the UI thread's event loop over 50 ms
 // (`longest_gap_ms`) and a peak memory that does not grow with the project
 // (`peak_growth_mb`).
+//
+// What scripts/bench-check reads:
+// bench-check: BM_StoryExportMarkdown real_time <= 2 * reference_ms
+// bench-check: BM_StoryExportDocx real_time <= 2 * BM_StoryExportMarkdown:real_time
+// bench-check: BM_LoreRetarget200000Beats real_time <= 2 * plain_select_ms
+// bench-check: BM_LoreRetarget200000Beats longest_gap_ms <= 50
 #include "bench_support.h"
 #include "core/time/clock.h"
 #include "database/project/project_database.h"

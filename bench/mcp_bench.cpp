@@ -2,6 +2,11 @@
 // (target under 300 ms, and within 12x of a 2 MB line: `ratio_20mb_vs_2mb`,
 // near 10 for one pass over the bytes), and a tools/list reply of 1,000
 // tools read into descriptors (target under 50 ms).
+//
+// What scripts/bench-check reads:
+// bench-check: BM_McpLongResultLine line_20mb_ms < 300
+// bench-check: BM_McpLongResultLine ratio_20mb_vs_2mb <= 12
+// bench-check: BM_McpToolListing listing_ms < 50
 #include "bench_support.h"
 #include "core/async/launch.h"
 #include "core/json/json.h"

@@ -10,6 +10,10 @@
 // the 512 MiB cap) restored into a second project. Counter `extra_peak_mb`
 // (peak resident memory during the restore above the resident memory before
 // it, the peak reset first; target under 64).
+//
+// What scripts/bench-check reads:
+// bench-check: BM_NovelExportAgainstZip ratio_vs_zip >= 0.7
+// bench-check: BM_NovelImportPeakMemory extra_peak_mb < 64
 #include "bench_await.h"
 #include "bench_support.h"
 #include "core/project_package/project_package.h"

@@ -10,6 +10,13 @@
 //
 // BM_PosterResize: the shown poster resized by one step (1920x1080 and
 // 1880x1040 in turn), relaid out and painted at once. Target: 16 ms a step.
+//
+// What scripts/bench-check reads:
+// bench-check: BM_PosterFirstOpen first_paint_ms < 2000
+// bench-check: BM_PosterFirstOpen longest_ui_gap_ms <= 100
+// bench-check: BM_PosterFirstOpen second_open_ms < 200
+// bench-check: BM_PosterFirstOpen extra_peak_mb < 300
+// bench-check: BM_PosterResize real_time <= 16
 #include "bench_support.h"
 #include "core/images/cover_image_cache.h"
 #include "features/poster/presentation/blueprint_poster.h"

@@ -3,6 +3,10 @@
 // the same file and printing every row to the null device (its process
 // start included), in the same run. The counter `ratio_vs_sqlite3_shell` is
 // our time divided by the shell's; the target is at most 1.5 for both.
+//
+// What scripts/bench-check reads:
+// bench-check: BM_CreaturesByName ratio_vs_sqlite3_shell <= 1.5
+// bench-check: BM_PropsByName ratio_vs_sqlite3_shell <= 1.5
 #include "bench_support.h"
 #include "database/project/project_database.h"
 #include "features/creatures/data/creature_repository.h"

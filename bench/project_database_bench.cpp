@@ -3,6 +3,9 @@
 // "schemaVersion" row) in one transaction, into files in the same folder, in
 // the same run. The counter `ratio_vs_sqlite3_shell` is our time divided by
 // the shell's (its process start included); the target is at most 1.5.
+//
+// What scripts/bench-check reads:
+// bench-check: BM_CreateProjectDatabase ratio_vs_sqlite3_shell <= 1.5
 #include "bench_support.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/table_registry.h"

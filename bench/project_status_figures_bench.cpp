@@ -4,6 +4,9 @@
 // per recompute in the release build. For scale, `reference_ms` is SQLite
 // alone summing the lengths of the same draft texts in the same run;
 // `ratio_vs_text_scan` is the recompute divided by it.
+//
+// What scripts/bench-check reads:
+// bench-check: BM_ProjectStatusFiguresRecompute recompute_ms <= 30
 #include "bench_support.h"
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"

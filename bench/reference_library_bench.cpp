@@ -12,6 +12,12 @@
 // thumbnails of the first screen decoded (the image cache emptied first). Target: `first_screen_ms` at most
 // 1000. BM_LibraryFilterKeystroke: one keystroke of the search field over
 // the same list, the grid repainted. Target: at most 16 ms.
+//
+// What scripts/bench-check reads:
+// bench-check: BM_ReferenceImport throughput_vs_cp >= 0.8
+// bench-check: BM_ReferenceImport extra_peak_mb < 64
+// bench-check: BM_LibraryFirstScreen first_screen_ms <= 1000
+// bench-check: BM_LibraryFilterKeystroke keystroke_ms <= 16
 #include "bench_support.h"
 #include "core/async/launch.h"
 #include "core/images/cover_image_cache.h"

@@ -3,6 +3,9 @@
 // run. The counter `ratio_vs_relation_queries` is the list's time divided by
 // the queries' time; the target is at most 2: naming the other ends must not
 // cost a read of every asset.
+//
+// What scripts/bench-check reads:
+// bench-check: BM_RelationListOfOneAsset ratio_vs_relation_queries <= 2
 #include "bench_support.h"
 #include "database/project/daos/relation_dao.h"
 #include "database/project/project_database.h"

@@ -4,6 +4,12 @@
 // the release build, and linear growth: the counter `growth_x2` (time for
 // 2 MB divided by time for 1 MB of the same text, measured in the same run)
 // stays near 2, where a quadratic search would give 4.
+//
+// What scripts/bench-check reads:
+// bench-check: BM_ScanSecrets seconds < 0.5
+// bench-check: BM_ScanSecrets growth_x2 <= 2.5
+// bench-check: BM_RedactSecrets seconds < 0.5
+// bench-check: BM_RedactSecrets growth_x2 <= 2.5
 #include "bench_support.h"
 #include "core/diagnostics/secret_redactor.h"
 #include "core/security/secret_scanner.h"

@@ -7,6 +7,11 @@
 // before every open, as the first open marks them abandoned. The counter
 // `ratio_vs_empty_project` is the open with history divided by the empty
 // open; the target is at most 2 for all three.
+//
+// What scripts/bench-check reads:
+// bench-check: BM_SessionOpenAppRegistrations ratio_vs_empty_project <= 2
+// bench-check: BM_SessionOpenEveryStoredTypeRegistered ratio_vs_empty_project <= 2
+// bench-check: BM_SessionOpenDamagedHistoryRows ratio_vs_empty_project <= 2
 #include "app/bootstrap/app_command_types.h"
 #include "bench_support.h"
 #include "core/commands/app_command.h"

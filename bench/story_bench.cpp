@@ -5,6 +5,11 @@
 // the beats (`beats_select_ms`); one edit of a 1 MB draft holds the UI
 // thread for at most 5 ms (the coordinator and the journal hand-off; the
 // file is written on a worker).
+//
+// What scripts/bench-check reads:
+// bench-check: BM_StoryHierarchyOf1000Scenes real_time <= 3 * plain_select_ms
+// bench-check: BM_NovelSearchOver20000Beats real_time <= 3 * beats_select_ms
+// bench-check: BM_AutosaveEditOf1MbDraft real_time <= 5
 #include "bench_support.h"
 #include "core/persistence/durable_draft_journal.h"
 #include "core/platform/timer_source.h"

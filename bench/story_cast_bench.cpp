@@ -3,6 +3,9 @@
 // beside them). Target: under 100 ms. `rows_read_ms` reads the two tables'
 // rows of the project with plain selects, the floor any loader pays; the
 // ratio shows what indexing, filtering and sorting add to it.
+//
+// What scripts/bench-check reads:
+// bench-check: BM_StoryCastOfOneNovel real_time < 100
 #include "bench_support.h"
 #include "database/project/daos/character_dao.h"
 #include "database/project/project_database.h"

@@ -4,6 +4,10 @@
 // (`empty_list_ms` and `ratio`, measured in the same run). The list selects
 // no texts, but "label" and "created_at" follow "content" in the row, so
 // SQLite walks each text's overflow pages to reach them.
+//
+// What scripts/bench-check reads:
+// bench-check: BM_LoreMenuRankingOf10000Entities ranking_ms <= 2
+// bench-check: BM_SnapshotListOf200Times500KB ratio <= 2
 #include "bench_support.h"
 #include "core/time/clock.h"
 #include "database/project/project_database.h"

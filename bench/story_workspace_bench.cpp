@@ -3,6 +3,9 @@
 // with the chapter tree and the first scene's draft shown. Target: at most
 // 2x the hierarchy load alone (`hierarchy_ms`, the full tree read in the
 // same run).
+//
+// What scripts/bench-check reads:
+// bench-check: BM_StoryWorkspaceFirstPaintOf1000Scenes real_time <= 2 * hierarchy_ms
 #include "bench_support.h"
 #include "core/time/clock.h"
 #include "database/project/project_database.h"

@@ -3,6 +3,10 @@
 // a screen width, and after a zoom (80 and 160 px/s in turn). Target: at
 // most 16 ms for each frame (`budget_ms`), whatever the timeline's length:
 // only the exposed part is laid out and drawn.
+//
+// What scripts/bench-check reads:
+// bench-check: BM_TimelineFrameAfterScroll real_time <= 16
+// bench-check: BM_TimelineFrameAfterZoom real_time <= 16
 #include "bench_support.h"
 #include "database/project/enums/timeline_enums.h"
 #include "features/story/presentation/timeline_workspace_screen.h"

@@ -2,6 +2,9 @@
 // the one after it) against the same chain declared in order, in the same
 // run. The counter `ratio_reverse_vs_forward` stays near 1; a search for the
 // next ready step from the start of the list makes it grow with the length.
+//
+// What scripts/bench-check reads:
+// bench-check: BM_ValidateLongChain ratio_reverse_vs_forward <= 1.5
 #include "workflow/workflow_validation_service.h"
 
 #include <benchmark/benchmark.h>

@@ -99,6 +99,8 @@ TEST(McpClientTest, FailingRepliesEndTheirRequestAtOnce) {
       {"exit-pending", "Bad state: MCP server closed the connection.", "Bad state: MCP server closed the connection."},
       {"invalid-utf8", "<no failure>", "<no failure>"},
       {"big", "<no failure>", "<no failure>"},
+      {"flood", "Bad state: The server wrote a line longer than 67108864 bytes; its connection was closed.",
+       "Bad state: MCP server closed the connection."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scenario);
@@ -136,6 +138,7 @@ TEST(McpClientTest, TheLimitsDefaultToTheirDocumentedValues) {
   EXPECT_EQ(McpStdioClient::kRequestTimeout, std::chrono::seconds(30));
   EXPECT_EQ(agent::kMcpAutoConnectLimit, std::chrono::seconds(20));
   EXPECT_EQ(McpProcessLimits{}.exitWait, std::chrono::seconds(5));
+  EXPECT_EQ(McpProcessLimits{}.maxLineBytes, 64 << 20);
 }
 
 TEST(McpClientTest, TheTransportSplitsLinesAndEndsAServerThatIgnoresItsInput) {
@@ -144,7 +147,7 @@ TEST(McpClientTest, TheTransportSplitsLinesAndEndsAServerThatIgnoresItsInput) {
         blockingWait(ProcessMcpTransport::start(kFakeServer, {QStringLiteral("lines")}, TimerSource::system()));
     QStringList lines;
     bool ended = false;
-    transport->listen({[&](QByteArray line) { lines << QString::fromUtf8(line); }, [](QString) {}, [&] { ended = true; }});
+    transport->listen({[&](QByteArray line) { lines << QString::fromUtf8(line); }, [](QString) {}, [&] { ended = true; }, {}});
     ASSERT_TRUE(testing::waitUntil([&] { return ended; }));
     EXPECT_EQ(lines, (QStringList{"one", "two", "three"}));
     blockingWait(transport->close());
@@ -169,6 +172,19 @@ TEST(McpClientTest, TheTransportSplitsLinesAndEndsAServerThatIgnoresItsInput) {
   splitter.finish();
   EXPECT_EQ(lines, (QStringList{"a", "b", "cd", "tail"}));
   EXPECT_EQ(errors, 1);
+
+  // The cap: a line of exactly the cap passes, split or not; one byte more
+  // is reported once, and nothing after it is taken.
+  lines.clear();
+  QStringList overflows;
+  McpLineSplitter capped([&](QByteArray line) { lines << QString::fromUtf8(line); }, [](QString) {},
+                         [&](QString message) { overflows << message; }, 4);
+  for (const QByteArray& piece : {QByteArray("abcd\r\nab"), QByteArray("cd\nabc"), QByteArray("de"), QByteArray("\nx\n")}) {
+    capped.feed(piece);
+  }
+  capped.finish();
+  EXPECT_EQ(lines, (QStringList{"abcd", "abcd"}));
+  EXPECT_EQ(overflows, QStringList{"The server wrote a line longer than 4 bytes; its connection was closed."});
 }
 
 TEST(McpClientTest, ABareCommandIsLookedUpOnPathOnly) {

@@ -1,38 +1,56 @@
 #pragma once
 // How the cost of some work grows with its input, measured in one run so
-// that a slow or busy machine slows every size alike: a ratio, never a time
-// limit.
-#include <QElapsedTimer>
+// that a slow machine slows every size alike: a ratio, never a time limit.
+#include <time.h>
 
 #include <algorithm>
 #include <functional>
 
 namespace zelk::testing {
 
+// The processor time this thread has used, in nanoseconds. Other processes
+// and threads on a busy machine delay the work but add nothing to it, so
+// load cannot tip a ratio the way it tips the wall clock.
+inline double threadCpuNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return 1e9 * double(now.tv_sec) + double(now.tv_nsec);
+}
+
 // The best time of `large` divided by the best time of `small`, each run
-// `repetitions` times, alternating, so that a burst of load skews both.
-// For an input four times as large, linear work gives about 4 and
-// n log n work a little more; quadratic work gives about 16. On a machine
-// busy with other tests one round can still come out high, so up to three
-// rounds are measured and the lowest ratio counts: quadratic work stays far
-// above the limit in every round.
+// `repetitions` times, alternating. For an input four times as large,
+// linear work gives about 4 and n log n work a little more; quadratic work
+// gives about 16.
+//
+// An optimised build does small work in well under a millisecond, where
+// the clock's grain and a cold cache decide the ratio, so each measurement
+// repeats its work as often as the small input needs to fill
+// `kMeasuredAtLeastNs` (the large input is repeated as often). Up to three
+// rounds are measured and the lowest ratio counts: a stray interrupt can
+// lift one round, while quadratic work stays far above the limit in every
+// round.
 inline double growthRatio(const std::function<void()>& small, const std::function<void()>& large,
                           int repetitions = 3) {
   constexpr int kRounds = 3;
   constexpr double kClearlyBelowAnyLimit = 6.0;
-  const auto time = [](const std::function<void()>& work) {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed());
+  constexpr double kMeasuredAtLeastNs = 20e6;
+  const auto time = [](const std::function<void()>& work, int times) {
+    const double start = threadCpuNanoseconds();
+    for (int i = 0; i < times; ++i) work();
+    return threadCpuNanoseconds() - start;
   };
+  int times = 1;
+  for (double once = time(small, 1); once * times < kMeasuredAtLeastNs && times < (1 << 16);) {
+    times = int(std::min(double(1 << 16), kMeasuredAtLeastNs / std::max(once, 1e3))) + 1;
+    once = time(small, times) / times;
+  }
   double lowest = 1e300;
   for (int round = 0; round < kRounds && lowest >= kClearlyBelowAnyLimit; ++round) {
     double smallBest = 1e300;
     double largeBest = 1e300;
     for (int i = 0; i < repetitions; ++i) {
-      smallBest = std::min(smallBest, time(small));
-      largeBest = std::min(largeBest, time(large));
+      smallBest = std::min(smallBest, time(small, times));
+      largeBest = std::min(largeBest, time(large, times));
     }
     lowest = std::min(lowest, largeBest / std::max(smallBest, 1.0));
   }

@@ -7,6 +7,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <cstring>
 
 #ifdef Q_OS_LINUX
 #include <csignal>
@@ -16,18 +17,26 @@
 namespace zelk {
 
 void McpLineSplitter::feed(const QByteArray& bytes) {
-  const char* data = bytes.constData();
-  const char* end = data + bytes.size();
-  const char* start = data;
+  if (m_overflowed) return;
+  const char* start = bytes.constData();
+  const char* end = start + bytes.size();
   if (m_afterCarriageReturn && start < end) {
     m_afterCarriageReturn = false;
     if (*start == '\n') ++start;
   }
-  const char* cursor = start;
-  while (cursor < end) {
-    const char* stop = std::find_if(cursor, end, [](char c) { return c == '\n' || c == '\r'; });
+  // The next LF and the next CR are each searched once and kept until the
+  // cursor passes them, so lines ended by one kind never make the search
+  // for the other rescan the rest of the bytes.
+  const auto next = [end](const char* from, char terminator) {
+    const void* found = std::memchr(from, terminator, static_cast<size_t>(end - from));
+    return found != nullptr ? static_cast<const char*>(found) : end;
+  };
+  const char* lineFeed = next(start, '\n');
+  const char* carriageReturn = next(start, '\r');
+  for (;;) {
+    const char* stop = std::min(lineFeed, carriageReturn);
     if (stop == end) break;
-    m_partial.append(start, stop - start);
+    if (!hold(start, stop - start)) return;
     deliver(std::exchange(m_partial, QByteArray()));
     start = stop + 1;
     if (*stop == '\r') {
@@ -37,13 +46,28 @@ void McpLineSplitter::feed(const QByteArray& bytes) {
         m_afterCarriageReturn = true;
       }
     }
-    cursor = start;
+    if (lineFeed < start) lineFeed = next(start, '\n');
+    if (carriageReturn < start) carriageReturn = next(start, '\r');
   }
-  m_partial.append(start, end - start);
+  hold(start, end - start);
+}
+
+bool McpLineSplitter::hold(const char* bytes, qsizetype size) {
+  if (m_partial.size() + size <= m_maxLineBytes) {
+    m_partial.append(bytes, size);
+    return true;
+  }
+  m_overflowed = true;
+  m_partial = QByteArray();
+  if (m_onOverflow) {
+    m_onOverflow(QStringLiteral("The server wrote a line longer than %1 bytes; its connection was closed.")
+                     .arg(m_maxLineBytes));
+  }
+  return false;
 }
 
 void McpLineSplitter::finish() {
-  if (!m_partial.isEmpty()) deliver(std::exchange(m_partial, QByteArray()));
+  if (!m_overflowed && !m_partial.isEmpty()) deliver(std::exchange(m_partial, QByteArray()));
 }
 
 void McpLineSplitter::deliver(QByteArray line) {
@@ -108,9 +132,23 @@ struct ProcessMcpTransport::Impl {
                  },
                  [this](QString message) {
                    if (listener.onError && !closed) listener.onError(std::move(message));
-                 }) {}
+                 },
+                 [this](QString message) { giveUp(std::move(message)); }, processLimits.maxLineBytes) {}
 
   void readOutput() { splitter.feed(process.readAllStandardOutput()); }
+
+  // A server past the line cap gets no grace: it is killed, and whoever
+  // waits on it hears why before the end.
+  void giveUp(QString message) {
+    if (closed) return;
+    closed = true;
+    ended = true;
+    const McpTransportListener gone = std::exchange(listener, {});
+    process.closeWriteChannel();
+    process.kill();
+    if (gone.onFailure) gone.onFailure(std::move(message));
+    if (gone.onEnd) gone.onEnd();
+  }
 
   void endOutput() {
     if (ended) return;

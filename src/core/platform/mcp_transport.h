@@ -28,6 +28,9 @@ struct McpTransportListener {
   std::function<void(QString message)> onError;
   // Standard output ended, or the transport was closed; called once.
   std::function<void()> onEnd;
+  // The transport gave up on the server (a line past the cap) and closed
+  // it; onEnd follows.
+  std::function<void(QString message)> onFailure;
 };
 
 class McpTransport {
@@ -44,12 +47,23 @@ class McpTransport {
 };
 
 // Splits bytes into lines at LF, CR or CRLF in one pass over what arrives;
-// each line is checked as strict UTF-8.
+// each line is checked as strict UTF-8. A line longer than the cap is
+// never buffered whole: the splitter reports it once through `onOverflow`
+// and takes nothing more, so a server that writes without end cannot
+// exhaust memory.
 class McpLineSplitter {
  public:
   using LineSink = std::function<void(QByteArray line)>;
   using ErrorSink = std::function<void(QString message)>;
-  McpLineSplitter(LineSink onLine, ErrorSink onError) : m_onLine(std::move(onLine)), m_onError(std::move(onError)) {}
+  // Room for large tool results (whole documents, images as Base64).
+  static constexpr qsizetype kDefaultMaxLineBytes = qsizetype(64) << 20;
+
+  McpLineSplitter(LineSink onLine, ErrorSink onError, ErrorSink onOverflow = {},
+                  qsizetype maxLineBytes = kDefaultMaxLineBytes)
+      : m_onLine(std::move(onLine)),
+        m_onError(std::move(onError)),
+        m_onOverflow(std::move(onOverflow)),
+        m_maxLineBytes(maxLineBytes) {}
 
   void feed(const QByteArray& bytes);
   // Delivers a last line that has no terminator.
@@ -57,11 +71,17 @@ class McpLineSplitter {
 
  private:
   void deliver(QByteArray line);
+  // Appends to the pending line; false (and the overflow reported) when it
+  // would pass the cap.
+  bool hold(const char* bytes, qsizetype size);
 
   LineSink m_onLine;
   ErrorSink m_onError;
+  ErrorSink m_onOverflow;
+  qsizetype m_maxLineBytes;
   QByteArray m_partial;
   bool m_afterCarriageReturn = false;
+  bool m_overflowed = false;
 };
 
 // Linux: a command holding "/" is used as given; a bare name is the first
@@ -78,6 +98,9 @@ QString resolveWindowsExecutable(const QString& command, const std::optional<QSt
 struct McpProcessLimits {
   // How long a server gets to exit after its input is closed.
   std::chrono::milliseconds exitWait{std::chrono::seconds(5)};
+  // The longest line read from the server, which is also all that is ever
+  // held of its output; past it the transport closes.
+  qsizetype maxLineBytes = McpLineSplitter::kDefaultMaxLineBytes;
 };
 
 class ProcessMcpTransport final : public McpTransport {

@@ -82,6 +82,9 @@ void handle(const Json& message, Json& withheld) {
     std::exit(0);
   } else if (scenario == "big") {
     reply(id, Json{{"content", Json::array({Json{{"type", "text"}, {"text", std::string(20 * 1024 * 1024, 'x')}}})}});
+  } else if (scenario == "flood") {
+    // Past the client's line cap without a line feed; the client kills it.
+    sendRaw(std::string((64 << 20) + 1, 'x'));
   } else if (scenario == "invalid-utf8") {
     sendRaw("\xff\xfe broken\n");
     reply(id, callResult(message["params"]));

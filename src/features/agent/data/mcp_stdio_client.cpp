@@ -34,7 +34,8 @@ McpProtocolException::McpProtocolException(qint64 code, QString message)
 McpStdioClient::McpStdioClient(std::shared_ptr<McpTransport> transport, TimerSource& timers,
                                std::chrono::milliseconds requestTimeout)
     : m_transport(std::move(transport)), m_timers(&timers), m_requestTimeout(requestTimeout) {
-  m_transport->listen({[this](QByteArray line) { handleLine(line); }, [](QString) {}, [this] { handleEnd(); }});
+  m_transport->listen({[this](QByteArray line) { handleLine(line); }, [](QString) {}, [this] { handleEnd(); },
+                       [this](QString message) { failPending(message); }});
 }
 
 McpStdioClient::~McpStdioClient() {
