@@ -92,13 +92,19 @@ QCoro::Task<std::optional<SearchableAssetList>> mapSearchableAssets(std::vector<
                                                                    StillWanted stillWanted) {
   SearchableAssetList assets;
   assets.reserve(rows.size());
+  // Each row and its tags are let go of as soon as they are mapped: freeing
+  // 100,000 rows and their tags together at the end held the UI thread for
+  // a tenth of a second and more.
+  const db::Asset released(QString(), QString(), QString(), QString(), QString(), QString(), std::nullopt, false,
+                           DateTime(), DateTime(), std::nullopt);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (i > 0 && i % assetlibrary::kSliceRows == 0) {
       co_await nextTurn();
       if (!stillWanted()) co_return std::nullopt;
     }
-    std::optional<SearchableAsset> asset = SearchableAsset::fromRow(rows[i], tags.value(rows[i].id()));
+    std::optional<SearchableAsset> asset = SearchableAsset::fromRow(rows[i], tags.take(rows[i].id()));
     if (asset) assets.push_back(std::make_shared<const SearchableAsset>(std::move(*asset)));
+    rows[i] = released;
   }
   co_return assets;
 }
