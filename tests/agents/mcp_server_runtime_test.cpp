@@ -41,8 +41,9 @@ struct RuntimeRig {
   ~RuntimeRig() { blockingWait(runtime->closeAll()); }
 
   static QCoro::Task<std::shared_ptr<agent::McpStdioClient>> startClient(RuntimeRig* rig, McpServerConfig config) {
-    std::shared_ptr<ProcessMcpTransport> transport = co_await ProcessMcpTransport::start(
-        config.command, config.arguments, TimerSource::system(), {std::chrono::milliseconds(300)});
+    const McpProcessLimits limits{std::chrono::milliseconds(300)};
+    std::shared_ptr<ProcessMcpTransport> transport =
+        co_await ProcessMcpTransport::start(config.command, config.arguments, TimerSource::system(), limits);
     rig->pids.push_back(transport->processId());
     co_return std::make_shared<agent::McpStdioClient>(std::move(transport), TimerSource::system());
   }

@@ -115,7 +115,8 @@ TEST_F(SearchSheetTest, AFailedSearchKeepsTheHitsAndShowsANotice) {
   bool closed = false;
   async::launch([](QWidget* context, ProviderContainer& providers, std::shared_ptr<GlobalSearchLauncher> launcher,
                    bool* closed) -> QCoro::Task<void> {
-    co_await showGlobalSearchSheet(context, providers, std::move(launcher), {}, QStringLiteral("p1"));
+    co_await showGlobalSearchSheet(context, providers, std::move(launcher), GlobalSearchFactionChosen(),
+                                   QStringLiteral("p1"));
     *closed = true;
   }(window.get(), *container, std::make_shared<GlobalSearchLauncher>(*database), &closed));
   drainEvents();

@@ -85,8 +85,8 @@ QCoro::Task<void> openAccountProviderLinkDialog(AccountDialogContext context, st
 
   // Window-modal over the view's window; a view that goes away closes it.
   auto* dialog = new AddSignInMethodDialog(linkableProviders(*session), context.view->window());
-  const std::optional<QString> chosen = co_await openUntilClosed<QString>(
-      dialog, context.view, [dialog] { return dialog->chosenProvider(); });
+  const auto chosenProvider = [dialog] { return dialog->chosenProvider(); };
+  const std::optional<QString> chosen = co_await openUntilClosed<QString>(dialog, context.view, chosenProvider);
   if (!chosen || !context.view) co_return;
   co_await linkAccountProvider(context, std::move(linking), *chosen);
 }
@@ -103,8 +103,8 @@ QCoro::Task<void> configureOAuthClientId(AccountDialogContext context, std::shar
   }
 
   auto* dialog = new OAuthClientIdDialog(displayName, window);
-  const std::optional<QString> clientId =
-      co_await openUntilClosed<QString>(dialog, context.view, [dialog] { return dialog->clientId(); });
+  const auto enteredClientId = [dialog] { return dialog->clientId(); };
+  const std::optional<QString> clientId = co_await openUntilClosed<QString>(dialog, context.view, enteredClientId);
   if (!clientId || clientId->isEmpty()) co_return;
 
   bool saved = false;

@@ -221,7 +221,7 @@ QCoro::Task<Json> HttpComfyUiClient::waitForImages(QString baseUrl, QString prom
   const std::string key = toStd(promptId);
   while (!*expired) {
     const HttpResponse response = co_await exchange(call, QByteArrayLiteral("GET"),
-                                                    QUrl(baseUrl + QStringLiteral("/history/") + promptId), {}, polling);
+                                                    QUrl(baseUrl + QStringLiteral("/history/") + promptId), QByteArray(), polling);
     requireSuccess(response, polling);
     const Json history = parseReplyObject(response);
     const auto entry = history.find(key);
@@ -277,9 +277,11 @@ QCoro::Task<std::vector<AiGeneratedOutput>> HttpComfyUiClient::download(QString 
       const ProviderCall::Exchange fetch = [http, target](HttpRequest sent) {
         return http->download(std::move(sent), target);
       };
-      const HttpResponse response =
-          co_await call->exchange(fetch, HttpRequest{QByteArrayLiteral("GET"), url, {}, {}},
-                                  QStringLiteral("ComfyUI ") + operation, m_limits.request, *m_timers);
+      // Named, not built in the co_await expression: g++ 12 destroys such a
+      // braced temporary twice, which freed the URL under the running reply.
+      HttpRequest get{QByteArrayLiteral("GET"), url, {}, {}};
+      const HttpResponse response = co_await call->exchange(
+          fetch, std::move(get), QStringLiteral("ComfyUI ") + operation, m_limits.request, *m_timers);
       requireSuccess(response, operation);
       AiGeneratedOutput output;
       output.type = AiOutputType::image;
@@ -304,7 +306,7 @@ QCoro::Task<void> HttpComfyUiClient::stopPrompt(QString endpoint, QString prompt
   const QString operation = QStringLiteral("cancellation");
   const auto call = std::make_shared<ProviderCall>();
   const HttpResponse queued =
-      co_await exchange(call, QByteArrayLiteral("GET"), QUrl(baseUrl + QStringLiteral("/queue")), {}, operation);
+      co_await exchange(call, QByteArrayLiteral("GET"), QUrl(baseUrl + QStringLiteral("/queue")), QByteArray(), operation);
   requireSuccess(queued, operation);
   const Json queue = parseReplyObject(queued);
   const std::string id = toStd(promptId);

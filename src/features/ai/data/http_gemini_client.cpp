@@ -98,7 +98,7 @@ QCoro::Task<Json> HttpGeminiClient::generateContent(QString apiKey, Json content
 }
 
 QCoro::Task<std::vector<AiModelInfo>> HttpGeminiClient::listModels(QString apiKey) {
-  const Json reply = co_await send(std::move(apiKey), QByteArrayLiteral("GET"), QStringLiteral("/models"), {},
+  const Json reply = co_await send(std::move(apiKey), QByteArrayLiteral("GET"), QStringLiteral("/models"), QByteArray(),
                                    nullptr, m_limits.listing);
   std::vector<AiModelInfo> models;
   const auto listed = reply.find("models");

@@ -96,7 +96,7 @@ QCoro::Task<AiGenerationResult> HttpOpenAiClient::generate(QString apiKey, AiGen
 }
 
 QCoro::Task<std::vector<AiModelInfo>> HttpOpenAiClient::listModels(QString apiKey) {
-  const Json reply = co_await send(std::move(apiKey), QByteArrayLiteral("GET"), QStringLiteral("/models"), {},
+  const Json reply = co_await send(std::move(apiKey), QByteArrayLiteral("GET"), QStringLiteral("/models"), QByteArray(),
                                    nullptr, m_limits.listing);
   std::vector<AiModelInfo> models;
   const auto data = reply.find("data");
