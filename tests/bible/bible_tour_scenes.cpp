@@ -28,7 +28,12 @@ std::vector<TourScene> bibleScenes(ShellTour& tour) {
     scenes.push_back({QString::fromLatin1(name),
                       [&tour, size]() -> QWidget* {
                         const std::shared_ptr<ProjectSession> session = tour.open(tour.project);
-                        seedBibleSample(session->database(), tour.project);
+                        // The scenes share one project: the sample goes in once.
+                        if (session->database()
+                                .query(QStringLiteral("SELECT 1 FROM factions WHERE asset_id = 'tour-faction-1'"))
+                                .empty()) {
+                          seedBibleSample(session->database(), tour.project);
+                        }
                         return inFrame(new ProjectBibleScreen(*tour.container), size);
                       },
                       bibleLoaded,
