@@ -54,6 +54,9 @@ QLabel[zelkText="fieldHint"] { font-size: @inputHintSizepx; color: @inputHint; }
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus {
   border-color: @inputFocusedBorder;
 }
+QLineEdit[zelkUnsaved="true"], QTextEdit[zelkUnsaved="true"], QPlainTextEdit[zelkUnsaved="true"] {
+  border-color: @danger;
+}
 QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled {
   color: @textDisabled; border-color: @border;
 }

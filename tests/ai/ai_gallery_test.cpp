@@ -382,6 +382,25 @@ TEST_F(AiGalleryTest, PromotionImportsAGeneratedReferenceAndReviewsTheOwnersActi
   }
 }
 
+TEST_F(AiGalleryTest, APromotionThatFailsHalfwayThroughItsReviewLeavesNoReferenceReviewOrFile) {
+  openSaga();
+  storeImageOutput(QStringLiteral("out-1"));
+  addRules(QStringLiteral("villain"), 3);
+  // The second review item cannot be written.
+  session->database().execute(QStringLiteral(
+      "CREATE TRIGGER refuse_second_item BEFORE INSERT ON consistency_review_items WHEN NEW.rule_id = 'rule-2' "
+      "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+  startAt(QStringLiteral("/ai/gallery"));
+  answer(QStringLiteral("out-1"), false, QStringLiteral("villain"), ReferenceType::weapon);
+  ASSERT_TRUE(waitForNotice(QStringLiteral("Promotion failed: ")));
+  for (const char* table : {"\"references\"", "consistency_reviews", "consistency_review_items"}) {
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM %1;").arg(QLatin1String(table))), QStringLiteral("0")) << table;
+  }
+  const QString folder = packageRoot() + QStringLiteral("/assets/references/villain/weapon");
+  EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty())
+      << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+}
+
 TEST_F(AiGalleryTest, TheSameFilePromotedTwiceIsRefusedWithTheReferenceThatHoldsIt) {
   openSaga();
   storeImageOutput(QStringLiteral("out-1"));

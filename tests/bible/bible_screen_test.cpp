@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -288,6 +289,75 @@ TEST_F(BibleScreenTest, TheEraCardListsFiveErasAndCountsAllAndKnowsWhenNoProject
   blockingWait(container->notifier(projectSessionProvider)->closeProject());
   drainEvents();
   EXPECT_EQ(texts("bible-timeline-note-title"), QStringList{"No project session"});
+}
+
+TEST_F(BibleScreenTest, TheOverviewAndCanonCardsCountTheOpenProjectsOwnRows) {
+  const auto figures = [this] {
+    return texts("bible-metric-value") + texts("bible-health-value") + texts("bible-health-line") +
+           texts("bible-conflict-count");
+  };
+  show();
+  EXPECT_EQ(figures(), (QStringList{"Zelk Universe", "0", "0 entities", "0", "\u2014", "No conflicts recorded",
+                                    "0 unresolved"}));
+  EXPECT_EQ(child<QProgressBar>("bible-health-bar")->value(), 0);
+
+  ProjectDatabase& database = session->database();
+  for (const QString& project : {projectId(), QStringLiteral("other-project")}) {
+    const QString suffix = project == projectId() ? QString() : QStringLiteral("-other");
+    database.execute(QStringLiteral("INSERT INTO canon_rules (id, project_id, title, rule_text) VALUES (?, ?, 'r', 't')"),
+                     {QStringLiteral("rule") + suffix, project});
+    database.execute(QStringLiteral("INSERT INTO historical_events (id, project_id, title, order_index) "
+                                    "VALUES (?, ?, 'e', 0)"),
+                     {QStringLiteral("event") + suffix, project});
+    database.execute(QStringLiteral("INSERT INTO species (asset_id, project_id, name) VALUES (?, ?, 's')"),
+                     {QStringLiteral("species") + suffix, project});
+  }
+  database.execute(QStringLiteral("INSERT INTO canon_rules (id, project_id, title, rule_text) VALUES ('rule2', ?, 'r', 't')"),
+                   {projectId()});
+  database.execute(QStringLiteral("INSERT INTO bible_entries (id, project_id, type, title, created_at, updated_at) "
+                                  "VALUES ('lore', ?, 'lore', 'Lore', 0, 0)"),
+                   {projectId()});
+  database.execute(QStringLiteral("INSERT INTO technologies (asset_id, project_id, name) VALUES ('tech', ?, 't')"),
+                   {projectId()});
+  database.execute(QStringLiteral("INSERT INTO power_systems (asset_id, project_id, name) VALUES ('power', ?, 'p')"),
+                   {projectId()});
+  for (int index = 0; index < 4; ++index) {
+    database.execute(QStringLiteral("INSERT INTO canon_conflicts (id, project_id, rule_id, target_id, message, "
+                                    "severity, resolved, detected_at) VALUES (?, ?, 'rule', 't', 'm', 'hard', ?, 0)"),
+                     {QStringLiteral("conflict%1").arg(index), projectId(), index == 0 ? 0 : 1});
+  }
+  database.execute(QStringLiteral("INSERT INTO canon_conflicts (id, project_id, rule_id, target_id, message, "
+                                  "severity, resolved, detected_at) VALUES ('c-other', 'other-project', 'r', 't', "
+                                  "'m', 'hard', 0, 0)"));
+  show();
+  EXPECT_EQ(figures(), (QStringList{"Zelk Universe", "2", "4 entities", "1", "75%", "1 unresolved conflict(s)",
+                                    "1 unresolved"}));
+  EXPECT_EQ(child<QProgressBar>("bible-health-bar")->value(), 75);
+
+  database.execute(QStringLiteral("UPDATE canon_conflicts SET resolved = 1 WHERE id = 'conflict0'"));
+  show();
+  EXPECT_EQ(texts("bible-health-value") + texts("bible-health-line") + texts("bible-conflict-count"),
+            (QStringList{"100%", "No unresolved conflicts", "0 unresolved"}));
+
+  // Without a project there is nothing to count.
+  session.reset();
+  blockingWait(container->notifier(projectSessionProvider)->closeProject());
+  drainEvents();
+  EXPECT_EQ(texts("bible-metric-value"), (QStringList{"Zelk Universe", "\u2014", "\u2014", "\u2014"}));
+  EXPECT_EQ(texts("bible-health-line"), QStringList{"No project session"});
+}
+
+TEST_F(BibleScreenTest, AFailedEraReadIsShownAsAFailureAndReportedNotAsAnEmptyTimeline) {
+  std::vector<QString> reported;
+  async::setUnhandledErrorHook([&reported](std::exception_ptr error) {
+    reported.push_back(async::describeException(error));
+  });
+  session->database().execute(QStringLiteral("DROP TABLE timeline_eras"));
+  show();
+  EXPECT_EQ(texts("bible-timeline-note-title"), QStringList{"Eras could not be loaded"});
+  EXPECT_TRUE(texts("bible-era-count").isEmpty());
+  EXPECT_TRUE(notice().startsWith("Load eras failed: ")) << notice().toStdString();
+  EXPECT_EQ(reported.size(), 1u);
 }
 
 }  // namespace

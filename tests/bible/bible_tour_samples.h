@@ -59,6 +59,27 @@ inline void seedBibleSample(ProjectDatabase& database, const QString& projectId)
          QString::fromUtf8(era.start), QString::fromUtf8(era.end)});
     ++order;
   }
+  // What the overview and canon cards count: 3 rules, 4 lore entities, 5
+  // historical events and 5 conflicts of which 2 are unresolved.
+  for (int index = 0; index < 5; ++index) {
+    if (index < 3) {
+      run(QStringLiteral("INSERT INTO canon_rules (id, project_id, title, rule_text) VALUES (?, ?, ?, '')"),
+          {QStringLiteral("tour-rule-%1").arg(index), projectId, QStringLiteral("Rule %1").arg(index + 1)});
+    }
+    run(QStringLiteral("INSERT INTO historical_events (id, project_id, title, order_index) VALUES (?, ?, ?, ?)"),
+        {QStringLiteral("tour-event-%1").arg(index), projectId, QStringLiteral("Event %1").arg(index + 1), index});
+    run(QStringLiteral("INSERT INTO canon_conflicts (id, project_id, rule_id, target_id, message, severity, resolved, "
+                       "detected_at) VALUES (?, ?, 'tour-rule-0', 'tour-aria', '', 'hard', ?, 0)"),
+        {QStringLiteral("tour-conflict-%1").arg(index), projectId, index < 2 ? 0 : 1});
+  }
+  run(QStringLiteral("INSERT INTO bible_entries (id, project_id, type, title, created_at, updated_at) "
+                     "VALUES ('tour-lore-1', ?, 'lore', 'The Drowned Bell', 0, 0), "
+                     "('tour-lore-2', ?, 'lore', 'Saltmere Charter', 0, 0)"),
+      {projectId, projectId});
+  run(QStringLiteral("INSERT INTO species (asset_id, project_id, name) VALUES ('tour-species', ?, 'Tidefolk')"),
+      {projectId});
+  run(QStringLiteral("INSERT INTO technologies (asset_id, project_id, name) VALUES ('tour-tech', ?, 'Lanternglass')"),
+      {projectId});
 }
 
 }  // namespace zelk::testing

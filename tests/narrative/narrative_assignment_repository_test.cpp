@@ -130,5 +130,78 @@ TEST(NarrativeAssignmentValue, ChecksIdsAndDecodesTokensExactly) {
             "unspecified, pov: unspecified)");
 }
 
+TEST_F(NarrativeAssignmentStoreTest, ReplacingASupportIsOneTransactionAndAFailedSaveKeepsTheOldRow) {
+  const SupportRelationship before("c1", "c2", "n1", SupportType::mentor, SupportDuration::permanent,
+                                   SupportStatus::active, QStringLiteral("Teaches"));
+  assignments().saveSupport(before);
+  const SupportRelationship moved("c1", "c3", "n2", SupportType::protector, SupportDuration::temporary,
+                                  SupportStatus::separated, std::nullopt, QStringLiteral("Left"));
+  assignments().replaceSupport(before, moved);
+  EXPECT_EQ(assignments().listSupports("c1"), std::vector<SupportRelationship>{moved});
+
+  // The save fails after the delete ran: the delete is undone with it.
+  exec("CREATE TRIGGER refuse_supports BEFORE INSERT ON character_support_relationships "
+       "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  EXPECT_ANY_THROW(assignments().replaceSupport(moved, before));
+  EXPECT_EQ(assignments().listSupports("c1"), std::vector<SupportRelationship>{moved});
+}
+
+TEST_F(NarrativeAssignmentStoreTest, AnUnknownOrCapitalisedStoredSupportTokenFailsTheListWithItsArgument) {
+  const struct {
+    const char* type;
+    const char* duration;
+    const char* status;
+    const char* failure;
+  } cases[] = {
+      {"Mentor", "permanent", "active", "Invalid argument (type): Unknown support type: \"Mentor\""},
+      {"travelCompanion", "permanent", "active",
+       "Invalid argument (type): Unknown support type: \"travelCompanion\""},
+      {"mentor", "forever", "active", "Invalid argument (duration): Unknown duration: \"forever\""},
+      {"mentor", "permanent", "ACTIVE", "Invalid argument (status): Unknown support status: \"ACTIVE\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failure);
+    exec("DELETE FROM character_support_relationships");
+    database.execute(QStringLiteral("INSERT INTO character_support_relationships (project_id, source_character_id, "
+                                    "supported_id, story_novel_workspace_id, type, duration, status) "
+                                    "VALUES ('p1', 'c1', 'c2', 'n1', ?, ?, ?)"),
+                     {QString::fromUtf8(c.type), QString::fromUtf8(c.duration), QString::fromUtf8(c.status)});
+    EXPECT_EQ(failureOf<ArgumentError>([this] { assignments().listSupports("c1"); }), c.failure);
+  }
+}
+
+TEST(SupportRelationshipValue, HasJsonTextAndHashFormsAndReadsTokensExactly) {
+  const SupportRelationship full("c1", "c2", "n1", SupportType::travelCompanion, SupportDuration::recurring,
+                                 SupportStatus::unspecified, QStringLiteral("Guide"), QStringLiteral("Quarrel"));
+  EXPECT_EQ(toCompactJson(full.toJson()),
+            R"({"source_character_id":"c1","supported_id":"c2","story_novel_workspace_id":"n1",)"
+            R"("type":"travel_companion","duration":"recurring","status":"unspecified","purpose":"Guide",)"
+            R"("separation_reason":"Quarrel"})");
+  const SupportRelationship bare("c1", "c2", "n1", SupportType::mentor, SupportDuration::permanent,
+                                 SupportStatus::active);
+  EXPECT_EQ(toCompactJson(bare.toJson()),
+            R"({"source_character_id":"c1","supported_id":"c2","story_novel_workspace_id":"n1",)"
+            R"("type":"mentor","duration":"permanent","status":"active","purpose":null,"separation_reason":null})");
+  EXPECT_EQ(full.toString(),
+            "SupportRelationship(source: c1, supported: c2, story: n1, type: travel_companion, duration: recurring, "
+            "status: unspecified)");
+  // Equal values hash alike; a note alone tells two values apart.
+  EXPECT_EQ(full.hash(), SupportRelationship(full).hash());
+  const SupportRelationship emptyPurpose("c1", "c2", "n1", SupportType::mentor, SupportDuration::permanent,
+                                         SupportStatus::active, QString());
+  EXPECT_NE(bare, emptyPurpose);
+  EXPECT_NE(bare.hash(), emptyPurpose.hash());
+
+  EXPECT_EQ(supportTypeFromWire("travel_companion"), SupportType::travelCompanion);
+  EXPECT_EQ(supportDurationFromWire("unspecified"), SupportDuration::unspecified);
+  EXPECT_EQ(failureOf<ArgumentError>([] { supportStatusFromWire("Active"); }),
+            "Invalid argument (status): Unknown support status: \"Active\"");
+  EXPECT_EQ(failureOf<ArgumentError>([] {
+              SupportRelationship("c1", " ", "n1", SupportType::mentor, SupportDuration::permanent,
+                                  SupportStatus::active);
+            }),
+            "Invalid argument (supportedId): must not be empty: \" \"");
+}
+
 }  // namespace
 }  // namespace zelk::testing

@@ -35,20 +35,8 @@ QCoro::Task<void> GenerationReferenceService::useAsReference(QString referenceNa
   // could carry a file of the user's disk into the project.
   const QString source = paths::resolveInside(m_packageRoot, stored);
 
-  ReferenceImportService import(m_database, m_packageRoot, m_clock);
-  // Named, not a temporary: g++ 12 destroys temporaries of a co_await
-  // expression twice.
-  ReferenceImportRequest request{.name = referenceName,
-                                 .ownerAssetId = ownerAssetId,
-                                 .primary = primary,
-                                 .projectId = projectId,
-                                 .referenceId = uuidV4(),
-                                 .sourcePath = source,
-                                 .type = type,
-                                 .source = ReferenceSource::generated};
-  const ReferenceModel imported = co_await import.importFile(std::move(request));
-  (void)imported;
-
+  // The reference, its review and the review's items are one write: a
+  // failure on any of them leaves none of them (and no copied file).
   ReferenceDao& references = m_database.referenceDao();
   const std::vector<db::ConsistencyRule> rules = references.rulesForAsset(ownerAssetId);
   ConsistencyReviewModel review;
@@ -63,16 +51,31 @@ QCoro::Task<void> GenerationReferenceService::useAsReference(QString referenceNa
     review.notes = QString::number(rules.size()) + QStringLiteral(" active consistency rule(s) require review.");
   }
   review.reviewedAt = m_clock.nowUtc();
-  references.saveReview(review);
-  for (const db::ConsistencyRule& rule : rules) {
-    ConsistencyReviewItemModel item;
-    item.id = uuidV4();
-    item.reviewId = review.id;
-    item.ruleId = rule.id();
-    item.status = ConsistencyReviewStatus::reviewRequired;
-    item.note = QStringLiteral("Awaiting evaluation: ") + rule.description();
-    references.saveReviewItem(item);
-  }
+  ReferenceImportService import(m_database, m_packageRoot, m_clock);
+  import.setAlsoRecord([&references, rules, review](const ReferenceModel&) {
+    references.saveReview(review);
+    for (const db::ConsistencyRule& rule : rules) {
+      ConsistencyReviewItemModel item;
+      item.id = uuidV4();
+      item.reviewId = review.id;
+      item.ruleId = rule.id();
+      item.status = ConsistencyReviewStatus::reviewRequired;
+      item.note = QStringLiteral("Awaiting evaluation: ") + rule.description();
+      references.saveReviewItem(item);
+    }
+  });
+  // Named, not a temporary: g++ 12 destroys temporaries of a co_await
+  // expression twice.
+  ReferenceImportRequest request{.name = referenceName,
+                                 .ownerAssetId = ownerAssetId,
+                                 .primary = primary,
+                                 .projectId = projectId,
+                                 .referenceId = uuidV4(),
+                                 .sourcePath = source,
+                                 .type = type,
+                                 .source = ReferenceSource::generated};
+  const ReferenceModel imported = co_await import.importFile(std::move(request));
+  (void)imported;
 }
 
 }  // namespace zelk

@@ -1,8 +1,8 @@
 #pragma once
 // Hands one generated output to the reference library: imports its file as
 // a generated reference of an asset and opens a consistency review of that
-// asset against its enabled rules. The steps are separate writes: a failure
-// while saving the review keeps the reference and what was saved before.
+// asset against its enabled rules. The reference, the review and its items
+// are written in one transaction: a failure on any leaves none of them.
 #include "database/project/enums/reference_type.h"
 
 #include <QString>

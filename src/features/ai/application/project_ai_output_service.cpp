@@ -4,6 +4,7 @@
 #include "core/auth/account_http_client.h"
 #include "core/diagnostics/ai_error_text.h"
 #include "core/json/json.h"
+#include "core/platform/atomic_file.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
 #include "core/time/clock.h"
@@ -100,7 +101,9 @@ QCoro::Task<SavedGenerationOutput> ProjectAiOutputService::persist(int position,
   metadata["outputType"] = toStd(toText(output.type));
   metadata["mimeType"] = toStd(output.mimeType);
   metadata["createdAt"] = toStd(m_clock->now().toLocal().toIso8601String());
-  fs::writeFileSynced(folder + QStringLiteral("/metadata.json"), QByteArray::fromStdString(toCompactJson(metadata)));
+  // Rewritten for each output of the job: replaced whole, never torn.
+  fs::replaceFileAtomically(folder + QStringLiteral("/metadata.json"),
+                            QByteArray::fromStdString(toCompactJson(metadata)));
 
   co_return SavedGenerationOutput{QStringLiteral("%1-%2").arg(job.jobId).arg(position), job.jobId,
                                   toText(output.type), relativeFolder + QLatin1Char('/') + fileName,

@@ -1,5 +1,6 @@
 #include "features/assets/presentation/asset_browser_screen.h"
 
+#include "core/async/launch_action.h"
 #include "core/crypto/crypto.h"
 #include "core/errors.h"
 #include "core/persistence/project_session.h"
@@ -131,15 +132,8 @@ QCoro::Task<void> importThumbnail(QPointer<AssetBrowserScreen> screen, QPointer<
   }
   std::optional<AssetThumbnailImporter> importer = assetThumbnailImporter(*providers);
   if (!importer) co_return;
-  QString stored;
-  try {
-    QCoro::Task<QString> import = importer->importFromFile(assetId, source);
-    stored = co_await std::move(import);
-  } catch (const StateError&) {
-    co_return;
-  } catch (const ArgumentError&) {
-    co_return;
-  }
+  QCoro::Task<QString> import = importer->importFromFile(assetId, source);
+  const QString stored = co_await std::move(import);
   providers->invalidate(assetThumbnailProvider(assetId));
   if (dialog) dialog->accept();
   if (screen) onImported(stored);
@@ -494,7 +488,8 @@ void AssetBrowserScreen::openDetail(const SearchableAsset& asset) {
         const auto onImported = [self, assetId](QString path) {
           if (self) self->replaceThumbnail(assetId, path);
         };
-        importThumbnail(self, shown, providers, assetId, onImported);
+        async::launchAction(self, QStringLiteral("Image import"),
+                            importThumbnail(self, shown, providers, assetId, onImported));
       },
       scroll);
   card->setFixedWidth(420);
@@ -554,7 +549,7 @@ void AssetBrowserScreen::openCreateDialog() {
     if (name->text().trimmed().isEmpty()) return;
     NewAssetDraft draft{name->text().trimmed(), description->text().trimmed(), type->currentData().toString()};
     dialog->accept();
-    if (self) createAsset(self, providers, std::move(draft));
+    if (self) async::launchAction(self, QStringLiteral("Create asset"), createAsset(self, providers, std::move(draft)));
   });
   column->addWidget(buttons);
   dialog->open();

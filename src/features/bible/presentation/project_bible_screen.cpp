@@ -2,7 +2,8 @@
 
 #include "core/async/completer.h"
 #include "core/async/generation_counter.h"
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
+#include "core/async/next_turn.h"
 #include "core/commands/command_bus.h"
 #include "core/errors.h"
 #include "core/persistence/project_mutation_runtime.h"
@@ -20,6 +21,7 @@
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"
 #include "features/bible/application/lore_creation_services.h"
+#include "features/bible/data/bible_figures_reader.h"
 #include "features/bible/data/bible_repositories.h"
 #include "features/project_resilience/presentation/resilience_confirm_dialog.h"
 #include "features/projects/presentation/themed_label.h"
@@ -78,17 +80,6 @@ QCoro::Task<int> runDialog(QDialog* dialog) {
 }
 
 QString commandStamp() { return QString::number(SystemClock::instance().nowUtc().microsecondsSinceEpoch()); }
-
-QString errorMessage(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const ZelkException& failure) {
-    return failure.message();
-  } catch (const std::exception& failure) {
-    return QString::fromUtf8(failure.what());
-  }
-  return {};
-}
 
 ThemedLabel* text(const QString& value, int size, int weight, ThemedLabel::ColorRole color,
                   const QString& name = {}) {
@@ -425,7 +416,8 @@ class FactionsSection final : public ProjectSection {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(bibleCard(QStringLiteral("FACTIONS"), content));
-    connect(m_add, &QPushButton::clicked, this, [this] { async::launch(createFaction()); });
+    connect(m_add, &QPushButton::clicked, this,
+            [this] { async::launchAction(this, QStringLiteral("Create faction"), createFaction()); });
     if (!m_loader) {
       m_loader = [](ProjectDatabase& database, QString projectId) -> QCoro::Task<std::vector<FactionModel>> {
         co_return FactionRepository(database).listForProject(projectId);
@@ -513,7 +505,8 @@ class RelationMapSection final : public ProjectSection {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(bibleCard(QStringLiteral("RELATIONSHIP MAP"), content));
-    connect(add, &QPushButton::clicked, this, [this] { async::launch(addRelation()); });
+    connect(add, &QPushButton::clicked, this,
+            [this] { async::launchAction(this, QStringLiteral("Add relation"), addRelation()); });
     render();
   }
 
@@ -559,7 +552,9 @@ class RelationMapSection final : public ProjectSection {
     remove->setToolTip(QStringLiteral("Delete relation"));
     setButtonVariant(remove, QStringLiteral("text"));
     row->addWidget(remove, 0, Qt::AlignTop);
-    connect(remove, &QPushButton::clicked, this, [this, entry] { async::launch(deleteRelation(entry)); });
+    connect(remove, &QPushButton::clicked, this, [this, entry] {
+      async::launchAction(this, QStringLiteral("Delete relation"), deleteRelation(entry));
+    });
     return frame;
   }
 
@@ -577,7 +572,7 @@ class RelationMapSection final : public ProjectSection {
     if (!failure) co_return true;
     if (self) {
       if (NoticeHost* notices = NoticeHost::of(self)) {
-        notices->show(QStringLiteral("Relation update failed: ") + errorMessage(failure));
+        notices->show(QStringLiteral("Relation update failed: ") + async::failureMessage(failure));
       }
     }
     co_return false;
@@ -650,12 +645,14 @@ class TimelineCard final : public ProjectSection {
     const std::shared_ptr<ProjectSession> open = session();
     m_open = open != nullptr;
     m_eras.clear();
+    m_failure.reset();
     if (open && stillWanted(generation, projectIdOf(open))) {
       try {
         m_eras = BibleTimelineRepository(open->database()).listEras(projectIdOf(open));
-      } catch (const std::exception&) {
-        // Shown as a timeline without eras.
-        m_eras.clear();
+      } catch (...) {
+        // Not an empty timeline: the card says so and the user hears why.
+        m_failure = async::failureMessage(std::current_exception());
+        async::reportActionFailure(this, window(), QStringLiteral("Load eras"), std::current_exception());
       }
     }
     render();
@@ -667,6 +664,11 @@ class TimelineCard final : public ProjectSection {
     if (!m_open) {
       m_list->addWidget(noteRow(QStringLiteral("No project session"),
                                 QStringLiteral("Open a project to manage its timeline."),
+                                QStringLiteral("bible-timeline-note")));
+      return;
+    }
+    if (m_failure) {
+      m_list->addWidget(noteRow(QStringLiteral("Eras could not be loaded"), *m_failure,
                                 QStringLiteral("bible-timeline-note")));
       return;
     }
@@ -696,7 +698,93 @@ class TimelineCard final : public ProjectSection {
 
   bool m_open = false;
   std::vector<TimelineEraModel> m_eras;
+  std::optional<QString> m_failure;
   QVBoxLayout* m_list;
+};
+
+// The overview grid, which also fills the canon health and conflict cards:
+// every figure is counted from the open project, and none is shown before
+// it has been read.
+class BibleFiguresSection final : public ProjectSection {
+ public:
+  explicit BibleFiguresSection(ProviderContainer& providers) : ProjectSection(providers) {
+    setObjectName(QStringLiteral("bible-overview"));
+  }
+
+  // The labels the figures go to, found by name in the cards once built.
+  void showFiguresIn(QWidget* canonEntries, QWidget* worldbuilding, QWidget* historicalEvents, QWidget* health,
+                     QWidget* conflicts) {
+    const auto valueOf = [](QWidget* card) {
+      return card->findChild<ThemedLabel*>(QStringLiteral("bible-metric-value"));
+    };
+    m_canonEntries = valueOf(canonEntries);
+    m_worldbuilding = valueOf(worldbuilding);
+    m_historicalEvents = valueOf(historicalEvents);
+    m_healthValue = health->findChild<ThemedLabel*>(QStringLiteral("bible-health-value"));
+    m_healthLine = health->findChild<ThemedLabel*>(QStringLiteral("bible-health-line"));
+    m_healthBar = health->findChild<QProgressBar*>(QStringLiteral("bible-health-bar"));
+    m_unresolved = conflicts->findChild<ThemedLabel*>(QStringLiteral("bible-conflict-count"));
+    render();
+  }
+
+ private:
+  QCoro::Task<void> load() override {
+    const auto generation = m_generation.next();
+    m_figures.reset();
+    m_open = session() != nullptr;
+    render();
+    // The page paints before the project's rows are counted.
+    co_await async::nextTurn();
+    const std::shared_ptr<ProjectSession> open = session();
+    if (!open || !stillWanted(generation, projectIdOf(open))) co_return;
+    try {
+      m_figures = readBibleFigures(open->database(), projectIdOf(open));
+    } catch (...) {
+      async::reportActionFailure(this, window(), QStringLiteral("Count canon figures"), std::current_exception());
+    }
+    render();
+  }
+
+  void render() override {
+    if (m_canonEntries == nullptr) return;
+    const QString none = QStringLiteral("\u2014");
+    const auto count = [this, &none](std::int64_t BibleFigures::*field) {
+      return m_figures ? QString::number((*m_figures).*field) : none;
+    };
+    m_canonEntries->setFullText(count(&BibleFigures::canonRules));
+    m_worldbuilding->setFullText(m_figures ? count(&BibleFigures::loreEntities) + QStringLiteral(" entities") : none);
+    m_historicalEvents->setFullText(count(&BibleFigures::historicalEvents));
+    m_unresolved->setFullText(m_figures ? count(&BibleFigures::unresolvedConflicts) + QStringLiteral(" unresolved")
+                                        : none + QStringLiteral(" unresolved"));
+    // Health is the share of recorded conflicts that are resolved; with
+    // none recorded there is no share to show.
+    if (!m_figures || m_figures->conflicts == 0) {
+      m_healthValue->setFullText(none);
+      m_healthLine->setFullText(!m_open      ? QStringLiteral("No project session")
+                                : m_figures ? QStringLiteral("No conflicts recorded")
+                                            : QString());
+      m_healthBar->setValue(0);
+      return;
+    }
+    const std::int64_t resolved = m_figures->conflicts - m_figures->unresolvedConflicts;
+    const int share = int(resolved * 100 / m_figures->conflicts);
+    m_healthValue->setFullText(QString::number(share) + QLatin1Char('%'));
+    m_healthLine->setFullText(m_figures->unresolvedConflicts == 0
+                                  ? QStringLiteral("No unresolved conflicts")
+                                  : QString::number(m_figures->unresolvedConflicts) +
+                                        QStringLiteral(" unresolved conflict(s)"));
+    m_healthBar->setValue(share);
+  }
+
+  bool m_open = false;
+  std::optional<BibleFigures> m_figures;
+  ThemedLabel* m_canonEntries = nullptr;
+  ThemedLabel* m_worldbuilding = nullptr;
+  ThemedLabel* m_historicalEvents = nullptr;
+  ThemedLabel* m_healthValue = nullptr;
+  ThemedLabel* m_healthLine = nullptr;
+  QProgressBar* m_healthBar = nullptr;
+  ThemedLabel* m_unresolved = nullptr;
 };
 
 QWidget* metricCard(const QString& label, const QString& value) {
@@ -716,11 +804,12 @@ QWidget* canonHealthCard() {
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(text(QStringLiteral("100%"), 32, QFont::Black, primaryText, QStringLiteral("bible-health-value")));
-  column->addWidget(text(QStringLiteral("No unresolved conflicts"), 13, QFont::Normal, mutedText));
+  column->addWidget(text(QString(), 32, QFont::Black, primaryText, QStringLiteral("bible-health-value")));
+  column->addWidget(text(QString(), 13, QFont::Normal, mutedText, QStringLiteral("bible-health-line")));
   auto* bar = new QProgressBar;
+  bar->setObjectName(QStringLiteral("bible-health-bar"));
   bar->setRange(0, 100);
-  bar->setValue(100);
+  bar->setValue(0);
   bar->setTextVisible(false);
   bar->setFixedHeight(6);
   column->addWidget(bar);
@@ -733,7 +822,7 @@ QWidget* conflictCard() {
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(noteRow(QStringLiteral("\u2713  Conflict detector ready"),
                             QStringLiteral("Run a scan to validate project canon."), QStringLiteral("bible-conflict")));
-  column->addWidget(chip(QStringLiteral("0 unresolved"), QStringLiteral("bible-conflict-count")));
+  column->addWidget(chip(QString(), QStringLiteral("bible-conflict-count")));
   return bibleCard(QStringLiteral("CANON CONFLICTS"), body, QStringLiteral("bible-conflicts"));
 }
 
@@ -828,15 +917,14 @@ ProjectBibleScreen::ProjectBibleScreen(ProviderContainer& providers, Navigation 
   m_selector->addWidget(dropdownHolder);
   column->addWidget(m_selector);
 
-  auto* overview = new QWidget;
-  overview->setObjectName(QStringLiteral("bible-overview"));
+  auto* overview = new BibleFiguresSection(providers);
   m_overview = new QGridLayout(overview);
   m_overview->setContentsMargins(0, 0, 0, 0);
   m_overview->setSpacing(12);
   const std::pair<QString, QString> figures[] = {{QStringLiteral("Universe"), QStringLiteral("Zelk Universe")},
-                                                 {QStringLiteral("Canon Entries"), QStringLiteral("0")},
-                                                 {QStringLiteral("Worldbuilding"), QStringLiteral("0 entities")},
-                                                 {QStringLiteral("Historical Events"), QStringLiteral("0")}};
+                                                 {QStringLiteral("Canon Entries"), QString()},
+                                                 {QStringLiteral("Worldbuilding"), QString()},
+                                                 {QStringLiteral("Historical Events"), QString()}};
   for (const auto& [label, value] : figures) m_metrics.push_back(metricCard(label, value));
   column->addWidget(overview);
 
@@ -849,8 +937,11 @@ ProjectBibleScreen::ProjectBibleScreen(ProviderContainer& providers, Navigation 
   m_cards = new QBoxLayout(QBoxLayout::LeftToRight, cards);
   m_cards->setContentsMargins(0, 0, 0, 0);
   m_cards->setSpacing(16);
-  m_cards->addWidget(canonHealthCard(), 1, Qt::AlignTop);
-  m_cards->addWidget(conflictCard(), 1, Qt::AlignTop);
+  QWidget* health = canonHealthCard();
+  QWidget* conflicts = conflictCard();
+  m_cards->addWidget(health, 1, Qt::AlignTop);
+  m_cards->addWidget(conflicts, 1, Qt::AlignTop);
+  overview->showFiguresIn(m_metrics[1], m_metrics[2], m_metrics[3], health, conflicts);
   m_cards->addWidget(new TimelineCard(providers), 1, Qt::AlignTop);
   column->addWidget(cards);
 

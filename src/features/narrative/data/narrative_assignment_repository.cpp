@@ -52,14 +52,6 @@ NarrativeAssignment assignmentFromRow(const db::CharacterNarrativeAssignment& ro
                              tolerantValue(row.pov(), narrativePovFromWire, "narrativepov", row));
 }
 
-template <typename E>
-E requireToken(const std::optional<E>& value, const char* column, const QString& token) {
-  if (!value) {
-    throw FormatException(QStringLiteral("Unknown support %1: %2").arg(QLatin1String(column), token));
-  }
-  return *value;
-}
-
 }  // namespace
 
 void NarrativeAssignmentRepository::saveAssignment(const NarrativeAssignment& assignment) {
@@ -117,9 +109,8 @@ std::vector<SupportRelationship> NarrativeAssignmentRepository::listSupports(con
   supports.reserve(rows.size());
   for (const db::CharacterSupportRelationship& row : rows) {
     supports.emplace_back(row.sourceCharacterId(), row.supportedId(), row.storyNovelWorkspaceId(),
-                          requireToken(supportTypeFromToken(row.type()), "type", row.type()),
-                          requireToken(supportDurationFromToken(row.duration()), "duration", row.duration()),
-                          requireToken(supportStatusFromToken(row.status()), "status", row.status()),
+                          supportTypeFromWire(row.type()), supportDurationFromWire(row.duration()),
+                          supportStatusFromWire(row.status()),
                           row.purpose(), row.separationReason());
   }
   return supports;

@@ -2,21 +2,28 @@
 
 #include "core/errors.h"
 
+#include <QHash>
+
+#include <nlohmann/json.hpp>
+
 namespace zelk {
 
 namespace {
 
 template <typename E, std::size_t N>
-std::optional<E> fromToken(const std::array<E, N>& values, const QString& token) {
+E fromWire(const std::array<E, N>& values, const QString& token, const char* argument, const char* message) {
   for (E value : values) {
     if (supportToken(value) == token) return value;
   }
-  return std::nullopt;
+  throw ArgumentError(QStringLiteral("Invalid argument (%1): %2: \"%3\"")
+                          .arg(QLatin1String(argument), QLatin1String(message), token));
 }
+
+Json noteJson(const std::optional<QString>& note) { return note ? Json(toStd(*note)) : Json(nullptr); }
 
 QString requireKey(QString value, const char* field) {
   if (value.trimmed().isEmpty()) {
-    throw ArgumentError(QStringLiteral("%1 must not be blank").arg(QLatin1String(field)));
+    throw ArgumentError(QStringLiteral("Invalid argument (%1): must not be empty: \"%2\"").arg(QLatin1String(field), value));
   }
   return value;
 }
@@ -54,12 +61,14 @@ QString supportToken(SupportStatus value) {
   return {};
 }
 
-std::optional<SupportType> supportTypeFromToken(const QString& token) { return fromToken(kAllSupportTypes, token); }
-std::optional<SupportDuration> supportDurationFromToken(const QString& token) {
-  return fromToken(kAllSupportDurations, token);
+SupportType supportTypeFromWire(const QString& token) {
+  return fromWire(kAllSupportTypes, token, "type", "Unknown support type");
 }
-std::optional<SupportStatus> supportStatusFromToken(const QString& token) {
-  return fromToken(kAllSupportStatuses, token);
+SupportDuration supportDurationFromWire(const QString& token) {
+  return fromWire(kAllSupportDurations, token, "duration", "Unknown duration");
+}
+SupportStatus supportStatusFromWire(const QString& token) {
+  return fromWire(kAllSupportStatuses, token, "status", "Unknown support status");
 }
 
 QString supportLabel(SupportType value) {
@@ -105,6 +114,32 @@ SupportRelationship::SupportRelationship(QString sourceCharacterId, QString supp
       m_status(status),
       m_purpose(std::move(purpose)),
       m_separationReason(std::move(separationReason)) {}
+
+std::size_t SupportRelationship::hash() const {
+  return qHashMulti(0, m_sourceCharacterId, m_supportedId, m_storyNovelWorkspaceId, static_cast<int>(m_type),
+                    static_cast<int>(m_duration), static_cast<int>(m_status), m_purpose.has_value(),
+                    m_purpose.value_or(QString()), m_separationReason.has_value(),
+                    m_separationReason.value_or(QString()));
+}
+
+Json SupportRelationship::toJson() const {
+  Json json = Json::object();
+  json["source_character_id"] = toStd(m_sourceCharacterId);
+  json["supported_id"] = toStd(m_supportedId);
+  json["story_novel_workspace_id"] = toStd(m_storyNovelWorkspaceId);
+  json["type"] = toStd(supportToken(m_type));
+  json["duration"] = toStd(supportToken(m_duration));
+  json["status"] = toStd(supportToken(m_status));
+  json["purpose"] = noteJson(m_purpose);
+  json["separation_reason"] = noteJson(m_separationReason);
+  return json;
+}
+
+QString SupportRelationship::toString() const {
+  return QStringLiteral("SupportRelationship(source: %1, supported: %2, story: %3, type: %4, duration: %5, status: %6)")
+      .arg(m_sourceCharacterId, m_supportedId, m_storyNovelWorkspaceId, supportToken(m_type),
+           supportToken(m_duration), supportToken(m_status));
+}
 
 QString supportSubtitle(const SupportRelationship& relationship) {
   const QString dot = QStringLiteral(" · ");

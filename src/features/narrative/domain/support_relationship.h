@@ -1,6 +1,8 @@
 #pragma once
 // The support one character gives another character or a faction in one
 // novel: who, where, in what way, for how long and in what state.
+#include "core/json/json.h"
+
 #include <QString>
 
 #include <array>
@@ -25,9 +27,11 @@ inline constexpr std::array<SupportStatus, 4> kAllSupportStatuses = {
 QString supportToken(SupportType value);
 QString supportToken(SupportDuration value);
 QString supportToken(SupportStatus value);
-std::optional<SupportType> supportTypeFromToken(const QString& token);
-std::optional<SupportDuration> supportDurationFromToken(const QString& token);
-std::optional<SupportStatus> supportStatusFromToken(const QString& token);
+// Exact, case-sensitive matches; an unknown token throws an ArgumentError
+// naming "type", "duration" or "status".
+SupportType supportTypeFromWire(const QString& token);
+SupportDuration supportDurationFromWire(const QString& token);
+SupportStatus supportStatusFromWire(const QString& token);
 
 // What the screens show; an unspecified duration or status reads "—".
 QString supportLabel(SupportType value);
@@ -56,6 +60,13 @@ class SupportRelationship {
            m_storyNovelWorkspaceId == other.m_storyNovelWorkspaceId;
   }
   bool operator==(const SupportRelationship& other) const = default;
+  // Over all eight fields, like equality.
+  std::size_t hash() const;
+
+  // Tokens for the three values, null for an absent note.
+  Json toJson() const;
+  // The key and the three values; the notes are left out.
+  QString toString() const;
 
  private:
   QString m_sourceCharacterId;

@@ -4,6 +4,7 @@
 #include "core/async/worker.h"
 #include "core/errors.h"
 #include "core/json/json.h"
+#include "core/platform/atomic_file.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
 
@@ -158,10 +159,7 @@ QCoro::Task<void> AssetPosterStore::runUpdate(QString directory, QString file, M
   for (const auto& [slot, name] : maps.images.entries()) images[toStd(slot)] = toStd(name);
   document["fields"] = std::move(fields);
   document["images"] = std::move(images);
-  const QString temporary = file + QStringLiteral(".tmp");
-  fs::writeFileSynced(temporary, QByteArray::fromStdString(toPrettyJson(document)));
-  fs::renamePath(temporary, file);
-  fs::syncDirectory(directory);
+  fs::replaceFileAtomically(file, QByteArray::fromStdString(toPrettyJson(document)));
 
   if (!obsolete || !isPlainFileName(*obsolete)) co_return;
   for (const auto& entry : maps.images.entries()) {

@@ -1,5 +1,6 @@
 #include "features/production_assets/presentation/supporting_asset_workspace_screen.h"
 
+#include "core/async/launch_action.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/domain/asset_type.h"
 #include "core/persistence/project_session.h"
@@ -9,6 +10,7 @@
 #include "database/project/project_database.h"
 #include "design_system/zelk_button.h"
 #include "design_system/zelk_card.h"
+#include "design_system/zelk_unsaved_field.h"
 #include "features/assets/application/asset_providers.h"
 #include "features/assets/presentation/asset_favorite_button.h"
 #include "features/assets/presentation/asset_sheet.h"
@@ -146,14 +148,17 @@ void SupportingSpecificationEditor::save() {
   ProviderContainer& providers = m_watcher->container();
   const std::shared_ptr<ProjectSession> session = openSession(providers);
   if (!session) return;
+  const QString action = supportingSpecification(m_type).saveLabel;
   try {
     saveSupportingSpecification(session->database(), m_assetId, m_type,
                                 {m_fields[0]->text(), m_fields[1]->text(), m_fields[2]->text()});
   } catch (...) {
-    // The fields keep what was typed; the failure goes to diagnostics.
-    reportToolkitError(std::current_exception());
+    // The fields keep what was typed, marked as not saved.
+    for (QLineEdit* field : m_fields) setFieldUnsaved(field, true);
+    async::reportActionFailure(this, window(), action, std::current_exception());
     return;
   }
+  for (QLineEdit* field : m_fields) setFieldUnsaved(field, false);
   providers.invalidate(supportingAssetProfileProvider(m_assetId));
 }
 
@@ -297,7 +302,8 @@ void SupportingAssetWorkspaceScreen::editDetails() {
   const QString assetId = m_assetId;
   const QString type = row.type();
   QPointer<SupportingAssetWorkspaceScreen> screen(this);
-  connect(dialog, &QDialog::finished, dialog, [&providers, screen, assetId, type, name, description](int result) {
+  const QPointer<QWidget> window(this->window());
+  connect(dialog, &QDialog::finished, dialog, [&providers, screen, window, assetId, type, name, description](int result) {
     const QString newName = name->text().trimmed();
     const QString newDescription = description->toPlainText().trimmed();
     if (result != QDialog::Accepted || newName.isEmpty()) return;
@@ -307,7 +313,7 @@ void SupportingAssetWorkspaceScreen::editDetails() {
       const Clock* clock = providers.read(projectClockProvider);
       editSupportingAssetDetails(session->database(), assetId, newName, newDescription, clock->nowUtc());
     } catch (...) {
-      reportToolkitError(std::current_exception());
+      async::reportActionFailure(screen.data(), window.data(), QStringLiteral("Edit details"), std::current_exception());
       return;
     }
     providers.invalidate(supportingAssetProvider(assetId));

@@ -52,6 +52,7 @@ struct ReferenceImportService::Run {
   QString packageRoot;
   const Clock* clock;
   std::function<void()> afterCopy;
+  std::function<void(const ReferenceModel&)> alsoRecord;
   QString name;
   bool owned;
   QString owner;
@@ -66,7 +67,7 @@ struct ReferenceImportService::Run {
 };
 
 QCoro::Task<ReferenceModel> ReferenceImportService::importFile(ReferenceImportRequest request) {
-  return run(Run{&m_database, m_packageRoot, &m_clock, m_afterCopy, request.name, request.ownerAssetId.has_value(),
+  return run(Run{&m_database, m_packageRoot, &m_clock, m_afterCopy, m_alsoRecord, request.name, request.ownerAssetId.has_value(),
                  request.ownerAssetId.value_or(QString()), request.primary, request.projectId, request.referenceId,
                  request.sourcePath, request.type, request.description, request.priority, request.source});
 }
@@ -135,6 +136,7 @@ QCoro::Task<ReferenceModel> ReferenceImportService::run(Run request) {
     request.database->transaction([&] {
       dao.insertReference(model);
       if (model.primary) dao.setPrimary(model.ownerAssetId, model.projectId, model.id, model.type, now);
+      if (request.alsoRecord) request.alsoRecord(model);
       fs::renamePath(temporary, target);
       renamed = true;
       flushFolder(folder);

@@ -50,6 +50,9 @@ class ReferenceImportService {
   // Called after the copy is hashed and before anything is recorded; tests
   // make it throw to see that nothing is left behind.
   void setAfterCopyHook(std::function<void()> hook) { m_afterCopy = std::move(hook); }
+  // Writes more rows in the import's own transaction, after the reference's:
+  // they are kept only with it, and a failure of theirs undoes the import.
+  void setAlsoRecord(std::function<void(const ReferenceModel&)> write) { m_alsoRecord = std::move(write); }
 
   // `assets/references/<owner or "unowned">/<type>`, the folder of an
   // import's copy relative to the package.
@@ -63,6 +66,7 @@ class ReferenceImportService {
   QString m_packageRoot;
   const Clock& m_clock;
   std::function<void()> m_afterCopy;
+  std::function<void(const ReferenceModel&)> m_alsoRecord;
 };
 
 }  // namespace zelk

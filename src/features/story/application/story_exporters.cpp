@@ -2,6 +2,7 @@
 
 #include "core/async/worker.h"
 #include "core/errors.h"
+#include "core/platform/atomic_file.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
 #include "features/story/data/story_repository_impl.h"
@@ -40,26 +41,10 @@ std::optional<QString> exportedDraft(const std::unordered_map<QString, QString>&
   return trimmed;
 }
 
-// `<target>.tmp`, synced, renamed over the target; on failure the temporary
-// file goes and the previous export stays. Runs on a worker.
-void replaceFile(const QString& target, const QByteArray& bytes) {
-  const QString temporary = target + QStringLiteral(".tmp");
-  try {
-    fs::writeFileSynced(temporary, bytes);
-    fs::renamePath(temporary, target);
-  } catch (...) {
-    try {
-      if (fs::exists(temporary)) fs::removeFile(temporary);
-    } catch (const FileSystemException&) {
-      // The write's own failure is the one to report.
-    }
-    throw;
-  }
-}
-
 QCoro::Task<QString> writeFile(QString folder, QString fileName, QByteArray bytes) {
   const QString target = paths::join(folder, fileName);
-  auto write = [target, bytes] { replaceFile(target, bytes); };
+  // Replaced whole on a worker; a failure keeps the previous export.
+  auto write = [target, bytes] { fs::replaceFileAtomically(target, bytes); };
   co_await async::runOnWorker(std::move(write));
   co_return target;
 }

@@ -1,6 +1,7 @@
 #include "features/story/presentation/timeline_workspace_screen.h"
 
 #include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/errors.h"
 #include "database/project/enums/timeline_enums.h"
 #include "design_system/notice_host.h"
@@ -39,17 +40,6 @@ QString oneDecimal(double value) { return QString::number(value, 'f', 1); }
 QColor primaryOf(const ZelkPalette& palette) { return palette.textPrimary; }
 QColor secondaryOf(const ZelkPalette& palette) { return palette.textSecondary; }
 
-QString errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const ZelkException& failure) {
-    return failure.message();
-  } catch (const std::exception& failure) {
-    return QString::fromUtf8(failure.what());
-  } catch (...) {
-  }
-  return {};
-}
 
 QToolButton* iconButton(const QString& icon, const QString& tooltip, const QString& name,
                         std::function<void()> onPressed) {
@@ -521,7 +511,7 @@ QCoro::Task<void> TimelineWorkspaceScreen::runMove(QPointer<TimelineWorkspaceScr
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure && self) self->putBack(moved, before.startSeconds, errorText(failure));
+  if (failure && self) self->putBack(moved, before.startSeconds, async::failureMessage(failure));
 }
 
 void TimelineWorkspaceScreen::putBack(const TimelineClipModel& moved, double oldStart, const QString& error) {

@@ -3,7 +3,7 @@
 #include "core/async/async_mutex.h"
 #include "core/errors.h"
 #include "core/json/json.h"
-#include "core/persistence/disk_flush.h"
+#include "core/platform/atomic_file.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
 
@@ -55,10 +55,7 @@ QCoro::Task<void> writeOrder(BoardOrderStore store, QString folder, QString boar
   }
   fs::createDirectories(folder);
   const QString file = store.file();
-  const QString temporary = file + QStringLiteral(".tmp");
-  fs::writeFileSynced(temporary, QByteArray::fromStdString(toCompactJson(document)));
-  fs::renamePath(temporary, file);
-  flushFolder(folder);
+  fs::replaceFileAtomically(file, QByteArray::fromStdString(toCompactJson(document)));
   co_return;
 }
 

@@ -1,0 +1,31 @@
+#include "core/async/launch_action.h"
+
+#include "core/errors.h"
+#include "design_system/notice_host.h"
+
+namespace zelk::async {
+
+QString failureMessage(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ZelkException& failure) {
+    return failure.message();
+  } catch (const std::exception& failure) {
+    return QString::fromUtf8(failure.what());
+  } catch (...) {
+    return QStringLiteral("Unknown error");
+  }
+}
+
+void reportActionFailure(QWidget* anchor, QWidget* window, const QString& action, std::exception_ptr error) noexcept {
+  try {
+    NoticeHost* host = anchor != nullptr ? NoticeHost::of(anchor) : nullptr;
+    if (host == nullptr && window != nullptr) host = NoticeHost::of(window);
+    if (host != nullptr) host->show(action + QStringLiteral(" failed: ") + failureMessage(error));
+  } catch (...) {
+    // The hook below still hears of the failure.
+  }
+  reportUnhandledError(std::move(error));
+}
+
+}  // namespace zelk::async

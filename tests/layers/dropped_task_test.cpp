@@ -1,0 +1,237 @@
+// No coroutine's task is dropped: a QCoro task that nobody awaits swallows
+// its exception, so a failure would never reach the user or diagnostics.
+// Fire-and-forget work goes through async::launch or async::launchAction.
+//
+// The check reads src/ as text. It knows a callable returns a task when it
+// is declared so (a function, a std::function member, or a variable of an
+// alias of one) and its name is declared with no other type anywhere; a name
+// with several meanings is judged only where it is called unqualified in the
+// file that declares its task form. Statements that are nothing but such a
+// call, `(void)` casts included, are faults.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zelk {
+namespace {
+
+// Comments and the contents of string and character literals, blanked with
+// the line breaks kept, so line numbers still hold.
+QString codeOnly(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  const qsizetype n = text.size();
+  qsizetype i = 0;
+  const auto keepLines = [&out](QStringView skipped) {
+    for (const QChar c : skipped) out += c == QLatin1Char('\n') ? QLatin1Char('\n') : QLatin1Char(' ');
+  };
+  while (i < n) {
+    const QChar c = text[i];
+    if (text.mid(i, 2) == QLatin1String("//")) {
+      qsizetype end = text.indexOf(QLatin1Char('\n'), i);
+      if (end < 0) end = n;
+      i = end;
+      continue;
+    }
+    if (text.mid(i, 2) == QLatin1String("/*")) {
+      qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
+      end = end < 0 ? n : end + 2;
+      keepLines(QStringView(text).mid(i, end - i));
+      i = end;
+      continue;
+    }
+    const bool wordBefore = i > 0 && (text[i - 1].isLetterOrNumber() || text[i - 1] == QLatin1Char('_'));
+    if (c == QLatin1Char('R') && !wordBefore && i + 1 < n && text[i + 1] == QLatin1Char('"')) {
+      const qsizetype open = text.indexOf(QLatin1Char('('), i + 2);
+      if (open > 0) {
+        const QString close = QLatin1Char(')') + text.mid(i + 2, open - i - 2) + QLatin1Char('"');
+        qsizetype end = text.indexOf(close, open);
+        end = end < 0 ? n : end + close.size();
+        out += QLatin1String("\"\"");
+        keepLines(QStringView(text).mid(i, end - i).mid(2));
+        i = end;
+        continue;
+      }
+    }
+    if (c == QLatin1Char('"') || (c == QLatin1Char('\'') && !wordBefore)) {
+      qsizetype j = i + 1;
+      while (j < n && text[j] != c && text[j] != QLatin1Char('\n')) j += text[j] == QLatin1Char('\\') ? 2 : 1;
+      out += c;
+      out += c;
+      i = j + 1;
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  return out;
+}
+
+// The declaration text in front of a declared name, back to the start of
+// its statement or parameter.
+QString declarationPrefix(const QString& code, qsizetype at) {
+  int depth = 0;
+  qsizetype i = at - 1;
+  for (; i >= 0; --i) {
+    const QChar c = code[i];
+    if (c == QLatin1Char(';') || c == QLatin1Char('{') || c == QLatin1Char('}')) break;
+    if (c == QLatin1Char('>') && i > 0 && code[i - 1] == QLatin1Char('-')) {
+      --i;
+      continue;
+    }
+    if (c == QLatin1Char(')') || c == QLatin1Char('>')) {
+      ++depth;
+    } else if (c == QLatin1Char('(') || c == QLatin1Char('<')) {
+      if (depth == 0) break;
+      --depth;
+    } else if (c == QLatin1Char(',') && depth == 0) {
+      break;
+    }
+  }
+  return code.mid(i + 1, at - i - 1);
+}
+
+struct Source {
+  QString path;
+  QString code;
+  QSet<QString> tasks;
+  QSet<QString> others;
+};
+
+// "<path>:<line> <name>" for every dropped task under `sourceRoot`.
+QStringList droppedTasks(const QString& sourceRoot) {
+  // Library functions that share a name with one of ours.
+  static const QSet<QString> kLibraryNames{QStringLiteral("unlock")};
+  // The launch helpers' own guards, which catch everything.
+  static const QSet<QString> kGuards{QStringLiteral("core/async/launch.h guarded"),
+                                     QStringLiteral("core/async/single_flight.h drive"),
+                                     QStringLiteral("core/state/state_bodies.h settle")};
+  static const QSet<QString> kKeywords{
+      "return", "co_await", "co_return", "new", "else", "case", "throw", "delete", "goto", "operator",
+      "sizeof", "typename", "class", "struct", "namespace", "using", "public", "private", "protected",
+      "Q_EMIT", "if", "while", "for", "switch", "const", "static", "inline", "virtual", "constexpr"};
+  static const QRegularExpression alias(QStringLiteral(R"(\busing\s+(\w+)\s*=\s*std::function<\s*QCoro::Task)"));
+  static const QRegularExpression declaration(
+      QStringLiteral(R"(((?<![\w.>:-])[\w:]+|>)\s*[&*]?\s+[&*]?((?:\w+::)*)(\w+)\s*[;={(])"));
+  static const QRegularExpression statement(
+      QStringLiteral(R"((?:(?<=[;{})])|(?<=\belse))\s*(\(void\)\s*)?((?:\w+\s*(?:::|\.|->)\s*)*)(\w+)\s*\()"));
+
+  std::vector<Source> sources;
+  const QDir root(sourceRoot);
+  QDirIterator files(sourceRoot, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                     QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    QFile file(files.next());
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    sources.push_back({root.relativeFilePath(file.fileName()), codeOnly(QString::fromUtf8(file.readAll())), {}, {}});
+  }
+  QStringList aliases;
+  for (const Source& source : sources) {
+    for (auto it = alias.globalMatch(source.code); it.hasNext();) aliases << it.next().captured(1);
+  }
+  const QRegularExpression aliasUse(aliases.isEmpty() ? QStringLiteral("(?!)")
+                                                      : QStringLiteral("\\b(?:%1)\\b").arg(aliases.join('|')));
+  QSet<QString> tasks;
+  QSet<QString> others;
+  for (Source& source : sources) {
+    for (auto it = declaration.globalMatch(source.code); it.hasNext();) {
+      const QRegularExpressionMatch match = it.next();
+      if (kKeywords.contains(match.captured(1))) continue;
+      const QString name = match.captured(3);
+      const QString prefix = declarationPrefix(source.code, match.capturedStart(2));
+      const bool task = prefix.contains(QLatin1String("QCoro::Task")) || aliasUse.match(prefix).hasMatch();
+      (task ? source.tasks : source.others).insert(name);
+      (task ? tasks : others).insert(name);
+    }
+  }
+
+  QStringList faults;
+  for (const Source& source : sources) {
+    const QString& code = source.code;
+    for (auto it = statement.globalMatch(code); it.hasNext();) {
+      const QRegularExpressionMatch match = it.next();
+      const QString name = match.captured(3);
+      const bool sure = tasks.contains(name) && !others.contains(name) && !kLibraryNames.contains(name);
+      const bool local = match.captured(2).isEmpty() && source.tasks.contains(name) && !source.others.contains(name);
+      if (!sure && !local) continue;
+      if (kGuards.contains(source.path + QLatin1Char(' ') + name)) continue;
+      int depth = 0;
+      qsizetype at = match.capturedEnd(0) - 1;
+      for (; at < code.size(); ++at) {
+        const QChar c = code[at];
+        if (c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{')) ++depth;
+        if (c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}')) {
+          if (--depth == 0) break;
+        }
+      }
+      qsizetype next = at + 1;
+      while (next < code.size() && code[next].isSpace()) ++next;
+      if (next >= code.size() || code[next] != QLatin1Char(';')) continue;
+      const int line = int(QStringView(code).left(match.capturedStart(3)).count(QLatin1Char('\n'))) + 1;
+      faults << QStringLiteral("%1:%2 %3").arg(source.path).arg(line).arg(name);
+    }
+  }
+  faults.sort();
+  return faults;
+}
+
+TEST(DroppedTasks, NoTaskOfTheAppIsDropped) {
+  const QString sourceDir = qEnvironmentVariable("ZELK_SOURCE_DIR");
+  ASSERT_FALSE(sourceDir.isEmpty());
+  EXPECT_EQ(droppedTasks(sourceDir + QStringLiteral("/src")).join(QLatin1Char('\n')), QString());
+}
+
+TEST(DroppedTasks, TheCheckFindsEveryFormOfADroppedTaskAndNothingElse) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const auto write = [&dir](const char* name, const char* text) {
+    QFile file(dir.path() + QLatin1Char('/') + QLatin1String(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  };
+  write("service.h", R"(#pragma once
+class Service {
+ public:
+  QCoro::Task<void> save(QString text, int count);
+  QCoro::Task<std::optional<QString>> pick();
+  // Also a plain function elsewhere: judged only where its task is declared.
+  QCoro::Task<void> refresh();
+  std::function<QCoro::Task<void>(QString)> onSave;
+  using Loader = std::function<QCoro::Task<int>()>;
+  Loader load;
+};
+void refresh(int times);
+)");
+  write("screen.cpp", R"(#include "service.h"
+QCoro::Task<void> helper(QString text) { co_return; }
+void Screen::go(Service* service, Service& other) {
+  service->save(QStringLiteral("a;b"), 1);
+  if (ready) other.pick();
+  else helper(text);
+  (void)service->save(text,
+                      2);
+  connect(button, &QPushButton::clicked, this, [service] { service->onSave(text); });
+  service->load();
+  co_await service->save(text, 3);
+  async::launch(service->save(text, 4));
+  async::launchAction(this, QStringLiteral("Save"), helper(text));
+  auto task = other.pick();
+  return helper(text);
+  other.refresh();
+  // helper(text);
+  const char* quoted = "helper(text);";
+  refresh(2);
+}
+)");
+  EXPECT_EQ(droppedTasks(dir.path()), (QStringList{"screen.cpp:10 load", "screen.cpp:4 save", "screen.cpp:5 pick",
+                                                   "screen.cpp:6 helper", "screen.cpp:7 save", "screen.cpp:9 onSave"}));
+}
+
+}  // namespace
+}  // namespace zelk
