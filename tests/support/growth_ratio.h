@@ -1,10 +1,10 @@
 #pragma once
 // How the cost of some work grows with its input, measured in one run so
 // that a slow or busy machine slows every size alike: a ratio, never a time
-// limit.
-#include <QElapsedTimer>
-
+// limit. The work is timed by the CPU time of the calling thread, so time
+// spent waiting for a core on a busy machine counts for neither size.
 #include <algorithm>
+#include <ctime>
 #include <functional>
 
 namespace zelk::testing {
@@ -20,11 +20,15 @@ inline double growthRatio(const std::function<void()>& small, const std::functio
                           int repetitions = 3) {
   constexpr int kRounds = 3;
   constexpr double kClearlyBelowAnyLimit = 6.0;
-  const auto time = [](const std::function<void()>& work) {
-    QElapsedTimer timer;
-    timer.start();
+  const auto now = [] {
+    timespec at{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
+    return double(at.tv_sec) * 1e9 + double(at.tv_nsec);
+  };
+  const auto time = [&now](const std::function<void()>& work) {
+    const double start = now();
     work();
-    return double(timer.nsecsElapsed());
+    return now() - start;
   };
   double lowest = 1e300;
   for (int round = 0; round < kRounds && lowest >= kClearlyBelowAnyLimit; ++round) {
