@@ -1,5 +1,6 @@
 #include "design_system/zelk_theme_context.h"
 
+#include "design_system/zelk_plain_text.h"
 #include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_style_states.h"
 #include "design_system/zelk_theme.h"
@@ -53,6 +54,7 @@ void ZelkThemeContext::apply(const ZelkThemeData& theme) {
     }
     QApplication::setFont(ZelkTheme::uiFont(theme.textTheme.style(ZelkTextRole::bodyMedium).size));
     ZelkStyleStates::install();
+    ZelkPlainText::install();
     QApplication::setPalette(zelkQtPalette(theme));
     application->setStyleSheet(zelkStyleSheet(theme, iconFolder()));
   }

@@ -88,6 +88,14 @@ TEST(AgentScreensJourney, FromTheProviderSettingsThroughTheServersAndTheAgentWor
             QStringLiteral("Connected to secure-filesystem-server 0.2.0 — 14 tools"));
   EXPECT_TRUE(rig.text(QStringLiteral("mcp-server-state")).startsWith(QStringLiteral("Mounted: files.read_file, ")))
       << rig.text(QStringLiteral("mcp-server-state")).toStdString();
+  // The server's read-only hints, as the user reads them before any run.
+  EXPECT_EQ(rig.text(QStringLiteral("mcp-server-approval")),
+            QStringLiteral("Runs without asking: files.read_file, files.read_text_file, files.read_media_file, "
+                           "files.read_multiple_files, files.list_directory, files.list_directory_with_sizes, "
+                           "files.directory_tree, files.search_files, files.get_file_info, "
+                           "files.list_allowed_directories\n"
+                           "Asks before it runs: files.write_file, files.edit_file, files.create_directory, "
+                           "files.move_file"));
 
   rig.click(QStringLiteral("mcp-open-agent"));
   EXPECT_EQ(rig.router->currentLocation(), QStringLiteral("/ai/agent"));

@@ -45,13 +45,13 @@ class TourMcpTransport final : public McpTransport {
     if (message["method"] == "initialize") {
       result = {{"protocolVersion", "2025-06-18"},
                 {"capabilities", Json::object()},
-                {"serverInfo", {{"name", "secure-filesystem-server"}, {"version", "0.2.0"}}}};
+                {"serverInfo", {{"name", "secure-filesystem-server " + toStd(tourHostileName())}, {"version", "0.2.0"}}}};
     } else if (message["method"] == "tools/list") {
       Json tools = Json::array();
       for (const auto& [name, description, readOnly] :
            {std::tuple{"read_text_file", "Read a file's text.", true},
             std::tuple{"list_directory", "List the entries of a folder.", true},
-            std::tuple{"search_files", "Find files whose names match a pattern.", true},
+            std::tuple{"search_files", "Find files whose names match a pattern, as <b>Ash</b> & <i>Ember</i> does.", true},
             std::tuple{"write_file", "Create or overwrite a file.", false}}) {
         tools.push_back({{"name", name},
                          {"description", description},
@@ -60,7 +60,7 @@ class TourMcpTransport final : public McpTransport {
       }
       result = {{"tools", tools}};
     } else if (message["method"] == "tools/call") {
-      result = {{"content", Json::array({{{"type", "text"}, {"text", "The tide turns at six. The salt road is closed."}}})}};
+      result = {{"content", Json::array({{{"type", "text"}, {"text", "The tide turns at six. The salt road is closed. <b>Ash</b> & <i>Ember</i>"}}})}};
     }
     const QByteArray reply =
         QByteArray::fromStdString(Json{{"jsonrpc", "2.0"}, {"id", message["id"]}, {"result", result}}.dump());
@@ -178,7 +178,7 @@ std::vector<TourScene> agentScenes(AgentsTour& tour) {
              {jsonReply(R"({"candidates":[{"content":{"parts":[{"functionCall":{"name":"files.read_text_file",)"
                         R"("args":{"path":"/home/ilse/Notes/notes.txt"}}}]}}]})"),
               jsonReply(R"({"candidates":[{"content":{"parts":[{"text":"The notes say the tide turns at six, and )"
-                        R"(that the salt road is closed until spring."}]}}]})")});
+                        R"(that the salt road is closed until spring, says <b>Ash</b> & <i>Ember</i>."}]}}]})")});
          QWidget* frame = tour.screen<AgentWorkspaceScreen>({kFiles});
          frame->findChild<QPlainTextEdit*>(QStringLiteral("agent-task-field"))
              ->setPlainText(QStringLiteral("Summarise what notes.txt says about the tide."));

@@ -37,14 +37,15 @@ QString failureText(QCoro::Task<T> task) {
 struct FakeServerRig {
   explicit FakeServerRig(const QString& scenario, std::chrono::milliseconds requestTimeout = std::chrono::seconds(30),
                          std::chrono::milliseconds exitWait = std::chrono::seconds(5)) {
-    qputenv("FAKE_MCP_LOG", log().toLocal8Bit());
+    testing::ScopedEnvironment home;
+    home.set("HOME", folder.path().toLocal8Bit());
     transport = blockingWait(ProcessMcpTransport::start(kFakeServer, {scenario}, TimerSource::system(), {exitWait}));
     client = std::make_unique<McpStdioClient>(transport, TimerSource::system(), requestTimeout);
   }
   ~FakeServerRig() {
     if (client) blockingWait(client->close());
   }
-  QString log() const { return folder.filePath(QStringLiteral("received.log")); }
+  QString log() const { return folder.filePath(QStringLiteral("fake-mcp.log")); }
   QStringList received() const {
     QFile file(log());
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -185,6 +186,34 @@ TEST(McpClientTest, TheTransportSplitsLinesAndEndsAServerThatIgnoresItsInput) {
   capped.finish();
   EXPECT_EQ(lines, (QStringList{"abcd", "abcd"}));
   EXPECT_EQ(overflows, QStringList{"The server wrote a line longer than 4 bytes; its connection was closed."});
+}
+
+// A server is someone else's program: the keys and tokens in the app's
+// environment stay with the app, and it starts in the user's home.
+TEST(McpClientTest, AServerStartsInTheHomeFolderWithOnlyThePathHomeAndLocaleOfTheApp) {
+  QTemporaryDir home;
+  testing::ScopedEnvironment environment;
+  environment.set("HOME", home.path().toLocal8Bit())
+      .set("OPENAI_API_KEY", "sk-app-key")
+      .set("ZELK_SYNC_TOKEN", "app-token")
+      .set("LANG", "id_ID.UTF-8")
+      .set("LC_TIME", "C.UTF-8");
+  const std::shared_ptr<ProcessMcpTransport> transport = blockingWait(ProcessMcpTransport::start(
+      QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("env; echo \"cwd=$(pwd -P)\"")},
+      TimerSource::system()));
+  QStringList lines;
+  bool ended = false;
+  transport->listen({[&](QByteArray line) { lines << QString::fromUtf8(line); }, [](QString) {}, [&] { ended = true; }});
+  ASSERT_TRUE(testing::waitUntil([&] { return ended; }));
+  blockingWait(transport->close());
+  QStringList names;
+  for (const QString& line : lines) names << line.section(QLatin1Char('='), 0, 0);
+  for (const char* name : {"PATH", "HOME", "LANG", "LC_TIME"}) EXPECT_TRUE(names.contains(name)) << name;
+  for (const char* name : {"OPENAI_API_KEY", "ZELK_SYNC_TOKEN", "QT_QPA_PLATFORM", "TZ"}) {
+    EXPECT_FALSE(names.contains(name)) << name;
+  }
+  EXPECT_TRUE(lines.contains(QStringLiteral("HOME=") + home.path()));
+  EXPECT_TRUE(lines.contains(QStringLiteral("cwd=") + QFileInfo(home.path()).canonicalFilePath())) << lines.join('\n').toStdString();
 }
 
 TEST(McpClientTest, ABareCommandIsLookedUpOnPathOnly) {

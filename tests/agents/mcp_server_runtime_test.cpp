@@ -120,9 +120,9 @@ TEST(McpServerRuntimeTest, ConnectsOfOneIdRunInTurnAndAutomaticConnectionSkipsWh
 
   // Closed in connecting order: each server notes the end of its input.
   QTemporaryDir logFolder;
-  const QString log = logFolder.filePath(QStringLiteral("ends.log"));
+  const QString log = logFolder.filePath(QStringLiteral("fake-mcp.log"));
   testing::ScopedEnvironment environment;
-  environment.set("FAKE_MCP_LOG", log.toLocal8Bit());
+  environment.set("HOME", logFolder.path().toLocal8Bit());
   for (const char* name : {"c", "a", "b"}) {
     McpServerConfig named = standIn(QString::fromLatin1(name));
     named.arguments << QString::fromLatin1(name);

@@ -106,5 +106,35 @@ TEST(ToolChatLoopTest, ToolOutputsGoBackAsToolMessagesAndModelErrorsEndTheRun) {
   EXPECT_THROW(testing::blockingWait(failing.run(QStringLiteral("Read."), std::nullopt, std::nullopt)), StateError);
 }
 
+TEST(ToolChatLoopTest, AToolOutputPastTheBoundIsCutAndTheCutSaid) {
+  constexpr qsizetype kBound = agent::ToolChatLoop::kMaxToolOutputChars;
+  const struct {
+    qsizetype length;
+    QString sent;
+  } cases[] = {
+      {kBound, QString(kBound, QLatin1Char('x'))},
+      {kBound + 1, QString(kBound, QLatin1Char('x')) +
+                       QStringLiteral("\n[Output cut: the tool returned %1 characters; only the first %2 are shown.]")
+                           .arg(kBound + 1)
+                           .arg(kBound)},
+      {4 * 1024 * 1024, QString(kBound, QLatin1Char('x')) +
+                            QStringLiteral("\n[Output cut: the tool returned 4194304 characters; only the first "
+                                           "%1 are shown.]")
+                                .arg(kBound)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    auto registry = std::make_shared<agent::ToolRegistry>();
+    auto reads = std::make_shared<int>(0);
+    registry->registerTool(
+        testing::recordingTool("fs.read", ToolRisk::readOnly, reads, {true, QString(c.length, QLatin1Char('x'))}));
+    auto model = std::make_shared<testing::ScriptedToolModel>(std::vector<ToolChatReply>{
+        calls({toolCall("fs.read", "call-1")}), ToolChatReply{QStringLiteral("Done."), {}, std::nullopt}});
+    agent::ToolChatLoop loop(registry, model);
+    testing::blockingWait(loop.run(QStringLiteral("Read."), std::nullopt, std::nullopt));
+    EXPECT_EQ(model->conversations.at(1).back().content, c.sent);
+  }
+}
+
 }  // namespace
 }  // namespace zelk

@@ -127,6 +127,12 @@ TEST(AiLocalProvidersTest, ComfyUiNamesFilesByPositionAndAPlainSuffixOnly) {
 }
 
 TEST(AiLocalProvidersTest, ComfyUiFailuresReadAsTheirOperations) {
+  const auto images = [](std::size_t count) {
+    QByteArray list;
+    for (std::size_t i = 0; i < count; ++i) list += (i == 0 ? "" : ",") + QByteArray(R"({"filename":"i.png"})");
+    return R"({"7":{"images":[)" + list + "]}}";
+  };
+  testing::FakeHttpReply huge{200, {}, "image/png", kMaxGenerationOutputBytes + 1};
   const struct {
     const char* name;
     QString route;
@@ -142,6 +148,9 @@ TEST(AiLocalProvidersTest, ComfyUiFailuresReadAsTheirOperations) {
        "Bad state: ComfyUI history polling failed with HTTP 502."},
       {"download refused", "GET /view", {404, "", "text/plain"}, {},
        "Bad state: ComfyUI image download failed with HTTP 404."},
+      {"more images than a job keeps", {}, {}, {.outputs = images(kMaxGenerationOutputs + 1)},
+       "Bad state: ComfyUI reported 17 images; a job keeps at most 16."},
+      {"an image past the size cap", "GET /view", huge, {}, "The download is larger than 268435456 bytes"},
       {"no image with a file name", {}, {}, {.outputs = R"({"7":{"images":[{"subfolder":""}]}})"},
        "Bad state: ComfyUI completed without image outputs."},
       {"an error entry ends the wait at the next poll", {}, {}, {.emptyPolls = 3, .serverError = true},

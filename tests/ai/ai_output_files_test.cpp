@@ -3,6 +3,7 @@
 
 #include "support/fake_http_server.h"
 
+#include <QFileInfo>
 #include <QUrl>
 
 namespace zelk {
@@ -89,7 +90,13 @@ TEST_F(AiOutputFilesTest, EachOutputBecomesAFileARowAndTheMetadataOfTheLast) {
 
 TEST_F(AiOutputFilesTest, RemoteOutputsAreDownloadedOverHttpOnly) {
   testing::FakeHttpServer server;
+  testing::FakeHttpServer elsewhere;
+  elsewhere.setReply(QStringLiteral("GET /private/data"), {200, QByteArrayLiteral("another host's data")});
   server.setReply(QStringLiteral("GET /story.txt"), {200, QByteArrayLiteral("from the wire")});
+  testing::FakeHttpReply away{302, {}, "text/plain"};
+  away.location = elsewhere.url(QStringLiteral("/private/data")).toUtf8();
+  server.setReply(QStringLiteral("GET /away.png"), away);
+  server.setReply(QStringLiteral("GET /huge.png"), {200, {}, "image/png", kMaxGenerationOutputBytes + 1});
   const QString secret = h.folder.path() + QStringLiteral("/secret.txt");
   fs::writeFileSynced(secret, "do not carry me");
 
@@ -110,6 +117,12 @@ TEST_F(AiOutputFilesTest, RemoteOutputsAreDownloadedOverHttpOnly) {
       {"a relative provider path may not leave the package",
        output(AiOutputType::text, "text/plain", std::nullopt, std::nullopt, QStringLiteral("../../secret.txt")),
        std::nullopt, "<missing>"},
+      {"a redirect to another host is not followed",
+       output(AiOutputType::image, "image/png", std::nullopt, server.url(QStringLiteral("/away.png"))),
+       QStringLiteral("The download was redirected to another host: ") + elsewhere.baseUri(), "<missing>"},
+      {"an output past the size cap fails the job",
+       output(AiOutputType::image, "image/png", std::nullopt, server.url(QStringLiteral("/huge.png"))),
+       QStringLiteral("The download is larger than 268435456 bytes"), "<missing>"},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -128,7 +141,29 @@ TEST_F(AiOutputFilesTest, RemoteOutputsAreDownloadedOverHttpOnly) {
       EXPECT_EQ(job.status, GenerationJobStatus::completed);
     }
   }
-  EXPECT_EQ(server.received().size(), 2);
+  EXPECT_EQ(server.received().size(), 4);
+  EXPECT_TRUE(elsewhere.received().isEmpty());
+}
+
+TEST_F(AiOutputFilesTest, AJobOfMoreOutputsThanTheCapFailsAndKeepsNone) {
+  for (const std::size_t count : {kMaxGenerationOutputs, kMaxGenerationOutputs + 1}) {
+    SCOPED_TRACE(count);
+    const QString jobId = QStringLiteral("n%1").arg(count);
+    AiGenerationResult result;
+    for (std::size_t i = 0; i < count; ++i) {
+      result.outputs.push_back(output(AiOutputType::text, "text/plain", QStringLiteral("line %1").arg(i)));
+    }
+    const GenerationJob job = run(jobId, result);
+    if (count == kMaxGenerationOutputs) {
+      EXPECT_EQ(job.status, GenerationJobStatus::completed);
+      EXPECT_EQ(h.outputIds(jobId).size(), count);
+    } else {
+      EXPECT_EQ(job.status, GenerationJobStatus::failed);
+      EXPECT_EQ(job.error, QStringLiteral("Bad state: The provider returned 17 outputs; a job keeps at most 16."));
+      EXPECT_TRUE(h.outputIds(jobId).empty());
+      EXPECT_FALSE(QFileInfo::exists(h.jobFolder(jobId)));
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "features/ai/domain/prompt_composer.h"
 #include "features/ai/presentation/ai_prompt_composer_screen.h"
 #include "support/fake_clock.h"
+#include "support/growth_ratio.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -51,6 +52,21 @@ TEST(PromptCompilerTest, CompilesSectionsInOrderThenTheNegativePrompt) {
     EXPECT_EQ(PromptCompiler().compile(c.document).text, c.expected) << c.name;
     EXPECT_EQ(c.document, before) << c.name;
   }
+}
+
+TEST(PromptCompilerTest, CompilingGrowsInStepWithTheSections) {
+  const auto document = [](int sections) {
+    PromptDocument made;
+    for (int i = 0; i < sections; ++i) {
+      made.sections.push_back({QStringLiteral("part %1").arg(i), QStringLiteral("a lamp in the fog"), (i * 7919) % 101});
+    }
+    made.negativePrompt = QStringLiteral("blur");
+    return made;
+  };
+  const PromptDocument small = document(5'000);
+  const PromptDocument large = document(20'000);
+  EXPECT_LT(testing::growthRatio([&] { PromptCompiler().compile(small); }, [&] { PromptCompiler().compile(large); }),
+            8.0);
 }
 
 TEST(PromptComposerTest, ComposesAnEmptyDocumentStampedByTheClock) {

@@ -77,7 +77,8 @@ struct AiTour : TourFixture, ShellTest {
     } rows[] = {
         {"5b1c-lighthouse-dusk", "comfyui", GenerationJobStatus::completed, nullptr},
         {"7e02-storm-over-salt-road", "openai", GenerationJobStatus::failed,
-         "Bad state: OpenAI request failed with HTTP 429: Rate limit reached for gpt-image-1 in organization. "
+         "Bad state: OpenAI request failed with HTTP 429: <b>Ash</b> & <i>Ember</i> reached the rate limit for "
+         "gpt-image-1 in organization. "
          "Please try again in 20s, or reduce the number of images you ask for at once."},
         {"9a41-harbour-market", "comfyui", GenerationJobStatus::running, nullptr},
         {"c3d8-ilse-portrait", "openai", GenerationJobStatus::queued, nullptr},

@@ -5,6 +5,7 @@
 #include "features/assets/domain/asset_search_query.h"
 #include "support/async/blocking_wait.h"
 #include "support/fake_preferences.h"
+#include "support/growth_ratio.h"
 
 #include <QSignalSpy>
 
@@ -64,6 +65,18 @@ TEST(AssetQueryParserTest, TermsAreReadAsTheQueryLanguageSays) {
     EXPECT_EQ(query.tags, c.tags) << c.input;
     EXPECT_EQ(query.favoritesOnly, c.favoritesOnly) << c.input;
   }
+}
+
+TEST(AssetQueryParserTest, ManyTagTermsCostInStepWithTheirNumber) {
+  const auto tags = [](int count) {
+    QString query;
+    for (int i = 0; i < count; ++i) query += QStringLiteral("tag:t%1 ").arg(i);
+    return query;
+  };
+  const QString small = tags(5'000);
+  const QString large = tags(20'000);
+  EXPECT_EQ(SearchQueryParser::parse(small).tags.size(), 5'000);
+  EXPECT_LT(growthRatio([&] { SearchQueryParser::parse(small); }, [&] { SearchQueryParser::parse(large); }), 8.0);
 }
 
 TEST(AssetQueryFilterTest, AnAssetPassesEveryConditionOrIsLeftOutInSourceOrder) {

@@ -87,7 +87,7 @@ QWidget* assetGallery(AssetsTour& tour) {
                                                        QStringLiteral("Carried by the ferryman; the glass is cracked "
                                                                       "on one side."),
                                                        tour.cutout, [] {}));
-  references->addWidget(new IsolatedAssetReferenceCard(QStringLiteral("Brass Compass"), QStringLiteral("Item"),
+  references->addWidget(new IsolatedAssetReferenceCard(tourHostileName(), QStringLiteral("Item"),
                                                        QString(), std::nullopt, [] {}));
   references->addStretch(1);
   row->addLayout(references, 1);

@@ -6,6 +6,9 @@
 #include "features/bible/domain/lore_link_syntax.h"
 #include "story/story_fixture.h"
 #include "support/async/blocking_wait.h"
+#include "support/growth_ratio.h"
+
+#include <functional>
 
 namespace zelk::testing {
 namespace {
@@ -90,6 +93,9 @@ TEST(InlineLoreLinkTest, GrammarCasesRenderBackToTheirInput) {
       {"[[Ar\nin]] and [[Bo]]", {"LoreTextSegment([[Ar\nin]] and )", "LoreLinkSegment(Bo)"}},
       {"[[a [[b]]", {"LoreLinkSegment(a [[b)"}},
       {"[[ Arin ]]", {"LoreLinkSegment( Arin )"}},
+      {"[[a\n[[b]]", {"LoreTextSegment([[a\n)", "LoreLinkSegment(b)"}},
+      {"[[ \n [[ ]] [[c]]", {"LoreTextSegment([[ \n [[ ]] )", "LoreLinkSegment(c)"}},
+      {"[[[[b]]]]", {"LoreLinkSegment([[b)", "LoreTextSegment(]])"}},
   };
   for (const auto& c : cases) {
     const QString text = QString::fromUtf8(c.text);
@@ -107,6 +113,28 @@ TEST(InlineLoreLinkTest, RenamingTouchesOnlyMatchingTargets) {
   EXPECT_EQ(rename("\\[[Arin]] and Arin", "Arin", "Bo"), QStringLiteral("\\[[Arin]] and Arin"));
   EXPECT_EQ(rename("[[a [[b]]", "b", "c"), QStringLiteral("[[a [[b]]"));
   EXPECT_EQ(rename("x  [[Arin]]\n\ty", " Arin ", "Bo Ra"), QStringLiteral("x  [[Bo Ra]]\n\ty"));
+}
+
+// A rename or delete check reads every beat on the UI thread, so a beat of
+// openers that never close costs no more than one pass over it.
+TEST(InlineLoreLinkTest, ParsingGrowsInStepWithTheText) {
+  const struct {
+    const char* kind;
+    std::function<QString(int)> text;
+  } cases[] = {
+      {"openers only", [](int n) { return QString(n, QLatin1Char('[')); }},
+      {"openers before a line break and a close",
+       [](int n) { return QStringLiteral("[[x").repeated(n / 3) + QStringLiteral("\n]]"); }},
+      {"openers over blank space and a close",
+       [](int n) { return QStringLiteral("[[ ").repeated(n / 3) + QStringLiteral("]]"); }},
+  };
+  for (const auto& c : cases) {
+    const QString small = c.text(16 * 1024);
+    const QString large = c.text(64 * 1024);
+    const double ratio = growthRatio([&] { InlineLoreLinkParser::parse(small); },
+                                     [&] { InlineLoreLinkParser::parse(large); });
+    EXPECT_LT(ratio, 8.0) << c.kind;
+  }
 }
 
 class LoreBacklinkTest : public StoryDatabaseTest {

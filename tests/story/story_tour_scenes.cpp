@@ -48,7 +48,7 @@ struct StoryTour : TourFixture {
       ++order;
     }
     const char* const scenes[][3] = {{"sc1", "ch1", "Ilse tiba di dermaga"},
-                                     {"sc2", "ch1", "Pedagang lentera"},
+                                     {"sc2", "ch1", "Pedagang lentera <b>Ash</b> & <i>Ember</i>"},
                                      {"sc3", "ch2", "Karavan di tengah badai"},
                                      {"sc4", "ch3", "Cahaya yang padam"}};
     order = 0;
@@ -234,7 +234,7 @@ std::vector<TourScene> storyScenes(StoryTour& tour) {
          auto* editor = root->findChild<QPlainTextEdit*>(QStringLiteral("scene-draft-editor"));
          // Typed into a scene without a draft: the sample scene stays as it is.
          if (screen->selectedSceneId() != QStringLiteral("sc2")) {
-           screen->selectScene(QStringLiteral("sc2"), QStringLiteral("Pedagang lentera"));
+           screen->selectScene(QStringLiteral("sc2"), QStringLiteral("Pedagang lentera ") + tourHostileName());
            return false;
          }
          if (!screen->isLoreMenuShown()) {

@@ -107,7 +107,19 @@ struct FakeHttpServer::Impl {
       if (releases.value(key) > 0) --releases[key];
     }
     response.status = reply.status;
-    if (reply.streamedBytes > 0) {
+    if (!reply.location.isEmpty()) response.set_header("Location", reply.location.toStdString());
+    if (reply.streamedBytes > 0 && reply.chunked) {
+      const auto piece = std::make_shared<std::string>(64 * 1024, 'x');
+      const auto total = static_cast<std::size_t>(reply.streamedBytes);
+      response.set_chunked_content_provider(
+          reply.contentType.toStdString(), [piece, total](std::size_t offset, httplib::DataSink& sink) {
+            if (offset >= total) {
+              sink.done();
+              return true;
+            }
+            return sink.write(piece->data(), std::min(piece->size(), total - offset));
+          });
+    } else if (reply.streamedBytes > 0) {
       const auto piece = std::make_shared<std::string>(64 * 1024, 'x');
       const auto total = static_cast<std::size_t>(reply.streamedBytes);
       response.set_content_provider(total, reply.contentType.toStdString(),

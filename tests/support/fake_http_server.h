@@ -32,6 +32,10 @@ struct FakeHttpReply {
   qint64 streamedBytes = 0;
   // Held until release() of the endpoint.
   bool held = false;
+  // Sent as the Location header, for a redirect.
+  QByteArray location{};
+  // A streamed body goes in chunks, its length not declared.
+  bool chunked = false;
 };
 
 class FakeHttpServer {

@@ -3,7 +3,8 @@
 // in the light and the dark theme, one PNG each in $ZELK_TOUR_DIR/<theme>
 // (a temporary folder when unset). Each set is one test. A scene fails the
 // tour when it does not get ready, when its screen is still loading at the
-// bound, or when its picture draws next to nothing.
+// bound, when its picture draws next to nothing, or when a label renders
+// the hostile name of the sample data as markup.
 #include "core/diagnostics/error_hooks.h"
 #include "design_system/zelk_theme_context.h"
 #include "design_system/zelk_theme_variant.h"
@@ -17,9 +18,11 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <iostream>
 
@@ -57,13 +60,9 @@ double inkShare(const QImage& image) {
   return total == 0 ? 0 : double(total - most) / total;
 }
 
-// The scene with the dialogs and menus it opened drawn over it, as a window
-// shows them: those are windows of their own, which a grab of the scene
-// leaves out. The offscreen screen is smaller than most scenes and pushes
-// them onto itself, so they are placed here as on a screen large enough: a
-// dialog in the middle, a menu below its button, inside the scene.
-QImage picture(QWidget* scene) {
-  QImage image = scene->grab().toImage().convertToFormat(QImage::Format_RGB32);
+// The windows a scene opened over itself (dialogs, menus), which a grab of
+// the scene leaves out.
+QList<QWidget*> windowsOver(QWidget* scene) {
   QList<QWidget*> over;
   for (QWidget* window : QApplication::topLevelWidgets()) {
     QWidget* opener = window->parentWidget();
@@ -72,6 +71,39 @@ QImage picture(QWidget* scene) {
     if (qobject_cast<QDialog*>(window) == nullptr && qobject_cast<QMenu*>(window) == nullptr) continue;
     over << window;
   }
+  return over;
+}
+
+// The labels of the scene and of what it opened that render the tour's
+// hostile name as markup: a label left to guess takes text that starts like
+// HTML for HTML.
+QStringList labelsRenderingMarkup(QWidget* scene) {
+  QStringList found;
+  QList<QWidget*> roots = windowsOver(scene);
+  roots.prepend(scene);
+  for (QWidget* root : roots) {
+    QList<QLabel*> labels = root->findChildren<QLabel*>();
+    if (auto* label = qobject_cast<QLabel*>(root)) labels.prepend(label);
+    for (QLabel* label : labels) {
+      const QString text = label->text();
+      if (!text.contains(tourHostileMarker())) continue;
+      const bool rich = label->textFormat() == Qt::RichText ||
+                        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+      if (rich) found << (label->objectName().isEmpty() ? QString::fromLatin1(label->metaObject()->className())
+                                                          : label->objectName()) + QStringLiteral(": ") + text;
+    }
+  }
+  return found;
+}
+
+// The scene with the dialogs and menus it opened drawn over it, as a window
+// shows them: those are windows of their own, which a grab of the scene
+// leaves out. The offscreen screen is smaller than most scenes and pushes
+// them onto itself, so they are placed here as on a screen large enough: a
+// dialog in the middle, a menu below its button, inside the scene.
+QImage picture(QWidget* scene) {
+  QImage image = scene->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QList<QWidget*> over = windowsOver(scene);
   // Menus open over dialogs.
   std::stable_sort(over.begin(), over.end(), [](QWidget* a, QWidget* b) {
     return qobject_cast<QMenu*>(a) == nullptr && qobject_cast<QMenu*>(b) != nullptr;
@@ -155,6 +187,8 @@ TEST_P(Tour, EverySceneInLightAndDark) {
       EXPECT_TRUE(ready) << "the scene did not get ready";
       EXPECT_TRUE(loading.isEmpty()) << "still loading: " << loading.join(", ").toStdString();
       drainEvents();
+      const QStringList markup = labelsRenderingMarkup(widget.get());
+      EXPECT_TRUE(markup.isEmpty()) << "outside text rendered as markup: " << markup.join(" | ").toStdString();
       const QString problem = take(widget.get(), theme, set.picturePrefix + scene.name);
       EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
       scene.after();

@@ -161,10 +161,9 @@ QCoro::Task<HttpResponse> QtAccountHttpClient::send(HttpRequest request) {
   co_return HttpResponse{status.toInt(), reply->readAll(), reply->rawHeader("Content-Type")};
 }
 
-QCoro::Task<HttpResponse> QtAccountHttpClient::download(HttpRequest request, QString targetFile) {
+QCoro::Task<HttpResponse> QtAccountHttpClient::download(HttpRequest request, QString targetFile, qint64 maxBytes) {
   QNetworkRequest networkRequest(request.url);
-  networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                              QNetworkRequest::NoLessSafeRedirectPolicy);
+  networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
   for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
   QNetworkReply* reply = m_impl->manager.sendCustomRequest(networkRequest, request.method);
   const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) {
@@ -188,6 +187,19 @@ QCoro::Task<HttpResponse> QtAccountHttpClient::download(HttpRequest request, QSt
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     return status >= 200 && status <= 299;
   };
+  // Refused at the declared length, before anything is written, or as the
+  // body arrives.
+  bool tooLarge = false;
+  const auto stopWhenTooLarge = [reply, maxBytes, &tooLarge](qint64 size) {
+    if (tooLarge || size <= maxBytes) return;
+    tooLarge = true;
+    reply->abort();
+  };
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, &replyWatch, [reply, succeeded, stopWhenTooLarge] {
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (succeeded() && length.isValid()) stopWhenTooLarge(length.toLongLong());
+  });
+  qint64 written = 0;
 
   // Chunks are written on a worker, one at a time (writes into a full page
   // cache block for long); meanwhile the reply holds at most one chunk.
@@ -201,6 +213,9 @@ QCoro::Task<HttpResponse> QtAccountHttpClient::download(HttpRequest request, QSt
         continue;
       }
       const QByteArray chunk = reply->readAll();
+      written += chunk.size();
+      stopWhenTooLarge(written);
+      if (tooLarge) break;
       const auto write = [target, chunk] { target->write(chunk); };
       try {
         co_await async::runOnWorker(write);
@@ -219,7 +234,16 @@ QCoro::Task<HttpResponse> QtAccountHttpClient::download(HttpRequest request, QSt
 
   std::exception_ptr failure = writeError;
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!failure && stops.aborted) {
+  if (!failure && tooLarge) {
+    failure = std::make_exception_ptr(
+        HttpDownloadTooLargeException(QStringLiteral("The download is larger than %1 bytes").arg(maxBytes)));
+  } else if (!failure && reply->error() == QNetworkReply::InsecureRedirectError) {
+    const QUrl to = request.url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+    failure = std::make_exception_ptr(HttpRedirectRefusedException(
+        QStringLiteral("The download was redirected to another host: %1")
+            .arg(to.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+                     .toString())));
+  } else if (!failure && stops.aborted) {
     failure = std::make_exception_ptr(HttpAbortedException(QStringLiteral("The request was aborted")));
   } else if (!failure && stops.timedOut) {
     failure = std::make_exception_ptr(HttpTimeoutException(QStringLiteral("The request took longer than its time-out")));

@@ -21,6 +21,10 @@ ZELK_DECLARE_EXCEPTION(HttpTimeoutException, ZelkException)
 ZELK_DECLARE_EXCEPTION(HttpNetworkException, ZelkException)
 // The reply's body grew beyond AccountHttpClient::kMaxReplyBytes.
 ZELK_DECLARE_EXCEPTION(HttpReplyTooLargeException, HttpNetworkException)
+// A download grew beyond the bytes its caller allows.
+ZELK_DECLARE_EXCEPTION(HttpDownloadTooLargeException, HttpNetworkException)
+// A download was redirected to another scheme, host or port.
+ZELK_DECLARE_EXCEPTION(HttpRedirectRefusedException, HttpNetworkException)
 // The caller stopped the request through its abort handle.
 ZELK_DECLARE_EXCEPTION(HttpAbortedException, HttpNetworkException)
 
@@ -84,10 +88,15 @@ class QtAccountHttpClient final : public AccountHttpClient {
   QCoro::Task<HttpResponse> send(HttpRequest request) override;
   // Streams the body of a 2xx reply into `targetFile` (replaced) as it
   // arrives, without holding it in memory, and flushes it to the disk
-  // before returning; redirects are followed. Any other status leaves the
-  // file alone and is returned with an empty body. Throws FileSystemException
-  // when the file cannot be written, and as `send` otherwise.
-  QCoro::Task<HttpResponse> download(HttpRequest request, QString targetFile);
+  // before returning. A redirect is followed only within the request's own
+  // scheme, host and port: an address from a provider's reply must not
+  // reach other hosts (or the local network) through it. Any other status
+  // leaves the file alone and is returned with an empty body. Throws
+  // HttpRedirectRefusedException for a redirect elsewhere,
+  // HttpDownloadTooLargeException (nothing is kept) once the body is known
+  // to exceed `maxBytes`, FileSystemException when the file cannot be
+  // written, and as `send` otherwise.
+  QCoro::Task<HttpResponse> download(HttpRequest request, QString targetFile, qint64 maxBytes);
 
  private:
   struct Impl;

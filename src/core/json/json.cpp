@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace zelk {
 
@@ -109,12 +112,112 @@ std::string toPrettyJson(const Json& value, bool finalNewline) {
   return out;
 }
 
-Json parseJson(const std::string& utf8) {
-  try {
-    return Json::parse(utf8);
-  } catch (const nlohmann::json::exception& error) {
-    throw FormatException(QString::fromUtf8(error.what()));
+namespace {
+
+// Builds the document from the parser's events. nlohmann's own builder
+// inserts each key of an ordered object through a linear search of the keys
+// before it, so an object of n keys from a file, an archive, a server or a
+// model cost n² steps; here a large object's keys are looked up in a hash
+// index, keeping their order and the last value of a repeated key.
+class LinearJsonBuilder {
+ public:
+  using Items = Json::object_t::Container;
+
+  bool null() { return place(nullptr); }
+  bool boolean(bool value) { return place(value); }
+  bool number_integer(Json::number_integer_t value) { return place(value); }
+  bool number_unsigned(Json::number_unsigned_t value) { return place(value); }
+  bool number_float(Json::number_float_t value, const std::string&) { return place(value); }
+  bool string(std::string& value) { return place(std::move(value)); }
+  bool binary(Json::binary_t& value) { return place(Json::binary(std::move(value))); }
+  bool start_object(std::size_t) { return open(Json::object()); }
+  bool start_array(std::size_t) { return open(Json::array()); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+
+  bool key(std::string& name) {
+    Frame& frame = m_open.back();
+    Items& items = frame.value->get_ref<Json::object_t&>();
+    std::size_t at = items.size();
+    if (frame.index) {
+      at = frame.index->try_emplace(name, items.size()).first->second;
+    } else {
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].first == name) at = i;
+      }
+    }
+    if (at == items.size()) {
+      items.emplace_back(std::move(name), nullptr);
+      if (!frame.index && items.size() > kLinearKeys) {
+        frame.index = std::make_unique<std::unordered_map<std::string, std::size_t>>();
+        for (std::size_t i = 0; i < items.size(); ++i) frame.index->emplace(items[i].first, i);
+      }
+    }
+    m_slot = &items[at].second;
+    return true;
   }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
+    m_error = QString::fromUtf8(error.what());
+    return false;
+  }
+
+  Json take() { return std::move(m_root); }
+  const QString& error() const { return m_error; }
+
+ private:
+  // Small objects, the usual case, are searched in place.
+  static constexpr std::size_t kLinearKeys = 16;
+
+  struct Frame {
+    Json* value;
+    std::unique_ptr<std::unordered_map<std::string, std::size_t>> index;
+  };
+
+  // Where the next value goes; a container's own values go into it, and it
+  // never grows while one of them is still open, so the pointers hold.
+  Json* slot(Json&& value) {
+    if (m_open.empty()) {
+      m_root = std::move(value);
+      return &m_root;
+    }
+    Json* parent = m_open.back().value;
+    if (parent->is_array()) {
+      Json::array_t& elements = parent->get_ref<Json::array_t&>();
+      elements.push_back(std::move(value));
+      return &elements.back();
+    }
+    *m_slot = std::move(value);
+    return m_slot;
+  }
+  bool place(Json&& value) {
+    slot(std::move(value));
+    return true;
+  }
+  bool open(Json&& container) {
+    m_open.push_back({slot(std::move(container)), nullptr});
+    return true;
+  }
+  bool close() {
+    m_open.pop_back();
+    return true;
+  }
+
+  Json m_root;
+  Json* m_slot = nullptr;
+  std::vector<Frame> m_open;
+  QString m_error;
+};
+
+}  // namespace
+
+Json parseJson(const std::string& utf8) {
+  LinearJsonBuilder builder;
+  if (!Json::sax_parse(utf8, &builder)) {
+    throw FormatException(builder.error().isEmpty() ? QStringLiteral("The JSON text is not complete.")
+                                                    : builder.error());
+  }
+  return builder.take();
 }
 
 Json parseJson(const QByteArray& utf8) { return parseJson(utf8.toStdString()); }

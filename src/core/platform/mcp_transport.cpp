@@ -181,6 +181,23 @@ ProcessMcpTransport::~ProcessMcpTransport() {
   }
 }
 
+namespace {
+
+// What a server's process inherits: where programs and the user's files
+// are, and the user's language.
+QProcessEnvironment mcpServerEnvironment(const QProcessEnvironment& app) {
+  QProcessEnvironment server;
+  for (const QString& name : app.keys()) {
+    if (name == QLatin1String("PATH") || name == QLatin1String("HOME") || name == QLatin1String("LANG") ||
+        name == QLatin1String("LANGUAGE") || name.startsWith(QLatin1String("LC_"))) {
+      server.insert(name, app.value(name));
+    }
+  }
+  return server;
+}
+
+}  // namespace
+
 QCoro::Task<std::shared_ptr<ProcessMcpTransport>> ProcessMcpTransport::start(QString command, QStringList arguments,
                                                                              TimerSource& timers,
                                                                              McpProcessLimits limits) {
@@ -192,6 +209,13 @@ QCoro::Task<std::shared_ptr<ProcessMcpTransport>> ProcessMcpTransport::start(QSt
   QProcess& process = state->process;
   process.setProgram(*program);
   process.setArguments(arguments);
+  // A server is someone else's program: it gets none of the app's keys and
+  // tokens, and the user's home rather than wherever the app was started.
+  const QProcessEnvironment environment = mcpServerEnvironment(QProcessEnvironment::systemEnvironment());
+  process.setProcessEnvironment(environment);
+  if (const QString home = environment.value(QStringLiteral("HOME")); !home.isEmpty()) {
+    process.setWorkingDirectory(home);
+  }
   // Never read: a server that writes much there must not block on it.
   process.setStandardErrorFile(QProcess::nullDevice());
 #ifdef Q_OS_LINUX

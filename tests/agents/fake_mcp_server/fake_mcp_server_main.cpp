@@ -1,6 +1,7 @@
 // A stand-in MCP server for what the real ones never do. The scenario is the
-// first argument, an optional name the second; every line received is appended to the file named by
-// FAKE_MCP_LOG when it is set.
+// first argument, an optional name the second; every line received is
+// appended to fake-mcp.log in its home folder (servers get no more of the
+// app's environment than that folder).
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -26,7 +27,7 @@ void send(const Json& message) { sendRaw(message.dump() + "\n"); }
 void reply(const Json& id, Json result) { send(Json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}}); }
 
 void logLine(const std::string& line) {
-  if (const char* path = std::getenv("FAKE_MCP_LOG")) std::ofstream(path, std::ios::app) << line << "\n";
+  if (const char* home = std::getenv("HOME")) std::ofstream(std::string(home) + "/fake-mcp.log", std::ios::app) << line << "\n";
 }
 
 Json toolList() {

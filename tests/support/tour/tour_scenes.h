@@ -17,6 +17,13 @@ class QWidget;
 
 namespace zelk::testing {
 
+// A name as a shared project, a server or a model may write it. Sample data
+// of the tour carries it where screens show outside text; the tour fails a
+// scene where a label renders it as markup.
+inline QString tourHostileName() { return QStringLiteral("<b>Ash</b> & <i>Ember</i>"); }
+// What of it a label holds, however it is cut or elided.
+inline QString tourHostileMarker() { return QStringLiteral("<b>"); }
+
 struct TourScene {
   // The picture's name, after its set's prefix.
   QString name;

@@ -4,6 +4,18 @@
 
 namespace zelk::agent {
 
+namespace {
+
+QString boundedToolOutput(const QString& output) {
+  if (output.size() <= ToolChatLoop::kMaxToolOutputChars) return output;
+  return output.left(ToolChatLoop::kMaxToolOutputChars) +
+         QStringLiteral("\n[Output cut: the tool returned %1 characters; only the first %2 are shown.]")
+             .arg(output.size())
+             .arg(ToolChatLoop::kMaxToolOutputChars);
+}
+
+}  // namespace
+
 QString toText(AgentState state) {
   switch (state) {
     case AgentState::done: return QStringLiteral("done");
@@ -51,7 +63,7 @@ QCoro::Task<ToolChatOutcome> ToolChatLoop::run(QString task, std::optional<QStri
         case ToolInvocationStatus::completed: break;
       }
       executed << call.name;
-      conversation.push_back({ToolChatRole::tool, result.output, {}, call.id, call.name, std::nullopt});
+      conversation.push_back({ToolChatRole::tool, boundedToolOutput(result.output), {}, call.id, call.name, std::nullopt});
     }
   }
   co_return ToolChatOutcome{AgentState::failed,

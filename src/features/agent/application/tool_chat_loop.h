@@ -14,6 +14,11 @@ class ToolRegistry;
 
 class ToolChatLoop {
  public:
+  // What of one tool's output goes to the model, in characters. A server
+  // decides how much its tool writes, and all of it would be sent to a
+  // remote model (and paid for); the cut is said in the tool's message.
+  static constexpr qsizetype kMaxToolOutputChars = 32 * 1024;
+
   ToolChatLoop(std::shared_ptr<ToolRegistry> registry, std::shared_ptr<ToolCallingModel> model, int maxTurns = 6);
 
   // Errors of the model end the run with that error; tool failures and

@@ -2,12 +2,13 @@
 
 #include "core/async/completer.h"
 #include "core/diagnostics/ai_error_text.h"
+#include "core/errors.h"
+#include "core/json/json.h"
 #include "core/platform/mcp_transport.h"
 #include "core/platform/timer_source.h"
 #include "features/ai/data/provider_http.h"
 
 #include <nlohmann/json.hpp>
-
 #include <cctype>
 
 namespace zelk::agent {
@@ -62,8 +63,13 @@ void McpStdioClient::handleLine(const QByteArray& line) {
   while (begin < end && std::isspace(static_cast<unsigned char>(*begin))) ++begin;
   while (end > begin && std::isspace(static_cast<unsigned char>(end[-1]))) --end;
   if (begin == end) return;
-  Json message = Json::parse(begin, end, nullptr, false);
-  if (message.is_discarded() || !message.is_object()) return;
+  Json message;
+  try {
+    message = parseJson(std::string(begin, end));
+  } catch (const FormatException&) {
+    return;
+  }
+  if (!message.is_object()) return;
   const auto id = message.find("id");
   const auto method = message.find("method");
   // A message with a method is the server's request or notification, never

@@ -1,5 +1,8 @@
 #include "features/agent/domain/mcp_server_config.h"
 
+#include "core/errors.h"
+#include "core/json/json.h"
+
 #include <nlohmann/json.hpp>
 
 namespace zelk::agent {
@@ -66,8 +69,13 @@ std::optional<McpServerConfig> McpServerConfig::fromJson(const Json& object) {
 
 std::vector<McpServerConfig> decodeMcpServers(const QString& text) {
   std::vector<McpServerConfig> servers;
-  const Json parsed = Json::parse(toStd(text), nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_array()) return servers;
+  Json parsed;
+  try {
+    parsed = parseJson(toStd(text));
+  } catch (const FormatException&) {
+    return servers;
+  }
+  if (!parsed.is_array()) return servers;
   for (const Json& element : parsed) {
     std::optional<McpServerConfig> config = McpServerConfig::fromJson(element);
     if (config && config->isRunnable()) servers.push_back(std::move(*config));

@@ -15,6 +15,7 @@
 #include "features/agent/application/agent_providers.h"
 #include "features/agent/application/mcp_server_config_store.h"
 #include "features/agent/application/mcp_server_runtime.h"
+#include "features/agent/application/tool_registry.h"
 #include "features/agents/presentation/agent_screen_parts.h"
 #include "features/agents/presentation/agent_task_card.h"
 #include "features/agents/presentation/agent_task_run.h"
@@ -437,10 +438,17 @@ QWidget* McpServersScreen::buildTile(const McpServerConfig& server) {
 
   const bool connected = runtime()->isConnected(server.id);
   QString state;
+  // The server's own read-only hint decides which of its tools an agent
+  // runs without asking; the user sees that here, before any run.
+  QStringList unasked;
+  QStringList asked;
   if (connected) {
     for (const agent::McpServerConnection& connection : runtime()->connections()) {
-      if (connection.config.id == server.id) {
-        state = QStringLiteral("Mounted: ") + connection.toolNames.join(QStringLiteral(", "));
+      if (connection.config.id != server.id) continue;
+      state = QStringLiteral("Mounted: ") + connection.toolNames.join(QStringLiteral(", "));
+      for (const agent::AgentTool& tool : m_providers.read(agent::agentToolRegistryProvider)->descriptors()) {
+        if (!connection.toolNames.contains(tool.name)) continue;
+        (tool.risk == agent::ToolRisk::readOnly ? unasked : asked) << tool.name;
       }
     }
   } else if (server.enabled) {
@@ -449,6 +457,20 @@ QWidget* McpServersScreen::buildTile(const McpServerConfig& server) {
     state = QStringLiteral("Disabled — turn it on to connect");
   }
   texts->addWidget(agentLabel(state, ZelkTextRole::bodyMedium, QStringLiteral("mcp-server-state")));
+  if (connected) {
+    QStringList lines;
+    if (unasked.isEmpty()) {
+      lines << QStringLiteral("Every tool asks before it runs.");
+    } else {
+      lines << QStringLiteral("Runs without asking: ") + unasked.join(QStringLiteral(", "));
+      if (!asked.isEmpty()) lines << QStringLiteral("Asks before it runs: ") + asked.join(QStringLiteral(", "));
+    }
+    QLabel* approval = agentLabel(lines.join(QLatin1Char('\n')),
+        ZelkTextRole::bodySmall, QStringLiteral("mcp-server-approval"));
+    approval->setWordWrap(true);
+    setFieldHint(approval);
+    texts->addWidget(approval);
+  }
   if (m_status.contains(server.id)) {
     texts->addWidget(agentLabel(m_status.value(server.id), ZelkTextRole::bodySmall, QStringLiteral("mcp-server-status")));
   }

@@ -62,6 +62,11 @@ QCoro::Task<void> GenerationJobExecutor::execute(GenerationJob job) {
     AiGenerationRequest request{job.jobId, prompt.prompt, prompt.target, prompt.negativePrompt, job.model, {}};
     result = co_await provider.generate(std::move(request));
     checkCancelled(job.jobId);
+    if (result.outputs.size() > kMaxGenerationOutputs) {
+      throw StateError(QStringLiteral("The provider returned %1 outputs; a job keeps at most %2.")
+                           .arg(result.outputs.size())
+                           .arg(kMaxGenerationOutputs));
+    }
     for (; stored < result.outputs.size(); ++stored) {
       checkCancelled(job.jobId);
       const SavedGenerationOutput saved =

@@ -257,6 +257,11 @@ QCoro::Task<std::vector<AiGeneratedOutput>> HttpComfyUiClient::download(QString 
                                                                           std::shared_ptr<ProviderCall> call) {
   std::vector<AiGeneratedOutput> outputs;
   const QString operation = QStringLiteral("image download");
+  if (images.size() > kMaxGenerationOutputs) {
+    throw StateError(QStringLiteral("ComfyUI reported %1 images; a job keeps at most %2.")
+                         .arg(images.size())
+                         .arg(kMaxGenerationOutputs));
+  }
   std::exception_ptr failure;
   try {
     int position = 0;
@@ -275,7 +280,7 @@ QCoro::Task<std::vector<AiGeneratedOutput>> HttpComfyUiClient::download(QString 
           m_outputFolder, QStringLiteral("%1_%2.%3").arg(request.id).arg(position).arg(extension));
       const std::shared_ptr<QtAccountHttpClient> http = m_http;
       const ProviderCall::Exchange fetch = [http, target](HttpRequest sent) {
-        return http->download(std::move(sent), target);
+        return http->download(std::move(sent), target, kMaxGenerationOutputBytes);
       };
       // Named, not built in the co_await expression: g++ 12 destroys such a
       // braced temporary twice, which freed the URL under the running reply.

@@ -2,12 +2,13 @@
 
 #include "core/async/completer.h"
 #include "core/diagnostics/ai_error_text.h"
+#include "core/errors.h"
+#include "core/json/json.h"
 #include "core/platform/timer_source.h"
 #include "core/security/credential_transport.h"
 #include "features/ai/domain/generation_job.h"
 
 #include <QStringDecoder>
-
 #include <nlohmann/json.hpp>
 
 namespace zelk {
@@ -36,8 +37,12 @@ QString providerErrorDetail(const QString& body) {
   const QString trimmed = body.trimmed();
   if (trimmed.isEmpty()) return {};
   QString detail = trimmed;
-  const Json parsed = Json::parse(toStd(trimmed), nullptr, false);
-  if (!parsed.is_discarded() && parsed.is_object()) {
+  Json parsed;
+  try {
+    parsed = parseJson(toStd(trimmed));
+  } catch (const FormatException&) {
+  }
+  if (parsed.is_object()) {
     const auto error = parsed.find("error");
     const auto message = parsed.find("message");
     if (error != parsed.end() && error->is_object() && error->contains("message") &&

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,13 @@ struct AiGeneratedOutput {
   // (or the job ends without it).
   bool temporaryFile = false;
 };
+
+// What one job may bring back. Its outputs are stored in the project and
+// carried by its exports, and a provider (or whatever answers at its
+// address) decides how many there are and how large: a job past either
+// bound fails with what it brought removed.
+inline constexpr std::size_t kMaxGenerationOutputs = 16;
+inline constexpr qint64 kMaxGenerationOutputBytes = qint64(256) * 1024 * 1024;
 
 struct AiGenerationResult {
   // Position i becomes the job's output file i + 1.

@@ -1,5 +1,7 @@
 #include "features/assets/domain/asset_search_query.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace zelk {
@@ -26,8 +28,13 @@ void addType(AssetSearchQuery& query, AssetType type) {
   if (std::find(query.types.begin(), query.types.end(), type) == query.types.end()) query.types.push_back(type);
 }
 
-void addTag(AssetSearchQuery& query, const QString& tag) {
-  if (!tag.isEmpty() && !query.tags.contains(tag)) query.tags << tag;
+// `seen` holds the tags already taken, so a query of many tags costs no
+// more than one pass over them.
+void addTag(AssetSearchQuery& query, QSet<QString>& seen, const QString& tag) {
+  if (!tag.isEmpty() && !seen.contains(tag)) {
+    seen.insert(tag);
+    query.tags << tag;
+  }
 }
 
 }  // namespace
@@ -41,13 +48,14 @@ std::optional<AssetType> SearchQueryParser::kindNamed(const QString& value) {
 
 AssetSearchQuery SearchQueryParser::parse(const QString& input) {
   AssetSearchQuery query;
+  QSet<QString> seenTags;
   QStringList words;
   QString pending;
   for (const QString& token : tokensOf(input)) {
     if (!pending.isEmpty()) {
       const QString value = token.trimmed().toLower();
       if (pending == QLatin1String("tag")) {
-        addTag(query, value);
+        addTag(query, seenTags, value);
       } else if (const std::optional<AssetType> kind = kindNamed(value)) {
         addType(query, *kind);
       }
@@ -72,7 +80,7 @@ AssetSearchQuery SearchQueryParser::parse(const QString& input) {
         words << token;
       }
     } else if (isTag) {
-      addTag(query, value);
+      addTag(query, seenTags, value);
     } else if (key == QLatin1String("favorite") &&
                (value == QLatin1String("true") || value == QLatin1String("false"))) {
       if (value == QLatin1String("true")) query.favoritesOnly = true;

@@ -23,8 +23,21 @@ std::vector<InlineLoreSegment> InlineLoreLinkParser::parse(const QString& text) 
   if (text.isEmpty()) return {InlineLoreSegment::text(QString())};
   std::vector<InlineLoreSegment> segments;
   QString buffer;
+  // Where the next "]]", line break and non-space character lie. Every "[["
+  // looks ahead of a later position than the one before it, so each of these
+  // only moves forward and the whole text is read once.
+  const qsizetype size = text.size();
+  qsizetype close = -1;
+  qsizetype lineBreak = -1;
+  qsizetype ink = -1;
+  const auto nextFrom = [size](qsizetype& cached, qsizetype from, auto found) {
+    if (cached >= from) return cached;
+    cached = from;
+    while (cached < size && !found(cached)) ++cached;
+    return cached;
+  };
   qsizetype i = 0;
-  while (i < text.size()) {
+  while (i < size) {
     if (text.at(i) == QLatin1Char('\\') && isOpenerAt(text, i + 1)) {
       buffer += text.mid(i, 3);
       i += 3;
@@ -33,17 +46,23 @@ std::vector<InlineLoreSegment> InlineLoreLinkParser::parse(const QString& text) 
     if (!isOpenerAt(text, i)) {
       // The plain run up to the next "[[" or backslash, in one piece.
       qsizetype end = i + 1;
-      while (end < text.size() && text.at(end) != QLatin1Char('[') && text.at(end) != QLatin1Char('\\')) ++end;
+      while (end < size && text.at(end) != QLatin1Char('[') && text.at(end) != QLatin1Char('\\')) ++end;
       buffer += QStringView(text).mid(i, end - i);
       i = end;
       continue;
     }
-    const qsizetype close = text.indexOf(QStringLiteral("]]"), i + 2);
-    const QString inner = close < 0 ? QString() : text.mid(i + 2, close - i - 2);
-    if (close >= 0 && !inner.trimmed().isEmpty() && !holdsLineBreak(inner)) {
+    const qsizetype inner = i + 2;
+    const qsizetype closeAt = nextFrom(close, inner, [&text, size](qsizetype at) {
+      return at + 1 < size && text.at(at) == QLatin1Char(']') && text.at(at + 1) == QLatin1Char(']');
+    });
+    const qsizetype breakAt = nextFrom(lineBreak, inner, [&text](qsizetype at) {
+      return text.at(at) == QLatin1Char('\n') || text.at(at) == QLatin1Char('\r');
+    });
+    const qsizetype inkAt = nextFrom(ink, inner, [&text](qsizetype at) { return !text.at(at).isSpace(); });
+    if (closeAt < size && inkAt < closeAt && breakAt > closeAt) {
       if (!buffer.isEmpty()) segments.push_back(InlineLoreSegment::text(std::exchange(buffer, QString())));
-      segments.push_back(InlineLoreSegment::link(inner));
-      i = close + 2;
+      segments.push_back(InlineLoreSegment::link(text.mid(inner, closeAt - inner)));
+      i = closeAt + 2;
     } else {
       buffer += QStringLiteral("[[");
       i += 2;

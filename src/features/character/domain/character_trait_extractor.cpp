@@ -1,11 +1,10 @@
 #include "features/character/domain/character_trait_extractor.h"
 
 #include "core/errors.h"
+#include "core/json/json.h"
 
 #include <QRegularExpression>
-
 #include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <limits>
 
@@ -107,8 +106,8 @@ QString CharacterTraitExtractor::buildExtractionPrompt(const QString& characterN
 TraitProposalResult CharacterTraitExtractor::parseProposals(const QString& reply) {
   Json decoded;
   try {
-    decoded = Json::parse(unfenced(reply).toStdString());
-  } catch (const nlohmann::json::parse_error&) {
+    decoded = parseJson(unfenced(reply).toStdString());
+  } catch (const FormatException&) {
     fail(QStringLiteral("Provider reply is not valid JSON."));
   }
   if (!decoded.is_object()) fail(QStringLiteral("Provider reply must be a JSON object with traits/unknown."));

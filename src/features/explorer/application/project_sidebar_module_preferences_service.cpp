@@ -1,5 +1,7 @@
 #include "features/explorer/application/project_sidebar_module_preferences_service.h"
 
+#include "core/errors.h"
+#include "core/json/json.h"
 #include "core/persistence/project_recovery_service.h"
 #include "core/platform/file_system.h"
 #include "core/project_package/project_package.h"
@@ -30,8 +32,12 @@ std::optional<ProjectSidebarModulePreferences> readFile(const QString& file) {
   }
   // A damaged document counts as no file: the project gets a
   // recommendation until the dialog writes a good one.
-  const nlohmann::ordered_json json = nlohmann::ordered_json::parse(bytes.toStdString(), nullptr, false);
-  if (json.is_discarded()) return std::nullopt;
+  Json json;
+  try {
+    json = parseJson(bytes);
+  } catch (const FormatException&) {
+    return std::nullopt;
+  }
   return ProjectSidebarModulePreferences::tryFromJson(json);
 }
 
