@@ -50,6 +50,12 @@ std::vector<Ink> inksOf(const ZelkThemeData& theme) {
            {"textPrimary", p.textPrimary}, {"textSecondary", p.textSecondary}, {"textMuted", p.textMuted}}) {
     inks.push_back({QString::fromLatin1(role), color, surfaces});
   }
+  // Status colours as text take their text variants.
+  for (const auto& [role, color] : std::initializer_list<std::pair<const char*, QColor>>{
+           {"successText", successText(p)}, {"warningText", warningText(p)},
+           {"dangerText", dangerText(p)}, {"infoText", infoText(p)}}) {
+    inks.push_back({QString::fromLatin1(role), color, surfaces});
+  }
   inks.push_back({"text button", theme.buttons.textLabel, surfaces});
   inks.push_back({"link", zelkQtPalette(theme).color(QPalette::Link), surfaces});
   auto disabledGrounds = surfaces;
@@ -85,26 +91,8 @@ TEST(ThemeContrast, EveryTextColourReadsOnTheSurfacesItIsDrawnOn) {
 }
 
 // Status colours are for dots, bars and fills; text in them takes their text
-// variant, which reads on every surface while keeping the hue.
+// variant (measured with the other inks above), which keeps the hue.
 TEST(ThemeContrast, StatusColoursHaveTextVariantsThatRead) {
-  QStringList failures;
-  for (ZelkThemeVariant variant : kZelkThemeVariants) {
-    for (const bool dark : {false, true}) {
-      const ZelkPalette p = dark ? darkPalette(variant) : lightPalette(variant);
-      const QString mode = name(variant) + (dark ? QStringLiteral(" dark") : QStringLiteral(" light"));
-      for (const auto& [role, ink] : std::initializer_list<std::pair<const char*, QColor>>{
-               {"successText", successText(p)}, {"warningText", warningText(p)},
-               {"dangerText", dangerText(p)}, {"infoText", infoText(p)}}) {
-        for (const auto& [ground, color] : surfacesOf(p)) {
-          const double ratio = contrastRatio(ink, color);
-          if (ratio < kBodyText) {
-            failures << QStringLiteral("%1: %2 %3 on %4 is %5:1").arg(mode, role, hashHex(ink), ground).arg(ratio, 0, 'f', 2);
-          }
-        }
-      }
-    }
-  }
-  EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
   // The pairs the screens showed: the plain roles fall short as text, the
   // variants keep their hue, and a colour that reads already stays itself.
   const ZelkPalette light = lightPalette(ZelkThemeVariant::zelkPurple);
