@@ -1,5 +1,7 @@
 #include "design_system/zelk_palette.h"
 
+#include "design_system/zelk_text_colours.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -94,12 +96,18 @@ std::array<QColor, 6> textSurfaces(const ZelkPalette& palette) {
           palette.surfaceRaised, palette.panel, palette.surfaceAlt};
 }
 
+namespace {
+
+double worstOnTextSurfaces(const ZelkPalette& palette, const QColor& ink) {
+  double lowest = 21;
+  for (const QColor& surface : textSurfaces(palette)) lowest = std::min(lowest, contrastRatio(ink, surface));
+  return lowest;
+}
+
+}  // namespace
+
 QColor accentText(const ZelkPalette& palette) {
-  const auto worst = [&palette](const QColor& ink) {
-    double lowest = 21;
-    for (const QColor& surface : textSurfaces(palette)) lowest = std::min(lowest, contrastRatio(ink, surface));
-    return lowest;
-  };
+  const auto worst = [&palette](const QColor& ink) { return worstOnTextSurfaces(palette, ink); };
   for (const QColor& candidate : {palette.accentBright, palette.accent}) {
     if (worst(candidate) >= 4.5) return candidate;
   }
@@ -110,5 +118,28 @@ QColor accentText(const ZelkPalette& palette) {
   }
   return best;
 }
+
+QColor readableText(const ZelkPalette& palette, const QColor& colour) {
+  if (worstOnTextSurfaces(palette, colour) >= 4.5) return colour;
+  // Towards the text colour's side: darker on light surfaces, lighter on dark
+  // ones, keeping the hue, in small steps so the tone stays recognisable.
+  const bool darkSurfaces = relativeLuminance(palette.surface) < 0.179;
+  float hue = 0, saturation = 0, lightness = 0, alpha = 0;
+  colour.getHslF(&hue, &saturation, &lightness, &alpha);
+  for (int step = 1; step <= 100; ++step) {
+    const float moved = darkSurfaces ? std::min(1.0f, lightness + 0.01f * float(step))
+                                     : std::max(0.0f, lightness - 0.01f * float(step));
+    const QColor candidate = QColor::fromHslF(hue, saturation, moved);
+    if (worstOnTextSurfaces(palette, candidate) >= 4.5) return candidate.toRgb();
+  }
+  return palette.textPrimary;
+}
+
+QColor successText(const ZelkPalette& palette) { return readableText(palette, palette.success); }
+QColor warningText(const ZelkPalette& palette) { return readableText(palette, palette.warning); }
+QColor dangerText(const ZelkPalette& palette) { return readableText(palette, palette.danger); }
+QColor infoText(const ZelkPalette& palette) { return readableText(palette, palette.info); }
+
+QString asWrittenOnButton(const QString& text) { return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 }  // namespace zelk

@@ -71,6 +71,7 @@ QPushButton, QToolButton[zelkVariant="outlined"] {
 }
 QPushButton:hover { background-color: @surfaceHigh; }
 QPushButton:pressed { background-color: @border; }
+QPushButton:checked { background-color: @accentTint; border-color: @accent; color: @accent; }
 QPushButton[zelkKeyboardFocus="true"] { border: 3px solid @textPrimary; padding: 0px 16px; min-height: 34px; }
 QPushButton:default, QPushButton[zelkVariant="filled"] {
   background-color: @accent; color: @onAccent; border-color: @accent;
@@ -91,6 +92,7 @@ QPushButton[zelkVariant="text"]:disabled { background-color: transparent; border
 QToolButton { background-color: transparent; color: @textPrimary; border: none; border-radius: 8px; padding: 6px; }
 QToolButton:hover { background-color: @hoverTint; }
 QToolButton:pressed { background-color: @pressTint; }
+QToolButton:checked { background-color: @accentTint; color: @accent; }
 QToolButton[zelkKeyboardFocus="true"] { background-color: @hoverTint; border: 2px solid @accent; padding: 4px; }
 QToolButton::menu-indicator { image: none; width: 0px; }
 QCheckBox, QRadioButton { color: @textPrimary; spacing: 8px; }
@@ -148,9 +150,12 @@ QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 QGroupBox { color: @textSecondary; border: 1px solid @border; border-radius: 12px; margin-top: 22px; padding: 12px; }
 QGroupBox::title { subcontrol-origin: margin; left: 12px; padding: 0px 4px; }
 QSplitter::handle { background-color: @divider; }
+/* Every dialog orders its buttons as the hand-built rows do: the confirming one last. */
+QDialogButtonBox { button-layout: 3; }
 QStatusBar { background-color: @panel; color: @textSecondary; border-top: 1px solid @divider; }
 [zelkSurface="canvas"] { background-color: @canvas; }
 [zelkSurface="panel"] { background-color: @panel; }
+[zelkSurface="panelCard"] { background-color: @panel; border: 1px solid @border; border-radius: 12px; }
 [zelkSurface="surface"] { background-color: @surface; border: 1px solid @border; border-radius: 12px; }
 [zelkSurface="surfaceAlt"] { background-color: @surfaceAlt; border: 1px solid @border; border-radius: 12px; }
 [zelkSurface="appBar"] { background-color: @background; border: none; border-bottom: 1px solid @divider; }

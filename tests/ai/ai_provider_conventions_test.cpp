@@ -2,7 +2,9 @@
 // time texts and the settings read from the credential store.
 #include "ai_provider_rig.h"
 
+#include "features/ai/data/ai_setting_store.h"
 #include "features/ai/data/provider_http.h"
+#include "support/fake_preferences.h"
 
 namespace zelk {
 namespace {
@@ -97,6 +99,38 @@ TEST(AiProviderConventionsTest, SettingsTakeStoredValuesUnchangedAndDefaultOnlyA
   EXPECT_EQ(keys, (QStringList{"OpenAI: ai.openai.api_key ai.openai.endpoint ai.openai.model",
                                "Gemini: ai.gemini.api_key ai.gemini.endpoint ai.gemini.model ai.gemini.auth",
                                "Ollama: ai.ollama.endpoint", "ComfyUI: ai.comfyui.endpoint"}));
+}
+
+// API keys stay in the vault; the other settings live in the preferences, an
+// older vault copy is read until the preferences hold the key, and a removal
+// there hides that copy.
+TEST(AiProviderConventionsTest, SettingStoreKeepsOnlyApiKeysInTheVault) {
+  auto vault = std::make_shared<testing::InMemoryCredentialStore>();
+  auto preferences = std::make_shared<testing::FakePreferences>();
+  AiSettingStore store(vault, preferences);
+  blockingWait(vault->write(AiSettingKeys::openAiModel, QStringLiteral("older-model")));
+  EXPECT_EQ(blockingWait(store.read(AiSettingKeys::openAiModel)), QStringLiteral("older-model"));
+
+  blockingWait(store.write(AiSettingKeys::openAiApiKey, QStringLiteral("sk-1")));
+  blockingWait(store.write(AiSettingKeys::geminiApiKey, QStringLiteral("gm-1")));
+  blockingWait(store.write(AiSettingKeys::geminiEndpoint, QStringLiteral("https://gw.example")));
+  blockingWait(store.remove(AiSettingKeys::openAiModel));
+  EXPECT_EQ(vault->values(), (QHash<QString, QString>{{AiSettingKeys::openAiApiKey, QStringLiteral("sk-1")},
+                                                      {AiSettingKeys::geminiApiKey, QStringLiteral("gm-1")},
+                                                      {AiSettingKeys::openAiModel, QStringLiteral("older-model")}}));
+  EXPECT_EQ(preferences->values.keys(), (QStringList{AiSettingKeys::geminiEndpoint, AiSettingKeys::openAiModel}));
+  EXPECT_EQ(blockingWait(store.read(AiSettingKeys::openAiModel)), std::nullopt);
+  EXPECT_EQ(blockingWait(store.read(AiSettingKeys::geminiEndpoint)), QStringLiteral("https://gw.example"));
+  EXPECT_EQ(blockingWait(store.read(AiSettingKeys::geminiApiKey)), QStringLiteral("gm-1"));
+
+  // An unreachable vault fails key reads but not the others.
+  vault->failAlways(QStringLiteral("no keyring"));
+  EXPECT_THROW(blockingWait(store.read(AiSettingKeys::openAiApiKey)), std::runtime_error);
+  EXPECT_EQ(blockingWait(store.read(AiSettingKeys::ollamaEndpoint)), std::nullopt);
+  blockingWait(store.write(AiSettingKeys::ollamaEndpoint, QStringLiteral("http://127.0.0.1:9")));
+  EXPECT_EQ(blockingWait(store.read(AiSettingKeys::ollamaEndpoint)), QStringLiteral("http://127.0.0.1:9"));
+  EXPECT_THROW(blockingWait(store.write(AiSettingKeys::geminiApiKey, QStringLiteral("x"))), std::runtime_error);
+  EXPECT_FALSE(preferences->values.contains(AiSettingKeys::geminiApiKey));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app/router/app_router.h"
 #include "app/router/app_routes.h"
 #include "app/router/router_view.h"
+#include "core/platform/text_scale.h"
 #include "core/security/credential_store_provider.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_notice.h"
@@ -14,6 +15,7 @@
 #include "features/ai/presentation/ai_provider_workspace_screen.h"
 #include "shell/shell_fixture.h"
 #include "support/ai/fake_ai_servers.h"
+#include "support/fake_preferences.h"
 #include "support/in_memory_credential_store.h"
 
 #include <QComboBox>
@@ -355,13 +357,16 @@ TEST_F(AiProviderSettingsTest, ConnectionTestsAndRemovalKeepTheLastResult) {
 }
 
 TEST_F(AiProviderSettingsTest, StoreFailuresAreShown) {
-  store->failNext(QStringLiteral("vault locked"));
+  // Without preferences every setting is read from the vault, so a vault
+  // that fails throughout leaves only the error to show.
+  store->failAlways(QStringLiteral("vault locked"));
   auto* settings = showSettings();
   ASSERT_TRUE(waitUntil([&] { return settings->findChild<QLabel*>(QStringLiteral("ai-providers-error"))->isVisible(); }));
   EXPECT_TRUE(settings->findChild<QLabel*>(QStringLiteral("ai-providers-error"))
                   ->text()
                   .startsWith(QStringLiteral("Could not load provider settings: ")));
   EXPECT_TRUE(settings->findChild<QLabel*>(QStringLiteral("ai-providers-error"))->text().contains(QStringLiteral("vault locked")));
+  store->failAlways(QString());
   QTest::mouseClick(settings->findChild<QPushButton*>(QStringLiteral("ai-providers-retry")), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return card(settings, QStringLiteral("Ollama")) != nullptr; }));
 
@@ -372,6 +377,49 @@ TEST_F(AiProviderSettingsTest, StoreFailuresAreShown) {
   QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("ai-provider-save")), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return shownNotice(&window).startsWith(QStringLiteral("Could not save settings: ")); }));
   EXPECT_TRUE(shownNotice(&window).contains(QStringLiteral("vault locked")));
+}
+
+// Where no keyring is reachable the page still works: every setting but the
+// API keys shows and saves (into the preferences), and only the key field
+// says why keys cannot be kept. No key is written anywhere.
+TEST_F(AiProviderSettingsTest, WorksWithoutAKeyring) {
+  auto vault = std::make_shared<InMemoryCredentialStore>();
+  vault->failAlways(QStringLiteral("Cannot autolaunch D-Bus without X11 $DISPLAY"));
+  auto preferences = std::make_shared<FakePreferences>();
+  preferences->values.insert(AiSettingKeys::ollamaEndpoint, QStringLiteral("http://127.0.0.1:7"));
+  ProviderContainer keyless({credentialStoreProvider.overrideWithValue(std::static_pointer_cast<CredentialStore>(vault)),
+                             userPreferencesProvider.overrideWithValue(std::static_pointer_cast<Preferences>(preferences))});
+  auto* settings = new AiProviderWorkspaceScreen(keyless, {});
+  window.layout()->addWidget(settings);
+  ASSERT_TRUE(waitUntil([&] { return card(settings, QStringLiteral("Gemini")) != nullptr; }));
+  EXPECT_FALSE(settings->findChild<QLabel*>(QStringLiteral("ai-providers-error"))->isVisible());
+  EXPECT_EQ(line(settings, QStringLiteral("Gemini"), QStringLiteral("status")), QStringLiteral("Not configured"));
+  EXPECT_EQ(line(settings, QStringLiteral("Ollama"), QStringLiteral("detail")), QStringLiteral("http://127.0.0.1:7"));
+
+  AiProviderConfigurationDialog* dialog = configure(settings, QStringLiteral("Gemini"));
+  ASSERT_NE(dialog, nullptr);
+  auto* credential = dialog->findChild<QLineEdit*>(QStringLiteral("ai-provider-credential"));
+  EXPECT_FALSE(credential->isEnabled());
+  QStringList notes;
+  for (QLabel* label : dialog->findChildren<QLabel*>()) notes << label->text();
+  EXPECT_TRUE(notes.contains(kAiKeysNeedKeyring));
+  EXPECT_FALSE(notes.contains(QStringLiteral("Stored in the operating system credential vault.")));
+  credential->setText(QStringLiteral("typed anyway"));
+  dialog->findChild<QLineEdit*>(QStringLiteral("ai-provider-endpoint"))->setText(QStringLiteral(" https://gw.example/v1 "));
+  dialog->findChild<QLineEdit*>(QStringLiteral("ai-provider-model"))->setText(QStringLiteral("gemini-pro"));
+  dialog->findChild<QComboBox*>(QStringLiteral("ai-provider-auth"))->setCurrentIndex(1);
+  QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("ai-provider-save")), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] {
+    return line(settings, QStringLiteral("Gemini"), QStringLiteral("detail")) == QStringLiteral("https://gw.example/v1 · gemini-pro");
+  }));
+  EXPECT_EQ(shownNotice(&window), QString());
+  EXPECT_EQ(preferences->values.value(AiSettingKeys::geminiEndpoint).toString(), QStringLiteral("https://gw.example/v1"));
+  EXPECT_EQ(preferences->values.value(AiSettingKeys::geminiModel).toString(), QStringLiteral("gemini-pro"));
+  EXPECT_EQ(preferences->values.value(AiSettingKeys::geminiAuth).toString(), QStringLiteral("bearer"));
+  EXPECT_FALSE(preferences->values.contains(AiSettingKeys::geminiApiKey));
+  EXPECT_TRUE(vault->values().isEmpty());
+  delete settings;
+  drainEvents();
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "features/ai/presentation/ai_provider_workspace_screen.h"
 #include "shell/shell_tour_fixture.h"
 #include "support/ai/fake_ai_servers.h"
+#include "core/platform/text_scale.h"
+#include "support/fake_preferences.h"
 #include "support/in_memory_credential_store.h"
 #include "support/tour/tour_scenes.h"
 #include "core/time/clock.h"
@@ -103,7 +105,23 @@ struct AiTour : TourFixture, ShellTest {
 
   QString scratch() const { return m_root.path(); }
 
+  // A computer without a keyring: the vault fails, the preferences work.
+  ProviderContainer& keyless() {
+    if (!m_keyless) {
+      auto vault = std::make_shared<InMemoryCredentialStore>();
+      vault->failAlways(QStringLiteral("Cannot autolaunch D-Bus without X11 $DISPLAY"));
+      auto preferences = std::make_shared<FakePreferences>();
+      preferences->values.insert(QStringLiteral("ai.gemini.endpoint"), QStringLiteral("https://gateway.example/v1beta"));
+      preferences->values.insert(QStringLiteral("ai.ollama.endpoint"), QStringLiteral("http://127.0.0.1:11500"));
+      m_keyless = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+          credentialStoreProvider.overrideWithValue(std::static_pointer_cast<CredentialStore>(vault)),
+          userPreferencesProvider.overrideWithValue(std::static_pointer_cast<Preferences>(preferences))});
+    }
+    return *m_keyless;
+  }
+
   std::shared_ptr<InMemoryCredentialStore> store = std::make_shared<InMemoryCredentialStore>();
+  std::unique_ptr<ProviderContainer> m_keyless;
   FakeOpenAiServer openai;
   std::shared_ptr<ProjectSession> session;
 
@@ -189,6 +207,7 @@ TourScene generator(AiTour& tour, const char* name, PromptTarget target, const c
 std::vector<TourScene> aiScenes(AiTour& tour) {
   auto dialog = std::make_shared<QPointer<QDialog>>();
   auto promotion = std::make_shared<QPointer<QDialog>>();
+  auto keylessDialog = std::make_shared<QPointer<QDialog>>();
   return {
       {"ai-composer-placeholder",
        [] {
@@ -254,6 +273,22 @@ std::vector<TourScene> aiScenes(AiTour& tour) {
        },
        [dialog] {
          if (*dialog) (*dialog)->reject();
+       }},
+      {"ai-providers-no-keyring",
+       [&tour] { return inFrame(new AiProviderWorkspaceScreen(tour.keyless(), {}), QSize(1280, 760)); },
+       [](QWidget* root) { return root->findChild<QWidget*>(QStringLiteral("ai-provider-Gemini")) != nullptr; }},
+      {"ai-providers-no-keyring-dialog",
+       [&tour] { return inFrame(new AiProviderWorkspaceScreen(tour.keyless(), {}), QSize(1280, 760)); },
+       [keylessDialog](QWidget* root) {
+         if (*keylessDialog) return (*keylessDialog)->isVisible();
+         auto* gemini = root->findChild<QWidget*>(QStringLiteral("ai-provider-Gemini"));
+         if (gemini == nullptr) return false;
+         gemini->findChild<QPushButton*>(QStringLiteral("ai-provider-configure"))->click();
+         *keylessDialog = root->findChild<AiProviderConfigurationDialog*>();
+         return false;
+       },
+       [keylessDialog] {
+         if (*keylessDialog) (*keylessDialog)->reject();
        }},
   };
 }

@@ -7,7 +7,9 @@
 #include "features/assets/application/asset_library_reader.h"
 #include "features/assets/application/asset_pagination_controller.h"
 #include "features/inspector/application/asset_record_providers.h"
+#include "design_system/zelk_icons.h"
 #include "features/assets/presentation/asset_browser_screen.h"
+#include "features/assets/presentation/asset_results_view.h"
 #include "features/assets/presentation/isolated_asset_reference_card.h"
 #include "support/fake_preferences.h"
 
@@ -94,12 +96,33 @@ TEST_F(AssetBrowserTest, TheLayoutIsRememberedAndTheFilterBarWrapsBelowItsOneRow
   screen.reset();
   show({900, 700});
   EXPECT_EQ(screen->viewMode(), AssetViewMode::compact);
+  // Icon buttons, the chosen one shown as on.
+  for (const char* mode : {"grid", "list", "compact"}) {
+    auto* button = screen->findChild<QToolButton*>(QStringLiteral("asset-browser-%1-view").arg(QLatin1String(mode)));
+    EXPECT_FALSE(button->icon().isNull()) << mode;
+    EXPECT_EQ(button->isChecked(), QLatin1String(mode) == QLatin1String("compact")) << mode;
+  }
 
   // The bar sits inside a 12-pixel margin.
   for (const auto& [width, oneRow] : {std::pair{620, true}, std::pair{619, false}}) {
     screen->resize(width + 24, 700);
     drainEvents();
     EXPECT_EQ(screen->filterBarInOneRow(), oneRow) << width;
+  }
+}
+
+// Each kind its own icon, as the results draw it; the rest share one.
+TEST(AssetKindIcons, EachNamedKindHasItsIcon) {
+  const std::vector<std::pair<AssetType, const char*>> kinds{
+      {AssetType::character, "asset_person"},    {AssetType::wardrobe, "asset_checkroom"},
+      {AssetType::weapon, "asset_shield"},       {AssetType::armor, "asset_shield_moon"},
+      {AssetType::accessory, "asset_diamond"},   {AssetType::environment, "asset_landscape"},
+      {AssetType::story, "asset_menu_book"},     {AssetType::scene, "asset_movie"},
+      {AssetType::aiGeneration, "asset_auto_awesome"}, {AssetType::vehicle, "asset_category"},
+      {AssetType::prop, "asset_category"}};
+  for (const auto& [kind, icon] : kinds) {
+    EXPECT_EQ(assetKindIconName(kind), QLatin1String(icon));
+    EXPECT_FALSE(ZelkIcons::pixmap(assetKindIconName(kind), 24, Qt::black).isNull()) << icon;
   }
 }
 

@@ -83,9 +83,17 @@ TEST_F(StudioJourney, FromTheHubThroughWorkflowsCommentsStudioAndRevenue) {
   openFromHub("workflow-editor");
   EXPECT_TRUE(visibleTexts().contains(QStringLiteral("Incomplete draft: add an ID and at least one step.")));
   QTest::keyClicks(find<QLineEdit>("editor-id"), QStringLiteral("wf-1"));
-  QTest::keyClicks(find<QLineEdit>("editor-steps"), QStringLiteral("a,b"));
+  QTest::keyClicks(find<QLineEdit>("editor-steps"), QStringLiteral("a,b,a"));
+  // A repeated step is listed as such; the default command is known.
   EXPECT_TRUE(visibleTexts().contains(QStringLiteral("Validation issues:")));
+  EXPECT_TRUE(visibleTexts().contains(QStringLiteral("• Step a: duplicate step id \"a\"")));
   EXPECT_FALSE(find<QPushButton>("editor-save")->isVisibleTo(page()));
+  QTest::keyClick(find<QLineEdit>("editor-steps"), Qt::Key_Backspace);
+  QTest::keyClick(find<QLineEdit>("editor-steps"), Qt::Key_Backspace);
+  EXPECT_TRUE(visibleTexts().contains(QStringLiteral("Valid so far.")));
+  ASSERT_TRUE(find<QPushButton>("editor-save")->isVisibleTo(page()));
+  QTest::mouseClick(find<QPushButton>("editor-save"), Qt::LeftButton);
+  EXPECT_EQ(window.notice(), QStringLiteral("Workflows are not saved yet: storage not connected."));
 
   openFromHub("workflow-library");
   EXPECT_TRUE(visibleTexts().contains(QStringLiteral("No templates registered")));

@@ -94,6 +94,24 @@ TEST(WorkflowEditorScreenTest, ShowsTheOutcomeOfTheCheckAfterEveryChange) {
   }
 }
 
+TEST(WorkflowEditorScreenTest, ListsEachIssueInTheServicesOrder) {
+  WorkflowEditorScreen screen(WorkflowValidationService({}, {}), QStringLiteral("manual.noop"));
+  screen.findChild<QLineEdit*>(QStringLiteral("editor-id"))->setText(QStringLiteral("wf"));
+  screen.findChild<QLineEdit*>(QStringLiteral("editor-steps"))->setText(QStringLiteral("b, a, b"));
+  QStringList listed;
+  for (QLabel* row : screen.findChildren<QLabel*>(QStringLiteral("editor-issue"))) {
+    if (!row->isHidden()) listed << row->text();
+  }
+  EXPECT_EQ(listed, (QStringList{"• Step b: unknown command \"manual.noop\"", "• Step a: unknown command \"manual.noop\"",
+                                 "• Step b: duplicate step id \"b\"", "• Step b: unknown command \"manual.noop\""}));
+  EXPECT_EQ(workflowEditorIssueText({QStringLiteral("acyclic_dependencies"), QStringLiteral("cycle a -> b -> a"), {}}),
+            QStringLiteral("• cycle a -> b -> a"));
+  // Mended, the list goes.
+  screen.findChild<QLineEdit*>(QStringLiteral("editor-steps"))->clear();
+  EXPECT_TRUE(screen.findChild<QWidget*>(QStringLiteral("editor-issue-list"))->isHidden());
+  EXPECT_TRUE(screen.findChildren<QLabel*>(QStringLiteral("editor-issue")).isEmpty());
+}
+
 TEST(WorkflowEditorScreenTest, SaveHandsTheDraftToTheCallback) {
   std::vector<WorkflowDefinition> saved;
   WorkflowEditorScreen screen(WorkflowValidationService({QStringLiteral("manual.noop")}, {}),

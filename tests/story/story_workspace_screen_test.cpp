@@ -272,6 +272,8 @@ TEST_F(StoryScreenTest, SelectingShowsTheDraftWithoutStagingAndEditsOfTwoScenesA
   repository->saveSceneDraft(QStringLiteral("a"), QStringLiteral("draf lama"));
   open(inputs());
   EXPECT_EQ(editor()->toPlainText(), QStringLiteral("draf lama"));
+  // A draft as loaded waits for no save.
+  EXPECT_EQ(label(QStringLiteral("autosave_label")), QString());
   clickTreeLine(QStringLiteral("Menara"));
   clickTreeLine(QStringLiteral("Pelabuhan"));
   timers.advance(2000ms);

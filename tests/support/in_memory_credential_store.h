@@ -5,7 +5,8 @@
 
 namespace zelk::testing {
 
-// Credential store held in memory; `failNext` makes the next operation throw.
+// Credential store held in memory; `failNext` makes the next operation throw,
+// `failAlways` every one, as a vault that cannot be reached.
 class InMemoryCredentialStore final : public CredentialStore {
  public:
   QCoro::Task<std::optional<QString>> read(QString key) override {
@@ -26,9 +27,11 @@ class InMemoryCredentialStore final : public CredentialStore {
 
   const QHash<QString, QString>& values() const { return m_values; }
   void failNext(QString message) { m_failure = std::move(message); }
+  void failAlways(QString message) { m_always = std::move(message); }
 
  private:
   void throwIfFailing() {
+    if (!m_always.isEmpty()) throw std::runtime_error(m_always.toStdString());
     if (!m_failure.isEmpty()) {
       const QString message = std::exchange(m_failure, QString());
       throw std::runtime_error(message.toStdString());
@@ -37,6 +40,7 @@ class InMemoryCredentialStore final : public CredentialStore {
 
   QHash<QString, QString> m_values;
   QString m_failure;
+  QString m_always;
 };
 
 }  // namespace zelk::testing

@@ -12,6 +12,8 @@
 #include "support/tour/tour_scenes.h"
 
 #include <QAbstractAnimation>
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
@@ -129,6 +132,36 @@ QImage picture(QWidget* scene) {
   return image;
 }
 
+// Button, action, tab and menu texts of the scene and of the dialogs and
+// menus it opened that Qt would show with a shortcut underline in place of
+// an "&" the text holds.
+QStringList shortcutMarks(QWidget* scene) {
+  QList<QWidget*> windows{scene};
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    QWidget* opener = window->parentWidget();
+    if (window != scene && window->isVisible() && opener != nullptr && (opener == scene || scene->isAncestorOf(opener))) {
+      windows << window;
+    }
+  }
+  QStringList found;
+  const auto check = [&found](const QString& text) {
+    if (QString(text).remove(QStringLiteral("&&")).contains(QLatin1Char('&'))) found << text;
+  };
+  for (QWidget* window : windows) {
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) check(button->text());
+    for (QAction* action : window->findChildren<QAction*>()) check(action->text());
+    for (QMenu* menu : window->findChildren<QMenu*>()) check(menu->title());
+    if (auto* menu = qobject_cast<QMenu*>(window)) {
+      for (QAction* action : menu->actions()) check(action->text());
+    }
+    for (QTabBar* tabs : window->findChildren<QTabBar*>()) {
+      for (int i = 0; i < tabs->count(); ++i) check(tabs->tabText(i));
+    }
+  }
+  found.removeDuplicates();
+  return found;
+}
+
 class Tour : public ::testing::TestWithParam<std::size_t> {
  protected:
   Tour() {
@@ -191,6 +224,8 @@ TEST_P(Tour, EverySceneInLightAndDark) {
       EXPECT_TRUE(markup.isEmpty()) << "outside text rendered as markup: " << markup.join(" | ").toStdString();
       const QString problem = take(widget.get(), theme, set.picturePrefix + scene.name);
       EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+      const QStringList marks = shortcutMarks(widget.get());
+      EXPECT_TRUE(marks.isEmpty()) << "shows \"&\" as a shortcut mark: " << marks.join(" | ").toStdString();
       scene.after();
       widget.reset();
       drainEvents();

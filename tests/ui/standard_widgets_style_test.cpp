@@ -8,6 +8,7 @@
 #include "ui_test_support.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHeaderView>
@@ -243,6 +244,31 @@ TEST_F(StandardWidgetsStyle, DisabledButtonsKeepTheirVariantsShape) {
       EXPECT_TRUE(near(inside, c.inside)) << mode << " " << c.name << ": inside " << inside.name().toStdString();
     }
   }
+}
+
+// Every dialog's confirming button comes last, whatever the roles, as the
+// dialogs that lay out their own buttons have it; the desktop's layout put
+// "Save Loadout", "Export" and "Import" before "Cancel".
+TEST_F(StandardWidgetsStyle, DialogButtonsEndWithTheConfirmingOne) {
+  ZelkThemeContext::instance().apply(ZelkTheme::light());
+  struct Case {
+    const char* name;
+    QDialogButtonBox::ButtonRole confirm;
+  };
+  for (const Case& c : {Case{"accept", QDialogButtonBox::AcceptRole}, Case{"yes", QDialogButtonBox::YesRole}}) {
+    QDialogButtonBox box;
+    QPushButton* confirm = box.addButton(QStringLiteral("Export"), c.confirm);
+    QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    box.resize(400, 40);
+    box.show();
+    testing::drainEvents();
+    EXPECT_GT(confirm->x(), cancel->x()) << c.name;
+  }
+  QDialogButtonBox standard(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  standard.resize(400, 40);
+  standard.show();
+  testing::drainEvents();
+  EXPECT_GT(standard.button(QDialogButtonBox::Ok)->x(), standard.button(QDialogButtonBox::Cancel)->x());
 }
 
 TEST_F(StandardWidgetsStyle, FieldsShowTheirHintAtTheHintSize) {

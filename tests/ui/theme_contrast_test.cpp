@@ -1,12 +1,16 @@
 // Every text colour a theme gives, measured on every surface it is drawn on,
 // light and dark, for every accent: 4.5:1 for body text, 3:1 for large text.
 #include "design_system/zelk_qt_style.h"
+#include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme.h"
 #include "design_system/zelk_theme_variant.h"
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
+#include <QFile>
 #include <QPalette>
+#include <QRegularExpression>
 
 namespace zelk {
 namespace {
@@ -46,6 +50,12 @@ std::vector<Ink> inksOf(const ZelkThemeData& theme) {
            {"textPrimary", p.textPrimary}, {"textSecondary", p.textSecondary}, {"textMuted", p.textMuted}}) {
     inks.push_back({QString::fromLatin1(role), color, surfaces});
   }
+  // Status colours as text take their text variants.
+  for (const auto& [role, color] : std::initializer_list<std::pair<const char*, QColor>>{
+           {"successText", successText(p)}, {"warningText", warningText(p)},
+           {"dangerText", dangerText(p)}, {"infoText", infoText(p)}}) {
+    inks.push_back({QString::fromLatin1(role), color, surfaces});
+  }
   inks.push_back({"text button", theme.buttons.textLabel, surfaces});
   inks.push_back({"link", zelkQtPalette(theme).color(QPalette::Link), surfaces});
   auto disabledGrounds = surfaces;
@@ -77,6 +87,90 @@ TEST(ThemeContrast, EveryTextColourReadsOnTheSurfacesItIsDrawnOn) {
       }
     }
   }
+  EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+}
+
+// Status colours are for dots, bars and fills; text in them takes their text
+// variant (measured with the other inks above), which keeps the hue.
+TEST(ThemeContrast, StatusColoursHaveTextVariantsThatRead) {
+  // The pairs the screens showed: the plain roles fall short as text, the
+  // variants keep their hue, and a colour that reads already stays itself.
+  const ZelkPalette light = lightPalette(ZelkThemeVariant::zelkPurple);
+  EXPECT_LT(contrastRatio(light.warning, light.surfaceAlt), kBodyText);
+  EXPECT_LT(contrastRatio(light.success, light.surface), kBodyText);
+  EXPECT_NEAR(warningText(light).hslHueF(), light.warning.hslHueF(), 0.01);
+  EXPECT_EQ(readableText(light, light.textPrimary), light.textPrimary);
+}
+
+// Where each source line's colours come from: a screen takes its colours from
+// the theme, and sets text in the palette's text roles (the text colours, the
+// accent's and the status colours' text variants), never in a status colour
+// itself, which falls below 4.5:1 on the light surfaces.
+TEST(ThemeContrast, ScreensTakeTheirColoursFromThePalette) {
+  const QString root = qEnvironmentVariable("ZELK_SOURCE_DIR") + QStringLiteral("/src/");
+  // Screens whose own description fixes their colours: the poster's dark
+  // print style, the account poster's status and chart colours, and the
+  // production mock-ups' fixed pages, swatches and image wells.
+  const QStringList ownColours = {
+      "features/poster/presentation/poster_style.h",
+      "features/poster/presentation/poster_image_slot.cpp",
+      "features/account/presentation/account_poster_parts.cpp",
+      "features/account/presentation/account_poster_charts.cpp",
+      "features/production_assets/presentation/design_board_parts.cpp",
+      "features/production_assets/presentation/production_asset_workspace_screen.cpp",
+      "features/assets/presentation/isolated_asset_reference_card.cpp",
+      "features/wardrobe/presentation/wardrobe_detail_cards.cpp",
+  };
+  const QRegularExpression fixedInCode(
+      QStringLiteral(R"(QColor(::fromRgba?)?\s*[({]\s*(0x|"#|QStringLiteral\(\s*"#)|QColor\s*[({]\s*\d+\s*,\s*\d+\s*,\s*\d+\s*[)}])"));
+  const QRegularExpression literal(QStringLiteral(R"("(?:[^"\\]|\\.)*")"));
+  const QRegularExpression fixedInSheet(QStringLiteral(R"((:|solid)\s*(#[0-9A-Fa-f]{3,8}\b|rgba?\(\s*\d))"));
+  const QRegularExpression textIdiom(
+      QStringLiteral(R"((?<![-\w])color\s*:|QPalette::(WindowText|Text|ButtonText)\b|paletteLabel\()"));
+  const QRegularExpression statusRole(QStringLiteral(R"(\.(success|warning|danger|info)\b(?!\s*\())"));
+  const QRegularExpression tint(QStringLiteral(R"(withAlpha\([^)]*\))"));
+  const QRegularExpression statementEnd(QStringLiteral(R"(;[ \t]*(//[^\n]*)?\n)"));
+  QStringList failures;
+  int scanned = 0;
+  for (const QString& folder : {"features", "app", "shared", "core"}) {
+    QDirIterator files(root + folder, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+      const QString path = files.next();
+      const QString relative = path.mid(root.size());
+      if (folder == QLatin1String("core") && !relative.contains(QLatin1String("/presentation/"))) continue;
+      if (ownColours.contains(relative)) continue;
+      QFile file(path);
+      if (!file.open(QIODevice::ReadOnly)) continue;
+      ++scanned;
+      const QString source = QString::fromUtf8(file.readAll());
+      const QStringList lines = source.split(QLatin1Char('\n'));
+      for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.startsWith(QLatin1String("//"))) continue;
+        bool fixed = fixedInCode.match(line).hasMatch();
+        for (auto strings = literal.globalMatch(line); strings.hasNext() && !fixed;) {
+          fixed = fixedInSheet.match(strings.next().captured()).hasMatch();
+        }
+        if (fixed) failures << QStringLiteral("%1:%2 fixed colour: %3").arg(relative).arg(i + 1).arg(line);
+      }
+      // A status role as the text colour of the statement; one used as a
+      // fill under onAccentForeground text is fine.
+      qsizetype offset = 0;
+      for (const QString& statement : source.split(statementEnd)) {
+        const qsizetype at = source.indexOf(statement, offset);
+        offset = at + statement.size();
+        if (!textIdiom.match(statement).hasMatch() || statement.contains(QLatin1String("onAccentForeground"))) continue;
+        // A status role tinted by withAlpha is a fill.
+        const QRegularExpressionMatch role = statusRole.match(QString(statement).remove(tint));
+        if (!role.hasMatch()) continue;
+        failures << QStringLiteral("%1:%2 text in %3 instead of %3Text")
+                        .arg(relative)
+                        .arg(source.left(at).count(QLatin1Char('\n')) + 1)
+                        .arg(role.captured(1));
+      }
+    }
+  }
+  EXPECT_GT(scanned, 500);
   EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
 }
 

@@ -52,15 +52,17 @@ const Clock& clockOf(const ModuleScreenContext& context) {
   return SystemClock::instance();
 }
 
-// The rule is dropped: there is nowhere to keep it yet.
+// The rule or workflow is dropped: there is nowhere to keep it yet, and the
+// notice says so.
 using RuleSink = std::function<void(const AutomationRule&)>;
-template <typename Build>
-ModuleScreenBuilder withNotConnectedNotice(Build build) {
-  return [build](const ModuleScreenContext& context, QWidget* parent) -> QWidget* {
+using WorkflowSink = std::function<void(const WorkflowDefinition&)>;
+template <typename Item, typename Build>
+ModuleScreenBuilder withNotConnectedNotice(const QString& text, Build build) {
+  return [text, build](const ModuleScreenContext& context, QWidget* parent) -> QWidget* {
     auto anchor = std::make_shared<QPointer<QWidget>>();
-    const RuleSink notice = [anchor](const AutomationRule&) {
+    const std::function<void(const Item&)> notice = [anchor, text](const Item&) {
       if (*anchor == nullptr) return;
-      if (NoticeHost* host = NoticeHost::of(*anchor)) host->show(kAutomationNotConnectedNotice);
+      if (NoticeHost* host = NoticeHost::of(*anchor)) host->show(text);
     };
     QWidget* screen = build(notice, clockOf(context), parent);
     *anchor = screen;
@@ -98,12 +100,12 @@ ModuleScreenBuilder studioModuleScreen(const char* name) {
     return [](QWidget* parent) { return new AutomationCenterScreen({}, {}, parent); };
   }
   if (id == QLatin1String("automation-templates")) {
-    return withNotConnectedNotice([](RuleSink notice, const Clock& clock, QWidget* parent) {
+    return withNotConnectedNotice<AutomationRule>(kAutomationNotConnectedNotice, [](RuleSink notice, const Clock& clock, QWidget* parent) {
       return new AutomationTemplatesScreen(std::move(notice), clock, parent);
     });
   }
   if (id == QLatin1String("rule-editor")) {
-    return withNotConnectedNotice([](RuleSink notice, const Clock& clock, QWidget* parent) {
+    return withNotConnectedNotice<AutomationRule>(kAutomationNotConnectedNotice, [](RuleSink notice, const Clock& clock, QWidget* parent) {
       return new RuleEditorScreen({}, std::move(notice), clock, parent);
     });
   }
@@ -111,9 +113,12 @@ ModuleScreenBuilder studioModuleScreen(const char* name) {
     return [](QWidget* parent) { return new ExecutionMonitorScreen(WorkflowMonitorSnapshot{}, parent); };
   }
   if (id == QLatin1String("workflow-editor")) {
-    return [](QWidget* parent) {
-      return new WorkflowEditorScreen(WorkflowValidationService({}, {}), QStringLiteral("manual.noop"), {}, parent);
-    };
+    // The editor's own step command is known, so a draft can be valid.
+    return withNotConnectedNotice<WorkflowDefinition>(
+        kWorkflowNotConnectedNotice, [](WorkflowSink notice, const Clock&, QWidget* parent) -> QWidget* {
+          return new WorkflowEditorScreen(WorkflowValidationService({QStringLiteral("manual.noop")}, {}),
+                                          QStringLiteral("manual.noop"), std::move(notice), parent);
+        });
   }
   if (id == QLatin1String("workflow-library")) {
     return [](QWidget* parent) { return new WorkflowLibraryScreen(WorkflowTemplateRegistry(std::map<QString, WorkflowDefinition>{}), parent); };

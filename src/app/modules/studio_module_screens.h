@@ -9,6 +9,10 @@ namespace zelk {
 inline const QString kAutomationNotConnectedNotice =
     QStringLiteral("Automation rules are not saved yet: storage not connected.");
 
+// What the workflow editor's save says while workflows have no storage.
+inline const QString kWorkflowNotConnectedNotice =
+    QStringLiteral("Workflows are not saved yet: storage not connected.");
+
 // The builder of the module `id`; an empty builder for an id it does not know.
 ModuleScreenBuilder studioModuleScreen(const char* id);
 

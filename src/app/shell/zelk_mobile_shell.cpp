@@ -8,6 +8,7 @@
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_logo.h"
 #include "design_system/zelk_qt_style.h"
+#include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
 #include "features/workspace/application/focus_explorer_asset.h"
 #include "features/explorer/presentation/explorer_panel.h"
@@ -30,9 +31,6 @@ namespace {
 
 constexpr int kIconSize = 22;
 constexpr int kRowHeight = 40;
-
-// Menus and buttons read "&" as a mnemonic mark.
-QString shown(const QString& label) { return QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 // A dimmed layer over the shell; a press outside its panel closes it.
 class Scrim final : public QWidget {
@@ -62,7 +60,7 @@ QToolButton* sheetRow(const AppNavigationDestination& destination, QWidget* pare
   row->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   row->setIcon(ZelkIcons::icon(destination.icon, ZelkThemeContext::palette().textSecondary, 20));
   row->setIconSize(QSize(20, 20));
-  row->setText(QStringLiteral("  ") + shown(destination.label));
+  row->setText(QStringLiteral("  ") + asWrittenOnButton(destination.label));
   row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   row->setFixedHeight(kRowHeight);
   row->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding-left: 12px; }"));
@@ -128,7 +126,7 @@ QWidget* ZelkMobileShell::buildAppBar() {
   account->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
   auto* items = new QMenu(account);
   items->setObjectName(QStringLiteral("mobile-shell-account-menu"));
-  QAction* cloud = items->addAction(shown(QStringLiteral("Account & Cloud")));
+  QAction* cloud = items->addAction(asWrittenOnButton(QStringLiteral("Account & Cloud")));
   cloud->setData(QStringLiteral("account"));
   connect(cloud, &QAction::triggered, this, [this] { push(QStringLiteral("/account/cloud-center")); });
   items->addSeparator();

@@ -5,6 +5,7 @@
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_logo.h"
 #include "design_system/zelk_qt_style.h"
+#include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
 #include "shared/build_identity.h"
 
@@ -26,9 +27,6 @@ constexpr int kChipHeight = 28;
 constexpr int kProjectNameMaxWidth = 160;
 
 QColor iconColour() { return ZelkThemeContext::palette().textSecondary; }
-
-// Menus and buttons read "&" as a mnemonic mark.
-QString shown(const QString& label) { return QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 QIcon shellIcon(const QString& name, const QColor& colour = iconColour()) {
   return ZelkIcons::icon(name, colour, kIconSize);
@@ -218,7 +216,7 @@ void ZelkTopBar::addProjectChip(QBoxLayout* row) {
   chip->setStyleSheet(chipStyle(chip->objectName()) +
                       QStringLiteral("QToolButton#top-bar-project::menu-indicator { image: none; width: 0; }"));
   for (const auto& [label, key] : {std::pair{"Backup & Export", "backup-export"}, std::pair{"Task Center", "tasks"}}) {
-    QAction* action = menu->addAction(shown(QString::fromUtf8(label)));
+    QAction* action = menu->addAction(asWrittenOnButton(QString::fromUtf8(label)));
     const QString chosen = QString::fromUtf8(key);
     connect(action, &QAction::triggered, this, [this, chosen] { chooseKey(chosen); });
   }
@@ -248,7 +246,7 @@ void ZelkTopBar::addAiStudioMenu(QBoxLayout* row) {
   QMenu* menu = addMenu(face);
   face->setProperty(kMenuArrow, true);
   const auto item = [this, menu](const QString& label, const QString& key) {
-    QAction* action = menu->addAction(shown(label));
+    QAction* action = menu->addAction(asWrittenOnButton(label));
     action->setData(key);
     connect(action, &QAction::triggered, this, [this, key] { chooseKey(key); });
   };
@@ -271,7 +269,7 @@ void ZelkTopBar::addOptionalToolsMenu(QBoxLayout* row) {
   QAction* header = menu->addAction(QStringLiteral("Optional tools"));
   header->setEnabled(false);
   for (const AppNavigationDestination& destination : optionalNavigationDestinations()) {
-    QAction* action = menu->addAction(shellIcon(destination.icon), shown(destination.label));
+    QAction* action = menu->addAction(shellIcon(destination.icon), asWrittenOnButton(destination.label));
     action->setData(destination.key);
     const QString key = destination.key;
     connect(action, &QAction::triggered, this, [this, key] {
@@ -299,7 +297,7 @@ void ZelkTopBar::addAccountMenu(QBoxLayout* row) {
   QMenu* menu = addMenu(button);
   button->setProperty(kMenuArrow, true);
   const auto item = [this, menu](const QString& label, const QString& key) {
-    QAction* action = menu->addAction(shown(label));
+    QAction* action = menu->addAction(asWrittenOnButton(label));
     action->setData(key);
     connect(action, &QAction::triggered, this, [this, key] {
       if (key == QStringLiteral("logout")) {

@@ -7,6 +7,7 @@
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"
+#include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
 
 #include <QAction>
@@ -88,7 +89,7 @@ ProjectLockScreen::ProjectLockScreen(const QString& projectName, std::optional<Q
     const ZelkPalette& palette = ZelkThemeContext::palette();
     m_reveal->setIcon(
         ZelkIcons::icon(m_obscured ? ZelkIcons::kVisibility : ZelkIcons::kVisibilityOff, palette.textSecondary, 20));
-    m_message->setStyleSheet(QStringLiteral("color: %1;").arg(palette.danger.name()));
+    m_message->setStyleSheet(QStringLiteral("color: %1;").arg(dangerText(palette).name()));
   };
   restyle();
   connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, this, restyle);

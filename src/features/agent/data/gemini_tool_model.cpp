@@ -2,7 +2,7 @@
 
 #include "core/platform/timer_source.h"
 #include "core/security/credential_store.h"
-#include "core/security/credential_store_provider.h"
+#include "features/ai/data/ai_setting_store.h"
 #include "core/state/provider_container.h"
 #include "features/ai/data/http_gemini_client.h"
 
@@ -187,7 +187,7 @@ QCoro::Task<std::shared_ptr<ToolCallingModel>> buildGeminiToolModel(std::shared_
 }
 
 QCoro::Task<std::shared_ptr<ToolCallingModel>> buildGeminiToolModel(ProviderContainer& container) {
-  return buildGeminiToolModel(container.read(credentialStoreProvider), TimerSource::system(), ProviderTimeLimits{});
+  return buildGeminiToolModel(container.read(aiSettingStoreProvider), TimerSource::system(), ProviderTimeLimits{});
 }
 
 }  // namespace zelk::agent

@@ -11,6 +11,7 @@
 #include "design_system/zelk_card.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_qt_style.h"
+#include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
 #include "features/agent/application/agent_providers.h"
 #include "features/agent/application/mcp_server_config_store.h"
@@ -104,7 +105,7 @@ class McpServerDialog final : public QDialog {
     m_enabled->setChecked(entry ? entry->enabled : true);
     column->addWidget(m_enabled);
     m_error = agentLabel(QString(), ZelkTextRole::bodyMedium, QStringLiteral("mcp-server-error"));
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(ZelkThemeContext::palette().danger.name()));
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(dangerText(ZelkThemeContext::palette()).name()));
     m_error->hide();
     column->addWidget(m_error);
     column->addSpacing(8);

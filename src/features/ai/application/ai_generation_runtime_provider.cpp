@@ -5,14 +5,14 @@
 #include "core/persistence/project_session_controller.h"
 #include "core/platform/timer_source.h"
 #include "core/platform/well_known_folders.h"
-#include "core/security/credential_store_provider.h"
+#include "features/ai/data/ai_setting_store.h"
 #include "features/projects/application/project_providers.h"
 
 namespace zelk {
 
 AiGenerationRuntimeSetup defaultAiGenerationRuntimeSetup(Ref ref) {
   AiGenerationRuntimeSetup setup;
-  setup.store = ref.watch(credentialStoreProvider);
+  setup.store = ref.watch(aiSettingStoreProvider);
   setup.timers = &TimerSource::system();
   setup.clock = ref.watch(projectClockProvider);
   setup.downloadFolder = aiDownloadFolder(StandardWellKnownFolders());

@@ -4,6 +4,7 @@
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"
+#include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
 #include "features/ai/domain/prompt_compiler.h"
 #include "features/ai/domain/prompt_composer.h"
@@ -165,7 +166,7 @@ QWidget* AiPromptComposerScreen::makeEditor() {
   m_modifiedMark->setObjectName(QStringLiteral("ai-composer-modified"));
   setTextRole(m_modifiedMark, ZelkTextRole::labelMedium);
   const auto paintMark = [this] {
-    m_modifiedMark->setStyleSheet(QStringLiteral("color: %1;").arg(ZelkThemeContext::palette().warning.name()));
+    m_modifiedMark->setStyleSheet(QStringLiteral("color: %1;").arg(warningText(ZelkThemeContext::palette()).name()));
   };
   paintMark();
   connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, m_modifiedMark, paintMark);

@@ -4,7 +4,6 @@
 #include "core/auth/account_http_client.h"
 #include "core/diagnostics/ai_error_text.h"
 #include "core/security/credential_store.h"
-#include "core/security/credential_store_provider.h"
 #include "core/state/provider_container.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_app_bar.h"
@@ -13,6 +12,7 @@
 #include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_theme_context.h"
 #include "features/ai/application/ai_generation_runtime_provider.h"
+#include "features/ai/data/ai_setting_store.h"
 #include "features/ai/data/http_gemini_client.h"
 #include "features/ai/data/http_open_ai_client.h"
 #include "features/dashboard/application/dashboard_providers.h"
@@ -69,8 +69,8 @@ QPushButton* outlined(const QString& text, const QString& name) {
 
 AiProviderConfigurationDialog::AiProviderConfigurationDialog(const AiProviderDefinition& definition, bool configured,
                                                              const QHash<QString, std::optional<QString>>& values,
-                                                             QWidget* parent)
-    : QDialog(parent), m_definition(definition) {
+                                                             bool keysStorable, QWidget* parent)
+    : QDialog(parent), m_definition(definition), m_keysStorable(keysStorable) {
   setObjectName(QStringLiteral("ai-provider-dialog"));
   setWindowTitle(QStringLiteral("Configure ") + definition.name);
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -88,8 +88,11 @@ AiProviderConfigurationDialog::AiProviderConfigurationDialog(const AiProviderDef
     m_endpoint->setText(stored(definition.endpointKey));
   } else {
     m_credential = field(column, QStringLiteral("API credential"),
-                         QStringLiteral("Stored in the operating system credential vault."),
+                         keysStorable ? QStringLiteral("Stored in the operating system credential vault.")
+                                      : kAiKeysNeedKeyring,
                          QStringLiteral("ai-provider-credential"));
+    // Without a keyring a key has nowhere safe to go, so none is taken.
+    m_credential->setEnabled(keysStorable);
     // Never filled: a stored key is never shown.
     m_credential->setEchoMode(QLineEdit::Password);
     m_credential->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase |
@@ -150,7 +153,7 @@ AiProviderConfigurationDialog::AiProviderConfigurationDialog(const AiProviderDef
 
 void AiProviderConfigurationDialog::save() {
   AiProviderConfiguration result;
-  if (m_definition.credentialKey) {
+  if (m_definition.credentialKey && m_keysStorable) {
     const QString credential = m_credential->text().trimmed();
     if (credential.isEmpty()) return;
     result.values.emplace_back(*m_definition.credentialKey, credential);
@@ -295,7 +298,8 @@ QWidget* AiProviderWorkspaceScreen::providerCard(const AiProviderDefinition& def
 }
 
 void AiProviderWorkspaceScreen::configure(const AiProviderDefinition& definition) {
-  auto* dialog = new AiProviderConfigurationDialog(definition, isConfigured(definition), m_values, this);
+  auto* dialog =
+      new AiProviderConfigurationDialog(definition, isConfigured(definition), m_values, !m_keysUnavailable, this);
   QPointer<AiProviderWorkspaceScreen> self(this);
   connect(dialog, &QDialog::finished, this, [self, dialog, definition](int) {
     const std::optional<AiProviderConfiguration> result = dialog->result();
@@ -313,11 +317,24 @@ void AiProviderWorkspaceScreen::testConnection(const AiProviderDefinition& defin
 }
 
 QCoro::Task<void> AiProviderWorkspaceScreen::loadIn(QPointer<AiProviderWorkspaceScreen> screen) {
-  const std::shared_ptr<CredentialStore> store = screen->m_providers.read(credentialStoreProvider);
+  const std::shared_ptr<CredentialStore> store = screen->m_providers.read(aiSettingStoreProvider);
   QHash<QString, std::optional<QString>> values;
+  bool keysUnavailable = false;
   try {
     for (const AiProviderDefinition& definition : aiProviderDefinitions()) {
-      for (const QString& key : definition.settingKeys()) values.insert(key, co_await store->read(key));
+      for (const QString& key : definition.settingKeys()) {
+        if (!AiSettingStore::isSecret(key)) {
+          values.insert(key, co_await store->read(key));
+          continue;
+        }
+        // An unreachable vault costs the keys only: the rest of the page works.
+        try {
+          values.insert(key, co_await store->read(key));
+        } catch (...) {
+          keysUnavailable = true;
+          values.insert(key, std::nullopt);
+        }
+      }
     }
   } catch (...) {
     if (screen) {
@@ -329,13 +346,14 @@ QCoro::Task<void> AiProviderWorkspaceScreen::loadIn(QPointer<AiProviderWorkspace
   }
   if (!screen) co_return;
   screen->m_values = std::move(values);
+  screen->m_keysUnavailable = keysUnavailable;
   screen->rebuild();
 }
 
 QCoro::Task<void> AiProviderWorkspaceScreen::applyIn(QPointer<AiProviderWorkspaceScreen> screen,
                                                      AiProviderDefinition definition, AiProviderConfiguration result) {
   ProviderContainer* providers = &screen->m_providers;
-  const std::shared_ptr<CredentialStore> store = providers->read(credentialStoreProvider);
+  const std::shared_ptr<CredentialStore> store = providers->read(aiSettingStoreProvider);
   QString failure;
   try {
     if (result.remove) {

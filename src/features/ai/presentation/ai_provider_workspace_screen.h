@@ -1,6 +1,7 @@
 #pragma once
-// Where the user configures the four AI providers in the credential store
-// and tests a cloud provider's credential by listing its models.
+// Where the user configures the four AI providers and tests a cloud
+// provider's credential by listing its models. API keys go to the keyring;
+// without one the rest of the settings still show and save.
 #include "features/ai/data/ai_provider_settings.h"
 
 #include <QDialog>
@@ -23,6 +24,11 @@ class ProviderContainer;
 
 // What the configuration dialog closed with: a removal, or the values to
 // store in order (empty ones delete their keys).
+// What a key field says when no keyring can hold keys.
+inline const QString kAiKeysNeedKeyring = QStringLiteral(
+    "API keys cannot be stored on this computer: a keyring (such as GNOME Keyring or KWallet) is needed to keep "
+    "them safe, and none is running. Start one and open this page again.");
+
 struct AiProviderConfiguration {
   bool remove = false;
   std::vector<std::pair<QString, QString>> values;
@@ -33,13 +39,15 @@ class AiProviderConfigurationDialog final : public QDialog {
 
  public:
   AiProviderConfigurationDialog(const AiProviderDefinition& definition, bool configured,
-                                const QHash<QString, std::optional<QString>>& values, QWidget* parent = nullptr);
+                                const QHash<QString, std::optional<QString>>& values, bool keysStorable = true,
+                                QWidget* parent = nullptr);
   const std::optional<AiProviderConfiguration>& result() const { return m_result; }
 
  private:
   void save();
 
   AiProviderDefinition m_definition;
+  bool m_keysStorable = true;
   QLineEdit* m_credential = nullptr;
   QLineEdit* m_endpoint = nullptr;
   QLineEdit* m_model = nullptr;
@@ -74,6 +82,8 @@ class AiProviderWorkspaceScreen final : public QWidget {
   std::function<void(const QString&)> m_push;
   QHash<QString, std::optional<QString>> m_values;
   QHash<QString, QString> m_testStatus;
+  // The keyring could not be read: key fields are off, the rest works.
+  bool m_keysUnavailable = false;
   QStackedWidget* m_pages = nullptr;
   QWidget* m_loadingPage = nullptr;
   QWidget* m_failurePage = nullptr;

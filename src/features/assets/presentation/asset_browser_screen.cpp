@@ -203,15 +203,27 @@ void AssetBrowserScreen::buildLayout() {
   auto* modes = new QHBoxLayout(m_layoutActions);
   modes->setContentsMargins(0, 0, 0, 0);
   const char* tooltips[] = {"Grid view", "List view", "Compact view"};
+  static constexpr std::array<const char*, 3> kModeIcons{"asset_grid_view", "asset_view_list", "asset_view_headline"};
   for (std::size_t i = 0; i < kAssetViewModes.size(); ++i) {
     const AssetViewMode mode = kAssetViewModes[i];
     m_modeButtons[i] = iconButton(QString::fromLatin1(tooltips[i]),
                                   QStringLiteral("asset-browser-%1-view").arg(assetViewModeName(mode)), m_layoutActions);
-    m_modeButtons[i]->setText(QString::fromLatin1(tooltips[i]).section(QLatin1Char(' '), 0, 0));
     m_modeButtons[i]->setCheckable(true);
     connect(m_modeButtons[i], &QToolButton::clicked, this, [this, mode] { setViewMode(mode); });
     modes->addWidget(m_modeButtons[i]);
   }
+  // The chosen layout's button is on: tinted, its icon in the accent.
+  const auto paintModeIcons = [this] {
+    const ZelkPalette& palette = ZelkThemeContext::palette();
+    for (std::size_t i = 0; i < kAssetViewModes.size(); ++i) {
+      const QString name = QString::fromLatin1(kModeIcons[i]);
+      QIcon icon = ZelkIcons::icon(name, palette.textSecondary, 20);
+      icon.addPixmap(ZelkIcons::pixmap(name, 20, accentText(palette)), QIcon::Normal, QIcon::On);
+      m_modeButtons[i]->setIcon(icon);
+    }
+  };
+  paintModeIcons();
+  connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, m_layoutActions, paintModeIcons);
   barRow->addWidget(m_layoutActions);
 
   m_selectionActions = new QWidget(bar);

@@ -42,9 +42,19 @@ QVariant AssetResultsModel::data(const QModelIndex& index, int role) const {
   return {};
 }
 
-QString assetKindIconName(AssetType) {
-  // One generic icon for every kind; the detail dialog shows the picture.
-  return QStringLiteral("asset_category");
+QString assetKindIconName(AssetType kind) {
+  switch (kind) {
+    case AssetType::character: return QStringLiteral("asset_person");
+    case AssetType::wardrobe: return QStringLiteral("asset_checkroom");
+    case AssetType::weapon: return QStringLiteral("asset_shield");
+    case AssetType::armor: return QStringLiteral("asset_shield_moon");
+    case AssetType::accessory: return QStringLiteral("asset_diamond");
+    case AssetType::environment: return QStringLiteral("asset_landscape");
+    case AssetType::story: return QStringLiteral("asset_menu_book");
+    case AssetType::scene: return QStringLiteral("asset_movie");
+    case AssetType::aiGeneration: return QStringLiteral("asset_auto_awesome");
+    default: return QStringLiteral("asset_category");
+  }
 }
 
 int AssetResultsDelegate::rowHeight(AssetViewMode mode) {

@@ -18,8 +18,11 @@
 #include "design_system/notice_host.h"
 #include "design_system/zelk_card.h"
 #include "design_system/zelk_centred_column.h"
+#include "design_system/zelk_icon_view.h"
+#include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"
+#include "design_system/zelk_theme_context.h"
 #include "features/bible/application/lore_creation_services.h"
 #include "features/bible/data/bible_figures_reader.h"
 #include "features/bible/data/bible_repositories.h"
@@ -88,7 +91,7 @@ ThemedLabel* text(const QString& value, int size, int weight, ThemedLabel::Color
   return label;
 }
 
-QColor accent(const ZelkPalette& palette) { return palette.accent; }
+QColor accent(const ZelkPalette& palette) { return accentText(palette); }
 
 // The frame of every card of the page: an optional small spaced title over
 // the content.
@@ -171,10 +174,19 @@ void capLines(ThemedLabel* label, int lines) {
   label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines + 2);
 }
 
+// A tile's leading icon, in the accent.
+ZelkIconView* tileIcon(const QString& name) {
+  return new ZelkIconView(name, 20, [](const ZelkPalette& palette) { return accentText(palette); });
+}
+
 QWidget* factionTile(const FactionModel& faction, bool compact) {
   QWidget* frame = tile(QStringLiteral("bible-faction-") + faction.assetId);
-  auto* column = new QVBoxLayout(frame);
-  column->setContentsMargins(12, 10, 12, 10);
+  auto* row = new QHBoxLayout(frame);
+  row->setContentsMargins(12, 10, 12, 10);
+  row->setSpacing(10);
+  row->addWidget(tileIcon(QStringLiteral("bible_groups")), 0, Qt::AlignTop);
+  auto* column = new QVBoxLayout;
+  row->addLayout(column, 1);
   column->setSpacing(4);
   ThemedLabel* name = text(faction.name, 14, QFont::Bold, primaryText, QStringLiteral("bible-faction-name"));
   name->setElided(true);
@@ -537,6 +549,8 @@ class RelationMapSection final : public ProjectSection {
     QWidget* frame = tile(QStringLiteral("bible-relation-") + entry.relationId);
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(12, 10, 8, 10);
+    row->setSpacing(10);
+    row->addWidget(tileIcon(QStringLiteral("bible_hub")), 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     ThemedLabel* source = text(entry.sourceName, 14, QFont::Bold, primaryText, QStringLiteral("bible-relation-source"));
@@ -547,9 +561,11 @@ class RelationMapSection final : public ProjectSection {
     capLines(target, m_windowCompact ? 2 : 6);
     column->addWidget(target);
     row->addLayout(column, 1);
-    auto* remove = new QPushButton(QStringLiteral("Delete"));
+    auto* remove = new QPushButton;
     remove->setObjectName(QStringLiteral("bible-relation-delete"));
     remove->setToolTip(QStringLiteral("Delete relation"));
+    remove->setAccessibleName(QStringLiteral("Delete relation"));
+    remove->setIcon(ZelkIcons::icon(QStringLiteral("bible_delete_outline"), ZelkThemeContext::palette().textSecondary, 20));
     setButtonVariant(remove, QStringLiteral("text"));
     row->addWidget(remove, 0, Qt::AlignTop);
     connect(remove, &QPushButton::clicked, this, [this, entry] {
@@ -787,12 +803,20 @@ class BibleFiguresSection final : public ProjectSection {
   ThemedLabel* m_unresolved = nullptr;
 };
 
+// The figure cards' icons: globe, books, branching tree, history clock.
+QString metricIcon(const QString& label) {
+  if (label == QLatin1String("Universe")) return QStringLiteral("bible_public");
+  if (label == QLatin1String("Canon Entries")) return QStringLiteral("bible_auto_stories");
+  if (label == QLatin1String("Worldbuilding")) return QStringLiteral("bible_account_tree");
+  return QStringLiteral("bible_history");
+}
+
 QWidget* metricCard(const QString& label, const QString& value) {
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
-  column->addWidget(text(QStringLiteral("\u25C6"), 16, QFont::Normal, accent));
+  column->addWidget(tileIcon(metricIcon(label)));
   column->addWidget(text(label, 12, QFont::Normal, mutedText, QStringLiteral("bible-metric-label")));
   ThemedLabel* figure = text(value, 16, QFont::Bold, primaryText, QStringLiteral("bible-metric-value"));
   figure->setElided(true);

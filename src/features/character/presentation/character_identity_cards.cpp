@@ -9,6 +9,7 @@
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"
+#include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
 #include "features/character/application/character_providers.h"
 #include "features/projects/presentation/themed_label.h"
@@ -32,7 +33,7 @@ const QString kDash = QStringLiteral("\u2014");
 QColor primary(const ZelkPalette& p) { return p.textPrimary; }
 QColor secondary(const ZelkPalette& p) { return p.textSecondary; }
 QColor muted(const ZelkPalette& p) { return p.textMuted; }
-QColor accent(const ZelkPalette& p) { return p.accent; }
+QColor accent(const ZelkPalette& p) { return accentText(p); }
 
 ThemedLabel* text(const QString& value, int size, int weight, ThemedLabel::ColorRole color = primary) {
   return new ThemedLabel(value, size, weight, std::move(color));
@@ -220,7 +221,7 @@ IdentityPreservationCard::IdentityPreservationCard(std::array<bool, 5> locks, Ac
     line->addWidget(text(QLatin1String(labels[i]), 14, QFont::Normal), 1);
     const bool on = locks[i];
     line->addWidget(text(on ? QStringLiteral("ON") : QStringLiteral("OFF"), 11, QFont::Bold,
-                         on ? ThemedLabel::ColorRole([](const ZelkPalette& p) { return p.success; })
+                         on ? ThemedLabel::ColorRole([](const ZelkPalette& p) { return successText(p); })
                             : ThemedLabel::ColorRole(muted)));
     auto* toggle = new QCheckBox;
     toggle->setObjectName(QStringLiteral("lock-") + QLatin1String(labels[i]));

@@ -3,6 +3,7 @@
 #include "design_system/zelk_card.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
+#include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
 
 #include <QBoxLayout>
@@ -75,7 +76,7 @@ class CapabilityCell final : public QFrame {
                       .arg(rgba(palette.panel), rgba(palette.border)));
     setIcon(m_icon, stateIcon(m_state), 17, color);
     m_capability->setStyleSheet(textStyle(palette.textPrimary, 13, 500));
-    m_stateLabel->setStyleSheet(textStyle(color, 11));
+    m_stateLabel->setStyleSheet(textStyle(readableText(palette, color), 11));
   }
 
  private:
@@ -374,7 +375,8 @@ void CapabilityModuleRow::restyle() {
   findChild<QLabel*>(QStringLiteral("content-module-badge"))
       ->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 8px; "
                                      "padding: 3px 9px; font-size: 12px; font-weight: 600;")
-                          .arg(rgba(status), rgba(withAlpha(status, 0.12)), rgba(withAlpha(status, 0.55))));
+                          .arg(rgba(readableText(palette, status)), rgba(withAlpha(status, 0.12)),
+                               rgba(withAlpha(status, 0.55))));
   setIcon(m_chevron, isExpanded() ? ZelkIcons::kChevronUp : ZelkIcons::kChevronDown, 20, palette.textMuted);
   findChild<QFrame*>(QStringLiteral("content-module-divider"))
       ->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(rgba(palette.divider)));

@@ -2,10 +2,10 @@
 
 #include "core/persistence/project_session_controller.h"
 #include "core/security/credential_store.h"
-#include "core/security/credential_store_provider.h"
 #include "core/time/clock.h"
 #include "database/project/project_database.h"
 #include "features/ai/data/ai_provider_settings.h"
+#include "features/ai/data/ai_setting_store.h"
 #include "features/dashboard/data/dashboard_repository.h"
 
 namespace zelk {
@@ -45,7 +45,7 @@ QCoro::Task<std::optional<DashboardSnapshot>> loadDashboardSnapshot(Ref ref) {
 }
 
 QCoro::Task<std::vector<DashboardAiProvider>> loadDashboardAiProviders(Ref ref) {
-  const std::shared_ptr<CredentialStore> store = ref.watch(credentialStoreProvider);
+  const std::shared_ptr<CredentialStore> store = ref.watch(aiSettingStoreProvider);
   std::vector<DashboardAiProvider> providers;
   for (const auto& [name, prefix] : {std::pair{QStringLiteral("OpenAI"), QStringLiteral("ai.openai.")},
                                      std::pair{QStringLiteral("Gemini"), QStringLiteral("ai.gemini.")}}) {

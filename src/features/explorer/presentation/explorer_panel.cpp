@@ -10,6 +10,7 @@
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"
+#include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
 #include "features/character/application/character_providers.h"
 #include "features/explorer/application/explorer_list_providers.h"
@@ -77,7 +78,7 @@ QWidget* messageRow(const QString& objectName, const QString& text, bool errorCo
   font.setPixelSize(12);
   label->setFont(font);
   QPalette ink = label->palette();
-  ink.setColor(QPalette::WindowText, errorColour ? palette.danger : palette.warning);
+  ink.setColor(QPalette::WindowText, errorColour ? dangerText(palette) : warningText(palette));
   label->setPalette(ink);
   layout->addWidget(label, 1);
   if (retry) {

@@ -6,6 +6,7 @@
 #include "core/state/provider_container.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_qt_style.h"
+#include "design_system/zelk_text_colours.h"
 #include "features/explorer/application/project_sidebar_module_preferences_service.h"
 #include "features/explorer/application/sidebar_module_preferences_providers.h"
 #include "features/explorer/presentation/dialog_answer.h"
@@ -26,7 +27,7 @@ namespace {
 
 QCheckBox* moduleBox(const QString& key, const QString& title, const QString& subtitle, QVBoxLayout* column) {
   // A lone "&" would be taken for a shortcut mark.
-  auto* box = new QCheckBox(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+  auto* box = new QCheckBox(asWrittenOnButton(title));
   box->setObjectName(QStringLiteral("sidebar-modules-") + key);
   column->addWidget(box);
   if (!subtitle.isEmpty()) {

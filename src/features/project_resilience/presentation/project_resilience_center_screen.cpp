@@ -6,6 +6,7 @@
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"
+#include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
 
 #include <QGridLayout>
@@ -226,7 +227,7 @@ void ProjectResilienceCenterScreen::restyle() {
           QStringLiteral("QPushButton { background-color: transparent; color: %1; border-color: %1; }"
                          "QPushButton:hover { background-color: %2; }"
                          "QPushButton:disabled { background-color: transparent; color: %3; border-color: %4; }")
-              .arg(palette.danger.name(), withAlpha(palette.danger, 0.10).name(QColor::HexArgb),
+              .arg(dangerText(palette).name(), withAlpha(palette.danger, 0.10).name(QColor::HexArgb),
                    buttons.disabledLabel.name(), buttons.outline.name()));
     } else {
       button->setStyleSheet(

@@ -2,6 +2,7 @@
 
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"
+#include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
 
 #include <QCheckBox>
@@ -22,7 +23,7 @@ QLabel* addError(QVBoxLayout* column, const QString& key) {
   auto* error = new QLabel;
   error->setObjectName(key);
   setTextRole(error, ZelkTextRole::bodySmall);
-  error->setStyleSheet(QStringLiteral("color: %1;").arg(ZelkThemeContext::palette().danger.name()));
+  error->setStyleSheet(QStringLiteral("color: %1;").arg(dangerText(ZelkThemeContext::palette()).name()));
   error->hide();
   column->addWidget(error);
   return error;

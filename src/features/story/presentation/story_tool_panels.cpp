@@ -1,5 +1,7 @@
 #include "features/story/presentation/story_tool_panels.h"
 
+#include "design_system/zelk_icon_view.h"
+#include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_theme_context.h"
 #include "features/projects/presentation/themed_label.h"
@@ -154,6 +156,9 @@ void SceneSnapshotsPanel::show(const State& state) {
   connect(retention, &QPushButton::clicked, this, [this] {
     if (onRetention) onRetention();
   });
+  const QColor ink = accentText(ZelkThemeContext::palette());
+  record->setIcon(ZelkIcons::icon(QStringLiteral("story_photo_camera"), ink, 18));
+  retention->setIcon(ZelkIcons::icon(QStringLiteral("story_tune"), ink, 18));
   row->addWidget(record);
   row->addWidget(retention);
   row->addStretch(1);
@@ -167,6 +172,9 @@ void SceneSnapshotsPanel::show(const State& state) {
     line->setObjectName(QStringLiteral("snapshot-") + snapshot.id);
     auto* lineRow = new QHBoxLayout(line);
     lineRow->setContentsMargins(0, 2, 0, 2);
+    lineRow->addWidget(new ZelkIconView(QStringLiteral("story_history"), 18,
+                                        [](const ZelkPalette& p) { return p.textSecondary; }),
+                       0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(strong(snapshot.label));

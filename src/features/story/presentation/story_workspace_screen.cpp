@@ -7,8 +7,11 @@
 #include "core/time/clock.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
+#include "design_system/zelk_qt_style.h"
+#include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
 #include "features/inspector/presentation/inspector_widgets.h"
+#include "features/projects/domain/word_count.h"
 #include "features/projects/presentation/themed_label.h"
 #include "features/story/data/story_repository_impl.h"
 #include "features/story/domain/focus_writing_session.h"
@@ -27,7 +30,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTimer>
 #include <QTreeWidget>
@@ -51,11 +53,12 @@ QFrame* panel(const QString& title, QWidget* content, bool fill, QWidget* parent
   auto* card = new QFrame(parent);
   card->setObjectName(QStringLiteral("_Panel"));
   card->setProperty("panelTitle", title);
-  card->setFrameShape(QFrame::StyledPanel);
+  setSurfaceRole(card, QStringLiteral("panelCard"));
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(12, 10, 12, 12);
   column->setSpacing(8);
-  auto* heading = new ThemedLabel(title, 11, QFont::Bold, [](const ZelkPalette& p) { return p.accentBright; });
+  // The light accent where it reads; the light theme's is too pale for text.
+  auto* heading = new ThemedLabel(title, 11, QFont::Bold, [](const ZelkPalette& p) { return accentText(p); });
   column->addWidget(heading);
   if (fill) {
     column->addWidget(content, 1);
@@ -288,10 +291,8 @@ int StoryWorkspaceScreen::editorLinesForWindowHeight(int windowHeight) {
   return std::clamp((windowHeight - 330) / 21, 7, 28);
 }
 
-int StoryWorkspaceScreen::wordCount(const QString& text) {
-  static const QRegularExpression space(QStringLiteral("\\s+"));
-  return static_cast<int>(text.split(space, Qt::SkipEmptyParts).size());
-}
+// The status bar's rule, so the two figures agree.
+int StoryWorkspaceScreen::wordCount(const QString& text) { return static_cast<int>(countWords(text)); }
 
 bool StoryWorkspaceScreen::isFocusActive() const { return m_focus && m_focus->isActive(); }
 
@@ -429,6 +430,7 @@ void StoryWorkspaceScreen::buildWriter() {
   m_title->setObjectName(QStringLiteral("story-title"));
   header->addWidget(m_title, 1);
   m_focusToggle = textButton(QStringLiteral("Mode Fokus"), QStringLiteral("focus_toggle"));
+  m_focusToggle->setIcon(ZelkIcons::icon(QStringLiteral("story_center_focus_strong"), accentText(ZelkThemeContext::palette()), 18));
   connect(m_focusToggle, &QPushButton::clicked, this, &StoryWorkspaceScreen::toggleFocus);
   header->addWidget(m_focusToggle, 0, Qt::AlignLeft);
   column->addLayout(header);
@@ -456,6 +458,15 @@ void StoryWorkspaceScreen::buildWriter() {
   m_tree->setIndentation(24);
   m_tree->setUniformRowHeights(true);
   m_tree->setFrameShape(QFrame::NoFrame);
+  // The selected scene stands on the raised surface, not the accent.
+  const auto paintTree = [this] {
+    const ZelkPalette& palette = ZelkThemeContext::palette();
+    m_tree->setStyleSheet(QStringLiteral("QTreeWidget { background: transparent; }"
+                                         "QTreeWidget::item:selected { background: %1; color: %2; border-radius: 6px; }")
+                              .arg(palette.surfaceRaised.name(), palette.textPrimary.name()));
+  };
+  paintTree();
+  connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, m_tree, paintTree);
   connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { onTreeClicked(item); });
   connect(m_tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { onTreeClicked(item); });
   m_treeMessage = new QLabel(QStringLiteral("Memuat struktur story..."));
@@ -475,7 +486,7 @@ void StoryWorkspaceScreen::buildWriter() {
   headingFont.setWeight(QFont::DemiBold);
   m_editorHeading->setFont(headingFont);
   editorColumn->addWidget(m_editorHeading);
-  m_timelineButton = textButton(QStringLiteral("Scene & timeline"), QStringLiteral("scene-timeline-button"));
+  m_timelineButton = textButton(asWrittenOnButton(QStringLiteral("Scene & timeline")), QStringLiteral("scene-timeline-button"));
   m_timelineButton->hide();
   connect(m_timelineButton, &QPushButton::clicked, this, [this] {
     if (m_in.onOpenSceneTimeline && m_selectedSceneId) {
@@ -499,12 +510,19 @@ void StoryWorkspaceScreen::buildWriter() {
   editorColumn->addLayout(status);
   m_errorBanner = new QFrame;
   m_errorBanner->setObjectName(QStringLiteral("autosave_error_banner"));
-  m_errorBanner->setStyleSheet(QStringLiteral(
-      "#autosave_error_banner { border: 1px solid #d9822b; border-radius: 6px; background: rgba(217,130,43,0.12); }"));
   auto* bannerRow = new QHBoxLayout(m_errorBanner);
   m_errorText = new QLabel;
   m_errorText->setWordWrap(true);
-  m_errorText->setStyleSheet(QStringLiteral("color: #d9822b;"));
+  // The warning tint behind the warning's text variant, which reads on it.
+  const auto paintBanner = [this] {
+    const ZelkPalette& palette = ZelkThemeContext::palette();
+    m_errorBanner->setStyleSheet(
+        QStringLiteral("#autosave_error_banner { border: 1px solid %1; border-radius: 6px; background: %2; }")
+            .arg(palette.warning.name(), withAlpha(palette.warning, 0.12).name(QColor::HexArgb)));
+    m_errorText->setStyleSheet(QStringLiteral("color: %1;").arg(warningText(palette).name()));
+  };
+  paintBanner();
+  connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, m_errorText, paintBanner);
   bannerRow->addWidget(m_errorText, 1);
   auto* retry = textButton(QStringLiteral("Simpan ulang"), QStringLiteral("autosave_retry_button"));
   connect(retry, &QPushButton::clicked, this, [this] { async::launch(m_shared->autosave->saveNow()); });
@@ -541,8 +559,11 @@ void StoryWorkspaceScreen::buildWriter() {
   railColumn->setContentsMargins(4, 8, 4, 8);
   for (const QString& name : {kQuickRef, kNovelSearch}) {
     auto* button = new QPushButton;
-    button->setIcon(ZelkIcons::icon(name == kQuickRef ? QStringLiteral("person_outline") : QStringLiteral("manage_search"),
-                                    palette().color(QPalette::ButtonText), 20));
+    // Open, the tool's button is on: tinted, its icon in the accent.
+    const QString iconName = name == kQuickRef ? QStringLiteral("person_outline") : QStringLiteral("manage_search");
+    QIcon icon = ZelkIcons::icon(iconName, palette().color(QPalette::ButtonText), 20);
+    icon.addPixmap(ZelkIcons::pixmap(iconName, 20, accentText(ZelkThemeContext::palette())), QIcon::Normal, QIcon::On);
+    button->setIcon(icon);
     button->setIconSize(QSize(20, 20));
     button->setObjectName(QStringLiteral("writer-tool-") + name);
     button->setToolTip(name);
@@ -682,6 +703,7 @@ void StoryWorkspaceScreen::showHierarchy() {
     chapterLine->setData(0, kKindRole, static_cast<int>(LineKind::chapter));
     chapterLine->setData(0, kIdRole, chapter.id);
     chapterLine->setFlags(Qt::ItemIsEnabled);
+    chapterLine->setIcon(0, ZelkIcons::icon(QStringLiteral("story_menu_book"), ZelkThemeContext::palette().textSecondary, 18));
     QFont bold = chapterLine->font(0);
     bold.setBold(true);
     chapterLine->setFont(0, bold);
@@ -696,6 +718,7 @@ void StoryWorkspaceScreen::showHierarchy() {
       auto* line = new QTreeWidgetItem(chapterLine, QStringList{scene.title});
       line->setData(0, kKindRole, static_cast<int>(LineKind::scene));
       line->setData(0, kIdRole, scene.id);
+      line->setIcon(0, ZelkIcons::icon(QStringLiteral("story_description"), ZelkThemeContext::palette().textSecondary, 18));
     }
     lines << chapterLine;
   }
@@ -829,7 +852,9 @@ void StoryWorkspaceScreen::handleEdit(const QString& text) {
 
 void StoryWorkspaceScreen::refreshSaveState() {
   if (m_saveLabel == nullptr) return;
-  m_saveLabel->setText(m_saveState.label());
+  // Nothing typed yet: a draft as loaded has nothing waiting to be saved.
+  const bool untouched = !m_lastEditedSceneId && m_saveState == DraftSaveState();
+  m_saveLabel->setText(untouched ? QString() : m_saveState.label());
   const bool failed = m_saveState.error().has_value();
   m_errorBanner->setVisible(failed);
   if (failed) m_errorText->setText(*m_saveState.error());
@@ -1028,6 +1053,9 @@ void StoryWorkspaceScreen::handleFocusEscape() {
 void StoryWorkspaceScreen::refreshFocus() {
   if (m_focusToggle == nullptr) return;
   m_focusToggle->setText(isFocusActive() ? QStringLiteral("Keluar Fokus") : QStringLiteral("Mode Fokus"));
+  m_focusToggle->setIcon(ZelkIcons::icon(isFocusActive() ? QStringLiteral("story_close_fullscreen")
+                                                         : QStringLiteral("story_center_focus_strong"),
+                                         accentText(ZelkThemeContext::palette()), 18));
   relayout();
 }
 

@@ -2,6 +2,7 @@
 
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"
+#include "design_system/zelk_text_colours.h"
 #include "features/studio/presentation/module_screen_kit.h"
 
 #include <QLabel>
@@ -27,6 +28,11 @@ std::optional<WorkflowDefinition> workflowEditorDraft(const QString& id, const Q
   return definition;
 }
 
+QString workflowEditorIssueText(const WorkflowValidationIssue& issue) {
+  if (!issue.stepId) return QStringLiteral("• ") + issue.message;
+  return QStringLiteral("• Step ") + *issue.stepId + QStringLiteral(": ") + issue.message;
+}
+
 WorkflowEditorScreen::WorkflowEditorScreen(WorkflowValidationService validation, QString defaultCommand,
                                            std::function<void(const WorkflowDefinition&)> onSave, QWidget* parent)
     : QWidget(parent),
@@ -49,14 +55,19 @@ WorkflowEditorScreen::WorkflowEditorScreen(WorkflowValidationService validation,
   m_name = field("editor-name", "Name");
   m_steps = field("editor-steps", "Steps (comma-separated ids)");
   m_issuesLabel = paletteLabel(QStringLiteral("Validation issues:"), ZelkTextRole::bodyLarge,
-                               [](const ZelkPalette& palette) { return palette.danger; });
+                               [](const ZelkPalette& palette) { return dangerText(palette); });
   m_issuesLabel->setObjectName(QStringLiteral("editor-issues"));
+  m_issueList = new QWidget;
+  m_issueList->setObjectName(QStringLiteral("editor-issue-list"));
+  m_issueRows = new QVBoxLayout(m_issueList);
+  m_issueRows->setContentsMargins(12, 0, 0, 0);
+  m_issueRows->setSpacing(4);
   m_incomplete = styledLabel(kIncomplete, ZelkTextRole::bodyLarge);
   m_valid = styledLabel(QStringLiteral("Valid so far."), ZelkTextRole::bodyLarge);
   m_save = new QPushButton(QStringLiteral("Save"));
   m_save->setObjectName(QStringLiteral("editor-save"));
   setButtonVariant(m_save, QStringLiteral("filled"));
-  for (QWidget* shown : {static_cast<QWidget*>(m_issuesLabel), static_cast<QWidget*>(m_incomplete),
+  for (QWidget* shown : {static_cast<QWidget*>(m_issuesLabel), m_issueList, static_cast<QWidget*>(m_incomplete),
                          static_cast<QWidget*>(m_valid), static_cast<QWidget*>(m_save)}) {
     column->addWidget(shown, 0, shown == m_save ? Qt::AlignLeft : Qt::Alignment());
   }
@@ -77,6 +88,19 @@ void WorkflowEditorScreen::check() {
   const std::optional<WorkflowDefinition> definition = draft();
   m_issues = definition ? m_validation.validate(*definition) : std::vector<WorkflowValidationIssue>{};
   m_issuesLabel->setVisible(!m_issues.empty());
+  while (QLayoutItem* item = m_issueRows->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  // One line per issue, in the service's order, so the user sees what to mend.
+  for (const WorkflowValidationIssue& issue : m_issues) {
+    auto* row = styledLabel(workflowEditorIssueText(issue), ZelkTextRole::bodyMedium);
+    row->setObjectName(QStringLiteral("editor-issue"));
+    row->setWordWrap(true);
+    row->setTextFormat(Qt::PlainText);
+    m_issueRows->addWidget(row);
+  }
+  m_issueList->setVisible(!m_issues.empty());
   m_incomplete->setVisible(m_issues.empty() && !definition);
   m_valid->setVisible(m_issues.empty() && definition);
   m_save->setVisible(m_issues.empty() && definition);

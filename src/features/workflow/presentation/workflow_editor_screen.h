@@ -15,6 +15,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace zelk {
 
@@ -24,6 +25,9 @@ namespace zelk {
 // None without an id (after trimming) or without a step.
 std::optional<WorkflowDefinition> workflowEditorDraft(const QString& id, const QString& name, const QString& steps,
                                                       const QString& defaultCommand);
+
+// One listed issue: "• Step <id>: <message>", or "• <message>" without a step.
+QString workflowEditorIssueText(const WorkflowValidationIssue& issue);
 
 class WorkflowEditorScreen final : public QWidget {
   Q_OBJECT
@@ -49,6 +53,8 @@ class WorkflowEditorScreen final : public QWidget {
   QLineEdit* m_name;
   QLineEdit* m_steps;
   QLabel* m_issuesLabel;
+  QWidget* m_issueList;
+  QVBoxLayout* m_issueRows;
   QLabel* m_incomplete;
   QLabel* m_valid;
   QPushButton* m_save;

@@ -2,6 +2,7 @@
 
 #include "core/async/launch.h"
 #include "design_system/zelk_palette.h"
+#include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
 
 #include <QHBoxLayout>
@@ -138,7 +139,7 @@ void WorkspaceProjectionCard::rebuild() {
   if (m_error) {
     auto* error = new QLabel(*m_error);
     error->setObjectName(QStringLiteral("linked-characters-error"));
-    error->setStyleSheet(QStringLiteral("color: %1;").arg(ZelkThemeContext::palette().danger.name()));
+    error->setStyleSheet(QStringLiteral("color: %1;").arg(dangerText(ZelkThemeContext::palette()).name()));
     m_body->addWidget(error);
   }
 }
