@@ -3,6 +3,8 @@
 // style over the page background, with a divider below.
 #include <QFrame>
 
+#include <functional>
+
 class QLabel;
 
 namespace zelk {
@@ -15,6 +17,10 @@ class ZelkAppBar final : public QFrame {
 
   explicit ZelkAppBar(const QString& title, QWidget* parent = nullptr);
   QLabel* titleLabel() const { return m_title; }
+  // Puts the arrow-back button "app-bar-back" before the title; a bar that
+  // has one keeps it.
+  void addBackButton(std::function<void()> back);
+  bool hasBackButton() const;
 
  private:
   QLabel* m_title;

@@ -163,6 +163,52 @@ TEST_F(SceneTimelineJourneyTest, AClipMovedOnTheScenesTimelineIsUndoneAndRedoneT
   EXPECT_EQ(moved->startSeconds, 2.0);
 }
 
+// On the timeline page itself, outside the desktop shell: the undo and redo
+// keys take the move back and make it again, and Escape then Alt+Left lead
+// back through the scene to the workspace.
+TEST_F(SceneTimelineJourneyTest, TheTimelinePageTakesTheUndoKeysAndLeavesByTheKeyboard) {
+  asset(QStringLiteral("novel-1"), QStringLiteral("Lintang Senja"), QStringLiteral("story"));
+  for (const QString& statement :
+       {QStringLiteral("INSERT INTO stories (asset_id, project_id, title) VALUES ('novel-1', '%1', 'Lintang Senja')")
+            .arg(projectId()),
+        QStringLiteral("INSERT INTO story_chapters (id, story_id, title, chapter_number) VALUES ('ch1', 'novel-1', "
+                       "'Bab Satu', 1)"),
+        QStringLiteral("INSERT INTO story_scenes (id, story_id, chapter_id, title, scene_number, created_at, "
+                       "updated_at) VALUES ('sc1', 'novel-1', 'ch1', 'Pelabuhan', 1, 0, 0)"),
+        QStringLiteral("INSERT INTO scene_beats (id, scene_id, beat_type, content, sort_order) VALUES ('b1', 'sc1', "
+                       "'action', 'Kapal merapat', 1)")}) {
+    session->database().execute(statement, {});
+  }
+  startApp(QStringLiteral("/studio/") + projectId());
+  appRouter->push(sceneLocation(QStringLiteral("sc1"), QStringLiteral("Pelabuhan")));
+  auto* page = find<ScenePage>();
+  ASSERT_NE(page, nullptr);
+  TimelineWorkspaceScreen* timeline = openTimeline();
+  ASSERT_NE(timeline, nullptr);
+  const auto clip = std::find_if(timeline->clips().begin(), timeline->clips().end(),
+                                 [](const TimelineClipModel& each) { return each.sourceId == QStringLiteral("b1"); });
+  ASSERT_NE(clip, timeline->clips().end());
+  QWidget* lanes = timeline->trackArea()->viewport();
+  const QString before = clipStart();
+  const QPoint from = timeline->trackArea()->clipRect(clip->id).center();
+  QTest::mousePress(lanes, Qt::LeftButton, {}, from);
+  QTest::mouseMove(lanes, from + QPoint(160, 0));
+  QTest::mouseRelease(lanes, Qt::LeftButton, {}, from + QPoint(160, 0));
+  ASSERT_TRUE(waitUntil([&] { return clipStart() != before; }));
+  const QString moved = clipStart();
+
+  activate();
+  QTest::keyClick(lanes, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_TRUE(waitUntil([&] { return clipStart() == before; }));
+  QTest::keyClick(lanes, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(waitUntil([&] { return clipStart() == moved; }));
+
+  QTest::keyClick(lanes, Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return page->depth() == 1; }));
+  QTest::keyClick(page->topPage(), Qt::Key_Left, Qt::AltModifier);
+  ASSERT_TRUE(waitUntil([&] { return location().startsWith(QLatin1String("/studio/")); }));
+}
+
 TEST_F(SceneTimelineJourneyTest, TheSceneRouteWithoutQueryShowsAnUntitledScene) {
   startApp(QStringLiteral("/scene"));
   auto* scene = find<SceneWorkspaceScreen>();

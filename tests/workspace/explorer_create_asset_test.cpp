@@ -6,6 +6,8 @@
 #include "core/persistence/project_session.h"
 #include "core/platform/file_system.h"
 #include "database/project/project_database.h"
+#include "features/character_mode/application/project_assets_provider.h"
+#include "features/dashboard/application/dashboard_providers.h"
 #include "features/explorer/application/explorer_create_services.h"
 #include "features/explorer/application/project_sidebar_module_preferences_service.h"
 #include "features/explorer/presentation/create_explorer_asset.h"
@@ -72,6 +74,25 @@ TEST_P(ExplorerCreateKinds, CreatesListsAndSelectsTheAsset) {
   restart();
   open(package.projectId());
   showExplorer();
+  // The other lists of the project's things, already read once and kept
+  // alive as their screens keep them: the pickers' and the asset library's
+  // assets, and the dashboard's counts.
+  const ProviderSubscription assetsShown = container->listen(projectAssetsProvider, [](const auto&) {});
+  const ProviderSubscription countsShown = container->listen(dashboardSnapshotProvider, [](const auto&) {});
+  const auto assetIds = [&] {
+    QStringList ids;
+    const AsyncValue<std::vector<db::Asset>> assets = container->read(projectAssetsProvider);
+    if (assets.valueOrNull() != nullptr) {
+      for (const db::Asset& asset : *assets.valueOrNull()) ids << asset.id();
+    }
+    return ids;
+  };
+  const auto assetCount = [&]() -> std::int64_t {
+    const auto counts = container->read(dashboardSnapshotProvider);
+    return counts.valueOrNull() != nullptr && counts.valueOrNull()->has_value() ? (*counts.valueOrNull())->assets : -1;
+  };
+  ASSERT_TRUE(testing::waitUntil([&] { return assetCount() == 0 && container->read(projectAssetsProvider).hasValue(); }));
+
   QDialog* form = startCreate();
   ASSERT_NE(form, nullptr);
   choose(form, QStringLiteral("create-asset-type"), QLatin1String(c.label));
@@ -94,6 +115,8 @@ TEST_P(ExplorerCreateKinds, CreatesListsAndSelectsTheAsset) {
   auto* row = find<ExplorerRow>(QStringLiteral("explorer-row-") + id);
   EXPECT_TRUE(row->rowStyle().selected);
   EXPECT_TRUE(find(QStringLiteral("explorer-group-") + QLatin1String(c.group))->isAncestorOf(row));
+  EXPECT_TRUE(testing::waitUntil([&] { return assetIds().contains(id); })) << "pickers and asset library";
+  EXPECT_TRUE(testing::waitUntil([&] { return assetCount() == 1; })) << "dashboard counts";
 }
 
 INSTANTIATE_TEST_SUITE_P(

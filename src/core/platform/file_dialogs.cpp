@@ -1,9 +1,8 @@
 #include "core/platform/file_dialogs.h"
 
-#include <QFileDialog>
-#include <QPointer>
+#include "core/platform/modal_dialog.h"
 
-#include <qcoro/qcorosignal.h>
+#include <QFileDialog>
 
 namespace zelk {
 
@@ -16,13 +15,14 @@ QString nameFilter(const FileTypeGroup& group) {
 }
 
 QCoro::Task<std::optional<QString>> run(QFileDialog* dialog) {
-  const QPointer<QFileDialog> guard(dialog);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowModality(Qt::WindowModal);
-  dialog->open();
-  const int result = co_await qCoro(dialog, &QFileDialog::finished);
-  if (!guard || result != QDialog::Accepted || guard->selectedFiles().isEmpty()) co_return std::nullopt;
-  co_return guard->selectedFiles().constFirst();
+  const SharedFuture<std::optional<QString>> picked = dialogAnswer<std::optional<QString>>(
+      dialog,
+      [dialog](int result) -> std::optional<QString> {
+        if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+        return dialog->selectedFiles().constFirst();
+      },
+      std::nullopt);
+  co_return co_await picked;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/async/launch_action.h"
 #include "core/crypto/crypto.h"
 #include "core/errors.h"
+#include "core/persistence/project_content_changes.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
 #include "core/platform/file_dialogs.h"
@@ -110,6 +111,7 @@ QCoro::Task<void> createAsset(QPointer<AssetBrowserScreen> screen, ProviderConta
   const Clock* clock = providers->read(projectClockProvider);
   session->database().assetDao().createStandaloneAsset(uuidV4(), projectId, draft.type, draft.name, clock->nowUtc(),
                                                        draft.description);
+  announceProjectContentChange(*providers);
   if (!screen) co_return;
   providers->invalidate(projectAssetsProvider);
   if (const std::optional<AssetType> kind = assetTypeFromName(draft.type)) {

@@ -1,7 +1,7 @@
 #include "features/character/presentation/character_deletion_review_dialog.h"
 
-#include "core/async/completer.h"
 #include "core/async/launch.h"
+#include "core/platform/modal_dialog.h"
 #include "design_system/zelk_qt_style.h"
 
 #include <QButtonGroup>
@@ -136,17 +136,11 @@ void CharacterDeletionReviewDialog::setDecision(std::optional<CharacterDeletionD
 QCoro::Task<std::optional<CharacterDeletionDecision>> showCharacterDeletionReviewDialog(
     QWidget* context, CharacterDeletionReviewDialog::Loader loader) {
   auto* dialog = new CharacterDeletionReviewDialog(std::move(loader), context != nullptr ? context->window() : nullptr);
-  dialog->setAttribute(Qt::WA_DeleteOnClose, true);
-  Completer<std::optional<CharacterDeletionDecision>> closed;
-  QObject::connect(dialog, &QDialog::finished, dialog, [closed, dialog](int result) {
-    closed.complete(result == QDialog::Accepted ? dialog->decision() : std::nullopt);
-  });
-  // A dialog that goes away with its window answers none.
-  QObject::connect(dialog, &QObject::destroyed, [closed] {
-    if (!closed.isCompleted()) closed.complete(std::nullopt);
-  });
-  dialog->open();
-  co_return co_await closed.future();
+  using Decision = std::optional<CharacterDeletionDecision>;
+  const SharedFuture<Decision> closed = dialogAnswer<Decision>(
+      dialog, [dialog](int result) { return result == QDialog::Accepted ? dialog->decision() : std::nullopt; },
+      std::nullopt);
+  co_return co_await closed;
 }
 
 }  // namespace zelk

@@ -1,7 +1,7 @@
 #include "features/character/presentation/character_identity_dialog.h"
 
-#include "core/async/completer.h"
 #include "core/json/json.h"
+#include "core/platform/modal_dialog.h"
 #include "design_system/zelk_qt_style.h"
 
 #include <QFontMetrics>
@@ -165,17 +165,12 @@ void CharacterIdentityEditDialog::save() {
 QCoro::Task<std::optional<CharacterIdentityDraft>> showCharacterIdentityEditDialog(QWidget* context,
                                                                                    CharacterModel character) {
   auto* dialog = new CharacterIdentityEditDialog(character, context != nullptr ? context->window() : nullptr);
-  dialog->setAttribute(Qt::WA_DeleteOnClose, true);
-  Completer<std::optional<CharacterIdentityDraft>> closed;
-  QObject::connect(dialog, &QDialog::finished, dialog, [closed, dialog](int result) {
-    closed.complete(result == QDialog::Accepted ? dialog->draft() : std::nullopt);
-  });
-  QObject::connect(dialog, &QObject::destroyed, [closed] {
-    if (!closed.isCompleted()) closed.complete(std::nullopt);
-  });
-  dialog->open();
+  using Draft = std::optional<CharacterIdentityDraft>;
+  const SharedFuture<Draft> closed = dialogAnswer<Draft>(
+      dialog, [dialog](int result) { return result == QDialog::Accepted ? dialog->draft() : std::nullopt; },
+      std::nullopt);
   dialog->findChild<QLineEdit*>(QStringLiteral("identity-name"))->setFocus();
-  co_return co_await closed.future();
+  co_return co_await closed;
 }
 
 }  // namespace zelk

@@ -1,11 +1,11 @@
 #include "features/character/presentation/character_image_cards.h"
 
-#include "core/async/completer.h"
 #include "core/async/launch.h"
 #include "core/images/cover_image_cache.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
 #include "core/platform/file_dialogs.h"
+#include "core/platform/modal_dialog.h"
 #include "core/state/provider_container.h"
 #include "core/state/provider_watcher.h"
 #include "database/project/daos/character_dao.h"
@@ -387,15 +387,11 @@ QCoro::Task<std::optional<QString>> showReferenceSlotDialog(QWidget* context) {
     });
     layout->addWidget(option);
   }
-  Completer<std::optional<QString>> closed;
-  QObject::connect(dialog, &QDialog::finished, dialog, [closed, chosen](int result) {
-    closed.complete(result == QDialog::Accepted ? std::optional<QString>(*chosen) : std::nullopt);
-  });
-  QObject::connect(dialog, &QObject::destroyed, [closed] {
-    if (!closed.isCompleted()) closed.complete(std::nullopt);
-  });
-  dialog->open();
-  co_return co_await closed.future();
+  const SharedFuture<std::optional<QString>> closed = dialogAnswer<std::optional<QString>>(
+      dialog,
+      [chosen](int result) { return result == QDialog::Accepted ? std::optional<QString>(*chosen) : std::nullopt; },
+      std::nullopt);
+  co_return co_await closed;
 }
 
 CharacterPortraitCard::CharacterPortraitCard(std::optional<QString> portraitPath, std::function<void()> import,

@@ -1,6 +1,5 @@
 #include "features/character/presentation/character_trait_extraction_sheet.h"
 
-#include "core/async/completer.h"
 #include "core/async/launch.h"
 #include "core/commands/command_bus.h"
 #include "core/crypto/crypto.h"
@@ -10,6 +9,7 @@
 #include "core/persistence/project_mutation_runtime.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
+#include "core/platform/modal_dialog.h"
 #include "core/state/provider_container.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_qt_style.h"
@@ -106,16 +106,7 @@ QCoro::Task<void> CharacterTraitExtractionSheet::show(QWidget* context, Provider
                                                       QString characterId, QString displayName) {
   auto* sheet = new CharacterTraitExtractionSheet(providers, std::move(characterId), std::move(displayName),
                                                   context != nullptr ? context->window() : nullptr);
-  sheet->setAttribute(Qt::WA_DeleteOnClose, true);
-  Completer<bool> closed;
-  QObject::connect(sheet, &QDialog::finished, sheet, [closed] {
-    if (!closed.isCompleted()) closed.complete(true);
-  });
-  QObject::connect(sheet, &QObject::destroyed, [closed] {
-    if (!closed.isCompleted()) closed.complete(true);
-  });
-  sheet->open();
-  co_await closed.future();
+  co_await runModalDialog(sheet);
 }
 
 CharacterTraitExtractionSheet::CharacterTraitExtractionSheet(ProviderContainer& providers, QString characterId,

@@ -1,6 +1,7 @@
 #include "features/character_mode/application/character_mode_actions.h"
 
 #include "core/crypto/crypto.h"
+#include "core/persistence/project_content_changes.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
 #include "core/state/provider_container.h"
@@ -68,7 +69,7 @@ QCoro::Task<std::optional<db::Asset>> CharacterModeActions::createStandaloneAsse
   const DateTime now = m_providers->read(projectClockProvider)->nowUtc();
   session->database().assetDao().createStandaloneAsset(id, session->manifest().projectId(), type, name, now,
                                                        description);
-  m_providers->invalidate(projectAssetsProvider);
+  announceProjectContentChange(*m_providers);
   co_return session->database().assetDao().getById(id);
 }
 

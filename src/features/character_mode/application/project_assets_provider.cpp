@@ -1,5 +1,6 @@
 #include "features/character_mode/application/project_assets_provider.h"
 
+#include "core/persistence/project_content_changes.h"
 #include "core/persistence/project_mutation_refresh.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
@@ -13,6 +14,7 @@ QCoro::Task<std::vector<db::Asset>> loadProjectAssets(Ref ref) {
   const std::shared_ptr<ProjectSession> session = sessions.valueOrNull() != nullptr ? *sessions.valueOrNull() : nullptr;
   if (!session) co_return std::vector<db::Asset>{};
   refreshOnProjectMutation(ref, session);
+  ref.watch(projectContentChangesProvider);
   // A rebuild (new session, invalidation) leaves this read behind.
   StillWanted stillWanted = [ref] { return ref.mounted(); };
   std::optional<std::vector<db::Asset>> assets =

@@ -1,10 +1,10 @@
 #include "features/character_mode/presentation/character_mode_section.h"
 
-#include "core/async/completer.h"
 #include "core/async/launch.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
+#include "core/platform/modal_dialog.h"
 #include "core/state/provider_container.h"
 #include "core/state/provider_watcher.h"
 #include "design_system/notice_host.h"
@@ -71,18 +71,14 @@ QWidget* column(std::initializer_list<QWidget*> items, int spacing = 2) {
 // Runs a dialog opened with open(); Rejected when it went away first.
 // `onAccepted` reads the dialog's fields while it still exists.
 QCoro::Task<int> runDialog(QDialog* dialog, std::function<void()> onAccepted = {}) {
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowModality(Qt::WindowModal);
-  Completer<int> closed;
-  QObject::connect(dialog, &QDialog::finished, dialog, [closed, onAccepted](int result) {
-    if (result == QDialog::Accepted && onAccepted) onAccepted();
-    if (!closed.isCompleted()) closed.complete(result);
-  });
-  QObject::connect(dialog, &QObject::destroyed, [closed] {
-    if (!closed.isCompleted()) closed.complete(int(QDialog::Rejected));
-  });
-  dialog->open();
-  co_return co_await closed.future();
+  const SharedFuture<int> closed = dialogAnswer<int>(
+      dialog,
+      [onAccepted](int result) {
+        if (result == QDialog::Accepted && onAccepted) onAccepted();
+        return result;
+      },
+      QDialog::Rejected);
+  co_return co_await closed;
 }
 
 QDialogButtonBox* buttons(QDialog* dialog, const QString& acceptLabel) {

@@ -1,5 +1,6 @@
 #include "features/dashboard/application/dashboard_providers.h"
 
+#include "core/persistence/project_content_changes.h"
 #include "core/persistence/project_session_controller.h"
 #include "core/security/credential_store.h"
 #include "core/time/clock.h"
@@ -40,6 +41,8 @@ const DashboardRepository* constantDashboardRepository(Ref) {
 QCoro::Task<std::optional<DashboardSnapshot>> loadDashboardSnapshot(Ref ref) {
   const std::shared_ptr<ProjectSession> session = openSession(ref.watch(projectSessionProvider));
   if (!session) co_return std::nullopt;
+  // The counts follow what is made outside commands too.
+  ref.watch(projectContentChangesProvider);
   const DashboardRepository* repository = ref.watch(dashboardRepositoryProvider);
   co_return co_await repository->loadProjectSnapshot(session->database(), session->manifest().projectId());
 }

@@ -1,5 +1,6 @@
 #include "features/explorer/application/explorer_list_providers.h"
 
+#include "core/persistence/project_content_changes.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
 #include "core/selection/selection_controller.h"
@@ -23,6 +24,7 @@ namespace {
 
 // The session of `projectId` when it is the open one.
 std::shared_ptr<ProjectSession> openSessionOf(Ref ref, const QString& projectId) {
+  ref.watch(projectContentChangesProvider);
   const AsyncValue<std::shared_ptr<ProjectSession>> sessions = ref.watch(projectSessionProvider);
   const std::shared_ptr<ProjectSession>* session = sessions.valueOrNull();
   if (session == nullptr || !*session || (*session)->manifest().projectId() != projectId) return nullptr;

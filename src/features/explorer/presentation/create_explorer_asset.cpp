@@ -1,8 +1,10 @@
 #include "features/explorer/presentation/create_explorer_asset.h"
 
 #include "core/crypto/crypto.h"
+#include "core/persistence/project_content_changes.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
+#include "core/platform/modal_dialog.h"
 #include "core/selection/selection_controller.h"
 #include "core/state/provider_container.h"
 #include "core/time/clock.h"
@@ -10,10 +12,9 @@
 #include "database/project/project_database.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_qt_style.h"
-#include "features/explorer/application/explorer_create_services.h"
 #include "features/character/application/character_providers.h"
+#include "features/explorer/application/explorer_create_services.h"
 #include "features/explorer/application/explorer_list_providers.h"
-#include "features/explorer/presentation/dialog_answer.h"
 #include "features/workspace/application/layout_controller.h"
 
 #include <QComboBox>
@@ -97,6 +98,8 @@ QString createAndRefresh(ProviderContainer& providers, ProjectSession& session, 
     default:
       break;
   }
+  // Pickers, the asset library and the dashboard list this kind too.
+  if (!id.isEmpty()) announceProjectContentChange(providers);
   return id;
 }
 
@@ -166,6 +169,8 @@ CreateExplorerAssetDialog::CreateExplorerAssetDialog(std::optional<AssetType> fi
   auto* create = new QPushButton(QStringLiteral("Create"));
   create->setObjectName(QStringLiteral("create-asset-create"));
   for (QPushButton* button : {cancel, create}) button->setAutoDefault(false);
+  // Enter in the name field creates, as the dialog's one action.
+  create->setDefault(true);
   buttons->addWidget(cancel);
   buttons->addWidget(create);
   column->addLayout(buttons);

@@ -3,13 +3,13 @@
 #include "core/errors.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
+#include "core/platform/modal_dialog.h"
 #include "core/state/provider_container.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_text_colours.h"
 #include "features/explorer/application/project_sidebar_module_preferences_service.h"
 #include "features/explorer/application/sidebar_module_preferences_providers.h"
-#include "features/explorer/presentation/dialog_answer.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -2,10 +2,9 @@
 
 #include "features/project_resilience/presentation/resilience_confirm_dialog.h"
 
-#include <QDialog>
-#include <QPointer>
+#include "core/platform/modal_dialog.h"
 
-#include <qcoro/qcorosignal.h>
+#include <QDialog>
 
 namespace zelk {
 
@@ -13,20 +12,11 @@ namespace {
 
 QCoro::Task<bool> confirm(QWidget* parent, QString objectName, QString title, QString text, QString confirmLabel) {
   auto* dialog = new ResilienceConfirmDialog(objectName, title, text, confirmLabel, true, parent);
-  const int result = co_await runInspectorDialog(dialog);
+  const int result = co_await runModalDialog(dialog);
   co_return result == QDialog::Accepted;
 }
 
 }  // namespace
-
-QCoro::Task<int> runInspectorDialog(QDialog* dialog) {
-  const QPointer<QDialog> guard(dialog);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowModality(Qt::WindowModal);
-  dialog->open();
-  const int result = co_await qCoro(dialog, &QDialog::finished);
-  co_return guard ? result : int(QDialog::Rejected);
-}
 
 QCoro::Task<bool> confirmRelationDeletion(QWidget* parent, QString name) {
   return confirm(parent, QStringLiteral("delete-relation-dialog"), QStringLiteral("Delete relation?"),

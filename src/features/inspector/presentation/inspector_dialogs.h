@@ -5,13 +5,9 @@
 
 #include <qcoro/qcorotask.h>
 
-class QDialog;
 class QWidget;
 
 namespace zelk {
-
-// Opens `dialog` and completes with its result code once it closes.
-QCoro::Task<int> runInspectorDialog(QDialog* dialog);
 
 // "Delete relation?": yes only when "Delete relation" is pressed.
 QCoro::Task<bool> confirmRelationDeletion(QWidget* parent, QString name);

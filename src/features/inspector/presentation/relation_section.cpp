@@ -6,6 +6,7 @@
 #include "core/persistence/project_mutation_runtime.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
+#include "core/platform/modal_dialog.h"
 #include "core/selection/selection_controller.h"
 #include "core/state/provider_watcher.h"
 #include "core/time/clock.h"
@@ -122,10 +123,9 @@ QCoro::Task<void> RelationSection::addRelation() {
     return asset.id() == m_assetId || asset.projectId() != projectId;
   });
   auto* dialog = new AddRelationDialog(std::move(candidates), inspectorHostOf(this));
-  const QPointer<AddRelationDialog> dialogGuard(dialog);
-  co_await runInspectorDialog(dialog);
-  const std::optional<AddRelationDialog::Choice> choice =
-      dialogGuard ? dialogGuard->choice() : std::optional<AddRelationDialog::Choice>{};
+  using Choice = std::optional<AddRelationDialog::Choice>;
+  const SharedFuture<Choice> chosen = dialogAnswer<Choice>(dialog, [dialog](int) { return dialog->choice(); }, std::nullopt);
+  const Choice choice = co_await chosen;
   if (!choice || !self) co_return;
   const std::shared_ptr<ProjectSession> now = currentSession(providers);
   // The project may have changed while the dialog was open.

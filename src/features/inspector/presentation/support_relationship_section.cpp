@@ -4,6 +4,7 @@
 #include "core/diagnostics/error_hooks.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
+#include "core/platform/modal_dialog.h"
 #include "core/state/provider_watcher.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
@@ -213,10 +214,9 @@ QCoro::Task<std::optional<SupportRelationship>> SupportRelationshipSection::show
     }
   }
   auto* dialog = new SupportEditDialog(std::move(options), inspectorHostOf(this));
-  const QPointer<SupportEditDialog> guard(dialog);
-  co_await runInspectorDialog(dialog);
-  if (!guard) co_return std::nullopt;
-  co_return guard->relationship();
+  const SharedFuture<std::optional<SupportRelationship>> chosen = dialogAnswer<std::optional<SupportRelationship>>(
+      dialog, [dialog](int) { return dialog->relationship(); }, std::nullopt);
+  co_return co_await chosen;
 }
 
 QCoro::Task<void> SupportRelationshipSection::addSupport() { return save(std::nullopt); }

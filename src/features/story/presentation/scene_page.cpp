@@ -1,15 +1,16 @@
 #include "features/story/presentation/scene_page.h"
 
+#include "core/async/launch.h"
+#include "core/commands/command_bus.h"
+#include "core/persistence/project_mutation_runtime.h"
+#include "core/persistence/project_session.h"
+#include "core/persistence/project_session_controller.h"
 #include "design_system/zelk_app_bar.h"
-#include "design_system/zelk_icons.h"
-#include "design_system/zelk_palette.h"
-#include "design_system/zelk_theme_context.h"
 #include "features/story/presentation/scene_workspace_screen.h"
 
-#include <QHBoxLayout>
 #include <QPointer>
+#include <QShortcut>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace zelk {
@@ -31,6 +32,25 @@ ScenePage::ScenePage(ProviderContainer& providers, const QString& sceneId, const
                                              }
                                            }});
   m_stack->addWidget(framed(QStringLiteral("SCENE"), screen, navigation.back));
+  // The page stands outside the desktop shell, whose keys undo and redo the
+  // project's changes; the timeline's moves are such changes. A focused text
+  // field keeps these keys for its own text.
+  ProviderContainer* container = &providers;
+  const auto bind = [this, container](const QKeySequence& keys, bool redo) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    shortcut->setAutoRepeat(false);
+    connect(shortcut, &QShortcut::activated, this, [container, redo] {
+      const AsyncValue<std::shared_ptr<ProjectSession>> sessions = container->read(projectSessionProvider);
+      const std::shared_ptr<ProjectSession> session = sessions.valueOrNull() ? *sessions.valueOrNull() : nullptr;
+      if (!session) return;
+      CommandBus& bus = session->mutationRuntime().bus();
+      async::launch(redo ? bus.redo() : bus.undo());
+    });
+  };
+  bind(QKeySequence(Qt::CTRL | Qt::Key_Z), false);
+  bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), true);
+  bind(QKeySequence(Qt::CTRL | Qt::Key_Y), true);
 }
 
 QWidget* ScenePage::framed(const QString& title, QWidget* body, std::function<void()> back) {
@@ -40,21 +60,7 @@ QWidget* ScenePage::framed(const QString& title, QWidget* body, std::function<vo
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   auto* bar = new ZelkAppBar(title, page);
-  if (back) {
-    auto* button = new QToolButton(bar);
-    button->setObjectName(QStringLiteral("app-bar-back"));
-    button->setToolTip(QStringLiteral("Back"));
-    button->setAccessibleName(QStringLiteral("Back"));
-    button->setAutoRaise(true);
-    button->setIconSize(QSize(20, 20));
-    const auto paintIcon = [button] {
-      button->setIcon(ZelkIcons::icon(ZelkIcons::kArrowBack, ZelkThemeContext::palette().textPrimary, 20));
-    };
-    paintIcon();
-    connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, button, paintIcon);
-    connect(button, &QToolButton::clicked, page, [back = std::move(back)] { back(); });
-    if (auto* row = qobject_cast<QHBoxLayout*>(bar->layout())) row->insertWidget(0, button);
-  }
+  if (back) bar->addBackButton(std::move(back));
   column->addWidget(bar);
   column->addWidget(body, 1);
   return page;

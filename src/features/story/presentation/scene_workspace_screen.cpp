@@ -1,12 +1,12 @@
 #include "features/story/presentation/scene_workspace_screen.h"
 
-#include "core/async/completer.h"
 #include "core/async/launch.h"
 #include "core/commands/command_bus.h"
 #include "core/errors.h"
 #include "core/persistence/project_mutation_runtime.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
+#include "core/platform/modal_dialog.h"
 #include "core/state/provider_watcher.h"
 #include "database/project/daos/timeline_dao.h"
 #include "database/project/project_database.h"
@@ -107,21 +107,6 @@ void addLine(QVBoxLayout* lines, const QString& text) {
   label->setObjectName(QStringLiteral("scene-line"));
   label->setWordWrap(true);
   lines->addWidget(label);
-}
-
-// Runs a dialog opened with open(); Rejected when it went away first.
-QCoro::Task<int> runDialog(QDialog* dialog) {
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowModality(Qt::WindowModal);
-  Completer<int> closed;
-  QObject::connect(dialog, &QDialog::finished, dialog, [closed](int result) {
-    if (!closed.isCompleted()) closed.complete(result);
-  });
-  QObject::connect(dialog, &QObject::destroyed, [closed] {
-    if (!closed.isCompleted()) closed.complete(int(QDialog::Rejected));
-  });
-  dialog->open();
-  co_return co_await closed.future();
 }
 
 QCoro::Task<void> executeMove(std::weak_ptr<ProjectSession> opened, std::shared_ptr<CreateTimelineService> service,
@@ -322,7 +307,7 @@ QCoro::Task<void> SceneWorkspaceScreen::addBeat() {
   auto content = std::make_shared<QString>();
   connect(dialog, &QDialog::accepted, dialog, [content, field] { *content = field->text().trimmed(); });
   field->setFocus();
-  const int result = co_await runDialog(dialog);
+  const int result = co_await runModalDialog(dialog);
   if (result != QDialog::Accepted || content->isEmpty() || !self) co_return;
   const std::shared_ptr<ProjectSession> session = currentSession(m_providers);
   if (!session) co_return;

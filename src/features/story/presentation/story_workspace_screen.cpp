@@ -788,7 +788,12 @@ void StoryWorkspaceScreen::autoSelect() {
 void StoryWorkspaceScreen::onTreeClicked(QTreeWidgetItem* item) {
   if (item == nullptr) return;
   switch (static_cast<LineKind>(item->data(0, kKindRole).toInt())) {
-    case LineKind::scene: selectScene(item->data(0, kIdRole).toString(), item->text(0)); break;
+    case LineKind::scene:
+      selectScene(item->data(0, kIdRole).toString(), item->text(0));
+      // The writer picked a scene to write in: the keys go to its draft,
+      // not to the tree's type-ahead.
+      m_editor->setFocus(Qt::OtherFocusReason);
+      break;
     case LineKind::addScene: addScene(item->data(0, kIdRole).toString()); break;
     case LineKind::addChapter: addChapter(); break;
     case LineKind::chapter: break;
@@ -819,7 +824,8 @@ QCoro::Task<void> StoryWorkspaceScreen::loadDraft(QString sceneId, int generatio
   std::optional<QString> text = m_shared->autosave->pendingContent(sceneId);
   if (!text && m_in.repository) text = m_in.repository->getSceneDraft(sceneId);
   if (generation != m_loadGeneration) co_return;
-  setEditorText(text.value_or(QString()), false);
+  // The caret starts afresh at the end, where a writer goes on.
+  setEditorText(text.value_or(QString()), true);
   m_wordCount->setText(QString::number(wordCount(m_editor->toPlainText())) + QStringLiteral(" kata"));
 }
 

@@ -40,6 +40,8 @@ CreateNovelDialog::CreateNovelDialog(QWidget* parent) : QDialog(parent), m_field
     setButtonVariant(button, QStringLiteral("text"));
     buttons->addWidget(button);
   }
+  // Enter in the title field creates, as the dialog's one action.
+  create->setDefault(true);
   column->addLayout(buttons);
   connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) { m_title = text.trimmed(); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -1,7 +1,7 @@
 #include "features/workspace/presentation/project_overview.h"
 
-#include "core/async/completer.h"
 #include "core/async/launch.h"
+#include "core/platform/modal_dialog.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_button.h"
 #include "design_system/zelk_qt_style.h"
@@ -146,16 +146,12 @@ QCoro::Task<void> ProjectOverview::createNovel() {
   m_creating = true;
   QPointer<ProjectOverview> self(this);
   auto* dialog = new CreateNovelDialog(window());
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  // The title is taken as the dialog closes: it is gone by the time the
-  // wait ends.
-  Completer<std::optional<QString>> closed;
-  connect(dialog, &QDialog::finished, dialog, [closed, dialog](int result) mutable {
-    closed.complete(result == QDialog::Accepted ? std::optional<QString>(dialog->title()) : std::nullopt);
-  });
-  dialog->open();
+  const SharedFuture<std::optional<QString>> closed = dialogAnswer<std::optional<QString>>(
+      dialog,
+      [dialog](int result) { return result == QDialog::Accepted ? std::optional<QString>(dialog->title()) : std::nullopt; },
+      std::nullopt);
   dialog->field()->setFocus();
-  const std::optional<QString> title = co_await closed.future();
+  const std::optional<QString> title = co_await closed;
   if (!self) co_return;
   m_creating = false;
   if (!title || !m_actions.createNovel) co_return;

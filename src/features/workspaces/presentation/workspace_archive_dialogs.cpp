@@ -1,7 +1,7 @@
 #include "features/workspaces/presentation/workspace_archive_dialogs.h"
 
-#include "core/async/completer.h"
 #include "core/async/launch.h"
+#include "core/platform/modal_dialog.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -52,19 +52,14 @@ QButtonGroup* addChoices(QVBoxLayout* column, const std::vector<Choice>& choices
 
 template <typename Dialog, typename Result>
 QCoro::Task<std::optional<Result>> runOptionsDialog(Dialog* dialog) {
-  auto result = std::make_shared<std::optional<Result>>();
-  // Resolved from the signal itself: the dialog deletes itself on closing.
-  Completer<void> finished;
-  QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, result] { *result = dialog->choice(); });
-  QObject::connect(dialog, &QDialog::finished, dialog, [finished] {
-    if (!finished.isCompleted()) finished.complete();
-  });
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowModality(Qt::WindowModal);
-  dialog->open();
-  const SharedFuture<void> closed = finished.future();
-  co_await closed;
-  co_return *result;
+  const SharedFuture<std::optional<Result>> answer = dialogAnswer<std::optional<Result>>(
+      dialog,
+      [dialog](int code) -> std::optional<Result> {
+        if (code != QDialog::Accepted) return std::nullopt;
+        return dialog->choice();
+      },
+      std::nullopt);
+  co_return co_await answer;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "features/workspaces/presentation/workspace_character_pick_dialog.h"
 
-#include "core/async/completer.h"
+#include "core/platform/modal_dialog.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -38,20 +38,14 @@ QCoro::Task<std::optional<QString>> pickWorkspaceCharacter(QWidget* context,
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   column->addWidget(buttons);
-  auto picked = std::make_shared<std::optional<QString>>();
-  QObject::connect(dialog, &QDialog::accepted, dialog, [list, picked] {
-    if (list->currentItem() != nullptr) *picked = list->currentItem()->data(Qt::UserRole).toString();
-  });
-  Completer<void> finished;
-  QObject::connect(dialog, &QDialog::finished, dialog, [finished] {
-    if (!finished.isCompleted()) finished.complete();
-  });
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowModality(Qt::WindowModal);
-  dialog->open();
-  const SharedFuture<void> closed = finished.future();
-  co_await closed;
-  co_return *picked;
+  const SharedFuture<std::optional<QString>> picked = dialogAnswer<std::optional<QString>>(
+      dialog,
+      [list](int result) -> std::optional<QString> {
+        if (result != QDialog::Accepted || list->currentItem() == nullptr) return std::nullopt;
+        return list->currentItem()->data(Qt::UserRole).toString();
+      },
+      std::nullopt);
+  co_return co_await picked;
 }
 
 }  // namespace zelk

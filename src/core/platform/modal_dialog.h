@@ -1,0 +1,36 @@
+#pragma once
+// Awaiting a dialog opened with open() (window-modal, not blocking). The
+// dialog is deleted once it closes, so what the caller needs from it is read
+// as it finishes, not after the wait; and a dialog destroyed unfinished (its
+// window closed under it) ends the wait too, so no flow is left suspended
+// for ever.
+#include "core/async/completer.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+namespace zelk {
+
+// What the dialog answered: `read` turns the result code into the answer
+// while the dialog still holds its fields; a dialog destroyed unfinished
+// answers `ifGone`.
+template <typename T>
+SharedFuture<T> dialogAnswer(QDialog* dialog, std::function<T(int)> read, T ifGone) {
+  Completer<T> answer;
+  QObject::connect(dialog, &QDialog::finished, dialog, [answer, dialog, read = std::move(read)](int result) {
+    if (!answer.isCompleted()) answer.complete(read(result));
+    dialog->deleteLater();
+  });
+  QObject::connect(dialog, &QObject::destroyed, [answer, ifGone] {
+    if (!answer.isCompleted()) answer.complete(ifGone);
+  });
+  dialog->open();
+  return answer.future();
+}
+
+// The dialog's result code; QDialog::Rejected when it was destroyed unfinished.
+QCoro::Task<int> runModalDialog(QDialog* dialog);
+
+}  // namespace zelk
