@@ -26,8 +26,8 @@ class ProviderContainer;
 // store in order (empty ones delete their keys).
 // What a key field says when no keyring can hold keys.
 inline const QString kAiKeysNeedKeyring = QStringLiteral(
-    "API keys cannot be stored on this computer: a keyring (such as GNOME Keyring or KWallet) is needed to keep "
-    "them safe, and none is running. Start one and open this page again.");
+    "No keyring is running, so API keys cannot be stored here. Start one (such as GNOME Keyring or KWallet) "
+    "and open this page again.");
 
 struct AiProviderConfiguration {
   bool remove = false;
