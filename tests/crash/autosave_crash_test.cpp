@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <iostream>
 
 namespace zelk::testing {
@@ -103,6 +105,30 @@ TEST(AutosaveCrashTest, TheTypedTextSurvivesEveryKillPoint) {
   }
   EXPECT_GT(staged, 0) << "no kill point fell between the staging and the save";
   EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+// A logout sends SIGTERM a moment after the last keystroke, long before the
+// debounce would save it: the text is in the database at the next start and
+// nothing is left to recover.
+TEST(AutosaveCrashTest, TextTypedBeforeASigtermIsStoredByTheSessionsClose) {
+  CrashHarness h;
+  const ProjectPackage package = h.createProject(h.root(), QStringLiteral("Saga"));
+  h.registerProject(package);
+  {
+    const std::unique_ptr<ProjectDatabase> database = ProjectDatabaseService().open(package.databaseFile());
+    StoryRepositoryImpl(*database, package.projectId(), h.clock()).saveSceneDraft(kAutosaveScene, kStoredBefore);
+    database->close();
+  }
+  h.keepAsPristine();
+  h.resetToPristine();
+  const ChildRun run =
+      h.runChild({"autosave-sigterm", package.root(), package.projectId(), kAutosaveScene, kTyped}, 0);
+  ASSERT_EQ(run.outcome(), QStringLiteral("done")) << run.output.toStdString();
+  h.stateAfterNextStart();
+  const DraftsFound found = draftsOf(package, h.clock());
+  EXPECT_EQ(found.stored, kTyped);
+  EXPECT_EQ(found.pending, QStringLiteral("-"));
+  EXPECT_FALSE(QFile::exists(package.lockFile())) << "the session was closed, not abandoned";
 }
 
 }  // namespace
