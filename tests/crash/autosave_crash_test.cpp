@@ -59,8 +59,8 @@ bool stagedBeforeTheKill(const ChildRun& run) {
   return false;
 }
 
-TEST(AutosaveCrashTest, TheTypedTextSurvivesEveryKillPoint) {
-  CrashHarness h;
+// A registered project whose scene holds the stored text, kept as pristine.
+ProjectPackage storedSceneFixture(CrashHarness& h) {
   const ProjectPackage package = h.createProject(h.root(), QStringLiteral("Saga"));
   h.registerProject(package);
   {
@@ -69,6 +69,12 @@ TEST(AutosaveCrashTest, TheTypedTextSurvivesEveryKillPoint) {
     database->close();
   }
   h.keepAsPristine();
+  return package;
+}
+
+TEST(AutosaveCrashTest, TheTypedTextSurvivesEveryKillPoint) {
+  CrashHarness h;
+  const ProjectPackage package = storedSceneFixture(h);
   const QStringList arguments{"autosave", package.root(), package.projectId(), kAutosaveScene, kTyped};
 
   h.resetToPristine();
@@ -112,14 +118,7 @@ TEST(AutosaveCrashTest, TheTypedTextSurvivesEveryKillPoint) {
 // nothing is left to recover.
 TEST(AutosaveCrashTest, TextTypedBeforeASigtermIsStoredByTheSessionsClose) {
   CrashHarness h;
-  const ProjectPackage package = h.createProject(h.root(), QStringLiteral("Saga"));
-  h.registerProject(package);
-  {
-    const std::unique_ptr<ProjectDatabase> database = ProjectDatabaseService().open(package.databaseFile());
-    StoryRepositoryImpl(*database, package.projectId(), h.clock()).saveSceneDraft(kAutosaveScene, kStoredBefore);
-    database->close();
-  }
-  h.keepAsPristine();
+  const ProjectPackage package = storedSceneFixture(h);
   h.resetToPristine();
   const ChildRun run =
       h.runChild({"autosave-sigterm", package.root(), package.projectId(), kAutosaveScene, kTyped}, 0);

@@ -61,6 +61,16 @@ class StoryJourneyTest : public ExplorerTest {
     dialog->accept();
     drainEvents();
   }
+  // The novel "novel-1", then the project opened on the desktop.
+  void addNovel(const ProjectPackage& package) {
+    addAsset(package, QStringLiteral("novel-1"), QStringLiteral("story"), QStringLiteral("Lintang Senja"));
+    write(package, QStringLiteral("INSERT INTO stories (asset_id, project_id, title) VALUES ('novel-1', '%1', "
+                                  "'Lintang Senja');")
+                       .arg(package.projectId()));
+    restart();
+    open(package.projectId());
+    showDesktop();
+  }
   QString draftOf(const ProjectPackage& package) {
     return sqliteShell(package.databaseFile(),
                        QStringLiteral("SELECT content FROM scene_beats WHERE beat_type = 'draft';"))
@@ -71,13 +81,7 @@ class StoryJourneyTest : public ExplorerTest {
 TEST_F(StoryJourneyTest, WritesASceneThatSurvivesAReopenAndRestoresALeftJournalEntry) {
   const ProjectPackage package = createPackage();
   const QString projectId = package.projectId();
-  addAsset(package, QStringLiteral("novel-1"), QStringLiteral("story"), QStringLiteral("Lintang Senja"));
-  write(package, QStringLiteral("INSERT INTO stories (asset_id, project_id, title) VALUES ('novel-1', '%1', "
-                                "'Lintang Senja');")
-                     .arg(projectId));
-  restart();
-  open(projectId);
-  showDesktop();
+  addNovel(package);
 
   StoryWorkspaceScreen* screen = openStory();
   ASSERT_NE(screen, nullptr);
@@ -148,13 +152,7 @@ TEST_F(StoryJourneyTest, TextTypedJustBeforeTheProjectClosesIsStoredOnEveryClose
   const ProjectPackage package = createPackage();
   const ProjectPackage other = createPackage();
   const QString projectId = package.projectId();
-  addAsset(package, QStringLiteral("novel-1"), QStringLiteral("story"), QStringLiteral("Lintang Senja"));
-  write(package, QStringLiteral("INSERT INTO stories (asset_id, project_id, title) VALUES ('novel-1', '%1', "
-                                "'Lintang Senja');")
-                     .arg(projectId));
-  restart();
-  open(projectId);
-  showDesktop();
+  addNovel(package);
   StoryWorkspaceScreen* screen = openStory();
   ASSERT_NE(screen, nullptr);
   createThroughDialog(screen, QStringLiteral("+ Add Chapter"));
