@@ -15,6 +15,7 @@
 #include "core/platform/preferences.h"
 #include "core/platform/process_runner.h"
 #include "core/platform/system_appearance.h"
+#include "core/platform/termination_signal_watcher.h"
 #include "core/platform/text_scale.h"
 #include "core/platform/well_known_folders.h"
 #include "core/security/secure_credential_store.h"
@@ -40,6 +41,7 @@ struct AppRuntime {
   std::unique_ptr<zelk::ProviderContainer> container;
   std::unique_ptr<zelk::OAuthCallbackBootstrap> callbacks;
   std::unique_ptr<QMainWindow> window;
+  std::unique_ptr<zelk::TerminationSignalWatcher> terminationSignals;
   const ZelkHost* host = nullptr;
 };
 
@@ -115,8 +117,18 @@ extern "C" __attribute__((visibility("default"))) int zelk_app_main(int argc, ch
   AppRuntime runtime;
   runtime.host = host;
   runtime.systemAppearance = std::make_unique<zelk::QtSystemAppearance>();
+  // A logout ends the app as closing its window does, through the project's
+  // close and every editor's final save.
+  runtime.terminationSignals = std::make_unique<zelk::TerminationSignalWatcher>([&runtime] {
+    if (runtime.window) {
+      runtime.window->close();
+    } else {
+      QCoreApplication::exit(0);
+    }
+  });
   zelk::async::launch(startApp(&runtime));
   const int code = QApplication::exec();
+  runtime.terminationSignals.reset();
   if (ZELK_HOST_HAS(host, setCallbackReceiver)) host->setCallbackReceiver(host->context, nullptr, nullptr);
   runtime.window.reset();
   runtime.callbacks.reset();

@@ -195,6 +195,39 @@ TEST_F(BibleImageTest, AFailingSaveLeavesNoNewFileAndTheOldPicture) {
   }
 }
 
+// The copy runs on a worker; the row is read again when the picture is set,
+// so a reorder or a rename made meanwhile stays, and a row deleted meanwhile
+// keeps no orphaned copy.
+TEST_F(BibleImageTest, EditsMadeWhileThePictureIsCopiedAreKept) {
+  for (const PictureKind& kind : kPictureKinds) {
+    SCOPED_TRACE(kind.name);
+    add(kind, QStringLiteral("k1"));
+    const QString column = QLatin1String(kind.table) == QLatin1String("factions") ? QStringLiteral("ideology")
+                                                                                 : QStringLiteral("order_index");
+    const QString update = QStringLiteral("UPDATE %1 SET %2 = '9' WHERE %3 = 'k1'")
+                               .arg(QLatin1String(kind.table), column, QLatin1String(kind.key));
+    QCoro::Task<QString> running = importer(kind).importFromFile(QStringLiteral("k1"), picture(QStringLiteral("a.png")));
+    session->database().execute(update);
+    const QString before = row(kind, QStringLiteral("k1"));
+    const QString stored = blockingWait(std::move(running));
+    EXPECT_EQ(row(kind, QStringLiteral("k1")).replace(stored, QString()), before) << "only image_path changes";
+    EXPECT_EQ(storedPicture(kind, QStringLiteral("k1")), stored);
+
+    pictureClock.advanceMicroseconds(1);
+    running = importer(kind).importFromFile(QStringLiteral("k1"), picture(QStringLiteral("b.png")));
+    session->database().execute(QStringLiteral("DELETE FROM %1 WHERE %2 = 'k1'")
+                                    .arg(QLatin1String(kind.table), QLatin1String(kind.key)));
+    try {
+      blockingWait(std::move(running));
+      ADD_FAILURE() << "the row is gone";
+    } catch (const StateError& error) {
+      EXPECT_TRUE(error.message().endsWith(QStringLiteral("k1"))) << error.message().toStdString();
+    }
+    EXPECT_EQ(files(kind), QStringList{QFileInfo(stored).fileName()}) << "the new copy is not left behind";
+    pictureClock.advanceMicroseconds(100);
+  }
+}
+
 TEST_F(BibleImageTest, ReadingGivesTheStoredPictureOrNoneAndFindsAMovedPackagesOwnFile) {
   addFaction(QStringLiteral("f1"));
   addEra(QStringLiteral("e1"));

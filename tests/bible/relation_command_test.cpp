@@ -173,7 +173,9 @@ TEST_F(RelationCommandTest, CreateUndoRedoAndAReopenedUndoWorkInTurn) {
   EXPECT_EQ(count("asset_relations"), "0");
 }
 
-TEST_F(RelationCommandTest, UndoingADeleteWritesTheSameRowBackAsManualAlsoAfterAReopen) {
+// A relation a loadout keeps comes back as derived, so unequipping still
+// removes it.
+TEST_F(RelationCommandTest, UndoingADeleteWritesTheSameRowBackWithItsOriginAlsoAfterAReopen) {
   blockingWait(bus().execute(command(RelationCommand::Kind::create, relation())));
   session->database().execute(QStringLiteral("UPDATE asset_relations SET relation_origin = 'derived'"));
   const std::optional<AssetRelation> stored = repository()->getById(QStringLiteral("r1"));
@@ -181,9 +183,12 @@ TEST_F(RelationCommandTest, UndoingADeleteWritesTheSameRowBackAsManualAlsoAfterA
   blockingWait(bus().execute(std::make_shared<RelationCommand>(QStringLiteral("relation.delete:r1:2"), projectId(),
                                                                *stored, repository())));
   EXPECT_EQ(count("asset_relations"), "0");
+  blockingWait(bus().undo());
+  EXPECT_EQ(relationRow(), QStringLiteral("r1|wears|%1|derived").arg(relation().createdAt.secondsSinceEpoch()));
+  blockingWait(bus().redo());
   reopen();
   blockingWait(bus().undo());
-  EXPECT_EQ(relationRow(), QStringLiteral("r1|wears|%1|manual").arg(relation().createdAt.secondsSinceEpoch()));
+  EXPECT_EQ(relationRow(), QStringLiteral("r1|wears|%1|derived").arg(relation().createdAt.secondsSinceEpoch()));
 }
 
 TEST_F(RelationCommandTest, AHistoryRowOfTheOlderFormStillUndoesAfterAReopen) {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <iostream>
 
 namespace zelk::testing {
@@ -57,8 +59,8 @@ bool stagedBeforeTheKill(const ChildRun& run) {
   return false;
 }
 
-TEST(AutosaveCrashTest, TheTypedTextSurvivesEveryKillPoint) {
-  CrashHarness h;
+// A registered project whose scene holds the stored text, kept as pristine.
+ProjectPackage storedSceneFixture(CrashHarness& h) {
   const ProjectPackage package = h.createProject(h.root(), QStringLiteral("Saga"));
   h.registerProject(package);
   {
@@ -67,6 +69,12 @@ TEST(AutosaveCrashTest, TheTypedTextSurvivesEveryKillPoint) {
     database->close();
   }
   h.keepAsPristine();
+  return package;
+}
+
+TEST(AutosaveCrashTest, TheTypedTextSurvivesEveryKillPoint) {
+  CrashHarness h;
+  const ProjectPackage package = storedSceneFixture(h);
   const QStringList arguments{"autosave", package.root(), package.projectId(), kAutosaveScene, kTyped};
 
   h.resetToPristine();
@@ -103,6 +111,23 @@ TEST(AutosaveCrashTest, TheTypedTextSurvivesEveryKillPoint) {
   }
   EXPECT_GT(staged, 0) << "no kill point fell between the staging and the save";
   EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+// A logout sends SIGTERM a moment after the last keystroke, long before the
+// debounce would save it: the text is in the database at the next start and
+// nothing is left to recover.
+TEST(AutosaveCrashTest, TextTypedBeforeASigtermIsStoredByTheSessionsClose) {
+  CrashHarness h;
+  const ProjectPackage package = storedSceneFixture(h);
+  h.resetToPristine();
+  const ChildRun run =
+      h.runChild({"autosave-sigterm", package.root(), package.projectId(), kAutosaveScene, kTyped}, 0);
+  ASSERT_EQ(run.outcome(), QStringLiteral("done")) << run.output.toStdString();
+  h.stateAfterNextStart();
+  const DraftsFound found = draftsOf(package, h.clock());
+  EXPECT_EQ(found.stored, kTyped);
+  EXPECT_EQ(found.pending, QStringLiteral("-"));
+  EXPECT_FALSE(QFile::exists(package.lockFile())) << "the session was closed, not abandoned";
 }
 
 }  // namespace

@@ -252,6 +252,17 @@ TEST_F(WorkspaceArchiveTest, RepresentationsPayloadsAndFailuresOfTheExport) {
             QStringLiteral("Invalid argument (novelWorkspaceId): must be a safe workspace identifier: \"../x\""));
 }
 
+TEST_F(WorkspaceArchiveTest, TheNextExportRemovesTheTemporariesOfOneKilledWhileWriting) {
+  writeFile(sourceRoot + QStringLiteral("/workspaces/novels/n1/bab.txt"), "bab");
+  const QString archive = exportNovel(WorkspaceCharacterRepresentation::referenceManifest);
+  const QString name = QFileInfo(archive).fileName();
+  writeFile(archive + QStringLiteral(".tmp"), "half");
+  writeFile(archive + QStringLiteral(".tmp.Ab12Cd"), "half of the ZIP writer's");
+  writeFile(archive + QStringLiteral(".tmp.notes.txt"), "the user's");
+  exportNovel(WorkspaceCharacterRepresentation::referenceManifest);
+  EXPECT_EQ(tmpLeft(exportFolder), QStringList({name, name + QStringLiteral(".tmp.notes.txt")}));
+}
+
 TEST_F(WorkspaceArchiveTest, AFailedWriteRemovesItsTemporaryFileAndKeepsTheEarlierArchive) {
   const QString first = exportNovel(WorkspaceCharacterRepresentation::referenceManifest);
   const QByteArray earlier = fs::readFile(first);
@@ -292,6 +303,33 @@ TEST_F(WorkspaceArchiveTest, ImportRoundTripInsertsCharactersLinksAndTheFolder) 
             QStringLiteral("Novel workspace already exists; collision decision is required."));
   EXPECT_TRUE(import(archive, WorkspaceImportCollisionChoice::skip).skipped);
   EXPECT_EQ(import(archive, WorkspaceImportCollisionChoice::adoptExistingLinks).restoredLinks, 0);
+}
+
+// Killed after the folder was placed: before the commit the next run takes
+// the folder away and imports the novel whole; after it, the folder stays.
+TEST_F(WorkspaceArchiveTest, AFolderPlacedByAnImportThatNeverCommittedIsTakenAwayByTheNextRun) {
+  writeFile(sourceRoot + QStringLiteral("/workspaces/novels/n1/bab/1/draf.txt"), "draf bab satu");
+  character(source, QStringLiteral("c1"), QStringLiteral("p1"));
+  link(QStringLiteral("l1"), QStringLiteral("c1"));
+  const QString archive = exportNovel(WorkspaceCharacterRepresentation::embeddedSnapshot);
+  const QString novel = targetRoot + QStringLiteral("/workspaces/novels/n1");
+  writeFile(novel + QStringLiteral("/workspace/characters/c1.json"), "{}");
+  writeFile(novel + QStringLiteral("/.import-pending"), "token-of-a-rolled-back-import");
+
+  EXPECT_EQ(import(archive, WorkspaceImportCollisionChoice::fail).restoredLinks, 1);
+  EXPECT_EQ(rows(target, QStringLiteral("characters")), 1);
+  EXPECT_EQ(fs::readFile(novel + QStringLiteral("/bab/1/draf.txt")), QByteArray("draf bab satu"));
+  EXPECT_FALSE(fs::exists(novel + QStringLiteral("/.import-pending")));
+  EXPECT_EQ(rows(target, QStringLiteral("project_metadata WHERE key LIKE 'novelImportPlacement:%'")), 0);
+
+  // Committed, and killed before the marker went: the novel is kept.
+  writeFile(novel + QStringLiteral("/.import-pending"), "committed-token");
+  target.execute(QStringLiteral("INSERT INTO project_metadata (key, value) VALUES ('novelImportPlacement:n1', "
+                                "'committed-token')"));
+  EXPECT_EQ(failureOf<StateError>([&] { import(archive, WorkspaceImportCollisionChoice::fail); }),
+            QStringLiteral("Novel workspace already exists; collision decision is required."));
+  EXPECT_EQ(fs::readFile(novel + QStringLiteral("/bab/1/draf.txt")), QByteArray("draf bab satu"));
+  EXPECT_FALSE(fs::exists(novel + QStringLiteral("/.import-pending")));
 }
 
 TEST_F(WorkspaceArchiveTest, SkipReadsNoLinksAndAdoptInsertsOnlyMissingOnes) {

@@ -141,6 +141,18 @@ TEST_F(AssetPosterStoreTest, ImageNamesThatAreNotPlainAreAbsentAndNeverDeleted) 
   }
 }
 
+// An import killed after its copy leaves a picture no document names; the
+// poster's next update removes it, and nothing else of the folder.
+TEST_F(AssetPosterStoreTest, TheNextUpdateRemovesPicturesTheDocumentDoesNotName) {
+  const QString kept = blockingWait(store().importImage(QStringLiteral("p"), QStringLiteral("s"), source("a.png")));
+  writeTextFile(folder("p") + "/s_99.png", "left by a killed import");
+  writeTextFile(folder("p") + "/notes.txt", "n");
+  blockingWait(store().setField(QStringLiteral("p"), QStringLiteral("title"), QStringLiteral("T")));
+  EXPECT_TRUE(QFile::exists(kept));
+  EXPECT_FALSE(QFile::exists(folder("p") + "/s_99.png"));
+  EXPECT_TRUE(QFile::exists(folder("p") + "/notes.txt"));
+}
+
 TEST_F(AssetPosterStoreTest, UpdateRules) {
   // Blank text on a poster without that field rewrites the same content.
   blockingWait(store().setField(QStringLiteral("r"), QStringLiteral("title"), QStringLiteral("T")));

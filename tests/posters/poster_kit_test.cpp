@@ -190,6 +190,31 @@ TEST_F(PosterTextTest, SeveralLinesEditInAMultiLineInputAndReturnCommits) {
   EXPECT_EQ(commits, QStringList{QStringLiteral("New")});
 }
 
+TEST_F(PosterTextTest, TypingIsSavedAfterAPauseAndAClosingProjectCommitsTheRest) {
+  PosterText* notes = show(QStringLiteral("Old"), 4);
+  PosterText* title = show(QStringLiteral("Judul"));
+  notes->startEditing();
+  auto* input = qobject_cast<QPlainTextEdit*>(notes->editor());
+  input->selectAll();
+  QTest::keyClicks(input, QStringLiteral("New"));
+  EXPECT_TRUE(commits.isEmpty());
+  ASSERT_TRUE(waitUntil([&] { return !commits.isEmpty(); }));
+  EXPECT_EQ(commits, QStringList{QStringLiteral("New")});
+  EXPECT_TRUE(notes->isEditing()) << "saving does not end the edit";
+
+  QTest::keyClicks(input, QStringLiteral(" more"));
+  title->startEditing();
+  qobject_cast<QLineEdit*>(title->editor())->selectAll();
+  QTest::keyClick(title->editor(), Qt::Key_Backspace);
+  PosterText::commitAllEditing();
+  EXPECT_EQ(commits, QStringList({QStringLiteral("New"), QStringLiteral("New more"), QString()}))
+      << "a blank text is an edit too";
+  EXPECT_FALSE(notes->isEditing());
+  EXPECT_FALSE(title->isEditing());
+  drainEvents();
+  EXPECT_EQ(commits.size(), 3) << "nothing is sent twice";
+}
+
 TEST(PosterImageSlot, ASlotWhoseFileIsGoneShowsThePlaceholderAndCanStillBeReplacedOrCleared) {
   QTemporaryDir folder;
   const QString file = folder.filePath(QStringLiteral("gone.png"));

@@ -127,6 +127,25 @@ TEST_F(DesktopShellTest, FailedSaveIsToldAndLeavesTheChipUnsaved) {
   async::setUnhandledErrorHook(previous);
 }
 
+QCoro::Task<void> nothingToSave() { co_return; }
+
+TEST_F(DesktopShellTest, TheChipShowsUnsavedWhileAnEditorHoldsAnUnsavedEdit) {
+  const ProjectPackage package = createPackage();
+  const auto session = open(package.projectId());
+  showDesktop();
+  EXPECT_EQ(chip(), ZelkTopBar::kSaved);
+  bool holds = true;
+  StreamSubscription editor = session->registerFlush([] { return nothingToSave(); }, [&holds] { return holds; });
+  session->unsavedEditsChanged();
+  EXPECT_TRUE(waitUntil([&] { return chip() == ZelkTopBar::kUnsaved; }));
+  holds = false;
+  session->unsavedEditsChanged();
+  EXPECT_TRUE(waitUntil([&] { return chip() == ZelkTopBar::kSaved; }));
+  holds = true;
+  editor.cancel();
+  EXPECT_FALSE(session->hasUnsavedEdits()) << "an editor gone holds nothing";
+}
+
 TEST_F(DesktopShellTest, WorkspaceKeysReachTabsAndPanesOnlyInTheWorkspace) {
   const auto tabs = container->notifier(workspaceTabsProvider);
   for (const char* id : {"a", "b", "c"}) {

@@ -1,11 +1,15 @@
 // Closing the main window closes the open project first; a failed close keeps
 // the window open and is reported, and once the close has failed again the
-// user may quit anyway.
+// user may quit anyway. An editor whose final save fails asks at once.
 #include "app/shell/project_exit_guard.h"
+#include "core/async/launch.h"
+#include "features/poster/presentation/poster_actions.h"
+#include "features/poster/presentation/poster_text.h"
 #include "core/diagnostics/error_hooks.h"
 #include "shell/shell_fixture.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 
@@ -27,12 +31,14 @@ class ProjectExitGuardTest : public testing::ShellTest {
   }
   ~ProjectExitGuardTest() override { setToolkitErrorHook(m_previousHook); }
 
-  void openProject(const QString& id) { blockingWait(container->notifier(projectSessionProvider)->openProject(id)); }
-  QDialog* question() { return window.findChild<QDialog*>("exit-guard-dialog"); }
+  std::shared_ptr<ProjectSession> openProject(const QString& id) {
+    return blockingWait(container->notifier(projectSessionProvider)->openProject(id));
+  }
+  QDialog* question(const char* name = "exit-guard-dialog") { return window.findChild<QDialog*>(name); }
   // Answers the question shown after a repeated failure.
-  void answer(const char* button) {
-    ASSERT_TRUE(waitUntil([&] { return question() != nullptr && question()->isVisible(); }));
-    QTest::mouseClick(question()->findChild<QPushButton*>(button), Qt::LeftButton);
+  void answer(const char* button, const char* dialog = "exit-guard-dialog") {
+    ASSERT_TRUE(waitUntil([&] { return question(dialog) != nullptr && question(dialog)->isVisible(); }));
+    QTest::mouseClick(question(dialog)->findChild<QPushButton*>(button), Qt::LeftButton);
   }
 
   QWidget window;
@@ -88,6 +94,93 @@ TEST_F(ProjectExitGuardTest, AFailedCloseKeepsTheWindowAndARepeatedOneAsks) {
   answer("exit-guard-quit");
   ASSERT_TRUE(waitUntil([&] { return !window.isVisible(); }));
   EXPECT_EQ(reported.size(), 3);
+}
+
+QCoro::Task<void> finalSave(int* runs, int* failures, bool* databaseOpen, std::shared_ptr<ProjectSession> session) {
+  ++*runs;
+  *databaseOpen = session->database().isOpen();
+  if (*failures > 0) {
+    --*failures;
+    throw StateError(QStringLiteral("database or disk is full"));
+  }
+  co_return;
+}
+
+TEST_F(ProjectExitGuardTest, AFailedFinalSaveAsksAtOnceAndEachAnswerDoesWhatItSays) {
+  const auto package = createPackage();
+  const std::shared_ptr<ProjectSession> session = openProject(package.projectId());
+  int runs = 0;
+  int failures = 2;
+  bool databaseOpen = false;
+  const std::weak_ptr<ProjectSession> weak = session;
+  StreamSubscription flush = session->registerFlush([&runs, &failures, &databaseOpen, weak] {
+    return finalSave(&runs, &failures, &databaseOpen, weak.lock());
+  });
+
+  // Stay: nothing is closed and the window stays.
+  window.close();
+  answer("exit-guard-stay", "exit-guard-unsaved-dialog");
+  ASSERT_TRUE(waitUntil([&] { return question("exit-guard-unsaved-dialog") == nullptr; }));
+  testing::drainEvents();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(openProjectId(), package.projectId());
+  EXPECT_TRUE(session->database().isOpen());
+  EXPECT_EQ(cacheClears, 0) << "no close step ran";
+  EXPECT_EQ(question(), nullptr) << "not the question of a failed close";
+
+  // Save again: it fails once more and asks again; then it works and the
+  // window closes after the project.
+  window.close();
+  answer("exit-guard-save-again", "exit-guard-unsaved-dialog");
+  ASSERT_TRUE(waitUntil([&] { return runs == 3; }));
+  answer("exit-guard-save-again", "exit-guard-unsaved-dialog");
+  ASSERT_TRUE(waitUntil([&] { return !window.isVisible(); }));
+  EXPECT_EQ(runs, 4);
+  EXPECT_TRUE(databaseOpen) << "the final save ran before the database closed";
+  EXPECT_EQ(openProjectId(), std::nullopt);
+  EXPECT_TRUE(reported.isEmpty());
+}
+
+TEST_F(ProjectExitGuardTest, QuittingWithAnEditKeptForRecoveryClosesTheProject) {
+  const auto package = createPackage();
+  const std::shared_ptr<ProjectSession> session = openProject(package.projectId());
+  int runs = 0;
+  int failures = 5;
+  bool databaseOpen = false;
+  const std::weak_ptr<ProjectSession> weak = session;
+  StreamSubscription flush = session->registerFlush([&runs, &failures, &databaseOpen, weak] {
+    return finalSave(&runs, &failures, &databaseOpen, weak.lock());
+  });
+  window.close();
+  answer("exit-guard-keep", "exit-guard-unsaved-dialog");
+  ASSERT_TRUE(waitUntil([&] { return !window.isVisible(); }));
+  EXPECT_EQ(runs, 2) << "the final save is tried once more";
+  EXPECT_EQ(openProjectId(), std::nullopt);
+  expectNoLocks(package);
+}
+
+// A poster field typed into and left open: closing the window writes it
+// before the project closes.
+TEST_F(ProjectExitGuardTest, APosterTextBeingEditedIsWrittenBeforeTheProjectCloses) {
+  const auto package = createPackage();
+  openProject(package.projectId());
+  const auto actions = std::make_shared<PosterActions>(*container, &window, QStringLiteral("story-1"));
+  auto* synopsis = new PosterText(QString(), QStringLiteral("Synopsis"), PosterText::Look{.maxLines = 4},
+                                  [actions](const QString& text) {
+                                    async::launch(actions->setField(QStringLiteral("synopsis"), text));
+                                  },
+                                  &window);
+  synopsis->setGeometry(10, 10, 300, 80);
+  synopsis->show();
+  synopsis->startEditing();
+  QTest::keyClicks(synopsis->editor(), QStringLiteral("Angin dari utara"));
+  window.close();
+  ASSERT_TRUE(waitUntil([&] { return !window.isVisible(); }));
+  EXPECT_EQ(openProjectId(), std::nullopt);
+  const QString file = package.assetsDirectory() + QStringLiteral("/asset_posters/story-1/poster.json");
+  QFile written(file);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << file.toStdString();
+  EXPECT_TRUE(written.readAll().contains("\"synopsis\": \"Angin dari utara\"")) << "the typed text is in the file";
 }
 
 }  // namespace

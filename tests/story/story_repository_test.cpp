@@ -156,6 +156,25 @@ TEST_F(StoryRepositoryTest, ALimitIsStoredAppliedAndRefusedWhenNotPositive) {
   EXPECT_EQ(snapshots(QStringLiteral("a")), QStringList{"manual/m3"});
 }
 
+// A capture and its prune, and a restore and its backup, are one commit:
+// when the second half fails, the first is not kept either.
+TEST_F(StoryRepositoryTest, ACaptureWithItsPruneAndARestoreWithItsBackupAreAllOrNothing) {
+  repository().saveSceneDraft(QStringLiteral("a"), QStringLiteral("text"));
+  StoryRepositoryImpl one = repository();
+  one.captureSceneDraftSnapshot(QStringLiteral("a"), QStringLiteral("m0"));
+  one.setDraftSnapshotRetention(QStringLiteral("a"), 1);
+  exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON scene_draft_snapshots "
+                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  EXPECT_ANY_THROW(one.captureSceneDraftSnapshot(QStringLiteral("a"), QStringLiteral("m1")));
+  EXPECT_EQ(snapshots(QStringLiteral("a")), QStringList{"manual/m0"});
+  exec(QStringLiteral("DROP TRIGGER refuse"));
+
+  exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON scene_beats BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  const QString id = text(QStringLiteral("SELECT id FROM scene_draft_snapshots WHERE label = 'm0'"));
+  EXPECT_ANY_THROW(one.restoreSceneDraftSnapshot(QStringLiteral("a"), id));
+  EXPECT_EQ(snapshots(QStringLiteral("a")), QStringList{"manual/m0"}) << "no backup of a restore that failed";
+}
+
 TEST_F(StoryRepositoryTest, RestoreKeepsABackupOnlyOfAnExistingDraft) {
   const QString scene = QStringLiteral("a");
   EXPECT_EQ(failureOf<StateError>([&] { repository().captureSceneDraftSnapshot(scene, QStringLiteral("x")); }),

@@ -49,6 +49,27 @@ TEST_F(StoryStructureTest, NewRowsTakeTheirDefaults) {
   EXPECT_EQ(service.deleteBeat(database, QStringLiteral("unknown")), 0);
 }
 
+TEST_F(StoryStructureTest, DeletingABeatRemovesItsTimelineClipsInTheSameTransaction) {
+  const QString chapter = service.createChapter(database, QStringLiteral("s1"), 1, QStringLiteral("One"));
+  const QString scene = service.createScene(database, QStringLiteral("s1"), chapter, 1, QString());
+  const QString kept = service.addBeat(database, scene, QStringLiteral("kept"));
+  const QString gone = service.addBeat(database, scene, QStringLiteral("gone"));
+  for (const auto& [clip, beat] : {std::pair{"k", kept}, std::pair{"g1", gone}, std::pair{"g2", gone}}) {
+    exec(QStringLiteral("INSERT INTO timeline_clips (id, timeline_id, track_id, clip_type, label, start_seconds, "
+                        "duration_seconds, source_id) VALUES (?, 't', 'a', 'action', 'x', 0, 1, ?)"),
+         {QString::fromLatin1(clip), beat});
+  }
+  const QString clips = QStringLiteral("SELECT group_concat(id, ' ') FROM (SELECT id FROM timeline_clips ORDER BY id)");
+
+  exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON scene_beats BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  EXPECT_ANY_THROW(service.deleteBeat(database, gone));
+  EXPECT_EQ(text(clips), QStringLiteral("g1 g2 k")) << "nothing goes when the beat stays";
+  exec(QStringLiteral("DROP TRIGGER refuse"));
+
+  EXPECT_EQ(service.deleteBeat(database, gone), 1);
+  EXPECT_EQ(text(clips), QStringLiteral("k"));
+}
+
 TEST_F(StoryStructureTest, ReorderingIsAllOrNothing) {
   for (const char* id : {"b1", "b2", "b3", "b4"}) addBeat(QString::fromLatin1(id), QStringLiteral("a"), QStringLiteral("x"), 9);
   service.reorderBeats(database, {QStringLiteral("b3"), QStringLiteral("b1"), QStringLiteral("none"), QStringLiteral("b2")});

@@ -4,6 +4,7 @@
 #include "core/async/completer.h"
 #include "core/errors.h"
 #include "core/persistence/durable_draft_journal.h"
+#include "database/sql/transaction.h"
 #include "core/platform/file_system.h"
 #include "features/inspector/presentation/inspector_widgets.h"
 #include "features/story/data/story_repository_impl.h"
@@ -434,6 +435,95 @@ TEST_F(StoryScreenTest, ClosingRightAfterAKeystrokeStoresTheDraftAndThenClosesTh
   for (const PendingDraftEntry& entry : blockingWait(DurableDraftJournal(journalFolder()).pendingEntries())) {
     EXPECT_NE(entry.sceneId, QStringLiteral("a")) << "the final save acknowledges its entry";
   }
+}
+
+TEST_F(StoryScreenTest, ALeftDraftStaysOfferedWhileTheWriterTypesOnUntilItIsDecided) {
+  twoScenes();
+  repository->saveSceneDraft(QStringLiteral("a"), QStringLiteral("lama"));
+  repository->saveSceneDraft(QStringLiteral("b"), QStringLiteral("sama"));
+  blockingWait(journal()->stage(QStringLiteral("a"), QStringLiteral("lama, pulih")));
+  blockingWait(journal()->stage(QStringLiteral("b"), QStringLiteral("sama")));
+  open(inputs());
+  ASSERT_TRUE(waitUntil([&] { return screen->pendingDrafts().size() == 1; }));
+  EXPECT_EQ(screen->pendingDrafts()[0].content, QStringLiteral("lama, pulih")) << "a text stored already is not offered";
+
+  // Typing on the stored text and saving it leaves the left draft alone.
+  editor()->moveCursor(QTextCursor::End);
+  type(QStringLiteral(" lagi"));
+  ASSERT_TRUE(waitUntil([&] { return staged(QStringLiteral("a")) == QStringLiteral("lama lagi"); }));
+  ASSERT_TRUE(saveUntil([&] { return draft(QStringLiteral("a")) == QStringLiteral("lama lagi"); }));
+  ASSERT_TRUE(waitUntil([&] { return staged(QStringLiteral("a")) == QStringLiteral("-"); }));
+  closeScreen();
+
+  open(inputs());
+  ASSERT_TRUE(waitUntil([&] { return screen->pendingDrafts().size() == 1; }));
+  EXPECT_EQ(screen->pendingDrafts()[0].content, QStringLiteral("lama, pulih"));
+  buttonIn(find<QWidget>(QStringLiteral("recovery-entry-a")), QStringLiteral("Buang"))->click();
+  ASSERT_TRUE(waitUntil([&] { return screen->pendingDrafts().empty(); }));
+  closeScreen();
+  open(inputs());
+  drainEvents();
+  EXPECT_TRUE(screen->pendingDrafts().empty());
+  EXPECT_EQ(draft(QStringLiteral("a")), QStringLiteral("lama lagi"));
+}
+
+TEST_F(StoryScreenTest, TheSessionsFinalSaveStoresTheEditOrFailsKeepingItsJournalEntry) {
+  twoScenes();
+  std::function<QCoro::Task<void>()> registered;
+  std::function<bool()> unsaved;
+  int changes = 0;
+  StoryWorkspaceInputs in = inputs();
+  in.registerFlush = [&](std::function<QCoro::Task<void>()> flush, std::function<bool()> holds) {
+    registered = std::move(flush);
+    unsaved = std::move(holds);
+    return StreamSubscription([&registered] { registered = nullptr; });
+  };
+  in.unsavedEditsChanged = [&changes] { ++changes; };
+  open(std::move(in));
+  ASSERT_TRUE(registered);
+  EXPECT_FALSE(unsaved());
+  type(QStringLiteral("terakhir"));
+  EXPECT_TRUE(unsaved());
+  EXPECT_EQ(changes, 1) << "told once, not per keystroke";
+  failSaves = true;
+  try {
+    blockingWait(registered());
+    ADD_FAILURE() << "a failed final save must fail the close";
+  } catch (const StateError& error) {
+    EXPECT_EQ(error.message(), QStringLiteral("disk full"));
+  }
+  ASSERT_TRUE(waitUntil([&] { return staged(QStringLiteral("a")) == QStringLiteral("terakhir"); }));
+  EXPECT_EQ(draft(QStringLiteral("a")), QStringLiteral("<none>"));
+  drainEvents();
+  EXPECT_TRUE(unsaved()) << "a failed save leaves the edit unsaved";
+  EXPECT_EQ(changes, 1);
+
+  type(QStringLiteral(" kali"));
+  failSaves = false;
+  blockingWait(registered());
+  EXPECT_EQ(draft(QStringLiteral("a")), QStringLiteral("terakhir kali")) << "stored without waiting for the debounce";
+  ASSERT_TRUE(waitUntil([&] { return staged(QStringLiteral("a")) == QStringLiteral("-"); }));
+  EXPECT_FALSE(unsaved());
+  EXPECT_TRUE(waitUntil([&] { return changes == 2; }));
+  screen.reset();
+  EXPECT_TRUE(waitUntil([&] { return !registered; })) << "the registration ends with the screen's final save";
+}
+
+// A command may hold the transaction across its waits (a rename over many
+// beats); a draft saved meanwhile is not on disk until it commits.
+TEST_F(StoryScreenTest, AJournalEntryStaysUntilTheTransactionHoldingItsSaveCommits) {
+  twoScenes();
+  StoryWorkspaceInputs in = inputs();
+  in.saveDraft = {};
+  open(std::move(in));
+  std::optional<sql::Transaction> held(std::in_place, database, sql::Transaction::Kind::HeldAcrossWaits);
+  type(QStringLiteral("ditahan"));
+  ASSERT_TRUE(waitUntil([&] { return staged(QStringLiteral("a")) == QStringLiteral("ditahan"); }));
+  ASSERT_TRUE(saveUntil([&] { return draft(QStringLiteral("a")) == QStringLiteral("ditahan"); }));
+  drainEvents();
+  EXPECT_EQ(staged(QStringLiteral("a")), QStringLiteral("ditahan")) << "acknowledged before the commit";
+  held->commit();
+  EXPECT_TRUE(waitUntil([&] { return staged(QStringLiteral("a")) == QStringLiteral("-"); }));
 }
 
 TEST_F(StoryScreenTest, FocusModeEntersWithTheToggleAndLeavesByToggleOrEscape) {

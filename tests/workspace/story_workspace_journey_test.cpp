@@ -5,6 +5,7 @@
 // the way: the status bar's word count, the scene's own workspace and the
 // novel's cast.
 #include "app/router/route_location.h"
+#include "app/shell/project_exit_guard.h"
 #include "core/persistence/durable_draft_journal.h"
 #include "features/character/presentation/character_workspace_screen.h"
 #include "features/narrative/data/narrative_assignment_repository.h"
@@ -60,6 +61,16 @@ class StoryJourneyTest : public ExplorerTest {
     dialog->accept();
     drainEvents();
   }
+  // The novel "novel-1", then the project opened on the desktop.
+  void addNovel(const ProjectPackage& package) {
+    addAsset(package, QStringLiteral("novel-1"), QStringLiteral("story"), QStringLiteral("Lintang Senja"));
+    write(package, QStringLiteral("INSERT INTO stories (asset_id, project_id, title) VALUES ('novel-1', '%1', "
+                                  "'Lintang Senja');")
+                       .arg(package.projectId()));
+    restart();
+    open(package.projectId());
+    showDesktop();
+  }
   QString draftOf(const ProjectPackage& package) {
     return sqliteShell(package.databaseFile(),
                        QStringLiteral("SELECT content FROM scene_beats WHERE beat_type = 'draft';"))
@@ -70,13 +81,7 @@ class StoryJourneyTest : public ExplorerTest {
 TEST_F(StoryJourneyTest, WritesASceneThatSurvivesAReopenAndRestoresALeftJournalEntry) {
   const ProjectPackage package = createPackage();
   const QString projectId = package.projectId();
-  addAsset(package, QStringLiteral("novel-1"), QStringLiteral("story"), QStringLiteral("Lintang Senja"));
-  write(package, QStringLiteral("INSERT INTO stories (asset_id, project_id, title) VALUES ('novel-1', '%1', "
-                                "'Lintang Senja');")
-                     .arg(projectId));
-  restart();
-  open(projectId);
-  showDesktop();
+  addNovel(package);
 
   StoryWorkspaceScreen* screen = openStory();
   ASSERT_NE(screen, nullptr);
@@ -138,6 +143,41 @@ TEST_F(StoryJourneyTest, WritesASceneThatSurvivesAReopenAndRestoresALeftJournalE
   restore->click();
   ASSERT_TRUE(waitUntil([&] { return draftOf(package) == QStringLiteral("Angin dari utara dan barat membawa garam"); }));
   ASSERT_TRUE(waitUntil([&] { return screen->pendingDrafts().empty(); }));
+}
+
+// Every way a project closes runs the editor's final save before the
+// database goes: the window closed through the exit guard, and a switch to
+// another project (as a sign-out does).
+TEST_F(StoryJourneyTest, TextTypedJustBeforeTheProjectClosesIsStoredOnEveryClosePath) {
+  const ProjectPackage package = createPackage();
+  const ProjectPackage other = createPackage();
+  const QString projectId = package.projectId();
+  addNovel(package);
+  StoryWorkspaceScreen* screen = openStory();
+  ASSERT_NE(screen, nullptr);
+  createThroughDialog(screen, QStringLiteral("+ Add Chapter"));
+  createThroughDialog(screen, QStringLiteral("+ Add Scene"));
+  ASSERT_TRUE(waitUntil([&] { return screen->selectedSceneId().has_value(); }));
+  auto* editor = screen->findChild<QPlainTextEdit*>(QStringLiteral("scene-draft-editor"));
+  QTest::keyClicks(editor, QStringLiteral("Angin"));
+  blockingWait(container->notifier(projectSessionProvider)->openProject(other.projectId()));
+  EXPECT_EQ(draftOf(package), QStringLiteral("Angin"));
+
+  open(projectId);
+  showDesktop();
+  screen = openStory();
+  ASSERT_NE(screen, nullptr);
+  editor = screen->findChild<QPlainTextEdit*>(QStringLiteral("scene-draft-editor"));
+  ASSERT_TRUE(waitUntil([&] { return editor->toPlainText() == QStringLiteral("Angin"); }));
+  editor->moveCursor(QTextCursor::End);
+  QTest::keyClicks(editor, QStringLiteral(" dari utara"));
+  new ProjectExitGuard(*container, nullptr, window.get());
+  window->close();
+  ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+  EXPECT_EQ(draftOf(package), QStringLiteral("Angin dari utara"));
+  EXPECT_TRUE(blockingWait(DurableDraftJournal(package.recoveryDirectory() + QStringLiteral("/draft-journal"))
+                               .pendingEntries())
+                  .empty());
 }
 
 TEST_F(StoryJourneyTest, TheCastSectionListsTheNovelsCharactersAndOpensOne) {

@@ -24,6 +24,21 @@ namespace {
 // From the second failed close on, each exit request asks.
 constexpr int kFailuresBeforeAsking = 2;
 
+// A question's title and text; its buttons go into the row handed back,
+// which is already in the dialog.
+QHBoxLayout* setUpQuestion(QDialog& dialog, const QString& key, const QString& title, const QString& body) {
+  auto* layout = setUpTitledDialog(dialog, key, title);
+  auto* text = new QLabel(body, &dialog);
+  text->setWordWrap(true);
+  setTextRole(text, ZelkTextRole::bodyMedium);
+  layout->addWidget(text);
+  layout->addSpacing(8);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  layout->addLayout(buttons);
+  return buttons;
+}
+
 }  // namespace
 
 ProjectExitGuard::ProjectExitGuard(ProviderContainer& providers, QWidget* child, QWidget* parent)
@@ -84,34 +99,79 @@ QCoro::Task<bool> ProjectExitGuard::requestExit() {
 
 QCoro::Task<bool> ProjectExitGuard::closeSession(QPointer<ProjectExitGuard> self) {
   const std::shared_ptr<ProjectSessionController> sessions = self->m_providers.notifier(projectSessionProvider);
-  try {
-    co_await sessions->closeProject();
-    co_return true;
-  } catch (...) {
-    // Written as a crash file; the project stays as the failed close left it.
-    reportToolkitError(std::current_exception());
+  for (;;) {
+    std::optional<QString> unsaved;
+    try {
+      co_await sessions->closeProject();
+      co_return true;
+    } catch (const UnsavedEditsError& error) {
+      // Nothing was closed: the user decides what becomes of the edit.
+      unsaved = error.message();
+    } catch (...) {
+      // Written as a crash file; the project stays as the failed close left it.
+      reportToolkitError(std::current_exception());
+    }
+    if (!self) co_return false;
+    if (!unsaved) break;
+    const UnsavedEditsAnswer answer = co_await askAboutUnsavedEdits(self, *unsaved);
+    if (!self || answer == UnsavedEditsAnswer::stay) co_return false;
+    if (answer == UnsavedEditsAnswer::keepForRecovery) {
+      const AsyncValue<std::shared_ptr<ProjectSession>> open = self->m_providers.read(projectSessionProvider);
+      if (const auto* session = open.valueOrNull(); session != nullptr && *session) {
+        (*session)->keepUnsavedEditsOnClose();
+      }
+    }
   }
-  if (!self) co_return false;
   ++self->m_failedCloses;
   if (self->m_failedCloses < kFailuresBeforeAsking) co_return false;
   const bool quit = co_await askToQuitAnyway(self);
   co_return quit;
 }
 
+QCoro::Task<ProjectExitGuard::UnsavedEditsAnswer> ProjectExitGuard::askAboutUnsavedEdits(
+    QPointer<ProjectExitGuard> self, QString reason) {
+  auto* dialog = new QDialog(self);
+  QHBoxLayout* buttons = setUpQuestion(
+      *dialog, QStringLiteral("exit-guard-unsaved-dialog"), QStringLiteral("Your latest edits could not be saved"),
+      QStringLiteral("The last changes could not be written to the project (%1). They are kept for recovery and "
+                     "offered the next time the project opens.")
+          .arg(reason));
+  const Completer<UnsavedEditsAnswer> answered;
+  const auto addButton = [&](const QString& label, const QString& key, UnsavedEditsAnswer answer) {
+    auto* button = new QPushButton(label, dialog);
+    button->setObjectName(key);
+    QObject::connect(button, &QPushButton::clicked, dialog, [dialog, answered, answer] {
+      if (!answered.isCompleted()) answered.complete(answer);
+      dialog->close();
+    });
+    buttons->addWidget(button);
+    return button;
+  };
+  addButton(QStringLiteral("Quit and keep for recovery"), QStringLiteral("exit-guard-keep"),
+            UnsavedEditsAnswer::keepForRecovery);
+  addButton(QStringLiteral("Stay open"), QStringLiteral("exit-guard-stay"), UnsavedEditsAnswer::stay);
+  QPushButton* retry =
+      addButton(QStringLiteral("Save again"), QStringLiteral("exit-guard-save-again"), UnsavedEditsAnswer::saveAgain);
+  setButtonVariant(retry, QStringLiteral("filled"));
+  retry->setDefault(true);
+  QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answered](int) {
+    if (!answered.isCompleted()) answered.complete(UnsavedEditsAnswer::stay);
+    dialog->deleteLater();
+  });
+  QObject::connect(dialog, &QObject::destroyed, [answered] {
+    if (!answered.isCompleted()) answered.complete(UnsavedEditsAnswer::stay);
+  });
+  dialog->open();
+  const UnsavedEditsAnswer answer = co_await answered.future();
+  co_return answer;
+}
+
 QCoro::Task<bool> ProjectExitGuard::askToQuitAnyway(QPointer<ProjectExitGuard> self) {
   auto* dialog = new QDialog(self);
-  auto* layout = setUpTitledDialog(*dialog, QStringLiteral("exit-guard-dialog"),
-                                   QStringLiteral("The project could not be closed"));
-  auto* text = new QLabel(QStringLiteral("Closing the open project failed again. If you quit now, changes that "
-                                         "have not reached the disk may be lost. The details were written to the "
-                                         "crash diagnostics."),
-                          dialog);
-  text->setWordWrap(true);
-  setTextRole(text, ZelkTextRole::bodyMedium);
-  layout->addWidget(text);
-  layout->addSpacing(8);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
+  QHBoxLayout* buttons =
+      setUpQuestion(*dialog, QStringLiteral("exit-guard-dialog"), QStringLiteral("The project could not be closed"),
+                    QStringLiteral("Closing the open project failed again. If you quit now, changes that have not "
+                                   "reached the disk may be lost. The details were written to the crash diagnostics."));
   auto* quit = new QPushButton(QStringLiteral("Quit anyway"), dialog);
   quit->setObjectName(QStringLiteral("exit-guard-quit"));
   QObject::connect(quit, &QPushButton::clicked, dialog, &QDialog::accept);
@@ -122,7 +182,6 @@ QCoro::Task<bool> ProjectExitGuard::askToQuitAnyway(QPointer<ProjectExitGuard> s
   stay->setDefault(true);
   QObject::connect(stay, &QPushButton::clicked, dialog, &QDialog::reject);
   buttons->addWidget(stay);
-  layout->addLayout(buttons);
 
   const Completer<bool> answered;
   QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answered](int result) {

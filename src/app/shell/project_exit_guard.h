@@ -3,7 +3,9 @@
 // process: the open project is closed first, and the window closes only when
 // that worked. Requests that arrive while a close runs share its answer.
 // When the close fails again on a later request, the user may quit anyway
-// rather than be unable to leave at all.
+// rather than be unable to leave at all. When an editor's final save fails,
+// the user chooses at once: save again, quit keeping the edit for recovery,
+// or stay.
 #include "core/async/single_flight.h"
 
 #include <QPointer>
@@ -33,6 +35,8 @@ class ProjectExitGuard final : public QWidget {
   static QCoro::Task<bool> closeSession(QPointer<ProjectExitGuard> self);
   static QCoro::Task<void> exitWhenClosed(QPointer<ProjectExitGuard> self);
   static QCoro::Task<bool> askToQuitAnyway(QPointer<ProjectExitGuard> self);
+  enum class UnsavedEditsAnswer { saveAgain, keepForRecovery, stay };
+  static QCoro::Task<UnsavedEditsAnswer> askAboutUnsavedEdits(QPointer<ProjectExitGuard> self, QString reason);
   void watchWindow();
 
   ProviderContainer& m_providers;

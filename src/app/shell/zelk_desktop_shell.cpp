@@ -183,11 +183,16 @@ void ZelkDesktopShell::refresh() {
   if (session != m_session) {
     m_session = std::move(session);
     m_mutationChanges = {};
+    m_unsavedEditChanges = {};
     if (m_session) {
       // Told inside the change's transaction and again once it is
       // published; one rebuild on a later turn covers both.
       QPointer<ZelkDesktopShell> self(this);
       m_mutationChanges = m_session->mutationRuntime().observableState().listen([self](const auto&) {
+        if (self) self->scheduleTopBar();
+      });
+      // Editors' unsaved edits count as unsaved as much as commands do.
+      m_unsavedEditChanges = m_session->onUnsavedEditsChanged([self] {
         if (self) self->scheduleTopBar();
       });
     }
@@ -225,6 +230,7 @@ void ZelkDesktopShell::rebuildTopBar() {
     inputs.project = ProjectContextSummary{m_session->manifest().name()};
     ProjectMutationRuntime& runtime = m_session->mutationRuntime();
     inputs.mutationState = runtime.state();
+    inputs.unsavedEdits = m_session->hasUnsavedEdits();
     inputs.canUndo = runtime.canUndo();
     inputs.canRedo = runtime.canRedo();
     inputs.undo = [this] { undo(); };

@@ -89,6 +89,7 @@ class ZelkDesktopShell final : public QWidget {
   ProviderWatcher* m_watcher;
   std::shared_ptr<ProjectSession> m_session;
   StreamSubscription m_mutationChanges;
+  StreamSubscription m_unsavedEditChanges;
   bool m_topBarScheduled = false;
 };
 

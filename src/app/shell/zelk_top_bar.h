@@ -33,6 +33,8 @@ struct ZelkTopBarInputs {
   bool canUndo = false;
   bool canRedo = false;
   std::optional<ProjectMutationState> mutationState;
+  // An editor holds an edit not yet in the database.
+  bool unsavedEdits = false;
   // Saves from the save-state chip.
   std::function<void()> save;
   std::function<void()> search;

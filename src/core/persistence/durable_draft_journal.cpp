@@ -337,8 +337,56 @@ QCoro::Task<std::vector<PendingDraftEntry>> listPending(StatePtr state) {
   co_return entries;
 }
 
-QCoro::Task<void> closeJournal(StatePtr state) {
-  state->closed = true;
+const QString kKeptFolder = QStringLiteral("kept");
+
+QCoro::Task<void> setAside(StatePtr state) {
+  refuseLinkedFolder(state->folder);
+  if (!fs::isDirectory(state->folder)) co_return;
+  const QString kept = paths::join(state->folder, kKeptFolder);
+  refuseLinkedFolder(kept);
+  for (const DirectEntry& item : listDirectEntries(state->folder)) {
+    if (item.kind != DirectEntry::Kind::file || !item.name.endsWith(kEntrySuffix)) continue;
+    fs::createDirectories(kept);
+    const QString base = item.name.chopped(kEntrySuffix.size());
+    QString target;
+    for (int n = 1;; ++n) {
+      target = paths::join(kept, base + QLatin1Char('.') + QString::number(n) + kEntrySuffix);
+      if (!fs::exists(target)) break;
+    }
+    fs::renamePath(item.path, target);
+  }
+  co_return;
+}
+
+QCoro::Task<std::vector<PendingDraftEntry>> listKept(StatePtr state) {
+  const QString kept = paths::join(state->folder, kKeptFolder);
+  refuseLinkedFolder(state->folder);
+  refuseLinkedFolder(kept);
+  std::vector<PendingDraftEntry> entries;
+  if (!fs::isDirectory(kept)) co_return entries;
+  for (const DirectEntry& item : listDirectEntries(kept)) {
+    if (item.kind != DirectEntry::Kind::file || !item.name.endsWith(kEntrySuffix)) continue;
+    PendingDraftEntry entry = readEntry(item);
+    entry.keptFile = item.path;
+    entries.push_back(std::move(entry));
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const PendingDraftEntry& a, const PendingDraftEntry& b) {
+    return a.sceneId < b.sceneId || (a.sceneId == b.sceneId && a.keptFile < b.keptFile);
+  });
+  co_return entries;
+}
+
+QCoro::Task<void> removeKeptEntry(StatePtr state, PendingDraftEntry entry) {
+  const QString kept = paths::join(state->folder, kKeptFolder);
+  refuseLinkedFolder(state->folder);
+  refuseLinkedFolder(kept);
+  // Only a file of the kept folder, whatever the entry claims.
+  const QString path = paths::join(kept, paths::baseName(entry.keptFile));
+  if (entry.keptFile.isEmpty() || !fs::exists(path)) co_return;
+  fs::removeFile(path);
+}
+
+QCoro::Task<void> waitForStages(StatePtr state) {
   while (!state->inFlight.empty()) {
     std::vector<SharedFuture<void>> running;
     for (const auto& [id, finished] : state->inFlight) running.push_back(finished);
@@ -349,6 +397,11 @@ QCoro::Task<void> closeJournal(StatePtr state) {
       }
     }
   }
+}
+
+QCoro::Task<void> closeJournal(StatePtr state) {
+  state->closed = true;
+  co_await waitForStages(state);
 }
 
 }  // namespace
@@ -379,6 +432,16 @@ QCoro::Task<void> DurableDraftJournal::acknowledge(QString sceneId, std::optiona
 QCoro::Task<std::vector<PendingDraftEntry>> DurableDraftJournal::pendingEntries() { return listPending(m_state); }
 
 QCoro::Task<void> DurableDraftJournal::close() { return closeJournal(m_state); }
+
+QCoro::Task<void> DurableDraftJournal::settle() { return waitForStages(m_state); }
+
+QCoro::Task<void> DurableDraftJournal::setAsideEntries() { return setAside(m_state); }
+
+QCoro::Task<std::vector<PendingDraftEntry>> DurableDraftJournal::keptEntries() { return listKept(m_state); }
+
+QCoro::Task<void> DurableDraftJournal::removeKept(PendingDraftEntry entry) {
+  return removeKeptEntry(m_state, std::move(entry));
+}
 
 QString DurableDraftJournal::safeSceneId(const QString& sceneId) {
   QString safe = sceneId;

@@ -61,6 +61,18 @@ class DurableDraftJournal {
   // deletes temporary files left for 60 seconds or more.
   QCoro::Task<std::vector<PendingDraftEntry>> pendingEntries();
 
+  // Moves every entry left in the folder (by a crash, a kill or a failed
+  // final save) into the subfolder "kept", where the live autosave's stages
+  // and acknowledgements never reach it. Each moved entry gets a name of its
+  // own, so an entry kept earlier for the same scene stays beside it.
+  QCoro::Task<void> setAsideEntries();
+  // The entries set aside, sorted by scene id, each with its `keptFile`.
+  QCoro::Task<std::vector<PendingDraftEntry>> keptEntries();
+  // Deletes one kept entry's file; a missing file is no error.
+  QCoro::Task<void> removeKept(PendingDraftEntry entry);
+
+  // Completes once no stage is in flight, successful or not.
+  QCoro::Task<void> settle();
   // Refuses further stages and completes once none is in flight.
   QCoro::Task<void> close();
 

@@ -10,6 +10,9 @@ struct PendingDraftEntry {
   QString sceneId;
   QString content;
   bool corrupt = false;
+  // For an entry set aside for recovery: its file, which restoring or
+  // discarding it removes.
+  QString keptFile{};
 
   bool operator==(const PendingDraftEntry& other) const = default;
 };

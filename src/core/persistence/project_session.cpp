@@ -10,6 +10,8 @@
 #include "core/time/clock.h"
 #include "database/project/project_database.h"
 
+#include <algorithm>
+
 namespace zelk {
 
 namespace {
@@ -72,12 +74,33 @@ StreamSubscription ProjectSession::onAboutToClose(std::function<void()> listener
   return m_aboutToClose.listen([listener = std::move(listener)](bool) { listener(); });
 }
 
+StreamSubscription ProjectSession::registerFlush(Flush flush, std::function<bool()> unsaved) {
+  const int id = ++m_nextFlushId;
+  m_flushes.emplace(id, Editor{std::move(flush), std::move(unsaved)});
+  const std::weak_ptr<ProjectSession> weak = weak_from_this();
+  return StreamSubscription([weak, id] {
+    const auto self = weak.lock();
+    if (!self) return;
+    self->m_flushes.erase(id);
+    self->unsavedEditsChanged();
+  });
+}
+
+bool ProjectSession::hasUnsavedEdits() const {
+  return std::any_of(m_flushes.begin(), m_flushes.end(),
+                     [](const auto& entry) { return entry.second.unsaved && entry.second.unsaved(); });
+}
+
+void ProjectSession::unsavedEditsChanged() {
+  if (!m_unsavedEditsChanges.isClosed()) m_unsavedEditsChanges.add(true);
+}
+
+StreamSubscription ProjectSession::onUnsavedEditsChanged(std::function<void()> listener) {
+  return m_unsavedEditsChanges.listen([listener = std::move(listener)](bool) { listener(); });
+}
+
 QCoro::Task<void> ProjectSession::close() {
   if (m_closeOperation) return awaitClose(*m_closeOperation);
-  if (!m_aboutToClose.isClosed()) {
-    m_aboutToClose.add(true);
-    m_aboutToClose.close();
-  }
   Completer<void> completer;
   m_closeOperation = completer.future();
   // The steps may finish, and a failure forget the operation, before
@@ -86,8 +109,43 @@ QCoro::Task<void> ProjectSession::close() {
   return awaitClose(completer.future());
 }
 
+QCoro::Task<void> ProjectSession::runFlushes() {
+  if (m_databaseClosed) co_return;
+  // Editors may unregister while others save.
+  std::vector<int> ids;
+  for (const auto& [id, flush] : m_flushes) ids.push_back(id);
+  std::exception_ptr firstError;
+  for (const int id : ids) {
+    const auto found = m_flushes.find(id);
+    if (found == m_flushes.end()) continue;
+    const Flush flush = found->second.flush;
+    try {
+      co_await flush();
+    } catch (...) {
+      if (!firstError) firstError = std::current_exception();
+    }
+  }
+  if (!firstError || m_keepUnsavedEdits) co_return;
+  try {
+    std::rethrow_exception(firstError);
+  } catch (const ZelkException& error) {
+    throw UnsavedEditsError(error.message());
+  } catch (const std::exception& error) {
+    throw UnsavedEditsError(QString::fromUtf8(error.what()));
+  } catch (...) {
+    throw UnsavedEditsError(QStringLiteral("unknown error"));
+  }
+}
+
 QCoro::Task<void> ProjectSession::driveClose(std::shared_ptr<ProjectSession> self, Completer<void> completer) {
   try {
+    // Final saves first, while nothing is closed: a failed one leaves the
+    // session open for the user's decision.
+    co_await self->runFlushes();
+    if (!self->m_aboutToClose.isClosed()) {
+      self->m_aboutToClose.add(true);
+      self->m_aboutToClose.close();
+    }
     co_await self->runCloseSteps();
   } catch (...) {
     // Forgotten before anyone resumes, so a retry starts a fresh close.

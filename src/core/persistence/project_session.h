@@ -5,12 +5,14 @@
 // them from the end of the open until its close has finished; everyone
 // else reads them and never closes or disposes them.
 #include "core/async/completer.h"
+#include "core/errors.h"
 #include "core/async/event_stream.h"
 #include "core/persistence/project_open_mode.h"
 #include "core/persistence/project_session_lock.h"
 #include "core/project_package/project_manifest.h"
 #include "core/project_package/project_package.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -22,6 +24,10 @@ class Clock;
 class ProjectDatabase;
 class ProjectMutationRuntime;
 class ProjectWorkspaceServices;
+
+// A final save of an open editor failed during a close: the session stays
+// open and the edit stays where its editor keeps it (the draft journal).
+ZELK_DECLARE_EXCEPTION(UnsavedEditsError, StateError)
 
 class ProjectSession final : public std::enable_shared_from_this<ProjectSession> {
  public:
@@ -64,19 +70,43 @@ class ProjectSession final : public std::enable_shared_from_this<ProjectSession>
   // failed close is forgotten, so the next call retries only what is left.
   QCoro::Task<void> close();
 
-  // Called once, when the first close starts and the database is still
-  // open, so that views can write what they hold back.
+  // Called once, when the first close has run the editors' final saves and
+  // the database is still open, so that views can write what they hold back.
   StreamSubscription onAboutToClose(std::function<void()> listener);
+
+  // An editor's final save. Every close first runs each registered flush and
+  // awaits it, while the database is open. A flush that fails stops the
+  // close before anything is closed and raises UnsavedEditsError, unless the
+  // user chose to keep such edits for recovery (keepUnsavedEditsOnClose).
+  // `unsaved` tells whether the editor holds edits not yet in the database;
+  // the editor calls unsavedEditsChanged() when that may have changed.
+  using Flush = std::function<QCoro::Task<void>()>;
+  StreamSubscription registerFlush(Flush flush, std::function<bool()> unsaved = {});
+  bool hasUnsavedEdits() const;
+  void unsavedEditsChanged();
+  StreamSubscription onUnsavedEditsChanged(std::function<void()> listener);
+  // The next closes go on when a final save fails; its edit stays in the
+  // draft journal and is offered at the next open.
+  void keepUnsavedEditsOnClose() { m_keepUnsavedEdits = true; }
 
  private:
   ProjectSession(Parts parts, const Clock& clock);
   static QCoro::Task<void> driveClose(std::shared_ptr<ProjectSession> self, Completer<void> completer);
   QCoro::Task<void> runCloseSteps();
+  QCoro::Task<void> runFlushes();
 
   Parts m_parts;
   const Clock& m_clock;
   std::optional<SharedFuture<void>> m_closeOperation;
   EventStream<bool> m_aboutToClose;
+  struct Editor {
+    Flush flush;
+    std::function<bool()> unsaved;
+  };
+  std::map<int, Editor> m_flushes;
+  EventStream<bool> m_unsavedEditsChanges;
+  int m_nextFlushId = 0;
+  bool m_keepUnsavedEdits = false;
   bool m_cacheCleared = false;
   bool m_runtimeDisposed = false;
   bool m_jobQueueDisposed = false;

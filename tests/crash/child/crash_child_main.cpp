@@ -10,6 +10,8 @@
 // process before it; a number past the last change kills it right after the
 // operation.
 #include "child/disk_change_shim.h"
+#include "core/async/completer.h"
+#include "core/async/launch.h"
 #include "core/errors.h"
 #include "core/persistence/durable_draft_journal.h"
 #include "core/persistence/move_file_operations.h"
@@ -23,6 +25,7 @@
 #include "core/persistence/restore_areas.h"
 #include "core/platform/drive_space_reader.h"
 #include "core/platform/file_system.h"
+#include "core/platform/termination_signal_watcher.h"
 #include "core/platform/timer_source.h"
 #include "core/project_package/project_manifest.h"
 #include "core/project_package/project_manifest_writer.h"
@@ -168,6 +171,39 @@ QCoro::Task<void> autosave(ProjectPackage package, QString sceneId, QString cont
   if (!failure.isEmpty()) throw StateError(failure);
 }
 
+QCoro::Task<void> closeOnSignal(std::shared_ptr<ProjectSession> session, Completer<void> closed) {
+  try {
+    co_await session->close();
+    closed.complete();
+  } catch (...) {
+    closed.completeError(std::current_exception());
+  }
+}
+
+// One edit of a scene, and a logout's SIGTERM before its debounce ends: the
+// signal closes the session as the app's window close does, and the
+// session's close runs the editor's final save first.
+QCoro::Task<void> autosaveThenTerminate(ProjectPackage package, QString sceneId, QString content,
+                                        const Clock* clock) {
+  ProjectSessionManager::Setup setup;
+  setup.clock = clock;
+  ProjectSessionManager manager(std::move(setup));
+  const std::shared_ptr<ProjectSession> session = co_await manager.open(package);
+  StoryRepositoryImpl repository(session->database(), package.projectId(), *clock);
+  DurableDraftJournal journal(package.recoveryDirectory() + QStringLiteral("/draft-journal"), *clock,
+                              TimerSource::system());
+  DurableAutosaveCoordinator coordinator(
+      [&repository](QString scene, QString text) { return saveDraftWith(&repository, scene, text); }, &journal,
+      TimerSource::system(), {}, std::chrono::hours(1));
+  const StreamSubscription flush = session->registerFlush([&coordinator] { return coordinator.flush(); });
+  const Completer<void> closed;
+  TerminationSignalWatcher watcher([session, closed] { async::launch(closeOnSignal(session, closed)); });
+  co_await coordinator.onDraftChanged(sceneId, content);
+  ::kill(::getpid(), SIGTERM);
+  co_await closed.future();
+  co_await journal.close();
+}
+
 QCoro::Task<void> openAndClose(ProjectPackage package, const Clock* clock) {
   ProjectSessionManager::Setup setup;
   setup.clock = clock;
@@ -207,6 +243,9 @@ Operation operationFor(const QStringList& a, const Clock* clock) {
   }
   if (name == "autosave") {
     return [p = package(), s = a.value(3), c = a.value(4), clock] { return autosave(p, s, c, clock); };
+  }
+  if (name == "autosave-sigterm") {
+    return [p = package(), s = a.value(3), c = a.value(4), clock] { return autosaveThenTerminate(p, s, c, clock); };
   }
   if (name == "open-close") return [p = package(), clock] { return openAndClose(p, clock); };
   if (name == "create") return [r = a.value(1), clock] { return create(r, clock); };

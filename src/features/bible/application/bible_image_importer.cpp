@@ -49,8 +49,11 @@ const BibleImageKind& BibleImageKind::faction() {
       [](ProjectDatabase& database, const QString& id) -> std::optional<Loaded> {
         const std::optional<FactionModel> faction = FactionRepository(database).get(id);
         if (!faction) return std::nullopt;
-        return Loaded{faction->imagePath, [&database, model = *faction](const QString& path) {
-                        FactionRepository(database).save(model.copyWith(path));
+        return Loaded{faction->imagePath, [&database, id](const QString& path) -> std::optional<QString> {
+                        const std::optional<FactionModel> current = FactionRepository(database).get(id);
+                        if (!current) return std::nullopt;
+                        FactionRepository(database).save(current->copyWith(path));
+                        return current->imagePath;
                       }};
       }};
   return kind;
@@ -62,8 +65,11 @@ const BibleImageKind& BibleImageKind::era() {
       [](ProjectDatabase& database, const QString& id) -> std::optional<Loaded> {
         const std::vector<TimelineEraModel> eras = BibleTimelineRepository(database).listErasById(id);
         if (eras.empty()) return std::nullopt;
-        return Loaded{eras.front().imagePath, [&database, model = eras.front()](const QString& path) {
-                        BibleTimelineRepository(database).saveEra(model.copyWith(std::nullopt, path));
+        return Loaded{eras.front().imagePath, [&database, id](const QString& path) -> std::optional<QString> {
+                        const std::vector<TimelineEraModel> current = BibleTimelineRepository(database).listErasById(id);
+                        if (current.empty()) return std::nullopt;
+                        BibleTimelineRepository(database).saveEra(current.front().copyWith(std::nullopt, path));
+                        return current.front().imagePath;
                       }};
       }};
   return kind;
@@ -133,15 +139,21 @@ QCoro::Task<QString> BibleImageImporter::importFromFile(QString id, QString sour
   auto copy = [source = sourcePath, target = steps.target] { fs::copyFileSynced(source, target); };
   co_await async::runOnWorker(std::move(copy));
 
+  std::optional<QString> replaced;
   try {
-    steps.entity.save(steps.target);
+    replaced = steps.entity.save(steps.target);
   } catch (...) {
     removeQuietly(steps.target);
     throw;
   }
+  if (!replaced) {
+    // Deleted while the picture was copied.
+    removeQuietly(steps.target);
+    throw StateError(kind.unknownMessage + id);
+  }
 
-  if (!steps.entity.imagePath.isEmpty()) {
-    const QString old = resolveStoredPath(kind, session->package().assetsDirectory(), steps.entity.imagePath);
+  if (!replaced->isEmpty()) {
+    const QString old = resolveStoredPath(kind, session->package().assetsDirectory(), *replaced);
     // Only a picture of this package's own folder is ours to delete.
     if (paths::isAbsolute(old) && pathKey(old) != pathKey(steps.target) &&
         pathKey(QFileInfo(old).absolutePath()) == pathKey(steps.folder)) {

@@ -20,12 +20,13 @@ class ProjectSession;
 
 // What a faction and an era differ in.
 struct BibleImageKind {
-  // The entity's row as read at the start of an import: its stored picture
-  // and the save of that row with another picture (every other column as
-  // read).
+  // The entity's stored picture as read at the start of an import, and the
+  // save of another picture: it reads the row again as it writes, so edits
+  // made while the picture was copied are kept, and gives the picture the
+  // row held then (none when the row is gone).
   struct Loaded {
     QString imagePath;
-    std::function<void(const QString& imagePath)> save;
+    std::function<std::optional<QString>(const QString& imagePath)> save;
   };
 
   QString folder;          // under the assets folder

@@ -12,6 +12,8 @@
 #include <QStringDecoder>
 
 #include <nlohmann/json.hpp>
+#include <set>
+#include <vector>
 
 namespace zelk {
 
@@ -131,15 +133,31 @@ QCoro::Task<void> AssetPosterStore::update(QString assetId, Mutation mutation) {
   });
 }
 
+namespace {
+
+QCoro::Task<void> nothing() { co_return; }
+
+}  // namespace
+
+QCoro::Task<void> AssetPosterStore::settle() {
+  std::vector<std::shared_ptr<AsyncMutex>> chains;
+  for (const auto& [directory, chain] : m_chains) chains.push_back(chain);
+  // A turn taken now runs after every update queued before it.
+  for (const std::shared_ptr<AsyncMutex>& chain : chains) co_await chain->run([] { return nothing(); });
+}
+
 QCoro::Task<void> AssetPosterStore::runUpdate(QString directory, QString file, Mutation mutation) {
   Maps maps;
   bool damaged = false;
+  // Every name the stored document gives, plain or not.
+  std::vector<QString> referenced;
   if (fs::exists(file)) {
     const std::optional<Json> document = readDocument(file);
     if (document) {
       maps.fields = stringsOf(*document, "fields");
       const OrderedTextMap names = stringsOf(*document, "images");
       for (const auto& [slot, name] : names.entries()) {
+        referenced.push_back(name);
         if (isPlainFileName(name)) maps.images.set(slot, name);
       }
     } else {
@@ -161,12 +179,19 @@ QCoro::Task<void> AssetPosterStore::runUpdate(QString directory, QString file, M
   document["images"] = std::move(images);
   fs::replaceFileAtomically(file, QByteArray::fromStdString(toPrettyJson(document)));
 
-  if (!obsolete || !isPlainFileName(*obsolete)) co_return;
-  for (const auto& entry : maps.images.entries()) {
-    if (entry.second == *obsolete) co_return;
+  // A damaged document may still name pictures the user wants back.
+  if (damaged) co_return;
+  // The replaced picture, and any an interrupted import copied before the
+  // document named it: every picture of the folder the document does not
+  // name goes.
+  std::set<QString> named(referenced.begin(), referenced.end());
+  for (const auto& entry : maps.images.entries()) named.insert(entry.second);
+  if (obsolete && !isPlainFileName(*obsolete)) named.insert(*obsolete);
+  for (const DirectEntry& item : listDirectEntries(directory)) {
+    if (item.kind != DirectEntry::Kind::file || named.contains(item.name)) continue;
+    if (!isSupportedImageExtension(paths::extension(item.name).toLower())) continue;
+    fs::removeFile(item.path);
   }
-  const QString stale = directory + QLatin1Char('/') + *obsolete;
-  if (fs::exists(stale)) fs::removeFile(stale);
 }
 
 QCoro::Task<void> AssetPosterStore::setField(QString assetId, QString key, QString text) {

@@ -44,6 +44,10 @@ class AssetPosterStore {
   // Rewrites the document even when the slot was not set.
   QCoro::Task<void> clearImage(QString assetId, QString slotId);
 
+  // Completes when every update called so far has finished, whether it
+  // worked or not.
+  QCoro::Task<void> settle();
+
   // The poster image extensions, lower-case with their dot.
   static bool isSupportedImageExtension(const QString& extension);
 

@@ -3,9 +3,31 @@
 #include "core/errors.h"
 #include "core/state/provider_container.h"
 #include "design_system/notice_host.h"
+#include "core/persistence/project_session_controller.h"
 #include "features/poster/application/poster_providers.h"
+#include "features/poster/presentation/poster_text.h"
 
 namespace zelk {
+
+namespace {
+
+QCoro::Task<void> flushPosters(std::weak_ptr<AssetPosterStore> weak) {
+  // A commit starts its write at once, in the store's queue.
+  PosterText::commitAllEditing();
+  if (const std::shared_ptr<AssetPosterStore> store = weak.lock()) co_await store->settle();
+}
+
+}  // namespace
+
+PosterActions::PosterActions(ProviderContainer& providers, QWidget* noticeAnchor, QString assetId)
+    : m_providers(&providers), m_anchor(noticeAnchor), m_assetId(std::move(assetId)) {
+  if (!providers.exists(projectSessionProvider)) return;
+  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = providers.read(projectSessionProvider);
+  const std::shared_ptr<ProjectSession>* session = sessions.valueOrNull();
+  if (session == nullptr || !*session) return;
+  const std::weak_ptr<AssetPosterStore> store = providers.read(assetPosterStoreProvider);
+  m_closeFlush = std::make_shared<StreamSubscription>((*session)->registerFlush([store] { return flushPosters(store); }));
+}
 
 template <typename Action>
 QCoro::Task<bool> PosterActions::run(Action action) const {

@@ -6,7 +6,11 @@
 #include <QString>
 #include <QWidget>
 
+#include "core/async/event_stream.h"
+
 #include <qcoro/qcorotask.h>
+
+#include <memory>
 
 namespace zelk {
 
@@ -16,8 +20,9 @@ class PosterActions {
  public:
   // `noticeAnchor` is the poster's view outside any graphics proxy (or the
   // notice host itself), where the notice host can be found.
-  PosterActions(ProviderContainer& providers, QWidget* noticeAnchor, QString assetId)
-      : m_providers(&providers), m_anchor(noticeAnchor), m_assetId(std::move(assetId)) {}
+  // With a project open, registers the posters' final save with its close:
+  // texts being edited commit, and the close waits for the poster writes.
+  PosterActions(ProviderContainer& providers, QWidget* noticeAnchor, QString assetId);
 
   // True when the poster was saved.
   QCoro::Task<bool> setField(QString key, QString text) const;
@@ -33,6 +38,8 @@ class PosterActions {
   ProviderContainer* m_providers;
   QPointer<QWidget> m_anchor;
   QString m_assetId;
+  // Shared by the copies running actions; the last one ends it.
+  std::shared_ptr<StreamSubscription> m_closeFlush;
 };
 
 }  // namespace zelk

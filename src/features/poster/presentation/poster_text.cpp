@@ -9,6 +9,8 @@
 #include <QTimer>
 
 #include <cmath>
+#include <set>
+#include <vector>
 
 namespace zelk {
 
@@ -119,6 +121,37 @@ PosterText::PosterText(QString value, QString hint, Look look, std::function<voi
   setToolTip(QStringLiteral("Click to edit"));
   setAttribute(Qt::WA_TranslucentBackground, true);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  m_saveTimer = new QTimer(this);
+  m_saveTimer->setSingleShot(true);
+  m_saveTimer->setInterval(kSaveDelayMs);
+  connect(m_saveTimer, &QTimer::timeout, this, [this] { saveTyped(); });
+}
+
+namespace {
+
+// The texts being edited, so that a closing project can have them commit.
+std::set<PosterText*>& editingTexts() {
+  static std::set<PosterText*> texts;
+  return texts;
+}
+
+}  // namespace
+
+PosterText::~PosterText() { editingTexts().erase(this); }
+
+void PosterText::commitAllEditing() {
+  const std::vector<QPointer<PosterText>> editing(editingTexts().begin(), editingTexts().end());
+  for (const QPointer<PosterText>& text : editing) {
+    if (text) text->commit();
+  }
+}
+
+void PosterText::saveTyped() {
+  if (!isEditing() || !m_commit) return;
+  const QString text = bufferText();
+  if (text == m_sent.value_or(m_value)) return;
+  m_sent = text;
+  m_commit(text);
 }
 
 QSize PosterText::sizeHint() const {
@@ -159,6 +192,7 @@ void PosterText::mousePressEvent(QMouseEvent* event) {
 void PosterText::startEditing() {
   // An earlier buffer is dropped.
   if (m_editor) {
+    m_saveTimer->stop();
     m_editor->removeEventFilter(this);
     m_editor->deleteLater();
   }
@@ -169,6 +203,7 @@ void PosterText::startEditing() {
     line->setAlignment(m_look.alignment & Qt::AlignHorizontal_Mask);
     line->setFrame(false);
     connect(line, &QLineEdit::returnPressed, this, [this] { commit(); });
+    connect(line, &QLineEdit::textEdited, m_saveTimer, qOverload<>(&QTimer::start));
     input = line;
   } else {
     auto* lines = new QPlainTextEdit(m_value, this);
@@ -177,9 +212,12 @@ void PosterText::startEditing() {
     lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lines->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lines->document()->setDocumentMargin(0);
+    connect(lines, &QPlainTextEdit::textChanged, m_saveTimer, qOverload<>(&QTimer::start));
     input = lines;
   }
   input->setObjectName(QStringLiteral("poster-text-input"));
+  m_sent.reset();
+  editingTexts().insert(this);
   styleInput(input, m_look.style);
   input->installEventFilter(this);
   input->setGeometry(rect());
@@ -223,8 +261,9 @@ QString PosterText::bufferText() const {
 void PosterText::commit() {
   if (!isEditing()) return;
   const QString text = bufferText();
+  const QString last = m_sent.value_or(m_value);
   finish();
-  if (text != m_value && m_commit) m_commit(text);
+  if (text != last && m_commit) m_commit(text);
 }
 
 void PosterText::cancel() {
@@ -235,6 +274,8 @@ void PosterText::cancel() {
 void PosterText::finish() {
   QWidget* editor = m_editor;
   m_editor = nullptr;
+  m_saveTimer->stop();
+  editingTexts().erase(this);
   editor->removeEventFilter(this);
   editor->hide();
   editor->deleteLater();

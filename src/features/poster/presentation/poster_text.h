@@ -9,12 +9,14 @@
 #include "features/poster/presentation/poster_style.h"
 
 class QPainter;
+class QTimer;
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace zelk {
 
@@ -61,6 +63,7 @@ class PosterText final : public QWidget {
 
   PosterText(QString value, QString hint, Look look, std::function<void(const QString&)> commit,
              QWidget* parent = nullptr);
+  ~PosterText() override;
 
   const QString& value() const { return m_value; }
   const QString& hint() const { return m_hint; }
@@ -76,6 +79,13 @@ class PosterText final : public QWidget {
 
   void startEditing();
 
+  // What is typed is saved this long after the last keystroke, while the
+  // input stays open.
+  static constexpr int kSaveDelayMs = 1500;
+  // Commits every text being edited, in every poster: the project is about
+  // to close.
+  static void commitAllEditing();
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return {0, 0}; }
 
@@ -89,6 +99,7 @@ class PosterText final : public QWidget {
   void commit();
   void cancel();
   void finish();
+  void saveTyped();
   QString bufferText() const;
 
   QString m_value;
@@ -96,6 +107,9 @@ class PosterText final : public QWidget {
   Look m_look;
   std::function<void(const QString&)> m_commit;
   QPointer<QWidget> m_editor;
+  QTimer* m_saveTimer = nullptr;
+  // The text this edit last handed to `commit`, if any.
+  std::optional<QString> m_sent;
 };
 
 }  // namespace zelk

@@ -15,12 +15,15 @@ const QString kCreateType = QStringLiteral("relation.create");
 const QString kDeleteType = QStringLiteral("relation.delete");
 
 Json relationJson(const AssetRelation& relation) {
-  return Json{{"id", toStd(relation.id)},
-              {"projectId", toStd(relation.projectId)},
-              {"sourceAssetId", toStd(relation.sourceAssetId)},
-              {"targetAssetId", toStd(relation.targetAssetId)},
-              {"type", toStd(toText(relation.type))},
-              {"createdAt", toStd(relation.createdAt.toIso8601String())}};
+  Json json{{"id", toStd(relation.id)},
+            {"projectId", toStd(relation.projectId)},
+            {"sourceAssetId", toStd(relation.sourceAssetId)},
+            {"targetAssetId", toStd(relation.targetAssetId)},
+            {"type", toStd(toText(relation.type))},
+            {"createdAt", toStd(relation.createdAt.toIso8601String())}};
+  // Only a relation that is not the user's own says where it came from.
+  if (relation.origin != AssetRelation::kManualOrigin) json["origin"] = toStd(relation.origin);
+  return json;
 }
 
 Json operationPayload(bool create, const AssetRelation& relation) {
@@ -46,6 +49,7 @@ AssetRelation relationFromJson(const Json& payload) {
     throw FormatException(QStringLiteral("Relation command payload lacks the creation time"));
   }
   const auto type = object.find("type");
+  const auto origin = object.find("origin");
   return AssetRelation{
       textMember(object, "id"),
       textMember(object, "projectId"),
@@ -54,7 +58,9 @@ AssetRelation relationFromJson(const Json& payload) {
       parseAssetRelationType(type != object.end() && type->is_string() ? toQString(type->get<std::string>())
                                                                         : QString()),
       created->is_string() ? DateTime::parse(toQString(created->get<std::string>()))
-                           : DateTime::fromMicrosecondsSinceEpoch(created->get<std::int64_t>(), true)};
+                           : DateTime::fromMicrosecondsSinceEpoch(created->get<std::int64_t>(), true),
+      origin != object.end() && origin->is_string() ? toQString(origin->get<std::string>())
+                                                    : AssetRelation::kManualOrigin};
 }
 
 // Records written before payloads named their operation carry the creation

@@ -10,7 +10,8 @@ std::optional<AssetRelation> RelationRepositoryImpl::getById(const QString& rela
                        row->sourceAssetId(),
                        row->targetAssetId(),
                        parseAssetRelationType(row->relationType()),
-                       row->createdAt()};
+                       row->createdAt(),
+                       row->relationOrigin()};
 }
 
 void RelationRepositoryImpl::create(const AssetRelation& relation) {
@@ -18,6 +19,7 @@ void RelationRepositoryImpl::create(const AssetRelation& relation) {
       relation.id, relation.sourceAssetId, relation.targetAssetId, toText(relation.type));
   row.projectId = relation.projectId;
   row.createdAt = relation.createdAt;
+  row.relationOrigin = relation.origin;
   m_dao.createRelation(row);
 }
 

@@ -15,6 +15,11 @@ struct AssetRelation {
   QString targetAssetId;
   AssetRelationType type = AssetRelationType::relatedTo;
   DateTime createdAt;
+  // "manual" for a relation the user made, "derived" for one a loadout keeps;
+  // undoing a deletion brings it back as it was.
+  QString origin = kManualOrigin;
+
+  inline static const QString kManualOrigin = QStringLiteral("manual");
 
   bool operator==(const AssetRelation& other) const = default;
 };

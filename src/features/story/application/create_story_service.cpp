@@ -9,6 +9,7 @@
 #include "database/project/project_database.h"
 #include "database/project/tables/assets.h"
 #include "database/project/tables/stories.h"
+#include "database/project/tables/timeline_clips.h"
 #include "database/project/tables/story_scenes.h"
 #include "features/production_assets/application/production_asset_creation.h"
 #include "features/story/application/directory_path.h"
@@ -104,7 +105,11 @@ QString CreateStoryService::addBeat(ProjectDatabase& database, const QString& sc
 }
 
 int CreateStoryService::deleteBeat(ProjectDatabase& database, const QString& beatId) {
-  return database.deleteWhere<db::SceneBeatsTable>(db::SceneBeatsTable::id.equals(beatId));
+  // The beat's clips go with it: a timeline sync only adds and updates.
+  return database.transaction([&] {
+    database.deleteWhere<db::TimelineClipsTable>(db::TimelineClipsTable::sourceId.equals(beatId));
+    return database.deleteWhere<db::SceneBeatsTable>(db::SceneBeatsTable::id.equals(beatId));
+  });
 }
 
 void CreateStoryService::reorderBeats(ProjectDatabase& database, const QStringList& beatIds) {

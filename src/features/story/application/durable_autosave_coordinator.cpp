@@ -2,6 +2,7 @@
 
 #include "core/async/completer.h"
 #include "core/async/launch.h"
+#include "core/errors.h"
 #include "core/persistence/durable_draft_journal.h"
 #include "core/platform/timer_source.h"
 
@@ -30,6 +31,8 @@ struct DurableAutosaveCoordinator::State {
   std::uint64_t editGeneration = 0;
   std::optional<SharedFuture<void>> inFlight;
   bool disposed = false;
+  // The error of the last failed save, until a save succeeds.
+  std::exception_ptr lastError;
 
   Pending* pendingOf(const QString& sceneId) {
     for (Pending& edit : pending) {
@@ -111,9 +114,11 @@ QCoro::Task<void> saveScene(StatePtr state, QString sceneId, QString content) {
     co_await state->save(sceneId, content);
   } catch (...) {
     const std::exception_ptr failure = std::current_exception();
+    state->lastError = failure;
     if (state->callbacks.onError) callSafely([&] { state->callbacks.onError(sceneId, content, failure); });
     co_return;
   }
+  state->lastError = nullptr;
   try {
     if (state->journal != nullptr) {
       if (!isBlank(content)) {
@@ -167,8 +172,7 @@ QCoro::Task<void> saveNowOf(StatePtr state) {
   co_await runFlight(state, true, QString());
 }
 
-QCoro::Task<void> disposeOf(StatePtr state) {
-  state->disposed = true;
+QCoro::Task<void> saveUntilIdle(StatePtr state) {
   state->cancelTimer();
   for (;;) {
     co_await saveNowOf(state);
@@ -176,6 +180,21 @@ QCoro::Task<void> disposeOf(StatePtr state) {
     const SharedFuture<void> running = *state->inFlight;
     co_await running;
   }
+}
+
+QCoro::Task<void> disposeOf(StatePtr state) {
+  state->disposed = true;
+  co_await saveUntilIdle(state);
+}
+
+QCoro::Task<void> flushOf(StatePtr state) {
+  // An acknowledgement that overtook its entry's stage would leave the
+  // entry behind.
+  if (state->journal != nullptr) co_await state->journal->settle();
+  co_await saveUntilIdle(state);
+  if (state->pending.empty()) co_return;
+  if (state->lastError) std::rethrow_exception(state->lastError);
+  throw StateError(QStringLiteral("The draft could not be saved"));
 }
 
 QCoro::Task<void> saveBeforeExternalWrite(StatePtr state, QString sceneId, bool* remembered, QString* content) {
@@ -214,6 +233,8 @@ QCoro::Task<void> DurableAutosaveCoordinator::onDraftChanged(QString sceneId, QS
 QCoro::Task<void> DurableAutosaveCoordinator::saveNow() { return saveNowOf(m_state); }
 
 QCoro::Task<void> DurableAutosaveCoordinator::dispose() { return disposeOf(m_state); }
+
+QCoro::Task<void> DurableAutosaveCoordinator::flush() { return flushOf(m_state); }
 
 std::optional<QString> DurableAutosaveCoordinator::pendingContent(const QString& sceneId) const {
   if (const State::Pending* edit = m_state->pendingOf(sceneId)) return edit->content;

@@ -56,6 +56,10 @@ class DurableAutosaveCoordinator {
   QCoro::Task<void> saveNow();
   // Stops the debounce and saves until nothing is pending or running.
   QCoro::Task<void> dispose();
+  // The final save before the database closes: saves until nothing is
+  // running, then throws the last save error while an edit is still pending
+  // (its journal entry stays). The coordinator stays usable.
+  QCoro::Task<void> flush();
 
   // Saves the scene's pending edit, runs `write` (which overwrites the
   // scene's stored draft) and then drops that edit if it is still pending,

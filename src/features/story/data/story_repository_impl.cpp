@@ -1,5 +1,7 @@
 #include "features/story/data/story_repository_impl.h"
 
+#include "database/sql/commit_wait.h"
+
 #include "core/async/next_turn.h"
 #include "core/crypto/crypto.h"
 #include "core/errors.h"
@@ -213,6 +215,8 @@ void StoryRepositoryImpl::saveSceneDraft(const QString& sceneId, const QString& 
   m_database.insertOnConflictUpdate(draft);
 }
 
+QCoro::Task<void> StoryRepositoryImpl::whenCommitted() { return sql::writesCommitted(m_database); }
+
 std::vector<db::SceneDraftSnapshot> StoryRepositoryImpl::getSceneDraftSnapshots(const QString& sceneId) {
   return StoryDao(m_database).getSceneDraftSnapshots(sceneId);
 }
@@ -235,8 +239,11 @@ QString StoryRepositoryImpl::captureSceneDraftSnapshot(const QString& sceneId, c
   const std::optional<QString> draft = getSceneDraft(sceneId);
   if (!draft) throw StateError(QStringLiteral("no draft content for scene %1").arg(sceneId));
   const QString id = uuidV4();
-  insertSnapshot(id, sceneId, toText(SceneDraftSnapshotKind::manual), label, *draft);
-  applyRetention(sceneId, id);
+  // One commit: a crash between the two never leaves more than the limit.
+  m_database.transaction([&] {
+    insertSnapshot(id, sceneId, toText(SceneDraftSnapshotKind::manual), label, *draft);
+    applyRetention(sceneId, id);
+  });
   return id;
 }
 
@@ -246,10 +253,12 @@ QString StoryRepositoryImpl::restoreSceneDraftSnapshot(const QString& sceneId, c
     throw StateError(QStringLiteral("snapshot %1 tidak ditemukan di scene %2 (mungkin sudah dipangkas retensi)")
                          .arg(snapshotId, sceneId));
   }
-  if (const std::optional<QString> current = getSceneDraft(sceneId)) {
-    insertSnapshot(uuidV4(), sceneId, toText(SceneDraftSnapshotKind::restoreBackup), kRestoreBackupLabel, *current);
-  }
-  saveSceneDraft(sceneId, chosen->content());
+  m_database.transaction([&] {
+    if (const std::optional<QString> current = getSceneDraft(sceneId)) {
+      insertSnapshot(uuidV4(), sceneId, toText(SceneDraftSnapshotKind::restoreBackup), kRestoreBackupLabel, *current);
+    }
+    saveSceneDraft(sceneId, chosen->content());
+  });
   return chosen->content();
 }
 

@@ -62,6 +62,10 @@ class StoryRepositoryImpl {
   std::unordered_map<QString, QString> getStoryDrafts(const QString& storyId);
   // The row "<sceneId>_draft"; an existing row keeps its other columns.
   void saveSceneDraft(const QString& sceneId, const QString& content);
+  // Completes once the drafts saved so far are committed: a command may
+  // hold the database's transaction across its waits, and a save made
+  // meanwhile is in that transaction until it ends.
+  QCoro::Task<void> whenCommitted();
 
   // Oldest first.
   std::vector<db::SceneDraftSnapshot> getSceneDraftSnapshots(const QString& sceneId);

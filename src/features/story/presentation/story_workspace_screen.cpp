@@ -155,8 +155,10 @@ const Clock& fallbackClock() {
 
 QCoro::Task<void> saveThroughRepository(std::shared_ptr<StoryRepositoryImpl> repository, QString sceneId,
                                         QString content) {
-  if (repository) repository->saveSceneDraft(sceneId, content);
-  co_return;
+  if (!repository) co_return;
+  repository->saveSceneDraft(sceneId, content);
+  // The journal entry goes only once the text is on disk.
+  co_await repository->whenCommitted();
 }
 
 }  // namespace
@@ -171,6 +173,12 @@ QCoro::Task<void> finishAfterScreen(std::shared_ptr<void> keep, DurableAutosaveC
     // Reported through the coordinator's error callback already.
   }
   if (journal) co_await journal->close();
+  (void)keep;
+}
+
+QCoro::Task<void> flushBeforeClose(std::shared_ptr<void> keep, DurableAutosaveCoordinator* autosave) {
+  if (autosave == nullptr) co_return;
+  co_await autosave->flush();
   (void)keep;
 }
 
@@ -202,7 +210,9 @@ StoryWorkspaceScreen::StoryWorkspaceScreen(StoryWorkspaceInputs inputs, QWidget*
   };
   callbacks.onSaved = [weak, clock](const QString& sceneId, const QString& content) {
     const auto shared = weak.lock();
-    if (!shared || !shared->screen) return;
+    if (!shared) return;
+    Shared::postUnsavedState(weak);
+    if (!shared->screen) return;
     StoryWorkspaceScreen* screen = shared->screen;
     const bool matchesLatest = screen->m_lastEditedSceneId != sceneId || screen->m_lastEditedText == content;
     screen->m_saveState = screen->m_saveState.saved(clock->now(), matchesLatest);
@@ -210,7 +220,9 @@ StoryWorkspaceScreen::StoryWorkspaceScreen(StoryWorkspaceInputs inputs, QWidget*
   };
   callbacks.onError = [weak](const QString&, const QString&, std::exception_ptr error) {
     const auto shared = weak.lock();
-    if (!shared || !shared->screen) return;
+    if (!shared) return;
+    Shared::postUnsavedState(weak);
+    if (!shared->screen) return;
     QString message;
     try {
       std::rethrow_exception(error);
@@ -229,6 +241,19 @@ StoryWorkspaceScreen::StoryWorkspaceScreen(StoryWorkspaceInputs inputs, QWidget*
   TimerSource& timers = m_in.timers != nullptr ? *m_in.timers : TimerSource::system();
   m_shared->autosave = std::make_unique<DurableAutosaveCoordinator>(std::move(save), m_in.draftJournal.get(), timers,
                                                                     std::move(callbacks));
+  if (m_in.registerFlush) {
+    const auto flush = [weak]() -> QCoro::Task<void> {
+      const auto shared = weak.lock();
+      if (!shared) return flushBeforeClose(nullptr, nullptr);
+      return flushBeforeClose(shared, shared->autosave.get());
+    };
+    const auto unsaved = [weak] {
+      const auto shared = weak.lock();
+      return shared && shared->autosave->hasPendingEdits();
+    };
+    m_shared->closeFlush = m_in.registerFlush(flush, unsaved);
+    m_shared->unsavedEditsChanged = m_in.unsavedEditsChanged;
+  }
 
   m_outer = new QVBoxLayout(this);
   m_outer->setContentsMargins(0, 0, 0, 0);
@@ -853,6 +878,7 @@ void StoryWorkspaceScreen::handleEdit(const QString& text) {
   refreshSaveState();
   if (m_in.repository && m_selectedSceneId) {
     async::launch(m_shared->autosave->onDraftChanged(*m_selectedSceneId, text));
+    Shared::postUnsavedState(m_shared);
   }
 }
 
@@ -870,9 +896,23 @@ QCoro::Task<void> StoryWorkspaceScreen::loadPendingDrafts() {
   if (!m_in.draftJournal) co_return;
   QPointer<StoryWorkspaceScreen> self = this;
   std::shared_ptr<DurableDraftJournal> journal = m_in.draftJournal;
-  std::vector<PendingDraftEntry> entries = co_await journal->pendingEntries();
+  // What an earlier session left is kept apart from this session's autosave
+  // until the writer restores or discards it.
+  co_await journal->setAsideEntries();
+  std::vector<PendingDraftEntry> entries = co_await journal->keptEntries();
   if (!self) co_return;
-  m_pendingDrafts = std::move(entries);
+  std::vector<PendingDraftEntry> offered;
+  for (PendingDraftEntry& entry : entries) {
+    const bool stored = !entry.corrupt && m_in.repository &&
+                        m_in.repository->getSceneDraft(entry.sceneId) == std::optional<QString>(entry.content);
+    if (stored) {
+      co_await journal->removeKept(entry);
+    } else {
+      offered.push_back(std::move(entry));
+    }
+  }
+  if (!self) co_return;
+  m_pendingDrafts = std::move(offered);
   rebuildRecovery();
 }
 
@@ -936,11 +976,12 @@ namespace {
 QCoro::Task<void> writeRestoredDraft(std::shared_ptr<StoryRepositoryImpl> repository,
                                      std::shared_ptr<DurableDraftJournal> journal, PendingDraftEntry entry) {
   repository->saveSceneDraft(entry.sceneId, entry.content);
-  if (journal) co_await journal->acknowledge(entry.sceneId, entry.content);
+  co_await repository->whenCommitted();
+  if (journal) co_await journal->removeKept(entry);
 }
 
-void dropEntriesOf(std::vector<PendingDraftEntry>& entries, const QString& sceneId) {
-  std::erase_if(entries, [&](const PendingDraftEntry& e) { return e.sceneId == sceneId; });
+void dropEntry(std::vector<PendingDraftEntry>& entries, const PendingDraftEntry& entry) {
+  std::erase_if(entries, [&](const PendingDraftEntry& e) { return e == entry; });
 }
 
 }  // namespace
@@ -969,7 +1010,7 @@ QCoro::Task<void> StoryWorkspaceScreen::restorePending(PendingDraftEntry entry) 
     m_editor->setFocus();
     m_wordCount->setText(QString::number(wordCount(entry.content)) + QStringLiteral(" kata"));
   }
-  dropEntriesOf(m_pendingDrafts, entry.sceneId);
+  dropEntry(m_pendingDrafts, entry);
   m_recoveryBusy = false;
   rebuildRecovery();
 }
@@ -981,7 +1022,7 @@ QCoro::Task<void> StoryWorkspaceScreen::discardPending(PendingDraftEntry entry) 
   QPointer<StoryWorkspaceScreen> self = this;
   std::shared_ptr<DurableDraftJournal> journal = m_in.draftJournal;
   try {
-    if (journal) co_await journal->acknowledge(entry.sceneId);
+    if (journal) co_await journal->removeKept(entry);
   } catch (...) {
     if (self) {
       m_recoveryBusy = false;
@@ -990,7 +1031,7 @@ QCoro::Task<void> StoryWorkspaceScreen::discardPending(PendingDraftEntry entry) 
     throw;
   }
   if (!self) co_return;
-  dropEntriesOf(m_pendingDrafts, entry.sceneId);
+  dropEntry(m_pendingDrafts, entry);
   m_recoveryBusy = false;
   rebuildRecovery();
 }

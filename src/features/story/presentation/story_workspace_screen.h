@@ -15,6 +15,7 @@
 #include "features/workspaces/domain/workspace_archive_models.h"
 #include "features/workspaces/domain/workspace_projection.h"
 
+#include "core/async/event_stream.h"
 #include "core/persistence/pending_draft_entry.h"
 
 #include <QDialog>
@@ -91,6 +92,13 @@ struct StoryWorkspaceInputs {
       searchNovel;
   // Replaces the repository's draft save (tests hold or fail saves).
   DurableAutosaveCoordinator::Save saveDraft;
+  // Registers the editor's final save with the session's close; the close
+  // awaits it before the database closes and stops when it fails. `unsaved`
+  // tells whether an edit is not yet stored; `changed` is called when that
+  // may have changed.
+  std::function<StreamSubscription(std::function<QCoro::Task<void>()> flush, std::function<bool()> unsaved)>
+      registerFlush;
+  std::function<void()> unsavedEditsChanged;
   TimerSource* timers = nullptr;
   const Clock* clock = nullptr;
 };

@@ -1,5 +1,6 @@
 #pragma once
 // Private to the story workspace's source files.
+#include "core/async/event_loop.h"
 #include "features/story/presentation/story_workspace_screen.h"
 
 namespace zelk {
@@ -12,6 +13,23 @@ struct StoryWorkspaceScreen::Shared {
   std::shared_ptr<StoryRepositoryImpl> repository;
   std::shared_ptr<DurableDraftJournal> journal;
   std::unique_ptr<DurableAutosaveCoordinator> autosave;
+  // The final save the session's close awaits.
+  StreamSubscription closeFlush;
+  std::function<void()> unsavedEditsChanged;
+  bool reportedUnsaved = false;
+
+  // Tells the session when the editor starts or stops holding an unsaved
+  // edit, on a later turn: a save drops its edit after its callbacks.
+  static void postUnsavedState(const std::weak_ptr<Shared>& weak) {
+    async::post([weak] {
+      const auto shared = weak.lock();
+      if (!shared || !shared->unsavedEditsChanged) return;
+      const bool unsaved = shared->autosave->hasPendingEdits();
+      if (unsaved == shared->reportedUnsaved) return;
+      shared->reportedUnsaved = unsaved;
+      shared->unsavedEditsChanged();
+    });
+  }
 };
 
 }  // namespace zelk

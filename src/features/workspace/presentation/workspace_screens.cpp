@@ -169,6 +169,15 @@ QWidget* storyWorkspace(ProviderContainer& providers, QString storyId, QString s
         new DurableDraftJournal(session->package().recoveryDirectory() + QStringLiteral("/draft-journal")),
         [session](DurableDraftJournal* journal) { delete journal; });
     inputs.exportDirectory = session->package().exportDirectory();
+    // Weak: a screen that outlives its session must not keep it open.
+    const std::weak_ptr<ProjectSession> weakSession = session;
+    inputs.registerFlush = [weakSession](std::function<QCoro::Task<void>()> flush, std::function<bool()> unsaved) {
+      const std::shared_ptr<ProjectSession> open = weakSession.lock();
+      return open ? open->registerFlush(std::move(flush), std::move(unsaved)) : StreamSubscription();
+    };
+    inputs.unsavedEditsChanged = [weakSession] {
+      if (const std::shared_ptr<ProjectSession> open = weakSession.lock()) open->unsavedEditsChanged();
+    };
     auto creation = std::make_shared<CreateStoryService>(*clock);
     const QString story = inputs.storyId;
     inputs.createChapter = [session, creation, story](int number, const QString& title) {

@@ -119,8 +119,21 @@ class ZipOut {
   zip_t* m_handle = nullptr;
 };
 
+// What an export of the same archive killed while writing left: its own
+// temporary file and the one the ZIP writer makes beside it.
+void removeLeftTemporaries(const QString& temporary) {
+  const QFileInfo info(temporary);
+  for (const DirectEntry& item : listDirectEntries(info.absolutePath())) {
+    const bool left = item.name == info.fileName() ||
+                      (item.name.startsWith(info.fileName() + QLatin1Char('.')) &&
+                       item.name.size() == info.fileName().size() + 7);
+    if (item.kind == DirectEntry::Kind::file && left) fs::removeFile(item.path);
+  }
+}
+
 void writeArchive(const ArchivePlan& plan) {
   const QString temporary = plan.target + QStringLiteral(".tmp");
+  if (fs::isDirectory(QFileInfo(temporary).absolutePath())) removeLeftTemporaries(temporary);
   try {
     {
       ZipOut zip(temporary);

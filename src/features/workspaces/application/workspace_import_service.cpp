@@ -4,6 +4,7 @@
 #include "core/persistence/disk_flush.h"
 #include "core/platform/file_system.h"
 #include "database/project/project_database.h"
+#include "database/project/tables/project_metadata.h"
 #include "features/workspaces/application/workspace_export_service.h"
 #include "features/workspaces/application/workspace_file_namespace.h"
 #include "features/workspaces/data/novel_character_link_repository.h"
@@ -22,6 +23,42 @@ namespace {
 constexpr qint64 kManifestMaxBytes = 16 << 20;
 constexpr qint64 kPayloadMaxBytes = 16 << 20;
 const QString kCharactersPrefix = QStringLiteral("workspace/characters/");
+
+// A novel folder is renamed into place inside the transaction that adds its
+// rows. Until that commit is known, the folder holds this marker with a
+// token, and the transaction stores the same token under the novel's key;
+// the next run finds a marker whose token the database lacks and takes the
+// folder away again, so the project holds the whole novel or none of it.
+const QString kPlacementMarker = QStringLiteral(".import-pending");
+
+QString placementKeyOf(const QString& novelId) { return QStringLiteral("novelImportPlacement:") + novelId; }
+
+std::optional<QString> storedPlacement(ProjectDatabase& database, const QString& novelId) {
+  const std::optional<db::ProjectMetadataData> row = database.projectMetadata().selectOne(
+      {.where = db::ProjectMetadataTable::key.equals(placementKeyOf(novelId))});
+  if (!row) return std::nullopt;
+  return row->value();
+}
+
+void forgetPlacement(ProjectDatabase& database, const QString& novelId) {
+  database.deleteWhere<db::ProjectMetadataTable>(db::ProjectMetadataTable::key.equals(placementKeyOf(novelId)));
+}
+
+// Finishes or undoes a placement an interrupted import left.
+void settlePlacement(ProjectDatabase& database, const QString& novelId, const QString& novelFolder) {
+  const QString marker = novelFolder + QLatin1Char('/') + kPlacementMarker;
+  if (!fs::exists(marker)) {
+    forgetPlacement(database, novelId);
+    return;
+  }
+  const QString token = QString::fromUtf8(fs::readFile(marker)).trimmed();
+  if (!token.isEmpty() && storedPlacement(database, novelId) == token) {
+    fs::removeFile(marker);
+  } else {
+    fs::removeRecursive(novelFolder);
+  }
+  forgetPlacement(database, novelId);
+}
 
 [[noreturn]] void escapes() { throw FormatException(QStringLiteral("Archive entry escapes workspace")); }
 
@@ -222,6 +259,7 @@ QCoro::Task<WorkspaceRestoreResult> WorkspaceImportService::restoreNovel(
   if (novelId.trimmed().isEmpty()) throw FormatException(QStringLiteral("Missing Novel workspace ID"));
   const WorkspaceFileNamespace names(m_package);
   const QString novelFolder = names.novelDirectory(novelId);
+  settlePlacement(m_database, novelId, novelFolder);
   const bool exists = QFileInfo::exists(novelFolder);
   if (exists && collision == WorkspaceImportCollisionChoice::skip) co_return WorkspaceRestoreResult{0, true};
 
@@ -276,6 +314,7 @@ QCoro::Task<WorkspaceRestoreResult> WorkspaceImportService::restoreNovel(
     fs::removeRecursive(left.absoluteFilePath());
   }
   bool placed = false;
+  const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
   try {
     fs::createDirectories(staging);
     if (!adopt) {
@@ -283,6 +322,7 @@ QCoro::Task<WorkspaceRestoreResult> WorkspaceImportService::restoreNovel(
       const qint64 byteCap = m_limits.bytes;
       const auto extract = [source, files, staging, byteCap] { extractFiles(source, files, staging, byteCap); };
       co_await async::runOnWorker(extract);
+      fs::writeFileSynced(staging + QLatin1Char('/') + kPlacementMarker, token.toUtf8());
     }
     const QString projectId = m_package.projectId();
     const int restored = m_database.transaction([&] {
@@ -311,6 +351,7 @@ QCoro::Task<WorkspaceRestoreResult> WorkspaceImportService::restoreNovel(
         }
       }
       if (!adopt) {
+        m_database.insertOnConflictUpdate(db::ProjectMetadataCompanion::insert(placementKeyOf(novelId), token));
         fs::createDirectories(root);
         fs::renamePath(staging, novelFolder);
         placed = true;
@@ -328,6 +369,12 @@ QCoro::Task<WorkspaceRestoreResult> WorkspaceImportService::restoreNovel(
       }
       return count;
     });
+    placed = false;
+    try {
+      settlePlacement(m_database, novelId, novelFolder);
+    } catch (const std::exception&) {
+      // Committed: the next run removes the marker.
+    }
     fs::removeRecursive(staging);
     co_return WorkspaceRestoreResult{restored, false};
   } catch (...) {
