@@ -187,9 +187,14 @@ void RouterView::offerBack() {
   const bool pushed = page != nullptr && m_shown.size() >= 2 && m_router && m_router->canPop();
   bool ownBar = false;
   if (pushed && page->findChild<QWidget*>(QStringLiteral("top-bar")) == nullptr) {
-    if (auto* bar = page->findChild<ZelkAppBar*>()) {
+    // A bar of a part the page keeps hidden (another state of it) will not do.
+    ZelkAppBar* shown = nullptr;
+    for (auto* bar : page->findChildren<ZelkAppBar*>()) {
+      if (shown == nullptr && bar->isVisibleTo(page)) shown = bar;
+    }
+    if (shown != nullptr) {
       const QPointer<AppRouter> router = m_router;
-      bar->addBackButton([router] {
+      shown->addBackButton([router] {
         if (router && router->canPop()) router->pop();
       });
     } else {
