@@ -3,13 +3,115 @@
 #include "app/router/app_router.h"
 #include "app/router/router_error_page.h"
 
+#include "design_system/zelk_app_bar.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStackedLayout>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace zelk {
 
-RouterView::RouterView(QWidget* parent) : QWidget(parent), m_stack(new QStackedLayout(this)) {
+RouterView::RouterView(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("router-view"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  // For a pushed page that has no bar of its own to carry a back button.
+  m_backBar = new ZelkAppBar(QString(), this);
+  m_backBar->setObjectName(QStringLiteral("router-back-bar"));
+  m_backBar->addBackButton([this] {
+    if (m_router && m_router->canPop()) m_router->pop();
+  });
+  m_backBar->hide();
+  column->addWidget(m_backBar);
+  auto* pages = new QWidget(this);
+  m_stack = new QStackedLayout(pages);
   m_stack->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(pages, 1);
+  // The mouse's back button and Alt+Left reach whatever widget is under the
+  // pointer or holds the focus, many of which take every press for
+  // themselves; so they are caught on their way there.
+  qApp->installEventFilter(this);
+}
+
+namespace {
+
+// A field that takes typed text keeps Escape for itself.
+bool holdsText(const QWidget* widget) {
+  if (widget == nullptr) return false;
+  if (const auto* line = qobject_cast<const QLineEdit*>(widget)) return !line->isReadOnly();
+  if (const auto* text = qobject_cast<const QTextEdit*>(widget)) return !text->isReadOnly();
+  if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) return !plain->isReadOnly();
+  if (const auto* combo = qobject_cast<const QComboBox*>(widget)) return combo->isEditable();
+  return qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
+}
+
+}  // namespace
+
+bool RouterView::goBack(bool throughHistory) {
+  QWidget* page = currentPageWidget();
+  if (page == nullptr) return false;
+  // A page with a stack of its own (a scene's timeline) goes back inside it
+  // first: its visible back button knows where to.
+  for (auto* button : page->findChildren<QToolButton*>(QStringLiteral("app-bar-back"))) {
+    if (button->isVisibleTo(page) && button->isEnabled()) {
+      button->click();
+      return true;
+    }
+  }
+  if (m_router && m_router->canPop()) {
+    m_router->pop();
+    return true;
+  }
+  // A shell's page that replaced the one before goes back the way its top
+  // bar's back button does.
+  if (!throughHistory) return false;
+  for (auto* button : page->findChildren<QToolButton*>(QStringLiteral("top-bar-back"))) {
+    if (button->isVisibleTo(page) && button->isEnabled()) {
+      button->click();
+      return true;
+    }
+  }
+  return false;
+}
+
+void RouterView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+      !holdsText(QApplication::focusWidget()) && goBack(false)) {
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+bool RouterView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::BackButton) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget != nullptr && (widget == this || isAncestorOf(widget)) && goBack(true)) return true;
+  }
+  if (event->type() == QEvent::KeyPress) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool inView = widget != nullptr && (widget == this || isAncestorOf(widget));
+    if (key->key() == Qt::Key_Left && key->modifiers() == Qt::AltModifier && (inView || widget == window()) &&
+        goBack(true)) {
+      return true;
+    }
+    // With nothing focused the window itself gets the keys, and this view
+    // would never hear Escape.
+    if (widget == window() && window() != this && key->key() == Qt::Key_Escape &&
+        key->modifiers() == Qt::NoModifier && goBack(false)) {
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void RouterView::setRouter(AppRouter* router) {
@@ -74,6 +176,32 @@ void RouterView::sync() {
     }
     if (!m_shown.empty() && m_shown.back().widget) m_stack->setCurrentWidget(m_shown.back().widget);
   } while (m_dirty);
+  offerBack();
+}
+
+// A pushed page whose app bar has no back button gets one that pops it; a
+// pushed page without any bar gets this view's own bar above it. A shell's
+// page has the shell's top bar.
+void RouterView::offerBack() {
+  QWidget* page = currentPageWidget();
+  const bool pushed = page != nullptr && m_shown.size() >= 2 && m_router && m_router->canPop();
+  bool ownBar = false;
+  if (pushed && page->findChild<QWidget*>(QStringLiteral("top-bar")) == nullptr) {
+    // A bar of a part the page keeps hidden (another state of it) will not do.
+    ZelkAppBar* shown = nullptr;
+    for (auto* bar : page->findChildren<ZelkAppBar*>()) {
+      if (shown == nullptr && bar->isVisibleTo(page)) shown = bar;
+    }
+    if (shown != nullptr) {
+      const QPointer<AppRouter> router = m_router;
+      shown->addBackButton([router] {
+        if (router && router->canPop()) router->pop();
+      });
+    } else {
+      ownBar = true;
+    }
+  }
+  m_backBar->setVisible(ownBar);
 }
 
 }  // namespace zelk

@@ -4,15 +4,20 @@
 
 #include <vector>
 
+class QKeyEvent;
 class QStackedLayout;
 
 namespace zelk {
 
 class AppRouter;
+class ZelkAppBar;
 
 // Shows the router's page stack: one widget per page, the top one visible.
 // Pages below the top stay alive so that pop() returns to them unchanged;
-// every new navigation builds its screen afresh.
+// every new navigation builds its screen afresh. A pushed page always offers
+// the way back: the back button of its app bar, Alt+Left, the mouse's back
+// button, and Escape while no text field holds the keyboard. Alt+Left and the
+// mouse's back button also follow a shell's own back.
 class RouterView final : public QWidget {
   Q_OBJECT
  public:
@@ -23,6 +28,14 @@ class RouterView final : public QWidget {
   AppRouter* router() const { return m_router; }
   // The widget of the top page, nullptr when there is none.
   QWidget* currentPageWidget() const;
+  // Leaves the top page the way its visible back button would, or pops it;
+  // `throughHistory` also follows a shell's back to the location before a
+  // replacing navigation. False when there is nothing to go back to.
+  bool goBack(bool throughHistory);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct Shown {
@@ -33,9 +46,11 @@ class RouterView final : public QWidget {
   void sync();
   void clear();
   void removeTop();
+  void offerBack();
 
   QPointer<AppRouter> m_router;
   QStackedLayout* m_stack;
+  ZelkAppBar* m_backBar;
   std::vector<Shown> m_shown;
   bool m_syncing = false;
   bool m_dirty = false;
