@@ -203,7 +203,8 @@ TEST(McpClientTest, AServerStartsInTheHomeFolderWithOnlyThePathHomeAndLocaleOfTh
       TimerSource::system()));
   QStringList lines;
   bool ended = false;
-  transport->listen({[&](QByteArray line) { lines << QString::fromUtf8(line); }, [](QString) {}, [&] { ended = true; }});
+  transport->listen(
+      {[&](QByteArray line) { lines << QString::fromUtf8(line); }, [](QString) {}, [&] { ended = true; }, {}});
   ASSERT_TRUE(testing::waitUntil([&] { return ended; }));
   blockingWait(transport->close());
   QStringList names;

@@ -110,7 +110,7 @@ TEST_F(ProjectExitGuardTest, AFailedFinalSaveAsksAtOnceAndEachAnswerDoesWhatItSa
   const auto package = createPackage();
   const std::shared_ptr<ProjectSession> session = openProject(package.projectId());
   int runs = 0;
-  int failures = 2;
+  int failures = 3;
   bool databaseOpen = false;
   const std::weak_ptr<ProjectSession> weak = session;
   StreamSubscription flush = session->registerFlush([&runs, &failures, &databaseOpen, weak] {

@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,9 +24,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QToolButton>
 
 #include <iostream>
 
@@ -148,7 +152,14 @@ QStringList shortcutMarks(QWidget* scene) {
     if (QString(text).remove(QStringLiteral("&&")).contains(QLatin1Char('&'))) found << text;
   };
   for (QWidget* window : windows) {
-    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) check(button->text());
+    // Buttons that paint their own text (explorer rows, section headers)
+    // draw it as written; the stock ones draw "&" as an underline.
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+      if (qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button) ||
+          qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button)) {
+        check(button->text());
+      }
+    }
     for (QAction* action : window->findChildren<QAction*>()) check(action->text());
     for (QMenu* menu : window->findChildren<QMenu*>()) check(menu->title());
     if (auto* menu = qobject_cast<QMenu*>(window)) {

@@ -132,7 +132,7 @@ TEST(ThemeContrast, ScreensTakeTheirColoursFromThePalette) {
   const QRegularExpression statementEnd(QStringLiteral(R"(;[ \t]*(//[^\n]*)?\n)"));
   QStringList failures;
   int scanned = 0;
-  for (const QString& folder : {"features", "app", "shared", "core"}) {
+  for (const QString folder : {"features", "app", "shared", "core"}) {
     QDirIterator files(root + folder, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
       const QString path = files.next();

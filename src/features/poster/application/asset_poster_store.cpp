@@ -149,22 +149,20 @@ QCoro::Task<void> AssetPosterStore::settle() {
 QCoro::Task<void> AssetPosterStore::runUpdate(QString directory, QString file, Mutation mutation) {
   Maps maps;
   bool damaged = false;
-  // Every name the stored document gives, plain or not.
-  std::vector<QString> referenced;
   if (fs::exists(file)) {
     const std::optional<Json> document = readDocument(file);
     if (document) {
       maps.fields = stringsOf(*document, "fields");
       const OrderedTextMap names = stringsOf(*document, "images");
       for (const auto& [slot, name] : names.entries()) {
-        referenced.push_back(name);
         if (isPlainFileName(name)) maps.images.set(slot, name);
       }
     } else {
       damaged = true;
     }
   }
-  const std::optional<QString> obsolete = co_await mutation(maps);
+  // The replaced picture is found below with every other unnamed one.
+  co_await mutation(maps);
 
   fs::createDirectories(directory);
   // Kept for the user rather than overwritten.
@@ -182,11 +180,10 @@ QCoro::Task<void> AssetPosterStore::runUpdate(QString directory, QString file, M
   // A damaged document may still name pictures the user wants back.
   if (damaged) co_return;
   // The replaced picture, and any an interrupted import copied before the
-  // document named it: every picture of the folder the document does not
-  // name goes.
-  std::set<QString> named(referenced.begin(), referenced.end());
+  // document named it: every picture of the folder the new document does
+  // not name goes. Copies happen inside an update, so none is in flight.
+  std::set<QString> named;
   for (const auto& entry : maps.images.entries()) named.insert(entry.second);
-  if (obsolete && !isPlainFileName(*obsolete)) named.insert(*obsolete);
   for (const DirectEntry& item : listDirectEntries(directory)) {
     if (item.kind != DirectEntry::Kind::file || named.contains(item.name)) continue;
     if (!isSupportedImageExtension(paths::extension(item.name).toLower())) continue;
