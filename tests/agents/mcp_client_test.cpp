@@ -199,12 +199,15 @@ TEST(McpClientTest, AServerStartsInTheHomeFolderWithOnlyThePathHomeAndLocaleOfTh
       .set("LANG", "id_ID.UTF-8")
       .set("LC_TIME", "C.UTF-8");
   const std::shared_ptr<ProcessMcpTransport> transport = blockingWait(ProcessMcpTransport::start(
-      QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("env; echo \"cwd=$(pwd -P)\"")},
+      QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("read go; env; echo \"cwd=$(pwd -P)\"")},
       TimerSource::system()));
   QStringList lines;
   bool ended = false;
   transport->listen(
       {[&](QByteArray line) { lines << QString::fromUtf8(line); }, [](QString) {}, [&] { ended = true; }, {}});
+  // Like a real server, it writes only once spoken to, so no line comes
+  // before the listener.
+  transport->send(QStringLiteral("go"));
   ASSERT_TRUE(testing::waitUntil([&] { return ended; }));
   blockingWait(transport->close());
   QStringList names;
