@@ -41,6 +41,8 @@ const QStringList kIndexNames = {
     QStringLiteral("idx_asset_relations_target"),    QStringLiteral("idx_scene_characters_scene_id"),
     QStringLiteral("idx_timeline_clips_track_id"),   QStringLiteral("idx_timeline_clips_start_seconds"),
     QStringLiteral("idx_scene_draft_snapshots_scene_created"), QStringLiteral("idx_scene_draft_snapshots_scene_list"),
+    QStringLiteral("idx_characters_project_id"),     QStringLiteral("idx_wardrobes_project_id"),
+    QStringLiteral("idx_weapons_project_id"),        QStringLiteral("idx_environments_project_id"),
 };
 
 using testing::thrownBy;
@@ -222,6 +224,37 @@ TEST_F(ProjectDatabaseTest, CurrentFileIsNotMigratedButGetsItsIndexesAndVersionR
                            "CREATE INDEX idx_assets_type ON assets (name)\n"
                            "schemaVersion|62\n"
                            "62\n"));
+}
+
+TEST_F(ProjectDatabaseTest, FileMadeBeforeTheProjectIndexesOfTheKindTablesGainsThemOnOpenWithItsRows) {
+  const QString file = path();
+  createProjectDatabase(file);
+  const char* const tables[] = {"characters", "wardrobes", "weapons", "environments"};
+  QString before;
+  for (const char* table : tables) {
+    const QString name = QLatin1String(table);
+    before += QStringLiteral("DROP INDEX idx_%1_project_id; ").arg(name);
+    before += name == QLatin1String("characters")
+                  ? QStringLiteral("INSERT INTO characters (asset_id, project_id, display_name) VALUES "
+                                   "('c1', 'p1', 'Ada'), ('c2', 'p2', 'Bo'); ")
+                  : QStringLiteral("INSERT INTO %1 (asset_id, project_id, name) VALUES ('%1-1', 'p1', 'A'), "
+                                   "('%1-2', 'p1', 'B'), ('%1-3', 'p2', 'C'); ")
+                        .arg(name);
+  }
+  sqliteShell(file, before);
+
+  m_service.open(file)->close();
+  for (const char* table : tables) {
+    SCOPED_TRACE(table);
+    const QString name = QLatin1String(table);
+    EXPECT_EQ(sqliteShell(file, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'idx_%1_project_id'").arg(name)),
+              QStringLiteral("CREATE INDEX \"idx_%1_project_id\" ON \"%1\" (\"project_id\")\n").arg(name));
+    EXPECT_EQ(sqliteShell(file, QStringLiteral("SELECT project_id, count(*) FROM %1 GROUP BY project_id").arg(name)),
+              name == QLatin1String("characters") ? QStringLiteral("p1|1\np2|1\n") : QStringLiteral("p1|2\np2|1\n"));
+    EXPECT_TRUE(sqliteShell(file, QStringLiteral("EXPLAIN QUERY PLAN SELECT count(*) FROM %1 WHERE project_id = 'p1'")
+                                      .arg(name))
+                    .contains(QStringLiteral("USING COVERING INDEX idx_%1_project_id").arg(name)));
+  }
 }
 
 TEST_F(ProjectDatabaseTest, AccessorsFollowTheRegistryAndStayTheSameObjects) {
