@@ -93,11 +93,11 @@ QString copyFileHashed(const QString& source, const QString& destination) {
 
 namespace {
 
-// A few files at a time: copying and hashing both wait on memory more than
-// on the processor, and a package is mostly many small files.
+// One file per processor at a time: hashing, not the copy, sets the pace,
+// and a package is mostly many small files.
 void copyAll(std::vector<FileCopy>& files) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t threads = std::min<size_t>({4, cores, files.size()});
+  const size_t threads = std::min<size_t>(cores, files.size());
   std::atomic<size_t> next{0};
   std::atomic<bool> failed{false};
   std::exception_ptr firstError;

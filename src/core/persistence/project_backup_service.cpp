@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QUuid>
 
+#include <future>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
@@ -178,13 +179,19 @@ ProjectBackupService::CreatedBackup ProjectBackupService::createWithReportNow(
     fs::createDirectories(folder);
     // Hashed as they are copied, and flushed once as a whole: a flush per
     // file made large backups many times slower than the copy itself.
+    // The database, one long hash, runs beside the trees rather than before
+    // them; the future waits for it on every way out.
+    const QString databaseSource = package.databaseFile();
+    const QString databaseCopy = in(folder, kDatabaseCopy);
+    std::future<QString> databaseDigest = std::async(
+        std::launch::async, [&databaseSource, &databaseCopy] { return copyFileHashed(databaseSource, databaseCopy); });
     Json files = Json::object();
     files[toStd(kManifestCopy)] = toStd(copyFileHashed(package.manifestFile(), in(folder, kManifestCopy)));
-    files[toStd(kDatabaseCopy)] = toStd(copyFileHashed(package.databaseFile(), in(folder, kDatabaseCopy)));
     const FileDigestMap assetFiles =
         copyTreeHashed(package.assetsDirectory(), in(folder, QStringLiteral("assets")), &skippedAssets);
     const FileDigestMap workspaceFiles =
         copyTreeHashed(workspacesDirectoryOf(package), in(folder, QStringLiteral("workspaces")), &skippedWorkspaces);
+    files[toStd(kDatabaseCopy)] = toStd(databaseDigest.get());
     // The copies reach the disk before `backup.json` declares them complete.
     flushFileSystemOf(folder);
 
