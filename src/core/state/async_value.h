@@ -2,12 +2,16 @@
 // The state of an asynchronous provider: loading, data or error. A reload
 // keeps the previous value visible (and a reload after a failure keeps the
 // error), so a screen can go on showing what it had while it waits.
+// The value is shared, never copied, between the copies of a state: a
+// provider's state is copied on every read, and its value may be a whole
+// project's rows.
 #include "core/errors.h"
 
 #include <QString>
 
 #include <concepts>
 #include <exception>
+#include <memory>
 #include <optional>
 
 namespace zelk {
@@ -20,7 +24,7 @@ class AsyncValue {
   static AsyncValue loading() { return AsyncValue(Kind::loading); }
   static AsyncValue data(T value) {
     AsyncValue result(Kind::data);
-    result.m_value.emplace(std::move(value));
+    result.m_value = std::make_shared<const T>(std::move(value));
     return result;
   }
   static AsyncValue error(std::exception_ptr error) {
@@ -30,7 +34,7 @@ class AsyncValue {
   }
 
   bool isLoading() const { return m_kind == Kind::loading; }
-  bool hasValue() const { return m_value.has_value(); }
+  bool hasValue() const { return m_value != nullptr; }
   bool hasError() const { return m_error != nullptr; }
   // True only for the data state itself, not a previous value kept while
   // loading or after an error.
@@ -39,7 +43,9 @@ class AsyncValue {
 
   // The value, including a previous one kept during a reload or after an
   // error; null when there is none.
-  const T* valueOrNull() const { return m_value ? &*m_value : nullptr; }
+  const T* valueOrNull() const { return m_value.get(); }
+  // The same value, shared, for a holder that outlives this state.
+  const std::shared_ptr<const T>& sharedValueOrNull() const { return m_value; }
   // The value as above; otherwise rethrows the error, or throws StateError
   // while the first load is still running.
   const T& requireValue() const {
@@ -62,7 +68,9 @@ class AsyncValue {
   bool operator==(const AsyncValue& other) const
     requires std::equality_comparable<T>
   {
-    return m_kind == other.m_kind && m_value == other.m_value && m_error == other.m_error;
+    if (m_kind != other.m_kind || m_error != other.m_error) return false;
+    if (m_value == other.m_value) return true;
+    return m_value && other.m_value && *m_value == *other.m_value;
   }
 
  private:
@@ -70,7 +78,7 @@ class AsyncValue {
   explicit AsyncValue(Kind kind) : m_kind(kind) {}
 
   Kind m_kind;
-  std::optional<T> m_value;
+  std::shared_ptr<const T> m_value;
   std::exception_ptr m_error;
 };
 

@@ -69,10 +69,11 @@ ListenerCallbacks typedCallbacks(Listener onChange, ListenOptions options) {
   return callbacks;
 }
 
-// Waits until an asynchronous provider leaves its loading state.
+// Waits until an asynchronous provider leaves its loading state; the value
+// is the provider's own, shared.
 template <typename T>
-QCoro::Task<T> awaitSettled(ContainerCore& core, DefinitionPtr definition) {
-  Completer<T> settled;
+QCoro::Task<std::shared_ptr<const T>> awaitSettledShared(ContainerCore& core, DefinitionPtr definition) {
+  Completer<std::shared_ptr<const T>> settled;
   ListenerCallbacks callbacks;
   callbacks.onValue = [settled](const void* value) {
     const auto& state = *static_cast<const AsyncValue<T>*>(value);
@@ -80,7 +81,7 @@ QCoro::Task<T> awaitSettled(ContainerCore& core, DefinitionPtr definition) {
     if (state.isError()) {
       settled.completeError(state.errorOrNull());
     } else {
-      settled.complete(*state.valueOrNull());
+      settled.complete(state.sharedValueOrNull());
     }
   };
   callbacks.onDone = [settled] {
@@ -90,9 +91,16 @@ QCoro::Task<T> awaitSettled(ContainerCore& core, DefinitionPtr definition) {
   };
   // Held until the value arrives, which also keeps the provider alive.
   ProviderSubscription subscription = core.listen(definition, std::move(callbacks), true);
-  const SharedFuture<T> future = settled.future();
-  T value = co_await future;
+  const SharedFuture<std::shared_ptr<const T>> future = settled.future();
+  std::shared_ptr<const T> value = co_await future;
   co_return value;
+}
+
+// As above, as a copy of its own.
+template <typename T>
+QCoro::Task<T> awaitSettled(ContainerCore& core, DefinitionPtr definition) {
+  const std::shared_ptr<const T> value = co_await awaitSettledShared<T>(core, std::move(definition));
+  co_return *value;
 }
 
 }  // namespace detail

@@ -63,6 +63,30 @@ class TitleController final : public AsyncNotifier<QString> {
 };
 const AsyncNotifierProvider<TitleController> titleControllerProvider{"titleControllerProvider"};
 
+// A value that counts its copies, as a whole project's rows would pay for
+// each.
+struct Rows {
+  static inline int copies = 0;
+  std::vector<int> ids;
+  explicit Rows(std::vector<int> values = {}) : ids(std::move(values)) {}
+  Rows(const Rows& other) : ids(other.ids) { ++copies; }
+  Rows(Rows&&) noexcept = default;
+  Rows& operator=(const Rows& other) {
+    ids = other.ids;
+    ++copies;
+    return *this;
+  }
+  Rows& operator=(Rows&&) noexcept = default;
+  bool operator==(const Rows&) const = default;
+};
+
+QCoro::Task<Rows> loadRows(Ref ref) {
+  const int chapter = ref.watch(chapterProvider);
+  co_await async::delay(10ms, *ref.read(timersProvider));
+  co_return Rows({chapter, chapter + 1});
+}
+const FutureProvider<Rows> rowsProvider{"rowsProvider", loadRows};
+
 class AsyncProviderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -135,6 +159,40 @@ TEST_F(AsyncProviderTest, AwaitingAFutureFollowsNewComputationsNotEverySettledVa
   timers.advance(100ms);
   EXPECT_EQ(blockingWait(std::move(second)), 10);  // "chapter 12"
   EXPECT_EQ(counts.lengthBuilds, 2);
+}
+
+TEST_F(AsyncProviderTest, EveryReadListenerAndReloadSharesTheLoadedValueWithoutCopyingIt) {
+  std::vector<const Rows*> heard;
+  ListenOptions options;
+  options.fireImmediately = true;
+  auto subscription = container.listen(
+      rowsProvider, [&](const AsyncValue<Rows>& state) { heard.push_back(state.valueOrNull()); }, options);
+  timers.advance(10ms);
+  drainEvents();
+  Rows::copies = 0;
+
+  const AsyncValue<Rows> first = container.read(rowsProvider);
+  const AsyncValue<Rows> second = container.read(rowsProvider);
+  ASSERT_TRUE(first.isData());
+  EXPECT_EQ(first.valueOrNull(), second.valueOrNull());
+  EXPECT_EQ(first.valueOrNull(), heard.back());
+  EXPECT_EQ(first, second);
+
+  // A reload shows the same value while it runs, then the new one.
+  container.notifier(chapterProvider)->set(7);
+  drainEvents();
+  const AsyncValue<Rows> reloading = container.read(rowsProvider);
+  EXPECT_TRUE(reloading.isLoading());
+  EXPECT_EQ(reloading.valueOrNull(), first.valueOrNull());
+  timers.advance(10ms);
+  drainEvents();
+  EXPECT_EQ(container.read(rowsProvider).requireValue().ids, (std::vector<int>{7, 8}));
+  EXPECT_EQ(first.requireValue().ids, (std::vector<int>{2, 3}));
+  EXPECT_EQ(Rows::copies, 0);
+
+  // Awaiting the value hands out one copy of its own.
+  EXPECT_EQ(blockingWait(container.future(rowsProvider)).ids, (std::vector<int>{7, 8}));
+  EXPECT_EQ(Rows::copies, 1);
 }
 
 TEST_F(AsyncProviderTest, AnAsyncNotifierLoadsChangesAndIsRebuiltByItsDependencies) {
