@@ -80,7 +80,24 @@ TEST_F(ThumbnailImportTest, ASecondImportDeletesOnlyAFirstPictureOfThePackagesOw
   pictureClock.advanceMicroseconds(5);
   import(QStringLiteral("a1"), picture(QStringLiteral("three.png")));
   EXPECT_TRUE(QFile::exists(elsewhere));
-  EXPECT_TRUE(QFile::exists(second)) << "no longer named by the row, so no longer deleted by it";
+  EXPECT_FALSE(QFile::exists(second)) << "named by no row, so swept from the package's own folder";
+}
+
+// A kill between the copy and the row write, or between the row write and
+// the old picture's delete, leaves a picture no row names; the next import
+// takes it away and leaves every picture a row names, its own or another's.
+TEST_F(ThumbnailImportTest, PicturesLeftByAKilledImportGoWithTheNextImport) {
+  asset(QStringLiteral("a2"), QStringLiteral("Compass"), QStringLiteral("prop"));
+  const QString kept = import(QStringLiteral("a2"), picture(QStringLiteral("compass.png")));
+  writeTextFile(thumbnails() + QStringLiteral("/a1_17.png"), "copied, row never written");
+  writeTextFile(thumbnails() + QStringLiteral("/a2_3.png"), "replaced, never deleted");
+  QDir().mkpath(thumbnails() + QStringLiteral("/nested"));
+  pictureClock.advanceMicroseconds(1);
+  const QString made = import(QStringLiteral("a1"), picture(QStringLiteral("lantern.png")));
+  QStringList expected{QFileInfo(kept).fileName(), QFileInfo(made).fileName()};
+  expected.sort();
+  EXPECT_EQ(thumbnailFiles(), expected);
+  EXPECT_TRUE(QDir(thumbnails() + QStringLiteral("/nested")).exists()) << "only files are swept";
 }
 
 TEST_F(ThumbnailImportTest, TwoImportsInOneMicrosecondKeepTheNewPicture) {

@@ -225,6 +225,31 @@ TEST_F(DraftJournalTest, BlankContentAndAClosedJournalAreRefusedWithoutWriting) 
   EXPECT_FALSE(fs::exists(at("s.json")));
 }
 
+// Emptying a scene is an edit of its own: its entry takes the usual form
+// with the blank text, replaces the older text, and is listed and
+// acknowledged like any other; only blank text goes this way.
+TEST_F(DraftJournalTest, AClearedSceneIsStagedAsItsBlankTextInTheUsualForm) {
+  auto j = journal();
+  blockingWait(j->stage("s", "old words"));
+  blockingWait(j->stageCleared("s", " \n"));
+  EXPECT_EQ(readTextFile(at("s.json")),
+            QByteArray(R"({"sceneId":"s","content":" \n","stagedAt":"2024-05-06T07:08:09.010011Z"})"));
+  const std::vector<PendingDraftEntry> listed = blockingWait(j->pendingEntries());
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].content, " \n");
+  EXPECT_FALSE(listed[0].corrupt);
+  blockingWait(j->acknowledge("s", QStringLiteral("old words")));
+  EXPECT_TRUE(fs::exists(at("s.json"))) << "an older text's acknowledgement leaves the clearing";
+  blockingWait(j->acknowledge("s", QStringLiteral(" \n")));
+  EXPECT_FALSE(fs::exists(at("s.json")));
+
+  EXPECT_EQ(failureOf<ArgumentError>([&] { blockingWait(j->stageCleared("s", "words")); }),
+            "journal content must be blank");
+  EXPECT_FALSE(fs::exists(at("s.json")));
+  blockingWait(j->close());
+  EXPECT_EQ(failureOf<StateError>([&] { blockingWait(j->stageCleared("s", "")); }), "journal is closed");
+}
+
 // Unsaved scene text through a linked folder would land outside the package.
 TEST_F(DraftJournalTest, AJournalFolderThatIsALinkIsRefusedAndNothingGoesThroughIt) {
   const QString outside = m_dir.path() + "/outside";
@@ -427,7 +452,9 @@ TEST_F(DraftJournalTest, CloseWaitsForAStageInItsRenameRetry) {
   EXPECT_FALSE(closing.isReady());
   EXPECT_EQ(failureOf<StateError>([&] { blockingWait(j->stage("s", "late")); }), "journal is closed");
   advance(10ms);
-  EXPECT_TRUE(closing.isReady());
+  // The retried rename, then the folder's flush on a worker.
+  EXPECT_TRUE(testing::waitUntil([&] { return closing.isReady(); }));
+  EXPECT_EQ(m_rename.sources.size(), 2);
   blockingWait(std::move(closing));
   blockingWait(std::move(staging));
   EXPECT_EQ(files(), QStringList{"s.json"});

@@ -354,6 +354,30 @@ TEST_F(WorkspaceArchiveTest, SkipReadsNoLinksAndAdoptInsertsOnlyMissingOnes) {
   EXPECT_EQ(novelsLeft(), QStringList{"n1"});
 }
 
+// Adopting an embedded novel adds the links the project lacks, and with
+// them the characters they name that the project lacks, never a link to a
+// character it does not hold; a character it holds is not overwritten.
+TEST_F(WorkspaceArchiveTest, AdoptingAnEmbeddedNovelAddsTheCharactersItsNewLinksName) {
+  character(source, QStringLiteral("c1"), QStringLiteral("p1"));
+  character(source, QStringLiteral("c2"), QStringLiteral("p1"));
+  link(QStringLiteral("l1"), QStringLiteral("c1"));
+  link(QStringLiteral("l2"), QStringLiteral("c2"));
+  const QString archive = exportNovel(WorkspaceCharacterRepresentation::embeddedSnapshot);
+  fs::createDirectories(targetRoot + QStringLiteral("/workspaces/novels/n1"));
+  target.execute(QStringLiteral("INSERT INTO characters (asset_id, project_id, display_name) VALUES ('c1', 'p2', "
+                                "'Milik proyek')"));
+
+  EXPECT_EQ(import(archive, WorkspaceImportCollisionChoice::adoptExistingLinks).restoredLinks, 2);
+  EXPECT_EQ(rows(target, QStringLiteral("characters")), 2);
+  EXPECT_EQ(rows(target, QStringLiteral("novel_character_links WHERE character_id NOT IN (SELECT asset_id FROM "
+                                        "characters)")),
+            0);
+  const auto names = target.query(QStringLiteral("SELECT display_name FROM characters ORDER BY asset_id"), {});
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0].at(0).text(), QStringLiteral("Milik proyek"));
+  EXPECT_EQ(names[1].at(0).text(), QStringLiteral("Tokoh c2"));
+}
+
 TEST_F(WorkspaceArchiveTest, ImportChecksRunInOrderAndLeaveNothingBehind) {
   target.execute(QStringLiteral("INSERT INTO characters (asset_id, project_id, display_name) VALUES ('c9', 'other', 'X')"));
   const QByteArray ok = manifestText();

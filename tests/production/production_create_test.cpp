@@ -195,5 +195,27 @@ TEST_F(ProductionCreateTest, AFailingInsertLeavesNoRowAndNoFolder) {
   }
 }
 
+// Killed after its folders were made and before its rows committed, a
+// creation leaves an empty tree under an id no row has; the next creation
+// of the kind takes it away, and leaves a committed asset's folder and any
+// folder holding a file.
+TEST_F(ProductionCreateTest, AnEmptyTreeLeftByAKilledCreationGoesWithTheNextCreation) {
+  for (const CreateCase& c : createCases()) {
+    SCOPED_TRACE(c.type);
+    const QString committed = c.create(database(), *package, m_clock, QStringLiteral("Kept"), projectId());
+    const QString kindFolder = package->assetsDirectory() + QLatin1Char('/') + QLatin1String(c.folder);
+    const QString left = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString withFile = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ASSERT_TRUE(QDir(kindFolder).mkpath(left + QStringLiteral("/references/closeup")));
+    ASSERT_TRUE(QDir(kindFolder).mkpath(withFile + QStringLiteral("/generated")));
+    writeTextFile(kindFolder + QLatin1Char('/') + withFile + QStringLiteral("/generated/note.txt"), "someone's");
+    ASSERT_TRUE(QDir(kindFolder).mkpath(QStringLiteral("not-an-id")));
+    const QString next = c.create(database(), *package, m_clock, QStringLiteral("Next"), projectId());
+    QStringList expected{committed, withFile, next, QStringLiteral("not-an-id")};
+    expected.sort();
+    EXPECT_EQ(QDir(kindFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name), expected);
+  }
+}
+
 }  // namespace
 }  // namespace zelk::testing

@@ -37,6 +37,8 @@ QString importOutcome(const QString& archive, const QString& projectsFolder, Por
                       QStringList* files) {
   try {
     const ProjectPackage package = blockingWait(PortableProjectImporter(limits).importArchive(archive, projectsFolder));
+    // As a registration would, before the package is looked at.
+    PortableProjectImporter::finishImport(package);
     *files = testing::filesBelow(package.root());
     return QStringLiteral("imported");
   } catch (const ZelkException& error) {

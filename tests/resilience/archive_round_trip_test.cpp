@@ -143,6 +143,27 @@ TEST_F(PortableRoundTripTest, ImportRegistersACopyWithANewIdInAnotherProjectsRoo
   EXPECT_EQ(entries[0].lastOpenedAt(), m_clock.nowUtc());
 }
 
+// An import killed before the registry names its package leaves it whole or
+// in part with its marker unlocked; the next registry load takes it away,
+// and leaves an import still running, whose marker is held.
+TEST_F(PortableRoundTripTest, AnImportKilledBeforeItsRegistrationIsTakenAwayByTheNextRegistryLoad) {
+  const QString archive = exportSource();
+  const ProjectPackage running = blockingWait(PortableProjectImporter().importArchive(archive, path("b")));
+  ASSERT_TRUE(QFile::exists(running.root() + "/" + ProjectRegistryService::kImportMarkerName));
+  const QString killed = path("b") + "/0c5e2a44-3c1f-4f6e-9d07-5b1e0a7f9c21.zelkproject";
+  fs::copyRecursive(running.root(), killed);
+  ProjectRegistryService registry(ProjectPaths::withRoot(path("b")), m_clock);
+
+  EXPECT_TRUE(blockingWait(registry.load()).empty());
+  EXPECT_FALSE(QDir(killed).exists());
+  EXPECT_TRUE(QFile::exists(running.databaseFile())) << "a running import is left alone";
+
+  PortableProjectImporter::finishImport(running);
+  EXPECT_FALSE(QFile::exists(running.root() + "/" + ProjectRegistryService::kImportMarkerName));
+  blockingWait(registry.load());
+  EXPECT_TRUE(QFile::exists(running.databaseFile()));
+}
+
 TEST_F(PortableRoundTripTest, EveryImportIsANewCopyAndACopyOfACopyIsNamedSo) {
   const QString archive = exportSource();
   PortableProjectImporter importer;

@@ -6,10 +6,12 @@
 #include "features/poster/presentation/poster_actions.h"
 #include "features/poster/presentation/poster_text.h"
 #include "core/diagnostics/error_hooks.h"
+#include "core/persistence/unsaved_edits_error.h"
 #include "shell/shell_fixture.h"
 
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -157,6 +159,35 @@ TEST_F(ProjectExitGuardTest, QuittingWithAnEditKeptForRecoveryClosesTheProject) 
   EXPECT_EQ(runs, 2) << "the final save is tried once more";
   EXPECT_EQ(openProjectId(), std::nullopt);
   expectNoLocks(package);
+}
+
+QCoro::Task<void> unkeptFinalSave(int* runs) {
+  ++*runs;
+  throw UnkeptEditsError(QStringLiteral("database or disk is full"));
+  co_return;
+}
+
+// When the journal could not take the edit either, the question does not
+// promise recovery: it says quitting loses the edit, and quitting does.
+TEST_F(ProjectExitGuardTest, AnEditNotKeptForRecoveryIsAskedAboutAsLostOnQuit) {
+  const auto package = createPackage();
+  const std::shared_ptr<ProjectSession> session = openProject(package.projectId());
+  int runs = 0;
+  StreamSubscription flush = session->registerFlush([&runs] { return unkeptFinalSave(&runs); });
+  window.close();
+  ASSERT_TRUE(waitUntil([&] {
+    return question("exit-guard-unsaved-dialog") != nullptr && question("exit-guard-unsaved-dialog")->isVisible();
+  }));
+  QStringList texts;
+  for (QLabel* label : question("exit-guard-unsaved-dialog")->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains("The last changes could not be written to the project (database or disk is full), nor "
+                             "kept for recovery. If you quit now, they are lost."))
+      << texts.join(" | ").toStdString();
+  EXPECT_EQ(question("exit-guard-unsaved-dialog")->findChild<QPushButton*>("exit-guard-keep")->text(),
+            "Quit and lose them");
+  answer("exit-guard-keep", "exit-guard-unsaved-dialog");
+  ASSERT_TRUE(waitUntil([&] { return !window.isVisible(); }));
+  EXPECT_EQ(openProjectId(), std::nullopt);
 }
 
 // A poster field typed into and left open: closing the window writes it

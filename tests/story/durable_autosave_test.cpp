@@ -5,6 +5,7 @@
 #include "core/async/launch.h"
 #include "core/errors.h"
 #include "core/persistence/durable_draft_journal.h"
+#include "core/persistence/unsaved_edits_error.h"
 #include "core/platform/file_system.h"
 #include "features/story/application/durable_autosave_coordinator.h"
 #include "features/story/domain/draft_save_state.h"
@@ -136,11 +137,13 @@ TEST_F(AutosaveTest, AnEditDuringARunningSaveKeepsItsEntryAndStaysPending) {
   EXPECT_EQ(coordinator.pendingContent("a"), std::nullopt);
 }
 
-TEST_F(AutosaveTest, ABlankEditIsNotStagedAndItsSaveRemovesTheOlderEntry) {
+// Emptying a scene must survive a crash before its save like any edit, so
+// the entry holds the blank text, not the older words.
+TEST_F(AutosaveTest, ABlankEditIsStagedAsClearedAndItsSaveRemovesTheEntry) {
   edit("a", "text");
   edit("a", "  \n");
-  EXPECT_EQ(stagings, 1);
-  EXPECT_EQ(entry("a"), "text");
+  EXPECT_EQ(stagings, 2);
+  EXPECT_EQ(entry("a"), "  \n");
   advance(1500ms);
   EXPECT_EQ(store.drafts["a"], "  \n");
   EXPECT_EQ(entry("a"), "-");
@@ -159,6 +162,33 @@ TEST_F(AutosaveTest, AFailedSaveKeepsEntryAndEditAndWaitsForTheNextRequest) {
   EXPECT_EQ(store.calls, (QStringList{"a:x", "a:x"}));
   EXPECT_EQ(entry("a"), "-");
   EXPECT_FALSE(coordinator.hasPendingEdits());
+}
+
+// The final save tells apart an edit the journal holds from one it could
+// not take (a full disk refuses both writes): only the first is kept.
+TEST_F(AutosaveTest, AFailedFinalSaveSaysWhetherTheJournalKeptTheEdit) {
+  const auto finalSave = [this]() -> QString {
+    try {
+      blockingWait(coordinator.flush());
+    } catch (const UnkeptEditsError& error) {
+      return "not kept: " + error.message();
+    } catch (const StateError& error) {
+      return "kept: " + error.message();
+    }
+    return "saved";
+  };
+  store.failures = 100;
+  edit("a", "journaled");
+  EXPECT_EQ(finalSave(), "kept: disk full");
+  // The journal's folder cannot be made: the next edit is in memory only.
+  fs::removeRecursive(dir.path() + QStringLiteral("/recovery"));
+  fs::writeFileSynced(dir.path() + QStringLiteral("/recovery"), "in the way");
+  edit("a", "only typed");
+  EXPECT_EQ(finalSave(), "not kept: disk full");
+  EXPECT_EQ(coordinator.pendingContent("a"), QStringLiteral("only typed"));
+  store.failures = 0;
+  EXPECT_EQ(finalSave(), "saved");
+  EXPECT_EQ(store.drafts["a"], "only typed");
 }
 
 TEST_F(AutosaveTest, DisposeSavesAnEditAtOnce) {
@@ -212,9 +242,20 @@ TEST_F(AutosaveTest, AnExternalWriteSavesThePendingEditFirstAndDropsItAfterwards
   EXPECT_EQ(store.calls, (QStringList{"a:typed", "write a", "b:other"}));
   EXPECT_EQ(store.drafts["a"], "restored");
 
-  // A failing save: the overwritten text is still never saved over the write.
+  // A failing save: the write does not replace an edit held only by the
+  // journal; once the edit is saved the write goes ahead, and the
+  // overwritten text is still never saved over it.
   store.failures = 1;
   edit("a", "typed again");
+  try {
+    blockingWait(coordinator.aroundExternalDraftWrite(QStringLiteral("a"), write));
+    ADD_FAILURE() << "the write must wait for the failed save";
+  } catch (const StateError& error) {
+    EXPECT_EQ(error.message(), QStringLiteral("disk full"));
+  }
+  EXPECT_EQ(store.calls.filter(QStringLiteral("write a")).size(), 1) << "no second write";
+  EXPECT_EQ(coordinator.pendingContent("a"), QStringLiteral("typed again"));
+  EXPECT_EQ(entry("a"), "typed again");
   EXPECT_EQ(blockingWait(coordinator.aroundExternalDraftWrite(QStringLiteral("a"), write)), 42);
   EXPECT_EQ(coordinator.pendingContent("a"), std::nullopt);
   advance(5000ms);

@@ -509,6 +509,38 @@ TEST_F(StoryScreenTest, TheSessionsFinalSaveStoresTheEditOrFailsKeepingItsJourna
   EXPECT_TRUE(waitUntil([&] { return !registered; })) << "the registration ends with the screen's final save";
 }
 
+// A writer who empties a scene and loses the save keeps that choice: the
+// next opening offers the scene as cleared, and restoring it empties the
+// stored draft instead of bringing the old words back.
+TEST_F(StoryScreenTest, AnEmptiedSceneWhoseSaveFailedIsOfferedAsClearedAndRestoredEmpty) {
+  twoScenes();
+  repository->saveSceneDraft(QStringLiteral("a"), QStringLiteral("kata lama"));
+  open(inputs());
+  ASSERT_EQ(editor()->toPlainText(), QStringLiteral("kata lama"));
+  failSaves = true;
+  editor()->setFocus();
+  editor()->selectAll();
+  QTest::keyClick(editor(), Qt::Key_Delete);
+  drainEvents();
+  ASSERT_TRUE(waitUntil([&] { return staged(QStringLiteral("a")) == QString(); }));
+  closeScreen();
+  EXPECT_EQ(draft(QStringLiteral("a")), QStringLiteral("kata lama"));
+
+  failSaves = false;
+  open(inputs());
+  ASSERT_TRUE(waitUntil([&] { return screen->pendingDrafts().size() == 1; }));
+  drainEvents();
+  auto* line = find<QWidget>(QStringLiteral("recovery-entry-a"));
+  ASSERT_NE(line, nullptr);
+  QStringList texts;
+  for (QLabel* l : line->findChildren<QLabel*>()) texts << l->text();
+  EXPECT_TRUE(texts.contains(QStringLiteral("Adegan ini dikosongkan."))) << texts.join(" | ").toStdString();
+  buttonIn(line, QStringLiteral("Pulihkan Draft"))->click();
+  ASSERT_TRUE(waitUntil([&] { return screen->pendingDrafts().empty(); }));
+  EXPECT_EQ(draft(QStringLiteral("a")), QString());
+  EXPECT_EQ(editor()->toPlainText(), QString());
+}
+
 // A command may hold the transaction across its waits (a rename over many
 // beats); a draft saved meanwhile is not on disk until it commits.
 TEST_F(StoryScreenTest, AJournalEntryStaysUntilTheTransactionHoldingItsSaveCommits) {

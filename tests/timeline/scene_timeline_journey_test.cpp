@@ -164,8 +164,8 @@ TEST_F(SceneTimelineJourneyTest, AClipMovedOnTheScenesTimelineIsUndoneAndRedoneT
 }
 
 // On the timeline page itself, outside the desktop shell: the undo and redo
-// keys take the move back and make it again, and Escape then Alt+Left lead
-// back through the scene to the workspace.
+// keys take the move back and make it again, the page showing each, and
+// Escape then Alt+Left lead back through the scene to the workspace.
 TEST_F(SceneTimelineJourneyTest, TheTimelinePageTakesTheUndoKeysAndLeavesByTheKeyboard) {
   asset(QStringLiteral("novel-1"), QStringLiteral("Lintang Senja"), QStringLiteral("story"));
   for (const QString& statement :
@@ -197,11 +197,21 @@ TEST_F(SceneTimelineJourneyTest, TheTimelinePageTakesTheUndoKeysAndLeavesByTheKe
   ASSERT_TRUE(waitUntil([&] { return clipStart() != before; }));
   const QString moved = clipStart();
 
+  // What the page shows follows the stored start through undo and redo.
+  const auto shownStart = [&] {
+    for (const TimelineClipModel& each : timeline->clips()) {
+      if (each.sourceId == QStringLiteral("b1")) return QString::number(each.startSeconds, 'f', 1);
+    }
+    return QStringLiteral("none");
+  };
+  EXPECT_EQ(shownStart(), moved);
   activate();
   QTest::keyClick(lanes, Qt::Key_Z, Qt::ControlModifier);
   ASSERT_TRUE(waitUntil([&] { return clipStart() == before; }));
+  EXPECT_TRUE(waitUntil([&] { return shownStart() == before; })) << shownStart().toStdString();
   QTest::keyClick(lanes, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   ASSERT_TRUE(waitUntil([&] { return clipStart() == moved; }));
+  EXPECT_TRUE(waitUntil([&] { return shownStart() == moved; })) << shownStart().toStdString();
 
   QTest::keyClick(lanes, Qt::Key_Escape);
   ASSERT_TRUE(waitUntil([&] { return page->depth() == 1; }));

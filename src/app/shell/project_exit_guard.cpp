@@ -5,6 +5,7 @@
 #include "core/async/launch.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/persistence/project_session_controller.h"
+#include "core/persistence/unsaved_edits_error.h"
 #include "core/state/provider_container.h"
 #include "design_system/zelk_qt_style.h"
 #include "features/agent/application/agent_providers.h"
@@ -101,9 +102,13 @@ QCoro::Task<bool> ProjectExitGuard::closeSession(QPointer<ProjectExitGuard> self
   const std::shared_ptr<ProjectSessionController> sessions = self->m_providers.notifier(projectSessionProvider);
   for (;;) {
     std::optional<QString> unsaved;
+    bool kept = true;
     try {
       co_await sessions->closeProject();
       co_return true;
+    } catch (const UnkeptEditsError& error) {
+      unsaved = error.message();
+      kept = false;
     } catch (const UnsavedEditsError& error) {
       // Nothing was closed: the user decides what becomes of the edit.
       unsaved = error.message();
@@ -113,7 +118,7 @@ QCoro::Task<bool> ProjectExitGuard::closeSession(QPointer<ProjectExitGuard> self
     }
     if (!self) co_return false;
     if (!unsaved) break;
-    const UnsavedEditsAnswer answer = co_await askAboutUnsavedEdits(self, *unsaved);
+    const UnsavedEditsAnswer answer = co_await askAboutUnsavedEdits(self, *unsaved, kept);
     if (!self || answer == UnsavedEditsAnswer::stay) co_return false;
     if (answer == UnsavedEditsAnswer::keepForRecovery) {
       const AsyncValue<std::shared_ptr<ProjectSession>> open = self->m_providers.read(projectSessionProvider);
@@ -129,13 +134,15 @@ QCoro::Task<bool> ProjectExitGuard::closeSession(QPointer<ProjectExitGuard> self
 }
 
 QCoro::Task<ProjectExitGuard::UnsavedEditsAnswer> ProjectExitGuard::askAboutUnsavedEdits(
-    QPointer<ProjectExitGuard> self, QString reason) {
+    QPointer<ProjectExitGuard> self, QString reason, bool kept) {
   auto* dialog = new QDialog(self);
-  QHBoxLayout* buttons = setUpQuestion(
-      *dialog, QStringLiteral("exit-guard-unsaved-dialog"), QStringLiteral("Your latest edits could not be saved"),
-      QStringLiteral("The last changes could not be written to the project (%1). They are kept for recovery and "
-                     "offered the next time the project opens.")
-          .arg(reason));
+  const QString body =
+      kept ? QStringLiteral("The last changes could not be written to the project (%1). They are kept for recovery "
+                            "and offered the next time the project opens.")
+           : QStringLiteral("The last changes could not be written to the project (%1), nor kept for recovery. If "
+                            "you quit now, they are lost.");
+  QHBoxLayout* buttons = setUpQuestion(*dialog, QStringLiteral("exit-guard-unsaved-dialog"),
+                                       QStringLiteral("Your latest edits could not be saved"), body.arg(reason));
   const Completer<UnsavedEditsAnswer> answered;
   const auto addButton = [&](const QString& label, const QString& key, UnsavedEditsAnswer answer) {
     auto* button = new QPushButton(label, dialog);
@@ -147,8 +154,8 @@ QCoro::Task<ProjectExitGuard::UnsavedEditsAnswer> ProjectExitGuard::askAboutUnsa
     buttons->addWidget(button);
     return button;
   };
-  addButton(QStringLiteral("Quit and keep for recovery"), QStringLiteral("exit-guard-keep"),
-            UnsavedEditsAnswer::keepForRecovery);
+  addButton(kept ? QStringLiteral("Quit and keep for recovery") : QStringLiteral("Quit and lose them"),
+            QStringLiteral("exit-guard-keep"), UnsavedEditsAnswer::keepForRecovery);
   addButton(QStringLiteral("Stay open"), QStringLiteral("exit-guard-stay"), UnsavedEditsAnswer::stay);
   QPushButton* retry =
       addButton(QStringLiteral("Save again"), QStringLiteral("exit-guard-save-again"), UnsavedEditsAnswer::saveAgain);

@@ -188,6 +188,10 @@ QCoro::Task<void> publishInOrder(StatePtr state, PublishTurn turn, QString scene
   if (!failure) {
     try {
       co_await renameWithSharingRetry(state, temporary, entry);
+      // Until the folder is flushed a power loss may undo the rename, and
+      // the temporary file holding the text is swept later.
+      auto flushFolder = [folder = state->folder] { fs::syncDirectory(folder); };
+      co_await async::runOnWorker(std::move(flushFolder));
     } catch (...) {
       failure = std::current_exception();
     }
@@ -237,8 +241,11 @@ QCoro::Task<void> stageUntracked(StatePtr state, QString sceneId, QString conten
                           writeFailure);
 }
 
-QCoro::Task<void> stageTracked(StatePtr state, QString sceneId, QString content) {
-  if (content.trimmed().isEmpty()) throw ArgumentError(QStringLiteral("journal content must not be blank"));
+QCoro::Task<void> stageTracked(StatePtr state, QString sceneId, QString content, bool cleared) {
+  if (!cleared && content.trimmed().isEmpty()) {
+    throw ArgumentError(QStringLiteral("journal content must not be blank"));
+  }
+  if (cleared && !content.trimmed().isEmpty()) throw ArgumentError(QStringLiteral("journal content must be blank"));
   if (state->closed) throw StateError(QStringLiteral("journal is closed"));
   // Registered before the first wait, so close() cannot miss this stage.
   Completer<void> finished;
@@ -422,7 +429,11 @@ DurableDraftJournal::~DurableDraftJournal() = default;
 const QString& DurableDraftJournal::folder() const { return m_state->folder; }
 
 QCoro::Task<void> DurableDraftJournal::stage(QString sceneId, QString content) {
-  return stageTracked(m_state, std::move(sceneId), std::move(content));
+  return stageTracked(m_state, std::move(sceneId), std::move(content), false);
+}
+
+QCoro::Task<void> DurableDraftJournal::stageCleared(QString sceneId, QString content) {
+  return stageTracked(m_state, std::move(sceneId), std::move(content), true);
 }
 
 QCoro::Task<void> DurableDraftJournal::acknowledge(QString sceneId, std::optional<QString> content) {

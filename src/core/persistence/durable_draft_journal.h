@@ -50,6 +50,12 @@ class DurableDraftJournal {
   // closed), StateError "journal is closed" after close(), and passes on a
   // failure of writing the temporary file or of the final rename.
   QCoro::Task<void> stage(QString sceneId, QString content);
+  // Stages text left blank on purpose: an edit that empties a scene is as
+  // real as any other and must survive a crash too. The entry has the usual
+  // form with its blank "content", so readers need nothing new, while
+  // stage() goes on refusing blank text that no caller meant to keep.
+  // Throws ArgumentError "journal content must be blank" for other text.
+  QCoro::Task<void> stageCleared(QString sceneId, QString content);
 
   // Deletes the scene's entry; with `content`, only while the entry still
   // holds exactly that text. A missing or unreadable entry is left alone

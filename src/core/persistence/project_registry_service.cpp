@@ -1,5 +1,7 @@
 #include "core/persistence/project_registry_service.h"
 
+#include "core/platform/file_lock.h"
+
 #include "core/async/async_mutex.h"
 #include "core/async/worker.h"
 #include "core/json/json.h"
@@ -284,6 +286,16 @@ void ProjectRegistryService::removeUnfinishedCreations(const QString& folder, co
     if (entry.kind != DirectEntry::Kind::folder || !entry.name.endsWith(ProjectPackage::kSuffix)) continue;
     const ProjectPackage package(entry.name.chopped(ProjectPackage::kSuffix.size()), entry.path);
     if (hasId(known, package.projectId()) || registeredFolders.contains(paths::canonicalize(entry.path))) continue;
+    // A portable import killed before its registration, whole or not; one
+    // still running holds its marker.
+    const QString importMarker = entry.path + QLatin1Char('/') + kImportMarkerName;
+    if (fs::exists(importMarker) && !FileLock::isHeld(importMarker)) {
+      try {
+        fs::removeRecursive(package.root());
+      } catch (const FileSystemException&) {
+      }
+      continue;
+    }
     if (!ProjectPackageService::isUnfinishedCreation(package)) continue;
     try {
       ProjectPackageService::removeUnfinishedCreation(package);

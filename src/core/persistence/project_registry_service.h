@@ -37,6 +37,10 @@ class ProjectRegistryUnreadableException : public ZelkException {
 class ProjectRegistryService {
  public:
   static constexpr int kAuditLogLines = 500;
+  // Held locked in a new package by a portable import from its first write
+  // until the registry names the package; a load takes away an unnamed
+  // package whose marker is left unlocked, as a killed import leaves it.
+  static inline const QString kImportMarkerName = QStringLiteral("import-in-progress.marker");
 
   // Without paths every operation fails with a StateError. `moves` (the
   // platform's unless given) carries out the repairs of interrupted moves;

@@ -5,6 +5,7 @@
 #include "core/jobs/background_job_queue.h"
 #include "core/persistence/project_mutation_runtime.h"
 #include "core/persistence/project_session_services.h"
+#include "core/persistence/unsaved_edits_error.h"
 #include "core/platform/file_system.h"
 #include "core/project_package/project_manifest_writer.h"
 #include "core/time/clock.h"
@@ -128,6 +129,8 @@ QCoro::Task<void> ProjectSession::runFlushes() {
   if (!firstError || m_keepUnsavedEdits) co_return;
   try {
     std::rethrow_exception(firstError);
+  } catch (const UnkeptEditsError&) {
+    throw;
   } catch (const ZelkException& error) {
     throw UnsavedEditsError(error.message());
   } catch (const std::exception& error) {

@@ -8,7 +8,11 @@
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
 
+#include "database/sql/result_row.h"
+
 #include <QFileInfo>
+
+#include <set>
 
 namespace zelk {
 
@@ -35,6 +39,31 @@ void removeQuietly(const QString& path) {
     fs::removeFile(path);
   } catch (const FileSystemException&) {
     // Already gone, or not ours to remove: the row is what counts.
+  }
+}
+
+// Copies of this process not yet named by their row; a sweep leaves them.
+std::set<QString>& copiesInFlight() {
+  static std::set<QString> copies;
+  return copies;
+}
+
+// A copy placed before its row was written, or a replaced picture left by a
+// kill before its delete, is named by no row: the next import takes it
+// away. Only this package's thumbnail folder is looked at, and only files.
+void removeUnnamedThumbnails(ProjectSession& session, const QString& folder) {
+  if (!fs::isDirectory(folder)) return;
+  const QString assetsDirectory = session.package().assetsDirectory();
+  std::set<QString> named;
+  for (const sql::ResultRow& row : session.database().query(
+           QStringLiteral(R"(SELECT "thumbnail_path" FROM "assets" WHERE "thumbnail_path" IS NOT NULL)"))) {
+    const QString resolved = AssetThumbnailImporter::resolveStoredPath(assetsDirectory, row.at(0).text());
+    if (!resolved.isEmpty()) named.insert(folderKey(resolved));
+  }
+  for (const DirectEntry& item : listDirectEntries(folder)) {
+    if (item.kind != DirectEntry::Kind::file) continue;
+    const QString key = folderKey(item.path);
+    if (!named.contains(key) && !copiesInFlight().contains(key)) removeQuietly(item.path);
   }
 }
 
@@ -111,10 +140,20 @@ QCoro::Task<QString> AssetThumbnailImporter::importFromFile(QString assetId, QSt
   // Kept alive across the copy, should the project close meanwhile.
   const std::shared_ptr<ProjectSession> session = m_session;
   const ImportPlan steps = plan(*session, assetId, sourcePath, m_now);
+  removeUnnamedThumbnails(*session, steps.folder);
+  const QString inFlight = folderKey(steps.target);
+  copiesInFlight().insert(inFlight);
   // Named, not a temporary inside the co_await: the compiler destroys such a
   // closure twice.
   auto copy = [source = sourcePath, target = steps.target] { fs::copyFileSynced(source, target); };
-  co_await async::runOnWorker(std::move(copy));
+  try {
+    co_await async::runOnWorker(std::move(copy));
+  } catch (...) {
+    copiesInFlight().erase(inFlight);
+    removeQuietly(steps.target);
+    throw;
+  }
+  copiesInFlight().erase(inFlight);
 
   try {
     session->database().assetDao().setThumbnail(assetId, steps.target);

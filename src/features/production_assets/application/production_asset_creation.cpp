@@ -7,7 +7,11 @@
 #include "database/project/project_database.h"
 #include "database/project/tables/assets.h"
 
+#include "core/errors.h"
+#include "database/sql/result_row.h"
+
 #include <QDir>
+#include <QUuid>
 
 namespace zelk {
 
@@ -15,12 +19,42 @@ QString assetFolderFor(const ProjectPackage& package, const QString& kindFolder,
   return QDir::toNativeSeparators(QDir(package.assetsDirectory()).filePath(kindFolder + QLatin1Char('/') + assetId));
 }
 
+namespace {
+
+// Anything but a folder counts, links included (they are not followed).
+bool holdsAnyFile(const QString& folder) {
+  for (const DirectEntry& item : listDirectEntries(folder)) {
+    if (item.kind != DirectEntry::Kind::folder || holdsAnyFile(item.path)) return true;
+  }
+  return false;
+}
+
+// A kill between making an asset's folders and the commit of its rows
+// leaves a tree of empty folders under an id no row has. The next creation
+// of the kind takes such trees away; a folder holding any file stays.
+void removeUncommittedFolders(ProjectDatabase& database, const QString& kindRoot) {
+  if (!fs::isDirectory(kindRoot)) return;
+  for (const DirectEntry& item : listDirectEntries(kindRoot)) {
+    if (item.kind != DirectEntry::Kind::folder || QUuid::fromString(item.name).isNull()) continue;
+    const bool hasRow = !database.query(QStringLiteral(R"(SELECT 1 FROM "assets" WHERE "id" = ?)"), {item.name}).empty();
+    if (hasRow || holdsAnyFile(item.path)) continue;
+    try {
+      fs::removeRecursive(item.path);
+    } catch (const FileSystemException&) {
+      // Tried again by the next creation.
+    }
+  }
+}
+
+}  // namespace
+
 QString createProductionAsset(ProjectDatabase& database, const ProjectPackage& package, const Clock& clock,
                               const ProductionAssetKind& kind, const QString& name, const QString& projectId,
                               const std::function<void(const QString& id)>& writeKindRows) {
   const QString id = uuidV4();
   const DateTime now = clock.now();
   const QString folder = assetFolderFor(package, kind.folder, id);
+  removeUncommittedFolders(database, QDir(package.assetsDirectory()).filePath(kind.folder));
   try {
     for (const QString& sub : kind.subFolders) {
       fs::createDirectories(QDir::toNativeSeparators(QDir(folder).filePath(sub)));

@@ -3,7 +3,8 @@
 // the open package first, then its rows in one transaction. When any step
 // fails the asset folder is removed and the error is raised again, so a
 // failed create leaves neither a row nor a folder and a retry cannot make a
-// second asset.
+// second asset. A tree of empty folders a kill left before the commit is
+// taken away by the next creation of its kind.
 #include <QString>
 #include <QStringList>
 

@@ -42,8 +42,10 @@ QCoro::Task<ProjectPackage> PortableProjectImportCoordinator::importAndRegister(
   if (failure) {
     auto work = [root = package.root()] { fs::removeRecursive(root); };
     co_await async::runOnWorker(std::move(work));
+    PortableProjectImporter::finishImport(package);
     std::rethrow_exception(failure);
   }
+  PortableProjectImporter::finishImport(package);
   co_return package;
 }
 

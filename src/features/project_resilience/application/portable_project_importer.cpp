@@ -15,8 +15,13 @@
 #include "core/archive/portable_archive.h"
 #include "features/project_resilience/domain/archive_secret_policy.h"
 
+#include "core/persistence/project_registry_service.h"
+#include "core/platform/file_lock.h"
+
 #include <QFile>
 
+#include <map>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -119,6 +124,36 @@ void writeEntry(const PortableArchive& archive, const Extraction& item, const QS
   file.close();
 }
 
+QString importMarkerOf(const ProjectPackage& package) {
+  return paths::join(package.root(), ProjectRegistryService::kImportMarkerName);
+}
+
+// The import markers this process holds, by package root. Taken on the
+// unpacking worker, let go on the UI thread.
+struct HeldMarkers {
+  std::mutex mutex;
+  std::map<QString, FileLock> locks;
+};
+
+HeldMarkers& heldMarkers() {
+  static HeldMarkers held;
+  return held;
+}
+
+void holdImportMarker(const ProjectPackage& package) {
+  FileLock lock = FileLock::writeSynced(importMarkerOf(package), package.projectId().toUtf8());
+  HeldMarkers& held = heldMarkers();
+  const std::lock_guard guard(held.mutex);
+  held.locks.erase(package.root());
+  held.locks.emplace(package.root(), std::move(lock));
+}
+
+void releaseImportMarker(const ProjectPackage& package) {
+  HeldMarkers& held = heldMarkers();
+  const std::lock_guard guard(held.mutex);
+  held.locks.erase(package.root());
+}
+
 // Runs on a worker: checks the archive and unpacks it into the new package.
 // Nothing is written before every check passed.
 CheckedArchive unpack(const QString& archiveFile, const ProjectPackage& target, const PortableImportLimits& limits) {
@@ -148,6 +183,9 @@ CheckedArchive unpack(const QString& archiveFile, const ProjectPackage& target, 
 
   try {
     fs::createDirectories(target.root());
+    // First of all: a kill from here on leaves a package the next registry
+    // load knows to take away.
+    holdImportMarker(target);
     std::int64_t written = 0;
     for (const Extraction& item : plan) {
       writeEntry(archive, item, target.resolve(item.relativePath), written, limits.maxTotalBytes);
@@ -156,6 +194,7 @@ CheckedArchive unpack(const QString& archiveFile, const ProjectPackage& target, 
     flushTree(target.root());
   } catch (...) {
     fs::removeRecursive(target.root());
+    releaseImportMarker(target);
     throw;
   }
   return {source.projectId(), newManifest};
@@ -165,6 +204,7 @@ QCoro::Task<void> removePackage(QString root) {
   auto work = [root = std::move(root)] { fs::removeRecursive(root); };
   co_await async::runOnWorker(std::move(work));
 }
+
 
 }  // namespace
 
@@ -185,9 +225,19 @@ QCoro::Task<ProjectPackage> PortableProjectImporter::importArchive(QString archi
   }
   if (failure) {
     co_await removePackage(package.root());
+    releaseImportMarker(package);
     std::rethrow_exception(failure);
   }
   co_return package;
+}
+
+void PortableProjectImporter::finishImport(const ProjectPackage& package) {
+  try {
+    if (fs::exists(importMarkerOf(package))) fs::removeFile(importMarkerOf(package));
+  } catch (const FileSystemException&) {
+    // Kept by a registered package, the marker is never swept.
+  }
+  releaseImportMarker(package);
 }
 
 QCoro::Task<void> PortableProjectImporter::rewriteDatabaseProjectId(ProjectPackage package, QString oldId,

@@ -30,7 +30,14 @@ class PortableProjectImporter {
   // escapes package" (also for a link entry), "Archive is too large to
   // import", "Archive holds too many entries to import". A database newer
   // than this application fails with SchemaVersionTooNewException.
+  //
+  // The new package holds the import marker, locked, from its first write
+  // until finishImport(): a registry load takes away a package whose marker
+  // is left unlocked, as a killed import leaves it.
   QCoro::Task<ProjectPackage> importArchive(QString archiveFile, QString projectsFolder) const;
+  // Once the registry names the package, or it was deleted: removes the
+  // marker and lets go of its lock.
+  static void finishImport(const ProjectPackage& package);
 
   // Drops every trigger and view of the database, then sets `project_id`
   // from `oldId` to `newId` in every table that has that column, all in one

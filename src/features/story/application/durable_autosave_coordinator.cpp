@@ -4,8 +4,10 @@
 #include "core/async/launch.h"
 #include "core/errors.h"
 #include "core/persistence/durable_draft_journal.h"
+#include "core/persistence/unsaved_edits_error.h"
 #include "core/platform/timer_source.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace zelk {
@@ -15,6 +17,8 @@ struct DurableAutosaveCoordinator::State {
     QString sceneId;
     QString content;
     std::uint64_t generation;
+    // The journal's entry holds this content.
+    bool journaled = false;
   };
 
   Save save;
@@ -87,18 +91,25 @@ QCoro::Task<void> recordEdit(StatePtr state, QString sceneId, QString content) {
   if (DurableAutosaveCoordinator::State::Pending* edit = state->pendingOf(sceneId)) {
     edit->content = content;
     edit->generation = generation;
+    edit->journaled = false;
   } else {
     state->pending.push_back({sceneId, content, generation});
   }
-  if (!isBlank(content) && state->journal != nullptr) {
+  if (state->journal != nullptr) {
     std::exception_ptr failure;
     try {
-      co_await state->journal->stage(sceneId, content);
+      // Emptying a scene is an edit like any other: its entry says so.
+      if (isBlank(content)) {
+        co_await state->journal->stageCleared(sceneId, content);
+      } else {
+        co_await state->journal->stage(sceneId, content);
+      }
     } catch (...) {
       failure = std::current_exception();
     }
-    const DurableAutosaveCoordinator::State::Pending* edit = state->pendingOf(sceneId);
+    DurableAutosaveCoordinator::State::Pending* edit = state->pendingOf(sceneId);
     const bool current = edit != nullptr && edit->generation == generation && edit->content == content;
+    if (current && !failure) edit->journaled = true;
     if (failure && current && state->callbacks.onError) {
       callSafely([&] { state->callbacks.onError(sceneId, content, failure); });
     }
@@ -120,14 +131,7 @@ QCoro::Task<void> saveScene(StatePtr state, QString sceneId, QString content) {
   }
   state->lastError = nullptr;
   try {
-    if (state->journal != nullptr) {
-      if (!isBlank(content)) {
-        co_await state->journal->acknowledge(sceneId, content);
-      } else if (state->stillPending(sceneId, content)) {
-        // Blank text is never staged, so the entry holds an older text.
-        co_await state->journal->acknowledge(sceneId);
-      }
-    }
+    if (state->journal != nullptr) co_await state->journal->acknowledge(sceneId, content);
     if (state->callbacks.onSaved) state->callbacks.onSaved(sceneId, content);
     if (state->stillPending(sceneId, content)) state->dropPending(sceneId);
   } catch (...) {
@@ -193,8 +197,24 @@ QCoro::Task<void> flushOf(StatePtr state) {
   if (state->journal != nullptr) co_await state->journal->settle();
   co_await saveUntilIdle(state);
   if (state->pending.empty()) co_return;
+  QString reason = QStringLiteral("The draft could not be saved");
+  if (state->lastError) {
+    try {
+      std::rethrow_exception(state->lastError);
+    } catch (const ZelkException& error) {
+      reason = error.message();
+    } catch (const std::exception& error) {
+      reason = QString::fromUtf8(error.what());
+    } catch (...) {
+    }
+  }
+  // Quitting would lose an edit the journal could not take either.
+  const bool kept = state->journal != nullptr &&
+                    std::all_of(state->pending.begin(), state->pending.end(),
+                                [](const DurableAutosaveCoordinator::State::Pending& edit) { return edit.journaled; });
+  if (!kept) throw UnkeptEditsError(reason);
   if (state->lastError) std::rethrow_exception(state->lastError);
-  throw StateError(QStringLiteral("The draft could not be saved"));
+  throw StateError(reason);
 }
 
 QCoro::Task<void> saveBeforeExternalWrite(StatePtr state, QString sceneId, bool* remembered, QString* content) {
@@ -210,6 +230,13 @@ QCoro::Task<void> saveBeforeExternalWrite(StatePtr state, QString sceneId, bool*
   if (state->pendingOf(sceneId) != nullptr) co_await runFlight(state, false, sceneId);
   // Edits of other scenes keep their own debounce.
   if (!state->pending.empty() && !state->disposed) schedule(state);
+  // The write would replace an edit that is only in the journal, and a
+  // backup the write takes of the stored draft would not hold it: the write
+  // waits until the edit is saved.
+  if (state->stillPending(sceneId, *content) && state->lastError) {
+    *remembered = false;
+    std::rethrow_exception(state->lastError);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // Makes each edit of the scene editor survive a crash at once and reach the
-// database soon: an edit with text is staged in the draft journal, a
-// debounced save writes it to the database, and only a successful save
-// acknowledges the journal entry. One save runs at a time.
+// database soon: an edit is staged in the draft journal (one that empties
+// the scene as cleared), a debounced save writes it to the database, and
+// only a successful save acknowledges the journal entry. One save runs at a time.
 //
 // Each scene keeps its own pending edit, so an edit of one scene never
 // replaces the unsaved edit of another; a save writes every pending scene.
@@ -48,7 +48,7 @@ class DurableAutosaveCoordinator {
   DurableAutosaveCoordinator(const DurableAutosaveCoordinator&) = delete;
   DurableAutosaveCoordinator& operator=(const DurableAutosaveCoordinator&) = delete;
 
-  // Stages the text (unless blank) and restarts the debounce once staged.
+  // Stages the text (blank text as cleared) and restarts the debounce once staged.
   // Never fails: a staging error goes to onError while the edit is current.
   QCoro::Task<void> onDraftChanged(QString sceneId, QString content);
   // Saves every pending scene now, or waits for the running save and saves
@@ -58,13 +58,17 @@ class DurableAutosaveCoordinator {
   QCoro::Task<void> dispose();
   // The final save before the database closes: saves until nothing is
   // running, then throws the last save error while an edit is still pending
-  // (its journal entry stays). The coordinator stays usable.
+  // (its journal entry stays), or UnkeptEditsError with its message when
+  // the journal does not hold such an edit either. The coordinator stays
+  // usable.
   QCoro::Task<void> flush();
 
   // Saves the scene's pending edit, runs `write` (which overwrites the
   // scene's stored draft) and then drops that edit if it is still pending,
-  // so the overwritten text is never saved over the write. Errors of
-  // `write` reach the caller, and then nothing is dropped.
+  // so the overwritten text is never saved over the write. When that save
+  // fails, its error reaches the caller and `write` does not run: the edit
+  // stays pending and in the journal. Errors of `write` reach the caller,
+  // and then nothing is dropped.
   template <typename Write>
   auto aroundExternalDraftWrite(QString sceneId, Write write) -> std::invoke_result_t<Write&>;
 

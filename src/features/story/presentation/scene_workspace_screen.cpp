@@ -2,6 +2,7 @@
 
 #include "core/async/launch.h"
 #include "core/commands/command_bus.h"
+#include "core/commands/command_event_bus.h"
 #include "core/errors.h"
 #include "core/persistence/project_mutation_runtime.h"
 #include "core/persistence/project_session.h"
@@ -349,9 +350,18 @@ QCoro::Task<void> SceneWorkspaceScreen::openTimeline() {
                                                                           TimelineClipModel moved) {
     return executeMove(opened, service, projectId, std::move(before), std::move(moved));
   };
-  self->m_navigation.pushPage(
-      QStringLiteral("TIMELINE"),
-      new TimelineWorkspaceScreen(title, timeline ? timeline->durationSeconds() : 10.0, std::move(clips), onMove));
+  auto* screen =
+      new TimelineWorkspaceScreen(title, timeline ? timeline->durationSeconds() : 10.0, std::move(clips), onMove);
+  // Every committed change (a move, an undo, a redo, from wherever it came)
+  // shows the clips as they are now stored.
+  CommandEventBus& changes = session->mutationRuntime().eventBus();
+  if (!changes.isClosed()) {
+    const QPointer<TimelineWorkspaceScreen> shown(screen);
+    screen->keep(changes.stream().listen([shown, service, timelineId](const ProjectMutationEvent&) {
+      if (shown) shown->showStoredClips(service->clipModels(timelineId));
+    }));
+  }
+  self->m_navigation.pushPage(QStringLiteral("TIMELINE"), screen);
 }
 
 }  // namespace zelk

@@ -903,8 +903,11 @@ QCoro::Task<void> StoryWorkspaceScreen::loadPendingDrafts() {
   if (!self) co_return;
   std::vector<PendingDraftEntry> offered;
   for (PendingDraftEntry& entry : entries) {
+    // A scene without a draft row is as empty as a cleared entry.
+    const std::optional<QString> draft =
+        m_in.repository ? m_in.repository->getSceneDraft(entry.sceneId) : std::optional<QString>();
     const bool stored = !entry.corrupt && m_in.repository &&
-                        m_in.repository->getSceneDraft(entry.sceneId) == std::optional<QString>(entry.content);
+                        (draft == entry.content || (!draft && entry.content.trimmed().isEmpty()));
     if (stored) {
       co_await journal->removeKept(entry);
     } else {
@@ -950,6 +953,8 @@ void StoryWorkspaceScreen::rebuildRecovery() {
       heading->setText(QStringLiteral("⚠ Scene ") + entry.sceneId);
     } else {
       line->setObjectName(QStringLiteral("recovery-entry-") + entry.sceneId);
+      // The edit emptied the scene; restoring it clears the stored draft.
+      if (entry.content.trimmed().isEmpty()) body = QStringLiteral("Adegan ini dikosongkan.");
       const QStringList lines = body.split(QLatin1Char('\n'));
       if (lines.size() > 2) body = lines.mid(0, 2).join(QLatin1Char('\n')) + QStringLiteral("…");
     }

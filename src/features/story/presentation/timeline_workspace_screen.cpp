@@ -502,6 +502,17 @@ void TimelineWorkspaceScreen::moveClip(const TimelineClipModel& clip, double del
   if (m_onMoveClip) async::launch(runMove(QPointer<TimelineWorkspaceScreen>(this), m_onMoveClip, clip, moved));
 }
 
+void TimelineWorkspaceScreen::showStoredClips(std::vector<TimelineClipModel> clips) {
+  m_clips = std::move(clips);
+  const bool selectedStays = m_selectedId && std::any_of(m_clips.begin(), m_clips.end(), [this](const auto& clip) {
+                               return clip.id == *m_selectedId;
+                             });
+  if (!selectedStays) m_selectedId.reset();
+  m_area->setClips(&m_clips, m_selectedId);
+}
+
+void TimelineWorkspaceScreen::keep(StreamSubscription subscription) { m_storedClipsFeed = std::move(subscription); }
+
 QCoro::Task<void> TimelineWorkspaceScreen::runMove(QPointer<TimelineWorkspaceScreen> self, MoveClip onMoveClip,
                                                    TimelineClipModel before, TimelineClipModel moved) {
   std::exception_ptr failure;

@@ -5,8 +5,10 @@
 // thousands of clips scrolls and zooms smoothly. Clips move by dragging; a
 // completed drag snaps the start to a tenth of a second and hands the old
 // and the moved clip to the move callback. The screen works on its own copy
-// of the clips and never reads the database: an undo elsewhere shows only
-// on the next opening. A failed move puts the clip back and says so.
+// of the clips and never reads the database itself; whoever opens it hands
+// it the stored clips again after each committed change (an undo or redo
+// included). A failed move puts the clip back and says so.
+#include "core/async/event_stream.h"
 #include "features/story/domain/timeline_clip_model.h"
 
 #include <QAbstractScrollArea>
@@ -145,6 +147,11 @@ class TimelineWorkspaceScreen final : public QWidget {
   // Moves the clip by `deltaSeconds`, clamped into the timeline, then
   // snapped, and runs the move callback, even when the start is unchanged.
   void moveClip(const TimelineClipModel& clip, double deltaSeconds);
+  // Shows the clips as now stored, keeping the selection while its clip is
+  // among them.
+  void showStoredClips(std::vector<TimelineClipModel> clips);
+  // Holds `subscription` (the feed of stored clips) as long as the screen.
+  void keep(StreamSubscription subscription);
 
  private:
   void setScale(double pixelsPerSecond);
@@ -161,6 +168,7 @@ class TimelineWorkspaceScreen final : public QWidget {
   double m_playheadSeconds = 0;
   bool m_previewMode = false;
   std::optional<QString> m_selectedId;
+  StreamSubscription m_storedClipsFeed;
 
   QStackedWidget* m_modes;
   QLabel* m_headerTimes;

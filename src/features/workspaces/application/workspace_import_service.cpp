@@ -306,6 +306,16 @@ QCoro::Task<WorkspaceRestoreResult> WorkspaceImportService::restoreNovel(
       }
     }
     if (declared > m_limits.bytes) throw FormatException(QStringLiteral("Workspace archive is too large when unpacked"));
+  } else if (embedding) {
+    // Adopting keeps the folder, but a link may name a character the
+    // project lacks: its payload adds it, as a new import would.
+    for (const PortableArchiveEntry& entry : archive.entries()) {
+      if (entry.kind == PortableArchiveEntry::Kind::link) continue;
+      const QString normal = normalizedEntryName(entry.name);
+      if (normal.startsWith(kCharactersPrefix) && normal.endsWith(QStringLiteral(".json"))) {
+        payloads[normal.mid(kCharactersPrefix.size()).chopped(5)] = &entry;
+      }
+    }
   }
 
   // A staging folder an interrupted import left behind goes first.
@@ -326,16 +336,23 @@ QCoro::Task<WorkspaceRestoreResult> WorkspaceImportService::restoreNovel(
     }
     const QString projectId = m_package.projectId();
     const int restored = m_database.transaction([&] {
-      if (embedding && !adopt) {
+      NovelCharacterLinkRepository repository(m_database, projectId);
+      std::set<QString> present;
+      if (adopt) {
+        for (const NovelCharacterLink& link : repository.listForNovel(novelId)) present.insert(link.linkId());
+      }
+      if (embedding) {
         for (const NovelCharacterLink& link : links) {
           requirePlainCharacterId(link.characterId());
-          if (characterExists(m_database, link.characterId())) {
+          if (!adopt && characterExists(m_database, link.characterId())) {
             throw StateError(QStringLiteral("Canonical character %1 already exists; embedded snapshot/fork restore "
                                             "must not overwrite.")
                                  .arg(link.characterId()));
           }
         }
         for (const NovelCharacterLink& link : links) {
+          // An adopted link already present needs no character of its own.
+          if (adopt && present.count(link.linkId()) > 0) continue;
           const auto found = payloads.find(link.characterId());
           if (found == payloads.end()) {
             throw FormatException(QStringLiteral("Missing embedded character payload for ") + link.characterId());
@@ -355,11 +372,6 @@ QCoro::Task<WorkspaceRestoreResult> WorkspaceImportService::restoreNovel(
         fs::createDirectories(root);
         fs::renamePath(staging, novelFolder);
         placed = true;
-      }
-      NovelCharacterLinkRepository repository(m_database, projectId);
-      std::set<QString> present;
-      if (adopt) {
-        for (const NovelCharacterLink& link : repository.listForNovel(novelId)) present.insert(link.linkId());
       }
       int count = 0;
       for (const NovelCharacterLink& link : links) {
