@@ -176,6 +176,14 @@ TourScene titlePrompt(StoryTour& tour, const char* name, const QString& line) {
           }};
 }
 
+// Focus mode entered with its toggle once a scene is selected.
+bool focusEntered(QWidget* root) {
+  if (!sceneSelected(root)) return false;
+  auto* screen = root->findChild<StoryWorkspaceScreen*>();
+  if (!screen->isFocusActive()) root->findChild<QPushButton*>(QStringLiteral("focus_toggle"))->click();
+  return screen->isFocusActive();
+}
+
 TourScene writer(StoryTour& tour, const char* name, QSize size) {
   return {QString::fromLatin1(name), [&tour, size] { return inFrame(new StoryWorkspaceScreen(tour.inputs()), size); },
           sceneSelected};
@@ -258,20 +266,10 @@ std::vector<TourScene> storyScenes(StoryTour& tour) {
        }},
       {"workspace-centre-story-focus-narrow",
        [&tour] { return inFrame(new StoryWorkspaceScreen(tour.inputs()), QSize(620, 900)); },
-       [](QWidget* root) {
-         if (!sceneSelected(root)) return false;
-         auto* screen = root->findChild<StoryWorkspaceScreen*>();
-         if (!screen->isFocusActive()) root->findChild<QPushButton*>(QStringLiteral("focus_toggle"))->click();
-         return screen->isFocusActive();
-       }},
+       focusEntered},
       {"workspace-centre-story-focus",
        [&tour] { return inFrame(new StoryWorkspaceScreen(tour.inputs()), QSize(1360, 820)); },
-       [](QWidget* root) {
-         if (!sceneSelected(root)) return false;
-         auto* screen = root->findChild<StoryWorkspaceScreen*>();
-         if (!screen->isFocusActive()) root->findChild<QPushButton*>(QStringLiteral("focus_toggle"))->click();
-         return screen->isFocusActive();
-       }},
+       focusEntered},
       {"workspace-centre-story-versions",
        [&tour] { return inFrame(new StoryWorkspaceScreen(tour.inputs()), QSize(1000, 700)); },
        [](QWidget* root) {

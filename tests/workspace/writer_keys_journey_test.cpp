@@ -50,6 +50,13 @@ class WriterKeysJourneyTest : public ExplorerTest {
     }));
     return screen;
   }
+  // The project opened anew on the desktop, its novel shown.
+  StoryWorkspaceScreen* openedOnTheDesktop(const ProjectPackage& package) {
+    restart();
+    open(package.projectId());
+    showDesktop();
+    return openStory();
+  }
   // A real click on the tree's line, as the mouse makes it.
   void clickLine(StoryWorkspaceScreen* screen, const QString& text) {
     auto* tree = screen->findChild<QTreeWidget*>(QStringLiteral("story-chapter-tree"));
@@ -80,10 +87,7 @@ class WriterKeysJourneyTest : public ExplorerTest {
 
 TEST_F(WriterKeysJourneyTest, AClickedSceneTakesTheTypingAtTheEndOfItsDraft) {
   const ProjectPackage package = novelWithTwoScenes();
-  restart();
-  open(package.projectId());
-  showDesktop();
-  StoryWorkspaceScreen* screen = openStory();
+  StoryWorkspaceScreen* screen = openedOnTheDesktop(package);
   ASSERT_NE(screen, nullptr);
 
   clickLine(screen, QStringLiteral("Market"));
@@ -111,10 +115,7 @@ TEST_F(WriterKeysJourneyTest, AClickedSceneTakesTheTypingAtTheEndOfItsDraft) {
 // prompt land in its draft, not in the chapter tree.
 TEST_F(WriterKeysJourneyTest, AnAddedSceneTakesTheTypingThatFollows) {
   const ProjectPackage package = novelWithTwoScenes();
-  restart();
-  open(package.projectId());
-  showDesktop();
-  StoryWorkspaceScreen* screen = openStory();
+  StoryWorkspaceScreen* screen = openedOnTheDesktop(package);
   ASSERT_NE(screen, nullptr);
   ASSERT_TRUE(waitUntil([&] { return screen->selectedSceneId() == QStringLiteral("sc1"); }));
 
