@@ -3,14 +3,19 @@
 #include "core/async/completer.h"
 #include "core/async/launch.h"
 #include "features/character/presentation/character_identity_cards.h"
+#include "features/character/presentation/character_image_cards.h"
 #include "features/character/presentation/character_identity_dialog.h"
 #include "features/projects/presentation/themed_label.h"
 #include "support/async/wait_until.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -196,3 +201,34 @@ TEST(CharacterPrivateNotesCard, KeepsTypedTextFollowsOtherwiseAndStoresOncePerPr
 
 }  // namespace
 }  // namespace zelk::testing
+
+namespace zelk {
+namespace {
+
+// The full-size view says it is loading until the picture arrives, and says
+// so when the file cannot be read, rather than showing an empty canvas.
+TEST(CharacterPortraitViewer, SaysItIsLoadingThenShowsThePictureOrWhyNot) {
+  QTemporaryDir folder;
+  const QString good = folder.filePath(QStringLiteral("good.png"));
+  QImage picture(40, 60, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  ASSERT_TRUE(picture.save(good));
+  const QString broken = folder.filePath(QStringLiteral("broken.png"));
+  QFile file(broken);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("not a picture");
+  file.close();
+  QWidget window;
+  window.resize(800, 600);
+  for (const auto& [path, shows] : {std::pair{good, true}, std::pair{broken, false}}) {
+    CharacterPortraitViewer viewer(path, &window);
+    auto* status = viewer.findChild<QLabel*>(QStringLiteral("portrait-viewer-status"));
+    ASSERT_NE(status, nullptr);
+    ASSERT_TRUE(testing::waitUntil([&] { return status->text() != QStringLiteral("Loading portrait…"); }));
+    EXPECT_EQ(status->isHidden(), shows) << path.toStdString();
+    if (!shows) EXPECT_EQ(status->text(), QStringLiteral("The portrait could not be read."));
+  }
+}
+
+}  // namespace
+}  // namespace zelk

@@ -4,6 +4,7 @@
 #include "character_session_fixture.h"
 #include "features/character/presentation/character_image_cards.h"
 #include "features/projects/presentation/themed_label.h"
+#include "features/workspace/presentation/workspace_status_bar.h"
 #include "support/fake_file_dialogs.h"
 
 #include <QImage>
@@ -132,6 +133,17 @@ TEST_F(CharacterWorkspaceJourneyTest, EditsUndoesLocksAndImportsAPortraitFromThe
     return row != nullptr && row->text() == QLatin1String("Eve") && cardName() == QLatin1String("Eve");
   }));
   EXPECT_EQ(stored(id), QStringLiteral("Eve|Scout|Eve"));
+  // The tab, the header's trail and the status bar's carry the new name at once.
+  const QString tab = QStringLiteral("workspace-tab-character:") + id;
+  auto* status = window->findChild<WorkspaceStatusBar*>();
+  ASSERT_NE(status, nullptr);
+  const auto namesShown = [&](const char* name) {
+    QWidget* shown = find(tab);
+    auto* header = find<QLabel>(QStringLiteral("workspace-header-character"));
+    return shown != nullptr && shown->accessibleName() == QLatin1String(name) && header != nullptr &&
+           header->text() == QLatin1String(name) && status->segments().contains(QLatin1String(name));
+  };
+  ASSERT_TRUE(waitUntil([&] { return namesShown("Eve"); })) << status->segments().join(QLatin1Char('|')).toStdString();
 
   // The dialog was a window of its own; the keys go to the main one again.
   window->activateWindow();
@@ -144,6 +156,7 @@ TEST_F(CharacterWorkspaceJourneyTest, EditsUndoesLocksAndImportsAPortraitFromThe
     auto* row = find<ExplorerRow>(QStringLiteral("explorer-row-") + id);
     return row != nullptr && row->text() == QLatin1String("Ada") && cardName() == QLatin1String("Ada");
   }));
+  ASSERT_TRUE(waitUntil([&] { return namesShown("Ada"); })) << status->segments().join(QLatin1Char('|')).toStdString();
 
   click(QStringLiteral("workspace-section-Wardrobe"));
   click(QStringLiteral("lock-Face Lock"));

@@ -4,6 +4,7 @@
 // notice each failed write shows.
 #include "character_session_fixture.h"
 #include "database/project/daos/asset_dao.h"
+#include "design_system/zelk_switch.h"
 #include "features/character_mode/application/character_mode_providers.h"
 #include "features/character_mode/data/character_mode_repositories.h"
 #include "features/character_mode/presentation/asset_picker.h"
@@ -235,6 +236,8 @@ TEST_F(CharacterModeSectionTest, ReferencesOverridesAndABlankModeName) {
              row->findChild<QLabel*>(QStringLiteral("mode-override-state"))->text() == QLatin1String("Mode override");
     });
   };
+  // Drawn as a switch, not a check box.
+  EXPECT_NE(faceRow()->findChild<ZelkSwitch*>(), nullptr);
   faceRow()->findChild<QCheckBox*>()->click();
   ASSERT_TRUE(turned(true));
   faceRow()->findChild<QCheckBox*>()->click();

@@ -5,6 +5,7 @@
 #include "features/poster/presentation/poster_image_slot.h"
 #include "features/poster/presentation/poster_panel.h"
 #include "features/poster/presentation/poster_stack.h"
+#include "features/poster/presentation/poster_style.h"
 #include "features/poster/presentation/poster_swatch.h"
 #include "features/poster/presentation/poster_text.h"
 #include "support/async/blocking_wait.h"
@@ -129,6 +130,18 @@ TEST(PosterSwatch, ParsesSixHexDigitsWithOneHashAnywhere) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PosterSwatch::parseHex(QString::fromLatin1(c.text)), c.colour) << c.text;
+  }
+}
+
+// In a narrow row the colour code stays whole; the label gives up width.
+TEST(PosterSwatch, ANarrowRowKeepsTheWholeColourCode) {
+  PosterSwatch swatch(QStringLiteral("HIGHLIGHT"), QStringLiteral("#D8C9A0"), {}, {});
+  for (const int width : {120, 160, 260}) {
+    swatch.resize(width, 18);
+    swatch.show();
+    QApplication::processEvents();
+    const QFontMetrics metrics(poster::smallStyle().withSize(12).font());
+    EXPECT_GE(swatch.colourText()->width(), metrics.horizontalAdvance(QStringLiteral("#D8C9A0"))) << width;
   }
 }
 

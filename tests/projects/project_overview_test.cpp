@@ -50,8 +50,11 @@ TEST_F(ProjectOverviewTest, CountsOnlyTheProjectsStoriesAndTheirDraftBeats) {
   EXPECT_EQ(data.words, 6);
   EXPECT_EQ(data.assets, 2);
 
+  // The status bar's figures also carry each scene's stored words.
   ProjectOverviewData figures = readProjectFigures(*database, QStringLiteral("p1"));
-  EXPECT_EQ(figures, ProjectOverviewData::counts(1, 2, 6, 2));
+  ProjectOverviewData expected = ProjectOverviewData::counts(1, 2, 6, 2);
+  expected.sceneWords = {{first, 3}, {second, 3}};
+  EXPECT_EQ(figures, expected);
 }
 
 TEST_F(ProjectOverviewTest, WithoutStoryAssetsEveryStoryFigureIsZero) {

@@ -51,8 +51,9 @@ TEST_F(ProjectStatusFiguresTest, ABurstOfChangesIsReadOnceAfterAShortWait) {
   timers.advance(std::chrono::milliseconds(1));
   drainEvents();
   EXPECT_EQ(reads, 1);
-  EXPECT_EQ(*container->read(figures).valueOrNull(),
-            ProjectOverviewData::counts(1, 1, 15, 1));
+  ProjectOverviewData typed = ProjectOverviewData::counts(1, 1, 15, 1);
+  typed.sceneWords = {{scene, 15}};
+  EXPECT_EQ(*container->read(figures).valueOrNull(), typed);
 
   // A table outside the four counted ones starts no read.
   seed.era(QStringLiteral("Era of Mist"), 1);

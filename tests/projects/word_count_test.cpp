@@ -102,5 +102,25 @@ TEST(CountFormatTest, StatusFiguresNameEachCountInOrder) {
   EXPECT_EQ(projectStatusFigureTexts(data), QStringList({"12 bab", "2.000 scene", "1.234.567 kata", "7 aset"}));
 }
 
+// A draft open in an editor counts as typed, in place of what is stored for
+// it; a scene not read yet (made since) adds its typed words.
+TEST(CountFormatTest, TheWordFigureCountsTheDraftsInEditorsAsTyped) {
+  ProjectOverviewData data = ProjectOverviewData::counts(1, 3, 50, 4);
+  data.sceneWords = {{QStringLiteral("s1"), 20}, {QStringLiteral("s2"), 30}};
+  const struct {
+    std::map<QString, std::int64_t> typed;
+    const char* words;
+  } cases[] = {
+      {{}, "50 kata"},
+      {{{QStringLiteral("s1"), 20}}, "50 kata"},
+      {{{QStringLiteral("s1"), 25}}, "55 kata"},
+      {{{QStringLiteral("s1"), 0}, {QStringLiteral("s2"), 31}}, "31 kata"},
+      {{{QStringLiteral("s3"), 7}}, "57 kata"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(projectStatusFigureTexts(data, c.typed).at(2), QString::fromLatin1(c.words)) << c.words;
+  }
+}
+
 }  // namespace
 }  // namespace zelk

@@ -349,11 +349,22 @@ class StoryLoreMenuTest : public StoryToolsTest {
   }
   LoreLinkMenu* menu() { return find<LoreLinkMenu>(QStringLiteral("lore-link-menu")); }
   bool menuShown() { return screen->isLoreMenuShown() && menu() != nullptr && menu()->isVisible(); }
-  // 8 right and 8 down from the editor's bottom-left corner, raised to end
-  // inside the window when the editor fills its height.
-  QPoint menuPlace() {
-    const QPoint corner = editor()->mapTo(host.get(), QPoint(0, editor()->height())) + QPoint(8, 8);
-    return {corner.x(), std::min(corner.y(), host->height() - menu()->height() - 8)};
+  // The caret's line in the window.
+  QRect caretLine() {
+    const QRect line = editor()->cursorRect();
+    return {editor()->viewport()->mapTo(host.get(), line.topLeft()), line.size()};
+  }
+  // Next to the caret's line, starting where the caret is, without covering
+  // it, and inside the window.
+  void expectBesideTheCaret() {
+    const QRect caret = caretLine();
+    const QRect shown = menu()->geometry();
+    EXPECT_FALSE(shown.intersects(caret)) << caret.top() << " " << shown.top();
+    EXPECT_TRUE(shown.top() - caret.bottom() <= 8 && shown.top() > caret.bottom() ||
+                caret.top() - shown.bottom() <= 8 && shown.bottom() < caret.top())
+        << caret.top() << "-" << caret.bottom() << " menu " << shown.top() << "-" << shown.bottom();
+    EXPECT_EQ(shown.left(), std::min(caret.left(), host->width() - shown.width() - 4));
+    EXPECT_TRUE(host->rect().contains(shown));
   }
   QStringList created;
 };
@@ -369,7 +380,7 @@ TEST_F(StoryLoreMenuTest, TypingAnOpenLinkOffersMatchesAndKeysMoveWithinTheList)
   EXPECT_EQ(menu()->parentWidget(), host.get());
   EXPECT_FALSE(menu()->isWindow());
   EXPECT_EQ(menu()->width(), LoreLinkMenu::kWidth);
-  EXPECT_EQ(menu()->pos(), menuPlace());
+  expectBesideTheCaret();
   ASSERT_EQ(screen->loreSuggestions().size(), 2u);
   EXPECT_EQ(screen->loreSuggestions()[0].name, QStringLiteral("Arven Keep"));
   EXPECT_EQ(screen->effectiveLoreHighlight(), 0);
@@ -386,7 +397,7 @@ TEST_F(StoryLoreMenuTest, TypingAnOpenLinkOffersMatchesAndKeysMoveWithinTheList)
   // The menu follows the editor when the window changes size.
   screen->resize(1000, 700);
   drainEvents();
-  EXPECT_EQ(menu()->pos(), menuPlace());
+  expectBesideTheCaret();
 
   key(Qt::Key_Return);
   EXPECT_FALSE(screen->isLoreMenuShown());
@@ -401,6 +412,29 @@ TEST_F(StoryLoreMenuTest, TypingAnOpenLinkOffersMatchesAndKeysMoveWithinTheList)
   ASSERT_TRUE(saveUntil([&] { return draft(QStringLiteral("a")) == QStringLiteral("Di [[Arven Keep]]"); }));
   EXPECT_EQ(saves, QStringList{"a:Di [[Arven Keep]]"});
   EXPECT_EQ(screen->saveState().label().isEmpty(), false);
+}
+
+// A link opened on the editor's last visible line: the menu sits above that
+// line when the window has no room under it.
+TEST_F(StoryLoreMenuTest, TheMenuStaysBesideTheCaretLowInTheEditor) {
+  open(loreInputs());
+  editor()->clear();
+  drainEvents();
+  editor()->setPlainText(QString(60, QLatin1Char('\n')));
+  editor()->moveCursor(QTextCursor::End);
+  drainEvents();
+  type(QStringLiteral("[[Ar"));
+  ASSERT_TRUE(menuShown());
+  expectBesideTheCaret();
+  // The window ends just under the caret's line.
+  host->resize(1280, caretLine().bottom() + 30);
+  drainEvents();
+  type(QStringLiteral("v"));
+  ASSERT_TRUE(menuShown());
+  expectBesideTheCaret();
+  if (host->height() - caretLine().bottom() < menu()->height() + 8) {
+    EXPECT_LT(menu()->geometry().bottom(), caretLine().top());
+  }
 }
 
 TEST_F(StoryLoreMenuTest, AnExactNameOffersNoCreationAndAMissingOneIsCreatedWithEnter) {

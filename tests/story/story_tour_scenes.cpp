@@ -15,11 +15,15 @@
 #include "support/async/fake_timer_source.h"
 #include "support/tour/tour_scenes.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace zelk::testing {
 namespace {
@@ -140,6 +144,46 @@ TourScene writerTool(StoryTour& tour, const char* name, const QString& tool,
           }};
 }
 
+// The chapter tree's "+ Add …" line clicked: its title prompt over the writer.
+TourScene titlePrompt(StoryTour& tour, const char* name, const QString& line) {
+  auto clicked = std::make_shared<bool>(false);
+  return {QString::fromLatin1(name),
+          [&tour, clicked] {
+            *clicked = false;
+            return inFrame(new StoryWorkspaceScreen(tour.inputs()), QSize(1360, 820));
+          },
+          [line, clicked](QWidget* root) {
+            if (!sceneSelected(root)) return false;
+            auto* screen = root->findChild<StoryWorkspaceScreen*>();
+            if (auto* prompt = screen->findChild<StoryStructureTitleDialog*>(); prompt != nullptr && prompt->isVisible()) {
+              return true;
+            }
+            auto* tree = root->findChild<QTreeWidget*>(QStringLiteral("story-chapter-tree"));
+            for (QTreeWidgetItemIterator it(tree); *it && !*clicked; ++it) {
+              if ((*it)->text(0) == line) {
+                *clicked = true;
+                Q_EMIT tree->itemClicked(*it, 0);
+              }
+            }
+            return false;
+          },
+          [] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+              for (QDialog* dialog : window->findChildren<QDialog*>()) {
+                if (dialog->isVisible()) dialog->reject();
+              }
+            }
+          }};
+}
+
+// Focus mode entered with its toggle once a scene is selected.
+bool focusEntered(QWidget* root) {
+  if (!sceneSelected(root)) return false;
+  auto* screen = root->findChild<StoryWorkspaceScreen*>();
+  if (!screen->isFocusActive()) root->findChild<QPushButton*>(QStringLiteral("focus_toggle"))->click();
+  return screen->isFocusActive();
+}
+
 TourScene writer(StoryTour& tour, const char* name, QSize size) {
   return {QString::fromLatin1(name), [&tour, size] { return inFrame(new StoryWorkspaceScreen(tour.inputs()), size); },
           sceneSelected};
@@ -205,14 +249,27 @@ std::vector<TourScene> storyScenes(StoryTour& tour) {
          auto* screen = root->findChild<StoryWorkspaceScreen*>();
          return screen != nullptr && screen->cast().has_value();
        }},
-      {"workspace-centre-story-focus",
+      titlePrompt(tour, "workspace-centre-story-new-chapter", QStringLiteral("+ Add Chapter")),
+      titlePrompt(tour, "workspace-centre-story-new-scene", QStringLiteral("+ Add Scene")),
+      {"workspace-centre-story-saved",
        [&tour] { return inFrame(new StoryWorkspaceScreen(tour.inputs()), QSize(1360, 820)); },
-       [](QWidget* root) {
+       [&tour](QWidget* root) {
          if (!sceneSelected(root)) return false;
          auto* screen = root->findChild<StoryWorkspaceScreen*>();
-         if (!screen->isFocusActive()) root->findChild<QPushButton*>(QStringLiteral("focus_toggle"))->click();
-         return screen->isFocusActive();
+         auto* editor = root->findChild<QPlainTextEdit*>(QStringLiteral("scene-draft-editor"));
+         if (!editor->toPlainText().endsWith(QStringLiteral("Ombak."))) {
+           editor->moveCursor(QTextCursor::End);
+           QTest::keyClicks(editor, QStringLiteral(" Ombak."));
+         }
+         tour.timers.advance(1500ms);
+         return screen->saveState().phase() == DraftSavePhase::saved;
        }},
+      {"workspace-centre-story-focus-narrow",
+       [&tour] { return inFrame(new StoryWorkspaceScreen(tour.inputs()), QSize(620, 900)); },
+       focusEntered},
+      {"workspace-centre-story-focus",
+       [&tour] { return inFrame(new StoryWorkspaceScreen(tour.inputs()), QSize(1360, 820)); },
+       focusEntered},
       {"workspace-centre-story-versions",
        [&tour] { return inFrame(new StoryWorkspaceScreen(tour.inputs()), QSize(1000, 700)); },
        [](QWidget* root) {

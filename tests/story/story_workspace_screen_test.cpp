@@ -9,6 +9,7 @@
 #include "features/inspector/presentation/inspector_widgets.h"
 #include "features/story/data/story_repository_impl.h"
 #include "features/story/domain/focus_writing_session.h"
+#include "features/story/presentation/reading_text_edit.h"
 #include "features/story/presentation/story_workspace_screen.h"
 #include "story/story_fixture.h"
 #include "support/async/blocking_wait.h"
@@ -572,6 +573,16 @@ TEST_F(StoryScreenTest, FocusModeEntersWithTheToggleAndLeavesByToggleOrEscape) {
   EXPECT_TRUE(screen->isFocusActive());
   EXPECT_FALSE(find<QWidget>(QStringLiteral("story-chapters-panel"))->isVisible());
   EXPECT_TRUE(editor()->isVisible());
+  // The page is the editor's: it reaches the foot of the screen, its text
+  // column centred at reading width.
+  drainEvents();
+  const QRect page(editor()->mapTo(screen.get(), QPoint(0, 0)), editor()->size());
+  EXPECT_GT(page.bottom(), screen->height() * 8 / 10) << page.bottom() << " of " << screen->height();
+  const QRect column(editor()->viewport()->mapTo(screen.get(), QPoint(0, 0)), editor()->viewport()->size());
+  const int measure = static_cast<ReadingTextEdit*>(editor())->measureWidth();
+  EXPECT_LE(column.width(), measure + 2);
+  EXPECT_GE(column.width(), std::min(measure, screen->width() / 2));
+  EXPECT_NEAR(column.center().x(), screen->width() / 2, 24);
   QTest::keyClick(screen.get(), Qt::Key_Escape);
   ASSERT_NE(screen->focusSession(), nullptr);
   EXPECT_FALSE(screen->isFocusActive());

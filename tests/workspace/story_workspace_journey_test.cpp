@@ -90,10 +90,15 @@ TEST_F(StoryJourneyTest, WritesASceneThatSurvivesAReopenAndRestoresALeftJournalE
   ASSERT_TRUE(waitUntil([&] { return screen->selectedSceneId().has_value(); }));
   const QString sceneId = *screen->selectedSceneId();
   auto* editor = screen->findChild<QPlainTextEdit*>(QStringLiteral("scene-draft-editor"));
-  QTest::keyClicks(editor, QStringLiteral("Angin dari utara"));
-  ASSERT_TRUE(waitUntil([&] { return draftOf(package) == QStringLiteral("Angin dari utara"); }));
   auto* status = window->findChild<WorkspaceStatusBar*>();
   ASSERT_NE(status, nullptr);
+  QTest::keyClicks(editor, QStringLiteral("Angin dari utara"));
+  drainEvents();
+  // The status bar counts what is typed, before the autosave's pause ends.
+  EXPECT_TRUE(status->figures().contains(QStringLiteral("3 kata")))
+      << status->figures().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(draftOf(package), QString());
+  ASSERT_TRUE(waitUntil([&] { return draftOf(package) == QStringLiteral("Angin dari utara"); }));
   EXPECT_TRUE(waitUntil([&] { return status->figures().contains(QStringLiteral("3 kata")); }))
       << status->figures().join(QLatin1Char('|')).toStdString();
   QTest::keyClicks(editor, QStringLiteral(" dan barat"));

@@ -1,12 +1,16 @@
 // Where the keyboard goes in the desktop workspace: a scene clicked in the
 // chapter tree takes the next keys into its draft, at its end, and Enter in a one-action dialog ("Create Asset",
-// "Create Novel") is that action.
+// "Create Novel") is that action. A novel just made opens on its manuscript,
+// whichever novel section was shown before.
 #include "features/story/presentation/story_workspace_screen.h"
+#include "features/workspace/application/workspace_section_controller.h"
 #include "features/workspace/presentation/create_novel_dialog.h"
 #include "support/sqlite_shell.h"
 #include "workspace/explorer_fixture.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -46,6 +50,13 @@ class WriterKeysJourneyTest : public ExplorerTest {
     }));
     return screen;
   }
+  // The project opened anew on the desktop, its novel shown.
+  StoryWorkspaceScreen* openedOnTheDesktop(const ProjectPackage& package) {
+    restart();
+    open(package.projectId());
+    showDesktop();
+    return openStory();
+  }
   // A real click on the tree's line, as the mouse makes it.
   void clickLine(StoryWorkspaceScreen* screen, const QString& text) {
     auto* tree = screen->findChild<QTreeWidget*>(QStringLiteral("story-chapter-tree"));
@@ -76,10 +87,7 @@ class WriterKeysJourneyTest : public ExplorerTest {
 
 TEST_F(WriterKeysJourneyTest, AClickedSceneTakesTheTypingAtTheEndOfItsDraft) {
   const ProjectPackage package = novelWithTwoScenes();
-  restart();
-  open(package.projectId());
-  showDesktop();
-  StoryWorkspaceScreen* screen = openStory();
+  StoryWorkspaceScreen* screen = openedOnTheDesktop(package);
   ASSERT_NE(screen, nullptr);
 
   clickLine(screen, QStringLiteral("Market"));
@@ -101,6 +109,35 @@ TEST_F(WriterKeysJourneyTest, AClickedSceneTakesTheTypingAtTheEndOfItsDraft) {
   ASSERT_TRUE(waitUntil([&] { return draftOf(package, "sc2") == QStringLiteral("Noise. Gulls. Dawn."); }))
       << draftOf(package, "sc2").toStdString();
   EXPECT_EQ(sqliteShell(package.databaseFile(), "SELECT COUNT(*) FROM story_chapters;").trimmed(), "1");
+}
+
+// A scene just added is the one written in: the keys typed after its title
+// prompt land in its draft, not in the chapter tree.
+TEST_F(WriterKeysJourneyTest, AnAddedSceneTakesTheTypingThatFollows) {
+  const ProjectPackage package = novelWithTwoScenes();
+  StoryWorkspaceScreen* screen = openedOnTheDesktop(package);
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return screen->selectedSceneId() == QStringLiteral("sc1"); }));
+
+  clickLine(screen, QStringLiteral("+ Add Scene"));
+  QDialog* prompt = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    return (prompt = screen->findChild<QDialog*>(QStringLiteral("_StructureTitleDialog"))) != nullptr &&
+           prompt->isVisible();
+  }));
+  QTest::keyClick(prompt->findChild<QLineEdit*>(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] {
+    return screen->selectedSceneId().has_value() && *screen->selectedSceneId() != QLatin1String("sc1") &&
+           *screen->selectedSceneId() != QLatin1String("sc2");
+  }));
+  const QByteArray added = screen->selectedSceneId()->toUtf8();
+  // The prompt was a window of its own; the keys go to the main one again.
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  type(QStringLiteral("Gulls."));
+  ASSERT_TRUE(waitUntil([&] { return draftOf(package, added.constData()) == QStringLiteral("Gulls."); }))
+      << draftOf(package, added.constData()).toStdString();
+  EXPECT_EQ(draftOf(package, "sc1"), QStringLiteral("Fog."));
 }
 
 TEST_F(WriterKeysJourneyTest, EnterInAOneActionDialogIsItsAction) {
@@ -127,6 +164,77 @@ TEST_F(WriterKeysJourneyTest, EnterInAOneActionDialogIsItsAction) {
   QTest::keyClick(novel.field(), Qt::Key_Return);
   EXPECT_EQ(novel.result(), QDialog::Accepted);
   EXPECT_EQ(novel.title(), QStringLiteral("Ember"));
+}
+
+TEST_F(WriterKeysJourneyTest, ANewNovelOpensOnItsManuscriptFromEitherCreatePath) {
+  const ProjectPackage package = createPackage();
+  restart();
+  open(package.projectId());
+  showDesktop();
+  const auto storyShown = [&](const QString& title) -> StoryWorkspaceScreen* {
+    StoryWorkspaceScreen* screen = nullptr;
+    const bool shown = waitUntil([&] {
+      const QString id =
+          sqliteShell(package.databaseFile(),
+                      QStringLiteral("SELECT id FROM assets WHERE type = 'story' AND name = '%1';").arg(title))
+              .trimmed();
+      screen = id.isEmpty() ? nullptr : window->findChild<StoryWorkspaceScreen*>(QStringLiteral("story-") + id);
+      return screen != nullptr && screen->isVisible();
+    });
+    return shown ? screen : nullptr;
+  };
+  // The dialog was a window of its own; the keys go to the main one again.
+  const auto backToTheWindow = [&] {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  };
+  const auto novelSection = [&] {
+    return container->read(workspaceSectionProvider).sectionOf(WorkspaceKind::novel).value_or(QString());
+  };
+
+  // The explorer's "Novel Workspace" shows Planning, whose overview offers "Create Novel".
+  QWidget* board = find(QStringLiteral("explorer-item-novel-workspace"));
+  ASSERT_NE(board, nullptr);
+  QTest::mouseClick(board, Qt::LeftButton, {}, board->rect().center());
+  ASSERT_TRUE(waitUntil([&] { return novelSection() == QLatin1String("Planning"); })) << novelSection().toStdString();
+  QWidget* create = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    create = find(QStringLiteral("project-overview-create-novel"));
+    return create != nullptr && create->isVisible();
+  }));
+  QTest::mouseClick(create, Qt::LeftButton, {}, create->rect().center());
+  CreateNovelDialog* form = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (form = dialog<CreateNovelDialog>(QStringLiteral("create-novel-dialog"))) != nullptr; }));
+  QTest::keyClicks(form->field(), QStringLiteral("Ember"));
+  QTest::keyClick(form->field(), Qt::Key_Return);
+  StoryWorkspaceScreen* screen = storyShown(QStringLiteral("Ember"));
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->section(), QStringLiteral("Manuscript"));
+  EXPECT_EQ(novelSection(), QStringLiteral("Manuscript"));
+  auto* editor = screen->findChild<QPlainTextEdit*>(QStringLiteral("scene-draft-editor"));
+  ASSERT_TRUE(editor != nullptr && waitUntil([&] { return editor->isVisible(); }));
+  // Its first scene is selected and takes the writer's keys at once.
+  backToTheWindow();
+  ASSERT_TRUE(waitUntil([&] { return screen->selectedSceneId().has_value() && editor->hasFocus(); }));
+  type(QStringLiteral("Fog."));
+  const QString first = *screen->selectedSceneId();
+  ASSERT_TRUE(waitUntil([&] { return draftOf(package, first.toUtf8().constData()) == QStringLiteral("Fog."); }));
+
+  // Back on Planning, a novel made with the explorer's "+" opens on its manuscript too.
+  container->notifier(workspaceSectionProvider)->activate(WorkspaceKind::novel, QStringLiteral("Planning"));
+  drainEvents();
+  find<QToolButton>(QStringLiteral("explorer-create-asset"))->click();
+  drainEvents();
+  QDialog* asset = dialog(QStringLiteral("create-asset-dialog"));
+  ASSERT_NE(asset, nullptr);
+  auto* type = asset->findChild<QComboBox*>(QStringLiteral("create-asset-type"));
+  type->setCurrentIndex(type->findText(QStringLiteral("Story")));
+  auto* name = asset->findChild<QLineEdit*>(QStringLiteral("create-asset-name"));
+  QTest::keyClicks(name, QStringLiteral("Ash"));
+  QTest::keyClick(name, Qt::Key_Return);
+  screen = storyShown(QStringLiteral("Ash"));
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->section(), QStringLiteral("Manuscript"));
 }
 
 }  // namespace

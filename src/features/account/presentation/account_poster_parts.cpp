@@ -386,7 +386,10 @@ QWidget* accountPosterCard(const PosterCardFields& fields, QWidget* parent) {
   auto* header = new QHBoxLayout;
   header->setSpacing(8);
   header->addWidget(new PosterGlyph(fields.icon, 18, kAccent));
-  header->addWidget(new PosterLine(fields.title, cardTitleStyle()), 1);
+  // A title reads whole: a narrow card sets it smaller rather than cut.
+  auto* title = new PosterLine(fields.title, cardTitleStyle(), 1, true);
+  title->setObjectName(QStringLiteral("account-poster-card-title-") + fields.id);
+  header->addWidget(title, 1);
   column->addLayout(header);
   if (fields.subtitle) {
     auto* subtitle = new QHBoxLayout;

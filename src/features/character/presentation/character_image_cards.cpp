@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -469,6 +470,14 @@ CharacterPortraitViewer::CharacterPortraitViewer(QString file, QWidget* window) 
   close->setIcon(ZelkIcons::icon(QStringLiteral("workspace_close"), ZelkThemeContext::palette().textPrimary, 20));
   close->setGeometry(width() - 40, 8, 32, 32);
   connect(close, &QToolButton::clicked, this, &QDialog::reject);
+  // Said in place of an empty canvas until the picture is decoded.
+  m_status = new QLabel(QStringLiteral("Loading portrait…"), this);
+  m_status->setObjectName(QStringLiteral("portrait-viewer-status"));
+  m_status->setAlignment(Qt::AlignCenter);
+  setTextRole(m_status, ZelkTextRole::bodyMedium);
+  m_status->setGeometry(rect());
+  m_status->setAttribute(Qt::WA_TransparentForMouseEvents);
+  close->raise();
   async::launch(load(this, std::move(file), CoverImageCache::boxFor(size(), devicePixelRatioF())));
 }
 
@@ -478,11 +487,14 @@ QCoro::Task<void> CharacterPortraitViewer::load(QPointer<CharacterPortraitViewer
   const QImage image = co_await CoverImageCache::instance().load(file, box);
   if (!self) co_return;
   self->m_image = image;
+  self->m_status->setText(QStringLiteral("The portrait could not be read."));
+  self->m_status->setVisible(image.isNull());
   self->update();
 }
 
 void CharacterPortraitViewer::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
+  m_status->setGeometry(rect());
   if (auto* close = findChild<QToolButton*>(QStringLiteral("portrait-viewer-close"))) {
     close->setGeometry(width() - 40, 8, 32, 32);
   }

@@ -123,6 +123,7 @@ class CharacterPortraitViewer final : public QDialog {
  private:
   static QCoro::Task<void> load(QPointer<CharacterPortraitViewer> self, QString file, QSize box);
 
+  QLabel* m_status = nullptr;
   QImage m_image;
   double m_zoom = 1.0;
   QPointF m_offset;

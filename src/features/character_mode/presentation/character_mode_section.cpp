@@ -11,6 +11,7 @@
 #include "design_system/zelk_card.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
+#include "design_system/zelk_switch.h"
 #include "features/character_mode/application/character_mode_actions.h"
 #include "features/character_mode/application/character_mode_providers.h"
 #include "features/character_mode/data/character_mode_repositories.h"
@@ -175,7 +176,7 @@ class IdentityOverrideEditor final : public QWidget {
                secondary);
       state->setObjectName(QStringLiteral("mode-override-state"));
       line->addWidget(column({text(QString::fromLatin1(label), 14, QFont::Normal), state}), 1);
-      auto* toggle = new QCheckBox;
+      auto* toggle = new ZelkSwitch;
       toggle->setObjectName(QStringLiteral("mode-override-switch"));
       toggle->setAccessibleName(QString::fromLatin1(label));
       toggle->setChecked(value.value_or(false));

@@ -15,7 +15,7 @@
 #include "features/character/application/character_providers.h"
 #include "features/explorer/application/explorer_create_services.h"
 #include "features/explorer/application/explorer_list_providers.h"
-#include "features/workspace/application/layout_controller.h"
+#include "features/workspace/application/focus_explorer_asset.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -66,8 +66,6 @@ QString createAndRefresh(ProviderContainer& providers, ProjectSession& session, 
     case AssetType::story:
       id = services.stories->createNovelWithFirstChapter(database, package, projectId, name);
       providers.invalidate(storyExplorerProvider(projectId));
-      // The new novel takes the room the explorer had.
-      providers.notifier(layoutProvider)->collapseLeft();
       break;
     case AssetType::wardrobe:
       id = services.productionAssets->createWardrobe(database, package, name, projectId);
@@ -221,7 +219,11 @@ QCoro::Task<void> createExplorerAsset(QWidget* context, ProviderContainer& provi
   try {
     const QString id = createAndRefresh(providers, *session, type, name, category);
     if (id.isEmpty() || caller.isNull() || openSession(providers) != session) co_return;
-    providers.notifier(selectionProvider)->select(SelectionModel{id, type, session->manifest().projectId()});
+    if (type == AssetType::story) {
+      openNewNovel(providers, session->manifest().projectId(), id);
+    } else {
+      providers.notifier(selectionProvider)->select(SelectionModel{id, type, session->manifest().projectId()});
+    }
   } catch (const std::exception&) {
     if (caller.isNull()) co_return;
     if (NoticeHost* notices = NoticeHost::of(caller)) notices->show(kFailureNotice, std::chrono::seconds(4));

@@ -5,6 +5,7 @@
 #include "features/poster/presentation/poster_text.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QRegularExpression>
@@ -72,6 +73,9 @@ PosterSwatch::PosterSwatch(QString label, QString colourText, std::function<void
                             PosterText::Look{.style = poster::smallStyle().withSize(12).withColor(poster::kText)},
                             std::move(commitColour), this);
   m_colour->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+  // A colour code is read whole: the label gives up its width first.
+  m_colour->setMinimumWidth(
+      QFontMetrics(poster::smallStyle().withSize(12).font()).horizontalAdvance(QStringLiteral("#DDDDDD")) + 6);
   row->addWidget(m_colour, 4);
   m_chip->setFixedWidth(static_cast<int>(std::lround(std::max(1, height()) * kChipAspect)));
 }

@@ -25,17 +25,21 @@ const QString kProjectStories =
 
 std::int64_t countOf(const sql::ResultRow& row, std::size_t column) { return row.at(column).integer(); }
 
-std::int64_t draftWords(ProjectDatabase& database, const QString& projectId, const QString& storyType) {
+std::map<QString, std::int64_t> draftWords(ProjectDatabase& database, const QString& projectId,
+                                          const QString& storyType) {
   const sql::Expr draftsOfProject = sql::Expr::raw(
       QStringLiteral("\"beat_type\" = ? AND \"scene_id\" IN (SELECT \"id\" FROM \"story_scenes\" "
                      "WHERE \"story_id\" IN (") +
           kProjectStories + QStringLiteral("))"),
       {QStringLiteral("draft"), projectId, storyType});
   const int content = db::SceneBeatsTable::content.index();
-  std::int64_t words = 0;
+  const int scene = db::SceneBeatsTable::sceneId.index();
+  std::map<QString, std::int64_t> words;
   database.selectEach(db::SceneBeatsTable::tableSpec(), {.where = draftsOfProject},
-                      [&words, content](const sql::StatementRow& row) {
-                        words += countWords(row.utf8Text(content));
+                      [&words, content, scene](const sql::StatementRow& row) {
+                        const std::string_view id = row.utf8Text(scene);
+                        words[QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size()))] +=
+                            countWords(row.utf8Text(content));
                         return true;
                       });
   return words;
@@ -56,7 +60,8 @@ ProjectOverviewData readProjectFigures(ProjectDatabase& database, const QString&
   data.assets = countOf(rows.front(), 0);
   data.chapters = countOf(rows.front(), 1);
   data.scenes = countOf(rows.front(), 2);
-  data.words = data.scenes > 0 ? draftWords(database, projectId, storyType) : 0;
+  if (data.scenes > 0) data.sceneWords = draftWords(database, projectId, storyType);
+  for (const auto& [scene, words] : data.sceneWords) data.words += words;
   return data;
 }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct ProjectOverviewData {
   std::vector<OverviewEntry> characters;  // oldest asset first
   std::vector<OverviewEntry> factions;    // by name
   QStringList eras;                       // by order index
+  // The stored draft words of each scene (the status bar's figures only),
+  // so a draft open in an editor can be counted as typed instead.
+  std::map<QString, std::int64_t> sceneWords;
 
   static ProjectOverviewData empty() { return {}; }
   // Only the four counts, as the status bar reads them.

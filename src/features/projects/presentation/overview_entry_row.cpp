@@ -4,6 +4,7 @@
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_theme.h"
 #include "design_system/zelk_theme_context.h"
+#include "features/poster/presentation/poster_style.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -60,7 +61,7 @@ class EntryCell final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    const ZelkPalette& palette = ZelkThemeContext::palette();
+    // Drawn in the poster's own colours: the sheet is dark in either theme.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -70,15 +71,15 @@ class EntryCell final : public QWidget {
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     painter.setFont(font);
     if (m_placeholder) {
-      painter.setPen(QPen(palette.border, 1, Qt::DashLine));
+      painter.setPen(QPen(poster::kBorder, 1, Qt::DashLine));
       painter.setBrush(Qt::NoBrush);
       painter.drawRoundedRect(area, kRadius, kRadius);
-      painter.setPen(palette.textMuted);
+      painter.setPen(poster::kMuted);
       painter.drawText(area, Qt::AlignCenter, m_text);
       return;
     }
-    painter.setPen(QPen(palette.border, 1));
-    painter.setBrush(palette.surfaceAlt);
+    painter.setPen(QPen(poster::kBorder, 1));
+    painter.setBrush(poster::kCellFill);
     painter.drawRoundedRect(area, kRadius, kRadius);
     const QRectF picture(area.left(), area.top(), area.height() * kImageAspect, area.height());
     QPainterPath clip;
@@ -92,16 +93,16 @@ class EntryCell final : public QWidget {
                          m_image, QRectF(m_image.rect()));
       painter.restore();
     } else {
-      painter.fillPath(clip, withAlpha(palette.accent, 0.10));
+      painter.fillPath(clip, withAlpha(poster::kAccent, 0.10));
       const int icon = static_cast<int>(std::min(picture.width(), picture.height()) * 0.45);
       painter.drawPixmap(QPointF(picture.center().x() - icon / 2.0, picture.center().y() - icon / 2.0),
-                         ZelkIcons::pixmap(QStringLiteral("person"), icon, palette.textMuted,
+                         ZelkIcons::pixmap(QStringLiteral("person"), icon, poster::kMuted,
                                            paintPixelRatio(painter)));
     }
     const QRectF textArea(picture.right() + 10, area.top() + 8, area.right() - picture.right() - 18,
                           area.height() - 16);
     const QStringList lines = wrapped(m_text, font, static_cast<int>(textArea.width()), kNameLines);
-    painter.setPen(palette.textPrimary);
+    painter.setPen(poster::kText);
     const double lineHeight = QFontMetricsF(font).lineSpacing();
     double y = textArea.center().y() - lineHeight * lines.size() / 2;
     for (const QString& line : lines) {

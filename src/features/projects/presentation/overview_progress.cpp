@@ -3,6 +3,7 @@
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_theme.h"
 #include "design_system/zelk_theme_context.h"
+#include "features/poster/presentation/poster_style.h"
 #include "features/projects/domain/count_format.h"
 
 #include <QHBoxLayout>
@@ -27,18 +28,18 @@ class ProgressCell final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    const ZelkPalette& palette = ZelkThemeContext::palette();
+    // Drawn in the poster's own colours: the sheet is dark in either theme.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(palette.border, 1));
-    painter.setBrush(palette.surfaceAlt);
+    painter.setPen(QPen(poster::kBorder, 1));
+    painter.setBrush(poster::kCellFill);
     painter.drawRoundedRect(area, kRadius, kRadius);
     QFont labelFont = ZelkTheme::uiFont(12);
     labelFont.setWeight(QFont::Bold);
     labelFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
     painter.setFont(labelFont);
-    painter.setPen(palette.textMuted);
+    painter.setPen(poster::kMuted);
     const QRectF inner = area.adjusted(14, 10, -14, -10);
     const double labelHeight = QFontMetricsF(labelFont).lineSpacing();
     painter.drawText(QRectF(inner.left(), inner.top(), inner.width(), labelHeight), Qt::AlignLeft, m_label);
@@ -50,7 +51,7 @@ class ProgressCell final : public QWidget {
                                  numberArea.height() / QFontMetricsF(numberFont).height()});
     numberFont.setPixelSize(std::max(8, static_cast<int>(kNumberSize * fit)));
     painter.setFont(numberFont);
-    painter.setPen(palette.textPrimary);
+    painter.setPen(poster::kText);
     painter.drawText(numberArea, Qt::AlignLeft | Qt::AlignVCenter, m_number);
   }
 

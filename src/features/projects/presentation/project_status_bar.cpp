@@ -1,5 +1,6 @@
 #include "features/projects/presentation/project_status_bar.h"
 
+#include "core/persistence/typed_draft_words.h"
 #include "core/selection/selection_controller.h"
 #include "core/state/provider_watcher.h"
 #include "features/projects/application/project_status_figures.h"
@@ -54,9 +55,10 @@ void ProjectStatusBar::refresh() {
   // The sections matter only to the board shown while no tab is active.
   const WorkspaceSectionState sections =
       tabs.activeTab() == nullptr ? m_watcher->watch(workspaceSectionProvider) : WorkspaceSectionState{};
+  const std::map<QString, std::int64_t> typed = m_watcher->watch(typedDraftWordsProvider);
   const ProjectOverviewData* data = figures.valueOrNull();
   m_bar->setContent(projectStatusSegments(m_projectId, m_projectName, tabs, intent, sections),
-                    data != nullptr ? projectStatusFigureTexts(*data) : QStringList());
+                    data != nullptr ? projectStatusFigureTexts(*data, typed) : QStringList());
 }
 
 }  // namespace zelk

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -116,6 +117,8 @@ LoreLinkMenu::LoreLinkMenu(QWidget* anchor) : QFrame(anchor->window()), m_anchor
   hide();
   anchor->installEventFilter(this);
   anchor->window()->installEventFilter(this);
+  // The caret moves with the editor's text column too.
+  if (auto* editor = qobject_cast<QPlainTextEdit*>(anchor)) editor->viewport()->installEventFilter(this);
 }
 
 LoreLinkMenu::~LoreLinkMenu() {
@@ -215,11 +218,17 @@ void LoreLinkMenu::place() {
     return;
   }
   adjustSize();
-  const QPoint corner = m_anchor->mapTo(window(), QPoint(0, m_anchor->height())) + QPoint(kOffset, kOffset);
-  // An editor that fills the window's height leaves no room below it: the
-  // menu then rises until it ends inside the window.
-  const int lowest = window()->height() - height() - kOffset;
-  move(corner.x(), std::max(0, std::min(corner.y(), lowest)));
+  // Under the caret's line, where the writer looks; above it when the
+  // window has no room below. An anchor without a caret gets its corner.
+  QRect line(0, m_anchor->height(), 0, 0);
+  if (auto* editor = qobject_cast<QPlainTextEdit*>(m_anchor.data())) {
+    line = editor->cursorRect().translated(editor->viewport()->mapTo(m_anchor, QPoint(0, 0)));
+  }
+  const QRect caret(m_anchor->mapTo(window(), line.topLeft()), line.size());
+  int y = caret.bottom() + 1 + kCaretGap;
+  if (y + height() > window()->height() - kCaretGap) y = caret.top() - kCaretGap - height();
+  const int x = std::min(caret.left(), window()->width() - width() - kCaretGap);
+  move(std::max(0, x), std::max(0, y));
   show();
   raise();
 }
@@ -242,7 +251,9 @@ bool LoreLinkMenu::eventFilter(QObject* watched, QEvent* event) {
     if (onKey) onKey(*action);
     return true;
   }
-  if (m_shown && (watched == m_anchor || watched == window()) &&
+  const auto* editor = qobject_cast<QPlainTextEdit*>(m_anchor.data());
+  const bool column = editor != nullptr && watched == editor->viewport();
+  if (m_shown && (watched == m_anchor || watched == window() || column) &&
       (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide)) {
     place();
   }

@@ -1,5 +1,5 @@
 #pragma once
-// The lore suggestions under the scene editor. A frameless child of the
+// The lore suggestions under the caret of the scene editor. A frameless child of the
 // window, never a popup: a popup would take the focus from the editor. While
 // shown it filters the application's key presses for the arrows, Enter and
 // Escape; the screen keeps the menu's state and decides what they do.
@@ -22,7 +22,8 @@ class LoreLinkMenu final : public QFrame {
  public:
   static constexpr int kWidth = 360;
   static constexpr int kListMaxHeight = 240;
-  static constexpr int kOffset = 8;
+  // Between the caret's line and the menu.
+  static constexpr int kCaretGap = 4;
 
   struct View {
     std::vector<LoreEntityRef> suggestions;
@@ -38,8 +39,9 @@ class LoreLinkMenu final : public QFrame {
   std::function<void(std::optional<int> index)> onHover;
   std::function<void(Key key)> onKey;
 
-  // Placed under `anchor`'s bottom-left corner inside its window, raised
-  // as far as needed to end inside the window.
+  // Placed under the caret's line of `anchor` (a plain text editor; any
+  // other widget's bottom-left corner), above that line when the window
+  // has no room below.
   explicit LoreLinkMenu(QWidget* anchor);
   ~LoreLinkMenu() override;
 

@@ -16,10 +16,14 @@
 #include "features/story/data/story_repository_impl.h"
 #include "features/story/domain/focus_writing_session.h"
 #include "features/story/presentation/lore_link_menu.h"
+#include "features/story/presentation/reading_text_edit.h"
 #include "features/story/presentation/story_tool_panels.h"
 #include "features/story/presentation/story_workspace_shared.h"
 #include "features/workspaces/presentation/workspace_projection_card.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -31,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -297,6 +302,7 @@ void StoryWorkspaceScreen::setSection(const QString& section) {
 }
 
 StoryWorkspaceScreen::~StoryWorkspaceScreen() {
+  if (m_in.typedWords && m_selectedSceneId) m_in.typedWords(*m_selectedSceneId, {});
   closeLoreMenu();
   delete m_loreMenu;
   m_shared->disposed = true;
@@ -519,7 +525,7 @@ void StoryWorkspaceScreen::buildWriter() {
     }
   });
   editorColumn->addWidget(m_timelineButton, 0, Qt::AlignLeft);
-  m_editor = new QPlainTextEdit;
+  m_editor = new ReadingTextEdit;
   m_editor->setObjectName(QStringLiteral("scene-draft-editor"));
   m_editor->setPlaceholderText(QStringLiteral("Tulis draft scene di sini..."));
   connect(m_editor, &QPlainTextEdit::textChanged, this, &StoryWorkspaceScreen::onEditorChanged);
@@ -619,21 +625,30 @@ void StoryWorkspaceScreen::relayout() {
   m_layout = chooseLayout(width(), height(), focus);
   const bool compact = width() < kFullWidth;
   const bool wide = m_layout == StoryWriterLayout::wide;
-  // The wide writer fills the height; the scrolling one keeps its natural height.
-  m_column->setStretch(2, wide ? 1 : 0);
-  m_column->setStretch(3, wide ? 0 : 1);
+  // The wide writer and focus mode fill the height; the scrolling one keeps
+  // its natural height.
+  const bool fill = wide || focus;
+  m_column->setStretch(2, fill ? 1 : 0);
+  m_column->setStretch(3, fill ? 0 : 1);
   m_title->setElided(wide);
   m_title->setWordWrap(!wide);
   if (!wide) m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   // Focus mode keeps the title, the toggle and the scene editor alone.
   m_chaptersPanel->setVisible(!focus);
+  // In focus mode the editor alone takes the page's height, its text column
+  // centred at reading width.
+  const int page = std::min(kFocusPageWidth, std::max(0, width() - 32));
+  m_body->setAlignment(m_editorPanel, focus ? Qt::AlignHCenter : Qt::Alignment());
+  m_editorPanel->setMinimumWidth(focus ? page : 0);
+  m_editorPanel->setMaximumWidth(focus ? page : QWIDGETSIZE_MAX);
   if (focus) {
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_body->setDirection(QBoxLayout::TopToBottom);
     m_toolPanel->hide();
     m_rail->hide();
-    m_editor->setMinimumHeight(14 * m_editor->fontMetrics().lineSpacing());
+    m_editor->setMinimumHeight(7 * m_editor->fontMetrics().lineSpacing());
     m_editor->setMaximumHeight(QWIDGETSIZE_MAX);
+    m_content->setMinimumHeight(0);
   } else if (m_layout == StoryWriterLayout::wide) {
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_body->setDirection(QBoxLayout::LeftToRight);
@@ -806,8 +821,22 @@ void StoryWorkspaceScreen::autoSelect() {
     } else {
       selectScene(candidate.id, candidate.title);
     }
+    takeUnclaimedTyping();
     return;
   }
+}
+
+void StoryWorkspaceScreen::takeUnclaimedTyping() {
+  if (!m_editor->isVisible()) return;
+  // A novel just opened (a dialog closed, its button gone) leaves the keys
+  // with no field; they go to the draft. A field the writer is in keeps them.
+  const QWidget* focused = QApplication::focusWidget();
+  const bool claimed = qobject_cast<const QLineEdit*>(focused) != nullptr ||
+                       qobject_cast<const QTextEdit*>(focused) != nullptr ||
+                       qobject_cast<const QPlainTextEdit*>(focused) != nullptr ||
+                       qobject_cast<const QAbstractSpinBox*>(focused) != nullptr ||
+                       qobject_cast<const QComboBox*>(focused) != nullptr;
+  if (!claimed) m_editor->setFocus(Qt::OtherFocusReason);
 }
 
 void StoryWorkspaceScreen::onTreeClicked(QTreeWidgetItem* item) {
@@ -826,6 +855,7 @@ void StoryWorkspaceScreen::onTreeClicked(QTreeWidgetItem* item) {
 }
 
 void StoryWorkspaceScreen::selectScene(const QString& sceneId, const QString& title) {
+  if (m_in.typedWords && m_selectedSceneId && *m_selectedSceneId != sceneId) m_in.typedWords(*m_selectedSceneId, {});
   m_selectedSceneId = sceneId;
   m_selectedSceneTitle = title;
   const int generation = ++m_loadGeneration;
@@ -851,7 +881,7 @@ QCoro::Task<void> StoryWorkspaceScreen::loadDraft(QString sceneId, int generatio
   if (generation != m_loadGeneration) co_return;
   // The caret starts afresh at the end, where a writer goes on.
   setEditorText(text.value_or(QString()), true);
-  m_wordCount->setText(QString::number(wordCount(m_editor->toPlainText())) + QStringLiteral(" kata"));
+  showWordCount(m_editor->toPlainText());
 }
 
 void StoryWorkspaceScreen::setEditorText(const QString& text, bool caretAtEnd) {
@@ -871,7 +901,7 @@ void StoryWorkspaceScreen::onEditorChanged() {
 }
 
 void StoryWorkspaceScreen::handleEdit(const QString& text) {
-  m_wordCount->setText(QString::number(wordCount(text)) + QStringLiteral(" kata"));
+  showWordCount(text);
   m_saveState = m_saveState.edited();
   m_lastEditedSceneId = m_selectedSceneId;
   m_lastEditedText = text;
@@ -880,6 +910,12 @@ void StoryWorkspaceScreen::handleEdit(const QString& text) {
     async::launch(m_shared->autosave->onDraftChanged(*m_selectedSceneId, text));
     Shared::postUnsavedState(m_shared);
   }
+}
+
+void StoryWorkspaceScreen::showWordCount(const QString& text) {
+  const int words = wordCount(text);
+  m_wordCount->setText(QString::number(words) + QStringLiteral(" kata"));
+  if (m_in.typedWords && m_selectedSceneId) m_in.typedWords(*m_selectedSceneId, words);
 }
 
 void StoryWorkspaceScreen::refreshSaveState() {
@@ -1013,7 +1049,7 @@ QCoro::Task<void> StoryWorkspaceScreen::restorePending(PendingDraftEntry entry) 
   if (m_selectedSceneId == entry.sceneId) {
     setEditorText(entry.content, true);
     m_editor->setFocus();
-    m_wordCount->setText(QString::number(wordCount(entry.content)) + QStringLiteral(" kata"));
+    showWordCount(entry.content);
   }
   dropEntry(m_pendingDrafts, entry);
   m_recoveryBusy = false;
@@ -1067,8 +1103,13 @@ void StoryWorkspaceScreen::addScene(const QString& chapterId) {
   connect(dialog, &QDialog::accepted, this, [this, dialog, chapterId, number] {
     const QString title = dialog->titleText();
     if (title.isEmpty()) return;
-    m_in.createScene(chapterId, number, title);
+    const QString sceneId = m_in.createScene(chapterId, number, title);
     reloadHierarchy();
+    // A scene is added to be written: it is selected and takes the keys,
+    // which would otherwise go to the tree's type-ahead and be lost.
+    if (sceneId.isEmpty()) return;
+    selectScene(sceneId, title);
+    m_editor->setFocus(Qt::OtherFocusReason);
   });
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();

@@ -22,6 +22,7 @@
 #include <QFrame>
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -99,6 +100,9 @@ struct StoryWorkspaceInputs {
   std::function<StreamSubscription(std::function<QCoro::Task<void>()> flush, std::function<bool()> unsaved)>
       registerFlush;
   std::function<void()> unsavedEditsChanged;
+  // The words of the draft on screen as typed, by scene; none once the scene
+  // leaves the editor.
+  std::function<void(const QString& sceneId, std::optional<std::int64_t> words)> typedWords;
   TimerSource* timers = nullptr;
   const Clock* clock = nullptr;
 };
@@ -112,6 +116,8 @@ class StoryWorkspaceScreen final : public QFrame {
   static constexpr int kWideMinWidth = 880;
   static constexpr int kWideMinHeight = 480;
   static constexpr int kFullWidth = 1200;
+  // The editor's page in focus mode: the text column and its frame.
+  static constexpr int kFocusPageWidth = 860;
 
   explicit StoryWorkspaceScreen(StoryWorkspaceInputs inputs, QWidget* parent = nullptr);
   ~StoryWorkspaceScreen() override;
@@ -219,6 +225,10 @@ class StoryWorkspaceScreen final : public QFrame {
   QCoro::Task<void> discardPending(PendingDraftEntry entry);
   void rebuildRecovery();
   void refreshSaveState();
+  // The editor takes the keyboard unless a text field holds it.
+  void takeUnclaimedTyping();
+  // The editor's count for `text`, told on as the selected scene's typed words.
+  void showWordCount(const QString& text);
   void refreshFocus();
   void onTreeClicked(QTreeWidgetItem* item);
   QCoro::Task<void> loadCastOf(QString storyId);

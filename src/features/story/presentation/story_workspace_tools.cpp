@@ -167,7 +167,7 @@ QCoro::Task<void> StoryWorkspaceScreen::restoreSnapshotTask(QString sceneId, QSt
   if (!self) co_return;
   if (!failure && m_selectedSceneId == sceneId && m_editor != nullptr) {
     setEditorText(restored, true);
-    m_wordCount->setText(QString::number(wordCount(restored)) + QStringLiteral(" kata"));
+    showWordCount(restored);
   }
   if (failure) notify(QStringLiteral("Snapshot tidak dapat dipulihkan: ") + errorText(failure));
   m_restoringSnapshotId.clear();

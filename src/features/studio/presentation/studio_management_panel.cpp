@@ -32,7 +32,11 @@ StudioCommandCenter::StudioCommandCenter(const Figures& figures, QWidget* parent
   auto* list = new QWidget;
   auto* column = new QVBoxLayout(list);
   column->setAlignment(Qt::AlignTop);
-  column->addWidget(new StudioManagementPanel(figures.studioName, figures.plan));
+  // Its own page keeps a margin; here the column's margin lines it up with
+  // the blocks below it.
+  auto* management = new StudioManagementPanel(figures.studioName, figures.plan);
+  management->layout()->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(management);
   column->addWidget(new AgentPlatformPanel(figures.agentCount, figures.runningAgentCount));
   column->addWidget(new QLabel(QStringLiteral("Tasks: %1").arg(figures.taskCount)));
   column->addWidget(new QLabel(QStringLiteral("Workspace: ") + figures.workspaceName));

@@ -4,6 +4,7 @@
 #include "core/selection/selection_controller.h"
 #include "core/state/provider_container.h"
 #include "features/explorer/application/explorer_list_providers.h"
+#include "features/workspace/application/layout_controller.h"
 #include "features/workspace/application/workspace_section_controller.h"
 
 namespace zelk {
@@ -57,6 +58,12 @@ void focusExplorerAsset(ProviderContainer& providers, AssetType type) {
   }
   const std::optional<SelectionModel> current = providers.read(selectionProvider);
   if (current && current->type != type) selection->clear();
+}
+
+void openNewNovel(ProviderContainer& providers, const QString& projectId, const QString& storyId) {
+  providers.notifier(workspaceSectionProvider)->activate(WorkspaceKind::novel, QStringLiteral("Manuscript"));
+  providers.notifier(selectionProvider)->select(SelectionModel{storyId, AssetType::story, projectId});
+  providers.notifier(layoutProvider)->collapseLeft();
 }
 
 void focusWorldbuildingSection(ProviderContainer& providers, WorldbuildingExplorerSection section) {

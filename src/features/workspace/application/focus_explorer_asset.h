@@ -39,6 +39,9 @@ inline const StateProvider<std::optional<WorldbuildingSectionIntent>> worldbuild
     "worldbuildingSectionIntentProvider", [](Ref) { return std::optional<WorldbuildingSectionIntent>{}; }};
 
 void focusExplorerAsset(ProviderContainer& providers, AssetType type);
+// A novel just made opens on its manuscript, whichever novel section was
+// last shown, selected, with the explorer collapsed to give it room.
+void openNewNovel(ProviderContainer& providers, const QString& projectId, const QString& storyId);
 void focusWorldbuildingSection(ProviderContainer& providers, WorldbuildingExplorerSection section);
 
 }  // namespace zelk

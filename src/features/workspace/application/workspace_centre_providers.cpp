@@ -1,5 +1,6 @@
 #include "features/workspace/application/workspace_centre_providers.h"
 
+#include "core/persistence/project_mutation_refresh.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
 #include "database/project/daos/character_dao.h"
@@ -19,6 +20,8 @@ std::shared_ptr<ProjectSession> openSession(Ref& ref) {
 QCoro::Task<std::optional<QString>> loadWorkspaceCharacterName(Ref ref, QString characterId) {
   const std::shared_ptr<ProjectSession> session = openSession(ref);
   if (!session) co_return std::nullopt;
+  // A rename (or its undo) reaches the header at once.
+  refreshOnProjectMutation(ref, session);
   const std::optional<db::Character> character = session->database().characterDao().getCharacter(characterId);
   if (!character) co_return std::nullopt;
   co_return character->displayName();

@@ -2,6 +2,8 @@
 
 #include "core/async/event_loop.h"
 #include "core/async/launch.h"
+#include "core/commands/command_event_bus.h"
+#include "core/persistence/project_mutation_runtime.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
 #include "core/selection/selection_controller.h"
@@ -23,6 +25,9 @@ struct SyncState {
   std::optional<SelectionModel> selection;
   std::optional<QString> activeId;
   std::optional<QString> projectId;
+  // The open project's committed changes: a rename (or its undo) retitles
+  // the tabs at once.
+  std::shared_ptr<StreamSubscription> changes;
 };
 
 std::optional<QString> tabIdOf(const std::optional<SelectionModel>& selection) {
@@ -52,6 +57,25 @@ QCoro::Task<void> refreshTab(Ref ref, std::shared_ptr<SyncState> sync, QString t
 
 void refresh(const Ref& ref, const std::shared_ptr<SyncState>& sync, const QString& tabId, const QString& assetId) {
   async::launch(refreshTab(ref, sync, tabId, assetId));
+}
+
+void refreshAll(const Ref& ref, const std::shared_ptr<SyncState>& sync) {
+  for (const WorkspaceTab& tab : ref.read(workspaceTabsProvider).tabs) refresh(ref, sync, tab.id, tab.assetId);
+}
+
+void followChanges(const Ref& ref, const std::shared_ptr<SyncState>& sync,
+                   const AsyncValue<std::shared_ptr<ProjectSession>>& value) {
+  if (sync->changes) sync->changes->cancel();
+  sync->changes.reset();
+  const std::shared_ptr<ProjectSession>* session = value.valueOrNull();
+  if (session == nullptr || *session == nullptr) return;
+  CommandEventBus& events = (*session)->mutationRuntime().eventBus();
+  if (events.isClosed()) return;
+  const std::weak_ptr<SyncState> weak = sync;
+  sync->changes = std::make_shared<StreamSubscription>(events.stream().listen([ref, weak](const auto&) {
+    const std::shared_ptr<SyncState> current = weak.lock();
+    if (current && !current->disposed && ref.mounted()) refreshAll(ref, current);
+  }));
 }
 
 void selectionChanged(const Ref& ref, const std::shared_ptr<SyncState>& sync,
@@ -98,8 +122,12 @@ std::optional<std::optional<QString>> projectIdOf(const AsyncValue<std::shared_p
 
 bool buildSync(Ref ref) {
   auto sync = std::make_shared<SyncState>();
-  ref.onDispose([sync] { sync->disposed = true; });
+  ref.onDispose([sync] {
+    sync->disposed = true;
+    if (sync->changes) sync->changes->cancel();
+  });
   if (const auto id = projectIdOf(ref.read(projectSessionProvider))) sync->projectId = *id;
+  followChanges(ref, sync, ref.read(projectSessionProvider));
   sync->activeId = ref.read(workspaceTabsProvider).activeId;
 
   ref.listen(selectionProvider,
@@ -107,6 +135,7 @@ bool buildSync(Ref ref) {
   ref.listen(workspaceTabsProvider, [ref, sync](const WorkspaceTabsState& next) { tabsChanged(ref, sync, next); });
   ref.listen(projectSessionProvider, [ref, sync](const AsyncValue<std::shared_ptr<ProjectSession>>& value) {
     const auto id = projectIdOf(value);
+    if (id) followChanges(ref, sync, value);
     if (!id || *id == sync->projectId) return;
     sync->projectId = *id;
     sync->namedTabs.clear();

@@ -4,6 +4,7 @@
 #include "core/persistence/project_session_controller.h"
 #include "core/selection/selection_controller.h"
 #include "core/state/provider_watcher.h"
+#include "features/workspace/application/focus_explorer_asset.h"
 #include "features/workspace/application/layout_controller.h"
 #include "features/workspace/presentation/create_first_empty_state.h"
 #include "features/workspace/presentation/creature_empty_state.h"
@@ -30,9 +31,8 @@ QCoro::Task<void> createNovelInOpenProject(ProviderContainer* providers, Workspa
   if (!session) throw StateError(QStringLiteral("No open project"));
   const QString projectId = session->manifest().projectId();
   const QString storyId = screens.createNovel(*providers, projectId, title);
-  providers->notifier(selectionProvider)->select(SelectionModel{storyId, AssetType::story, projectId});
   if (screens.novelCreated) screens.novelCreated(*providers, projectId);
-  providers->notifier(layoutProvider)->collapseLeft();
+  openNewNovel(*providers, projectId, storyId);
   co_return;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
+#include "core/persistence/typed_draft_words.h"
 #include "core/state/provider_container.h"
 #include "core/async/launch.h"
 #include "features/character/presentation/character_deletion_flow.h"
@@ -177,6 +178,9 @@ QWidget* storyWorkspace(ProviderContainer& providers, QString storyId, QString s
     };
     inputs.unsavedEditsChanged = [weakSession] {
       if (const std::shared_ptr<ProjectSession> open = weakSession.lock()) open->unsavedEditsChanged();
+    };
+    inputs.typedWords = [&providers](const QString& sceneId, std::optional<std::int64_t> words) {
+      providers.notifier(typedDraftWordsProvider)->set(sceneId, words);
     };
     auto creation = std::make_shared<CreateStoryService>(*clock);
     const QString story = inputs.storyId;
