@@ -21,8 +21,9 @@ namespace zelk {
 
 namespace {
 
-// A fire-and-forget sign-in step of the auth controller; its failure shows
-// on the sign-in page through the controller's state.
+// A fire-and-forget sign-in step of the auth controller. Plain launch: no
+// window to anchor to; its failure shows on the sign-in page through the
+// controller's state.
 std::function<void()> signInWith(ProviderContainer& providers, const QString& provider) {
   return [&providers, provider] { async::launch(providers.notifier(authControllerProvider)->loginWithProvider(provider)); };
 }
@@ -41,6 +42,7 @@ ZelkTalvenorApp::ZelkTalvenorApp(ProviderContainer& providers, SystemAppearance&
   AppRouteContext routes;
   routes.providers = &providers;
   routes.history = m_history;
+  // Plain launch: no window to anchor to; sign-out cannot fail, it only forgets remote errors.
   routes.signOut = [&providers] { async::launch(providers.notifier(authControllerProvider)->logout()); };
   routes.signInWithGoogle = signInWith(providers, QStringLiteral("google"));
   routes.signInWithGitHub = signInWith(providers, QStringLiteral("github"));

@@ -7,6 +7,7 @@
 #include "design_system/zelk_unsaved_field.h"
 #include "features/assets/application/asset_pagination_controller.h"
 #include "features/assets/presentation/asset_browser_screen.h"
+#include "features/assets/presentation/asset_favorite_button.h"
 #include "features/production_assets/presentation/supporting_asset_workspace_screen.h"
 #include "references/reference_test_support.h"
 
@@ -102,6 +103,13 @@ TEST_F(ScreenWriteFailureTest, EachWriteActionOfTheScreensShowsItsFailureToTheUs
          editor->save();
          for (int i = 0; i < 3; ++i) EXPECT_TRUE(isFieldUnsaved(editor->field(i)));
          EXPECT_EQ(editor->field(0)->text(), QStringLiteral("Heavy"));
+       }},
+      // Its failure used to reach the error hook only.
+      {"Update favorite", "UPDATE", "assets", "disk full",
+       [this] {
+         auto* button = place(new AssetFavoriteButton(*container, QStringLiteral("coat")));
+         ASSERT_TRUE(waitUntil([&] { return button->isEnabled(); }));
+         button->click();
        }},
       {"Edit details", "UPDATE", "assets", "disk full",
        [this] {

@@ -8,6 +8,7 @@
 #include "design_system/notice_host.h"
 #include "features/bible/presentation/project_bible_screen.h"
 #include "references/reference_test_support.h"
+#include "support/async/wait_until.h"
 #include "workspace/inspector_fixture.h"
 
 #include <QComboBox>
@@ -297,6 +298,8 @@ TEST_F(BibleScreenTest, TheOverviewAndCanonCardsCountTheOpenProjectsOwnRows) {
            texts("bible-conflict-count");
   };
   show();
+  // Counted on a worker: the figures arrive after the page is shown.
+  ASSERT_TRUE(waitUntil([&] { return texts("bible-metric-value").value(1) != QStringLiteral("\u2014"); }));
   EXPECT_EQ(figures(), (QStringList{"Zelk Universe", "0", "0 entities", "0", "\u2014", "No conflicts recorded",
                                     "0 unresolved"}));
   EXPECT_EQ(child<QProgressBar>("bible-health-bar")->value(), 0);
@@ -330,12 +333,14 @@ TEST_F(BibleScreenTest, TheOverviewAndCanonCardsCountTheOpenProjectsOwnRows) {
                                   "severity, resolved, detected_at) VALUES ('c-other', 'other-project', 'r', 't', "
                                   "'m', 'hard', 0, 0)"));
   show();
+  ASSERT_TRUE(waitUntil([&] { return texts("bible-metric-value").value(1) != QStringLiteral("\u2014"); }));
   EXPECT_EQ(figures(), (QStringList{"Zelk Universe", "2", "4 entities", "1", "75%", "1 unresolved conflict(s)",
                                     "1 unresolved"}));
   EXPECT_EQ(child<QProgressBar>("bible-health-bar")->value(), 75);
 
   database.execute(QStringLiteral("UPDATE canon_conflicts SET resolved = 1 WHERE id = 'conflict0'"));
   show();
+  ASSERT_TRUE(waitUntil([&] { return texts("bible-metric-value").value(1) != QStringLiteral("\u2014"); }));
   EXPECT_EQ(texts("bible-health-value") + texts("bible-health-line") + texts("bible-conflict-count"),
             (QStringList{"100%", "No unresolved conflicts", "0 unresolved"}));
 
@@ -345,6 +350,26 @@ TEST_F(BibleScreenTest, TheOverviewAndCanonCardsCountTheOpenProjectsOwnRows) {
   drainEvents();
   EXPECT_EQ(texts("bible-metric-value"), (QStringList{"Zelk Universe", "\u2014", "\u2014", "\u2014"}));
   EXPECT_EQ(texts("bible-health-line"), QStringList{"No project session"});
+}
+
+// The UI thread's connection holds the file while the page is shown: the
+// page still shows at once, with no figure until the count, made on a
+// worker through a connection of its own, can read.
+TEST_F(BibleScreenTest, TheFiguresAreCountedOffTheUiThreadAndNoneIsShownUntilThen) {
+  ProjectDatabase& database = session->database();
+  database.execute(QStringLiteral("INSERT INTO canon_rules (id, project_id, title, rule_text) VALUES ('r', ?, 'r', 't')"),
+                   {projectId()});
+  database.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+  show();
+  drainEvents();
+  EXPECT_EQ(texts("bible-metric-value"), (QStringList{"Zelk Universe", "\u2014", "\u2014", "\u2014"}));
+  EXPECT_EQ(texts("bible-health-value") + texts("bible-conflict-count"),
+            (QStringList{"\u2014", "\u2014 unresolved"}));
+  EXPECT_EQ(texts("bible-health-line"), QStringList{QString()});
+  database.execute(QStringLiteral("COMMIT"));
+  ASSERT_TRUE(waitUntil([&] { return texts("bible-metric-value").value(1) != QStringLiteral("\u2014"); }));
+  EXPECT_EQ(texts("bible-metric-value"), (QStringList{"Zelk Universe", "1", "0 entities", "0"}));
+  EXPECT_EQ(notice(), QString());
 }
 
 TEST_F(BibleScreenTest, AFailedEraReadIsShownAsAFailureAndReportedNotAsAnEmptyTimeline) {

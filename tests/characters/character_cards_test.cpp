@@ -2,6 +2,8 @@
 // notes card, offscreen and without a project.
 #include "core/async/completer.h"
 #include "core/async/launch.h"
+#include "core/errors.h"
+#include "design_system/zelk_unsaved_field.h"
 #include "features/character/presentation/character_identity_cards.h"
 #include "features/character/presentation/character_image_cards.h"
 #include "features/character/presentation/character_identity_dialog.h"
@@ -197,6 +199,35 @@ TEST(CharacterPrivateNotesCard, KeepsTypedTextFollowsOtherwiseAndStoresOncePerPr
   EXPECT_EQ(stored, QStringList{QStringLiteral("typing")});
   EXPECT_EQ(card.lastSaved(), QStringLiteral("typing"));
   EXPECT_TRUE(save->isEnabled());
+}
+
+QCoro::Task<void> storeUnlessRefused(const bool* refuse, QStringList* stored, QString notes) {
+  if (*refuse) throw StateError(QStringLiteral("disk full"));
+  *stored << notes;
+  co_return;
+}
+
+TEST(CharacterPrivateNotesCard, AFailedSaveKeepsTheNotesMarkedNotSavedUntilOneSucceeds) {
+  bool refuse = true;
+  QStringList stored;
+  CharacterPrivateNotesCard card(QStringLiteral("old"), [&](QString notes) {
+    return storeUnlessRefused(&refuse, &stored, std::move(notes));
+  });
+  auto* field = card.findChild<QPlainTextEdit*>(QStringLiteral("notes-field"));
+  auto* save = card.findChild<QPushButton*>(QStringLiteral("notes-save"));
+  field->setPlainText(QStringLiteral("new notes"));
+  save->click();
+  ASSERT_TRUE(waitUntil([&] { return !card.isSaving(); }));
+  EXPECT_TRUE(isFieldUnsaved(field));
+  EXPECT_EQ(field->toolTip(), QStringLiteral("Not saved"));
+  EXPECT_EQ(field->toPlainText(), QStringLiteral("new notes"));
+  EXPECT_EQ(card.lastSaved(), QStringLiteral("old"));
+
+  refuse = false;
+  save->click();
+  ASSERT_TRUE(waitUntil([&] { return !card.isSaving(); }));
+  EXPECT_FALSE(isFieldUnsaved(field));
+  EXPECT_EQ(stored, QStringList{QStringLiteral("new notes")});
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 #include "features/poster/presentation/poster_stack.h"
 #include "features/poster/presentation/poster_swatch.h"
 #include "features/poster/presentation/poster_text.h"
+#include "design_system/notice_host.h"
+#include "design_system/zelk_unsaved_field.h"
 #include "support/fake_file_dialogs.h"
+#include "support/temp_folders.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -151,6 +154,65 @@ TEST_F(CharacterPosterTest, PosterTextsGoToThePosterDocument) {
   EXPECT_EQ(stored.field(QStringLiteral("role")), QStringLiteral("Spy"));
   // Poster texts are no commands.
   EXPECT_EQ(commandCount(), 0);
+}
+
+// A text of the sheet whose save fails or is refused keeps what was typed,
+// marked "Not saved", and the notice says why; a later save clears the mark.
+TEST_F(CharacterPosterTest, ATextWhoseSaveFailsKeepsWhatWasTypedMarkedNotSaved) {
+  openWithFakes();
+  const QString id = createCharacter(QStringLiteral("Ada"));
+  CharacterPosterView* view = showPoster(id);
+  const QString posterFolder = container->read(assetPosterStoreProvider)->posterDirectory(id);
+  const auto refuseUpdates = [this] {
+    session()->database().execute(QStringLiteral(
+        "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON characters BEGIN SELECT RAISE(ABORT, 'disk is busy'); END;"));
+  };
+  const auto allowUpdates = [this] { session()->database().execute(QStringLiteral("DROP TRIGGER temp.refuse;")); };
+  const struct Case {
+    const char* field;
+    const char* typed;
+    const char* notice;  // how the notice starts
+    std::function<void()> refuse;
+    std::function<void()> allow;
+    const char* retried;  // committed once the save can succeed
+  } cases[] = {
+      {"poster-core-name", "Eve", "Identity update failed: ", refuseUpdates, allowUpdates, "Eve"},
+      {"poster-core-height", "tall", "Height must be a number in cm.", [] {}, [] {}, "181cm"},
+      // The poster's folder is taken by a file, so its document cannot be written.
+      {"poster-text-role", "Spy", "Could not save the poster: ",
+       [&] { writeTextFile(posterFolder, "in the way"); }, [&] { QFile::remove(posterFolder); }, "Spy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    auto* text = in<PosterText>(view, QString::fromLatin1(c.field));
+    ASSERT_NE(text, nullptr);
+    const QString stored = text->value();
+    notices->show(QString());
+    c.refuse();
+    commit(text, QString::fromLatin1(c.typed));
+    ASSERT_TRUE(waitUntil([&] { return notice().startsWith(QString::fromLatin1(c.notice)); })) << notice().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return text->isUnsaved(); }));
+    drainEvents();
+    EXPECT_TRUE(isFieldUnsaved(text));
+    EXPECT_EQ(text->toolTip(), QStringLiteral("Not saved"));
+    EXPECT_EQ(text->shownText().toLower(), QString::fromLatin1(c.typed).toLower());
+    EXPECT_EQ(text->value(), stored);
+    // Edited again, the input starts from what was typed.
+    text->startEditing();
+    auto* line = qobject_cast<QLineEdit*>(text->editor());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), QString::fromLatin1(c.typed));
+    QTest::keyClick(line, Qt::Key_Escape);
+
+    c.allow();
+    commit(text, QString::fromLatin1(c.retried));
+    ASSERT_TRUE(waitUntil([&] { return !text->isUnsaved(); }));
+    EXPECT_FALSE(isFieldUnsaved(text));
+    EXPECT_NE(text->value(), stored);
+  }
+  EXPECT_EQ(character(id).displayName, QStringLiteral("Eve"));
+  EXPECT_EQ(character(id).heightCm, 181.0);
+  EXPECT_EQ(document(id).field(QStringLiteral("role")), QStringLiteral("Spy"));
 }
 
 TEST_F(CharacterPosterTest, ThePortraitGoesThroughTheHostAndTheAssetRow) {

@@ -6,11 +6,13 @@
 #include "features/poster/presentation/blueprint_poster.h"
 #include "features/poster/presentation/poster_image_slot.h"
 #include "features/poster/presentation/poster_stack.h"
+#include "features/poster/presentation/poster_text.h"
 #include "shell/shell_tour_fixture.h"
 #include "support/tour/tour_scenes.h"
 
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -133,6 +135,20 @@ QWidget* posterAt(const PosterDocument& document, QSize size) {
   return inFrame(poster, size);
 }
 
+// Every save of this poster fails, as on a full disk; the subtitle was just
+// typed, so it shows what was typed, marked as not saved.
+QWidget* unsavedPosterAt(const PosterDocument& document, QSize size) {
+  auto refuse = [](const QString&, const QString&) { PosterText::committing().finished(false); };
+  auto* poster = new BlueprintPoster(gallery(), QStringLiteral("Salt Wardens"), document, refuse, {}, {});
+  QWidget* frame = inFrame(poster, size);
+  auto* subtitle = poster->stack()->findChild<PosterText*>(QStringLiteral("poster-text-subtitle"));
+  subtitle->startEditing();
+  auto* line = qobject_cast<QLineEdit*>(subtitle->editor());
+  line->setText(QStringLiteral("Keepers of the salt roads and the lamps"));
+  Q_EMIT line->returnPressed();
+  return frame;
+}
+
 QWidget* sheetAt(int width) {
   const auto card = [](const QString& title, int lines) {
     auto* box = new QWidget;
@@ -157,6 +173,7 @@ std::vector<TourScene> posterScenes(PosterTour& tour) {
       {QStringLiteral("poster-gallery-empty-1280"), [] { return posterAt(PosterDocument::empty(), {1280, 800}); }},
       {QStringLiteral("poster-gallery-filled-1280"), [&tour] { return posterAt(tour.filled, {1280, 800}); }},
       {QStringLiteral("poster-gallery-filled-1920"), [&tour] { return posterAt(tour.filled, {1920, 1080}); }},
+      {QStringLiteral("poster-text-not-saved"), [&tour] { return unsavedPosterAt(tour.filled, {1280, 800}); }},
       {QStringLiteral("asset-sheet-wide"), [] { return sheetAt(1200); }},
       {QStringLiteral("asset-sheet-narrow"), [] { return sheetAt(700); }},
   };

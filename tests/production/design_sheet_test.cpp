@@ -106,11 +106,14 @@ TEST_F(DesignSheetCoreTest, AMissingRowIsReportedAndRefreshesAllTheSame) {
   show(new WeaponWorkspaceScreen(*container, QStringLiteral("w1"), QStringLiteral("Sheet")));
   ASSERT_TRUE(waitUntil([&] { return core(QStringLiteral("name")) && core(QStringLiteral("name"))->value() == "Fang"; }));
   // The row goes behind the sheet's back: the write fails, and the refresh
-  // that follows it shows that the weapon is gone.
+  // that follows it reads the weapon as gone; the typed name stays on the
+  // sheet, marked as not saved.
   seed(QStringLiteral("DELETE FROM weapons;"));
   commit(core(QStringLiteral("name")), QStringLiteral("Ghost"));
   EXPECT_EQ(notice(), QStringLiteral("Weapon update failed: Unknown weapon: w1"));
-  EXPECT_TRUE(waitUntil([&] { return core(QStringLiteral("name"))->showsHint(); }));
+  EXPECT_TRUE(waitUntil([&] { return core(QStringLiteral("name"))->value().isEmpty(); }));
+  EXPECT_TRUE(core(QStringLiteral("name"))->isUnsaved());
+  EXPECT_EQ(core(QStringLiteral("name"))->shownText().compare(QStringLiteral("Ghost"), Qt::CaseInsensitive), 0);
   EXPECT_EQ(stored(QStringLiteral("name"), QStringLiteral("assets")), QStringLiteral("Fang"));
 }
 

@@ -4,7 +4,7 @@
 #include "app/router/account_linking.h"
 #include "app/router/app_router.h"
 #include "app/router/route_location.h"
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/auth/auth_controller.h"
 #include "core/routing/router_state.h"
 #include "core/security/credential_store_provider.h"
@@ -68,13 +68,16 @@ QWidget* buildAccountCloudCenter(ProviderContainer& providers, AppRouter& router
     if (target) target->push(location);
   };
   ProviderContainer* container = &providers;
-  actions.addSignInMethod = [context, container] {
-    async::launch(openAccountProviderLinkDialog(context(), std::make_shared<ControllerAccountLinking>(*container)));
+  actions.addSignInMethod = [context, container, screen] {
+    async::launchAction(
+        *screen, QStringLiteral("Add sign-in method"),
+        openAccountProviderLinkDialog(context(), std::make_shared<ControllerAccountLinking>(*container)));
   };
-  actions.configureClientId = [context, container](const ProviderConnectorEntry& entry) {
+  actions.configureClientId = [context, container, screen](const ProviderConnectorEntry& entry) {
     std::shared_ptr<OAuthClientIdWiring> wiring = container->read(oauthWiringProvider);
     if (!wiring) wiring = std::make_shared<AccountCloudConnectWiring>(container->read(credentialStoreProvider));
-    async::launch(configureOAuthClientId(context(), std::move(wiring), entry.providerId(), entry.displayName()));
+    async::launchAction(*screen, QStringLiteral("Configure client ID"),
+                        configureOAuthClientId(context(), std::move(wiring), entry.providerId(), entry.displayName()));
   };
   auto* page = new AccountCloudCenterScreen(providers, tab, std::move(actions));
   *screen = page;

@@ -2,7 +2,7 @@
 
 #include "app/router/titled_dialog.h"
 #include "core/async/completer.h"
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/persistence/project_session_controller.h"
 #include "core/persistence/unsaved_edits_error.h"
@@ -71,7 +71,7 @@ void ProjectExitGuard::watchWindow() {
 bool ProjectExitGuard::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_window && event->type() == QEvent::Close && !m_exitAllowed) {
     event->ignore();
-    async::launch(exitWhenClosed(QPointer<ProjectExitGuard>(this)));
+    async::launchAction(m_window, QStringLiteral("Quit"), exitWhenClosed(QPointer<ProjectExitGuard>(this)));
     return true;
   }
   return QWidget::eventFilter(watched, event);

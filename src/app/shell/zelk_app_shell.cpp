@@ -5,7 +5,7 @@
 #include "app/shell/app_shell_frames.h"
 #include "app/shell/progress_ring.h"
 #include "app/shell/project_name_provider.h"
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/persistence/project_session_controller.h"
 #include "core/security/presentation/project_lock_screen.h"
 #include "core/state/provider_container.h"
@@ -67,7 +67,9 @@ void ZelkAppShell::openProject(std::optional<QString> projectId) {
   QTimer::singleShot(0, this, [this, generation, id = *projectId] {
     if (!m_generation.isCurrent(generation)) return;
     setState(ProjectOpening{});
-    async::launch(runOpen(QPointer<ZelkAppShell>(this), m_providers.notifier(projectSessionProvider), generation, id));
+    async::launchAction(
+        this, QStringLiteral("Open project"),
+        runOpen(QPointer<ZelkAppShell>(this), m_providers.notifier(projectSessionProvider), generation, id));
   });
 }
 

@@ -7,6 +7,7 @@
 #include "app/shell/shell_navigation.h"
 #include "app/shell/zelk_top_bar.h"
 #include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/commands/command_bus.h"
 #include "core/errors.h"
 #include "core/persistence/project_mutation_runtime.h"
@@ -273,14 +274,15 @@ void ZelkDesktopShell::showEvent(QShowEvent* event) {
 }
 
 void ZelkDesktopShell::undo() {
-  if (m_session) async::launch(m_session->mutationRuntime().bus().undo());
+  if (m_session) async::launchAction(this, QStringLiteral("Undo"), m_session->mutationRuntime().bus().undo());
 }
 
 void ZelkDesktopShell::redo() {
-  if (m_session) async::launch(m_session->mutationRuntime().bus().redo());
+  if (m_session) async::launchAction(this, QStringLiteral("Redo"), m_session->mutationRuntime().bus().redo());
 }
 
 void ZelkDesktopShell::save() {
+  // Plain launch: it shows its own failure notice before passing the error on.
   if (m_session) async::launch(runSave(QPointer<ZelkDesktopShell>(this), m_session));
 }
 

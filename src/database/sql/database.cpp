@@ -36,6 +36,8 @@ void addUnique(std::vector<QString>& tables, const QString& table) {
   if (std::find(tables.begin(), tables.end(), table) == tables.end()) tables.push_back(table);
 }
 
+constexpr int kBusyTimeoutMs = 5000;
+
 bool isSpecialPath(const QString& path) {
   return path.isEmpty() || path == QStringLiteral(":memory:") || path.startsWith(QStringLiteral("file:"));
 }
@@ -71,6 +73,9 @@ void Database::openNow() {
       throw SqliteException(code, message);
     }
     sqlite3_extended_result_codes(m_handle, 1);
+    // A worker's own connection may read the file for a moment; a statement
+    // then waits for it instead of failing as busy.
+    sqlite3_busy_timeout(m_handle, kBusyTimeoutMs);
     if (m_schemaVersion > 0) {
       const std::vector<ResultRow> rows = query(QStringLiteral("PRAGMA user_version"));
       const int stored = rows.empty() ? 0 : static_cast<int>(toInteger(rows.front().at(0)));

@@ -1,6 +1,6 @@
 #include "features/agents/presentation/agent_workspace_screen.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/platform/timer_source.h"
 #include "core/state/provider_container.h"
 #include "design_system/zelk_card.h"
@@ -72,8 +72,9 @@ AgentWorkspaceScreen::AgentWorkspaceScreen(ProviderContainer& providers, QWidget
 
   m_registry = providers.read(agent::agentToolRegistryProvider);
   rebuild();
-  async::launch(autoConnect(QPointer<AgentWorkspaceScreen>(this), providers.read(agent::mcpServerRuntimeProvider),
-                            providers.read(agent::mcpServerConfigStoreProvider)));
+  async::launchAction(this, QStringLiteral("Connect servers"),
+                      autoConnect(QPointer<AgentWorkspaceScreen>(this), providers.read(agent::mcpServerRuntimeProvider),
+                                  providers.read(agent::mcpServerConfigStoreProvider)));
 }
 
 void AgentWorkspaceScreen::rebuild() {
@@ -212,8 +213,9 @@ void AgentWorkspaceScreen::run() {
   m_error.reset();
   m_card->setRunState(m_running, m_outcome, m_error);
   auto finish = [this](AgentTaskResult result) { finishRun(std::move(result.outcome), std::move(result.error)); };
-  async::launch(runAndShow(QPointer<AgentWorkspaceScreen>(this), &m_providers, m_registry, task, std::move(agent),
-                           std::move(finish)));
+  async::launchAction(this, QStringLiteral("Run agent"),
+                      runAndShow(QPointer<AgentWorkspaceScreen>(this), &m_providers, m_registry, task, std::move(agent),
+                                 std::move(finish)));
 }
 
 void AgentWorkspaceScreen::finishRun(std::optional<agent::ToolChatOutcome> outcome, std::optional<QString> error) {

@@ -1,6 +1,6 @@
 #include "features/agents/presentation/mcp_servers_screen.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/diagnostics/ai_error_text.h"
 #include "core/platform/file_dialogs.h"
 #include "core/platform/text_scale.h"
@@ -291,8 +291,9 @@ McpServersScreen::McpServersScreen(ProviderContainer& providers, std::function<v
 
   const QPointer<McpServersScreen> self(this);
   // The list shows from the next turn on, so the page is in place first.
-  QTimer::singleShot(0, this, [this, self] { async::launch(loadList(self, m_store)); });
-  async::launch(autoConnectAll(self, runtime(), m_store));
+  QTimer::singleShot(
+      0, this, [this, self] { async::launchAction(this, QStringLiteral("Load servers"), loadList(self, m_store)); });
+  async::launchAction(this, QStringLiteral("Connect servers"), autoConnectAll(self, runtime(), m_store));
 }
 
 std::shared_ptr<agent::McpServerRuntime> McpServersScreen::runtime() {
@@ -502,7 +503,8 @@ void McpServersScreen::addPreset(const McpServerPreset& preset) {
   auto add = [self, preset](QString folder) {
     if (self) self->addPresetAt(preset, folder);
   };
-  async::launch(pickAndAdd(self, m_providers.read(fileDialogsProvider), std::move(add)));
+  async::launchAction(this, QStringLiteral("Add server"),
+                      pickAndAdd(self, m_providers.read(fileDialogsProvider), std::move(add)));
 }
 
 void McpServersScreen::addPresetAt(const McpServerPreset& preset, const QString& folder) {
@@ -526,7 +528,7 @@ void McpServersScreen::openDialog(std::optional<McpServerConfig> entry) {
 }
 
 void McpServersScreen::applyEdit(McpServerConfig entry) {
-  async::launch(runtime()->disconnect(entry.id));
+  async::launchAction(this, QStringLiteral("Disconnect server"), runtime()->disconnect(entry.id));
   m_status.remove(entry.id);
   std::vector<McpServerConfig> servers = m_servers;
   const auto same =
@@ -543,17 +545,18 @@ void McpServersScreen::connectServer(const McpServerConfig& server) {
   m_status.insert(server.id, QStringLiteral("Starting ") + server.command + QStringLiteral("..."));
   m_connecting.insert(server.id);
   showServers();
-  async::launch(connectOne(QPointer<McpServersScreen>(this), runtime(), server));
+  async::launchAction(this, QStringLiteral("Connect server"),
+                      connectOne(QPointer<McpServersScreen>(this), runtime(), server));
 }
 
 void McpServersScreen::disconnectServer(const QString& id) {
-  async::launch(runtime()->disconnect(id));
+  async::launchAction(this, QStringLiteral("Disconnect server"), runtime()->disconnect(id));
   m_status.remove(id);
   showServers();
 }
 
 void McpServersScreen::removeServer(const QString& id) {
-  async::launch(runtime()->disconnect(id));
+  async::launchAction(this, QStringLiteral("Disconnect server"), runtime()->disconnect(id));
   m_status.remove(id);
   std::vector<McpServerConfig> servers = m_servers;
   std::erase_if(servers, [&id](const McpServerConfig& server) { return server.id == id; });
@@ -561,7 +564,8 @@ void McpServersScreen::removeServer(const QString& id) {
 }
 
 void McpServersScreen::persist(std::vector<McpServerConfig> servers) {
-  async::launch(saveList(QPointer<McpServersScreen>(this), m_store, std::move(servers)));
+  async::launchAction(this, QStringLiteral("Save servers"),
+                      saveList(QPointer<McpServersScreen>(this), m_store, std::move(servers)));
 }
 
 void McpServersScreen::listSaved(std::vector<McpServerConfig> servers) {
@@ -583,8 +587,9 @@ void McpServersScreen::runTask() {
   m_outcome.reset();
   m_error.reset();
   m_card->setRunState(m_running, m_outcome, m_error);
-  async::launch(runAllTools(QPointer<McpServersScreen>(this), &m_providers,
-                            m_providers.read(agent::agentToolRegistryProvider), task));
+  async::launchAction(this, QStringLiteral("Run tools"),
+                      runAllTools(QPointer<McpServersScreen>(this), &m_providers,
+                                  m_providers.read(agent::agentToolRegistryProvider), task));
 }
 
 }  // namespace zelk

@@ -131,6 +131,7 @@ QWidget* AiGenerationQueueScreen::buildQueuePage() {
   run->setIcon(aiIcon(QStringLiteral("ai_play_arrow")));
   setButtonVariant(run, QStringLiteral("text"));
   connect(run, &QPushButton::clicked, this, [this] {
+    // Plain launch: it shows its own failure notice before passing the error on.
     if (m_runtime) async::launch(runQueueIn(this, m_runtime));
   });
   auto* body = new QWidget;
@@ -322,6 +323,7 @@ QWidget* AiGenerationQueueScreen::jobAction(const GenerationJob& job) {
     return button;
   };
   const auto cancelIt = [this, jobId] {
+    // Plain launch: it shows its own failure notice before passing the error on.
     if (m_runtime) async::launch(cancelIn(this, m_runtime, jobId));
   };
   switch (job.status) {
@@ -352,6 +354,7 @@ QWidget* AiGenerationQueueScreen::jobAction(const GenerationJob& job) {
       QToolButton* retry = iconButton(QStringLiteral("ai_refresh"), QStringLiteral("Retry ") + jobId,
                                       QStringLiteral("ai-job-retry"));
       connect(retry, &QToolButton::clicked, this, [this, jobId] {
+        // Plain launch: it shows its own failure notice before passing the error on.
         if (m_runtime) async::launch(retryIn(this, m_runtime, jobId));
       });
       return retry;
@@ -381,6 +384,7 @@ void AiGenerationQueueScreen::submit() {
   const QString prompt = m_prompt->toPlainText().trimmed();
   if (prompt.isEmpty()) return;
   setSubmitting(true);
+  // Plain launch: it shows its own failure notice before passing the error on.
   async::launch(submitIn(this, m_runtime, prompt, m_provider->currentText(), m_target));
 }
 

@@ -1,6 +1,6 @@
 #include "features/ai/presentation/ai_provider_workspace_screen.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/auth/account_http_client.h"
 #include "core/diagnostics/ai_error_text.h"
 #include "core/security/credential_store.h"
@@ -226,7 +226,7 @@ AiProviderWorkspaceScreen::AiProviderWorkspaceScreen(ProviderContainer& provider
 
 void AiProviderWorkspaceScreen::load() {
   m_pages->setCurrentWidget(m_loadingPage);
-  async::launch(loadIn(this));
+  async::launchAction(this, QStringLiteral("Load providers"), loadIn(this));
 }
 
 std::optional<QString> AiProviderWorkspaceScreen::value(const QString& key) const { return m_values.value(key); }
@@ -304,7 +304,7 @@ void AiProviderWorkspaceScreen::configure(const AiProviderDefinition& definition
   connect(dialog, &QDialog::finished, this, [self, dialog, definition](int) {
     const std::optional<AiProviderConfiguration> result = dialog->result();
     dialog->deleteLater();
-    if (self && result) async::launch(applyIn(self, definition, *result));
+    if (self && result) async::launchAction(self, QStringLiteral("Save settings"), applyIn(self, definition, *result));
   });
   dialog->open();
 }
@@ -313,7 +313,7 @@ void AiProviderWorkspaceScreen::testConnection(const AiProviderDefinition& defin
   if (!isConfigured(definition)) return;
   m_testStatus.insert(definition.name, QStringLiteral("Testing..."));
   rebuild();
-  async::launch(testIn(this, definition));
+  async::launchAction(this, QStringLiteral("Test connection"), testIn(this, definition));
 }
 
 QCoro::Task<void> AiProviderWorkspaceScreen::loadIn(QPointer<AiProviderWorkspaceScreen> screen) {

@@ -103,6 +103,7 @@ std::optional<QImage> GenerationGalleryModel::picture(int row, QSize box) const 
   m_states[at] = Picture::pending;
   ++m_pendingCount;
   auto* self = const_cast<GenerationGalleryModel*>(this);
+  // Plain launch: a picture decode, not a user action; a failed one comes back as an empty picture, drawn as such.
   async::launch(GenerationGalleryDecode::run(QPointer<GenerationGalleryModel>(self), m_generation, row, m_items[at],
                                              box, m_kept));
   return held != m_images.end() ? std::optional<QImage>(held->second.image) : std::nullopt;

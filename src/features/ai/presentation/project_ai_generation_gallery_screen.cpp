@@ -68,6 +68,7 @@ void ProjectAiGenerationGalleryScreen::askThenRun(const GenerationGalleryItem& i
     dialog->deleteLater();
     if (result != QDialog::Accepted || !dialog->draft() || !self) return;
     const GenerationPromotionDraft draft = *dialog->draft();
+    // Plain launch: it shows its own failure notice before passing the error on.
     async::launch(forComparison ? compare(self, providers, item, draft) : promote(self, providers, item, draft));
   });
   dialog->open();

@@ -1,6 +1,6 @@
 #include "features/assets/presentation/asset_favorite_button.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/state/provider_watcher.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_theme_context.h"
@@ -13,8 +13,8 @@ namespace {
 QCoro::Task<void> toggleFavorite(ProviderContainer* providers, QString assetId, bool favorite) {
   const AssetFavoriteWriter write = providers->read(assetFavoriteWriterProvider);
   co_await write(assetId, favorite);
-  // A failed write is not caught: it reaches the unhandled-error hook and
-  // the row is not read again.
+  // A failed write is not caught: the launcher shows it to the user and
+  // hands it to the error hook, and the row is not read again.
   providers->invalidate(supportingAssetProvider(assetId));
 }
 
@@ -31,7 +31,8 @@ AssetFavoriteButton::AssetFavoriteButton(ProviderContainer& providers, QString a
   setIconSize(QSize(iconSize, iconSize));
   if (compact) setStyleSheet(QStringLiteral("QToolButton { padding: 2px; }"));
   connect(this, &QToolButton::clicked, this, [this] {
-    async::launch(toggleFavorite(&m_watcher->container(), m_assetId, !m_favorite));
+    async::launchAction(this, QStringLiteral("Update favorite"),
+                        toggleFavorite(&m_watcher->container(), m_assetId, !m_favorite));
   });
   connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, this, [this] { restyle(); });
   m_watcher->refreshNow();

@@ -1,6 +1,6 @@
 #include "features/assets/presentation/asset_thumbnail_card.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/errors.h"
 #include "core/images/cover_image_view.h"
 #include "core/persistence/project_session_controller.h"
@@ -139,8 +139,9 @@ AssetThumbnailCard::AssetThumbnailCard(ProviderContainer& providers, QString ass
   m_add->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   column->addWidget(m_add);
   column->addStretch(1);
-  connect(m_add, &QPushButton::clicked, this,
-          [this] { async::launch(addImage(this, &m_watcher->container(), m_assetId)); });
+  connect(m_add, &QPushButton::clicked, this, [this] {
+    async::launchAction(this, QStringLiteral("Add image"), addImage(this, &m_watcher->container(), m_assetId));
+  });
   connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, this, [this] { restyle(); });
   restyle();
   m_watcher->refreshNow();

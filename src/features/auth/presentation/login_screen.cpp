@@ -1,6 +1,6 @@
 #include "features/auth/presentation/login_screen.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/auth/auth_controller.h"
 #include "core/state/provider_watcher.h"
 #include "core/theme/theme_mode_menu.h"
@@ -242,13 +242,15 @@ QWidget* LoginScreen::buildForm() {
   QPushButton* offline = authOutlinedButton(QStringLiteral("Work Offline"));
   offline->setObjectName(QStringLiteral("login-offline-button"));
   connect(offline, &QPushButton::clicked, this, [this] {
-    async::launch(m_providers.notifier(authControllerProvider)->continueOffline());
+    async::launchAction(this, QStringLiteral("Work offline"),
+                        m_providers.notifier(authControllerProvider)->continueOffline());
   });
   layout->addWidget(offline);
   QPushButton* guest = authTextButton(QStringLiteral("Continue as Guest"));
   guest->setObjectName(QStringLiteral("login-guest-button"));
   connect(guest, &QPushButton::clicked, this, [this] {
-    async::launch(m_providers.notifier(authControllerProvider)->continueAsGuest());
+    async::launchAction(this, QStringLiteral("Continue as guest"),
+                        m_providers.notifier(authControllerProvider)->continueAsGuest());
   });
   layout->addWidget(guest);
   layout->addSpacing(8);
@@ -359,7 +361,7 @@ void LoginScreen::submit() {
   if (m_loading) return;
   if (!validateForm()) return;
   // The credentials serve only the check above and the platform's autofill.
-  async::launch(m_providers.notifier(authControllerProvider)->login());
+  async::launchAction(this, QStringLiteral("Sign in"), m_providers.notifier(authControllerProvider)->login());
 }
 
 bool LoginScreen::eventFilter(QObject* watched, QEvent* event) {

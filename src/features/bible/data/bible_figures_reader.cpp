@@ -1,7 +1,10 @@
 #include "features/bible/data/bible_figures_reader.h"
 
-#include "database/project/project_database.h"
+#include "core/errors.h"
+#include "database/sql/database.h"
 #include "database/sql/result_row.h"
+
+#include <QFileInfo>
 
 namespace zelk {
 
@@ -9,9 +12,7 @@ namespace {
 
 std::int64_t countAt(const sql::ResultRow& row, std::size_t column) { return row.at(column).integer(); }
 
-}  // namespace
-
-BibleFigures readBibleFigures(ProjectDatabase& database, const QString& projectId) {
+BibleFigures countIn(sql::Database& database, const QString& projectId) {
   const std::vector<sql::ResultRow> rows = database.query(
       QStringLiteral("SELECT (SELECT COUNT(*) FROM \"canon_rules\" WHERE \"project_id\" = ?1), "
                      "(SELECT COUNT(*) FROM \"bible_entries\" WHERE \"project_id\" = ?1) + "
@@ -30,6 +31,17 @@ BibleFigures readBibleFigures(ProjectDatabase& database, const QString& projectI
   figures.conflicts = countAt(row, 3);
   figures.unresolvedConflicts = countAt(row, 4);
   return figures;
+}
+
+}  // namespace
+
+BibleFigures readBibleFigures(const QString& databasePath, const QString& projectId) {
+  // Opening a missing file would make an empty database there.
+  if (!QFileInfo(databasePath).isFile()) {
+    throw StateError(QStringLiteral("The project database is missing: ") + databasePath);
+  }
+  sql::Database database(databasePath);
+  return countIn(database, projectId);
 }
 
 }  // namespace zelk

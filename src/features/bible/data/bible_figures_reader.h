@@ -7,8 +7,6 @@
 
 namespace zelk {
 
-class ProjectDatabase;
-
 struct BibleFigures {
   std::int64_t canonRules = 0;
   // Bible entries and the species, technologies and power systems of the
@@ -21,6 +19,8 @@ struct BibleFigures {
   bool operator==(const BibleFigures&) const = default;
 };
 
-BibleFigures readBibleFigures(ProjectDatabase& database, const QString& projectId);
+// Through a connection of its own to the project's database file, so a
+// worker can count while the UI thread's connection stays its own.
+BibleFigures readBibleFigures(const QString& databasePath, const QString& projectId);
 
 }  // namespace zelk

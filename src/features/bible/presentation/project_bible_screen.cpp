@@ -3,7 +3,7 @@
 #include "core/async/completer.h"
 #include "core/async/generation_counter.h"
 #include "core/async/launch_action.h"
-#include "core/async/next_turn.h"
+#include "core/async/worker.h"
 #include "core/commands/command_bus.h"
 #include "core/errors.h"
 #include "core/persistence/project_mutation_runtime.h"
@@ -381,7 +381,7 @@ class ProjectSection : public QWidget {
   bool stillWanted(GenerationCounter::Generation generation, const QString& projectId) {
     return m_generation.isCurrent(generation) && projectIdOf(session()) == projectId;
   }
-  void reload() { async::launch(load()); }
+  void reload() { async::launchAction(this, QStringLiteral("Muat bible"), load()); }
 
   ProviderContainer& m_providers;
   GenerationCounter m_generation;
@@ -745,19 +745,26 @@ class BibleFiguresSection final : public ProjectSection {
 
  private:
   QCoro::Task<void> load() override {
+    const QPointer<BibleFiguresSection> self(this);
     const auto generation = m_generation.next();
     m_figures.reset();
-    m_open = session() != nullptr;
-    render();
-    // The page paints before the project's rows are counted.
-    co_await async::nextTurn();
     const std::shared_ptr<ProjectSession> open = session();
-    if (!open || !stillWanted(generation, projectIdOf(open))) co_return;
+    m_open = open != nullptr;
+    render();
+    if (!open) co_return;
+    // Counted on a worker, so the page never waits for the project's rows.
+    const QString projectId = projectIdOf(open);
+    auto count = [path = open->database().path(), projectId] { return readBibleFigures(path, projectId); };
+    std::optional<BibleFigures> figures;
     try {
-      m_figures = readBibleFigures(open->database(), projectIdOf(open));
+      figures = co_await async::runOnWorker(std::move(count));
     } catch (...) {
-      async::reportActionFailure(this, window(), QStringLiteral("Count canon figures"), std::current_exception());
+      if (self && stillWanted(generation, projectId)) {
+        async::reportActionFailure(this, window(), QStringLiteral("Count canon figures"), std::current_exception());
+      }
     }
+    if (!self || !stillWanted(generation, projectId)) co_return;
+    m_figures = figures;
     render();
   }
 

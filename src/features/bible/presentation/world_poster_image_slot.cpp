@@ -1,6 +1,6 @@
 #include "features/bible/presentation/world_poster_image_slot.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/errors.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
@@ -53,7 +53,7 @@ void WorldPosterImageSlot::showSlot() {
   if (m_pickable.value_or(false)) {
     const QPointer<WorldPosterImageSlot> self(this);
     pickAction = [self] {
-      if (self) async::launch(pick(self));
+      if (self) async::launchAction(self, QStringLiteral("Image import"), pick(self));
     };
   }
   auto* slot = new PosterImageSlot(m_slotId, m_label, m_shown, std::move(pickAction), {});
@@ -83,7 +83,7 @@ void WorldPosterImageSlot::reload() {
   m_token = key;
   show(std::nullopt);
   if (!open) return;
-  async::launch(lookup(this, key, open, m_entityId));
+  async::launchAction(this, QStringLiteral("Load image"), lookup(this, key, open, m_entityId));
 }
 
 QCoro::Task<void> WorldPosterImageSlot::lookup(QPointer<WorldPosterImageSlot> self, QString key,

@@ -34,6 +34,7 @@ void WorldPosterView::start(const PosterBlueprint& blueprint, const QString& tit
   const std::shared_ptr<PosterActions> actions = m_actions;
   m_poster = new BlueprintPoster(
       blueprint, title, PosterDocument::empty(),
+      // Plain launch: the poster actions show their own failure notice.
       [actions](const QString& key, const QString& text) { async::launch(actions->setField(key, text)); },
       [actions](const QString& slot) { async::launch(actions->pickImage(slot)); },
       [actions](const QString& slot) { async::launch(actions->clearImage(slot)); }, true, this);

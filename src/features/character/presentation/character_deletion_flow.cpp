@@ -1,6 +1,6 @@
 #include "features/character/presentation/character_deletion_flow.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "design_system/notice_host.h"
 #include "features/character/application/character_actions.h"
 #include "features/character/presentation/character_deletion_review_dialog.h"
@@ -42,7 +42,8 @@ QCoro::Task<void> run(QPointer<QWidget> context, ProviderContainer* providers, Q
 
 void deleteCharacterWithReview(QWidget* context, ProviderContainer& providers, const QString& projectId,
                                const QString& characterId) {
-  async::launch(run(QPointer<QWidget>(context), &providers, projectId, characterId));
+  async::launchAction(context, QStringLiteral("Delete character"),
+                      run(QPointer<QWidget>(context), &providers, projectId, characterId));
 }
 
 }  // namespace zelk

@@ -1,6 +1,6 @@
 #include "features/character/presentation/character_deletion_review_dialog.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/platform/modal_dialog.h"
 #include "design_system/zelk_qt_style.h"
 
@@ -74,7 +74,8 @@ CharacterDeletionReviewDialog::CharacterDeletionReviewDialog(Loader loader, QWid
     if (m_decision) accept();
   });
 
-  async::launch(load(QPointer<CharacterDeletionReviewDialog>(this), std::move(loader)));
+  async::launchAction(this, QStringLiteral("Load review"),
+                      load(QPointer<CharacterDeletionReviewDialog>(this), std::move(loader)));
 }
 
 QCoro::Task<void> CharacterDeletionReviewDialog::load(QPointer<CharacterDeletionReviewDialog> self, Loader loader) {

@@ -11,6 +11,7 @@
 #include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
+#include "design_system/zelk_unsaved_field.h"
 #include "features/character/application/character_providers.h"
 #include "features/projects/presentation/themed_label.h"
 #include "shared/widgets/wrap_layout.h"
@@ -354,7 +355,7 @@ CharacterPrivateNotesCard::CharacterPrivateNotesCard(QString notes, Save save, Q
   m_saveButton->setObjectName(QStringLiteral("notes-save"));
   setButtonVariant(m_saveButton, QStringLiteral("filled"));
   layout->addWidget(m_saveButton, 0, Qt::AlignRight);
-  // The save action reports its own failure; the click only waits for it.
+  // Plain launch: the save action reports its own failure; the click only waits for it.
   connect(m_saveButton, &QPushButton::clicked, this, [this] { async::launch(ignoringFailure(this->save())); });
   hostCard(this, body, QStringLiteral("character-notes-card"));
 }
@@ -383,6 +384,8 @@ QCoro::Task<void> CharacterPrivateNotesCard::saveIn(QPointer<CharacterPrivateNot
   }
   if (self) {
     if (!failure) self->m_lastSaved = self->m_field->toPlainText().trimmed();
+    // The notes keep what was typed; a failed save must not look saved.
+    setFieldUnsaved(self->m_field, failure != nullptr);
     self->m_saving = false;
     self->m_saveButton->setEnabled(true);
   }

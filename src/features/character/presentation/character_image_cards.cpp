@@ -1,6 +1,7 @@
 #include "features/character/presentation/character_image_cards.h"
 
 #include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/images/cover_image_cache.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
@@ -200,6 +201,7 @@ void CharacterImageBox::request() {
     Q_EMIT decoded(!m_failed);
     return;
   }
+  // Plain launch: a picture decode, not a user action; a failed one comes back as an empty picture, drawn as such.
   async::launch(fetch(this, m_file, box));
 }
 
@@ -271,7 +273,8 @@ ReferencesCard::ReferencesCard(ProviderContainer& providers, QString characterId
   m_add->setAccessibleName(QStringLiteral("Add reference image"));
   m_add->setAutoRaise(true);
   m_add->setIcon(ZelkIcons::icon(QStringLiteral("add"), ZelkThemeContext::palette().textSecondary, 18));
-  connect(m_add, &QToolButton::clicked, this, [this] { async::launch(addReference()); });
+  connect(m_add, &QToolButton::clicked, this,
+          [this] { async::launchAction(this, QStringLiteral("Reference import"), addReference()); });
   row->addWidget(m_add);
   new WrapLayout(10, 10, m_tiles);
   hostCard(this, QStringLiteral("references-card"), header, m_tiles);
@@ -478,6 +481,7 @@ CharacterPortraitViewer::CharacterPortraitViewer(QString file, QWidget* window) 
   m_status->setGeometry(rect());
   m_status->setAttribute(Qt::WA_TransparentForMouseEvents);
   close->raise();
+  // Plain launch: a picture decode, not a user action; a failed one comes back as an empty picture, said as such.
   async::launch(load(this, std::move(file), CoverImageCache::boxFor(size(), devicePixelRatioF())));
 }
 

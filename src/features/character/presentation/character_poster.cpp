@@ -1,6 +1,7 @@
 #include "features/character/presentation/character_poster.h"
 
 #include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
 #include "core/state/provider_container.h"
@@ -484,9 +485,10 @@ void CharacterPosterView::refresh() {
   QPointer<CharacterPosterView> self(this);
   CharacterPoster::Callbacks callbacks;
   callbacks.coreChanged = [self](CharacterPosterField field, const QString& text) {
-    if (self) async::launch(self->saveCore(field, text));
+    if (self) async::launchAction(self, QStringLiteral("Identity update"), self->saveCore(field, text));
   };
   callbacks.fieldChanged = [self](const QString& key, const QString& text) {
+    // Plain launch: the poster actions show their own failure notice.
     if (self) async::launch(self->m_actions->setField(key, text));
   };
   callbacks.pickImage = [self](const QString& slot) {
@@ -495,14 +497,16 @@ void CharacterPosterView::refresh() {
       if (self->m_pickPortrait) self->m_pickPortrait();
       return;
     }
+    // Plain launch: the poster actions show their own failure notice.
     async::launch(self->m_actions->pickImage(slot));
   };
   callbacks.clearImage = [self](const QString& slot) {
     if (!self) return;
     if (slot == CharacterPoster::kPortraitSlot) {
-      async::launch(self->clearPortrait());
+      async::launchAction(self, QStringLiteral("Portrait update"), self->clearPortrait());
       return;
     }
+    // Plain launch: the poster actions show their own failure notice.
     async::launch(self->m_actions->clearImage(slot));
   };
   callbacks.editIdentity = [self] {
@@ -525,9 +529,12 @@ QCoro::Task<void> CharacterPosterView::saveCore(CharacterPosterField field, QStr
 QCoro::Task<void> CharacterPosterView::saveCoreIn(QPointer<CharacterPosterView> self, ProviderContainer* providers,
                                                   CharacterModel character, CharacterPosterField field,
                                                   QString text) {
+  // Taken before the first wait, while the commit that typed it still runs.
+  const PosterText::SaveReport report = PosterText::committing();
   const CharacterPosterDraft result = characterDraftFor(character, field, text);
   if (result.error) {
     if (self) self->notice(*result.error);
+    report.finished(false);
     co_return;
   }
   QString failure;
@@ -537,6 +544,7 @@ QCoro::Task<void> CharacterPosterView::saveCoreIn(QPointer<CharacterPosterView> 
   } catch (const std::exception& error) {
     failure = QString::fromUtf8(error.what());
   }
+  report.finished(failure.isEmpty());
   if (!failure.isEmpty() && self) self->notice(QStringLiteral("Identity update failed: ") + failure);
 }
 

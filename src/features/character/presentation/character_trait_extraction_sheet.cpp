@@ -1,6 +1,6 @@
 #include "features/character/presentation/character_trait_extraction_sheet.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/commands/command_bus.h"
 #include "core/crypto/crypto.h"
 #include "core/diagnostics/error_hooks.h"
@@ -130,7 +130,7 @@ CharacterTraitExtractionSheet::CharacterTraitExtractionSheet(ProviderContainer& 
   render();
   if (openSession(m_providers)) {
     m_novelsRequested = true;
-    async::launch(loadNovelsIn(this, &m_providers));
+    async::launchAction(this, QStringLiteral("Muat novel"), loadNovelsIn(this, &m_providers));
   }
 }
 
@@ -378,7 +378,8 @@ QWidget* CharacterTraitExtractionSheet::consent() {
   QPushButton* analyse = button(QStringLiteral("Analisis"), QStringLiteral("trait-analyze"), true);
   analyse->setEnabled(!m_novels.empty());
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(analyse, &QPushButton::clicked, this, [this] { async::launch(analyze()); });
+  connect(analyse, &QPushButton::clicked, this,
+          [this] { async::launchAction(this, QStringLiteral("Analisis"), analyze()); });
   column->addLayout(buttonRow({cancel, analyse}));
   return box;
 }
@@ -446,7 +447,8 @@ QWidget* CharacterTraitExtractionSheet::proposals() {
       button(QStringLiteral("Terapkan (%1)").arg(m_selected.size()), QStringLiteral("trait-apply"), true);
   apply->setEnabled(!m_selected.empty());
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(apply, &QPushButton::clicked, this, [this] { async::launch(applySelected()); });
+  connect(apply, &QPushButton::clicked, this,
+          [this] { async::launchAction(this, QStringLiteral("Terapkan"), applySelected()); });
   column->addLayout(buttonRow({cancel, apply}));
   return box;
 }
@@ -460,7 +462,8 @@ QWidget* CharacterTraitExtractionSheet::failed() {
   QPushButton* close = button(QStringLiteral("Tutup"), QStringLiteral("trait-close"));
   QPushButton* retry = button(QStringLiteral("Coba lagi"), QStringLiteral("trait-retry"), true);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
-  connect(retry, &QPushButton::clicked, this, [this] { async::launch(analyze()); });
+  connect(retry, &QPushButton::clicked, this,
+          [this] { async::launchAction(this, QStringLiteral("Analisis"), analyze()); });
   column->addLayout(buttonRow({close, retry}));
   return box;
 }

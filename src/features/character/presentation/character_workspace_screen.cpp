@@ -1,6 +1,7 @@
 #include "features/character/presentation/character_workspace_screen.h"
 
 #include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
@@ -150,10 +151,10 @@ void CharacterWorkspaceScreen::rebuild() {
     m_poster = new CharacterPosterView(
         m_providers, *m_character, m_portrait,
         [self] {
-          if (self) async::launch(self->importPortrait());
+          if (self) async::launchAction(self, QStringLiteral("Portrait import"), self->importPortrait());
         },
         [self] {
-          if (self) async::launch(self->editIdentity());
+          if (self) async::launchAction(self, QStringLiteral("Identity update"), self->editIdentity());
         });
     m_poster->setObjectName(QStringLiteral("character-overview-poster"));
     m_content = m_poster;
@@ -176,12 +177,14 @@ void CharacterWorkspaceScreen::rebuild() {
 }
 
 QWidget* CharacterWorkspaceScreen::identityCard(bool designSheet) {
-  return new CharacterIdentityCard(characterIdentityCardTexts(*m_character), designSheet,
-                                   [this] { async::launch(editIdentity()); });
+  return new CharacterIdentityCard(characterIdentityCardTexts(*m_character), designSheet, [this] {
+    async::launchAction(this, QStringLiteral("Identity update"), editIdentity());
+  });
 }
 
 QWidget* CharacterWorkspaceScreen::portraitCard() {
-  return new CharacterPortraitCard(m_portrait, [this] { async::launch(importPortrait()); });
+  return new CharacterPortraitCard(
+      m_portrait, [this] { async::launchAction(this, QStringLiteral("Portrait import"), importPortrait()); });
 }
 
 QWidget* CharacterWorkspaceScreen::traitRow() {
@@ -259,8 +262,9 @@ QWidget* CharacterWorkspaceScreen::buildSection() {
         QStringLiteral("Ekstraksi ciri dari naskah"),
         [self] {
           if (!self || !self->m_character) return;
-          async::launch(CharacterTraitExtractionSheet::show(self, self->m_providers, self->m_assetId,
-                                                            self->m_character->displayName));
+          async::launchAction(self, QStringLiteral("Ekstraksi ciri"),
+                              CharacterTraitExtractionSheet::show(self, self->m_providers, self->m_assetId,
+                                                                  self->m_character->displayName));
         },
         QStringLiteral("auto_awesome_outlined"));
     trigger->setObjectName(QStringLiteral("trait-extract-trigger"));
@@ -339,6 +343,7 @@ QCoro::Task<void> quietly(QCoro::Task<void> task) {
 }  // namespace
 
 void CharacterWorkspaceScreen::updateProfile(CharacterIdentityProfile profile) {
+  // Plain launch: updateIn shows its own notice, and `quietly` keeps it from a second one.
   async::launch(quietly(updateIn(this, &m_providers, std::move(profile))));
 }
 

@@ -1,6 +1,6 @@
 #include "features/character/presentation/narrative_assignment_card.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
@@ -150,7 +150,8 @@ void NarrativeAssignmentCard::loadFor(const NarrativeNovelOption& novel) {
   m_load = Load::pending;
   m_loadError.clear();
   render();
-  async::launch(loadIn(this, generation, std::move(source), m_characterId, novel.id));
+  async::launchAction(this, QStringLiteral("Load assignments"),
+                      loadIn(this, generation, std::move(source), m_characterId, novel.id));
 }
 
 QCoro::Task<void> NarrativeAssignmentCard::loadIn(QPointer<NarrativeAssignmentCard> self,

@@ -1,6 +1,6 @@
 #include "features/character_mode/presentation/asset_picker.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -77,7 +77,8 @@ AssetPicker::AssetPicker(std::vector<db::Asset> assets, QString type, std::optio
     button->setObjectName(QStringLiteral("asset-picker-create"));
     button->setAccessibleName(label);
     QPointer<AssetPicker> self(this);
-    connect(button, &QPushButton::clicked, this, [self, create] { async::launch(runCreate(self, create)); });
+    connect(button, &QPushButton::clicked, this,
+            [self, create] { async::launchAction(self, QStringLiteral("Create asset"), runCreate(self, create)); });
     layout->addWidget(button, 0, Qt::AlignRight);
   }
   m_filter->setSourceModel(m_model);

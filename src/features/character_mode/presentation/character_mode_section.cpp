@@ -1,6 +1,6 @@
 #include "features/character_mode/presentation/character_mode_section.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
@@ -181,7 +181,7 @@ class IdentityOverrideEditor final : public QWidget {
       toggle->setAccessibleName(QString::fromLatin1(label));
       toggle->setChecked(value.value_or(false));
       QPointer<QWidget> self(this);
-      connect(toggle, &QCheckBox::toggled, this, [self, container, current, state, flag = flag](bool on) {
+      connect(toggle, &QCheckBox::toggled, this, [self, container, current, state, toggle, flag = flag](bool on) {
         CharacterModeIdentityOverride changed = *current;
         changed.*flag = on;
         try {
@@ -194,6 +194,9 @@ class IdentityOverrideEditor final : public QWidget {
           state->setText(QStringLiteral("Mode override"));
           container->invalidate(characterModesProvider);
         } catch (const std::exception& error) {
+          // The switch shows what is stored, not the change that failed.
+          const QSignalBlocker quiet(toggle);
+          toggle->setChecked(!on);
           notify(self, QStringLiteral("Identity override failed: ") + messageOf(error));
         }
       });
@@ -251,7 +254,8 @@ class ModeReferencesCard final : public QWidget {
     add->setToolTip(QStringLiteral("Add mode reference"));
     add->setAccessibleName(QStringLiteral("Add mode reference"));
     QPointer<ModeReferencesCard> self(this);
-    connect(add, &QToolButton::clicked, this, [self] { async::launch(addReference(self)); });
+    connect(add, &QToolButton::clicked, this,
+            [self] { async::launchAction(self, QStringLiteral("Add mode reference"), addReference(self)); });
     heading->addWidget(add, 0, Qt::AlignTop);
     layout->addLayout(heading);
     for (const db::CharacterModeReference& reference : references) {
@@ -381,7 +385,9 @@ class ModeLoadoutCard final : public QWidget {
       auto* edit = new QPushButton(QStringLiteral("Edit Loadout"));
       edit->setObjectName(QStringLiteral("mode-loadout-edit"));
       QPointer<ModeLoadoutCard> self(this);
-      connect(edit, &QPushButton::clicked, this, [self, entries] { async::launch(editLoadout(self, entries)); });
+      connect(edit, &QPushButton::clicked, this, [self, entries] {
+        async::launchAction(self, QStringLiteral("Edit loadout"), editLoadout(self, entries));
+      });
       layout->addWidget(edit, 0, Qt::AlignRight);
     }
     m_content = new ZelkCard(body);
@@ -502,7 +508,8 @@ LoadoutEditorDialog::LoadoutEditorDialog(ProviderContainer& providers, Character
   auto* box = buttons(this, QStringLiteral("Save Loadout"));
   disconnect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
   QPointer<LoadoutEditorDialog> self(this);
-  connect(box, &QDialogButtonBox::accepted, this, [self] { async::launch(runSave(self)); });
+  connect(box, &QDialogButtonBox::accepted, this,
+          [self] { async::launchAction(self, QStringLiteral("Save loadout"), runSave(self)); });
   layout->addWidget(box);
   redraw();
 }
@@ -564,7 +571,7 @@ void LoadoutEditorDialog::redraw() {
     auto* choose = new QPushButton(QStringLiteral("Choose"));
     choose->setObjectName(QStringLiteral("loadout-editor-choose"));
     connect(choose, &QPushButton::clicked, this, [self, i] {
-      if (self) async::launch(runChooser(self, i));
+      if (self) async::launchAction(self, QStringLiteral("Choose asset"), runChooser(self, i));
     });
     line->addWidget(choose);
     layout->addWidget(row);
@@ -574,7 +581,7 @@ void LoadoutEditorDialog::redraw() {
 
 void LoadoutEditorDialog::choose(LoadoutSlot slot) {
   for (std::size_t i = 0; i < m_states.size(); ++i) {
-    if (m_states[i].slot == slot) async::launch(runChooser(this, i));
+    if (m_states[i].slot == slot) async::launchAction(this, QStringLiteral("Choose asset"), runChooser(this, i));
   }
 }
 
@@ -714,7 +721,8 @@ void CharacterModeSection::refresh() {
                           6);
       auto* create = new QPushButton(QStringLiteral("Create Mode"));
       create->setObjectName(QStringLiteral("mode-empty-create"));
-      connect(create, &QPushButton::clicked, this, [self] { async::launch(createMode(self)); });
+      connect(create, &QPushButton::clicked, this,
+              [self] { async::launchAction(self, QStringLiteral("Create mode"), createMode(self)); });
       body->layout()->addWidget(create);
       auto* card = new ZelkCard(body);
       card->setObjectName(QStringLiteral("mode-empty-state"));
@@ -741,7 +749,7 @@ void CharacterModeSection::refresh() {
         const QString value = combo->itemData(index).toString();
         if (value == kCreateValue) {
           combo->setCurrentIndex(current);
-          async::launch(createMode(self));
+          async::launchAction(self, QStringLiteral("Create mode"), createMode(self));
           return;
         }
         pickCharacterMode(*providers, characterId, value);

@@ -1,7 +1,7 @@
 #include "features/dashboard/presentation/dashboard_screen.h"
 
 #include "core/async/completer.h"
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/auth/auth_controller.h"
 #include "core/persistence/project_session_controller.h"
 #include "core/state/provider_watcher.h"
@@ -314,7 +314,9 @@ QWidget* DashboardScreen::buildCard(DashboardCard card) {
   return new QWidget;
 }
 
-void DashboardScreen::startCreateCharacter() { async::launch(createCharacter()); }
+void DashboardScreen::startCreateCharacter() {
+  async::launchAction(this, QStringLiteral("Create character"), createCharacter());
+}
 
 QCoro::Task<void> DashboardScreen::createCharacter() {
   QPointer<DashboardScreen> self(this);

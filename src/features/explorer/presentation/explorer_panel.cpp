@@ -1,6 +1,6 @@
 #include "features/explorer/presentation/explorer_panel.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/errors.h"
 #include "core/persistence/project_session_controller.h"
@@ -164,8 +164,9 @@ ExplorerPanel::ExplorerPanel(ProviderContainer& providers, QWidget* parent)
   m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   column->addWidget(m_scroll, 1);
 
-  connect(m_create, &QToolButton::clicked, this,
-          [this] { async::launch(createExplorerAsset(this, m_providers, std::nullopt)); });
+  connect(m_create, &QToolButton::clicked, this, [this] {
+    async::launchAction(this, QStringLiteral("Create asset"), createExplorerAsset(this, m_providers, std::nullopt));
+  });
   connect(m_configure, &QToolButton::clicked, this, [this] {
     const std::optional<QString> projectId = m_providers.read(currentProjectIdProvider);
     if (!projectId) return;
@@ -173,7 +174,8 @@ ExplorerPanel::ExplorerPanel(ProviderContainer& providers, QWidget* parent)
         m_providers.read(projectSidebarModulePreferencesProvider(*projectId));
     const ProjectSidebarModulePreferences current =
         stored.isData() ? *stored.valueOrNull() : ProjectSidebarModulePreferences::builtInDefault();
-    async::launch(configureSidebarModules(this, m_providers, *projectId, current));
+    async::launchAction(this, QStringLiteral("Configure modules"),
+                        configureSidebarModules(this, m_providers, *projectId, current));
   });
   connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, this, [this] { m_watcher->refreshNow(); });
   m_watcher->refreshNow();

@@ -1,6 +1,6 @@
 #include "features/inspector/presentation/relation_section.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/commands/command_bus.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/persistence/project_mutation_runtime.h"
@@ -66,7 +66,8 @@ RelationSection::RelationSection(ProviderContainer& providers, QString assetId, 
   add->setObjectName(QStringLiteral("relation-add"));
   setButtonVariant(add, QStringLiteral("text"));
   setInspectorButtonIcon(add, QStringLiteral("add"), 15, accentColor);
-  connect(add, &QPushButton::clicked, this, [this] { async::launch(addRelation()); });
+  connect(add, &QPushButton::clicked, this,
+          [this] { async::launchAction(this, QStringLiteral("Add relation"), addRelation()); });
   header->addWidget(add);
   layout->addLayout(header);
   layout->addSpacing(8);
@@ -103,7 +104,8 @@ void RelationSection::refresh() {
         {item.label, 11, mutedText, QStringLiteral("relation-row-label")},
         {item.otherAssetName, 13, primaryText, QStringLiteral("relation-row-name")},
         QStringLiteral("relation-delete-") + item.relationId, QStringLiteral("Delete relation"),
-        [this, item] { async::launch(openRelated(item)); }, [this, item] { async::launch(deleteRelation(item)); });
+        [this, item] { async::launchAction(this, QStringLiteral("Open relation"), openRelated(item)); },
+        [this, item] { async::launchAction(this, QStringLiteral("Delete relation"), deleteRelation(item)); });
     row->setObjectName(QStringLiteral("relation-row-") + item.relationId);
     m_body->addWidget(row);
   }

@@ -1,6 +1,6 @@
 #include "features/inspector/presentation/support_relationship_section.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
@@ -58,7 +58,8 @@ SupportRelationshipSection::SupportRelationshipSection(ProviderContainer& provid
   m_add->setObjectName(QStringLiteral("support-add"));
   setButtonVariant(m_add, QStringLiteral("text"));
   setInspectorButtonIcon(m_add, QStringLiteral("add"), 15, accentColor);
-  connect(m_add, &QPushButton::clicked, this, [this] { async::launch(addSupport()); });
+  connect(m_add, &QPushButton::clicked, this,
+          [this] { async::launchAction(this, QStringLiteral("Add support"), addSupport()); });
   header->addWidget(m_add);
   layout->addLayout(header);
   layout->addSpacing(8);
@@ -157,8 +158,10 @@ void SupportRelationshipSection::render() {
         {displayName(relationship.supportedId()), 13, primaryText, QStringLiteral("support-row-name")},
         {supportSubtitle(relationship), 11, mutedText, QStringLiteral("support-row-subtitle")},
         QStringLiteral("support-delete"), QStringLiteral("Delete support"),
-        [this, relationship] { async::launch(editSupport(relationship)); },
-        [this, relationship] { async::launch(deleteSupport(relationship)); });
+        [this, relationship] { async::launchAction(this, QStringLiteral("Edit support"), editSupport(relationship)); },
+        [this, relationship] {
+          async::launchAction(this, QStringLiteral("Delete support"), deleteSupport(relationship));
+        });
     row->setObjectName(QStringLiteral("support-row"));
     m_body->addWidget(row);
   }

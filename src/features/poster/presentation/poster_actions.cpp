@@ -52,11 +52,15 @@ QCoro::Task<bool> PosterActions::run(Action action) const {
 }
 
 QCoro::Task<bool> PosterActions::setField(QString key, QString text) const {
+  // Taken before the first wait, while the commit that typed it still runs.
+  const PosterText::SaveReport report = PosterText::committing();
   const QString assetId = m_assetId;
   auto action = [assetId, key, text](const std::shared_ptr<AssetPosterStore>& store) {
     return store->setField(assetId, key, text);
   };
-  co_return co_await run(std::move(action));
+  const bool saved = co_await run(std::move(action));
+  report.finished(saved);
+  co_return saved;
 }
 
 QCoro::Task<bool> PosterActions::pickImage(QString slotId) const {

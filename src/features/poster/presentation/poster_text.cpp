@@ -1,5 +1,8 @@
 #include "features/poster/presentation/poster_text.h"
 
+#include "design_system/zelk_theme_context.h"
+#include "design_system/zelk_unsaved_field.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLineEdit>
@@ -135,6 +138,12 @@ std::set<PosterText*>& editingTexts() {
   return texts;
 }
 
+// The commit running on the UI thread, if any.
+PosterText::SaveReport& runningCommit() {
+  static PosterText::SaveReport report;
+  return report;
+}
+
 }  // namespace
 
 PosterText::~PosterText() { editingTexts().erase(this); }
@@ -146,12 +155,41 @@ void PosterText::commitAllEditing() {
   }
 }
 
+PosterText::SaveReport PosterText::committing() { return runningCommit(); }
+
+void PosterText::SaveReport::finished(bool saved) const {
+  if (m_text && m_serial == m_text->m_serial) m_text->settle(saved);
+}
+
+void PosterText::send(const QString& text) {
+  m_lastSent = text;
+  SaveReport report;
+  report.m_text = this;
+  report.m_serial = ++m_serial;
+  const SaveReport outer = std::exchange(runningCommit(), report);
+  struct Restore {
+    SaveReport outer;
+    ~Restore() { runningCommit() = outer; }
+  } restore{outer};
+  m_commit(text);
+}
+
+void PosterText::settle(bool saved) { setUnsaved(saved ? std::nullopt : std::optional<QString>(m_lastSent)); }
+
+void PosterText::setUnsaved(std::optional<QString> text) {
+  if (text == m_unsaved) return;
+  m_unsaved = std::move(text);
+  setFieldUnsaved(this, m_unsaved.has_value());
+  if (!m_unsaved) setToolTip(QStringLiteral("Click to edit"));
+  update();
+}
+
 void PosterText::saveTyped() {
   if (!isEditing() || !m_commit) return;
   const QString text = bufferText();
   if (text == m_sent.value_or(m_value)) return;
   m_sent = text;
-  m_commit(text);
+  send(text);
 }
 
 QSize PosterText::sizeHint() const {
@@ -160,6 +198,11 @@ QSize PosterText::sizeHint() const {
 }
 
 void PosterText::setValue(const QString& value) {
+  // The stored value caught up with the text that failed to save.
+  if (m_unsaved && value == *m_unsaved) {
+    ++m_serial;
+    setUnsaved(std::nullopt);
+  }
   if (value == m_value) return;
   m_value = value;
   update();
@@ -174,12 +217,17 @@ void PosterText::setHint(const QString& hint) {
 
 QString PosterText::shownText() const {
   if (showsHint()) return m_hint;
-  return m_look.upperCase ? m_value.toUpper() : m_value;
+  return m_look.upperCase ? shownValue().toUpper() : shownValue();
 }
 
 void PosterText::paintEvent(QPaintEvent*) {
-  if (isEditing()) return;
   QPainter painter(this);
+  if (m_unsaved) {
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(ZelkThemeContext::palette().danger, 1));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+  }
+  if (isEditing()) return;
   const poster::TextStyle style = showsHint() ? m_look.style.withColor(poster::kHint) : m_look.style;
   paintPosterText(painter, rect(), shownText(), style, m_look.maxLines, m_look.shrink, m_look.alignment);
 }
@@ -198,7 +246,7 @@ void PosterText::startEditing() {
   }
   QWidget* input = nullptr;
   if (m_look.maxLines <= 1) {
-    auto* line = new QLineEdit(m_value, this);
+    auto* line = new QLineEdit(shownValue(), this);
     line->setPlaceholderText(m_hint);
     line->setAlignment(m_look.alignment & Qt::AlignHorizontal_Mask);
     line->setFrame(false);
@@ -206,7 +254,7 @@ void PosterText::startEditing() {
     connect(line, &QLineEdit::textEdited, m_saveTimer, qOverload<>(&QTimer::start));
     input = line;
   } else {
-    auto* lines = new QPlainTextEdit(m_value, this);
+    auto* lines = new QPlainTextEdit(shownValue(), this);
     lines->setPlaceholderText(m_hint);
     lines->setFrameShape(QFrame::NoFrame);
     lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -263,7 +311,13 @@ void PosterText::commit() {
   const QString text = bufferText();
   const QString last = m_sent.value_or(m_value);
   finish();
-  if (text != last && m_commit) m_commit(text);
+  if (text != last && m_commit) {
+    send(text);
+  } else if (!m_sent && text == m_value && m_unsaved) {
+    // Typed back to what is stored: nothing is left unsaved.
+    ++m_serial;
+    setUnsaved(std::nullopt);
+  }
 }
 
 void PosterText::cancel() {

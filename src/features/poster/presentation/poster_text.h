@@ -5,7 +5,9 @@
 // and cut with an ellipsis) and creates an input only while editing: one line
 // for `maxLines` 1, several otherwise, focused at once. Return or focus loss
 // commits the typed text, untrimmed, and only when it differs from the value;
-// Escape drops it. The value shown always comes from the owner (setValue).
+// Escape drops it. The value shown comes from the owner (setValue), except
+// for a text whose save failed: that stays shown, marked "Not saved", until
+// a later save of it succeeds or the stored value catches up.
 #include "features/poster/presentation/poster_style.h"
 
 class QPainter;
@@ -15,6 +17,7 @@ class QTimer;
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -65,6 +68,20 @@ class PosterText final : public QWidget {
              QWidget* parent = nullptr);
   ~PosterText() override;
 
+  // Handed to the save a commit starts, which reports its outcome through
+  // it; the latest commit's outcome decides whether the text is unsaved.
+  class SaveReport {
+   public:
+    void finished(bool saved) const;
+
+   private:
+    friend class PosterText;
+    QPointer<PosterText> m_text;
+    std::uint64_t m_serial = 0;
+  };
+  // The report of the commit now running; an empty one outside a commit.
+  static SaveReport committing();
+
   const QString& value() const { return m_value; }
   const QString& hint() const { return m_hint; }
   void setHint(const QString& hint);
@@ -75,7 +92,9 @@ class PosterText final : public QWidget {
   QWidget* editor() const { return m_editor; }
   // What the display shows (the hint when the value is blank).
   QString shownText() const;
-  bool showsHint() const { return m_value.trimmed().isEmpty(); }
+  bool showsHint() const { return shownValue().trimmed().isEmpty(); }
+  // True after a failed save, while the typed text is shown in its place.
+  bool isUnsaved() const { return m_unsaved.has_value(); }
 
   void startEditing();
 
@@ -97,6 +116,10 @@ class PosterText final : public QWidget {
 
  private:
   void commit();
+  void send(const QString& text);
+  void settle(bool saved);
+  void setUnsaved(std::optional<QString> text);
+  const QString& shownValue() const { return m_unsaved ? *m_unsaved : m_value; }
   void cancel();
   void finish();
   void saveTyped();
@@ -110,6 +133,11 @@ class PosterText final : public QWidget {
   QTimer* m_saveTimer = nullptr;
   // The text this edit last handed to `commit`, if any.
   std::optional<QString> m_sent;
+  // The text of the latest commit, and a count of commits that tells the
+  // latest outcome from a late one.
+  QString m_lastSent;
+  std::uint64_t m_serial = 0;
+  std::optional<QString> m_unsaved;
 };
 
 }  // namespace zelk

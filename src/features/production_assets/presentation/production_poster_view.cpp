@@ -50,6 +50,7 @@ void ProductionPosterView::build() {
   const std::shared_ptr<PosterActions> actions = m_actions;
   auto* poster = new BlueprintPoster(
       m_blueprint, m_title, current,
+      // Plain launch: the poster actions show their own failure notice.
       [actions](const QString& key, const QString& text) { async::launch(actions->setField(key, text)); },
       [actions](const QString& slot) { async::launch(actions->pickImage(slot)); },
       [actions](const QString& slot) { async::launch(actions->clearImage(slot)); });

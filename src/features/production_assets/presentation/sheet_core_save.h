@@ -4,8 +4,9 @@
 // otherwise `write` runs on the open database with the project clock's time
 // and a failure is shown after `failurePrefix`. Whether or not the write
 // succeeded, `refresh` runs, so every view of the asset reads the stored
-// values again and a refused edit snaps back. Notices go to the host of
-// `anchor` (a view outside the canvas's graphics proxy), if there is one.
+// values again; the poster text whose commit this is keeps a refused or
+// failed value, marked not saved. Notices go to the host of `anchor` (a view
+// outside the canvas's graphics proxy), if there is one.
 #include "core/time/date_time.h"
 
 #include <QString>

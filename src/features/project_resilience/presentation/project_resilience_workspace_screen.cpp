@@ -1,6 +1,6 @@
 #include "features/project_resilience/presentation/project_resilience_workspace_screen.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/persistence/project_registry_service.h"
 #include "core/persistence/project_session.h"
@@ -287,7 +287,8 @@ bool ProjectResilienceWorkspaceScreen::isShownProject(const ProjectSession& sess
 void ProjectResilienceWorkspaceScreen::scan(SessionPtr session) {
   if (m_busy || !session) return;
   setBusy(true);
-  async::launch(runScan(QPointer<ProjectResilienceWorkspaceScreen>(this), std::move(session)));
+  async::launchAction(this, QStringLiteral("Scan"),
+                      runScan(QPointer<ProjectResilienceWorkspaceScreen>(this), std::move(session)));
 }
 
 QCoro::Task<void> ProjectResilienceWorkspaceScreen::runScan(QPointer<ProjectResilienceWorkspaceScreen> self,
@@ -312,7 +313,8 @@ QCoro::Task<void> ProjectResilienceWorkspaceScreen::runScan(QPointer<ProjectResi
 void ProjectResilienceWorkspaceScreen::run(SessionPtr session, Work work) {
   if (m_busy) return;
   setBusy(true);
-  async::launch(runAction(QPointer<ProjectResilienceWorkspaceScreen>(this), std::move(session), std::move(work)));
+  async::launchAction(this, QStringLiteral("Operation"),
+                      runAction(QPointer<ProjectResilienceWorkspaceScreen>(this), std::move(session), std::move(work)));
 }
 
 QCoro::Task<void> ProjectResilienceWorkspaceScreen::runAction(QPointer<ProjectResilienceWorkspaceScreen> self,
@@ -341,7 +343,8 @@ void ProjectResilienceWorkspaceScreen::confirmAndRestoreLatest(SessionPtr sessio
   connect(dialog, &QDialog::accepted, this, [this, session, backup] {
     if (m_busy) return;
     setBusy(true);
-    async::launch(runRestore(QPointer<ProjectResilienceWorkspaceScreen>(this), session, backup));
+    async::launchAction(this, QStringLiteral("Restore backup"),
+                        runRestore(QPointer<ProjectResilienceWorkspaceScreen>(this), session, backup));
   });
   dialog->open();
 }

@@ -1,6 +1,6 @@
 #include "features/projects/presentation/create_project_screen.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/persistence/project_paths.h"
 #include "core/persistence/project_store_providers.h"
 #include "core/state/provider_container.h"
@@ -131,7 +131,8 @@ void CreateProjectScreen::create() {
     return;
   }
   setBusy(true);
-  async::launch(runCreate(QPointer<CreateProjectScreen>(this), name, m_description->toPlainText().trimmed()));
+  async::launchAction(this, QStringLiteral("Create project"),
+                      runCreate(QPointer<CreateProjectScreen>(this), name, m_description->toPlainText().trimmed()));
 }
 
 void CreateProjectScreen::setBusy(bool busy) {

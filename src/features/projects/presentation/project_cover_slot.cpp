@@ -1,6 +1,6 @@
 #include "features/projects/presentation/project_cover_slot.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/domain/project_thumbnail.h"
 #include "core/state/provider_container.h"
 #include "features/projects/application/project_controller.h"
@@ -28,17 +28,16 @@ void ProjectCoverSlot::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (m_loadStarted) return;
   m_loadStarted = true;
-  async::launch(load(QPointer<ProjectCoverSlot>(this)));
+  async::launchAction(this, QStringLiteral("Load cover"), load(QPointer<ProjectCoverSlot>(this)));
 }
 
 void ProjectCoverSlot::showSlot() {
   const QPointer<ProjectCoverSlot> self(this);
-  auto* slot = new PosterImageSlot(
-      QStringLiteral("project-cover"), QStringLiteral("Cover image"), m_coverPath,
-      [self] {
-        if (self) async::launch(pick(self));
-      },
-      {});
+  auto* slot = new PosterImageSlot(QStringLiteral("project-cover"), QStringLiteral("Cover image"), m_coverPath,
+                                   [self] {
+                                     if (self) async::launchAction(self, QStringLiteral("Pick cover"), pick(self));
+                                   },
+                                   {});
   if (m_slot != nullptr) {
     delete layout()->replaceWidget(m_slot, slot);
     m_slot->deleteLater();

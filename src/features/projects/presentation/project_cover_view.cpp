@@ -50,6 +50,7 @@ void ProjectCoverView::request() {
     receive(*cached);
     return;
   }
+  // Plain launch: a picture decode, not a user action; a failed one comes back as an empty picture, drawn as such.
   async::launch(fetchInto(this, *m_file, box, &ProjectCoverView::receive));
 }
 

@@ -1,6 +1,6 @@
 #include "features/projects/presentation/project_list_screen.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/platform/file_dialogs.h"
 #include "core/state/provider_watcher.h"
@@ -158,17 +158,18 @@ void ProjectListScreen::confirmDelete(const ProjectModel& project) {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   const QPointer<ProjectListScreen> self(this);
   connect(dialog, &QDialog::finished, this, [self, project](int result) {
-    if (self && result == QDialog::Accepted) async::launch(deleteConfirmed(self, project));
+    if (self && result == QDialog::Accepted)
+      async::launchAction(self, QStringLiteral("Delete project"), deleteConfirmed(self, project));
   });
   dialog->open();
 }
 
 void ProjectListScreen::pickCover(const ProjectModel& project) {
-  async::launch(runPickCover(QPointer<ProjectListScreen>(this), project));
+  async::launchAction(this, QStringLiteral("Pick cover"), runPickCover(QPointer<ProjectListScreen>(this), project));
 }
 
 void ProjectListScreen::startMove(const ProjectModel& project) {
-  async::launch(runMove(QPointer<ProjectListScreen>(this), project));
+  async::launchAction(this, QStringLiteral("Move project"), runMove(QPointer<ProjectListScreen>(this), project));
 }
 
 QCoro::Task<void> ProjectListScreen::deleteConfirmed(QPointer<ProjectListScreen> self, ProjectModel project) {

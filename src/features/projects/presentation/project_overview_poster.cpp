@@ -90,6 +90,7 @@ void ProjectOverviewPoster::build(const Shown& shown, const PosterDocument& docu
   const std::shared_ptr<PosterActions> actions = m_actions;
   auto* poster = new BlueprintPoster(
       projectOverviewBlueprint(parts), shown.name, document,
+      // Plain launch: the poster actions show their own failure notice.
       [actions](const QString& key, const QString& text) { async::launch(actions->setField(key, text)); },
       [actions](const QString& slot) { async::launch(actions->pickImage(slot)); },
       [actions](const QString& slot) { async::launch(actions->clearImage(slot)); });

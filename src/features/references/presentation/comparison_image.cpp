@@ -26,6 +26,7 @@ ComparisonImage::ComparisonImage(QString location, QObject* parent) : QObject(pa
     return;
   }
   std::function<void(QImage)> done = [this](QImage image) { finish(std::move(image)); };
+  // Plain launch: a picture decode, not a user action; a failed one comes back as an empty picture, drawn as such.
   async::launch(decodeInto(QPointer<ComparisonImage>(this), m_location, std::move(done)));
 }
 

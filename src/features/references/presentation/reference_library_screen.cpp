@@ -1,6 +1,6 @@
 #include "features/references/presentation/reference_library_screen.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/errors.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_app_bar.h"
@@ -238,7 +238,8 @@ void ReferenceLibraryScreen::runImport(const ReferenceImportDraft& draft) {
   } catch (...) {
     import = failedWith(std::current_exception());
   }
-  async::launch(reportImport(QPointer<ReferenceLibraryScreen>(this), std::move(import)));
+  async::launchAction(this, QStringLiteral("Import"),
+                      reportImport(QPointer<ReferenceLibraryScreen>(this), std::move(import)));
 }
 
 QCoro::Task<void> ReferenceLibraryScreen::reportImport(QPointer<ReferenceLibraryScreen> screen,
@@ -260,7 +261,7 @@ QCoro::Task<void> ReferenceLibraryScreen::reportImport(QPointer<ReferenceLibrary
 
 void ReferenceLibraryScreen::runSetPrimary(int row) {
   if (!m_setPrimaryAction || row < 0 || row >= m_model->rowCount()) return;
-  async::launch(m_setPrimaryAction(m_model->referenceAt(row)));
+  async::launchAction(this, QStringLiteral("Set primary"), m_setPrimaryAction(m_model->referenceAt(row)));
 }
 
 void ReferenceLibraryScreen::notify(const QString& text) {

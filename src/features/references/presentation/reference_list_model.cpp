@@ -102,6 +102,7 @@ std::optional<QImage> ReferenceListModel::thumbnail(int row, QSize box) const {
     m_decoding.insert(key);
     auto* self = const_cast<ReferenceListModel*>(this);
     std::function<void(const QImage&)> done = [self, key, file](const QImage& image) { self->decoded(key, file, image); };
+    // Plain launch: a picture decode, not a user action; a failed one comes back as an empty picture, drawn as such.
     async::launch(decodeThumbnail(QPointer<ReferenceListModel>(self), m_loadGeneration, file, box, std::move(done)));
   }
   return std::nullopt;

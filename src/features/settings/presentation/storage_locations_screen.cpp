@@ -1,6 +1,6 @@
 #include "features/settings/presentation/storage_locations_screen.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/persistence/custom_storage_location.h"
 #include "core/persistence/custom_storage_location_store.h"
 #include "core/persistence/project_store_providers.h"
@@ -97,9 +97,12 @@ StorageLocationsScreen::StorageLocationsScreen(ProviderContainer& providers, con
   scroll->setWidget(body);
   layout->addWidget(scroll, 1);
 
-  connect(m_refresh, &QToolButton::clicked, this, [this] { async::launch(refresh()); });
-  connect(m_setActive->button(), &QPushButton::clicked, this, [this] { async::launch(setActive()); });
-  connect(m_relink->button(), &QPushButton::clicked, this, [this] { async::launch(relink()); });
+  connect(m_refresh, &QToolButton::clicked, this,
+          [this] { async::launchAction(this, QStringLiteral("Muat lokasi"), refresh()); });
+  connect(m_setActive->button(), &QPushButton::clicked, this,
+          [this] { async::launchAction(this, QStringLiteral("Set lokasi aktif"), setActive()); });
+  connect(m_relink->button(), &QPushButton::clicked, this,
+          [this] { async::launchAction(this, QStringLiteral("Relink lokasi"), relink()); });
   connect(m_probe->button(), &QPushButton::clicked, this, [this] { runProbe(); });
   const auto refreshIcon = [this] {
     m_refresh->setIcon(ZelkIcons::icon(ZelkIcons::kRefresh, ZelkThemeContext::palette().textSecondary, 22));
@@ -107,7 +110,7 @@ StorageLocationsScreen::StorageLocationsScreen(ProviderContainer& providers, con
   connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, this, refreshIcon);
   refreshIcon();
   showState();
-  async::launch(refresh());
+  async::launchAction(this, QStringLiteral("Muat lokasi"), refresh());
 }
 
 StorageLocationsScreen::~StorageLocationsScreen() = default;

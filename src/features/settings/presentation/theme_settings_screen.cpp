@@ -1,6 +1,6 @@
 #include "features/settings/presentation/theme_settings_screen.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/state/provider_watcher.h"
 #include "core/theme/theme_accent_controller.h"
 #include "core/theme/theme_controller.h"
@@ -49,15 +49,6 @@ QString labelForMode(AppThemeMode mode) {
   return QStringLiteral("System");
 }
 
-// A failed save leaves the previous choice on screen; there is nothing more
-// for this screen to say.
-QCoro::Task<void> ignoringFailure(QCoro::Task<void> change) {
-  try {
-    co_await change;
-  } catch (...) {
-  }
-}
-
 QLabel* heading(const QString& text) {
   auto* label = new QLabel(text);
   label->setTextFormat(Qt::PlainText);
@@ -84,7 +75,8 @@ ThemeSettingsScreen::ThemeSettingsScreen(ProviderContainer& providers, QWidget* 
     auto* row = new ModeRow(QString::fromUtf8(label));
     row->setObjectName(QStringLiteral("theme-mode-") + row->text().toLower());
     connect(row, &QRadioButton::clicked, this, [this, row] {
-      async::launch(ignoringFailure(m_watcher->notifier(themeControllerProvider)->setMode(modeForLabel(row->text()))));
+      async::launchAction(this, QStringLiteral("Change theme"),
+                          m_watcher->notifier(themeControllerProvider)->setMode(modeForLabel(row->text())));
     });
     m_modes.push_back(row);
     column->addWidget(row);
@@ -98,7 +90,8 @@ ThemeSettingsScreen::ThemeSettingsScreen(ProviderContainer& providers, QWidget* 
   for (ZelkThemeAccent accent : kZelkThemeAccents) {
     auto* chip = new AccentChoice(accent, false);
     connect(chip, &AccentChoice::clicked, this, [this, accent] {
-      async::launch(ignoringFailure(m_watcher->notifier(themeAccentControllerProvider)->setAccent(accent)));
+      async::launchAction(this, QStringLiteral("Change accent"),
+                          m_watcher->notifier(themeAccentControllerProvider)->setAccent(accent));
     });
     m_accents.push_back(chip);
     wrap->addWidget(chip);

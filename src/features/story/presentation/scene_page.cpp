@@ -1,6 +1,6 @@
 #include "features/story/presentation/scene_page.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/commands/command_bus.h"
 #include "core/persistence/project_mutation_runtime.h"
 #include "core/persistence/project_session.h"
@@ -40,12 +40,12 @@ ScenePage::ScenePage(ProviderContainer& providers, const QString& sceneId, const
     auto* shortcut = new QShortcut(keys, this);
     shortcut->setContext(Qt::WindowShortcut);
     shortcut->setAutoRepeat(false);
-    connect(shortcut, &QShortcut::activated, this, [container, redo] {
+    connect(shortcut, &QShortcut::activated, this, [this, container, redo] {
       const AsyncValue<std::shared_ptr<ProjectSession>> sessions = container->read(projectSessionProvider);
       const std::shared_ptr<ProjectSession> session = sessions.valueOrNull() ? *sessions.valueOrNull() : nullptr;
       if (!session) return;
       CommandBus& bus = session->mutationRuntime().bus();
-      async::launch(redo ? bus.redo() : bus.undo());
+      async::launchAction(this, redo ? QStringLiteral("Redo") : QStringLiteral("Undo"), redo ? bus.redo() : bus.undo());
     });
   };
   bind(QKeySequence(Qt::CTRL | Qt::Key_Z), false);

@@ -1,6 +1,6 @@
 #include "features/story/presentation/scene_workspace_screen.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/commands/command_bus.h"
 #include "core/commands/command_event_bus.h"
 #include "core/errors.h"
@@ -151,7 +151,11 @@ SceneWorkspaceScreen::SceneWorkspaceScreen(ProviderContainer& providers, QString
   column->addWidget(m_duration);
   const QPointer<SceneWorkspaceScreen> self(this);
   auto* open = new ZelkButton(
-      QStringLiteral("Open Timeline"), [self] { if (self) async::launch(self->openTimeline()); }, ZelkIcons::kTimeline);
+      QStringLiteral("Open Timeline"),
+      [self] {
+        if (self) async::launchAction(self, QStringLiteral("Open Timeline"), self->openTimeline());
+      },
+      ZelkIcons::kTimeline);
   open->setObjectName(QStringLiteral("scene-open-timeline"));
   column->addWidget(open, 0, Qt::AlignLeft);
 
@@ -181,7 +185,7 @@ SceneWorkspaceScreen::SceneWorkspaceScreen(ProviderContainer& providers, QString
     add->setIcon(ZelkIcons::icon(ZelkIcons::kAdd, ZelkThemeContext::palette().textPrimary, 18));
   });
   connect(add, &QPushButton::clicked, this, [self] {
-    if (self) async::launch(self->addBeat());
+    if (self) async::launchAction(self, QStringLiteral("Add beat"), self->addBeat());
   });
   beatColumn->addWidget(add, 0, Qt::AlignLeft);
   column->addWidget(beats);
@@ -269,10 +273,10 @@ void SceneWorkspaceScreen::refresh() {
     m_beatList->addWidget(new SceneBeatEditor(
         m_beats,
         [self](std::vector<SceneBeatEditorItem> items) {
-          if (self) async::launch(self->reorderBeats(std::move(items)));
+          if (self) async::launchAction(self, QStringLiteral("Reorder beats"), self->reorderBeats(std::move(items)));
         },
         [self](const SceneBeatEditorItem& item) {
-          if (self) async::launch(self->deleteBeat(item));
+          if (self) async::launchAction(self, QStringLiteral("Delete beat"), self->deleteBeat(item));
         }));
   }
 }

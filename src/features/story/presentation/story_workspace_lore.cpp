@@ -1,6 +1,6 @@
 // Lore links while writing: the menu of matching entities under the scene
 // editor, completing "[[name" and creating a missing entity.
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "features/bible/domain/lore_link_syntax.h"
 #include "features/story/presentation/lore_link_menu.h"
 #include "features/story/presentation/story_workspace_screen.h"
@@ -60,7 +60,9 @@ void StoryWorkspaceScreen::showLoreMenu() {
         completeLoreLink(m_loreSuggestions[static_cast<std::size_t>(index)]);
       }
     };
-    m_loreMenu->onCreate = [this] { async::launch(createLoreEntityFromMenu()); };
+    m_loreMenu->onCreate = [this] {
+      async::launchAction(this, QStringLiteral("Buat entitas lore"), createLoreEntityFromMenu());
+    };
     m_loreMenu->onHover = [this](std::optional<int> index) {
       if (index == m_loreHover || !m_loreQuery) return;
       m_loreHover = index;
@@ -103,7 +105,7 @@ void StoryWorkspaceScreen::acceptLoreSuggestion() {
   if (highlight) {
     completeLoreLink(m_loreSuggestions[static_cast<std::size_t>(*highlight)]);
   } else {
-    async::launch(createLoreEntityFromMenu());
+    async::launchAction(this, QStringLiteral("Buat entitas lore"), createLoreEntityFromMenu());
   }
 }
 

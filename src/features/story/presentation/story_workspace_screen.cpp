@@ -1,6 +1,7 @@
 #include "features/story/presentation/story_workspace_screen.h"
 
 #include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/errors.h"
 #include "core/persistence/durable_draft_journal.h"
 #include "core/platform/timer_source.h"
@@ -265,9 +266,9 @@ StoryWorkspaceScreen::StoryWorkspaceScreen(StoryWorkspaceInputs inputs, QWidget*
   if (m_in.loadCast && m_castStoryId != m_in.storyId) {
     m_castStoryId = m_in.storyId;
     m_cast.reset();
-    async::launch(loadCastOf(m_in.storyId));
+    async::launchAction(this, QStringLiteral("Muat pemeran"), loadCastOf(m_in.storyId));
   }
-  async::launch(prefetchLoreCatalog());
+  async::launchAction(this, QStringLiteral("Muat katalog lore"), prefetchLoreCatalog());
   const QString section = m_in.section;
   m_in.section.clear();
   setSection(section);
@@ -289,7 +290,7 @@ void StoryWorkspaceScreen::setSection(const QString& section) {
     if (m_scroll == nullptr) {
       buildWriter();
       m_outer->addWidget(m_scroll);
-      async::launch(loadPendingDrafts());
+      async::launchAction(this, QStringLiteral("Muat draft tertunda"), loadPendingDrafts());
       reloadHierarchy();
     }
     m_scroll->show();
@@ -309,6 +310,7 @@ StoryWorkspaceScreen::~StoryWorkspaceScreen() {
   m_shared->screen = nullptr;
   // The final save outlives the widget: it holds only the shared part.
   DurableAutosaveCoordinator* autosave = m_shared->autosave.get();
+  // Plain launch: the screen is gone; the coordinator reports its own save errors.
   async::launch(finishAfterScreen(m_shared, autosave, m_shared->journal));
 }
 
@@ -556,6 +558,7 @@ void StoryWorkspaceScreen::buildWriter() {
   connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, m_errorText, paintBanner);
   bannerRow->addWidget(m_errorText, 1);
   auto* retry = textButton(QStringLiteral("Simpan ulang"), QStringLiteral("autosave_retry_button"));
+  // Plain launch: save errors reach the autosave banner through the coordinator.
   connect(retry, &QPushButton::clicked, this, [this] { async::launch(m_shared->autosave->saveNow()); });
   bannerRow->addWidget(retry);
   m_errorBanner->hide();
@@ -870,7 +873,7 @@ void StoryWorkspaceScreen::selectScene(const QString& sceneId, const QString& ti
       m_tree->setCurrentItem(*it);
     }
   }
-  async::launch(loadDraft(sceneId, generation));
+  async::launchAction(this, QStringLiteral("Muat draft"), loadDraft(sceneId, generation));
   startSceneLoads(sceneId, generation);
 }
 
@@ -907,6 +910,7 @@ void StoryWorkspaceScreen::handleEdit(const QString& text) {
   m_lastEditedText = text;
   refreshSaveState();
   if (m_in.repository && m_selectedSceneId) {
+    // Plain launch: never fails; a staging error reaches the autosave banner.
     async::launch(m_shared->autosave->onDraftChanged(*m_selectedSceneId, text));
     Shared::postUnsavedState(m_shared);
   }
@@ -1001,12 +1005,14 @@ void StoryWorkspaceScreen::rebuildRecovery() {
     if (!entry.corrupt) {
       auto* restore = textButton(QStringLiteral("Pulihkan Draft"));
       restore->setEnabled(!m_recoveryBusy);
-      connect(restore, &QPushButton::clicked, this, [this, entry] { async::launch(restorePending(entry)); });
+      connect(restore, &QPushButton::clicked, this,
+              [this, entry] { async::launchAction(this, QStringLiteral("Pulihkan Draft"), restorePending(entry)); });
       row->addWidget(restore);
     }
     auto* discard = textButton(QStringLiteral("Buang"));
     discard->setEnabled(!m_recoveryBusy);
-    connect(discard, &QPushButton::clicked, this, [this, entry] { async::launch(discardPending(entry)); });
+    connect(discard, &QPushButton::clicked, this,
+            [this, entry] { async::launchAction(this, QStringLiteral("Buang draft"), discardPending(entry)); });
     row->addWidget(discard);
     m_recoveryList->addWidget(line);
   }

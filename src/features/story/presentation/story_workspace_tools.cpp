@@ -1,6 +1,7 @@
 // The story workspace's scene tools: snapshots, novel search, quick
 // references and the export section.
 #include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/errors.h"
 #include "design_system/notice_host.h"
 #include "features/story/application/story_exporters.h"
@@ -50,8 +51,8 @@ void StoryWorkspaceScreen::startSceneLoads(const QString& sceneId, int generatio
   m_quickRefs.clear();
   showSnapshots();
   showQuickRefs();
-  async::launch(loadSnapshotsFor(sceneId, generation));
-  async::launch(loadQuickRefsFor(sceneId, generation));
+  async::launchAction(this, QStringLiteral("Muat snapshot"), loadSnapshotsFor(sceneId, generation));
+  async::launchAction(this, QStringLiteral("Muat referensi cepat"), loadQuickRefsFor(sceneId, generation));
 }
 
 QCoro::Task<void> StoryWorkspaceScreen::loadSnapshotsFor(QString sceneId, int generation) {
@@ -96,7 +97,7 @@ void StoryWorkspaceScreen::promptSnapshot() {
   connect(dialog, &QDialog::accepted, this, [self, dialog] {
     const QString label = dialog->text().trimmed();
     if (!self || label.isEmpty() || !self->m_selectedSceneId) return;
-    async::launch(self->recordSnapshot(*self->m_selectedSceneId, label));
+    async::launchAction(self, QStringLiteral("Rekam snapshot"), self->recordSnapshot(*self->m_selectedSceneId, label));
   });
   dialog->open();
 }
@@ -133,7 +134,7 @@ void StoryWorkspaceScreen::promptRetention() {
     bool number = false;
     const int limit = dialog->text().trimmed().toInt(&number);
     if (!self || !number || limit <= 0 || !self->m_selectedSceneId) return;
-    async::launch(self->applyRetention(*self->m_selectedSceneId, limit));
+    async::launchAction(self, QStringLiteral("Atur retensi"), self->applyRetention(*self->m_selectedSceneId, limit));
   });
   dialog->open();
 }
@@ -146,7 +147,7 @@ QCoro::Task<void> StoryWorkspaceScreen::applyRetention(QString sceneId, int limi
 
 void StoryWorkspaceScreen::restoreSnapshot(const QString& snapshotId) {
   if (!m_in.repository || !m_selectedSceneId || !m_restoringSnapshotId.isEmpty()) return;
-  async::launch(restoreSnapshotTask(*m_selectedSceneId, snapshotId));
+  async::launchAction(this, QStringLiteral("Pulihkan snapshot"), restoreSnapshotTask(*m_selectedSceneId, snapshotId));
 }
 
 QCoro::Task<void> StoryWorkspaceScreen::restoreSnapshotTask(QString sceneId, QString snapshotId) {
@@ -189,7 +190,7 @@ void StoryWorkspaceScreen::promptNovelSearch() {
 
 void StoryWorkspaceScreen::runNovelSearch(const QString& query) {
   if (!m_in.repository && !m_in.searchNovel) return;
-  async::launch(searchTask(query, ++m_searchGeneration));
+  async::launchAction(this, QStringLiteral("Cari"), searchTask(query, ++m_searchGeneration));
 }
 
 QCoro::Task<void> StoryWorkspaceScreen::searchTask(QString query, int generation) {
@@ -217,11 +218,16 @@ void StoryWorkspaceScreen::openSearchResult(const NovelSearchResult& result) {
 
 QWidget* StoryWorkspaceScreen::buildExportPanel() {
   m_exportView = new StoryExportPanel;
+  // Plain launch: it shows its own failure notice before passing the error on.
   m_exportView->onMarkdown = [this] { async::launch(exportDocument(DocumentFormat::markdown)); };
   m_exportView->onTxt = [this] { async::launch(exportDocument(DocumentFormat::txt)); };
   m_exportView->onDocx = [this] { async::launch(exportDocument(DocumentFormat::docx)); };
-  m_exportView->onExportArchive = [this] { async::launch(exportWorkspaceArchive()); };
-  m_exportView->onImportArchive = [this] { async::launch(importWorkspaceArchive()); };
+  m_exportView->onExportArchive = [this] {
+    async::launchAction(this, QStringLiteral("Ekspor Novel workspace"), exportWorkspaceArchive());
+  };
+  m_exportView->onImportArchive = [this] {
+    async::launchAction(this, QStringLiteral("Impor Novel workspace"), importWorkspaceArchive());
+  };
   showExport();
   return m_exportView;
 }

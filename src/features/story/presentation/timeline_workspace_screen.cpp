@@ -1,6 +1,5 @@
 #include "features/story/presentation/timeline_workspace_screen.h"
 
-#include "core/async/launch.h"
 #include "core/async/launch_action.h"
 #include "core/errors.h"
 #include "database/project/enums/timeline_enums.h"
@@ -499,7 +498,9 @@ void TimelineWorkspaceScreen::moveClip(const TimelineClipModel& clip, double del
   }
   m_selectedId = moved.id;
   m_area->setClips(&m_clips, m_selectedId);
-  if (m_onMoveClip) async::launch(runMove(QPointer<TimelineWorkspaceScreen>(this), m_onMoveClip, clip, moved));
+  if (m_onMoveClip)
+    async::launchAction(this, QStringLiteral("Move"),
+                        runMove(QPointer<TimelineWorkspaceScreen>(this), m_onMoveClip, clip, moved));
 }
 
 void TimelineWorkspaceScreen::showStoredClips(std::vector<TimelineClipModel> clips) {

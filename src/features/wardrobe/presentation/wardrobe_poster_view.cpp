@@ -71,6 +71,7 @@ WardrobePosterView::WardrobePosterView(ProviderContainer& providers, QString ass
   WardrobePoster::Callbacks callbacks{
       .core = [container, id, this](WardrobePosterField field,
                                     const QString& text) { saveWardrobeCore(*container, this, id, field, text); },
+      // Plain launch: the poster actions show their own failure notice.
       .field = [actions](const QString& key, const QString& text) { async::launch(actions->setField(key, text)); },
       .pick = [actions](const QString& slot) { async::launch(actions->pickImage(slot)); },
       .clear = [actions](const QString& slot) { async::launch(actions->clearImage(slot)); },

@@ -67,6 +67,7 @@ WeaponPosterView::WeaponPosterView(ProviderContainer& providers, QString assetId
   WeaponPoster::Callbacks callbacks{
       .core = [container, id, this](WeaponPosterField field,
                                     const QString& text) { saveWeaponCore(*container, this, id, field, text); },
+      // Plain launch: the poster actions show their own failure notice.
       .field = [actions](const QString& key, const QString& text) { async::launch(actions->setField(key, text)); },
       .pick = [actions](const QString& slot) { async::launch(actions->pickImage(slot)); },
       .clear = [actions](const QString& slot) { async::launch(actions->clearImage(slot)); },

@@ -170,6 +170,7 @@ void GlobalSearchSheet::dismiss() {
 
 void GlobalSearchSheet::search() {
   if (!m_launcher) return;
+  // Plain launch: it shows its own failure notice before passing the error on.
   async::launch(runSearch(QPointer<GlobalSearchSheet>(this), m_launcher, m_field->text(),
                           m_projectId.value_or(QString())));
 }

@@ -1,6 +1,6 @@
 #include "features/workspace/presentation/open_project_search.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/persistence/project_session.h"
 #include "core/selection/selection_controller.h"
 #include "core/state/provider_container.h"
@@ -18,7 +18,8 @@ void openProjectSearch(QWidget* context, ProviderContainer& providers, std::shar
   auto onFaction = [container, projectId](const QString& factionId, const QString&) {
     container->notifier(selectionProvider)->select(SelectionModel{factionId, AssetType::faction, projectId});
   };
-  async::launch(showGlobalSearchSheet(context, providers, std::move(launcher), std::move(onFaction), projectId));
+  async::launchAction(context, QStringLiteral("Search"),
+                      showGlobalSearchSheet(context, providers, std::move(launcher), std::move(onFaction), projectId));
 }
 
 }  // namespace zelk

@@ -40,6 +40,7 @@ ProjectLayoutPersistence::ProjectLayoutPersistence(ProviderContainer& providers,
   m_layoutChanges = providers.listen(layoutProvider, [this](const PanelLayout& next) { schedule(next); });
   m_sessionChanges = providers.listen(projectSessionProvider, [this](const auto&) { followSession(); });
   followSession();
+  // Plain launch: restoring the panel layout is housekeeping; a failed read keeps the layout shown.
   if (m_projectId) async::launch(restoreProjectLayout(m_providers, *m_projectId));
 }
 
@@ -52,6 +53,7 @@ void ProjectLayoutPersistence::setProjectId(std::optional<QString> projectId) {
   if (projectId == m_projectId) return;
   flush();
   m_projectId = std::move(projectId);
+  // Plain launch: restoring the panel layout is housekeeping; a failed read keeps the layout shown.
   if (m_projectId) async::launch(restoreProjectLayout(m_providers, *m_projectId));
 }
 
@@ -74,6 +76,7 @@ void ProjectLayoutPersistence::flush() {
   const std::shared_ptr<LayoutPresetRepository> repository = std::exchange(m_pendingRepository, nullptr);
   const std::optional<QString> projectId = std::exchange(m_pendingProjectId, std::nullopt);
   if (!layout || !repository || !projectId) return;
+  // Plain launch: housekeeping; a layout not written is written with the next change.
   async::launch(persistQuietly(repository, *projectId, *layout));
 }
 

@@ -1,6 +1,6 @@
 #include "features/workspace/presentation/project_layout_preset_menu.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/state/provider_container.h"
 #include "features/workspace/application/layout_controller.h"
 #include "features/workspace/application/layout_preset_repository_provider.h"
@@ -40,7 +40,7 @@ ProjectLayoutPresetMenu::ProjectLayoutPresetMenu(ProviderContainer& providers, Q
         }
         self->m_menu->openMenu();
       });
-  async::launch(reload(self));
+  async::launchAction(self, QStringLiteral("Load layouts"), reload(self));
 }
 
 ProjectLayoutPresetMenu::~ProjectLayoutPresetMenu() = default;
@@ -50,7 +50,7 @@ void ProjectLayoutPresetMenu::setProjectId(QString projectId) {
   m_projectId = std::move(projectId);
   m_activeName.reset();
   m_menu->setPresets(m_presets, m_activeName);
-  async::launch(reload(QPointer<ProjectLayoutPresetMenu>(this)));
+  async::launchAction(this, QStringLiteral("Load layouts"), reload(QPointer<ProjectLayoutPresetMenu>(this)));
 }
 
 void ProjectLayoutPresetMenu::showPresets(std::vector<LayoutPreset> presets) {
@@ -81,11 +81,11 @@ void ProjectLayoutPresetMenu::apply(const QString& name) {
 }
 
 void ProjectLayoutPresetMenu::save(const QString& name) {
-  async::launch(runSave(QPointer<ProjectLayoutPresetMenu>(this), name));
+  async::launchAction(this, QStringLiteral("Save layout"), runSave(QPointer<ProjectLayoutPresetMenu>(this), name));
 }
 
 void ProjectLayoutPresetMenu::remove(const QString& name) {
-  async::launch(runRemove(QPointer<ProjectLayoutPresetMenu>(this), name));
+  async::launchAction(this, QStringLiteral("Delete layout"), runRemove(QPointer<ProjectLayoutPresetMenu>(this), name));
 }
 
 QCoro::Task<void> ProjectLayoutPresetMenu::runSave(QPointer<ProjectLayoutPresetMenu> self, QString name) {

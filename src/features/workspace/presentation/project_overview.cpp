@@ -1,6 +1,6 @@
 #include "features/workspace/presentation/project_overview.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/platform/modal_dialog.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_button.h"
@@ -77,8 +77,9 @@ void ProjectOverview::buildFull(ProviderContainer& providers) {
         [this] { m_actions.search(this); }, this));
   }
   auto* create = new ZelkButton(
-      QStringLiteral("Create Novel"), [this] { async::launch(createNovel()); }, QStringLiteral("dashboard_menu_book"),
-      this);
+      QStringLiteral("Create Novel"),
+      [this] { async::launchAction(this, QStringLiteral("Create Novel"), createNovel()); },
+      QStringLiteral("dashboard_menu_book"), this);
   create->setObjectName(QStringLiteral("project-overview-create-novel"));
   row->addWidget(create);
   column->addLayout(row);
@@ -125,7 +126,9 @@ void ProjectOverview::buildShort(bool planning) {
     column->addLayout(centred);
   }
   if (m_actions.createNovel) {
-    auto* create = new ZelkButton(QStringLiteral("Create Novel"), [this] { async::launch(createNovel()); }, {}, this);
+    auto* create = new ZelkButton(
+        QStringLiteral("Create Novel"),
+        [this] { async::launchAction(this, QStringLiteral("Create Novel"), createNovel()); }, {}, this);
     create->setObjectName(QStringLiteral("project-overview-create-novel"));
     column->addSpacing(20);
     column->addWidget(create, 0, Qt::AlignHCenter);

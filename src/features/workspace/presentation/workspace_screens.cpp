@@ -4,7 +4,7 @@
 #include "core/persistence/project_session_controller.h"
 #include "core/persistence/typed_draft_words.h"
 #include "core/state/provider_container.h"
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "features/character/presentation/character_deletion_flow.h"
 #include "features/assets/presentation/asset_favorite_button.h"
 #include "features/character/presentation/character_workspace_screen.h"
@@ -303,7 +303,7 @@ WorkspaceScreens defaultWorkspaceScreens(WorkspaceNavigation navigation) {
     return true;
   };
   screens.createAsset = [](QWidget* context, ProviderContainer& providers, AssetType type) {
-    async::launch(createFromEmptyState(context, &providers, type));
+    async::launchAction(context, QStringLiteral("Create asset"), createFromEmptyState(context, &providers, type));
   };
   screens.createNovel = createNovelInSession;
   screens.novelCreated = [](ProviderContainer& providers, const QString& projectId) {

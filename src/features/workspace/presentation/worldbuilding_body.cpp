@@ -1,7 +1,7 @@
 #include "features/workspace/presentation/worldbuilding_body.h"
 
 #include "core/async/completer.h"
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/crypto/crypto.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
@@ -183,7 +183,8 @@ void WorldbuildingBody::refresh() {
       m_loadedFor = projectId;
       ++m_loadGeneration;
     }
-    if (!m_state.factions && !m_state.loading) async::launch(load(this));
+    if (!m_state.factions && !m_state.loading)
+      async::launchAction(this, QStringLiteral("Muat worldbuilding"), load(this));
   }
   rebuild();
 }
@@ -302,14 +303,16 @@ QWidget* WorldbuildingBody::buildBoards(const QString& key) {
     create->setObjectName(QStringLiteral("worldbuilding-create-faction"));
     setButtonVariant(create, QStringLiteral("filled"));
     create->setIcon(ZelkIcons::icon(QStringLiteral("workspace_flag"), onAccentForeground(accent), 18));
-    connect(create, &QPushButton::clicked, page, [self] { async::launch(createFaction(self)); });
+    connect(create, &QPushButton::clicked, page,
+            [self] { async::launchAction(self, QStringLiteral("Create Faction"), createFaction(self)); });
     heading->addWidget(create);
   }
   if (boards.timeline) {
     auto* create = new QPushButton(QStringLiteral("Create Era"), page);
     create->setObjectName(QStringLiteral("worldbuilding-create-era"));
     create->setIcon(ZelkIcons::icon(QStringLiteral("history"), ZelkThemeContext::palette().textPrimary, 18));
-    connect(create, &QPushButton::clicked, page, [self] { async::launch(createEra(self)); });
+    connect(create, &QPushButton::clicked, page,
+            [self] { async::launchAction(self, QStringLiteral("Create Era"), createEra(self)); });
     heading->addWidget(create);
   }
   layout->addLayout(heading);
@@ -331,7 +334,8 @@ QWidget* WorldbuildingBody::buildBoards(const QString& key) {
     layout->addWidget(message);
     auto* retry = new QPushButton(QStringLiteral("Muat ulang"), page);
     retry->setObjectName(QStringLiteral("worldbuilding-reload"));
-    connect(retry, &QPushButton::clicked, page, [self] { async::launch(load(self)); });
+    connect(retry, &QPushButton::clicked, page,
+            [self] { async::launchAction(self, QStringLiteral("Muat ulang"), load(self)); });
     layout->addWidget(retry, 0, Qt::AlignLeft);
     layout->addStretch(1);
     return page;
@@ -357,9 +361,11 @@ QWidget* WorldbuildingBody::buildBoards(const QString& key) {
         cards.push_back(new WorldBoardCard(c.id, c.title, c.subtitle, c.id == selectedId, std::move(c.tap)));
       }
     }
-    layout->addWidget(new WorldBoard({title, QString::fromUtf8(empty), QString::fromUtf8(addLabel),
-                                      [self, create] { async::launch(create(self)); }, std::move(onReorder)},
-                                     std::move(cards), page));
+    layout->addWidget(new WorldBoard(
+        {title, QString::fromUtf8(empty), QString::fromUtf8(addLabel),
+         [self, create, addLabel] { async::launchAction(self, QString::fromUtf8(addLabel), create(self)); },
+         std::move(onReorder)},
+        std::move(cards), page));
   };
   const auto reorderOf = [this](const QString& boardKey) {
     return [this, boardKey](int from, int to) { reorder(boardKey, from, to); };
@@ -439,7 +445,8 @@ void WorldbuildingBody::reorder(const QString& boardKey, int from, int to) {
   }
   if (!ids.isEmpty()) m_focus = FocusedCard{boardKey, ids.at(std::clamp(to, 0, int(ids.size()) - 1))};
   scheduleRebuild();
-  async::launch(saveOrder(this, open->package().manifestDirectory(), boardKey, ids));
+  async::launchAction(this, QStringLiteral("Simpan urutan"),
+                      saveOrder(this, open->package().manifestDirectory(), boardKey, ids));
 }
 
 void WorldbuildingBody::reorderEras(int from, int to) {
@@ -452,7 +459,7 @@ void WorldbuildingBody::reorderEras(int from, int to) {
     m_focus = FocusedCard{QStringLiteral("Timeline"), eras[std::size_t(std::clamp(to, 0, int(eras.size()) - 1))].id};
   }
   scheduleRebuild();
-  async::launch(saveEraOrder(this, open, std::move(eras)));
+  async::launchAction(this, QStringLiteral("Simpan urutan"), saveEraOrder(this, open, std::move(eras)));
 }
 
 void WorldbuildingBody::notify(const QString& text) {

@@ -1,6 +1,6 @@
 #include "features/workspaces/presentation/workspace_archive_dialogs.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/platform/modal_dialog.h"
 
 #include <QButtonGroup>
@@ -180,7 +180,7 @@ void WorkspaceImportOptionsDialog::showEvent(QShowEvent* event) {
   if (m_loadStarted) return;
   // Asked once, when the dialog is first shown.
   m_loadStarted = true;
-  async::launch(load());
+  async::launchAction(this, QStringLiteral("Load options"), load());
 }
 
 QCoro::Task<void> WorkspaceImportOptionsDialog::load() {

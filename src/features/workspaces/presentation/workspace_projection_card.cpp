@@ -1,6 +1,6 @@
 #include "features/workspaces/presentation/workspace_projection_card.h"
 
-#include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
@@ -35,7 +35,7 @@ WorkspaceProjectionCard::WorkspaceProjectionCard(Load load, LinkCallback link, Q
   m_body->setContentsMargins(12, 10, 12, 12);
   m_body->setSpacing(6);
   rebuild();
-  async::launch(loadProjection());
+  async::launchAction(this, QStringLiteral("Load workspace"), loadProjection());
 }
 
 QCoro::Task<void> WorkspaceProjectionCard::loadProjection() {
@@ -59,7 +59,7 @@ QCoro::Task<void> WorkspaceProjectionCard::loadProjection() {
 
 void WorkspaceProjectionCard::addLink() {
   if (!m_link || !m_projection || m_busy) return;
-  async::launch(addLinkTask());
+  async::launchAction(this, QStringLiteral("Add link"), addLinkTask());
 }
 
 QCoro::Task<void> WorkspaceProjectionCard::addLinkTask() {
