@@ -17,7 +17,7 @@ namespace zelk {
 
 namespace {
 
-constexpr int kRadius = 8;
+constexpr int kRowRadius = 8;
 constexpr double kImageAspect = 0.8;
 constexpr int kNameLines = 2;
 
@@ -72,17 +72,17 @@ class EntryCell final : public QWidget {
     if (m_placeholder) {
       painter.setPen(QPen(palette.border, 1, Qt::DashLine));
       painter.setBrush(Qt::NoBrush);
-      painter.drawRoundedRect(area, kRadius, kRadius);
+      painter.drawRoundedRect(area, kRowRadius, kRowRadius);
       painter.setPen(palette.textMuted);
       painter.drawText(area, Qt::AlignCenter, m_text);
       return;
     }
     painter.setPen(QPen(palette.border, 1));
     painter.setBrush(palette.surfaceAlt);
-    painter.drawRoundedRect(area, kRadius, kRadius);
+    painter.drawRoundedRect(area, kRowRadius, kRowRadius);
     const QRectF picture(area.left(), area.top(), area.height() * kImageAspect, area.height());
     QPainterPath clip;
-    clip.addRoundedRect(picture.adjusted(4, 4, -4, -4), kRadius - 2, kRadius - 2);
+    clip.addRoundedRect(picture.adjusted(4, 4, -4, -4), kRowRadius - 2, kRowRadius - 2);
     if (!m_image.isNull()) {
       painter.save();
       painter.setClipPath(clip);
