@@ -60,7 +60,8 @@ bool CrashChildRunner::startServer() {
   // third of a short run, and a memory error still shows where it happened.
   // Symbols are bound once in the server, not again in every forked process.
   std::vector<QByteArray> variables{
-      "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:detect_stack_use_after_return=0:malloc_context_size=0",
+      "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:detect_stack_use_after_return=0:malloc_context_size=0"
+      ":handle_sigill=1",
       "LD_BIND_NOW=1"};
   for (char** variable = environ; *variable != nullptr; ++variable) {
     const QByteArray text(*variable);

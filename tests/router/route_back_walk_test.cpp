@@ -1,7 +1,8 @@
 // Every page of the app's route table, pushed over another page, offers the
 // way back: a visible back button, and each of the keyboard's and the
 // mouse's ways out (taken in turn: the button, Escape, Alt+Left, the mouse's
-// back button) returns to the page below.
+// back button) returns to the page below. The walk is cut into parts that
+// ctest runs side by side; together they walk every page.
 #include "app/navigation/attach_navigation_history.h"
 #include "app/navigation/navigation_history_controller.h"
 #include "app/router/app_router.h"
@@ -28,6 +29,7 @@ namespace zelk::testing {
 namespace {
 
 constexpr const char* kBase = "/about";
+constexpr int kWalkParts = 4;
 
 // As waitUntil, with a short guard: some pages are expected to fail.
 bool within(int milliseconds, const std::function<bool()>& done) {
@@ -51,7 +53,7 @@ bool walked(const AppRoute& route) {
   return true;
 }
 
-class RouteBackWalkTest : public ::testing::Test {
+class RouteBackWalkTest : public ::testing::TestWithParam<int> {
  protected:
   RouteBackWalkTest() {
     providers = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
@@ -98,7 +100,7 @@ class RouteBackWalkTest : public ::testing::Test {
   RouterView* view = nullptr;
 };
 
-TEST_F(RouteBackWalkTest, EveryPushedPageOffersTheWayBackByButtonKeysAndMouse) {
+TEST_P(RouteBackWalkTest, EveryPushedPageOffersTheWayBackByButtonKeysAndMouse) {
   enum class Way { button, escape, altLeft, mouseBack };
   const Way ways[] = {Way::button, Way::escape, Way::altLeft, Way::mouseBack};
   QStringList withoutButton;
@@ -108,7 +110,10 @@ TEST_F(RouteBackWalkTest, EveryPushedPageOffersTheWayBackByButtonKeysAndMouse) {
   for (const AppRoute& route : router->routes()) {
     if (walked(route)) paths.push_back(route.pattern.text());
   }
-  for (const QString& path : paths) {
+  const std::size_t begin = paths.size() * GetParam() / kWalkParts;
+  const std::size_t end = paths.size() * (GetParam() + 1) / kWalkParts;
+  for (std::size_t index = begin; index < end; ++index) {
+    const QString& path = paths[index];
     SCOPED_TRACE(path.toStdString());
     router->push(path);
     drainEvents();
@@ -125,7 +130,7 @@ TEST_F(RouteBackWalkTest, EveryPushedPageOffersTheWayBackByButtonKeysAndMouse) {
     if (!within(2000, [&] { return (button = visibleBack()) != nullptr; }) && !noButtonByDesign) {
       withoutButton << path;
     }
-    const Way way = button == nullptr && ways[walkedCount % 4] == Way::button ? Way::escape : ways[walkedCount % 4];
+    const Way way = button == nullptr && ways[index % 4] == Way::button ? Way::escape : ways[index % 4];
     ++walkedCount;
     // Escape belongs to a focused text field; nothing holds it here.
     if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
@@ -144,10 +149,14 @@ TEST_F(RouteBackWalkTest, EveryPushedPageOffersTheWayBackByButtonKeysAndMouse) {
     }
     drainEvents();
   }
-  EXPECT_GT(walkedCount, 30);
+  // More than thirty pushed pages in all: each part walks more than its
+  // share of thirty.
+  EXPECT_GT(walkedCount * paths.size(), 30 * (end - begin)) << walkedCount << " of " << end - begin;
   EXPECT_TRUE(withoutButton.isEmpty()) << withoutButton.join(QLatin1Char(' ')).toStdString();
   EXPECT_TRUE(notLeft.isEmpty()) << notLeft.join(QLatin1Char(' ')).toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, RouteBackWalkTest, ::testing::Range(0, kWalkParts));
 
 }  // namespace
 }  // namespace zelk::testing

@@ -42,6 +42,12 @@ class ModuleScreenBuilder {
   Build m_build;
 };
 
+// The builder of a screen that takes nothing but its parent.
+template <typename Screen>
+ModuleScreenBuilder plainModuleScreen() {
+  return [](QWidget* parent) -> QWidget* { return new Screen(parent); };
+}
+
 // One optional studio module: where it is listed, how it looks on its tile and
 // the location that opens it.
 struct ModuleCatalogEntry {

@@ -30,11 +30,6 @@ namespace zelk {
 
 namespace {
 
-template <typename Screen>
-ModuleScreenBuilder plain() {
-  return [](QWidget* parent) -> QWidget* { return new Screen(parent); };
-}
-
 // The cinema screens share the playing flag of the app's container.
 template <typename Screen>
 ModuleScreenBuilder cinema(const char* id) {
@@ -55,20 +50,20 @@ ModuleScreenBuilder previewModuleScreen(const char* id) {
       {"performance-preview", cinema<PerformancePreviewScreen>("performance-preview")},
       {"preview-modes", cinema<PreviewModesScreen>("preview-modes")},
       {"shot-status", cinema<ShotStatusDashboardScreen>("shot-status")},
-      {"game-creation", plain<GameCreationDashboardScreen>()},
-      {"level-editor", plain<LevelEditorScreen>()},
-      {"hud-designer", plain<HudDesignerScreen>()},
-      {"multiverse", plain<MultiverseWorkspaceScreen>()},
-      {"multiverse-graph", plain<MultiverseGraphScreen>()},
-      {"universe-switcher", plain<UniverseSwitcherScreen>()},
-      {"create-universe", plain<CreateUniverseWizardScreen>()},
-      {"variant-inspector", plain<VariantInspectorScreen>()},
-      {"merge-preview", plain<MergePreviewScreen>()},
-      {"portability-wizard", plain<PortabilityWizardScreen>()},
-      {"world-simulation", plain<WorldSimulationWorkspaceScreen>()},
-      {"world-health", plain<WorldHealthDashboardScreen>()},
-      {"event-feed", plain<EventFeedScreen>()},
-      {"simulation-inspector", plain<SimulationInspectorScreen>()},
+      {"game-creation", plainModuleScreen<GameCreationDashboardScreen>()},
+      {"level-editor", plainModuleScreen<LevelEditorScreen>()},
+      {"hud-designer", plainModuleScreen<HudDesignerScreen>()},
+      {"multiverse", plainModuleScreen<MultiverseWorkspaceScreen>()},
+      {"multiverse-graph", plainModuleScreen<MultiverseGraphScreen>()},
+      {"universe-switcher", plainModuleScreen<UniverseSwitcherScreen>()},
+      {"create-universe", plainModuleScreen<CreateUniverseWizardScreen>()},
+      {"variant-inspector", plainModuleScreen<VariantInspectorScreen>()},
+      {"merge-preview", plainModuleScreen<MergePreviewScreen>()},
+      {"portability-wizard", plainModuleScreen<PortabilityWizardScreen>()},
+      {"world-simulation", plainModuleScreen<WorldSimulationWorkspaceScreen>()},
+      {"world-health", plainModuleScreen<WorldHealthDashboardScreen>()},
+      {"event-feed", plainModuleScreen<EventFeedScreen>()},
+      {"simulation-inspector", plainModuleScreen<SimulationInspectorScreen>()},
   };
   const auto found = builders.find(id);
   return found != builders.end() ? found->second : ModuleScreenBuilder();

@@ -86,12 +86,6 @@ ModuleScreenBuilder overProviders(const char* id) {
   };
 }
 
-// A screen that takes nothing but its parent.
-template <typename Screen>
-ModuleScreenBuilder plain() {
-  return [](QWidget* parent) { return new Screen(parent); };
-}
-
 }  // namespace
 
 ModuleScreenBuilder studioModuleScreen(const char* name) {
@@ -130,20 +124,20 @@ ModuleScreenBuilder studioModuleScreen(const char* name) {
   if (id == QLatin1String("revenue")) return overProviders<RevenueDashboardScreen>(name);
   if (id == QLatin1String("creator-workspace")) return overProviders<CreatorWorkspaceScreen>(name);
   if (id == QLatin1String("creator-metrics")) return overProviders<DashboardMetricsScreen>(name);
-  if (id == QLatin1String("creator-dashboard")) return plain<CreatorDashboardScreen>();
-  if (id == QLatin1String("creator-final-dashboard")) return plain<FinalCreatorDashboardScreen>();
-  if (id == QLatin1String("creator-ai-studio")) return plain<AiStudioScreen>();
-  if (id == QLatin1String("creator-sidebar")) return plain<CreatorSidebarScreen>();
-  if (id == QLatin1String("portfolio-builder")) return plain<PortfolioBuilderScreen>();
-  if (id == QLatin1String("donation")) return plain<DonationScreen>();
-  if (id == QLatin1String("donation-dashboard")) return plain<DonationDashboardScreen>();
-  if (id == QLatin1String("mobile-navigation")) return plain<MobileNavigationScreen>();
-  if (id == QLatin1String("marketplace")) return plain<MarketplaceHomeScreen>();
-  if (id == QLatin1String("marketplace-workspace")) return plain<MarketplaceWorkspaceScreen>();
-  if (id == QLatin1String("product-detail")) return plain<ProductDetailScreen>();
-  if (id == QLatin1String("my-library")) return plain<MyLibraryScreen>();
-  if (id == QLatin1String("creator-store")) return plain<CreatorStoreScreen>();
-  if (id == QLatin1String("seller-center")) return plain<SellerCenterScreen>();
+  if (id == QLatin1String("creator-dashboard")) return plainModuleScreen<CreatorDashboardScreen>();
+  if (id == QLatin1String("creator-final-dashboard")) return plainModuleScreen<FinalCreatorDashboardScreen>();
+  if (id == QLatin1String("creator-ai-studio")) return plainModuleScreen<AiStudioScreen>();
+  if (id == QLatin1String("creator-sidebar")) return plainModuleScreen<CreatorSidebarScreen>();
+  if (id == QLatin1String("portfolio-builder")) return plainModuleScreen<PortfolioBuilderScreen>();
+  if (id == QLatin1String("donation")) return plainModuleScreen<DonationScreen>();
+  if (id == QLatin1String("donation-dashboard")) return plainModuleScreen<DonationDashboardScreen>();
+  if (id == QLatin1String("mobile-navigation")) return plainModuleScreen<MobileNavigationScreen>();
+  if (id == QLatin1String("marketplace")) return plainModuleScreen<MarketplaceHomeScreen>();
+  if (id == QLatin1String("marketplace-workspace")) return plainModuleScreen<MarketplaceWorkspaceScreen>();
+  if (id == QLatin1String("product-detail")) return plainModuleScreen<ProductDetailScreen>();
+  if (id == QLatin1String("my-library")) return plainModuleScreen<MyLibraryScreen>();
+  if (id == QLatin1String("creator-store")) return plainModuleScreen<CreatorStoreScreen>();
+  if (id == QLatin1String("seller-center")) return plainModuleScreen<SellerCenterScreen>();
   if (id == QLatin1String("create-product")) {
     return [](const ModuleScreenContext& context, QWidget* parent) {
       // The hub's tiles replace the stack, so only a pushed page is closed.
@@ -154,7 +148,7 @@ ModuleScreenBuilder studioModuleScreen(const char* name) {
           parent);
     };
   }
-  if (id == QLatin1String("agent-permissions")) return plain<AgentPermissionScreen>();
+  if (id == QLatin1String("agent-permissions")) return plainModuleScreen<AgentPermissionScreen>();
   return {};
 }
 

@@ -29,7 +29,7 @@ namespace zelk {
 
 namespace {
 
-constexpr int kIconSize = 22;
+constexpr int kBarIconSize = 22;
 constexpr int kRowHeight = 40;
 
 // A dimmed layer over the shell; a press outside its panel closes it.
@@ -106,7 +106,7 @@ QWidget* ZelkMobileShell::buildAppBar() {
   menu->setObjectName(QStringLiteral("mobile-shell-drawer-button"));
   menu->setAutoRaise(true);
   menu->setProperty("iconName", QStringLiteral("shell_menu"));
-  menu->setIconSize(QSize(kIconSize, kIconSize));
+  menu->setIconSize(QSize(kBarIconSize, kBarIconSize));
   menu->setToolTip(QStringLiteral("Open navigation menu"));
   connect(menu, &QToolButton::clicked, this, [this] { openDrawer(); });
   row->addWidget(menu);
@@ -120,7 +120,7 @@ QWidget* ZelkMobileShell::buildAppBar() {
   account->setObjectName(QStringLiteral("mobile-shell-account"));
   account->setAutoRaise(true);
   account->setProperty("iconName", QStringLiteral("shell_person"));
-  account->setIconSize(QSize(kIconSize, kIconSize));
+  account->setIconSize(QSize(kBarIconSize, kBarIconSize));
   account->setToolTip(QStringLiteral("Account menu"));
   account->setPopupMode(QToolButton::InstantPopup);
   account->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
@@ -162,7 +162,7 @@ QWidget* ZelkMobileShell::buildNavigationBar() {
     entry->setObjectName(QStringLiteral("mobile-nav-") + entries[i].first);
     entry->setAutoRaise(true);
     entry->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    entry->setIconSize(QSize(kIconSize, kIconSize));
+    entry->setIconSize(QSize(kBarIconSize, kBarIconSize));
     entry->setText(entries[i].second);
     entry->setProperty("iconName", icons[i]);
     entry->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
@@ -178,13 +178,13 @@ QWidget* ZelkMobileShell::buildNavigationBar() {
 void ZelkMobileShell::updateSelection() {
   const ZelkPalette& palette = ZelkThemeContext::palette();
   for (QToolButton* button : m_barButtons) {
-    button->setIcon(ZelkIcons::icon(button->property("iconName").toString(), palette.textPrimary, kIconSize));
+    button->setIcon(ZelkIcons::icon(button->property("iconName").toString(), palette.textPrimary, kBarIconSize));
   }
   for (std::size_t i = 0; i < m_entries.size(); ++i) {
     QToolButton* entry = m_entries[i];
     const bool selected = static_cast<int>(i) == m_selected;
     const QColor ink = selected ? accentText(palette) : palette.textSecondary;
-    entry->setIcon(ZelkIcons::icon(entry->property("iconName").toString(), ink, kIconSize));
+    entry->setIcon(ZelkIcons::icon(entry->property("iconName").toString(), ink, kBarIconSize));
     entry->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: %2; font-size: 12px; padding: 2px 0; }")
                              .arg(ink.name(),
                                   selected ? QStringLiteral("600") : QStringLiteral("400")));

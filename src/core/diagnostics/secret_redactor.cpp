@@ -31,7 +31,7 @@ bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 bool isAsciiAlnum(QChar c) { return isAsciiLower(c) || isAsciiUpper(c) || isAsciiDigit(c); }
 bool isNameChar(QChar c) { return isAsciiAlnum(c) || c == u'_' || c == u'-' || c == u'.'; }
 bool isLineBreak(QChar c) { return c == u'\n' || c == u'\r'; }
-bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
+bool isSpaceOrTab(QChar c) { return c == u' ' || c == u'\t'; }
 bool isQuote(QChar c) { return c == u'"' || c == u'\''; }
 
 // The lower-case words of a name: split at separators and where camel case
@@ -157,7 +157,7 @@ class SpanCollector {
         }
         continue;
       }
-      const bool option = nameEnd < m_size && isBlank(m_text[nameEnd]) && isOptionName(name);
+      const bool option = nameEnd < m_size && isSpaceOrTab(m_text[nameEnd]) && isOptionName(name);
       if (option && !startsSeparator(skipBlanks(nameEnd))) {
         // "--password value" goes with its option; "-u user:password" keeps
         // the option and blanks the pair. A value is read only when it goes,
@@ -334,7 +334,7 @@ class SpanCollector {
   }
 
   qsizetype skipBlanks(qsizetype at) const {
-    while (at < m_size && isBlank(m_text[at])) ++at;
+    while (at < m_size && isSpaceOrTab(m_text[at])) ++at;
     return at;
   }
 
@@ -344,7 +344,7 @@ class SpanCollector {
   }
 
   qsizetype trimBlanksBefore(qsizetype end, qsizetype floor) const {
-    while (end > floor && isBlank(m_text[end - 1])) --end;
+    while (end > floor && isSpaceOrTab(m_text[end - 1])) --end;
     return end;
   }
 
@@ -406,7 +406,7 @@ class SpanCollector {
     while (at < m_size) {
       const QChar c = m_text[at];
       if (isLineBreak(c)) return at;
-      if (isBlank(c)) {
+      if (isSpaceOrTab(c)) {
         // A run of blanks is judged once, from its end.
         const qsizetype next = skipBlanks(at);
         if (startsPair(next)) return at;

@@ -91,7 +91,7 @@ qint64 backupPayloadBytes(const QString& backupFolder) {
   return total;
 }
 
-void removeQuietly(const QString& path) {
+void removeTreeQuietly(const QString& path) {
   try {
     fs::removeRecursive(path);
   } catch (const FileSystemException&) {
@@ -101,8 +101,9 @@ void removeQuietly(const QString& path) {
 // Takes back what a restore staged before anything of the live project was
 // touched: the journal, if it got written, and the staged copies.
 void discardStaging(const ProjectPackage& package) {
-  removeQuietly(RestoreStagingJournal::journalPathFor(package));
-  for (const QString& area : kRestoreAreas) removeQuietly(restoreStagingPathOf(restoreLiveEntityFor(package, area)));
+  removeTreeQuietly(RestoreStagingJournal::journalPathFor(package));
+  for (const QString& area : kRestoreAreas)
+    removeTreeQuietly(restoreStagingPathOf(restoreLiveEntityFor(package, area)));
 }
 
 void purgeStaging(const RestoreStagingJournal& journal) {
@@ -145,11 +146,6 @@ QStringList prefixed(const QString& area, const QStringList& relativePaths) {
 
 bool isBackupId(const QString& name) {
   return name.size() == 36 && !QUuid::fromString(name).isNull();
-}
-
-bool isRealDirectory(const QString& path) {
-  struct stat info {};
-  return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 }  // namespace
@@ -214,7 +210,7 @@ ProjectBackupService::CreatedBackup ProjectBackupService::createWithReportNow(
     flushFolder(folder);
     flushFolder(root);
   } catch (...) {
-    removeQuietly(folder);
+    removeTreeQuietly(folder);
     throw;
   }
   QStringList skippedLinks = prefixed(QStringLiteral("assets"), skippedAssets) +
@@ -276,7 +272,7 @@ void ProjectBackupService::restoreNow(const QString& backupFolder, const Project
     journal = stage(backupFolder, emergency, package);
   } catch (...) {
     // Nothing of the live project changed, so its copy is not needed.
-    removeQuietly(emergency);
+    removeTreeQuietly(emergency);
     throw;
   }
   placeOrRollBack(*journal, emergency, package);
@@ -363,7 +359,7 @@ void ProjectBackupService::placeOrRollBack(RestoreStagingJournal& journal, const
 
 int ProjectBackupService::removeIncompleteBackups(const ProjectPackage& package) {
   const QString folder = package.backupDirectory();
-  if (!isRealDirectory(folder)) return 0;
+  if (!fs::isRealDirectory(folder)) return 0;
   int removed = 0;
   for (const DirectEntry& entry : listDirectEntries(folder)) {
     // Only folders named as this service names backups: anything else in

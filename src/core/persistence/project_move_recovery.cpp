@@ -63,8 +63,6 @@ std::optional<MoveMarker> readMarker(const QString& file) {
   }
 }
 
-QString absolute(const QString& path) { return paths::normalize(QFileInfo(path).absoluteFilePath()); }
-
 QString stemOf(const QString& name) {
   return name.endsWith(ProjectPackage::kSuffix) ? name.chopped(ProjectPackage::kSuffix.size()) : name;
 }
@@ -117,8 +115,8 @@ bool isSoundRecord(const MoveMarker& record, const QString& projectId) {
 
 void finishRecordedMove(const QString& recordFile, const MoveMarker& record, const QString& projectId,
                         ProjectMoveRecoverySink& sink, const MoveFileOperations& operations) {
-  const QString source = absolute(record.source);
-  const QString destination = absolute(record.destination);
+  const QString source = paths::absolute(record.source);
+  const QString destination = paths::absolute(record.destination);
 
   // The marker reaches the destination only with the package itself: by the
   // rename on one volume, or with the verified copy that was published.
@@ -225,13 +223,13 @@ void ProjectMoveRecovery::recoverInterruptedMovesInto(const QString& root, Proje
       continue;
     }
 
-    const QString here = absolute(entry.path);
-    const QString destination = absolute(marker->destination);
+    const QString here = paths::absolute(entry.path);
+    const QString destination = paths::absolute(marker->destination);
     if (here == destination) {
       consumeMoveMarkerQuietly(markerFile);
       continue;
     }
-    if (here != absolute(marker->source)) {
+    if (here != paths::absolute(marker->source)) {
       sink.keep(paths::canonicalize(entry.path));
       continue;
     }

@@ -163,8 +163,6 @@ void removeQuietly(const MoveFileOperations& operations, const QString& path) {
   }
 }
 
-QString absolute(const QString& path) { return paths::normalize(QFileInfo(path).absoluteFilePath()); }
-
 QString projectIdOf(const QString& package) {
   const QString name = paths::baseName(package);
   return name.endsWith(ProjectPackage::kSuffix) ? name.chopped(ProjectPackage::kSuffix.size()) : name;
@@ -196,8 +194,8 @@ void ProjectMoveService::discard(const QString& file) const {
 }
 
 QCoro::Task<QString> ProjectMoveService::movePackage(QString destination, QString source, QString recordFile) const {
-  source = absolute(source);
-  const QString target = paths::join(absolute(destination), paths::baseName(source));
+  source = paths::absolute(source);
+  const QString target = paths::join(paths::absolute(destination), paths::baseName(source));
   // Already there, for instance a move run again after the next load
   // finished it.
   if (paths::canonicalize(target) == paths::canonicalize(source)) co_return source;

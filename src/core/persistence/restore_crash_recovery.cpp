@@ -56,16 +56,6 @@ int removeLeftovers(const ProjectPackage& package) {
   return actions;
 }
 
-bool isRealDirectory(const QString& path) {
-  struct stat info {};
-  return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool isRegularFile(const QString& path) {
-  struct stat info {};
-  return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 bool namesText(const Json& object, const char* key, const QString& value) {
   const auto found = object.find(key);
   return found != object.end() && found->is_string() && toQString(found->get<std::string>()) == value;
@@ -79,10 +69,10 @@ bool namesText(const Json& object, const char* key, const QString& value) {
 // it holds.
 bool isOwnCompleteBackup(const ProjectPackage& package, const QString& folder) {
   const QString backups = package.backupDirectory();
-  if (!isRealDirectory(backups) || paths::dirName(folder) != paths::canonicalize(backups)) return false;
-  if (!isRealDirectory(folder)) return false;
+  if (!fs::isRealDirectory(backups) || paths::dirName(folder) != paths::canonicalize(backups)) return false;
+  if (!fs::isRealDirectory(folder)) return false;
   for (const char* name : {"project.json", "project.db"}) {
-    if (!isRegularFile(folder + QLatin1Char('/') + QLatin1String(name))) return false;
+    if (!fs::isRegularFile(folder + QLatin1Char('/') + QLatin1String(name))) return false;
   }
   Json metadata;
   try {

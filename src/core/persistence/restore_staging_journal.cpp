@@ -16,16 +16,6 @@ namespace zelk {
 
 namespace {
 
-bool isRegularFile(const QString& path) {
-  struct stat info {};
-  return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-bool isRealDirectory(const QString& path) {
-  struct stat info {};
-  return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 bool isFolderArea(const QString& area) { return area == kRestoreAreas[2] || area == kRestoreAreas[3]; }
 
 // Where a restore stages an area, relative to the package root. Nothing else
@@ -49,10 +39,10 @@ RestoreStagingJournal RestoreStagingJournal::create(const ProjectPackage& packag
     if (entity == staged.end()) continue;
     StagedArea area;
     area.path = paths::relative(entity->second, package.root()).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (isRealDirectory(entity->second)) {
+    if (fs::isRealDirectory(entity->second)) {
       area.isDirectory = true;
       area.files = directoryFingerprints(entity->second);
-    } else if (isRegularFile(entity->second)) {
+    } else if (fs::isRegularFile(entity->second)) {
       area.sha256 = fileDigest(entity->second);
     } else {
       throw ArgumentError(QStringLiteral("staged[%1]: must be an existing File or Directory").arg(name));
@@ -184,10 +174,10 @@ bool RestoreStagingJournal::stagedMatches(const QString& area) const {
   const StagedArea& staged = found->second;
   const QString path = stagedPath(area);
   if (staged.isDirectory) {
-    if (!isRealDirectory(path)) return false;
+    if (!fs::isRealDirectory(path)) return false;
     return directoryFingerprints(path) == staged.files;
   }
-  if (!isRegularFile(path)) return false;
+  if (!fs::isRegularFile(path)) return false;
   return fileDigest(path) == staged.sha256;
 }
 

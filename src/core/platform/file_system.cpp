@@ -186,6 +186,16 @@ bool isDirectory(const QString& path) {
   return ::stat(native(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool isRealDirectory(const QString& path) {
+  struct stat info {};
+  return lstatPath(path, info) && S_ISDIR(info.st_mode);
+}
+
+bool isRegularFile(const QString& path) {
+  struct stat info {};
+  return lstatPath(path, info) && S_ISREG(info.st_mode);
+}
+
 QByteArray readFile(const QString& path, qint64 maxBytes) {
   struct stat info {};
   const int fd = openRegular(path, O_RDONLY, info);

@@ -43,6 +43,9 @@ inline constexpr qint64 kStateFileMaxBytes = 4 << 20;
 
 bool exists(const QString& path);
 bool isDirectory(const QString& path);
+// Links not followed: a link to a folder or to a file is neither.
+bool isRealDirectory(const QString& path);
+bool isRegularFile(const QString& path);
 // The whole content of a regular file (links followed). The file is opened
 // without blocking and checked before anything is read, so a FIFO or a
 // device put in its place is refused at once; so is a file longer than

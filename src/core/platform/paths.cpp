@@ -46,6 +46,8 @@ QString extension(const QString& path) {
   return name.mid(dot);
 }
 
+QString absolute(const QString& path) { return normalize(QFileInfo(path).absoluteFilePath()); }
+
 QString relative(const QString& path, const QString& from) {
   return QDir(QDir::cleanPath(QDir::current().absoluteFilePath(from)))
       .relativeFilePath(QDir::cleanPath(QDir::current().absoluteFilePath(path)));

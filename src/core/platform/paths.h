@@ -15,6 +15,8 @@ QString baseName(const QString& path);
 QString dirName(const QString& path);
 // The extension with its dot ("" when there is none).
 QString extension(const QString& path);
+// Absolute from the working folder, normalised; links are not resolved.
+QString absolute(const QString& path);
 // `path` relative to `from`, both made absolute first.
 QString relative(const QString& path, const QString& from);
 // Absolute, with symbolic links of the existing part resolved; the part that

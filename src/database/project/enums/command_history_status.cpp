@@ -6,16 +6,16 @@ namespace zelk {
 
 namespace {
 
-constexpr stored_enum::Names<CommandHistoryStatus, kAllCommandHistoryStatuses.size()> kTexts{
+constexpr stored_enum::Names<CommandHistoryStatus, kAllCommandHistoryStatuses.size()> kCommandHistoryStatusTexts{
     QLatin1String("CommandHistoryStatus"),
     {QLatin1String("applied"), QLatin1String("undone"), QLatin1String("abandoned")}};
 
 }  // namespace
 
-QString toText(CommandHistoryStatus value) { return kTexts.nameOf(value); }
+QString toText(CommandHistoryStatus value) { return kCommandHistoryStatusTexts.nameOf(value); }
 
 CommandHistoryStatus parseCommandHistoryStatus(QStringView text) {
-  return kTexts.parseOr(text, CommandHistoryStatus::applied);
+  return kCommandHistoryStatusTexts.parseOr(text, CommandHistoryStatus::applied);
 }
 
 }  // namespace zelk

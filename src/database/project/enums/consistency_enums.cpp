@@ -5,13 +5,15 @@
 namespace zelk {
 namespace {
 
-constexpr stored_enum::Names<ConsistencyReviewStatus, kConsistencyReviewStatuses.size()> kStatuses{
+constexpr stored_enum::Names<ConsistencyReviewStatus, kConsistencyReviewStatuses.size()> kConsistencyReviewStatusTexts{
     QLatin1String("ConsistencyReviewStatus"), {QLatin1String("notReviewed"), QLatin1String("reviewRequired")}};
 
 }  // namespace
 
-QString toText(ConsistencyReviewStatus value) { return kStatuses.nameOf(value); }
-QString toQualifiedText(ConsistencyReviewStatus value) { return kStatuses.qualifiedNameOf(value); }
-ConsistencyReviewStatus parseConsistencyReviewStatus(QStringView text) { return kStatuses.parseOrThrow(text); }
+QString toText(ConsistencyReviewStatus value) { return kConsistencyReviewStatusTexts.nameOf(value); }
+QString toQualifiedText(ConsistencyReviewStatus value) { return kConsistencyReviewStatusTexts.qualifiedNameOf(value); }
+ConsistencyReviewStatus parseConsistencyReviewStatus(QStringView text) {
+  return kConsistencyReviewStatusTexts.parseOrThrow(text);
+}
 
 }  // namespace zelk

@@ -6,17 +6,16 @@ namespace zelk {
 
 namespace {
 
-constexpr stored_enum::Names<ReferenceSource, kAllReferenceSources.size()> kTexts{
+constexpr stored_enum::Names<ReferenceSource, kAllReferenceSources.size()> kReferenceSourceTexts{
     QLatin1String("ReferenceSource"),
-    {QLatin1String("imported"), QLatin1String("generated"), QLatin1String("captured"),
-     QLatin1String("linkedAsset")}};
+    {QLatin1String("imported"), QLatin1String("generated"), QLatin1String("captured"), QLatin1String("linkedAsset")}};
 
 }  // namespace
 
-QString toText(ReferenceSource value) { return kTexts.nameOf(value); }
+QString toText(ReferenceSource value) { return kReferenceSourceTexts.nameOf(value); }
 
 ReferenceSource parseReferenceSource(QStringView text) {
-  return kTexts.parseOr(text, ReferenceSource::imported);
+  return kReferenceSourceTexts.parseOr(text, ReferenceSource::imported);
 }
 
 }  // namespace zelk

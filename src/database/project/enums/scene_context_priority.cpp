@@ -6,14 +6,16 @@ namespace zelk {
 
 namespace {
 
-constexpr stored_enum::Names<SceneContextPriority, kAllSceneContextPriorities.size()> kTexts{
+constexpr stored_enum::Names<SceneContextPriority, kAllSceneContextPriorities.size()> kSceneContextPriorityTexts{
     QLatin1String("SceneContextPriority"),
     {QLatin1String("critical"), QLatin1String("high"), QLatin1String("normal"), QLatin1String("optional")}};
 
 }  // namespace
 
-QString toText(SceneContextPriority value) { return kTexts.nameOf(value); }
+QString toText(SceneContextPriority value) { return kSceneContextPriorityTexts.nameOf(value); }
 
-SceneContextPriority parseSceneContextPriority(QStringView text) { return kTexts.parseOrThrow(text); }
+SceneContextPriority parseSceneContextPriority(QStringView text) {
+  return kSceneContextPriorityTexts.parseOrThrow(text);
+}
 
 }  // namespace zelk

@@ -12,6 +12,7 @@
 #include "design_system/zelk_theme_context.h"
 #include "features/ai/application/ai_generation_runtime_provider.h"
 #include "features/ai/presentation/small_spinner.h"
+#include "shared/widgets/retire_widget.h"
 #include "shared/widgets/wrap_layout.h"
 
 #include <QComboBox>
@@ -29,15 +30,6 @@
 namespace zelk {
 
 namespace {
-
-// A replaced row may hold the button being pressed, so it goes later; until
-// then it is hidden and nameless, so no lookup finds it.
-void retire(QWidget* widget) {
-  widget->hide();
-  widget->setObjectName(QString());
-  for (QObject* child : widget->findChildren<QObject*>()) child->setObjectName(QString());
-  widget->deleteLater();
-}
 
 QIcon aiIcon(const QString& name) { return ZelkIcons::icon(name, ZelkThemeContext::palette().textPrimary, 20); }
 
@@ -267,7 +259,7 @@ void AiGenerationQueueScreen::showMessage(const QString& text) {
 
 void AiGenerationQueueScreen::rebuildJobs() {
   while (QLayoutItem* item = m_jobs->takeAt(0)) {
-    if (QWidget* widget = item->widget()) retire(widget);
+    if (QWidget* widget = item->widget()) retireWidget(widget);
     delete item;
   }
   if (!m_jobList || m_jobList->empty()) {

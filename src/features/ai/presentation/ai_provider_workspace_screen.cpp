@@ -16,6 +16,7 @@
 #include "features/ai/data/http_gemini_client.h"
 #include "features/ai/data/http_open_ai_client.h"
 #include "features/dashboard/application/dashboard_providers.h"
+#include "shared/widgets/retire_widget.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -31,15 +32,6 @@
 namespace zelk {
 
 namespace {
-
-// A replaced row may hold the button being pressed, so it goes later; until
-// then it is hidden and nameless, so no lookup finds it.
-void retire(QWidget* widget) {
-  widget->hide();
-  widget->setObjectName(QString());
-  for (QObject* child : widget->findChildren<QObject*>()) child->setObjectName(QString());
-  widget->deleteLater();
-}
 
 const QString kLocalEndpointNote = QStringLiteral("Use an http:// or https:// endpoint.");
 
@@ -243,7 +235,7 @@ bool AiProviderWorkspaceScreen::isConfigured(const AiProviderDefinition& definit
 
 void AiProviderWorkspaceScreen::rebuild() {
   while (QLayoutItem* item = m_list->takeAt(0)) {
-    if (QWidget* widget = item->widget()) retire(widget);
+    if (QWidget* widget = item->widget()) retireWidget(widget);
     delete item;
   }
   for (const AiProviderDefinition& definition : aiProviderDefinitions()) m_list->addWidget(providerCard(definition));

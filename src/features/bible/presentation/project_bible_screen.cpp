@@ -6,6 +6,7 @@
 #include "core/async/worker.h"
 #include "core/commands/command_bus.h"
 #include "core/errors.h"
+#include "core/persistence/open_project_session.h"
 #include "core/persistence/project_mutation_runtime.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
@@ -52,12 +53,6 @@
 namespace zelk {
 
 namespace {
-
-std::shared_ptr<ProjectSession> openSession(ProviderContainer& providers) {
-  const auto value = providers.read(projectSessionProvider);
-  const std::shared_ptr<ProjectSession>* session = value.valueOrNull();
-  return session ? *session : nullptr;
-}
 
 QString projectIdOf(const std::shared_ptr<ProjectSession>& session) {
   return session ? session->manifest().projectId() : QString();
@@ -376,7 +371,7 @@ class ProjectSection : public QWidget {
   virtual QCoro::Task<void> load() = 0;
   virtual void render() = 0;
 
-  std::shared_ptr<ProjectSession> session() { return openSession(m_providers); }
+  std::shared_ptr<ProjectSession> session() { return readOpenProjectSession(m_providers); }
   // True when a load of `generation` for `projectId` may still be shown.
   bool stillWanted(GenerationCounter::Generation generation, const QString& projectId) {
     return m_generation.isCurrent(generation) && projectIdOf(session()) == projectId;

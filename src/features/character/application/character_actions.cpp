@@ -1,6 +1,7 @@
 #include "features/character/application/character_actions.h"
 
 #include "core/errors.h"
+#include "core/persistence/open_project_session.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
 #include "core/selection/selection_controller.h"
@@ -13,13 +14,8 @@ namespace zelk {
 
 namespace {
 
-std::shared_ptr<ProjectSession> currentSession(ProviderContainer& providers) {
-  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = providers.read(projectSessionProvider);
-  return sessions.valueOrNull() != nullptr ? *sessions.valueOrNull() : nullptr;
-}
-
 std::shared_ptr<ProjectSession> sessionOf(ProviderContainer& providers, const QString& projectId) {
-  std::shared_ptr<ProjectSession> session = currentSession(providers);
+  std::shared_ptr<ProjectSession> session = readOpenProjectSession(providers);
   if (!session || session->manifest().projectId() != projectId) throw StateError(kNoActiveProjectSessionMessage);
   return session;
 }
@@ -52,7 +48,7 @@ QCoro::Task<CharacterDeletionReview> reviewFor(ProviderContainer* providers, QSt
 }  // namespace
 
 std::optional<CharacterActions> CharacterActions::forOpenSession(ProviderContainer& providers) {
-  const std::shared_ptr<ProjectSession> session = currentSession(providers);
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(providers);
   if (!session) return std::nullopt;
   return CharacterActions(providers, session->manifest().projectId());
 }

@@ -3,6 +3,7 @@
 #include "core/commands/command_bus.h"
 #include "core/crypto/crypto.h"
 #include "core/errors.h"
+#include "core/persistence/open_project_session.h"
 #include "core/persistence/project_mutation_runtime.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
@@ -21,12 +22,7 @@ namespace zelk {
 
 namespace {
 
-std::shared_ptr<ProjectSession> currentSession(ProviderContainer& providers) {
-  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = providers.read(projectSessionProvider);
-  return sessions.valueOrNull() != nullptr ? *sessions.valueOrNull() : nullptr;
-}
-
-std::shared_ptr<CharacterRepository> repositoryOf(ProviderContainer& providers, const ProjectSession& session) {
+std::shared_ptr<CharacterRepository> sharedRepositoryOf(ProviderContainer& providers, const ProjectSession& session) {
   return std::make_shared<CharacterRepository>(session.database(), session.manifest().projectId(),
                                                session.package().root(), *providers.read(projectClockProvider));
 }
@@ -37,10 +33,10 @@ QString commandId(ProviderContainer& providers, const char* type, const QString&
 }
 
 QCoro::Task<void> applyEditIn(ProviderContainer* providers, CharacterModel character, CharacterIdentityDraft draft) {
-  const std::shared_ptr<ProjectSession> session = currentSession(*providers);
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(*providers);
   if (!session) co_return;
   const QString projectId = session->manifest().projectId();
-  const std::shared_ptr<CharacterRepository> repository = repositoryOf(*providers, *session);
+  const std::shared_ptr<CharacterRepository> repository = sharedRepositoryOf(*providers, *session);
   CharacterModel current = character;
   if (draft.renames(character)) {
     auto rename = std::make_shared<RenameCharacterCommand>(
@@ -61,9 +57,9 @@ QCoro::Task<void> applyEditIn(ProviderContainer* providers, CharacterModel chara
 }
 
 QCoro::Task<void> updateIn(ProviderContainer* providers, CharacterIdentityProfile profile) {
-  const std::shared_ptr<ProjectSession> session = currentSession(*providers);
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(*providers);
   if (!session) co_return;
-  const std::shared_ptr<CharacterRepository> repository = repositoryOf(*providers, *session);
+  const std::shared_ptr<CharacterRepository> repository = sharedRepositoryOf(*providers, *session);
   const std::optional<CharacterIdentityProfile> stored = repository->getIdentity(profile.characterId);
   if (!stored) throw StateError(kIdentityProfileNotFoundMessage);
   const QString characterId = profile.characterId;

@@ -1,6 +1,7 @@
 #include "features/character/application/character_providers.h"
 
 #include "core/errors.h"
+#include "core/persistence/open_project_session.h"
 #include "core/persistence/project_mutation_refresh.h"
 #include "core/platform/paths.h"
 #include "core/persistence/project_session.h"
@@ -17,11 +18,6 @@ namespace zelk {
 
 namespace {
 
-std::shared_ptr<ProjectSession> openSession(const Ref& ref) {
-  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = ref.watch(projectSessionProvider);
-  return sessions.valueOrNull() != nullptr ? *sessions.valueOrNull() : nullptr;
-}
-
 CharacterRepository repositoryOf(const Ref& ref, const ProjectSession& session) {
   return CharacterRepository(session.database(), session.manifest().projectId(), session.package().root(),
                              *ref.read(projectClockProvider));
@@ -30,14 +26,14 @@ CharacterRepository repositoryOf(const Ref& ref, const ProjectSession& session) 
 }  // namespace
 
 QCoro::Task<std::vector<CharacterModel>> loadCharacters(Ref ref, QString projectId) {
-  const std::shared_ptr<ProjectSession> session = openSession(ref);
+  const std::shared_ptr<ProjectSession> session = openProjectSession(ref);
   if (!session || session->manifest().projectId() != projectId) co_return std::vector<CharacterModel>{};
   refreshOnProjectMutation(ref, session);
   co_return repositoryOf(ref, *session).getCharacters();
 }
 
 QCoro::Task<std::optional<CharacterModel>> loadCharacterWorkspace(Ref ref, QString characterId) {
-  const std::shared_ptr<ProjectSession> session = openSession(ref);
+  const std::shared_ptr<ProjectSession> session = openProjectSession(ref);
   if (!session) co_return std::nullopt;
   refreshOnProjectMutation(ref, session);
   std::optional<CharacterModel> character = repositoryOf(ref, *session).getCharacter(characterId);
@@ -46,14 +42,14 @@ QCoro::Task<std::optional<CharacterModel>> loadCharacterWorkspace(Ref ref, QStri
 }
 
 QCoro::Task<std::optional<CharacterIdentityProfile>> loadCharacterIdentity(Ref ref, QString characterId) {
-  const std::shared_ptr<ProjectSession> session = openSession(ref);
+  const std::shared_ptr<ProjectSession> session = openProjectSession(ref);
   if (!session) co_return std::nullopt;
   refreshOnProjectMutation(ref, session);
   co_return repositoryOf(ref, *session).getIdentity(characterId);
 }
 
 QCoro::Task<std::optional<QString>> loadCharacterPortrait(Ref ref, QString assetId) {
-  const std::shared_ptr<ProjectSession> session = openSession(ref);
+  const std::shared_ptr<ProjectSession> session = openProjectSession(ref);
   if (!session) co_return std::nullopt;
   const std::optional<db::Asset> asset = session->database().assetDao().getById(assetId);
   if (!asset || !asset->thumbnailPath() || asset->thumbnailPath()->isEmpty()) co_return std::nullopt;
@@ -65,7 +61,7 @@ QCoro::Task<std::optional<QString>> loadCharacterPortrait(Ref ref, QString asset
 }
 
 QCoro::Task<CharacterScopeStates> loadCharacterScopeStates(Ref ref, QString characterId) {
-  const std::shared_ptr<ProjectSession> session = openSession(ref);
+  const std::shared_ptr<ProjectSession> session = openProjectSession(ref);
   if (!session) co_return CharacterScopeStates{};
   co_return repositoryOf(ref, *session).getScopeStates(characterId);
 }

@@ -31,14 +31,7 @@ namespace {
 
 const QString kDash = QStringLiteral("\u2014");
 
-QColor primary(const ZelkPalette& p) { return p.textPrimary; }
-QColor secondary(const ZelkPalette& p) { return p.textSecondary; }
-QColor muted(const ZelkPalette& p) { return p.textMuted; }
 QColor accent(const ZelkPalette& p) { return accentText(p); }
-
-ThemedLabel* text(const QString& value, int size, int weight, ThemedLabel::ColorRole color = primary) {
-  return new ThemedLabel(value, size, weight, std::move(color));
-}
 
 QCoro::Task<void> ignoringFailure(QCoro::Task<void> task) {
   try {
@@ -76,10 +69,10 @@ QWidget* identityRow(const QString& label, const QString& value) {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 2, 0, 2);
   layout->setSpacing(8);
-  ThemedLabel* caption = text(label, 12, QFont::Normal, secondary);
+  ThemedLabel* caption = themedText(label, 12, QFont::Normal, secondaryText);
   caption->setFixedWidth(90);
   layout->addWidget(caption, 0, Qt::AlignTop);
-  ThemedLabel* shown = text(orDash(value), 14, QFont::Normal);
+  ThemedLabel* shown = themedText(orDash(value), 14, QFont::Normal);
   shown->setObjectName(QStringLiteral("identity-row-") + label);
   shown->setWordWrap(true);
   layout->addWidget(shown, 1);
@@ -98,10 +91,10 @@ QWidget* designFact(const QString& label, const QString& value) {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 1, 0, 1);
   layout->setSpacing(4);
-  ThemedLabel* caption = text(label, 10, QFont::DemiBold, accent);
+  ThemedLabel* caption = themedText(label, 10, QFont::DemiBold, accent);
   caption->setFixedWidth(54);
   layout->addWidget(caption);
-  ThemedLabel* shown = text(orDash(value), 12, QFont::Normal);
+  ThemedLabel* shown = themedText(orDash(value), 12, QFont::Normal);
   shown->setObjectName(QStringLiteral("design-fact-") + label);
   shown->setElided(true);
   layout->addWidget(shown, 1);
@@ -114,18 +107,18 @@ QWidget* cardForm(const CharacterIdentityCardTexts& t, std::function<void()> edi
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(6);
   auto* heading = new QHBoxLayout;
-  heading->addWidget(column({text(QStringLiteral("CHARACTER CONCEPT"), 18, QFont::DemiBold),
-                             text(QStringLiteral("Character Identity"), 12, QFont::Normal, secondary)},
+  heading->addWidget(column({themedText(QStringLiteral("CHARACTER CONCEPT"), 18, QFont::DemiBold),
+                             themedText(QStringLiteral("Character Identity"), 12, QFont::Normal, secondaryText)},
                             2),
                      1);
   heading->addWidget(editButton(std::move(edit)), 0, Qt::AlignTop);
   layout->addLayout(heading);
-  ThemedLabel* name = text(orDash(t.displayName), 22, QFont::DemiBold);
+  ThemedLabel* name = themedText(orDash(t.displayName), 22, QFont::DemiBold);
   name->setObjectName(QStringLiteral("identity-card-name"));
   name->setElided(true);
   layout->addWidget(name);
   if (!t.alias.isEmpty()) {
-    ThemedLabel* alias = text(t.alias, 12, QFont::Normal, secondary);
+    ThemedLabel* alias = themedText(t.alias, 12, QFont::Normal, secondaryText);
     alias->setObjectName(QStringLiteral("identity-card-alias"));
     layout->addWidget(alias);
   }
@@ -142,10 +135,10 @@ QWidget* designSheetForm(const CharacterIdentityCardTexts& t, std::function<void
   auto* row = new QHBoxLayout(body);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(14);
-  ThemedLabel* name = text(orDash(t.displayName), 36, QFont::DemiBold);
+  ThemedLabel* name = themedText(orDash(t.displayName), 36, QFont::DemiBold);
   name->setObjectName(QStringLiteral("design-sheet-name"));
   name->setShrinkToFit(20);
-  ThemedLabel* alias = text(t.alias.isEmpty() ? QStringLiteral("Character") : t.alias, 15, QFont::Medium, accent);
+  ThemedLabel* alias = themedText(t.alias.isEmpty() ? QStringLiteral("Character") : t.alias, 15, QFont::Medium, accent);
   alias->setObjectName(QStringLiteral("design-sheet-alias"));
   alias->setWordWrap(true);
   alias->setMaximumHeight(alias->fontMetrics().lineSpacing() * 2 + 2);
@@ -156,17 +149,17 @@ QWidget* designSheetForm(const CharacterIdentityCardTexts& t, std::function<void
                         2),
                  28);
   row->addWidget(conceptDivider());
-  ThemedLabel* conceptText = text(characterConcept(t.biography, t.personality), 12, QFont::Normal, secondary);
+  ThemedLabel* conceptText = themedText(characterConcept(t.biography, t.personality), 12, QFont::Normal, secondaryText);
   conceptText->setObjectName(QStringLiteral("design-sheet-concept"));
   conceptText->setWordWrap(true);
   conceptText->setMaximumHeight(conceptText->fontMetrics().lineSpacing() * 4 + 2);
-  row->addWidget(column({text(QStringLiteral("CHARACTER CONCEPT"), 12, QFont::DemiBold), conceptText}, 4), 48);
+  row->addWidget(column({themedText(QStringLiteral("CHARACTER CONCEPT"), 12, QFont::DemiBold), conceptText}, 4), 48);
   row->addWidget(editButton(std::move(edit)), 0, Qt::AlignTop);
   body->setObjectName(QStringLiteral("design-sheet-identity"));
   return body;
 }
 
-void hostCard(QWidget* owner, QWidget* body, const QString& name) {
+void hostInCard(QWidget* owner, QWidget* body, const QString& name) {
   owner->setObjectName(name);
   auto* layout = new QVBoxLayout(owner);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -174,7 +167,7 @@ void hostCard(QWidget* owner, QWidget* body, const QString& name) {
 }
 
 QWidget* heading(const QString& title, const QString& line) {
-  return column({text(title, 18, QFont::DemiBold), text(line, 12, QFont::Normal, secondary)}, 2);
+  return column({themedText(title, 18, QFont::DemiBold), themedText(line, 12, QFont::Normal, secondaryText)}, 2);
 }
 
 }  // namespace
@@ -200,8 +193,9 @@ QString characterConcept(const QString& biography, const QString& personality) {
 CharacterIdentityCard::CharacterIdentityCard(CharacterIdentityCardTexts texts, bool designSheet,
                                              std::function<void()> edit, QWidget* parent)
     : QWidget(parent) {
-  hostCard(this, designSheet ? designSheetForm(texts, std::move(edit)) : cardForm(texts, std::move(edit)),
-           designSheet ? QStringLiteral("character-identity-design-sheet") : QStringLiteral("character-identity-card"));
+  hostInCard(
+      this, designSheet ? designSheetForm(texts, std::move(edit)) : cardForm(texts, std::move(edit)),
+      designSheet ? QStringLiteral("character-identity-design-sheet") : QStringLiteral("character-identity-card"));
 }
 
 IdentityPreservationCard::IdentityPreservationCard(std::array<bool, 5> locks, Actions actions, QWidget* parent)
@@ -219,11 +213,11 @@ IdentityPreservationCard::IdentityPreservationCard(std::array<bool, 5> locks, Ac
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 2, 0, 2);
     line->setSpacing(10);
-    line->addWidget(text(QLatin1String(labels[i]), 14, QFont::Normal), 1);
+    line->addWidget(themedText(QLatin1String(labels[i]), 14, QFont::Normal), 1);
     const bool on = locks[i];
-    line->addWidget(text(on ? QStringLiteral("ON") : QStringLiteral("OFF"), 11, QFont::Bold,
-                         on ? ThemedLabel::ColorRole([](const ZelkPalette& p) { return successText(p); })
-                            : ThemedLabel::ColorRole(muted)));
+    line->addWidget(themedText(on ? QStringLiteral("ON") : QStringLiteral("OFF"), 11, QFont::Bold,
+                               on ? ThemedLabel::ColorRole([](const ZelkPalette& p) { return successText(p); })
+                                  : ThemedLabel::ColorRole(mutedText)));
     auto* toggle = new QCheckBox;
     toggle->setObjectName(QStringLiteral("lock-") + QLatin1String(labels[i]));
     toggle->setAccessibleName(QLatin1String(labels[i]));
@@ -236,7 +230,7 @@ IdentityPreservationCard::IdentityPreservationCard(std::array<bool, 5> locks, Ac
     line->addWidget(toggle);
     layout->addWidget(row);
   }
-  hostCard(this, body, QStringLiteral("identity-preservation-card"));
+  hostInCard(this, body, QStringLiteral("identity-preservation-card"));
 }
 
 CharacterScopeSummary characterScopeSummary(const CharacterScopeStates& states) {
@@ -288,12 +282,12 @@ CharacterScopeStatusCard::CharacterScopeStatusCard(ProviderContainer& providers,
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);
-  layout->addWidget(text(QStringLiteral("Character Scope"), 18, QFont::DemiBold));
+  layout->addWidget(themedText(QStringLiteral("Character Scope"), 18, QFont::DemiBold));
   m_body = new QWidget;
   new QVBoxLayout(m_body);
   m_body->layout()->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(m_body);
-  hostCard(this, body, QStringLiteral("character-scope-card"));
+  hostInCard(this, body, QStringLiteral("character-scope-card"));
   m_watcher->refreshNow();
 }
 
@@ -309,12 +303,13 @@ void CharacterScopeStatusCard::refresh() {
     layout->addWidget(widget);
   };
   if (states.isError() && !states.hasValue()) {
-    add(text(QStringLiteral("Scope error: ") + errorText(states.errorOrNull()), 12, QFont::Normal),
+    add(themedText(QStringLiteral("Scope error: ") + errorText(states.errorOrNull()), 12, QFont::Normal),
         QStringLiteral("scope-error"));
     return;
   }
   if (!states.hasValue()) {
-    add(text(QStringLiteral("Loading scopes..."), 12, QFont::Normal, secondary), QStringLiteral("scope-loading"));
+    add(themedText(QStringLiteral("Loading scopes..."), 12, QFont::Normal, secondaryText),
+        QStringLiteral("scope-loading"));
     return;
   }
   const CharacterScopeSummary summary = characterScopeSummary(*states.valueOrNull());
@@ -322,7 +317,7 @@ void CharacterScopeStatusCard::refresh() {
     auto* badges = new QWidget;
     auto* wrap = new WrapLayout(6, 6, badges);
     for (const QString& badge : summary.badges) {
-      ThemedLabel* chip = text(badge, 11, QFont::DemiBold, accent);
+      ThemedLabel* chip = themedText(badge, 11, QFont::DemiBold, accent);
       chip->setObjectName(QStringLiteral("scope-badge"));
       chip->setContentsMargins(8, 2, 8, 2);
       chip->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 9px;")
@@ -332,7 +327,7 @@ void CharacterScopeStatusCard::refresh() {
     add(badges, QStringLiteral("scope-badges"));
   }
   for (const QString& row : summary.rows) {
-    ThemedLabel* line = text(row, 12, QFont::Normal);
+    ThemedLabel* line = themedText(row, 12, QFont::Normal);
     line->setElided(true);
     add(line, QStringLiteral("scope-row"));
   }
@@ -357,7 +352,7 @@ CharacterPrivateNotesCard::CharacterPrivateNotesCard(QString notes, Save save, Q
   layout->addWidget(m_saveButton, 0, Qt::AlignRight);
   // Plain launch: the save action reports its own failure; the click only waits for it.
   connect(m_saveButton, &QPushButton::clicked, this, [this] { async::launch(ignoringFailure(this->save())); });
-  hostCard(this, body, QStringLiteral("character-notes-card"));
+  hostInCard(this, body, QStringLiteral("character-notes-card"));
 }
 
 void CharacterPrivateNotesCard::setNotes(const QString& notes) {
@@ -400,9 +395,9 @@ CharacterEmptyState::CharacterEmptyState(QWidget* parent) : QWidget(parent) {
   icon->setPixmap(ZelkIcons::icon(QStringLiteral("person_outline"), ZelkThemeContext::palette().textMuted, 44)
                       .pixmap(44, 44));
   layout->addWidget(icon, 0, Qt::AlignHCenter);
-  layout->addWidget(text(QStringLiteral("No Character Selected"), 18, QFont::DemiBold), 0, Qt::AlignHCenter);
-  layout->addWidget(text(QStringLiteral("Select a character from Explorer to open the workspace."), 12, QFont::Normal,
-                         secondary),
+  layout->addWidget(themedText(QStringLiteral("No Character Selected"), 18, QFont::DemiBold), 0, Qt::AlignHCenter);
+  layout->addWidget(themedText(QStringLiteral("Select a character from Explorer to open the workspace."), 12,
+                               QFont::Normal, secondaryText),
                     0, Qt::AlignHCenter);
   layout->addStretch(1);
 }
@@ -412,8 +407,8 @@ QWidget* characterSectionNote(const QString& title, const QString& line, const Q
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
-  layout->addWidget(text(title, 16, QFont::DemiBold));
-  ThemedLabel* note = text(line, 12, QFont::Normal, secondary);
+  layout->addWidget(themedText(title, 16, QFont::DemiBold));
+  ThemedLabel* note = themedText(line, 12, QFont::Normal, secondaryText);
   note->setObjectName(objectName + QStringLiteral("-text"));
   note->setWordWrap(true);
   layout->addWidget(note);

@@ -3,6 +3,7 @@
 #include "core/async/launch.h"
 #include "core/async/launch_action.h"
 #include "core/images/cover_image_cache.h"
+#include "core/persistence/open_project_session.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
 #include "core/platform/file_dialogs.h"
@@ -42,16 +43,8 @@ namespace zelk {
 
 namespace {
 
-QColor primary(const ZelkPalette& p) { return p.textPrimary; }
-QColor secondary(const ZelkPalette& p) { return p.textSecondary; }
-QColor muted(const ZelkPalette& p) { return p.textMuted; }
-
-ThemedLabel* text(const QString& value, int size, int weight, ThemedLabel::ColorRole color = primary) {
-  return new ThemedLabel(value, size, weight, std::move(color));
-}
-
 // The card around `content` with `title` above it.
-void hostCard(QWidget* owner, const QString& objectName, QWidget* header, QWidget* content) {
+void hostTitledCard(QWidget* owner, const QString& objectName, QWidget* header, QWidget* content) {
   owner->setObjectName(objectName);
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
@@ -65,7 +58,7 @@ void hostCard(QWidget* owner, const QString& objectName, QWidget* header, QWidge
 }
 
 QWidget* title(const QString& value, int size = 16) {
-  ThemedLabel* label = text(value, size, QFont::DemiBold);
+  ThemedLabel* label = themedText(value, size, QFont::DemiBold);
   label->setElided(true);
   return label;
 }
@@ -122,21 +115,16 @@ QWidget* emptySlot(const QString& icon, int iconSize, const QString& label, bool
   layout->setSpacing(2);
   layout->addStretch(1);
   if (!icon.isEmpty()) layout->addWidget(iconLabel(icon, iconSize), 0, Qt::AlignHCenter);
-  ThemedLabel* caption = text(label, 11, QFont::DemiBold, secondary);
+  ThemedLabel* caption = themedText(label, 11, QFont::DemiBold, secondaryText);
   caption->setAlignment(Qt::AlignCenter);
   layout->addWidget(caption, 0, Qt::AlignHCenter);
   if (noImageLine) {
-    ThemedLabel* none = text(QStringLiteral("No image"), 10, QFont::Normal, muted);
+    ThemedLabel* none = themedText(QStringLiteral("No image"), 10, QFont::Normal, mutedText);
     none->setAlignment(Qt::AlignCenter);
     layout->addWidget(none, 0, Qt::AlignHCenter);
   }
   layout->addStretch(1);
   return tile;
-}
-
-std::shared_ptr<ProjectSession> openSession(ProviderContainer& providers) {
-  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = providers.read(projectSessionProvider);
-  return sessions.valueOrNull() != nullptr ? *sessions.valueOrNull() : nullptr;
 }
 
 const std::vector<FileTypeGroup> kImages{
@@ -277,7 +265,7 @@ ReferencesCard::ReferencesCard(ProviderContainer& providers, QString characterId
           [this] { async::launchAction(this, QStringLiteral("Reference import"), addReference()); });
   row->addWidget(m_add);
   new WrapLayout(10, 10, m_tiles);
-  hostCard(this, QStringLiteral("references-card"), header, m_tiles);
+  hostTitledCard(this, QStringLiteral("references-card"), header, m_tiles);
   m_watcher->refreshNow();
   if (!m_hadSession) reload();
 }
@@ -298,7 +286,7 @@ void ReferencesCard::refresh() {
 void ReferencesCard::reload() {
   std::vector<CharacterReferenceRowView> rows;
   QString root;
-  if (const std::shared_ptr<ProjectSession> session = openSession(m_providers)) {
+  if (const std::shared_ptr<ProjectSession> session = readOpenProjectSession(m_providers)) {
     root = session->package().root();
     try {
       for (const db::CharacterReferenceRow& row : session->database().characterDao().getReferences(m_characterId)) {
@@ -325,7 +313,7 @@ void ReferencesCard::draw() {
       auto* stack = new QGridLayout(tile);
       stack->setContentsMargins(1, 1, 1, 1);
       stack->addWidget(new CharacterImageBox(*slot.imagePath, CharacterImageBox::Mode::cover), 0, 0);
-      ThemedLabel* caption = text(slot.label, 11, QFont::DemiBold);
+      ThemedLabel* caption = themedText(slot.label, 11, QFont::DemiBold);
       caption->setAlignment(Qt::AlignCenter);
       stack->addWidget(new CaptionBand(caption), 0, 0, Qt::AlignBottom | Qt::AlignHCenter);
     } else {
@@ -343,7 +331,7 @@ QCoro::Task<void> ReferencesCard::addReference() {
 
 QCoro::Task<void> ReferencesCard::addIn(QPointer<ReferencesCard> self, ProviderContainer* providers,
                                         QString characterId) {
-  const std::shared_ptr<ProjectSession> session = openSession(*providers);
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(*providers);
   if (!session || !self) co_return;
   const std::optional<QString> label = co_await showReferenceSlotDialog(self.data());
   if (!label || !self) co_return;
@@ -440,7 +428,7 @@ CharacterPortraitCard::CharacterPortraitCard(std::optional<QString> portraitPath
     image->setObjectName(QStringLiteral("portrait-image"));
     box->stack(image);
     ThemedLabel* unavailable =
-        text(QStringLiteral("Image unavailable. Import a new portrait."), 12, QFont::Normal, secondary);
+        themedText(QStringLiteral("Image unavailable. Import a new portrait."), 12, QFont::Normal, secondaryText);
     unavailable->setObjectName(QStringLiteral("portrait-unavailable"));
     unavailable->setAlignment(Qt::AlignCenter);
     unavailable->setWordWrap(true);
@@ -452,13 +440,13 @@ CharacterPortraitCard::CharacterPortraitCard(std::optional<QString> portraitPath
     auto* column = new QVBoxLayout(empty);
     column->addStretch(1);
     column->addWidget(iconLabel(QStringLiteral("person_outline"), 48), 0, Qt::AlignHCenter);
-    ThemedLabel* none = text(QStringLiteral("No portrait"), 12, QFont::Normal, secondary);
+    ThemedLabel* none = themedText(QStringLiteral("No portrait"), 12, QFont::Normal, secondaryText);
     none->setObjectName(QStringLiteral("portrait-none"));
     column->addWidget(none, 0, Qt::AlignHCenter);
     column->addStretch(1);
     box->stack(empty);
   }
-  hostCard(this, QStringLiteral("portrait-card"), header, box);
+  hostTitledCard(this, QStringLiteral("portrait-card"), header, box);
 }
 
 CharacterPortraitViewer::CharacterPortraitViewer(QString file, QWidget* window) : QDialog(window) {
@@ -547,14 +535,14 @@ TurnaroundCard::TurnaroundCard(QMap<QString, QString> views, QWidget* parent) : 
       auto* column = new QVBoxLayout(cell);
       column->setContentsMargins(1, 1, 1, 4);
       column->addWidget(new CharacterImageBox(path, CharacterImageBox::Mode::fit), 1);
-      column->addWidget(text(label, 11, QFont::DemiBold, secondary), 0, Qt::AlignHCenter);
+      column->addWidget(themedText(label, 11, QFont::DemiBold, secondaryText), 0, Qt::AlignHCenter);
     } else {
       cell = emptySlot(QStringLiteral("person"), 40, label, path.isEmpty());
     }
     cell->setObjectName(QStringLiteral("turnaround-") + label);
     m_cells << cell;
   }
-  hostCard(this, QStringLiteral("turnaround-card"), title(QStringLiteral("Turnaround")), grid);
+  hostTitledCard(this, QStringLiteral("turnaround-card"), title(QStringLiteral("Turnaround")), grid);
   arrange();
 }
 
@@ -597,10 +585,10 @@ CharacterCloseUpDetailCard::CharacterCloseUpDetailCard(QStringList images, QWidg
     strip->addWidget(tile, 1);
   }
   column->addLayout(strip);
-  ThemedLabel* none = text(QStringLiteral("No close-up references linked."), 11, QFont::Normal, muted);
+  ThemedLabel* none = themedText(QStringLiteral("No close-up references linked."), 11, QFont::Normal, mutedText);
   none->setElided(true);
   column->addWidget(none);
-  hostCard(this, QStringLiteral("close-up-card"), title(QStringLiteral("CLOSE UP DETAIL")), content);
+  hostTitledCard(this, QStringLiteral("close-up-card"), title(QStringLiteral("CLOSE UP DETAIL")), content);
 }
 
 SilhouetteCard::SilhouetteCard(QWidget* parent) : QWidget(parent) {
@@ -615,7 +603,7 @@ SilhouetteCard::SilhouetteCard(QWidget* parent) : QWidget(parent) {
     slot->setFixedHeight(150);
     row->addWidget(slot, 1);
   }
-  hostCard(this, QStringLiteral("silhouette-card"), title(QStringLiteral("Silhouette")), content);
+  hostTitledCard(this, QStringLiteral("silhouette-card"), title(QStringLiteral("Silhouette")), content);
 }
 
 namespace {
@@ -624,8 +612,8 @@ QWidget* emptyBox(const QString& first, const QString& second) {
   auto* box = new Tile;
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(12, 12, 12, 12);
-  column->addWidget(text(first, 12, QFont::DemiBold, secondary));
-  ThemedLabel* hint = text(second, 11, QFont::Normal, muted);
+  column->addWidget(themedText(first, 12, QFont::DemiBold, secondaryText));
+  ThemedLabel* hint = themedText(second, 11, QFont::Normal, mutedText);
   hint->setWordWrap(true);
   column->addWidget(hint);
   column->addStretch(1);
@@ -635,13 +623,15 @@ QWidget* emptyBox(const QString& first, const QString& second) {
 }  // namespace
 
 ColorPaletteCard::ColorPaletteCard(QWidget* parent) : QWidget(parent) {
-  hostCard(this, QStringLiteral("color-palette-card"), title(QStringLiteral("Color Palette")),
-           emptyBox(QStringLiteral("No palette saved"), QStringLiteral("Use Primary References for color guidance.")));
+  hostTitledCard(
+      this, QStringLiteral("color-palette-card"), title(QStringLiteral("Color Palette")),
+      emptyBox(QStringLiteral("No palette saved"), QStringLiteral("Use Primary References for color guidance.")));
 }
 
 AccessoriesCard::AccessoriesCard(QWidget* parent) : QWidget(parent) {
-  hostCard(this, QStringLiteral("accessories-card"), title(QStringLiteral("Accessories")),
-           emptyBox(QStringLiteral("No linked accessories"), QStringLiteral("Open Appearance & Gear to add them.")));
+  hostTitledCard(
+      this, QStringLiteral("accessories-card"), title(QStringLiteral("Accessories")),
+      emptyBox(QStringLiteral("No linked accessories"), QStringLiteral("Open Appearance & Gear to add them.")));
 }
 
 }  // namespace zelk

@@ -39,7 +39,7 @@ const QString kCaptionSeparator = QStringLiteral("  \u00B7  ");
 const QStringList kPaletteWords{"HAIR",  "HIGHLIGHT", "EYES",   "SKIN",   "SHIRT",
                                 "COAT",  "ACCENT",    "METAL",  "CRYSTAL"};
 
-QVBoxLayout* column(QWidget* owner, int spacing = 0) {
+QVBoxLayout* columnLayoutOf(QWidget* owner, int spacing = 0) {
   auto* layout = new QVBoxLayout(owner);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(spacing);
@@ -219,7 +219,7 @@ struct CharacterPosterBuilder {
   // The slot under its label in one centred line.
   QWidget* labelledSlot(const QString& id, const QString& label) {
     auto* cell = new QWidget;
-    auto* parts = column(cell, 4);
+    auto* parts = columnLayoutOf(cell, 4);
     parts->addWidget(new PosterLabel(label, poster::labelStyle().withSize(11), 1, Qt::AlignHCenter));
     parts->addWidget(shared(slot(id, label)), 1);
     return cell;
@@ -231,7 +231,7 @@ struct CharacterPosterBuilder {
 
     auto* names = new QWidget;
     names->setFixedWidth(290);
-    auto* nameColumn = column(names, 2);
+    auto* nameColumn = columnLayoutOf(names, 2);
     const poster::TextStyle nameStyle = poster::titleStyle().withSize(34).withWeight(300).withSpacing(2.0);
     const poster::TextStyle aliasStyle = poster::smallStyle().withSize(13).withSpacing(4.0);
     auto* name = coreText(CharacterPosterField::name, "name", QStringLiteral("NAME"),
@@ -251,7 +251,7 @@ struct CharacterPosterBuilder {
 
     auto* stats = new QWidget;
     stats->setFixedWidth(236);
-    auto* statRows = column(stats, 2);
+    auto* statRows = columnLayoutOf(stats, 2);
     statRows->addStretch(1);
     const PosterText::Look value{.style = poster::bodyStyle(), .maxLines = 1, .shrink = true, .upperCase = true};
     const auto stat = [&](const QString& label, PosterText* text) {
@@ -275,7 +275,7 @@ struct CharacterPosterBuilder {
     parts->addWidget(new VerticalRule);
 
     auto* conceptBox = new QWidget;
-    auto* conceptColumn = column(conceptBox, 6);
+    auto* conceptColumn = columnLayoutOf(conceptBox, 6);
     conceptColumn->addWidget(new PosterLabel(QStringLiteral("CHARACTER CONCEPT"), poster::labelStyle().withSize(11)));
     auto* body = coreText(CharacterPosterField::conceptText, "concept",
                           QStringLiteral("Who is this character? Write the concept."),
@@ -318,7 +318,7 @@ struct CharacterPosterBuilder {
 
   QWidget* silhouette() {
     auto* box = new QWidget;
-    auto* parts = column(box, 8);
+    auto* parts = columnLayoutOf(box, 8);
     parts->addWidget(shared(slotRow({{QStringLiteral("silhouette.neutral"), QStringLiteral("NEUTRAL")},
                                      {QStringLiteral("silhouette.action"), QStringLiteral("ACTION")},
                                      {QStringLiteral("silhouette.combat"), QStringLiteral("COMBAT")}})),
@@ -333,7 +333,7 @@ struct CharacterPosterBuilder {
 
   QWidget* palette() {
     auto* box = new QWidget;
-    auto* rows = column(box, 4);
+    auto* rows = columnLayoutOf(box, 4);
     CharacterPoster* owner = &poster;
     for (int n = 1; n <= kPaletteWords.size(); ++n) {
       const QString labelKey = QStringLiteral("palette.%1.label").arg(n);
@@ -368,7 +368,7 @@ struct CharacterPosterBuilder {
     const poster::TextStyle nameStyle = poster::labelStyle().withSize(10.5).withColor(poster::kText);
     for (int n = 1; n <= 6; ++n) {
       auto* cell = new QWidget;
-      auto* parts = column(cell, 1);
+      auto* parts = columnLayoutOf(cell, 1);
       parts->addWidget(shared(slot(QStringLiteral("accessory.%1").arg(n), QStringLiteral("ITEM %1").arg(n))), 1);
       auto* name = text(QStringLiteral("accessory.%1.name").arg(n), QStringLiteral("ACCESSORY"),
                         {.style = nameStyle, .maxLines = 1, .shrink = true, .alignment = Qt::AlignHCenter,
@@ -392,7 +392,7 @@ struct CharacterPosterBuilder {
     const poster::TextStyle captionStyle = poster::labelStyle().withSize(10.5);
     for (int n = 1; n <= 4; ++n) {
       auto* cell = new QWidget;
-      auto* cellParts = column(cell, 4);
+      auto* cellParts = columnLayoutOf(cell, 4);
       cellParts->addWidget(shared(slot(QStringLiteral("closeup.%1").arg(n), QStringLiteral("DETAIL %1").arg(n))), 1);
       auto* caption = text(QStringLiteral("closeup.%1.label").arg(n), QStringLiteral("DETAIL %1").arg(n),
                            {.style = captionStyle, .maxLines = 1, .alignment = Qt::AlignHCenter, .upperCase = true});
@@ -432,7 +432,7 @@ CharacterPoster::CharacterPoster(CharacterPosterData data, Callbacks callbacks, 
                              .upperCase = false});
   stack->place(footer, QRectF(760, 1000, 764, 18));
   m_canvas = new PosterCanvas(stack, true, this);
-  column(this)->addWidget(m_canvas);
+  columnLayoutOf(this)->addWidget(m_canvas);
 }
 
 PosterStack* CharacterPoster::stack() const { return m_canvas->stack(); }
@@ -454,7 +454,7 @@ CharacterPosterView::CharacterPosterView(ProviderContainer& providers, Character
       m_pickPortrait(std::move(pickPortrait)),
       m_editIdentity(std::move(editIdentity)),
       m_actions(std::make_shared<PosterActions>(providers, this, m_character.assetId)) {
-  column(this);
+  columnLayoutOf(this);
   m_watcher->refreshNow();
 }
 

@@ -6,6 +6,7 @@
 #include "core/diagnostics/error_hooks.h"
 #include "core/diagnostics/secret_redactor.h"
 #include "core/errors.h"
+#include "core/persistence/open_project_session.h"
 #include "core/persistence/project_mutation_runtime.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
@@ -42,11 +43,6 @@ namespace {
 constexpr int kMinimumHeight = 220;
 // Dragging the handle this far below its start closes the sheet.
 constexpr int kDismissDrag = 120;
-
-std::shared_ptr<ProjectSession> openSession(ProviderContainer& providers) {
-  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = providers.read(projectSessionProvider);
-  return sessions.valueOrNull() != nullptr ? *sessions.valueOrNull() : nullptr;
-}
 
 QLabel* label(const QString& text, const QString& objectName, ZelkTextRole role = ZelkTextRole::bodyMedium) {
   auto* view = new QLabel(text);
@@ -128,7 +124,7 @@ CharacterTraitExtractionSheet::CharacterTraitExtractionSheet(ProviderContainer& 
   m_body = new QVBoxLayout;
   layout->addLayout(m_body, 1);
   render();
-  if (openSession(m_providers)) {
+  if (readOpenProjectSession(m_providers)) {
     m_novelsRequested = true;
     async::launchAction(this, QStringLiteral("Muat novel"), loadNovelsIn(this, &m_providers));
   }
@@ -184,7 +180,7 @@ bool CharacterTraitExtractionSheet::eventFilter(QObject* watched, QEvent* event)
 
 QCoro::Task<void> CharacterTraitExtractionSheet::loadNovelsIn(QPointer<CharacterTraitExtractionSheet> self,
                                                               ProviderContainer* providers) {
-  const std::shared_ptr<ProjectSession> session = openSession(*providers);
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(*providers);
   if (!session) co_return;
   const std::vector<NovelOption> novels =
       co_await CharacterTraitExtractionService::listNovels(session->database(), session->manifest().projectId());
@@ -217,7 +213,7 @@ QCoro::Task<void> CharacterTraitExtractionSheet::analyze() {
 QCoro::Task<void> CharacterTraitExtractionSheet::analyzeIn(QPointer<CharacterTraitExtractionSheet> self,
                                                            ProviderContainer* providers, QString displayName,
                                                            std::optional<QString> novelId, QString providerId) {
-  const std::shared_ptr<ProjectSession> session = openSession(*providers);
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(*providers);
   if (!session || !novelId) {
     if (self) self->fail(QStringLiteral("Buka proyek dengan minimal satu novel untuk ekstraksi."));
     co_return;
@@ -270,7 +266,7 @@ QCoro::Task<void> CharacterTraitExtractionSheet::applySelected() { return applyI
 QCoro::Task<void> CharacterTraitExtractionSheet::applyIn(QPointer<CharacterTraitExtractionSheet> self,
                                                          ProviderContainer* providers) {
   if (!self || !self->m_result || self->m_selected.empty()) co_return;
-  const std::shared_ptr<ProjectSession> session = openSession(*providers);
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(*providers);
   if (!session) co_return;
   const QString projectId = session->manifest().projectId();
   auto repository = std::make_shared<CharacterRepository>(session->database(), projectId, session->package().root(),

@@ -2,6 +2,7 @@
 
 #include "core/async/launch_action.h"
 #include "core/diagnostics/error_hooks.h"
+#include "core/persistence/open_project_session.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
 #include "core/state/provider_container.h"
@@ -26,7 +27,7 @@ namespace zelk {
 
 namespace {
 
-const QString kEmDash = QStringLiteral("\u2014");
+const QString kNoAssignment = QStringLiteral("\u2014");
 
 QString labelOf(NarrativeRole role) {
   switch (role) {
@@ -43,7 +44,7 @@ QString labelOf(NarrativeImportance importance) {
     case NarrativeImportance::major: return QStringLiteral("Major");
     case NarrativeImportance::supporting: return QStringLiteral("Supporting");
     case NarrativeImportance::minor: return QStringLiteral("Minor");
-    case NarrativeImportance::unspecified: return kEmDash;
+    case NarrativeImportance::unspecified: return kNoAssignment;
   }
   return {};
 }
@@ -52,12 +53,12 @@ QString labelOf(NarrativePov pov) {
   switch (pov) {
     case NarrativePov::yes: return QStringLiteral("Yes");
     case NarrativePov::no: return QStringLiteral("No");
-    case NarrativePov::unspecified: return kEmDash;
+    case NarrativePov::unspecified: return kNoAssignment;
   }
   return {};
 }
 
-QLabel* text(const QString& value, const QString& objectName, ZelkTextRole role = ZelkTextRole::bodyMedium) {
+QLabel* namedLabel(const QString& value, const QString& objectName, ZelkTextRole role = ZelkTextRole::bodyMedium) {
   auto* label = new QLabel(value);
   label->setObjectName(objectName);
   label->setWordWrap(true);
@@ -70,17 +71,12 @@ QWidget* labelledRow(const QString& label, QWidget* control) {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(12);
-  auto* caption = text(label, QString(), ZelkTextRole::labelLarge);
+  auto* caption = namedLabel(label, QString(), ZelkTextRole::labelLarge);
   caption->setWordWrap(false);
   caption->setMinimumWidth(90);
   layout->addWidget(caption);
   layout->addWidget(control, 1);
   return row;
-}
-
-std::shared_ptr<ProjectSession> openSession(ProviderContainer& providers) {
-  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = providers.read(projectSessionProvider);
-  return sessions.valueOrNull() != nullptr ? *sessions.valueOrNull() : nullptr;
 }
 
 }  // namespace
@@ -138,7 +134,7 @@ void NarrativeAssignmentCard::selectNovel(const NarrativeNovelOption& novel) {
 
 void NarrativeAssignmentCard::loadFor(const NarrativeNovelOption& novel) {
   const GenerationCounter::Generation generation = m_generation.next();
-  const std::shared_ptr<ProjectSession> session = openSession(m_providers);
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(m_providers);
   if (!session) {
     m_loadError = QStringLiteral("No project session.");
     m_load = Load::failed;
@@ -181,7 +177,7 @@ QCoro::Task<void> NarrativeAssignmentCard::loadIn(QPointer<NarrativeAssignmentCa
 }
 
 void NarrativeAssignmentCard::save() {
-  const std::shared_ptr<ProjectSession> session = openSession(m_providers);
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(m_providers);
   if (!session || !m_novelId || m_saving) return;
   m_saving = true;
   render();
@@ -217,15 +213,15 @@ void NarrativeAssignmentCard::render() {
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
-  column->addWidget(text(QStringLiteral("Narrative Assignment"), QStringLiteral("narrative-title"),
-                         ZelkTextRole::titleMedium));
+  column->addWidget(
+      namedLabel(QStringLiteral("Narrative Assignment"), QStringLiteral("narrative-title"), ZelkTextRole::titleMedium));
   if (!m_novels) {
-    column->addWidget(text(m_novelsError.isEmpty() ? QStringLiteral("Loading novels...")
-                                                   : QStringLiteral("Could not load novels: ") + m_novelsError,
-                           QStringLiteral("narrative-status")));
+    column->addWidget(namedLabel(m_novelsError.isEmpty() ? QStringLiteral("Loading novels...")
+                                                         : QStringLiteral("Could not load novels: ") + m_novelsError,
+                                 QStringLiteral("narrative-status")));
   } else if (m_novels->empty()) {
-    column->addWidget(text(QStringLiteral("No novels yet. Create a novel first to assign narrative roles."),
-                           QStringLiteral("narrative-status")));
+    column->addWidget(namedLabel(QStringLiteral("No novels yet. Create a novel first to assign narrative roles."),
+                                 QStringLiteral("narrative-status")));
   } else {
     column->addWidget(editor());
     const bool known = m_novelId && std::any_of(m_novels->begin(), m_novels->end(), [this](const auto& novel) {
@@ -258,9 +254,10 @@ QWidget* NarrativeAssignmentCard::editor() {
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
-  auto* hint = text(QStringLiteral("Roles, importance and POV per novel. Empty roles remove the assignment for the "
-                                   "selected novel."),
-                    QStringLiteral("narrative-hint"));
+  auto* hint =
+      namedLabel(QStringLiteral("Roles, importance and POV per novel. Empty roles remove the assignment for the "
+                                "selected novel."),
+                 QStringLiteral("narrative-hint"));
   setFieldHint(hint);
   column->addWidget(hint);
 
@@ -283,8 +280,8 @@ QWidget* NarrativeAssignmentCard::editor() {
   column->addWidget(labelledRow(QStringLiteral("Novel"), novels));
 
   if (m_load == Load::failed) {
-    column->addWidget(text(QStringLiteral("Could not load assignment: ") + m_loadError,
-                           QStringLiteral("narrative-load-error")));
+    column->addWidget(namedLabel(QStringLiteral("Could not load assignment: ") + m_loadError,
+                                 QStringLiteral("narrative-load-error")));
     auto* retry = new QPushButton(QStringLiteral("Retry"));
     retry->setObjectName(QStringLiteral("narrative-retry"));
     retry->setIcon(QIcon::fromTheme(QStringLiteral("view-refresh")));
@@ -298,11 +295,11 @@ QWidget* NarrativeAssignmentCard::editor() {
     return box;
   }
   if (m_load == Load::pending) {
-    column->addWidget(text(QStringLiteral("Loading assignment..."), QStringLiteral("narrative-loading")));
+    column->addWidget(namedLabel(QStringLiteral("Loading assignment..."), QStringLiteral("narrative-loading")));
     return box;
   }
 
-  column->addWidget(text(QStringLiteral("Roles"), QString(), ZelkTextRole::labelLarge));
+  column->addWidget(namedLabel(QStringLiteral("Roles"), QString(), ZelkTextRole::labelLarge));
   // Chips wrap on a narrow pane.
   auto* chipBox = new QWidget;
   auto* chips = new WrapLayout(8, 8, chipBox);

@@ -1,6 +1,7 @@
 #include "features/character_mode/application/character_mode_actions.h"
 
 #include "core/crypto/crypto.h"
+#include "core/persistence/open_project_session.h"
 #include "core/persistence/project_content_changes.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
@@ -15,17 +16,8 @@
 
 namespace zelk {
 
-namespace {
-
-std::shared_ptr<ProjectSession> openSession(ProviderContainer& providers) {
-  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = providers.read(projectSessionProvider);
-  return sessions.valueOrNull() != nullptr ? *sessions.valueOrNull() : nullptr;
-}
-
-}  // namespace
-
 QCoro::Task<std::optional<QString>> CharacterModeActions::create(QString characterId, QString name) {
-  const std::shared_ptr<ProjectSession> session = openSession(*m_providers);
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(*m_providers);
   if (!session) co_return std::nullopt;
   const DateTime now = m_providers->read(projectClockProvider)->now();
   const QString id = CharacterModeRepositoryImpl(session->database())
@@ -36,7 +28,7 @@ QCoro::Task<std::optional<QString>> CharacterModeActions::create(QString charact
 }
 
 QCoro::Task<void> CharacterModeActions::setSlot(QString assetId, QString modeId, long long quantity, LoadoutSlot slot) {
-  const std::shared_ptr<ProjectSession> session = openSession(*m_providers);
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(*m_providers);
   if (!session) co_return;
   CharacterLoadoutRepositoryImpl(session->database()).setSlot(assetId, modeId, quantity, slot);
   m_providers->invalidate(characterModeLoadoutProvider(modeId));
@@ -46,7 +38,7 @@ QCoro::Task<void> CharacterModeActions::setSlot(QString assetId, QString modeId,
 }
 
 QCoro::Task<void> CharacterModeActions::removeSlot(QString assetId, QString modeId, LoadoutSlot slot) {
-  const std::shared_ptr<ProjectSession> session = openSession(*m_providers);
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(*m_providers);
   if (!session) co_return;
   CharacterLoadoutRepositoryImpl(session->database()).removeSlot(assetId, modeId, slot);
   m_providers->invalidate(characterModeLoadoutProvider(modeId));
@@ -55,7 +47,7 @@ QCoro::Task<void> CharacterModeActions::removeSlot(QString assetId, QString mode
 
 QCoro::Task<void> CharacterModeActions::updateQuantity(QString assetId, QString modeId, long long quantity,
                                                        LoadoutSlot slot) {
-  const std::shared_ptr<ProjectSession> session = openSession(*m_providers);
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(*m_providers);
   if (!session) co_return;
   CharacterLoadoutRepositoryImpl(session->database()).updateQuantity(assetId, modeId, quantity, loadoutSlotValue(slot));
   m_providers->invalidate(characterModeLoadoutProvider(modeId));
@@ -63,7 +55,7 @@ QCoro::Task<void> CharacterModeActions::updateQuantity(QString assetId, QString 
 
 QCoro::Task<std::optional<db::Asset>> CharacterModeActions::createStandaloneAsset(QString name, QString type,
                                                                                   QString description) {
-  const std::shared_ptr<ProjectSession> session = openSession(*m_providers);
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(*m_providers);
   if (!session) co_return std::nullopt;
   const QString id = uuidV4();
   const DateTime now = m_providers->read(projectClockProvider)->nowUtc();

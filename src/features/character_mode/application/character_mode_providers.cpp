@@ -1,6 +1,7 @@
 #include "features/character_mode/application/character_mode_providers.h"
 
 #include "core/async/launch.h"
+#include "core/persistence/open_project_session.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
 #include "core/state/provider_container.h"
@@ -12,11 +13,6 @@ namespace zelk {
 
 namespace {
 
-std::shared_ptr<ProjectSession> openSession(const Ref& ref) {
-  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = ref.watch(projectSessionProvider);
-  return sessions.valueOrNull() != nullptr ? *sessions.valueOrNull() : nullptr;
-}
-
 QCoro::Task<void> remember(std::shared_ptr<ProjectSession> session, QString characterId, QString modeId) {
   CharacterModeRepositoryImpl(session->database()).rememberLastUsedMode(characterId, modeId);
   co_return;
@@ -25,19 +21,19 @@ QCoro::Task<void> remember(std::shared_ptr<ProjectSession> session, QString char
 }  // namespace
 
 QCoro::Task<std::vector<CharacterMode>> loadCharacterModes(Ref ref, QString characterId) {
-  const std::shared_ptr<ProjectSession> session = openSession(ref);
+  const std::shared_ptr<ProjectSession> session = openProjectSession(ref);
   if (!session) co_return std::vector<CharacterMode>{};
   co_return CharacterModeRepositoryImpl(session->database()).getModes(characterId);
 }
 
 QCoro::Task<std::optional<QString>> loadLastUsedCharacterMode(Ref ref, QString characterId) {
-  const std::shared_ptr<ProjectSession> session = openSession(ref);
+  const std::shared_ptr<ProjectSession> session = openProjectSession(ref);
   if (!session) co_return std::nullopt;
   co_return CharacterModeRepositoryImpl(session->database()).getLastUsedMode(characterId);
 }
 
 QCoro::Task<std::vector<db::CharacterLoadoutEntry>> loadCharacterModeLoadout(Ref ref, QString modeId) {
-  const std::shared_ptr<ProjectSession> session = openSession(ref);
+  const std::shared_ptr<ProjectSession> session = openProjectSession(ref);
   if (!session) co_return std::vector<db::CharacterLoadoutEntry>{};
   co_return CharacterLoadoutRepositoryImpl(session->database()).getLoadout(modeId);
 }

@@ -2,6 +2,7 @@
 
 #include "core/async/launch_action.h"
 #include "core/diagnostics/error_hooks.h"
+#include "core/persistence/open_project_session.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
 #include "core/platform/modal_dialog.h"
@@ -39,10 +40,7 @@ namespace {
 
 const QString kCreateValue = QStringLiteral("__create__");
 
-QColor primary(const ZelkPalette& p) { return p.textPrimary; }
-QColor secondary(const ZelkPalette& p) { return p.textSecondary; }
-
-ThemedLabel* text(const QString& value, int size, int weight, ThemedLabel::ColorRole color = primary) {
+ThemedLabel* wrappedText(const QString& value, int size, int weight, ThemedLabel::ColorRole color = primaryText) {
   auto* label = new ThemedLabel(value, size, weight, std::move(color));
   label->setWordWrap(true);
   return label;
@@ -55,12 +53,7 @@ void notify(QWidget* widget, const QString& text) {
   if (NoticeHost* notices = NoticeHost::of(widget)) notices->show(text);
 }
 
-std::shared_ptr<ProjectSession> openSession(ProviderContainer& providers) {
-  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = providers.read(projectSessionProvider);
-  return sessions.valueOrNull() != nullptr ? *sessions.valueOrNull() : nullptr;
-}
-
-QWidget* column(std::initializer_list<QWidget*> items, int spacing = 2) {
+QWidget* columnOfWidgets(std::initializer_list<QWidget*> items, int spacing = 2) {
   auto* box = new QWidget;
   auto* layout = new QVBoxLayout(box);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -115,7 +108,7 @@ QCoro::Task<std::optional<std::pair<QString, QString>>> askNewAsset(QWidget* par
   dialog->setObjectName(QStringLiteral("mode-create-asset-dialog"));
   dialog->setWindowTitle(createAssetTitle(type));
   auto* layout = new QVBoxLayout(dialog);
-  layout->addWidget(text(createAssetTitle(type), 18, QFont::DemiBold));
+  layout->addWidget(wrappedText(createAssetTitle(type), 18, QFont::DemiBold));
   auto* form = new QFormLayout;
   auto* name = new QLineEdit;
   name->setObjectName(QStringLiteral("mode-create-asset-name"));
@@ -142,7 +135,7 @@ class IdentityOverrideEditor final : public QWidget {
     setObjectName(QStringLiteral("mode-identity-editor"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const std::shared_ptr<ProjectSession> session = openSession(providers);
+    const std::shared_ptr<ProjectSession> session = readOpenProjectSession(providers);
     if (!session) return;
     CharacterModeIdentityOverride shown = CharacterModeIdentityOverride::inheriting(modeId);
     try {
@@ -154,7 +147,7 @@ class IdentityOverrideEditor final : public QWidget {
     auto* rows = new QVBoxLayout(body);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(6);
-    rows->addWidget(text(QStringLiteral("IDENTITY OVERRIDES"), 13, QFont::DemiBold));
+    rows->addWidget(wrappedText(QStringLiteral("IDENTITY OVERRIDES"), 13, QFont::DemiBold));
     using Flag = std::optional<bool> CharacterModeIdentityOverride::*;
     const std::pair<const char*, Flag> flags[] = {{"Face Lock", &CharacterModeIdentityOverride::faceLock},
                                                   {"Hair Lock", &CharacterModeIdentityOverride::hairLock},
@@ -172,10 +165,10 @@ class IdentityOverrideEditor final : public QWidget {
       auto* line = new QHBoxLayout(row);
       line->setContentsMargins(0, 2, 0, 2);
       ThemedLabel* state =
-          text(value ? QStringLiteral("Mode override") : QStringLiteral("Inherit from Character"), 12, QFont::Normal,
-               secondary);
+          wrappedText(value ? QStringLiteral("Mode override") : QStringLiteral("Inherit from Character"), 12,
+                      QFont::Normal, secondaryText);
       state->setObjectName(QStringLiteral("mode-override-state"));
-      line->addWidget(column({text(QString::fromLatin1(label), 14, QFont::Normal), state}), 1);
+      line->addWidget(columnOfWidgets({wrappedText(QString::fromLatin1(label), 14, QFont::Normal), state}), 1);
       auto* toggle = new ZelkSwitch;
       toggle->setObjectName(QStringLiteral("mode-override-switch"));
       toggle->setAccessibleName(QString::fromLatin1(label));
@@ -185,7 +178,7 @@ class IdentityOverrideEditor final : public QWidget {
         CharacterModeIdentityOverride changed = *current;
         changed.*flag = on;
         try {
-          const std::shared_ptr<ProjectSession> session = openSession(*container);
+          const std::shared_ptr<ProjectSession> session = readOpenProjectSession(*container);
           if (!session) return;
           CharacterModeIdentityRepository(session->database()).saveOverride(changed);
           *current = changed;
@@ -231,7 +224,7 @@ class ModeReferencesCard final : public QWidget {
       m_content->deleteLater();
     }
     m_content = nullptr;
-    const std::shared_ptr<ProjectSession> session = openSession(m_providers);
+    const std::shared_ptr<ProjectSession> session = readOpenProjectSession(m_providers);
     if (!session) return;
     std::vector<db::CharacterModeReference> references;
     try {
@@ -244,10 +237,11 @@ class ModeReferencesCard final : public QWidget {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     auto* heading = new QHBoxLayout;
-    ThemedLabel* count =
-        text(QString::number(references.size()) + QStringLiteral(" references"), 12, QFont::Normal, secondary);
+    ThemedLabel* count = wrappedText(QString::number(references.size()) + QStringLiteral(" references"), 12,
+                                     QFont::Normal, secondaryText);
     count->setObjectName(QStringLiteral("mode-references-count"));
-    heading->addWidget(column({text(QStringLiteral("MODE REFERENCES"), 13, QFont::DemiBold), count}), 1);
+    heading->addWidget(columnOfWidgets({wrappedText(QStringLiteral("MODE REFERENCES"), 13, QFont::DemiBold), count}),
+                       1);
     auto* add = new QToolButton;
     add->setObjectName(QStringLiteral("mode-reference-add"));
     add->setIcon(ZelkIcons::icon(ZelkIcons::kAdd, palette().color(QPalette::ButtonText), 18));
@@ -263,8 +257,8 @@ class ModeReferencesCard final : public QWidget {
       row->setObjectName(QStringLiteral("mode-reference-row"));
       auto* line = new QHBoxLayout(row);
       line->setContentsMargins(0, 0, 0, 0);
-      line->addWidget(column({text(reference.referenceType(), 13, QFont::DemiBold),
-                              text(reference.filePath(), 12, QFont::Normal, secondary)}),
+      line->addWidget(columnOfWidgets({wrappedText(reference.referenceType(), 13, QFont::DemiBold),
+                                       wrappedText(reference.filePath(), 12, QFont::Normal, secondaryText)}),
                       1);
       auto* remove = new QToolButton;
       remove->setObjectName(QStringLiteral("mode-reference-delete"));
@@ -273,7 +267,7 @@ class ModeReferencesCard final : public QWidget {
       connect(remove, &QToolButton::clicked, this, [self, id = reference.id()] {
         if (!self) return;
         try {
-          const std::shared_ptr<ProjectSession> session = openSession(self->m_providers);
+          const std::shared_ptr<ProjectSession> session = readOpenProjectSession(self->m_providers);
           if (!session) return;
           CharacterModeReferenceRepository(session->database()).remove(id);
           self->m_providers.invalidate(projectAssetsProvider);
@@ -303,7 +297,7 @@ class ModeReferencesCard final : public QWidget {
                             QStringLiteral("File path"), QStringLiteral("Save"));
     if (!self || !path || path->isEmpty()) co_return;
     try {
-      const std::shared_ptr<ProjectSession> session = openSession(self->m_providers);
+      const std::shared_ptr<ProjectSession> session = readOpenProjectSession(self->m_providers);
       if (!session) co_return;
       CharacterModeReferenceRepository(session->database()).add(*path, self->m_modeId);
       self->m_providers.invalidate(projectAssetsProvider);
@@ -351,18 +345,19 @@ class ModeLoadoutCard final : public QWidget {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     if (loadout.isError() && !loadout.hasValue()) {
-      auto* error = text(QStringLiteral("Loadout error: ") + errorText(loadout.errorOrNull()), 13, QFont::Normal);
+      auto* error =
+          wrappedText(QStringLiteral("Loadout error: ") + errorText(loadout.errorOrNull()), 13, QFont::Normal);
       error->setObjectName(QStringLiteral("mode-loadout-error"));
       layout->addWidget(error);
     } else if (!loadout.hasValue()) {
-      layout->addWidget(text(QStringLiteral("Loading loadout…"), 13, QFont::Normal, secondary));
+      layout->addWidget(wrappedText(QStringLiteral("Loading loadout…"), 13, QFont::Normal, secondaryText));
     } else {
       const std::vector<db::CharacterLoadoutEntry>& entries = *loadout.valueOrNull();
-      auto* heading = text(m_title.toUpper() + QStringLiteral(": ") + m_mode.name, 13, QFont::DemiBold);
+      auto* heading = wrappedText(m_title.toUpper() + QStringLiteral(": ") + m_mode.name, 13, QFont::DemiBold);
       heading->setObjectName(QStringLiteral("mode-loadout-heading"));
       layout->addWidget(heading);
       if (entries.empty()) {
-        layout->addWidget(text(QStringLiteral("No loadout entries"), 13, QFont::Normal, secondary));
+        layout->addWidget(wrappedText(QStringLiteral("No loadout entries"), 13, QFont::Normal, secondaryText));
       }
       for (const db::CharacterLoadoutEntry& entry : entries) {
         const std::optional<LoadoutSlot> slot = parseLoadoutSlot(entry.slot());
@@ -371,8 +366,9 @@ class ModeLoadoutCard final : public QWidget {
         row->setObjectName(QStringLiteral("mode-loadout-row-") + entry.slot());
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 2, 0, 2);
-        line->addWidget(column({text(loadoutSlotLabel(entry.slot()), 13, QFont::DemiBold),
-                                text(loadoutAssetLabel(entry.assetId(), assets), 12, QFont::Normal, secondary)}),
+        line->addWidget(columnOfWidgets({wrappedText(loadoutSlotLabel(entry.slot()), 13, QFont::DemiBold),
+                                         wrappedText(loadoutAssetLabel(entry.assetId(), assets), 12, QFont::Normal,
+                                                     secondaryText)}),
                         1);
         auto* mark = new QLabel;
         const QColor color = palette().color(QPalette::WindowText);
@@ -425,7 +421,7 @@ QCoro::Task<std::optional<QString>> promptText(QWidget* parent, QString objectNa
   dialog->setObjectName(objectName);
   dialog->setWindowTitle(title);
   auto* layout = new QVBoxLayout(dialog);
-  layout->addWidget(text(title, 18, QFont::DemiBold));
+  layout->addWidget(wrappedText(title, 18, QFont::DemiBold));
   auto* form = new QFormLayout;
   auto* field = new QLineEdit;
   field->setObjectName(objectName + QStringLiteral("-field"));
@@ -494,7 +490,7 @@ LoadoutEditorDialog::LoadoutEditorDialog(ProviderContainer& providers, Character
     m_states.push_back(state);
   }
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(text(title, 16, QFont::DemiBold));
+  layout->addWidget(wrappedText(title, 16, QFont::DemiBold));
   auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("loadout-editor-list"));
   scroll->setFixedSize(440, 460);
@@ -545,9 +541,9 @@ void LoadoutEditorDialog::redraw() {
     row->setObjectName(QStringLiteral("loadout-editor-row-") + stored);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 2, 0, 2);
-    ThemedLabel* chosen = text(nameOf(state.editedAsset), 12, QFont::Normal, secondary);
+    ThemedLabel* chosen = wrappedText(nameOf(state.editedAsset), 12, QFont::Normal, secondaryText);
     chosen->setObjectName(QStringLiteral("loadout-editor-asset"));
-    line->addWidget(column({text(loadoutSlotLabel(stored), 13, QFont::DemiBold), chosen}), 1);
+    line->addWidget(columnOfWidgets({wrappedText(loadoutSlotLabel(stored), 13, QFont::DemiBold), chosen}), 1);
     QPointer<LoadoutEditorDialog> self(this);
     if (loadoutSlotSupportsQuantity(state.slot)) {
       auto* stepper = new QuantityStepper(state.editedQuantity, [self, i](int quantity) {
@@ -602,7 +598,7 @@ QCoro::Task<void> LoadoutEditorDialog::runChooser(QPointer<LoadoutEditorDialog> 
   const QString title = QStringLiteral("Choose ") + loadoutSlotLabel(loadoutSlotValue(slot));
   chooser->setWindowTitle(title);
   auto* layout = new QVBoxLayout(chooser);
-  layout->addWidget(text(title, 16, QFont::DemiBold));
+  layout->addWidget(wrappedText(title, 16, QFont::DemiBold));
   auto chosen = std::make_shared<std::optional<db::Asset>>();
   QPointer<QDialog> chooserGuard(chooser);
   const auto pick = [chosen, chooserGuard](const db::Asset& asset) {
@@ -700,7 +696,7 @@ void CharacterModeSection::refresh() {
   layout->setSpacing(8);
   QPointer<CharacterModeSection> self(this);
   if (modes.isError() && !modes.hasValue()) {
-    auto* error = text(QStringLiteral("Mode error: ") + errorText(modes.errorOrNull()), 13, QFont::Normal);
+    auto* error = wrappedText(QStringLiteral("Mode error: ") + errorText(modes.errorOrNull()), 13, QFont::Normal);
     error->setObjectName(QStringLiteral("mode-error"));
     layout->addWidget(error);
   } else if (!modes.hasValue()) {
@@ -715,10 +711,10 @@ void CharacterModeSection::refresh() {
         remembered.valueOrNull() != nullptr ? *remembered.valueOrNull() : std::nullopt;
     const std::optional<CharacterMode> shown = shownCharacterMode(list, selected, rememberedId);
     if (!shown) {
-      auto* body = column({text(QStringLiteral("No Character Mode"), 16, QFont::DemiBold),
-                           text(QStringLiteral("Create a mode to configure this character."), 13, QFont::Normal,
-                                secondary)},
-                          6);
+      auto* body = columnOfWidgets(
+          {wrappedText(QStringLiteral("No Character Mode"), 16, QFont::DemiBold),
+           wrappedText(QStringLiteral("Create a mode to configure this character."), 13, QFont::Normal, secondaryText)},
+          6);
       auto* create = new QPushButton(QStringLiteral("Create Mode"));
       create->setObjectName(QStringLiteral("mode-empty-create"));
       connect(create, &QPushButton::clicked, this,
@@ -732,7 +728,7 @@ void CharacterModeSection::refresh() {
       selector->setObjectName(QStringLiteral("character-mode-selector"));
       auto* line = new QHBoxLayout(selector);
       line->setContentsMargins(0, 0, 0, 0);
-      line->addWidget(text(QStringLiteral("MODE"), 12, QFont::DemiBold, secondary));
+      line->addWidget(wrappedText(QStringLiteral("MODE"), 12, QFont::DemiBold, secondaryText));
       auto* combo = new QComboBox;
       combo->setObjectName(QStringLiteral("character-mode-combo"));
       combo->setPlaceholderText(QStringLiteral("No mode"));

@@ -2,7 +2,7 @@
 
 #include "core/persistence/project_session.h"
 #include "features/creatures/data/creature_repository.h"
-#include "features/production_assets/application/open_project_session.h"
+#include "core/persistence/open_project_session.h"
 
 namespace zelk {
 

@@ -3,7 +3,7 @@
 #include "core/persistence/project_mutation_refresh.h"
 #include "core/persistence/project_session.h"
 #include "features/environment/data/environment_repository_impl.h"
-#include "features/production_assets/application/open_project_session.h"
+#include "core/persistence/open_project_session.h"
 
 namespace zelk {
 

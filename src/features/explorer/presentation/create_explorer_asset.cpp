@@ -1,6 +1,7 @@
 #include "features/explorer/presentation/create_explorer_asset.h"
 
 #include "core/crypto/crypto.h"
+#include "core/persistence/open_project_session.h"
 #include "core/persistence/project_content_changes.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
@@ -43,11 +44,6 @@ QWidget* labelled(const QString& label, QWidget* field) {
   column->addWidget(caption);
   column->addWidget(field);
   return box;
-}
-
-std::shared_ptr<ProjectSession> openSession(ProviderContainer& providers) {
-  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = providers.read(projectSessionProvider);
-  return sessions.valueOrNull() != nullptr ? *sessions.valueOrNull() : nullptr;
 }
 
 // Creates the asset and refreshes the list it appears in; the new id.
@@ -192,7 +188,7 @@ void CreateExplorerAssetDialog::showTypeFields() {
 QCoro::Task<void> createExplorerAsset(QWidget* context, ProviderContainer& providers,
                                       std::optional<AssetType> fixedType) {
   const QPointer<QWidget> caller(context);
-  const std::shared_ptr<ProjectSession> session = openSession(providers);
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(providers);
   if (!session || caller.isNull()) co_return;
   auto* dialog = new CreateExplorerAssetDialog(fixedType, caller->window());
   // What the dialog held when it closed; a dialog destroyed with its window
@@ -215,10 +211,10 @@ QCoro::Task<void> createExplorerAsset(QWidget* context, ProviderContainer& provi
   const QString name = answer.name;
   const QString category = answer.category;
   // The project may have closed or changed while the dialog was open.
-  if (openSession(providers) != session) co_return;
+  if (readOpenProjectSession(providers) != session) co_return;
   try {
     const QString id = createAndRefresh(providers, *session, type, name, category);
-    if (id.isEmpty() || caller.isNull() || openSession(providers) != session) co_return;
+    if (id.isEmpty() || caller.isNull() || readOpenProjectSession(providers) != session) co_return;
     if (type == AssetType::story) {
       openNewNovel(providers, session->manifest().projectId(), id);
     } else {

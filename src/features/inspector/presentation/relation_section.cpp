@@ -3,6 +3,7 @@
 #include "core/async/launch_action.h"
 #include "core/commands/command_bus.h"
 #include "core/diagnostics/error_hooks.h"
+#include "core/persistence/open_project_session.h"
 #include "core/persistence/project_mutation_runtime.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
@@ -39,12 +40,6 @@ namespace {
 
 const QString kLegacyRelationNotice =
     QStringLiteral("This relation was saved without its project and cannot be deleted here.");
-
-std::shared_ptr<ProjectSession> currentSession(ProviderContainer& providers) {
-  const auto value = providers.read(projectSessionProvider);
-  const std::shared_ptr<ProjectSession>* session = value.valueOrNull();
-  return session ? *session : nullptr;
-}
 
 QString commandStamp() { return QString::number(SystemClock::instance().nowUtc().microsecondsSinceEpoch()); }
 
@@ -114,7 +109,7 @@ void RelationSection::refresh() {
 QCoro::Task<void> RelationSection::addRelation() {
   const QPointer<RelationSection> self(this);
   ProviderContainer& providers = m_watcher->container();
-  const std::shared_ptr<ProjectSession> session = currentSession(providers);
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(providers);
   if (!session) co_return;
   ProjectDatabase* database = &session->database();
   const QString projectId = session->manifest().projectId();
@@ -129,7 +124,7 @@ QCoro::Task<void> RelationSection::addRelation() {
   const SharedFuture<Choice> chosen = dialogAnswer<Choice>(dialog, [dialog](int) { return dialog->choice(); }, std::nullopt);
   const Choice choice = co_await chosen;
   if (!choice || !self) co_return;
-  const std::shared_ptr<ProjectSession> now = currentSession(providers);
+  const std::shared_ptr<ProjectSession> now = readOpenProjectSession(providers);
   // The project may have changed while the dialog was open.
   if (!now || &now->database() != database) co_return;
   const QString assetId = m_assetId;
@@ -145,7 +140,7 @@ QCoro::Task<void> RelationSection::addRelation() {
 QCoro::Task<void> RelationSection::openRelated(RelationDisplayItem item) {
   const QPointer<RelationSection> self(this);
   ProviderContainer& providers = m_watcher->container();
-  const std::shared_ptr<ProjectSession> session = currentSession(providers);
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(providers);
   if (!session) co_return;
   const std::optional<db::Asset> row = session->database().assetDao().getById(item.otherAssetId);
   if (!self || !row) co_return;
@@ -162,7 +157,7 @@ QCoro::Task<void> RelationSection::deleteRelation(RelationDisplayItem item) {
   QCoro::Task<bool> ask = confirmRelationDeletion(host, item.otherAssetName);
   const bool confirmed = co_await std::move(ask);
   if (!confirmed || !self) co_return;
-  const std::shared_ptr<ProjectSession> session = currentSession(providers);
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(providers);
   if (!session) co_return;
   auto repository = std::make_shared<RelationRepositoryImpl>(session->database());
   const std::optional<AssetRelation> relation = repository->getById(item.relationId);

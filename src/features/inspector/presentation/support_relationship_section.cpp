@@ -2,6 +2,7 @@
 
 #include "core/async/launch_action.h"
 #include "core/diagnostics/error_hooks.h"
+#include "core/persistence/open_project_session.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
 #include "core/platform/modal_dialog.h"
@@ -31,16 +32,6 @@
 #include <QVBoxLayout>
 
 namespace zelk {
-
-namespace {
-
-std::shared_ptr<ProjectSession> currentSession(ProviderContainer& providers) {
-  const auto value = providers.read(projectSessionProvider);
-  const std::shared_ptr<ProjectSession>* session = value.valueOrNull();
-  return session ? *session : nullptr;
-}
-
-}  // namespace
 
 SupportRelationshipSection::SupportRelationshipSection(ProviderContainer& providers, QString characterId,
                                                        QWidget* parent)
@@ -82,7 +73,7 @@ void SupportRelationshipSection::setCharacterId(const QString& characterId) {
 
 void SupportRelationshipSection::refresh() {
   const std::optional<QString> projectId = m_watcher->watch(currentProjectIdProvider);
-  m_add->setEnabled(currentSession(m_watcher->container()) != nullptr);
+  m_add->setEnabled(readOpenProjectSession(m_watcher->container()) != nullptr);
   if (projectId != m_lastProjectId) {
     m_lastProjectId = projectId;
     m_list.reset();
@@ -93,7 +84,7 @@ void SupportRelationshipSection::refresh() {
 }
 
 void SupportRelationshipSection::load() {
-  const std::shared_ptr<ProjectSession> session = currentSession(m_watcher->container());
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(m_watcher->container());
   if (!session) {
     m_loadError.reset();
     render();
@@ -168,14 +159,14 @@ void SupportRelationshipSection::render() {
 }
 
 std::shared_ptr<NarrativeAssignmentRepository> SupportRelationshipSection::beginAction() {
-  const std::shared_ptr<ProjectSession> session = currentSession(m_watcher->container());
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(m_watcher->container());
   if (!session) return nullptr;
   m_actionProjectId = session->manifest().projectId();
   return std::make_shared<NarrativeAssignmentRepository>(session->database(), session->manifest().projectId());
 }
 
 bool SupportRelationshipSection::actionStillValid(const NarrativeAssignmentRepository& repository) const {
-  const std::shared_ptr<ProjectSession> session = currentSession(m_watcher->container());
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(m_watcher->container());
   return session && session->manifest().projectId() == m_actionProjectId &&
          &session->database() == &repository.database();
 }

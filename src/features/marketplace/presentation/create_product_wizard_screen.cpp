@@ -19,7 +19,7 @@ namespace zelk {
 
 namespace {
 
-constexpr std::array<const char*, 4> kSteps{"Details", "Pricing", "Files", "Review"};
+constexpr std::array<const char*, 4> kProductSteps{"Details", "Pricing", "Files", "Review"};
 
 // A fully rounded chip: done, current or later.
 class StepChip final : public QWidget {
@@ -67,8 +67,9 @@ CreateProductWizardScreen::CreateProductWizardScreen(std::function<void()> cance
   m_chips = new QWidget;
   auto* wrap = new WrapLayout(8, 8, m_chips);
   wrap->setContentsMargins(0, 0, 0, 0);
-  for (int index = 0; index < int(kSteps.size()); ++index) {
-    wrap->addWidget(new StepChip(QString::fromUtf8(kSteps[std::size_t(index)]), [this, index] { return index - m_step; }));
+  for (int index = 0; index < int(kProductSteps.size()); ++index) {
+    wrap->addWidget(
+        new StepChip(QString::fromUtf8(kProductSteps[std::size_t(index)]), [this, index] { return index - m_step; }));
   }
   column->addWidget(m_chips);
   m_heading = sizedLabel(QString(), 18, 600);
@@ -88,7 +89,7 @@ CreateProductWizardScreen::CreateProductWizardScreen(std::function<void()> cance
     if (m_cancel) m_cancel();
   });
   connect(m_next, &QPushButton::clicked, this, [this] {
-    if (m_step >= int(kSteps.size()) - 1) return;
+    if (m_step >= int(kProductSteps.size()) - 1) return;
     ++m_step;
     showStep();
   });
@@ -97,8 +98,9 @@ CreateProductWizardScreen::CreateProductWizardScreen(std::function<void()> cance
 }
 
 void CreateProductWizardScreen::showStep() {
-  m_heading->setText(QStringLiteral("Step %1: %2").arg(m_step + 1).arg(QString::fromUtf8(kSteps[std::size_t(m_step)])));
-  m_next->setText(m_step == int(kSteps.size()) - 1 ? QStringLiteral("Finish") : QStringLiteral("Next"));
+  m_heading->setText(
+      QStringLiteral("Step %1: %2").arg(m_step + 1).arg(QString::fromUtf8(kProductSteps[std::size_t(m_step)])));
+  m_next->setText(m_step == int(kProductSteps.size()) - 1 ? QStringLiteral("Finish") : QStringLiteral("Next"));
   for (QWidget* chip : m_chips->findChildren<QWidget*>()) chip->update();
 }
 

@@ -36,7 +36,7 @@ CreatorStoreScreen::CreatorStoreScreen(QWidget* parent) : QWidget(parent) {
                       1);
   }
   column->addLayout(badges);
-  column->addWidget(heading(QStringLiteral("Products")));
+  column->addWidget(titleStyleHeading(QStringLiteral("Products")));
   column->addWidget(paletteLabel(QStringLiteral("No products yet."), ZelkTextRole::bodyMedium,
                                  [](const ZelkPalette& palette) { return palette.textSecondary; }));
   modulePage(QStringLiteral("Creator Store"), body, nullptr, this);

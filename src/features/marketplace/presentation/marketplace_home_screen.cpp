@@ -18,7 +18,7 @@ MarketplaceHomeScreen::MarketplaceHomeScreen(QWidget* parent) : QWidget(parent) 
       QStringLiteral("No store connected yet."),
       QStringLiteral("Products will be listed here, with their prices, once the store is live. Nothing can be bought or "
                      "installed until then.")));
-  column->addWidget(heading(QStringLiteral("Categories")));
+  column->addWidget(titleStyleHeading(QStringLiteral("Categories")));
   auto* chips = new QWidget;
   auto* wrap = new WrapLayout(8, 8, chips);
   wrap->setContentsMargins(0, 0, 0, 0);

@@ -37,7 +37,7 @@ QWidget* menu() {
 QWidget* discover() {
   auto* area = new QWidget;
   auto* layout = new QVBoxLayout(area);
-  layout->addWidget(heading(QStringLiteral("Discover")), 0, Qt::AlignCenter);
+  layout->addWidget(titleStyleHeading(QStringLiteral("Discover")), 0, Qt::AlignCenter);
   return area;
 }
 

@@ -32,7 +32,7 @@ QWidget* sellerDashboard() {
   QVBoxLayout* column = nullptr;
   QScrollArea* area = scrollingColumn(&column);
   area->setObjectName(QStringLiteral("seller-dashboard"));
-  column->addWidget(heading(QStringLiteral("Dashboard")));
+  column->addWidget(titleStyleHeading(QStringLiteral("Dashboard")));
   column->addWidget(new MarketplaceNotConnected(
       QStringLiteral("No store connected yet."),
       QStringLiteral("Sales, revenue and your listed products will be counted here once the store is live.")));

@@ -25,7 +25,7 @@ struct Step {
   const char* title;
   const char* description;
 };
-constexpr Step kSteps[] = {
+constexpr Step kUniverseSteps[] = {
     {"Name", "edit_outlined", "Nama Universe",
      "Beri nama unik untuk universe baru. Nama akan digunakan sebagai identitas di seluruh proyek."},
     {"Type", "category_outlined", "Tipe Universe", "Pilih tipe yang menentukan aturan isolasi dan identitas."},
@@ -38,8 +38,8 @@ QWidget* stepIndicator(int current) {
     const QString mark = i < current    ? QStringLiteral("check_circle")
                          : i == current ? QStringLiteral("radio_button_checked")
                                         : QStringLiteral("radio_button_unchecked");
-    auto* row = new PreviewMarkRow(mark, i <= current, QString::fromUtf8(kSteps[i].label), i == current);
-    row->setObjectName(QStringLiteral("wizard-step-") + kSteps[i].label);
+    auto* row = new PreviewMarkRow(mark, i <= current, QString::fromUtf8(kUniverseSteps[i].label), i == current);
+    row->setObjectName(QStringLiteral("wizard-step-") + kUniverseSteps[i].label);
     rows.push_back(row);
   }
   return new ZelkCard(plainColumn(rows, 4));
@@ -93,7 +93,7 @@ QWidget* CreateUniverseWizardScreen::buildPage() {
   const int step = m_step;
   const auto indicator = [step](bool) { return stepIndicator(step); };
   const auto card = [this, step](bool) -> QWidget* {
-    const Step& shown = kSteps[step];
+    const Step& shown = kUniverseSteps[step];
     auto* stepCard = new ZelkCard(plainColumn(
         {plainRow({previewIcon(QString::fromUtf8(shown.icon)), heading(QString::fromUtf8(shown.title),
                                                                         ZelkTextRole::titleLarge)},

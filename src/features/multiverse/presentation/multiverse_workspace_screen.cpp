@@ -17,7 +17,7 @@ constexpr TextPair kSections[] = {{"public_outlined", "Universes"},
                                   {"swap_vert_outlined", "Portability"}};
 
 // Name and kind.
-constexpr TextPair kUniverses[] = {{"Primary Canon", "Canon"}, {"Alternate Timeline", "Branch"}};
+constexpr TextPair kUniverseRows[] = {{"Primary Canon", "Canon"}, {"Alternate Timeline", "Branch"}};
 
 // A list row of a universe; the cards are not interactive.
 QWidget* universeTile(const TextPair& universe) {
@@ -27,7 +27,7 @@ QWidget* universeTile(const TextPair& universe) {
 
 QWidget* universeList(bool wide) {
   std::vector<QWidget*> rows{heading(QStringLiteral("Universes"))};
-  for (const TextPair& universe : kUniverses) rows.push_back(universeTile(universe));
+  for (const TextPair& universe : kUniverseRows) rows.push_back(universeTile(universe));
   // Beside the rail the list scrolls by itself; below it the page scrolls.
   if (wide) return scrollingColumn(rows, 8, QMargins());
   return plainColumn(rows, 8);

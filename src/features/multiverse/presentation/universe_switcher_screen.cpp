@@ -11,12 +11,13 @@ namespace zelk {
 
 namespace {
 
-const QStringList kUniverses = {QStringLiteral("Canon Prime"), QStringLiteral("What If: Echoes"),
-                                QStringLiteral("Parallel Nexus"), QStringLiteral("Spin-Off: Embers")};
+const QStringList kUniverseNames = {QStringLiteral("Canon Prime"), QStringLiteral("What If: Echoes"),
+                                    QStringLiteral("Parallel Nexus"), QStringLiteral("Spin-Off: Embers")};
 
 }  // namespace
 
-UniverseSwitcherScreen::UniverseSwitcherScreen(QWidget* parent) : PreviewScreen(parent), m_active(kUniverses.front()) {
+UniverseSwitcherScreen::UniverseSwitcherScreen(QWidget* parent)
+    : PreviewScreen(parent), m_active(kUniverseNames.front()) {
   setObjectName(QStringLiteral("UniverseSwitcherScreen"));
   rebuildPage();
 }
@@ -27,7 +28,7 @@ void UniverseSwitcherScreen::activate(const QString& universe) {
 }
 
 QWidget* UniverseSwitcherScreen::buildPage() {
-  QComboBox* dropdown = previewDropdown(kUniverses, m_active, [this](const QString& picked) { activate(picked); });
+  QComboBox* dropdown = previewDropdown(kUniverseNames, m_active, [this](const QString& picked) { activate(picked); });
   dropdown->setObjectName(QStringLiteral("universe-dropdown"));
   const QString active = m_active;
   const auto listCard = [this, active](bool) -> QWidget* {
@@ -35,7 +36,7 @@ QWidget* UniverseSwitcherScreen::buildPage() {
                                          new PreviewLabel(QStringLiteral("Multiverse"), ZelkTextRole::labelLarge,
                                                           secondaryTextRole)},
                                         {0, 1}, 8)};
-    for (const QString& universe : kUniverses) {
+    for (const QString& universe : kUniverseNames) {
       const bool isActive = universe == active;
       auto* row = new PreviewMarkRow(
           isActive ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"), isActive,
@@ -46,7 +47,7 @@ QWidget* UniverseSwitcherScreen::buildPage() {
     return new ZelkCard(plainColumn(rows, 4));
   };
   const auto detailCard = [active](bool) -> QWidget* {
-    const QString status = active == kUniverses.front() ? QStringLiteral("Primary") : QStringLiteral("Alternate");
+    const QString status = active == kUniverseNames.front() ? QStringLiteral("Primary") : QStringLiteral("Alternate");
     auto* card = new ZelkCard(plainColumn(
         {heading(QStringLiteral("Active Universe"), ZelkTextRole::titleLarge),
          bodyText(QStringLiteral("Canon isolation aktif: karakter, timeline, dan bible diisolasi per universe."),

@@ -13,7 +13,7 @@ namespace zelk {
 namespace {
 
 template <typename E, std::size_t N>
-E fromWire(const std::array<E, N>& values, const QString& token, const char* argument, const char* message) {
+E narrativeFromWire(const std::array<E, N>& values, const QString& token, const char* argument, const char* message) {
   for (const E value : values) {
     if (narrativeToken(value) == token) return value;
   }
@@ -67,15 +67,15 @@ QString narrativeToken(NarrativePov value) {
 }
 
 NarrativeRole narrativeRoleFromWire(const QString& token) {
-  return fromWire(kAllNarrativeRoles, token, "roles", "Unknown narrative role");
+  return narrativeFromWire(kAllNarrativeRoles, token, "roles", "Unknown narrative role");
 }
 
 NarrativeImportance narrativeImportanceFromWire(const QString& token) {
-  return fromWire(kAllNarrativeImportances, token, "importance", "Unknown importance");
+  return narrativeFromWire(kAllNarrativeImportances, token, "importance", "Unknown importance");
 }
 
 NarrativePov narrativePovFromWire(const QString& token) {
-  return fromWire(kAllNarrativePovs, token, "pov", "Unknown POV value");
+  return narrativeFromWire(kAllNarrativePovs, token, "pov", "Unknown POV value");
 }
 
 NarrativeAssignment::NarrativeAssignment(QString novelWorkspaceId, QString characterId,

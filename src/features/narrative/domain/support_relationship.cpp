@@ -11,7 +11,7 @@ namespace zelk {
 namespace {
 
 template <typename E, std::size_t N>
-E fromWire(const std::array<E, N>& values, const QString& token, const char* argument, const char* message) {
+E supportFromWire(const std::array<E, N>& values, const QString& token, const char* argument, const char* message) {
   for (E value : values) {
     if (supportToken(value) == token) return value;
   }
@@ -62,13 +62,13 @@ QString supportToken(SupportStatus value) {
 }
 
 SupportType supportTypeFromWire(const QString& token) {
-  return fromWire(kAllSupportTypes, token, "type", "Unknown support type");
+  return supportFromWire(kAllSupportTypes, token, "type", "Unknown support type");
 }
 SupportDuration supportDurationFromWire(const QString& token) {
-  return fromWire(kAllSupportDurations, token, "duration", "Unknown duration");
+  return supportFromWire(kAllSupportDurations, token, "duration", "Unknown duration");
 }
 SupportStatus supportStatusFromWire(const QString& token) {
-  return fromWire(kAllSupportStatuses, token, "status", "Unknown support status");
+  return supportFromWire(kAllSupportStatuses, token, "status", "Unknown support status");
 }
 
 QString supportLabel(SupportType value) {

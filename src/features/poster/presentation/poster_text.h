@@ -62,6 +62,17 @@ class PosterText final : public QWidget {
     bool shrink = false;
     Qt::Alignment alignment = Qt::AlignLeft;
     bool upperCase = false;
+
+    // In capitals; as written; shrunk onto one line, in capitals.
+    static Look caps(poster::TextStyle style, int lines = 1, Qt::Alignment alignment = Qt::AlignLeft) {
+      return {.style = style, .maxLines = lines, .alignment = alignment, .upperCase = true};
+    }
+    static Look plain(poster::TextStyle style, int lines = 1, Qt::Alignment alignment = Qt::AlignLeft) {
+      return {.style = style, .maxLines = lines, .alignment = alignment};
+    }
+    static Look shrunk(poster::TextStyle style, Qt::Alignment alignment = Qt::AlignLeft) {
+      return {.style = style, .shrink = true, .alignment = alignment, .upperCase = true};
+    }
   };
 
   PosterText(QString value, QString hint, Look look, std::function<void(const QString&)> commit,

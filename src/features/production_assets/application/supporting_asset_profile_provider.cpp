@@ -1,7 +1,7 @@
 #include "features/production_assets/application/supporting_asset_profile_provider.h"
 
 #include "core/persistence/project_session.h"
-#include "features/production_assets/application/open_project_session.h"
+#include "core/persistence/open_project_session.h"
 #include "features/production_assets/data/supporting_asset_writes.h"
 
 namespace zelk {

@@ -3,6 +3,7 @@
 #include "core/async/launch_action.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/domain/asset_type.h"
+#include "core/persistence/open_project_session.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
 #include "core/state/provider_watcher.h"
@@ -40,12 +41,6 @@
 namespace zelk {
 
 namespace {
-
-std::shared_ptr<ProjectSession> openSession(ProviderContainer& providers) {
-  const auto sessions = providers.read(projectSessionProvider);
-  const std::shared_ptr<ProjectSession>* session = sessions.valueOrNull();
-  return session != nullptr ? *session : nullptr;
-}
 
 QWidget* cardOf(QWidget* content, const QString& objectName) {
   auto* box = new QWidget;
@@ -146,7 +141,7 @@ void SupportingSpecificationEditor::refresh() {
 
 void SupportingSpecificationEditor::save() {
   ProviderContainer& providers = m_watcher->container();
-  const std::shared_ptr<ProjectSession> session = openSession(providers);
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(providers);
   if (!session) return;
   const QString action = supportingSpecification(m_type).saveLabel;
   try {
@@ -307,7 +302,7 @@ void SupportingAssetWorkspaceScreen::editDetails() {
     const QString newName = name->text().trimmed();
     const QString newDescription = description->toPlainText().trimmed();
     if (result != QDialog::Accepted || newName.isEmpty()) return;
-    const std::shared_ptr<ProjectSession> session = openSession(providers);
+    const std::shared_ptr<ProjectSession> session = readOpenProjectSession(providers);
     if (!session) return;
     try {
       const Clock* clock = providers.read(projectClockProvider);

@@ -29,7 +29,7 @@ namespace zelk {
 
 namespace {
 
-constexpr std::int64_t kManifestLimit = 4 * 1024 * 1024;
+constexpr std::int64_t kPortableManifestLimit = 4 * 1024 * 1024;
 
 const QString kManifestEntry = QStringLiteral("manifest/project.json");
 const QString kDatabaseEntry = QStringLiteral("database/project.db");
@@ -165,7 +165,7 @@ CheckedArchive unpack(const QString& archiveFile, const ProjectPackage& target, 
   const std::vector<Extraction> plan = planExtraction(archive, limits);
   if (!ArchiveIntegrity::verify(archive)) throw FormatException(QStringLiteral("Archive checksum mismatch"));
   ArchiveSecretPolicy::assertArchiveHasNoSecrets(archive);
-  const std::optional<QByteArray> manifestBytes = archive.read(*manifestEntry, kManifestLimit);
+  const std::optional<QByteArray> manifestBytes = archive.read(*manifestEntry, kPortableManifestLimit);
   if (!manifestBytes) throw FormatException(QStringLiteral("Unreadable archive entry: ") + kManifestEntry);
   const ProjectManifest source = ProjectManifest::fromJsonText(*manifestBytes);
 

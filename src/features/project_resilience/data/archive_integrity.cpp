@@ -18,7 +18,7 @@ namespace zelk {
 
 namespace {
 
-constexpr std::int64_t kManifestLimit = 1024 * 1024;
+constexpr std::int64_t kArchiveManifestLimit = 1024 * 1024;
 
 using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
 
@@ -108,7 +108,7 @@ QString ArchiveIntegrity::computeContentChecksum(const PortableArchive& archive)
 bool ArchiveIntegrity::verify(const PortableArchive& archive) {
   const PortableArchiveEntry* manifestEntry = archive.findFile(kManifestEntry);
   if (manifestEntry == nullptr) return false;
-  const std::optional<QByteArray> bytes = archive.read(*manifestEntry, kManifestLimit);
+  const std::optional<QByteArray> bytes = archive.read(*manifestEntry, kArchiveManifestLimit);
   if (!bytes) return false;
   Json manifest;
   try {

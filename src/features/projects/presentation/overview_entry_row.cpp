@@ -18,7 +18,7 @@ namespace zelk {
 
 namespace {
 
-constexpr int kRadius = 8;
+constexpr int kRowRadius = 8;
 constexpr double kImageAspect = 0.8;
 constexpr int kNameLines = 2;
 
@@ -73,17 +73,17 @@ class EntryCell final : public QWidget {
     if (m_placeholder) {
       painter.setPen(QPen(poster::kBorder, 1, Qt::DashLine));
       painter.setBrush(Qt::NoBrush);
-      painter.drawRoundedRect(area, kRadius, kRadius);
+      painter.drawRoundedRect(area, kRowRadius, kRowRadius);
       painter.setPen(poster::kMuted);
       painter.drawText(area, Qt::AlignCenter, m_text);
       return;
     }
     painter.setPen(QPen(poster::kBorder, 1));
     painter.setBrush(poster::kCellFill);
-    painter.drawRoundedRect(area, kRadius, kRadius);
+    painter.drawRoundedRect(area, kRowRadius, kRowRadius);
     const QRectF picture(area.left(), area.top(), area.height() * kImageAspect, area.height());
     QPainterPath clip;
-    clip.addRoundedRect(picture.adjusted(4, 4, -4, -4), kRadius - 2, kRadius - 2);
+    clip.addRoundedRect(picture.adjusted(4, 4, -4, -4), kRowRadius - 2, kRowRadius - 2);
     if (!m_image.isNull()) {
       painter.save();
       painter.setClipPath(clip);

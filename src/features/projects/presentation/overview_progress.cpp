@@ -13,7 +13,7 @@ namespace zelk {
 
 namespace {
 
-constexpr int kRadius = 8;
+constexpr int kBarRadius = 8;
 constexpr int kNumberSize = 54;
 
 // One counter: its label above the number, the number scaled down when the
@@ -34,7 +34,7 @@ class ProgressCell final : public QWidget {
     const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(poster::kBorder, 1));
     painter.setBrush(poster::kCellFill);
-    painter.drawRoundedRect(area, kRadius, kRadius);
+    painter.drawRoundedRect(area, kBarRadius, kBarRadius);
     QFont labelFont = ZelkTheme::uiFont(12);
     labelFont.setWeight(QFont::Bold);
     labelFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);

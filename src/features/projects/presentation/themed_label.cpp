@@ -14,6 +14,11 @@ namespace zelk {
 QColor primaryText(const ZelkPalette& palette) { return palette.textPrimary; }
 QColor secondaryText(const ZelkPalette& palette) { return palette.textSecondary; }
 QColor mutedText(const ZelkPalette& palette) { return palette.textMuted; }
+QColor brightAccentText(const ZelkPalette& palette) { return palette.accentBright; }
+
+ThemedLabel* themedText(const QString& text, int pixelSize, int weight, ThemedLabel::ColorRole color) {
+  return new ThemedLabel(text, pixelSize, weight, std::move(color));
+}
 
 ThemedLabel::ThemedLabel(const QString& text, int pixelSize, int weight, ColorRole color, QWidget* parent)
     : QLabel(parent),

@@ -50,5 +50,9 @@ class ThemedLabel final : public QLabel {
 QColor primaryText(const ZelkPalette& palette);
 QColor secondaryText(const ZelkPalette& palette);
 QColor mutedText(const ZelkPalette& palette);
+QColor brightAccentText(const ZelkPalette& palette);
+
+// A themed label, in the primary text colour unless told otherwise.
+ThemedLabel* themedText(const QString& text, int pixelSize, int weight, ThemedLabel::ColorRole color = primaryText);
 
 }  // namespace zelk

@@ -24,7 +24,7 @@ constexpr int kButtonHeight = 28;
 constexpr int kRadius = 12;
 constexpr int kPlaceholderIcon = 40;
 
-const QString kBrokenImageIcon = QStringLiteral("references_broken_image");
+const QString kBrokenCardIcon = QStringLiteral("references_broken_image");
 const QString kStarIcon = QStringLiteral("references_star_border");
 
 // The image scaled to cover `target`, centred, the overflow cut off.
@@ -83,7 +83,7 @@ void ReferenceCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     drawCoveringPart(*painter, parts.picture, *picture);
   } else if (picture) {
     const qreal ratio = paintPixelRatio(*painter);
-    const QPixmap icon = ZelkIcons::cachedPixmap(kBrokenImageIcon, kPlaceholderIcon, palette.textMuted, ratio);
+    const QPixmap icon = ZelkIcons::cachedPixmap(kBrokenCardIcon, kPlaceholderIcon, palette.textMuted, ratio);
     const QRect at(QPoint(0, 0), QSize(kPlaceholderIcon, kPlaceholderIcon));
     painter->drawPixmap(at.translated(parts.picture.center() - at.center()), icon);
   }

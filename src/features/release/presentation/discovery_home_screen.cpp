@@ -48,12 +48,12 @@ DiscoveryHomeScreen::DiscoveryHomeScreen(ProviderContainer& providers, QWidget* 
     : ReleaseScreen(providers, QStringLiteral("DiscoveryHomeScreen"), parent) {
   QVBoxLayout* column = nullptr;
   QScrollArea* body = scrollingColumn(&column);
-  column->addWidget(heading(QStringLiteral("Featured")));
+  column->addWidget(titleStyleHeading(QStringLiteral("Featured")));
   column->addWidget(new FeaturedBanner);
-  column->addWidget(heading(QStringLiteral("New Releases")));
+  column->addWidget(titleStyleHeading(QStringLiteral("New Releases")));
   column->addWidget(releaseCardRow(QStringLiteral("New Release 1"), QStringLiteral("Game")));
   column->addWidget(releaseCardRow(QStringLiteral("New Release 2"), QStringLiteral("Film")));
-  column->addWidget(heading(QStringLiteral("Trending")));
+  column->addWidget(titleStyleHeading(QStringLiteral("Trending")));
   auto* chips = new QWidget;
   auto* wrap = new WrapLayout(8, 8, chips);
   wrap->setContentsMargins(0, 0, 0, 0);

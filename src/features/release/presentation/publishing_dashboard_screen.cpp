@@ -33,14 +33,14 @@ QWidget* overview() {
   QVBoxLayout* column = nullptr;
   QScrollArea* area = scrollingColumn(&column);
   area->setObjectName(QStringLiteral("publishing-overview"));
-  column->addWidget(heading(QStringLiteral("Overview")));
+  column->addWidget(titleStyleHeading(QStringLiteral("Overview")));
   column->addWidget(statCard(QStringLiteral("Active Releases"), QStringLiteral("4")));
   column->addWidget(statCard(QStringLiteral("Total Views"), QStringLiteral("2.4k")));
   column->addWidget(statCard(QStringLiteral("Revenue"), QStringLiteral("$14,090")));
   return area;
 }
 
-QWidget* navigation() {
+QWidget* dashboardNavigation() {
   return releaseNavigation({{"release_dashboard", "Overview"},
                             {"release_rocket_launch", "Releases"},
                             {"release_payments", "Revenue"}});
@@ -50,8 +50,8 @@ QWidget* navigation() {
 
 PublishingDashboardScreen::PublishingDashboardScreen(ProviderContainer& providers, QWidget* parent)
     : ReleaseScreen(providers, QStringLiteral("PublishingDashboardScreen"), parent),
-      m_body(new SidePanelLayout({kBreakpoint, kSidePanelWidth, navigation, overview, [](QVBoxLayout* list) {
-                                    list->addWidget(navigation());
+      m_body(new SidePanelLayout({kBreakpoint, kSidePanelWidth, dashboardNavigation, overview, [](QVBoxLayout* list) {
+                                    list->addWidget(dashboardNavigation());
                                     list->addWidget(overview());
                                   }})) {
   auto* newRelease = new QPushButton(QStringLiteral("New Release"));

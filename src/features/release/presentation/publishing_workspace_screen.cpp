@@ -15,7 +15,7 @@ QWidget* releaseList() {
   QVBoxLayout* column = nullptr;
   QScrollArea* area = scrollingColumn(&column);
   area->setObjectName(QStringLiteral("publishing-releases"));
-  column->addWidget(heading(QStringLiteral("Releases")));
+  column->addWidget(titleStyleHeading(QStringLiteral("Releases")));
   for (const auto& [title, status] : {std::pair{"Zelk Saga Vol. 1", "Live"}, std::pair{"Zelk Saga Vol. 2", "In Review"}}) {
     column->addWidget(releaseCard(listRow(QStringLiteral("release_rocket_launch"),
                                           [](const ZelkPalette& palette) { return palette.textSecondary; },
@@ -24,7 +24,7 @@ QWidget* releaseList() {
   return area;
 }
 
-QWidget* navigation() {
+QWidget* workspaceNavigation() {
   return releaseNavigation({{"release_dashboard", "Overview"},
                             {"release_rocket_launch", "Releases"},
                             {"release_devices", "Platforms"}});
@@ -34,10 +34,11 @@ QWidget* navigation() {
 
 PublishingWorkspaceScreen::PublishingWorkspaceScreen(ProviderContainer& providers, QWidget* parent)
     : ReleaseScreen(providers, QStringLiteral("PublishingWorkspaceScreen"), parent),
-      m_body(new SidePanelLayout({kBreakpoint, kSidePanelWidth, navigation, releaseList, [](QVBoxLayout* list) {
-                                    list->addWidget(navigation());
-                                    list->addWidget(releaseList());
-                                  }})) {
+      m_body(
+          new SidePanelLayout({kBreakpoint, kSidePanelWidth, workspaceNavigation, releaseList, [](QVBoxLayout* list) {
+                                 list->addWidget(workspaceNavigation());
+                                 list->addWidget(releaseList());
+                               }})) {
   modulePage(QStringLiteral("Publish"), m_body, nullptr, this);
 }
 

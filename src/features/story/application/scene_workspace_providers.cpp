@@ -1,5 +1,6 @@
 #include "features/story/application/scene_workspace_providers.h"
 
+#include "core/persistence/open_project_session.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
 #include "features/projects/application/project_providers.h"
@@ -8,17 +9,8 @@
 
 namespace zelk {
 
-namespace {
-
-std::shared_ptr<ProjectSession> openSession(const Ref& ref) {
-  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = ref.watch(projectSessionProvider);
-  return sessions.valueOrNull() != nullptr ? *sessions.valueOrNull() : nullptr;
-}
-
-}  // namespace
-
 QCoro::Task<std::optional<StorySceneNode>> loadSceneWorkspace(Ref ref, QString sceneId) {
-  const std::shared_ptr<ProjectSession> session = openSession(ref);
+  const std::shared_ptr<ProjectSession> session = openProjectSession(ref);
   if (!session) co_return std::nullopt;
   StoryRepositoryImpl repository(session->database(), session->manifest().projectId(),
                                  *ref.read(projectClockProvider));
@@ -26,7 +18,7 @@ QCoro::Task<std::optional<StorySceneNode>> loadSceneWorkspace(Ref ref, QString s
 }
 
 QCoro::Task<std::vector<SceneAssetInstanceModel>> loadSceneAssetInstances(Ref ref, QString sceneId) {
-  const std::shared_ptr<ProjectSession> session = openSession(ref);
+  const std::shared_ptr<ProjectSession> session = openProjectSession(ref);
   if (!session) co_return std::vector<SceneAssetInstanceModel>{};
   co_return SceneAssetInstanceRepository(session->database()).instancesForScene(sceneId);
 }

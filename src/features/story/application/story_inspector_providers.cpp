@@ -1,6 +1,7 @@
 #include "features/story/application/story_inspector_providers.h"
 
 #include "core/errors.h"
+#include "core/persistence/open_project_session.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
 #include "features/projects/application/project_providers.h"
@@ -8,17 +9,8 @@
 
 namespace zelk {
 
-namespace {
-
-std::shared_ptr<ProjectSession> openSession(const Ref& ref) {
-  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = ref.watch(projectSessionProvider);
-  return sessions.valueOrNull() != nullptr ? *sessions.valueOrNull() : nullptr;
-}
-
-}  // namespace
-
 QCoro::Task<std::optional<StoryModel>> loadStoryInspector(Ref ref, QString storyId) {
-  const std::shared_ptr<ProjectSession> session = openSession(ref);
+  const std::shared_ptr<ProjectSession> session = openProjectSession(ref);
   if (!session) co_return std::nullopt;
   StoryRepositoryImpl repository(session->database(), session->manifest().projectId(),
                                  *ref.read(projectClockProvider));
@@ -28,7 +20,7 @@ QCoro::Task<std::optional<StoryModel>> loadStoryInspector(Ref ref, QString story
 }
 
 QCoro::Task<std::optional<StoryStructureCounts>> loadStoryInspectorCounts(Ref ref, QString storyId) {
-  const std::shared_ptr<ProjectSession> session = openSession(ref);
+  const std::shared_ptr<ProjectSession> session = openProjectSession(ref);
   if (!session) co_return std::nullopt;
   StoryRepositoryImpl repository(session->database(), session->manifest().projectId(),
                                  *ref.read(projectClockProvider));

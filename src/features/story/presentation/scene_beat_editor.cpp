@@ -15,14 +15,6 @@
 
 namespace zelk {
 
-namespace {
-
-QColor primaryOf(const ZelkPalette& palette) { return palette.textPrimary; }
-QColor mutedOf(const ZelkPalette& palette) { return palette.textMuted; }
-QColor lightAccentOf(const ZelkPalette& palette) { return palette.accentBright; }
-
-}  // namespace
-
 // One entry: painted on the raised surface; pressing and dragging it
 // vertically moves it in the list.
 class SceneBeatCard final : public QWidget {
@@ -35,7 +27,7 @@ class SceneBeatCard final : public QWidget {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 10, 8, 10);
     row->setSpacing(14);
-    auto* start = new ThemedLabel(SceneBeatEditor::startText(item.startSecond), 14, QFont::DemiBold, lightAccentOf);
+    auto* start = new ThemedLabel(SceneBeatEditor::startText(item.startSecond), 14, QFont::DemiBold, brightAccentText);
     start->setObjectName(QStringLiteral("beat-start"));
     QFont digits = start->font();
     digits.setStyleHint(QFont::Monospace);
@@ -45,11 +37,11 @@ class SceneBeatCard final : public QWidget {
     row->addWidget(start, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
-    auto* title = new ThemedLabel(item.content, 14, QFont::Normal, primaryOf);
+    auto* title = new ThemedLabel(item.content, 14, QFont::Normal, primaryText);
     title->setObjectName(QStringLiteral("beat-content"));
     title->setWordWrap(true);
     texts->addWidget(title);
-    auto* subtitle = new ThemedLabel(SceneBeatEditor::subtitleText(item), 11, QFont::Normal, mutedOf);
+    auto* subtitle = new ThemedLabel(SceneBeatEditor::subtitleText(item), 11, QFont::Normal, mutedText);
     subtitle->setObjectName(QStringLiteral("beat-subtitle"));
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);

@@ -4,6 +4,7 @@
 #include "core/commands/command_bus.h"
 #include "core/commands/command_event_bus.h"
 #include "core/errors.h"
+#include "core/persistence/open_project_session.h"
 #include "core/persistence/project_mutation_runtime.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
@@ -40,16 +41,6 @@ namespace {
 
 const QString kDraftBeatType = QStringLiteral("draft");
 
-QColor primaryOf(const ZelkPalette& palette) { return palette.textPrimary; }
-QColor secondaryOf(const ZelkPalette& palette) { return palette.textSecondary; }
-QColor mutedOf(const ZelkPalette& palette) { return palette.textMuted; }
-QColor lightAccentOf(const ZelkPalette& palette) { return palette.accentBright; }
-
-std::shared_ptr<ProjectSession> currentSession(ProviderContainer& providers) {
-  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = providers.read(projectSessionProvider);
-  return sessions.valueOrNull() != nullptr ? *sessions.valueOrNull() : nullptr;
-}
-
 // A rounded card in a palette colour around a column.
 class SceneCard final : public QWidget {
  public:
@@ -81,7 +72,7 @@ QWidget* section(const QString& title, const QString& name, QVBoxLayout*& lines)
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(16, 14, 16, 14);
   column->setSpacing(6);
-  auto* heading = new ThemedLabel(title, 11, QFont::Bold, lightAccentOf);
+  auto* heading = new ThemedLabel(title, 11, QFont::Bold, brightAccentText);
   heading->setObjectName(QStringLiteral("scene-section-title"));
   column->addWidget(heading);
   lines = new QVBoxLayout;
@@ -90,7 +81,7 @@ QWidget* section(const QString& title, const QString& name, QVBoxLayout*& lines)
   return card;
 }
 
-void clear(QLayout* layout) {
+void detachEntries(QLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
     // Out of the tree at once, so nothing finds the old entries; deleted
     // later, since one of them may be running the action that led here.
@@ -104,7 +95,7 @@ void clear(QLayout* layout) {
 }
 
 void addLine(QVBoxLayout* lines, const QString& text) {
-  auto* label = new ThemedLabel(text, 13, QFont::Normal, secondaryOf);
+  auto* label = new ThemedLabel(text, 13, QFont::Normal, secondaryText);
   label->setObjectName(QStringLiteral("scene-line"));
   label->setWordWrap(true);
   lines->addWidget(label);
@@ -142,11 +133,11 @@ SceneWorkspaceScreen::SceneWorkspaceScreen(ProviderContainer& providers, QString
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(24, 20, 24, 24);
   column->setSpacing(14);
-  auto* heading = new ThemedLabel(QStringLiteral("Scene — ") + m_title, 21, QFont::Bold, primaryOf);
+  auto* heading = new ThemedLabel(QStringLiteral("Scene — ") + m_title, 21, QFont::Bold, primaryText);
   heading->setObjectName(QStringLiteral("scene-title"));
   heading->setWordWrap(true);
   column->addWidget(heading);
-  m_duration = new ThemedLabel(QString(), 13, QFont::Normal, mutedOf);
+  m_duration = new ThemedLabel(QString(), 13, QFont::Normal, mutedText);
   m_duration->setObjectName(QStringLiteral("scene-duration"));
   column->addWidget(m_duration);
   const QPointer<SceneWorkspaceScreen> self(this);
@@ -170,7 +161,7 @@ SceneWorkspaceScreen::SceneWorkspaceScreen(ProviderContainer& providers, QString
   auto* beatColumn = new QVBoxLayout(beats);
   beatColumn->setContentsMargins(16, 14, 16, 14);
   beatColumn->setSpacing(10);
-  auto* beatsTitle = new ThemedLabel(QStringLiteral("ACTION BEATS"), 11, QFont::Bold, primaryOf);
+  auto* beatsTitle = new ThemedLabel(QStringLiteral("ACTION BEATS"), 11, QFont::Bold, primaryText);
   QFont spaced = beatsTitle->font();
   spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.1);
   beatsTitle->setFont(spaced);
@@ -218,7 +209,7 @@ void SceneWorkspaceScreen::refresh() {
   m_duration->setText(m_beats.empty() ? QStringLiteral("Duration not set")
                                       : QString::number(total, 'f', 1) + QStringLiteral(" sec of beats"));
 
-  clear(m_environment);
+  detachEntries(m_environment);
   const std::optional<db::SceneEnvironmentContext>* context = node != nullptr ? &node->environment : nullptr;
   const auto orMissing = [](const std::optional<QString>& value, const char* missing) {
     return value ? *value : QString::fromUtf8(missing);
@@ -231,7 +222,7 @@ void SceneWorkspaceScreen::refresh() {
   addLine(m_environment, linked ? orMissing((*context)->lightingProfileId(), "Lighting not linked")
                                 : QStringLiteral("Lighting not linked"));
 
-  clear(m_characters);
+  detachEntries(m_characters);
   if (node == nullptr || node->characters.empty()) {
     addLine(m_characters, QStringLiteral("No scene characters yet"));
   } else {
@@ -242,7 +233,7 @@ void SceneWorkspaceScreen::refresh() {
     }
   }
 
-  clear(m_assets);
+  detachEntries(m_assets);
   static const std::pair<const char*, SceneAssetType> kGroups[] = {{"Characters", SceneAssetType::character},
                                                                    {"Creatures", SceneAssetType::creature},
                                                                    {"Vehicles", SceneAssetType::vehicle},
@@ -263,9 +254,9 @@ void SceneWorkspaceScreen::refresh() {
     if (openAssets) openAssets();
   }));
 
-  clear(m_beatList);
+  detachEntries(m_beatList);
   if (m_beats.empty()) {
-    auto* empty = new ThemedLabel(QStringLiteral("No beats yet"), 13, QFont::Normal, mutedOf);
+    auto* empty = new ThemedLabel(QStringLiteral("No beats yet"), 13, QFont::Normal, mutedText);
     empty->setObjectName(QStringLiteral("scene-no-beats"));
     m_beatList->addWidget(empty);
   } else {
@@ -314,21 +305,21 @@ QCoro::Task<void> SceneWorkspaceScreen::addBeat() {
   field->setFocus();
   const int result = co_await runModalDialog(dialog);
   if (result != QDialog::Accepted || content->isEmpty() || !self) co_return;
-  const std::shared_ptr<ProjectSession> session = currentSession(m_providers);
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(m_providers);
   if (!session) co_return;
   CreateStoryService(*m_providers.read(projectClockProvider)).addBeat(session->database(), m_sceneId, *content);
   invalidateScene();
 }
 
 QCoro::Task<void> SceneWorkspaceScreen::deleteBeat(SceneBeatEditorItem item) {
-  const std::shared_ptr<ProjectSession> session = currentSession(m_providers);
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(m_providers);
   if (!session) co_return;
   CreateStoryService(*m_providers.read(projectClockProvider)).deleteBeat(session->database(), item.id);
   invalidateScene();
 }
 
 QCoro::Task<void> SceneWorkspaceScreen::reorderBeats(std::vector<SceneBeatEditorItem> items) {
-  const std::shared_ptr<ProjectSession> session = currentSession(m_providers);
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(m_providers);
   if (!session) co_return;
   QStringList ids;
   for (const SceneBeatEditorItem& item : items) ids.append(item.id);
@@ -338,7 +329,7 @@ QCoro::Task<void> SceneWorkspaceScreen::reorderBeats(std::vector<SceneBeatEditor
 
 QCoro::Task<void> SceneWorkspaceScreen::openTimeline() {
   const QPointer<SceneWorkspaceScreen> self(this);
-  const std::shared_ptr<ProjectSession> session = currentSession(m_providers);
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(m_providers);
   if (!session || !isVisible()) co_return;
   const QString projectId = session->manifest().projectId();
   const QString sceneId = m_sceneId;

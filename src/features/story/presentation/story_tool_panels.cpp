@@ -39,7 +39,7 @@ ThemedLabel* strong(const QString& text) {
   return label;
 }
 
-void clear(QVBoxLayout* lines) {
+void retireLines(QVBoxLayout* lines) {
   while (QLayoutItem* item = lines->takeAt(0)) {
     if (QWidget* old = item->widget()) {
       // A pressed button may be among them: gone from lookups now, deleted later.
@@ -136,7 +136,7 @@ SceneSnapshotsPanel::SceneSnapshotsPanel(QWidget* parent) : QWidget(parent) {
 }
 
 void SceneSnapshotsPanel::show(const State& state) {
-  clear(m_lines);
+  retireLines(m_lines);
   if (!state.hasRepository) {
     m_lines->addWidget(muted(QStringLiteral("Belum ada session project aktif.")));
     return;
@@ -207,7 +207,7 @@ NovelSearchPanel::NovelSearchPanel(QWidget* parent) : QWidget(parent) {
 
 void NovelSearchPanel::show(bool hasRepository, const std::optional<std::vector<NovelSearchResult>>& results) {
   m_search->setEnabled(hasRepository);
-  clear(m_lines);
+  retireLines(m_lines);
   if (!results) return;
   if (results->empty()) {
     auto* none = muted(QStringLiteral("Tidak ada hasil."));
@@ -228,7 +228,7 @@ CharacterQuickRefPanel::CharacterQuickRefPanel(QWidget* parent) : QWidget(parent
 }
 
 void CharacterQuickRefPanel::show(bool hasScene, const std::vector<CharacterQuickRef>& refs) {
-  clear(m_lines);
+  retireLines(m_lines);
   if (!hasScene) {
     m_lines->addWidget(muted(QStringLiteral("Pilih scene untuk melihat quick reference karakter.")));
     return;

@@ -36,10 +36,6 @@ namespace {
 
 QString oneDecimal(double value) { return QString::number(value, 'f', 1); }
 
-QColor primaryOf(const ZelkPalette& palette) { return palette.textPrimary; }
-QColor secondaryOf(const ZelkPalette& palette) { return palette.textSecondary; }
-
-
 QToolButton* iconButton(const QString& icon, const QString& tooltip, const QString& name,
                         std::function<void()> onPressed) {
   auto* button = new QToolButton;
@@ -362,11 +358,11 @@ TimelineWorkspaceScreen::TimelineWorkspaceScreen(QString title, double durationS
   headerRow->setContentsMargins(16, 0, 8, 0);
   headerRow->setSpacing(10);
   headerRow->addWidget(iconLabel(ZelkIcons::kTimeline, 20));
-  auto* titleLabel = new ThemedLabel(m_title, 15, QFont::Bold, primaryOf);
+  auto* titleLabel = new ThemedLabel(m_title, 15, QFont::Bold, primaryText);
   titleLabel->setObjectName(QStringLiteral("timeline-title"));
   titleLabel->setElided(true);
   headerRow->addWidget(titleLabel, 1);
-  m_headerTimes = new ThemedLabel(QString(), 13, QFont::Normal, secondaryOf);
+  m_headerTimes = new ThemedLabel(QString(), 13, QFont::Normal, secondaryText);
   m_headerTimes->setObjectName(QStringLiteral("timeline-header-times"));
   headerRow->addWidget(m_headerTimes);
   headerRow->addWidget(
@@ -378,10 +374,10 @@ TimelineWorkspaceScreen::TimelineWorkspaceScreen(QString title, double durationS
   auto* toolRow = new QHBoxLayout(tools);
   toolRow->setContentsMargins(16, 4, 16, 8);
   toolRow->setSpacing(8);
-  toolRow->addWidget(new ThemedLabel(QStringLiteral("Zoom"), 13, QFont::DemiBold, secondaryOf));
+  toolRow->addWidget(new ThemedLabel(QStringLiteral("Zoom"), 13, QFont::DemiBold, secondaryText));
   toolRow->addWidget(iconButton(ZelkIcons::kZoomOut, QStringLiteral("Zoom out"), QStringLiteral("timeline-zoom-out"),
                                 [this] { zoomOut(); }));
-  m_scaleLabel = new ThemedLabel(QString(), 13, QFont::Normal, primaryOf);
+  m_scaleLabel = new ThemedLabel(QString(), 13, QFont::Normal, primaryText);
   m_scaleLabel->setObjectName(QStringLiteral("timeline-scale"));
   toolRow->addWidget(m_scaleLabel);
   toolRow->addWidget(iconButton(ZelkIcons::kZoomIn, QStringLiteral("Zoom in"), QStringLiteral("timeline-zoom-in"),
@@ -438,11 +434,11 @@ TimelineWorkspaceScreen::TimelineWorkspaceScreen(QString title, double durationS
   previewColumn->addStretch(1);
   QLabel* movie = iconLabel(ZelkIcons::kMovie, 72);
   previewColumn->addWidget(movie, 0, Qt::AlignHCenter);
-  auto* previewTitle = new ThemedLabel(m_title, 22, QFont::Normal, primaryOf);
+  auto* previewTitle = new ThemedLabel(m_title, 22, QFont::Normal, primaryText);
   previewTitle->setObjectName(QStringLiteral("timeline-preview-title"));
   previewTitle->setAlignment(Qt::AlignHCenter);
   previewColumn->addWidget(previewTitle, 0, Qt::AlignHCenter);
-  m_previewTimes = new ThemedLabel(QString(), 14, QFont::Normal, secondaryOf);
+  m_previewTimes = new ThemedLabel(QString(), 14, QFont::Normal, secondaryText);
   m_previewTimes->setObjectName(QStringLiteral("timeline-preview-times"));
   previewColumn->addWidget(m_previewTimes, 0, Qt::AlignHCenter);
   auto* back = new ZelkButton(QStringLiteral("Back to Edit"), [this] { setPreviewMode(false); }, ZelkIcons::kEdit);

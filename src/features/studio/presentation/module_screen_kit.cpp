@@ -247,7 +247,7 @@ QWidget* chip(const QString& label, const QString& icon) {
   return frame;
 }
 
-QLabel* heading(const QString& text) { return styledLabel(text, ZelkTextRole::titleMedium); }
+QLabel* titleStyleHeading(const QString& text) { return styledLabel(text, ZelkTextRole::titleMedium); }
 
 ResponsiveView::ResponsiveView(int breakpoint, std::function<QWidget*(bool wide)> build, QWidget* measured,
                                QWidget* parent)

@@ -50,7 +50,7 @@ QWidget* surfaceCard(QWidget* child, int padding = 12);
 // A plain chip: rounded, bordered, with an optional leading icon.
 QWidget* chip(const QString& label, const QString& icon = {});
 // A section heading in the title style.
-QLabel* heading(const QString& text);
+QLabel* titleStyleHeading(const QString& text);
 
 // A rounded panel around `child`: filled with `fill` (none when empty), with a
 // 1-wide border-coloured edge when `bordered`.

@@ -1,7 +1,7 @@
 #include "features/wardrobe/application/wardrobe_workspace_providers.h"
 
 #include "core/persistence/project_session.h"
-#include "features/production_assets/application/open_project_session.h"
+#include "core/persistence/open_project_session.h"
 #include "features/wardrobe/data/wardrobe_repository_impl.h"
 
 namespace zelk {

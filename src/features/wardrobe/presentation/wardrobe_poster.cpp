@@ -16,28 +16,15 @@ using sheet::row;
 using sheet::wide;
 using Look = PosterText::Look;
 
-const QString kDash = QStringLiteral("\u2014");
-const QString kNote = QStringLiteral("Note");
-const QString kName = QStringLiteral("name");
-const QString kCategory = QStringLiteral("category");
-const QString kStyle = QStringLiteral("style");
-const QString kConcept = QStringLiteral("concept");
+const QString kBlankHint = QStringLiteral("\u2014");
+const QString kNoteHint = QStringLiteral("Note");
+const QString kNameKey = QStringLiteral("name");
+const QString kCategoryKey = QStringLiteral("category");
+const QString kStyleKey = QStringLiteral("style");
+const QString kConceptKey = QStringLiteral("concept");
 
-QRectF at(double left, double top, double width, double height) { return {left, top, width, height}; }
-
-Look caps(poster::TextStyle style, int lines = 1, Qt::Alignment alignment = Qt::AlignLeft) {
-  return {.style = style, .maxLines = lines, .alignment = alignment, .upperCase = true};
-}
-
-Look plain(poster::TextStyle style, int lines = 1, Qt::Alignment alignment = Qt::AlignLeft) {
-  return {.style = style, .maxLines = lines, .alignment = alignment};
-}
-
-Look shrunk(poster::TextStyle style) { return {.style = style, .shrink = true, .upperCase = true}; }
-
-poster::TextStyle small() { return poster::smallStyle(); }
-poster::TextStyle note() { return poster::smallStyle().withSize(9.5).withColor(poster::kMuted); }
-poster::TextStyle tag() { return poster::labelStyle().withSize(10); }
+poster::TextStyle outfitNoteStyle() { return poster::smallStyle().withSize(9.5).withColor(poster::kMuted); }
+poster::TextStyle outfitTagStyle() { return poster::labelStyle().withSize(10); }
 
 }  // namespace
 
@@ -49,10 +36,10 @@ const QStringList& WardrobePoster::paletteDefaults() {
 
 QString WardrobePoster::coreKey(WardrobePosterField field) {
   switch (field) {
-    case WardrobePosterField::name: return kName;
-    case WardrobePosterField::category: return kCategory;
-    case WardrobePosterField::style: return kStyle;
-    case WardrobePosterField::conceptText: return kConcept;
+    case WardrobePosterField::name: return kNameKey;
+    case WardrobePosterField::category: return kCategoryKey;
+    case WardrobePosterField::style: return kStyleKey;
+    case WardrobePosterField::conceptText: return kConceptKey;
   }
   return {};
 }
@@ -78,8 +65,9 @@ WardrobePoster::WardrobePoster(const WardrobePosterData& data, Callbacks callbac
 }
 
 void WardrobePoster::setData(const WardrobePosterData& data) {
-  setValues({{kName, data.name}, {kCategory, data.category}, {kStyle, data.style}, {kConcept, data.conceptText}},
-            data.poster);
+  setValues(
+      {{kNameKey, data.name}, {kCategoryKey, data.category}, {kStyleKey, data.style}, {kConceptKey, data.conceptText}},
+      data.poster);
 }
 
 std::vector<DesignSheet::Element> WardrobePoster::elements() {
@@ -87,8 +75,8 @@ std::vector<DesignSheet::Element> WardrobePoster::elements() {
   const auto cell = [this](const QString& prefix, int n, const QString& label, const QString& nameHint) {
     const QString base = QStringLiteral("%1.%2").arg(prefix).arg(n);
     return column({{slot(base, label), 1},
-                   {natural(text(base + QStringLiteral(".name"), nameHint, caps(tag()))), 0},
-                   {natural(text(base + QStringLiteral(".note"), kNote, plain(note()))), 0}},
+                   {natural(text(base + QStringLiteral(".name"), nameHint, Look::caps(outfitTagStyle()))), 0},
+                   {natural(text(base + QStringLiteral(".note"), kNoteHint, Look::plain(outfitNoteStyle()))), 0}},
                   2);
   };
   const auto grid = [cell](const QString& prefix, const QString& label, const QString& nameHint) {
@@ -100,12 +88,12 @@ std::vector<DesignSheet::Element> WardrobePoster::elements() {
     return column({{line(1), 1}, {line(4), 1}}, 8);
   };
   const auto part = [this](int n) {
-    auto* number = sheet::label(QStringLiteral("%1 ").arg(n, 2, 10, QLatin1Char('0')), tag());
+    auto* number = sheet::label(QStringLiteral("%1 ").arg(n, 2, 10, QLatin1Char('0')), outfitTagStyle());
     number->setFixedWidth(22);
     return column({{slot(QStringLiteral("component.%1").arg(n), QStringLiteral("PART %1").arg(n)), 1},
                    {row({{number, 0},
                          {natural(text(QStringLiteral("component.%1.name").arg(n), QStringLiteral("COMPONENT"),
-                                       caps(tag()))),
+                                       Look::caps(outfitTagStyle()))),
                           1}}),
                     0}},
                   4);
@@ -118,43 +106,45 @@ std::vector<DesignSheet::Element> WardrobePoster::elements() {
 
   return {
       // 1. Brand.
-      {at(12, 8, 335, 110), Frame::none, std::nullopt,
+      {QRectF(12, 8, 335, 110), Frame::none, std::nullopt,
        [this] {
          return column({{natural(text(QStringLiteral("brand"), QStringLiteral("BRAND"),
-                                      shrunk(poster::titleStyle().withSize(32).withWeight(300).withSpacing(4)))),
+                                      Look::shrunk(poster::titleStyle().withSize(32).withWeight(300).withSpacing(4)))),
                          0},
-                        {sheet::label(QStringLiteral("WARDROBE WORKSPACE"), tag().withSpacing(3)), 0},
-                        {natural(core(kName, QStringLiteral("OUTFIT SET NAME"),
-                                      shrunk(poster::titleStyle().withSize(24).withWeight(600)))),
+                        {sheet::label(QStringLiteral("WARDROBE WORKSPACE"), outfitTagStyle().withSpacing(3)), 0},
+                        {natural(core(kNameKey, QStringLiteral("OUTFIT SET NAME"),
+                                      Look::shrunk(poster::titleStyle().withSize(24).withWeight(600)))),
                          0},
                         {nullptr, 1}},
                        4);
        }},
       // 2. Outfit concept.
-      {at(356, 8, 440, 110), Frame::panel, QStringLiteral("Outfit Concept"),
+      {QRectF(356, 8, 440, 110), Frame::panel, QStringLiteral("Outfit Concept"),
        [this] {
-         return core(kConcept, QStringLiteral("What is this outfit for and what does it say?"),
-                     plain(poster::bodyStyle().withSize(11), 4));
+         return core(kConceptKey, QStringLiteral("What is this outfit for and what does it say?"),
+                     Look::plain(poster::bodyStyle().withSize(11), 4));
        }},
       // 3. Specification.
-      {at(804, 8, 230, 110), Frame::panel, std::nullopt,
+      {QRectF(804, 8, 230, 110),
+       Frame::panel,
+       std::nullopt,
        [this] {
          const auto line = [](const QString& title, PosterText* value) {
-           auto* caption = sheet::label(title, tag().withSize(9));
+           auto* caption = sheet::label(title, outfitTagStyle().withSize(9));
            caption->setFixedWidth(78);
            return row({{caption, 0},
-                       {sheet::label(QStringLiteral(":  "), tag().withSize(9)), 0},
+                       {sheet::label(QStringLiteral(":  "), outfitTagStyle().withSize(9)), 0},
                        {natural(value), 1}});
          };
-         const Look value = caps(small().withSize(9.5).withColor(poster::kText));
+         const Look value = Look::caps(poster::smallStyle().withSize(9.5).withColor(poster::kText));
          std::vector<std::pair<QWidget*, int>> rows{{nullptr, 1}};
-         rows.push_back({line(QStringLiteral("STYLE"), core(kStyle, kDash, value)), 0});
+         rows.push_back({line(QStringLiteral("STYLE"), core(kStyleKey, kBlankHint, value)), 0});
          rows.push_back({nullptr, 1});
-         rows.push_back({line(QStringLiteral("CATEGORY"), core(kCategory, kDash, value)), 0});
+         rows.push_back({line(QStringLiteral("CATEGORY"), core(kCategoryKey, kBlankHint, value)), 0});
          rows.push_back({nullptr, 1});
          for (const auto& [title, key] : {std::pair{"ELEMENT", "element"}, {"COLOR TONE", "colorTone"},
                                           {"USAGE", "usage"}, {"VERSION", "version"}}) {
-           rows.push_back({line(QString::fromLatin1(title), text(QString::fromLatin1(key), kDash, value)), 0});
+           rows.push_back({line(QString::fromLatin1(title), text(QString::fromLatin1(key), kBlankHint, value)), 0});
            rows.push_back({nullptr, 1});
          }
          return column(rows);
@@ -162,12 +152,14 @@ std::vector<DesignSheet::Element> WardrobePoster::elements() {
        {},
        QMargins(10, 4, 10, 4)},
       // 4. Emblem.
-      {at(1042, 8, 318, 110), Frame::panel, std::nullopt,
+      {QRectF(1042, 8, 318, 110),
+       Frame::panel,
+       std::nullopt,
        [this] {
          return row({{wide(slot(QStringLiteral("emblem"), QStringLiteral("EMBLEM")), 110), 0},
                      {column({{nullptr, 1},
                               {natural(text(QStringLiteral("emblem.tagline"), QStringLiteral("EMBLEM TAGLINE"),
-                                            caps(small(), 3, Qt::AlignHCenter))),
+                                            Look::caps(poster::smallStyle(), 3, Qt::AlignHCenter))),
                                0},
                               {nullptr, 1}}),
                       1}},
@@ -176,17 +168,22 @@ std::vector<DesignSheet::Element> WardrobePoster::elements() {
        {},
        QMargins(8, 8, 8, 8)},
       // 5. Header tagline.
-      {at(1368, 8, 156, 110), Frame::panel, std::nullopt,
-       [this] { return text(QStringLiteral("header.tagline"), QStringLiteral("TAGLINE"), caps(small(), 5)); }, {},
+      {QRectF(1368, 8, 156, 110),
+       Frame::panel,
+       std::nullopt,
+       [this] {
+         return text(QStringLiteral("header.tagline"), QStringLiteral("TAGLINE"), Look::caps(poster::smallStyle(), 5));
+       },
+       {},
        QMargins(10, 8, 10, 8)},
       // 6. Garment views.
-      {at(12, 128, 670, 412), Frame::panel, QStringLiteral("Orthographic Garment Views"),
+      {QRectF(12, 128, 670, 412), Frame::panel, QStringLiteral("Orthographic Garment Views"),
        [this] {
          std::vector<std::pair<QWidget*, int>> views;
          for (const auto& [id, label, share] :
               {std::tuple{"garment.front", "FRONT VIEW", 4}, {"garment.side", "SIDE VIEW", 3},
                {"garment.back", "BACK VIEW", 4}, {"garment.inside", "INSIDE VIEW (OPENED)", 4}}) {
-           views.push_back({column({{sheet::label(QString::fromLatin1(label), tag(), Qt::AlignHCenter), 0},
+           views.push_back({column({{sheet::label(QString::fromLatin1(label), outfitTagStyle(), Qt::AlignHCenter), 0},
                                     {slot(QString::fromLatin1(id), QString::fromLatin1(label)), 1}},
                                    6),
                             share});
@@ -194,28 +191,31 @@ std::vector<DesignSheet::Element> WardrobePoster::elements() {
          return row(views, 8);
        }},
       // 7. Components.
-      {at(692, 128, 368, 432), Frame::panel, QStringLiteral("Wardrobe Components"),
-       [partRow] { return column({{partRow(1, 3), 5}, {partRow(4, 5), 3}, {partRow(6, 8), 2}}, 8); }},
+      {QRectF(692, 128, 368, 432), Frame::panel, QStringLiteral("Wardrobe Components"),
+       [partRow] {
+         return column({{partRow(1, 3), 5}, {partRow(4, 5), 3}, {partRow(6, 8), 2}}, 8);
+       }},
       // 8. Main outfit.
-      {at(1070, 128, 454, 440), Frame::panel, QStringLiteral("Main Wardrobe"),
+      {QRectF(1070, 128, 454, 440), Frame::panel, QStringLiteral("Main Wardrobe"),
        [this] {
          auto* main = column({{slot(QStringLiteral("main"), QStringLiteral("FULL OUTFIT")), 1},
                               {natural(text(QStringLiteral("main.caption"), QStringLiteral("CAPTION"),
-                                            caps(tag(), 1, Qt::AlignRight))),
+                                            Look::caps(outfitTagStyle(), 1, Qt::AlignRight))),
                                0}},
                              6);
          return row({{main, 1},
-                     {wide(text(QStringLiteral("main.tags"), QStringLiteral("TAGS"), caps(small().withSize(9.5), 14)),
+                     {wide(text(QStringLiteral("main.tags"), QStringLiteral("TAGS"),
+                                Look::caps(poster::smallStyle().withSize(9.5), 14)),
                            72),
                       0}},
                     10);
        },
        [] { return sheet::label(QStringLiteral("(EXPLODED VIEW)"), poster::smallStyle().withSize(9.5)); }},
       // 9. Materials.
-      {at(12, 550, 350, 285), Frame::panel, QStringLiteral("Material & Fabric"),
+      {QRectF(12, 550, 350, 285), Frame::panel, QStringLiteral("Material & Fabric"),
        [grid] { return grid(QStringLiteral("material"), QStringLiteral("FABRIC %1"), QStringLiteral("MATERIAL")); }},
       // 10. Colour palette.
-      {at(372, 550, 244, 285), Frame::panel, QStringLiteral("Color Palette"),
+      {QRectF(372, 550, 244, 285), Frame::panel, QStringLiteral("Color Palette"),
        [this] {
          std::vector<std::pair<QWidget*, int>> rows;
          for (int n = 1; n <= 6; ++n) {
@@ -238,61 +238,68 @@ std::vector<DesignSheet::Element> WardrobePoster::elements() {
            rows.push_back({swatch, 1});
          }
          rows.push_back({natural(text(QStringLiteral("palette.caption"), QStringLiteral("PALETTE NAME"),
-                                      caps(tag(), 1, Qt::AlignHCenter))),
+                                      Look::caps(outfitTagStyle(), 1, Qt::AlignHCenter))),
                          0});
          return column(rows, 6);
        }},
       // 11. Accessories.
-      {at(626, 570, 348, 265), Frame::panel, QStringLiteral("Accessories"),
+      {QRectF(626, 570, 348, 265), Frame::panel, QStringLiteral("Accessories"),
        [grid] { return grid(QStringLiteral("accessory"), QStringLiteral("ITEM %1"), QStringLiteral("ACCESSORY")); }},
       // 12. Dimensions.
-      {at(984, 578, 540, 257), Frame::panel, QStringLiteral("Dimensions & Construction"),
+      {QRectF(984, 578, 540, 257), Frame::panel, QStringLiteral("Dimensions & Construction"),
        [this] {
          std::vector<std::pair<QWidget*, int>> drawings;
          for (int n = 1; n <= 3; ++n) {
            drawings.push_back(
                {column({{slot(QStringLiteral("dimension.%1").arg(n), QStringLiteral("DRAWING %1").arg(n)), 1},
                         {natural(text(QStringLiteral("dimension.%1.label").arg(n), QStringLiteral("MEASURE"),
-                                      plain(small(), 1, Qt::AlignHCenter))),
+                                      Look::plain(poster::smallStyle(), 1, Qt::AlignHCenter))),
                          0}},
                        4),
                 1});
          }
-         auto* notes = column({{sheet::label(QStringLiteral("KEY NOTES"), tag()), 0},
+         auto* notes = column({{sheet::label(QStringLiteral("KEY NOTES"), outfitTagStyle()), 0},
                                {text(QStringLiteral("dimensions.notes"), QStringLiteral("One note per line"),
-                                     plain(note(), 9)),
+                                     Look::plain(outfitNoteStyle(), 9)),
                                 3},
-                               {sheet::label(QStringLiteral("LAYERING ORDER"), tag()), 0},
+                               {sheet::label(QStringLiteral("LAYERING ORDER"), outfitTagStyle()), 0},
                                {text(QStringLiteral("layering.notes"), QStringLiteral("Inner to outer, one per line"),
-                                     plain(note(), 6)),
+                                     Look::plain(outfitNoteStyle(), 6)),
                                 2}},
                               4);
          drawings.push_back({wide(notes, 130), 0});
          return row(drawings, 10);
        }},
       // 13. Close-ups.
-      {at(12, 845, 1512, 142), Frame::panel, QStringLiteral("Close Up Detail"),
+      {QRectF(12, 845, 1512, 142), Frame::panel, QStringLiteral("Close Up Detail"),
        [this] {
          std::vector<std::pair<QWidget*, int>> cells;
          for (int n = 1; n <= 10; ++n) {
-           cells.push_back({column({{slot(QStringLiteral("closeup.%1").arg(n), QStringLiteral("DETAIL %1").arg(n)), 1},
-                                    {natural(text(QStringLiteral("closeup.%1.label").arg(n),
-                                                  QStringLiteral("DETAIL %1").arg(n), caps(tag(), 1, Qt::AlignHCenter))),
-                                     0}},
-                                   4),
-                            1});
+           cells.push_back(
+               {column({{slot(QStringLiteral("closeup.%1").arg(n), QStringLiteral("DETAIL %1").arg(n)), 1},
+                        {natural(text(QStringLiteral("closeup.%1.label").arg(n), QStringLiteral("DETAIL %1").arg(n),
+                                      Look::caps(outfitTagStyle(), 1, Qt::AlignHCenter))),
+                         0}},
+                       4),
+                1});
          }
          return row(cells, 8);
        }},
       // 14 to 16. Footers.
-      {at(12, 996, 500, 16), Frame::none, std::nullopt,
-       [this] { return text(QStringLiteral("footer.left"), QStringLiteral("FOOTER"), caps(small().withSize(9))); }},
-      {at(518, 996, 500, 16), Frame::none, std::nullopt,
-       [this] { return text(QStringLiteral("footer.center"), QString(), caps(small().withSize(9), 1, Qt::AlignHCenter)); }},
-      {at(1024, 996, 500, 16), Frame::none, std::nullopt,
+      {QRectF(12, 996, 500, 16), Frame::none, std::nullopt,
+       [this] {
+         return text(QStringLiteral("footer.left"), QStringLiteral("FOOTER"),
+                     Look::caps(poster::smallStyle().withSize(9)));
+       }},
+      {QRectF(518, 996, 500, 16), Frame::none, std::nullopt,
+       [this] {
+         return text(QStringLiteral("footer.center"), QString(),
+                     Look::caps(poster::smallStyle().withSize(9), 1, Qt::AlignHCenter));
+       }},
+      {QRectF(1024, 996, 500, 16), Frame::none, std::nullopt,
        [this] {
          return text(QStringLiteral("footer.right"), QStringLiteral("FOOTER TAGLINE"),
-                     caps(small().withSize(9), 1, Qt::AlignRight));
+                     Look::caps(poster::smallStyle().withSize(9), 1, Qt::AlignRight));
        }},
   };
 }

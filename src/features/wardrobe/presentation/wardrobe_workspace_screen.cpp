@@ -14,10 +14,10 @@ namespace zelk {
 
 namespace {
 
-const QString kIcon = QStringLiteral("production_checkroom_outlined");
+const QString kWardrobeIcon = QStringLiteral("production_checkroom_outlined");
 const QString kNoComponents = QStringLiteral("Belum ada komponen tersimpan.");
 
-QWidget* notesText(const QString& text) {
+QWidget* wardrobeNotesLabel(const QString& text) {
   auto* label = new ThemedLabel(text, 13, 400, primaryText);
   label->setObjectName(QStringLiteral("wardrobe-notes"));
   label->setWordWrap(true);
@@ -59,9 +59,9 @@ void WardrobeWorkspaceScreen::refresh() {
   m_shown = std::move(shown);
 
   const std::optional<WardrobeModel>& model = m_shown->wardrobe;
-  auto* header = new BoardHeader(m_providers, m_assetId, kIcon, model ? model->name : QStringLiteral("Wardrobe"),
-                                 model && !model->category.isEmpty() ? model->category
-                                                                     : QStringLiteral("Wardrobe Detail"));
+  auto* header =
+      new BoardHeader(m_providers, m_assetId, kWardrobeIcon, model ? model->name : QStringLiteral("Wardrobe"),
+                      model && !model->category.isEmpty() ? model->category : QStringLiteral("Wardrobe Detail"));
   m_board = DesignBoard::install(m_layout, m_board,
                                  new DesignBoard(header, [this](bool desktop) { return body(desktop); }));
 }
@@ -73,7 +73,7 @@ QWidget* WardrobeWorkspaceScreen::body(bool desktop) const {
   const WardrobeReferenceGroups groups = wardrobeReferenceGroups(data.references);
   const QString& root = shown.packageRoot;
   const auto thumbnail = [this] {
-    return new AssetThumbnailCard(m_providers, m_assetId, QStringLiteral("Product View"), kIcon, 0.8);
+    return new AssetThumbnailCard(m_providers, m_assetId, QStringLiteral("Product View"), kWardrobeIcon, 0.8);
   };
   const QString closeUpEmpty = QStringLiteral("Belum ada referensi close-up yang ditautkan.");
 
@@ -124,7 +124,7 @@ QWidget* WardrobeWorkspaceScreen::body(bool desktop) const {
                 {wardrobeComponentsCard(wardrobeAccessories(data.components), QStringLiteral("Accessories"),
                                         QStringLiteral("Belum ada aksesori tersimpan.")),
                  1}}),
-      boardRow({{wardrobeBoardPanel(notesText(notes)), 1}, {wardrobeVariantsCard(data.variants), 1}}),
+      boardRow({{wardrobeBoardPanel(wardrobeNotesLabel(notes)), 1}, {wardrobeVariantsCard(data.variants), 1}}),
       wardrobeReferenceGalleryCard(QStringLiteral("Close Up Detail"), groups.closeUp, closeUpEmpty, root),
   });
   column->setObjectName(QStringLiteral("wardrobe-desktop"));

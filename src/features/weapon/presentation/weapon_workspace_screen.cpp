@@ -14,7 +14,7 @@ namespace zelk {
 
 namespace {
 
-const QString kIcon = QStringLiteral("production_auto_fix_high_outlined");
+const QString kWeaponIcon = QStringLiteral("production_auto_fix_high_outlined");
 
 QWidget* boardValues(const QString& primary, const QString& secondary) {
   auto* box = new QWidget;
@@ -26,7 +26,7 @@ QWidget* boardValues(const QString& primary, const QString& secondary) {
   return box;
 }
 
-QWidget* notesText(const QString& text) {
+QWidget* weaponNotesLabel(const QString& text) {
   auto* label = new ThemedLabel(text, 13, 400, primaryText);
   label->setObjectName(QStringLiteral("weapon-notes"));
   label->setWordWrap(true);
@@ -68,9 +68,9 @@ void WeaponWorkspaceScreen::refresh() {
   m_shown = std::move(shown);
 
   const std::optional<WeaponModel>& model = m_shown->weapon;
-  auto* header = new BoardHeader(m_providers, m_assetId, kIcon, model ? model->name : QStringLiteral("Weapon"),
-                                 model && !model->weaponType.isEmpty() ? model->weaponType
-                                                                       : QStringLiteral("Weapon Detail"));
+  auto* header =
+      new BoardHeader(m_providers, m_assetId, kWeaponIcon, model ? model->name : QStringLiteral("Weapon"),
+                      model && !model->weaponType.isEmpty() ? model->weaponType : QStringLiteral("Weapon Detail"));
   m_board = DesignBoard::install(m_layout, m_board,
                                  new DesignBoard(header, [this](bool desktop) { return body(desktop); }));
 }
@@ -84,7 +84,7 @@ QWidget* WeaponWorkspaceScreen::body(bool desktop) const {
   const QString& root = shown.packageRoot;
   const QString core = weapon ? boardText(weapon->coreType) : boardDash();
   const auto thumbnail = [this] {
-    return new AssetThumbnailCard(m_providers, m_assetId, QStringLiteral("Technical View"), kIcon, 0.8);
+    return new AssetThumbnailCard(m_providers, m_assetId, QStringLiteral("Technical View"), kWeaponIcon, 0.8);
   };
   const QString explodedEmpty = QStringLiteral("Belum ada exploded reference yang ditautkan.");
   const QString detailEmpty = QStringLiteral("Belum ada close-up component reference yang ditautkan.");
@@ -126,10 +126,11 @@ QWidget* WeaponWorkspaceScreen::body(bool desktop) const {
                                          weapon ? weapon->description : QString(), false),
                  2},
                 {picture, 0}}),
-      boardRow({{weaponReferenceGalleryCard(QStringLiteral("Orthographic Views"), groups.orthographic,
-                                            orthographicEmpty, root),
-                 2},
-                {weaponReferenceGalleryCard(QStringLiteral("Exploded View"), groups.exploded, explodedEmpty, root), 1}}),
+      boardRow(
+          {{weaponReferenceGalleryCard(QStringLiteral("Orthographic Views"), groups.orthographic, orthographicEmpty,
+                                       root),
+            2},
+           {weaponReferenceGalleryCard(QStringLiteral("Exploded View"), groups.exploded, explodedEmpty, root), 1}}),
       weaponReferenceGalleryCard(QStringLiteral("Detail Panels"), groups.detail, detailEmpty, root),
       boardRow({{weaponBoardPanel(QStringLiteral("Material & Texture"),
                                   boardValues(weapon ? boardText(weapon->primaryMaterial) : boardDash(),
@@ -137,12 +138,12 @@ QWidget* WeaponWorkspaceScreen::body(bool desktop) const {
                  1},
                 {weaponColorPaletteCard(data.colors), 1},
                 {weaponComponentsCard(data.components), 1}}),
-      boardRow({{weaponDimensionsCard(specification.length, specification.weight, data.measurements,
-                                      QStringLiteral("Dimensions & Construction")),
-                 1},
-                {weaponEnergyCard(specification.energy, core, data.energy, QStringLiteral("Function / Combat Mode")),
-                 1}}),
-      boardRow({{weaponBoardPanel(QStringLiteral("Technical Notes"), notesText(notes)), 1},
+      boardRow(
+          {{weaponDimensionsCard(specification.length, specification.weight, data.measurements,
+                                 QStringLiteral("Dimensions & Construction")),
+            1},
+           {weaponEnergyCard(specification.energy, core, data.energy, QStringLiteral("Function / Combat Mode")), 1}}),
+      boardRow({{weaponBoardPanel(QStringLiteral("Technical Notes"), weaponNotesLabel(notes)), 1},
                 {weaponVariantsCard(data.variants), 1}}),
   });
   column->setObjectName(QStringLiteral("weapon-desktop"));

@@ -1,6 +1,7 @@
 #include "features/workspace/application/workspace_centre_providers.h"
 
 #include "core/persistence/project_mutation_refresh.h"
+#include "core/persistence/open_project_session.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
 #include "database/project/daos/character_dao.h"
@@ -8,17 +9,8 @@
 
 namespace zelk {
 
-namespace {
-
-std::shared_ptr<ProjectSession> openSession(Ref& ref) {
-  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = ref.watch(projectSessionProvider);
-  return sessions.hasValue() ? *sessions.valueOrNull() : nullptr;
-}
-
-}  // namespace
-
 QCoro::Task<std::optional<QString>> loadWorkspaceCharacterName(Ref ref, QString characterId) {
-  const std::shared_ptr<ProjectSession> session = openSession(ref);
+  const std::shared_ptr<ProjectSession> session = openProjectSession(ref);
   if (!session) co_return std::nullopt;
   // A rename (or its undo) reaches the header at once.
   refreshOnProjectMutation(ref, session);
@@ -28,7 +20,7 @@ QCoro::Task<std::optional<QString>> loadWorkspaceCharacterName(Ref ref, QString 
 }
 
 QCoro::Task<int> loadWorkspaceCreatureCount(Ref ref, QString projectId) {
-  const std::shared_ptr<ProjectSession> session = openSession(ref);
+  const std::shared_ptr<ProjectSession> session = openProjectSession(ref);
   if (!session || session->manifest().projectId() != projectId) co_return 0;
   const std::vector<sql::ResultRow> rows = session->database().query(
       QStringLiteral("SELECT COUNT(*) FROM \"creatures\" WHERE \"project_id\" = ?"), {projectId});

@@ -28,9 +28,9 @@ bool isPlanning(const std::optional<QString>& section) {
 }
 
 // One line, cut with an ellipsis when the row is narrower than the text.
-class ElidedLabel final : public QLabel {
+class TooltipElidedLabel final : public QLabel {
  public:
-  ElidedLabel(QString text, QWidget* parent) : QLabel(parent), m_full(std::move(text)) {
+  TooltipElidedLabel(QString text, QWidget* parent) : QLabel(parent), m_full(std::move(text)) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setToolTip(m_full);
     setText(m_full);
@@ -67,7 +67,7 @@ void ProjectOverview::buildFull(ProviderContainer& providers) {
   auto* row = new QHBoxLayout;
   row->setContentsMargins(16, 10, 16, 10);
   row->setSpacing(10);
-  auto* hint = new ElidedLabel(kHint, this);
+  auto* hint = new TooltipElidedLabel(kHint, this);
   hint->setObjectName(QStringLiteral("project-overview-hint"));
   setFieldHint(hint);
   row->addWidget(hint, 1);

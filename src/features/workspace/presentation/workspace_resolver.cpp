@@ -1,5 +1,6 @@
 #include "features/workspace/presentation/workspace_resolver.h"
 
+#include "core/persistence/open_project_session.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
 #include "core/selection/selection_controller.h"
@@ -18,16 +19,11 @@ namespace zelk {
 
 namespace {
 
-std::shared_ptr<ProjectSession> openSession(ProviderContainer& providers) {
-  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = providers.read(projectSessionProvider);
-  return sessions.hasValue() ? *sessions.valueOrNull() : nullptr;
-}
-
 // Creates the novel in the open project, selects it, lets the story lists
 // read again and makes room for it by collapsing the explorer. Failures
 // reach the caller.
 QCoro::Task<void> createNovelInOpenProject(ProviderContainer* providers, WorkspaceScreens screens, QString title) {
-  const std::shared_ptr<ProjectSession> session = openSession(*providers);
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(*providers);
   if (!session) throw StateError(QStringLiteral("No open project"));
   const QString projectId = session->manifest().projectId();
   const QString storyId = screens.createNovel(*providers, projectId, title);
@@ -105,7 +101,9 @@ QWidget* WorkspaceResolver::build(const WorkspaceResolution& shown) {
       actions.createNovel = [providers = &providers, screens = m_screens](QString title) {
         return createNovelInOpenProject(providers, screens, std::move(title));
       };
-      actions.search = [&providers](QWidget* context) { openProjectSearch(context, providers, openSession(providers)); };
+      actions.search = [&providers](QWidget* context) {
+        openProjectSearch(context, providers, readOpenProjectSession(providers));
+      };
       return new ProjectOverview(providers, shown.section, true, std::move(actions), this);
     }
     case WorkspaceScreen::selectionOverview:

@@ -36,9 +36,6 @@ std::function<void()>* g_afterDrop = nullptr;
 
 QColor accentOf(const ZelkPalette& p) { return p.accent; }
 QColor accentTextOf(const ZelkPalette& p) { return accentText(p); }
-QColor mutedOf(const ZelkPalette& p) { return p.textMuted; }
-QColor primaryOf(const ZelkPalette& p) { return p.textPrimary; }
-QColor secondaryOf(const ZelkPalette& p) { return p.textSecondary; }
 
 QWidget* plusRow(const QString& label, QWidget* parent) {
   auto* row = new QWidget(parent);
@@ -264,14 +261,14 @@ WorldBoardCard::WorldBoardCard(QString key, QString title, QString subtitle, boo
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(12, 10, 12, 10);
   layout->setSpacing(10);
-  layout->addWidget(new ZelkIconView(icon, 20, selected ? accentOf : secondaryOf, this), 0, Qt::AlignTop);
+  layout->addWidget(new ZelkIconView(icon, 20, selected ? accentOf : secondaryText, this), 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  auto* name = new ThemedLabel(m_title, 14, QFont::DemiBold, primaryOf, this);
+  auto* name = new ThemedLabel(m_title, 14, QFont::DemiBold, primaryText, this);
   name->setElided(true);
   texts->addWidget(name);
   if (!subtitle.isEmpty()) {
-    auto* sub = new ThemedLabel(subtitle, 12, QFont::Normal, mutedOf, this);
+    auto* sub = new ThemedLabel(subtitle, 12, QFont::Normal, mutedText, this);
     sub->setElided(true);
     texts->addWidget(sub);
   }
@@ -285,7 +282,7 @@ WorldBoard::WorldBoard(WorldBoardOptions options, std::vector<QWidget*> children
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 14, 16, 16);
   layout->setSpacing(12);
-  layout->addWidget(new ThemedLabel(m_options.title, 15, QFont::DemiBold, primaryOf, this));
+  layout->addWidget(new ThemedLabel(m_options.title, 15, QFont::DemiBold, primaryText, this));
 
   if (children.empty()) {
     auto* empty = new WorldBoardBox(m_options.onAdd, this);
@@ -295,7 +292,7 @@ WorldBoard::WorldBoard(WorldBoardOptions options, std::vector<QWidget*> children
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(6);
     if (m_options.onAdd && m_options.addLabel) column->addWidget(plusRow(*m_options.addLabel, empty));
-    auto* message = new ThemedLabel(m_options.emptyMessage, 12, QFont::Normal, mutedOf, empty);
+    auto* message = new ThemedLabel(m_options.emptyMessage, 12, QFont::Normal, mutedText, empty);
     message->setWordWrap(true);
     column->addWidget(message);
     // Aligned left, the box gets its size hint, which knows nothing of the

@@ -36,7 +36,6 @@ namespace {
 const QString kOverview = QStringLiteral("Overview");
 const QString kLoreNotes = QStringLiteral("Lore Notes");
 
-QColor primaryOf(const ZelkPalette& p) { return p.textPrimary; }
 QColor dangerOf(const ZelkPalette& p) { return p.danger; }
 
 // Which boards a section shows, in the order they appear.
@@ -100,9 +99,9 @@ QWidget* relationRow(const CharacterRelationMapEntry& entry) {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->setSpacing(10);
-  auto* source = new ThemedLabel(entry.sourceName, 13, QFont::Normal, primaryOf, row);
+  auto* source = new ThemedLabel(entry.sourceName, 13, QFont::Normal, primaryText, row);
   source->setElided(true);
-  auto* target = new ThemedLabel(entry.targetName, 13, QFont::Normal, primaryOf, row);
+  auto* target = new ThemedLabel(entry.targetName, 13, QFont::Normal, primaryText, row);
   target->setElided(true);
   target->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   layout->addWidget(source, 1);
@@ -292,9 +291,8 @@ QWidget* WorldbuildingBody::buildBoards(const QString& key) {
   const QPointer<WorldbuildingBody> self(this);
   auto* heading = new QHBoxLayout;
   heading->setSpacing(8);
-  auto* title =
-      new ThemedLabel(m_section == kOverview ? QStringLiteral("Worldbuilding Workspace") : m_section, 22, QFont::Bold,
-                      primaryOf, page);
+  auto* title = new ThemedLabel(m_section == kOverview ? QStringLiteral("Worldbuilding Workspace") : m_section, 22,
+                                QFont::Bold, primaryText, page);
   title->setObjectName(QStringLiteral("worldbuilding-heading"));
   heading->addWidget(title, 1);
   const QColor accent = ZelkThemeContext::palette().accent;

@@ -26,7 +26,7 @@ namespace {
 
 Json textOrNull(const QString& text) { return text.isNull() ? Json(nullptr) : Json(toStd(text)); }
 
-void requirePlainCharacterId(const QString& id) {
+void requireCharacterFileName(const QString& id) {
   if (id.contains(QLatin1Char('/')) || id.contains(QLatin1Char('\\')) || id == QLatin1String(".") ||
       id == QLatin1String("..") || id.isEmpty()) {
     throw ArgumentError(QStringLiteral("Invalid argument (characterId): must name a file inside the characters "
@@ -210,7 +210,7 @@ QCoro::Task<QString> WorkspaceExportService::exportNovel(QString novelWorkspaceI
         DateTime::fromMicrosecondsSinceEpoch(micros - micros % 1000, true).toIso8601String();
     CharacterDao characters(m_database);
     for (const NovelCharacterLink& link : links) {
-      requirePlainCharacterId(link.characterId());
+      requireCharacterFileName(link.characterId());
       const std::optional<db::Character> character = characters.getCharacter(link.characterId());
       if (!character) {
         throw StateError(QStringLiteral("Cannot embed character ") + link.characterId() +

@@ -1,12 +1,19 @@
-#include "features/production_assets/application/open_project_session.h"
+#include "core/persistence/open_project_session.h"
 
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
+#include "core/state/provider_container.h"
 
 namespace zelk {
 
 std::shared_ptr<ProjectSession> openProjectSession(Ref ref) {
   const AsyncValue<std::shared_ptr<ProjectSession>> sessions = ref.watch(projectSessionProvider);
+  const std::shared_ptr<ProjectSession>* session = sessions.valueOrNull();
+  return session != nullptr ? *session : nullptr;
+}
+
+std::shared_ptr<ProjectSession> readOpenProjectSession(ProviderContainer& providers) {
+  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = providers.read(projectSessionProvider);
   const std::shared_ptr<ProjectSession>* session = sessions.valueOrNull();
   return session != nullptr ? *session : nullptr;
 }

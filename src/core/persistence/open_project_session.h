@@ -6,8 +6,12 @@
 namespace zelk {
 
 class ProjectSession;
+class ProviderContainer;
 
 // The open session, watched: null while none is open or one is opening.
 std::shared_ptr<ProjectSession> openProjectSession(Ref ref);
+// The open session as it is now, not watched: null while none is open or one
+// is opening.
+std::shared_ptr<ProjectSession> readOpenProjectSession(ProviderContainer& providers);
 
 }  // namespace zelk
