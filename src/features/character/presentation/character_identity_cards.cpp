@@ -166,7 +166,7 @@ void hostInCard(QWidget* owner, QWidget* body, const QString& name) {
   layout->addWidget(new ZelkCard(body));
 }
 
-QWidget* heading(const QString& title, const QString& line) {
+QWidget* cardHeading(const QString& title, const QString& line) {
   return column({themedText(title, 18, QFont::DemiBold), themedText(line, 12, QFont::Normal, secondaryText)}, 2);
 }
 
@@ -204,7 +204,7 @@ IdentityPreservationCard::IdentityPreservationCard(std::array<bool, 5> locks, Ac
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(6);
-  layout->addWidget(heading(QStringLiteral("Identity Preservation"),
+  layout->addWidget(cardHeading(QStringLiteral("Identity Preservation"),
                             QStringLiteral("Control which character traits must remain consistent.")));
   const char* labels[] = {"Face Lock", "Hair Geometry Lock", "Body Topology Lock", "Color Lock",
                           "Outfit Geometry Lock"};
@@ -340,7 +340,7 @@ CharacterPrivateNotesCard::CharacterPrivateNotesCard(QString notes, Save save, Q
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);
-  layout->addWidget(heading(QStringLiteral("Character Private Notes"),
+  layout->addWidget(cardHeading(QStringLiteral("Character Private Notes"),
                             QStringLiteral("Private project notes; never sent to AI providers.")));
   m_field->setObjectName(QStringLiteral("notes-field"));
   m_field->setPlaceholderText(QStringLiteral("Place your private notes here"));
