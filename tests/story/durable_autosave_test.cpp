@@ -212,6 +212,23 @@ TEST_F(AutosaveTest, DisposeDuringARunningSaveSavesTheNewerEditToo) {
   EXPECT_EQ(entry("a"), "-");
 }
 
+// A screen can go while an edit's journal stage is still on a worker: the
+// stage then finishes without the gone screen's timers, and its entry stays
+// for recovery.
+TEST_F(AutosaveTest, AStageFinishingAfterItsCoordinatorIsGoneTouchesNothingOfIt) {
+  auto ownTimers = std::make_unique<FakeTimerSource>();
+  auto gone = std::make_unique<DurableAutosaveCoordinator>(
+      [this](QString scene, QString content) { return saveInto(&store, std::move(scene), std::move(content)); },
+      &journal, *ownTimers, callbacks());
+  QCoro::Task<void> staging = gone->onDraftChanged(QStringLiteral("a"), QStringLiteral("late words"));
+  gone.reset();
+  ownTimers.reset();
+  blockingWait(std::move(staging));
+  drainEvents();
+  EXPECT_EQ(entry("a"), "late words");
+  EXPECT_TRUE(store.calls.isEmpty());
+}
+
 TEST_F(AutosaveTest, AnEditOfAnotherSceneNeverReplacesThePendingOne) {
   edit("a", "in a");
   advance(500ms);

@@ -30,10 +30,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A story screen's last save can still be finishing on a worker after the
+// fixture is gone; the timers it reschedules on outlive every fixture.
+FakeTimerSource& tourTimers() {
+  static FakeTimerSource timers;
+  return timers;
+}
+
 struct StoryTour : TourFixture {
   QTemporaryDir dir;
   SystemClock clock;
-  FakeTimerSource timers;
+  FakeTimerSource& timers = tourTimers();
   ProjectDatabase database{dir.path() + QStringLiteral("/project.db")};
   int journals = 0;
 

@@ -52,7 +52,7 @@ struct DurableAutosaveCoordinator::State {
     std::erase_if(pending, [&sceneId](const Pending& edit) { return edit.sceneId == sceneId; });
   }
   void cancelTimer() {
-    if (timer) timers->cancel(*timer);
+    if (timer && timers != nullptr) timers->cancel(*timer);
     timer.reset();
   }
 };
@@ -65,6 +65,8 @@ QCoro::Task<void> saveNowOf(StatePtr state);
 
 void schedule(const StatePtr& state) {
   state->cancelTimer();
+  // The coordinator is gone: its owner's timers with it.
+  if (state->timers == nullptr) return;
   const std::weak_ptr<DurableAutosaveCoordinator::State> weak = state;
   state->timer = state->timers->startSingleShot(state->debounce, [weak] {
     const StatePtr alive = weak.lock();
@@ -251,7 +253,14 @@ DurableAutosaveCoordinator::DurableAutosaveCoordinator(Save save, DurableDraftJo
   m_state->debounce = debounce;
 }
 
-DurableAutosaveCoordinator::~DurableAutosaveCoordinator() { m_state->cancelTimer(); }
+// A journal stage or save still in flight resumes after this; it must not
+// reach the timers or the journal, which belong to the owner and go with it.
+// An edit whose acknowledgement is skipped so stays in the journal for recovery.
+DurableAutosaveCoordinator::~DurableAutosaveCoordinator() {
+  m_state->cancelTimer();
+  m_state->timers = nullptr;
+  m_state->journal = nullptr;
+}
 
 QCoro::Task<void> DurableAutosaveCoordinator::onDraftChanged(QString sceneId, QString content) {
   return recordEdit(m_state, std::move(sceneId), std::move(content));
