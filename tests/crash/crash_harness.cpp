@@ -248,6 +248,16 @@ bool CrashHarness::crashAt(const CrashPlan& plan, const std::function<bool(const
   return false;
 }
 
+QString CrashHarness::againFrom(const CrashPlan& plan, const EndStates& ends) {
+  const ChildRun again = runChild(plan.arguments, 0);
+  if (!again.outcome().startsWith(plan.outcome)) {
+    return QStringLiteral("  run again, the operation ended with ") + again.outcome();
+  }
+  const std::vector<StateDifference> left = compareStates(stateAfterNextStart(), ends.after, plan.optional);
+  if (left.empty()) return {};
+  return QStringLiteral("  run again, it differs from the state after the operation in:\n") + listDifferences(left, 8);
+}
+
 QString CrashHarness::describeChange(const QString& traceLine) const {
   const auto parsed = parseTraceLine(traceLine);
   if (!parsed) return traceLine;
@@ -345,9 +355,14 @@ void CrashHarness::explore(const CrashPlan& plan) {
       const auto nearest = std::min_element(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
         return a.second.size() < b.second.size();
       });
-      if (nearest->second.empty()) continue;
-      failure = QStringLiteral("  differs from ") + nearest->first + QStringLiteral(" in:\n") +
-                listDifferences(nearest->second, 8);
+      if (nearest->second.empty()) {
+        if (!plan.runsAgain || nearest != candidates.begin()) continue;
+        failure = againFrom(plan, ends);
+        if (failure.isEmpty()) continue;
+      } else {
+        failure = QStringLiteral("  differs from ") + nearest->first + QStringLiteral(" in:\n") +
+                  listDifferences(nearest->second, 8);
+      }
     }
     failures[failure].push_back(point);
     firstPoint.try_emplace(failure, k);

@@ -48,6 +48,9 @@ struct CrashPlan {
   // For an operation that runs on what an earlier crash left: the end
   // states of that earlier operation.
   std::optional<EndStates> endStates{};
+  // Whether a kill point that left the state before must also leave the
+  // operation able to run again: run uncut on it, it ends in the state after.
+  bool runsAgain = false;
 };
 
 class CrashHarness {
@@ -98,6 +101,9 @@ class CrashHarness {
  private:
   StoreNames names() const;
   ChildRun uncutRun(const CrashPlan& plan);
+  // Runs the operation uncut on what a kill left; empty when it ends as the
+  // uncut operation did, else what went wrong.
+  QString againFrom(const CrashPlan& plan, const EndStates& ends);
   // "rename <work>/a -> <work>/b" for a trace line "12 rename /.../a -> /.../b".
   QString describeChange(const QString& traceLine) const;
 

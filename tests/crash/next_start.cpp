@@ -8,6 +8,7 @@
 #include "core/persistence/project_session_manager.h"
 #include "core/platform/timer_source.h"
 #include "core/project_package/project_package.h"
+#include "features/workspaces/application/novel_workspace_services.h"
 #include "support/async/blocking_wait.h"
 
 #include <QStringList>
@@ -48,6 +49,9 @@ NextStartReport runNextStart(const QString& projectsRoot, const Clock& clock) {
 
   ProjectSessionManager::Setup setup;
   setup.clock = &clock;
+  // As the app opens a project: with the workspace services, which settle
+  // what an interrupted novel import left.
+  setup.createWorkspaceServices = createNovelWorkspaceServices;
   ProjectSessionManager manager(std::move(setup));
   for (const ProjectModel& entry : entries) {
     const ProjectPackage package(entry.id(), entry.localPath());

@@ -2,8 +2,9 @@
 // What the app does with the project store when it starts after a crash:
 // it loads the registry (which finishes interrupted imports, moves and
 // creations), then opens and closes every registered project (which takes
-// the session lock, finishes an interrupted restore and migrates the
-// database) and reads the project's draft journal.
+// the session lock, finishes an interrupted restore, migrates the database
+// and settles an interrupted novel import) and reads the project's draft
+// journal.
 #include <QString>
 
 #include <map>

@@ -5,8 +5,14 @@
 #include "core/persistence/durable_draft_journal.h"
 #include "core/platform/timer_source.h"
 #include "crash_harness.h"
+#include "database/project/project_database.h"
+#include "database/project/project_database_service.h"
+#include "features/story/data/story_repository_impl.h"
+#include "features/workspaces/application/workspace_export_service.h"
+#include "features/workspaces/data/novel_character_link_repository.h"
 #include "support/async/blocking_wait.h"
 #include "support/project_database_fixtures.h"
+#include "support/temp_folders.h"
 
 #include <QFile>
 
@@ -141,6 +147,77 @@ CrashPlan nextStartAfterARestoreCutMidSwap(CrashHarness& h) {
   return {.arguments = {"next-start", h.root()}, .optional = restoring.optional, .endStates = ends};
 }
 
+void addCharacter(ProjectDatabase& database, const ProjectPackage& package, const QString& id) {
+  database.execute(QStringLiteral("INSERT INTO characters (asset_id, project_id, display_name, biography) "
+                                  "VALUES (?, ?, ?, 'Born at sea')"),
+                   {id, package.projectId(), QStringLiteral("Character ") + id});
+}
+
+void linkToNovel(ProjectDatabase& database, const ProjectPackage& package, const QString& linkId,
+                 const QString& novel, const QString& character, const Clock& clock) {
+  NovelCharacterLinkRepository(database, package.projectId())
+      .create(NovelCharacterLink::create(character, character, linkId, novel, clock.nowUtc()));
+}
+
+// A novel with its own files and an embedded character, exported from a
+// project outside the registry, imported into a registered one: the
+// project ends with the whole novel (folder, character and link) or none
+// of it, and after none of it the import runs again.
+CrashPlan novelWorkspaceImport(CrashHarness& h) {
+  const ProjectPackage source = h.createProject(h.elsewhere(), QStringLiteral("Source"));
+  const QString novel = source.root() + QStringLiteral("/workspaces/novels/n1");
+  writeTextFile(novel + QStringLiteral("/chapters/1/draft.txt"), "The first chapter");
+  writeTextFile(novel + QStringLiteral("/chapters/2/draft.txt"), "The second chapter");
+  writeTextFile(novel + QStringLiteral("/outline.json"), R"({"acts":3})");
+  QString archive;
+  {
+    const std::unique_ptr<ProjectDatabase> database = ProjectDatabaseService().open(source.databaseFile());
+    addCharacter(*database, source, QStringLiteral("c1"));
+    linkToNovel(*database, source, QStringLiteral("l1"), QStringLiteral("n1"), QStringLiteral("c1"), h.clock());
+    WorkspaceExportService exporter(source, *database, h.clock());
+    archive = blockingWait(exporter.exportNovel(QStringLiteral("n1"), WorkspaceCharacterRepresentation::embeddedSnapshot,
+                                                h.elsewhere() + QStringLiteral("/exports")));
+    database->close();
+  }
+  const ProjectPackage target = registeredProject(h, h.root());
+  writeTextFile(target.root() + QStringLiteral("/workspaces/novels/n0/outline.json"), R"({"acts":5})");
+  return {.arguments = {"import-novel", target.root(), target.projectId(), archive}, .runsAgain = true};
+}
+
+// A scene at its retention of three snapshots takes a fourth: the oldest
+// goes in the same commit, so no kill point leaves four.
+CrashPlan snapshotCapture(CrashHarness& h) {
+  const ProjectPackage package = registeredProject(h, h.root());
+  const std::unique_ptr<ProjectDatabase> database = ProjectDatabaseService().open(package.databaseFile());
+  FakeClock earlier(DateTime::utcFromFields(2024, 1, 1, 9, 0, 0));
+  StoryRepositoryImpl story(*database, package.projectId(), earlier);
+  story.saveSceneDraft(QStringLiteral("scene-1"), QStringLiteral("The stored text"));
+  story.setDraftSnapshotRetention(QStringLiteral("scene-1"), 3);
+  for (int i = 0; i < 3; ++i) {
+    earlier.advanceMilliseconds(60'000);
+    story.captureSceneDraftSnapshot(QStringLiteral("scene-1"), QStringLiteral("Kept %1").arg(i));
+  }
+  database->close();
+  return {.arguments = {"capture-snapshot", package.root(), package.projectId(), "scene-1"}};
+}
+
+// A character linked from two novels, with a folder of its own, deleted:
+// its links and rows go together, the folder after them. A folder whose
+// removal was cut short is not this operation's to finish.
+CrashPlan characterDeletion(CrashHarness& h) {
+  const ProjectPackage package = registeredProject(h, h.root());
+  writeTextFile(package.assetsDirectory() + QStringLiteral("/characters/c1/portrait.png"), "portrait");
+  const std::unique_ptr<ProjectDatabase> database = ProjectDatabaseService().open(package.databaseFile());
+  addCharacter(*database, package, QStringLiteral("c1"));
+  addCharacter(*database, package, QStringLiteral("c2"));
+  linkToNovel(*database, package, QStringLiteral("l1"), QStringLiteral("n1"), QStringLiteral("c1"), h.clock());
+  linkToNovel(*database, package, QStringLiteral("l2"), QStringLiteral("n2"), QStringLiteral("c1"), h.clock());
+  linkToNovel(*database, package, QStringLiteral("l3"), QStringLiteral("n1"), QStringLiteral("c2"), h.clock());
+  database->close();
+  return {.arguments = {"delete-character", package.root(), package.projectId(), "c1"},
+          .optional = QRegularExpression(QStringLiteral("/assets/characters/c1(/|$)"))};
+}
+
 struct Scenario {
   const char* name;
   CrashPlan (*prepare)(CrashHarness&);
@@ -161,6 +238,9 @@ const Scenario kScenarios[] = {
     {"ProjectCreation", projectCreation},
     {"NextStartAfterAPublishedCrossVolumeMove", nextStartAfterAPublishedCrossVolumeMove},
     {"NextStartAfterARestoreCutMidSwap", nextStartAfterARestoreCutMidSwap},
+    {"NovelWorkspaceImport", novelWorkspaceImport},
+    {"SnapshotCapture", snapshotCapture},
+    {"CharacterDeletion", characterDeletion},
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }

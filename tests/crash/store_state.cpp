@@ -212,6 +212,15 @@ BackupCheck checkBackup(const QString& folder) {
   return check;
 }
 
+// A rollback journal killed before its header was written (SQLite writes
+// the header last, once the pages it keeps are on disk) is never played
+// back; the next write transaction replaces it.
+bool isHotJournal(const QString& path) {
+  QFile journal(path);
+  char first = 0;
+  return journal.open(QIODevice::ReadOnly) && journal.read(&first, 1) == 1 && first != 0;
+}
+
 class Capture {
  public:
   Capture(const StoreNames& names, StoreState& state) : m_names(names), m_state(state) {}
@@ -234,7 +243,11 @@ class Capture {
           folder(item.filePath(), inner);
         }
       } else if (name.endsWith(QStringLiteral(".db"))) {
-        m_state[key] = m_names.normalize(databaseText(item.filePath()));
+        // Sorted again once random ids are replaced: rows keyed by them
+        // would otherwise come in another order each run.
+        QStringList lines = m_names.normalize(databaseText(item.filePath())).split(QLatin1Char('\n'));
+        lines.sort();
+        m_state[key] = lines.join(QLatin1Char('\n'));
       } else {
         m_state[key] = m_names.normalize(fileText(item.filePath()));
       }
@@ -247,6 +260,7 @@ class Capture {
     if (name.endsWith(QStringLiteral(".audit.log")) || name.endsWith(QStringLiteral(".bak"))) return true;
     if (name == QLatin1String("projects.json.tmp") || name == QLatin1String(".zt_move_write_probe")) return true;
     if (name == QLatin1String("restore-staging.json.tmp") && parent.endsWith(QStringLiteral("/recovery"))) return true;
+    if (name.endsWith(QStringLiteral(".db-journal")) && !isHotJournal(item.filePath())) return true;
     if (item.isDir() && name.startsWith(QStringLiteral("stale-session-")) &&
         parent.endsWith(QStringLiteral("/recovery"))) {
       return true;

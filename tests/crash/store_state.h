@@ -11,9 +11,10 @@
 // previous version of a state file), the temporary files of the registry
 // and of the restore journal (the next write replaces them; nothing reads
 // them), stale session locks archived under `recovery/stale-session-*`,
-// draft-journal temporary files (swept once they are a minute old) and a
+// draft-journal temporary files (swept once they are a minute old), a
 // move's write probe in its destination folder (the next move there
-// replaces and removes it).
+// replaces and removes it) and a database's rollback journal that SQLite
+// will not play back (its header never written).
 #include "next_start.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
-// The review before a character is deleted and the deletion's steps: links
-// removed and their novels dropped from the cache before the delete runs,
-// and a repeat after a failed delete running the delete alone.
+// The review before a character is deleted and the deletion's steps: the
+// links and the character's rows go in one transaction, a failed row delete
+// leaving every link, then the novels leave the cache and the files go.
 #include "narrative/narrative_fixture.h"
 
 #include "features/workspaces/application/authorized_workspace_projection_reader.h"
@@ -36,21 +36,31 @@ class CharacterDeletionTest : public NarrativeDatabaseTest {
     return loadLinks(&links, std::move(novel));
   }};
   AuthorizedWorkspaceProjectionReader reader{cache, WorkspaceAccess{}, WorkspacePermissionPolicy{}};
-  // What the delete operation found when it ran: the character's links and
-  // whether the cache still held its novels.
+  // What the row delete found when it ran: the character's links and how
+  // often the cache had loaded; then the file removals.
   QStringList deleteLog;
   int failDeletes = 0;
-  static QCoro::Task<void> deleteCharacter(CharacterDeletionTest* self, QString characterId) {
-    self->deleteLog << characterId + ":" + QString::number(self->links.listForCharacter(characterId).size()) + ":" +
-                           QString::number(self->loads);
-    if (self->failDeletes > 0) {
-      --self->failDeletes;
-      throw StateError("disk full");
+  int failFileRemovals = 0;
+  static QCoro::Task<void> removeFiles(CharacterDeletionTest* self, QString characterId) {
+    self->deleteLog << "files " + characterId;
+    if (self->failFileRemovals > 0) {
+      --self->failFileRemovals;
+      throw StateError("folder busy");
     }
     co_return;
   }
   WorkspaceCharacterDeletionService service{
-      links, cache, [this](QString characterId) { return deleteCharacter(this, std::move(characterId)); }};
+      links, cache,
+      {.deleteRows =
+           [this](const QString& characterId) {
+             deleteLog << characterId + ":" + QString::number(links.listForCharacter(characterId).size()) + ":" +
+                              QString::number(loads);
+             if (failDeletes > 0) {
+               --failDeletes;
+               throw StateError("disk full");
+             }
+           },
+       .removeFiles = [this](QString characterId) { return removeFiles(this, std::move(characterId)); }}};
 };
 
 TEST_F(CharacterDeletionTest, ReviewListsEachLinkedNovelOnceInOrder) {
@@ -62,7 +72,7 @@ TEST_F(CharacterDeletionTest, ReviewListsEachLinkedNovelOnceInOrder) {
   EXPECT_TRUE(blockingWait(service.review("c3")).linkedNovelWorkspaceIds.isEmpty());
 }
 
-TEST_F(CharacterDeletionTest, UnlinksAndDropsTheNovelsBeforeDeletingAndARepeatOnlyDeletes) {
+TEST_F(CharacterDeletionTest, AFailedRowDeleteKeepsEveryLinkAndARepeatDeletesWhole) {
   link("l1", "b", "c1", 1);
   link("l2", "b", "c2", 2);
   link("l3", "a", "c1", 3);
@@ -75,23 +85,41 @@ TEST_F(CharacterDeletionTest, UnlinksAndDropsTheNovelsBeforeDeletingAndARepeatOn
               blockingWait(service.deleteCharacterWorkspace("c1", CharacterDeletionDecision::unlink));
             }),
             "disk full");
-  // The delete ran with no link left, and nothing had reloaded the novels.
+  // The rows went after the unlinks, in their transaction, and nothing of
+  // it stayed: both links, and the novels' projections, are as they were.
   EXPECT_EQ(deleteLog, QStringList{"c1:0:2"});
-  EXPECT_TRUE(links.listForCharacter("c1").empty());
+  EXPECT_EQ(links.listForCharacter("c1").size(), 2u);
+  EXPECT_EQ(linkIdsOf("b"), (QStringList{"l1", "l2"}));
+  EXPECT_EQ(loads, 2);
 
   blockingWait(service.deleteCharacterWorkspace("c1", CharacterDeletionDecision::unlink));
-  EXPECT_EQ(deleteLog, (QStringList{"c1:0:2", "c1:0:2"}));
+  EXPECT_EQ(deleteLog, (QStringList{"c1:0:2", "c1:0:2", "files c1"}));
   // Both novels load again, without the character.
   EXPECT_EQ(linkIdsOf("b"), QStringList{"l2"});
   EXPECT_TRUE(linkIdsOf("a").isEmpty());
   EXPECT_EQ(loads, 4);
 }
 
+// The files go only once the rows are gone for good; when they cannot, the
+// character stays deleted and unlinked.
+TEST_F(CharacterDeletionTest, AFailedFileRemovalLeavesTheCharacterDeleted) {
+  link("l1", "b", "c1", 1);
+  EXPECT_EQ(linkIdsOf("b"), QStringList{"l1"});
+  failFileRemovals = 1;
+  EXPECT_EQ(failureOf<StateError>([&] {
+              blockingWait(service.deleteCharacterWorkspace("c1", CharacterDeletionDecision::unlink));
+            }),
+            "folder busy");
+  EXPECT_EQ(deleteLog, (QStringList{"c1:0:1", "files c1"}));
+  EXPECT_TRUE(links.listForCharacter("c1").empty());
+  EXPECT_TRUE(linkIdsOf("b").isEmpty());
+}
+
 TEST_F(CharacterDeletionTest, ACharacterWithoutLinksGoesStraightToTheDelete) {
   link("l1", "b", "c2", 1);
   EXPECT_EQ(linkIdsOf("b"), QStringList{"l1"});
   blockingWait(service.deleteCharacterWorkspace("c1", CharacterDeletionDecision::unlink));
-  EXPECT_EQ(deleteLog, QStringList{"c1:0:1"});
+  EXPECT_EQ(deleteLog, (QStringList{"c1:0:1", "files c1"}));
   EXPECT_EQ(linkIdsOf("b"), QStringList{"l1"});
   EXPECT_EQ(loads, 1);
 }

@@ -4,6 +4,7 @@
 // reach the tabs and the layout only in the workspace.
 #include "core/async/launch.h"
 #include "core/json/json.h"
+#include "core/platform/file_system.h"
 #include "features/projects/presentation/project_status_bar.h"
 #include "features/workspace/application/workspace_tab_controller.h"
 #include "shell/desktop_shell_fixture.h"
@@ -144,6 +145,36 @@ TEST_F(DesktopShellTest, TheChipShowsUnsavedWhileAnEditorHoldsAnUnsavedEdit) {
   holds = true;
   editor.cancel();
   EXPECT_FALSE(session->hasUnsavedEdits()) << "an editor gone holds nothing";
+}
+
+// A poster text saves on its own, a moment after the typing stops: until it
+// has, the chip says so, and a save the disk refuses leaves it saying so.
+TEST_F(DesktopShellTest, TheChipShowsUnsavedWhileAPosterTextHoldsItsEdit) {
+  const ProjectPackage package = createPackage();
+  const auto session = open(package.projectId());
+  auto* poster = new QWidget;
+  PosterText* synopsis = posterSynopsis(poster);
+  synopsis->setFixedSize(300, 80);
+  showDesktop(poster);
+  EXPECT_EQ(chip(), ZelkTopBar::kSaved);
+
+  synopsis->startEditing();
+  QTest::keyClicks(synopsis->editor(), QStringLiteral("Angin dari utara"));
+  EXPECT_TRUE(waitUntil([&] { return chip() == ZelkTopBar::kUnsaved; })) << "typed, not yet saved";
+  EXPECT_TRUE(session->hasUnsavedEdits());
+  const QString folder = package.assetsDirectory() + QStringLiteral("/asset_posters/story-1");
+  ASSERT_TRUE(waitUntil([&] { return chip() == ZelkTopBar::kSaved; }));
+  EXPECT_TRUE(testing::readTextFile(folder + QStringLiteral("/poster.json")).contains("Angin dari utara"));
+  EXPECT_TRUE(synopsis->isEditing()) << "the save came from the pause, not from leaving the field";
+
+  // The poster's folder cannot be made: the typed text stays unsaved.
+  fs::removeRecursive(folder);
+  testing::writeTextFile(folder, "not a folder");
+  QTest::keyClicks(synopsis->editor(), QStringLiteral(" bertiup"));
+  ASSERT_TRUE(waitUntil([&] { return synopsis->isUnsaved(); }));
+  drainEvents();
+  EXPECT_EQ(chip(), ZelkTopBar::kUnsaved);
+  EXPECT_TRUE(session->hasUnsavedEdits());
 }
 
 TEST_F(DesktopShellTest, WorkspaceKeysReachTabsAndPanesOnlyInTheWorkspace) {

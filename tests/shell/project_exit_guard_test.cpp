@@ -3,10 +3,9 @@
 // user may quit anyway. An editor whose final save fails asks at once.
 #include "app/shell/project_exit_guard.h"
 #include "core/async/launch.h"
-#include "features/poster/presentation/poster_actions.h"
-#include "features/poster/presentation/poster_text.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/persistence/unsaved_edits_error.h"
+#include "core/platform/file_system.h"
 #include "shell/shell_fixture.h"
 
 #include <QDialog>
@@ -195,12 +194,7 @@ TEST_F(ProjectExitGuardTest, AnEditNotKeptForRecoveryIsAskedAboutAsLostOnQuit) {
 TEST_F(ProjectExitGuardTest, APosterTextBeingEditedIsWrittenBeforeTheProjectCloses) {
   const auto package = createPackage();
   openProject(package.projectId());
-  const auto actions = std::make_shared<PosterActions>(*container, &window, QStringLiteral("story-1"));
-  auto* synopsis = new PosterText(QString(), QStringLiteral("Synopsis"), PosterText::Look{.maxLines = 4},
-                                  [actions](const QString& text) {
-                                    async::launch(actions->setField(QStringLiteral("synopsis"), text));
-                                  },
-                                  &window);
+  PosterText* synopsis = posterSynopsis(&window);
   synopsis->setGeometry(10, 10, 300, 80);
   synopsis->show();
   synopsis->startEditing();
@@ -212,6 +206,40 @@ TEST_F(ProjectExitGuardTest, APosterTextBeingEditedIsWrittenBeforeTheProjectClos
   QFile written(file);
   ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << file.toStdString();
   EXPECT_TRUE(written.readAll().contains("\"synopsis\": \"Angin dari utara\"")) << "the typed text is in the file";
+}
+
+// A poster text whose save the disk refused holds the only copy of the
+// edit: quitting asks, and saving again once the disk takes it quits.
+TEST_F(ProjectExitGuardTest, APosterTextWhoseSaveFailedIsAskedAboutOnQuit) {
+  const auto package = createPackage();
+  openProject(package.projectId());
+  const QString folder = package.assetsDirectory() + QStringLiteral("/asset_posters/story-1");
+  testing::writeTextFile(folder, "not a folder");
+  PosterText* synopsis = posterSynopsis(&window);
+  synopsis->setGeometry(10, 10, 300, 80);
+  synopsis->show();
+  synopsis->startEditing();
+  QTest::keyClicks(synopsis->editor(), QStringLiteral("Angin dari utara"));
+  QTest::keyClick(synopsis->editor(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return synopsis->isUnsaved(); }));
+
+  window.close();
+  answer("exit-guard-stay", "exit-guard-unsaved-dialog");
+  ASSERT_TRUE(waitUntil([&] { return question("exit-guard-unsaved-dialog") == nullptr; }));
+  testing::drainEvents();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(openProjectId(), package.projectId());
+
+  // Asked again; the disk takes the text by the time the user saves again.
+  window.close();
+  ASSERT_TRUE(waitUntil([&] {
+    return question("exit-guard-unsaved-dialog") != nullptr && question("exit-guard-unsaved-dialog")->isVisible();
+  }));
+  fs::removeFile(folder);
+  answer("exit-guard-save-again", "exit-guard-unsaved-dialog");
+  ASSERT_TRUE(waitUntil([&] { return !window.isVisible(); }));
+  EXPECT_EQ(openProjectId(), std::nullopt);
+  EXPECT_TRUE(testing::readTextFile(folder + QStringLiteral("/poster.json")).contains("Angin dari utara"));
 }
 
 }  // namespace

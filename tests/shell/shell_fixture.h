@@ -3,12 +3,15 @@
 // manager that can hold an open back, fail it, or check a passphrase.
 #include "app/router/app_router.h"
 #include "core/async/completer.h"
+#include "core/async/launch.h"
 #include "core/auth/auth_providers.h"
 #include "core/theme/user_preferences_theme_preference_store.h"
 #include "core/persistence/project_locked_exception.h"
 #include "core/persistence/project_session_controller.h"
 #include "core/persistence/project_store_providers.h"
 #include "core/state/provider_container.h"
+#include "features/poster/presentation/poster_actions.h"
+#include "features/poster/presentation/poster_text.h"
 #include "features/projects/application/project_status_figures.h"
 #include "projectsession/session_fixture.h"
 #include "support/async/wait_until.h"
@@ -78,6 +81,16 @@ class ShellTest : public SessionStoreTest {
   }
 
   std::optional<QString> openProjectId() { return container->read(currentProjectIdProvider); }
+
+  // A poster's synopsis, saved through the poster actions of asset
+  // "story-1" as a poster view saves it.
+  PosterText* posterSynopsis(QWidget* parent) {
+    const auto actions = std::make_shared<PosterActions>(*container, parent, QStringLiteral("story-1"));
+    return new PosterText(
+        QString(), QStringLiteral("Synopsis"), PosterText::Look{.maxLines = 4},
+        [actions](const QString& text) { async::launch(actions->setField(QStringLiteral("synopsis"), text)); },
+        parent);
+  }
 
   std::shared_ptr<ScriptedManager> manager;
   std::unique_ptr<ProviderContainer> container;

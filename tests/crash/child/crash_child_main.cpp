@@ -34,6 +34,8 @@
 #include "database/project/project_database_service.h"
 #include "features/story/application/durable_autosave_coordinator.h"
 #include "features/story/data/story_repository_impl.h"
+#include "features/workspaces/application/novel_workspace_services.h"
+#include "features/workspaces/application/workspace_import_service.h"
 #include "next_start.h"
 #include "support/async/blocking_wait.h"
 #include "support/fake_clock.h"
@@ -204,6 +206,37 @@ QCoro::Task<void> autosaveThenTerminate(ProjectPackage package, QString sceneId,
   co_await journal.close();
 }
 
+// A novel-workspace archive imported into the project, as its archive
+// action does over the open database.
+QCoro::Task<void> importNovel(ProjectPackage package, QString archive) {
+  const std::unique_ptr<ProjectDatabase> database = ProjectDatabaseService().open(package.databaseFile());
+  const std::shared_ptr<const OpenWorkspaceArchive> preflight = co_await WorkspaceImportService::preflightArchive(archive);
+  WorkspaceImportService service(package, *database);
+  co_await service.restoreNovel(archive, WorkspaceImportCollisionChoice::fail, preflight);
+  database->close();
+}
+
+// A snapshot of a scene's draft, taken under the scene's retention.
+QCoro::Task<void> captureSnapshot(ProjectPackage package, QString sceneId, const Clock* clock) {
+  const std::unique_ptr<ProjectDatabase> database = ProjectDatabaseService().open(package.databaseFile());
+  StoryRepositoryImpl(*database, package.projectId(), *clock)
+      .captureSceneDraftSnapshot(sceneId, QStringLiteral("Before the edit"));
+  database->close();
+  co_return;
+}
+
+// A character deleted through the open project's workspace services, which
+// unlink it from its novels first.
+QCoro::Task<void> deleteCharacter(ProjectPackage package, QString characterId) {
+  const std::unique_ptr<ProjectDatabase> database = ProjectDatabaseService().open(package.databaseFile());
+  const ProjectSessionScope scope{*database, package.projectId(),
+                                  ProjectPaths::withRoot(QFileInfo(package.root()).absolutePath()), package};
+  const std::unique_ptr<ProjectWorkspaceServices> services = createNovelWorkspaceServices(scope);
+  WorkspaceCharacterDeletionService& deletion = static_cast<NovelWorkspaceServices&>(*services).characterDeletion();
+  co_await deletion.deleteCharacterWorkspace(characterId, CharacterDeletionDecision::unlink);
+  database->close();
+}
+
 QCoro::Task<void> openAndClose(ProjectPackage package, const Clock* clock) {
   ProjectSessionManager::Setup setup;
   setup.clock = clock;
@@ -246,6 +279,13 @@ Operation operationFor(const QStringList& a, const Clock* clock) {
   }
   if (name == "autosave-sigterm") {
     return [p = package(), s = a.value(3), c = a.value(4), clock] { return autosaveThenTerminate(p, s, c, clock); };
+  }
+  if (name == "import-novel") return [p = package(), f = a.value(3)] { return importNovel(p, f); };
+  if (name == "capture-snapshot") {
+    return [p = package(), s = a.value(3), clock] { return captureSnapshot(p, s, clock); };
+  }
+  if (name == "delete-character") {
+    return [p = package(), c = a.value(3)] { return deleteCharacter(p, c); };
   }
   if (name == "open-close") return [p = package(), clock] { return openAndClose(p, clock); };
   if (name == "create") return [r = a.value(1), clock] { return create(r, clock); };

@@ -138,6 +138,10 @@ void CharacterRepository::deleteCharacterRows(const QString& id) {
 
 QCoro::Task<void> CharacterRepository::deleteCharacter(QString id) {
   deleteCharacterRows(id);
+  co_await removeCharacterFolder(std::move(id));
+}
+
+QCoro::Task<void> CharacterRepository::removeCharacterFolder(QString id) {
   const QString folder = characterFolderIn(m_packageRoot, id).value_or(QString());
   if (folder.isEmpty()) co_return;
   auto removeFolder = [folder] { fs::removeRecursive(folder); };

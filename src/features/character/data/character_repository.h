@@ -45,6 +45,9 @@ class CharacterRepository {
   // keeps its folder step skipped; the rows go all the same.
   QCoro::Task<void> deleteCharacter(QString id);
   void deleteCharacterRows(const QString& id);
+  // The folder step of the delete alone, for a caller that deleted the rows
+  // inside a transaction of its own.
+  QCoro::Task<void> removeCharacterFolder(QString id);
 
  private:
   ProjectDatabase& m_database;

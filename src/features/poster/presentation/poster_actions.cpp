@@ -1,6 +1,8 @@
 #include "features/poster/presentation/poster_actions.h"
 
+#include "core/async/completer.h"
 #include "core/errors.h"
+#include "core/persistence/unsaved_edits_error.h"
 #include "core/state/provider_container.h"
 #include "design_system/notice_host.h"
 #include "core/persistence/project_session_controller.h"
@@ -11,10 +13,24 @@ namespace zelk {
 
 namespace {
 
+// Until no save a poster text started is still running.
+QCoro::Task<void> savesReported() {
+  while (PosterText::anyAwaitsItsSave()) {
+    const Completer<void> changed;
+    const StreamSubscription listening = PosterText::onUnsavedEditsChanged([changed] {
+      if (!changed.isCompleted()) changed.complete();
+    });
+    co_await changed.future();
+  }
+}
+
 QCoro::Task<void> flushPosters(std::weak_ptr<AssetPosterStore> weak) {
   // A commit starts its write at once, in the store's queue.
   PosterText::commitAllEditing();
   if (const std::shared_ptr<AssetPosterStore> store = weak.lock()) co_await store->settle();
+  co_await savesReported();
+  // A poster text keeps no journal: a refused save is lost on quitting.
+  if (PosterText::anyHoldsUnsavedEdit()) throw UnkeptEditsError(QStringLiteral("a poster text was not saved"));
 }
 
 }  // namespace
@@ -26,7 +42,16 @@ PosterActions::PosterActions(ProviderContainer& providers, QWidget* noticeAnchor
   const std::shared_ptr<ProjectSession>* session = sessions.valueOrNull();
   if (session == nullptr || !*session) return;
   const std::weak_ptr<AssetPosterStore> store = providers.read(assetPosterStoreProvider);
-  m_closeFlush = std::make_shared<StreamSubscription>((*session)->registerFlush([store] { return flushPosters(store); }));
+  // The posters' texts tell the session, as every editor does, whether they
+  // hold an edit the project does not, so the save chip and the exit follow.
+  auto registration = std::make_shared<SessionRegistration>();
+  registration->flush = (*session)->registerFlush([store] { return flushPosters(store); },
+                                                  [] { return PosterText::anyHoldsUnsavedEdit(); });
+  const std::weak_ptr<ProjectSession> weakSession = *session;
+  registration->changes = PosterText::onUnsavedEditsChanged([weakSession] {
+    if (const std::shared_ptr<ProjectSession> open = weakSession.lock()) open->unsavedEditsChanged();
+  });
+  m_session = std::move(registration);
 }
 
 template <typename Action>

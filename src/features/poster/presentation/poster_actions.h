@@ -20,8 +20,10 @@ class PosterActions {
  public:
   // `noticeAnchor` is the poster's view outside any graphics proxy (or the
   // notice host itself), where the notice host can be found.
-  // With a project open, registers the posters' final save with its close:
-  // texts being edited commit, and the close waits for the poster writes.
+  // With a project open, registers the posters' final save with its close
+  // (texts being edited commit, and the close waits for their saves) and
+  // tells the session whenever a poster text starts or stops holding an
+  // unsaved edit.
   PosterActions(ProviderContainer& providers, QWidget* noticeAnchor, QString assetId);
 
   // True when the poster was saved.
@@ -38,8 +40,12 @@ class PosterActions {
   ProviderContainer* m_providers;
   QPointer<QWidget> m_anchor;
   QString m_assetId;
+  struct SessionRegistration {
+    StreamSubscription flush;
+    StreamSubscription changes;
+  };
   // Shared by the copies running actions; the last one ends it.
-  std::shared_ptr<StreamSubscription> m_closeFlush;
+  std::shared_ptr<SessionRegistration> m_session;
 };
 
 }  // namespace zelk

@@ -11,6 +11,7 @@
 #include <QTextLayout>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -144,25 +145,85 @@ PosterText::SaveReport& runningCommit() {
   return report;
 }
 
+// The texts holding an unsaved edit, for the project's save state.
+std::set<PosterText*>& textsHoldingEdits() {
+  static std::set<PosterText*> texts;
+  return texts;
+}
+
+EventStream<bool>& unsavedEditChanges() {
+  static EventStream<bool> changes;
+  return changes;
+}
+
 }  // namespace
 
-PosterText::~PosterText() { editingTexts().erase(this); }
+PosterText::~PosterText() {
+  editingTexts().erase(this);
+  if (textsHoldingEdits().erase(this) > 0) unsavedEditChanges().add(true);
+}
+
+bool PosterText::holdsUnsavedEdit() const {
+  return m_saveTimer->isActive() || m_awaitedSerial != 0 || m_unsaved.has_value();
+}
+
+bool PosterText::anyHoldsUnsavedEdit() { return !textsHoldingEdits().empty(); }
+
+bool PosterText::anyAwaitsItsSave() {
+  const std::set<PosterText*>& texts = textsHoldingEdits();
+  return std::any_of(texts.begin(), texts.end(), [](const PosterText* text) { return text->m_awaitedSerial != 0; });
+}
+
+StreamSubscription PosterText::onUnsavedEditsChanged(std::function<void()> listener) {
+  return unsavedEditChanges().listen([listener = std::move(listener)](bool) { listener(); });
+}
+
+void PosterText::noteUnsavedEdit() {
+  const bool holds = holdsUnsavedEdit();
+  if (holds == m_heldUnsaved) return;
+  m_heldUnsaved = holds;
+  if (holds) {
+    textsHoldingEdits().insert(this);
+  } else {
+    textsHoldingEdits().erase(this);
+  }
+  unsavedEditChanges().add(true);
+}
 
 void PosterText::commitAllEditing() {
   const std::vector<QPointer<PosterText>> editing(editingTexts().begin(), editingTexts().end());
   for (const QPointer<PosterText>& text : editing) {
     if (text) text->commit();
   }
+  const std::vector<QPointer<PosterText>> holding(textsHoldingEdits().begin(), textsHoldingEdits().end());
+  for (const QPointer<PosterText>& text : holding) {
+    if (!text || !text->m_unsaved || text->isEditing() || text->m_awaitedSerial != 0) continue;
+    // A copy: the save may clear the text it was handed.
+    const QString again = *text->m_unsaved;
+    text->send(again);
+  }
 }
 
-PosterText::SaveReport PosterText::committing() { return runningCommit(); }
+PosterText::SaveReport PosterText::committing() {
+  const SaveReport& report = runningCommit();
+  // The save took the report: until it reports, the text is not saved.
+  if (report.m_text && report.m_serial == report.m_text->m_serial) {
+    report.m_text->m_awaitedSerial = report.m_serial;
+    report.m_text->noteUnsavedEdit();
+  }
+  return report;
+}
 
 void PosterText::SaveReport::finished(bool saved) const {
-  if (m_text && m_serial == m_text->m_serial) m_text->settle(saved);
+  if (!m_text) return;
+  if (m_serial == m_text->m_awaitedSerial) m_text->m_awaitedSerial = 0;
+  if (m_serial == m_text->m_serial) m_text->settle(saved);
+  if (m_text) m_text->noteUnsavedEdit();
 }
 
 void PosterText::send(const QString& text) {
   m_lastSent = text;
+  m_awaitedSerial = 0;
   SaveReport report;
   report.m_text = this;
   report.m_serial = ++m_serial;
@@ -171,7 +232,9 @@ void PosterText::send(const QString& text) {
     SaveReport outer;
     ~Restore() { runningCommit() = outer; }
   } restore{outer};
+  const QPointer<PosterText> self(this);
   m_commit(text);
+  if (self) noteUnsavedEdit();
 }
 
 void PosterText::settle(bool saved) { setUnsaved(saved ? std::nullopt : std::optional<QString>(m_lastSent)); }
@@ -182,12 +245,15 @@ void PosterText::setUnsaved(std::optional<QString> text) {
   setFieldUnsaved(this, m_unsaved.has_value());
   if (!m_unsaved) setToolTip(QStringLiteral("Click to edit"));
   update();
+  noteUnsavedEdit();
 }
 
 void PosterText::saveTyped() {
-  if (!isEditing() || !m_commit) return;
   const QString text = bufferText();
-  if (text == m_sent.value_or(m_value)) return;
+  if (!isEditing() || !m_commit || text == m_sent.value_or(m_value)) {
+    noteUnsavedEdit();
+    return;
+  }
   m_sent = text;
   send(text);
 }
@@ -241,6 +307,7 @@ void PosterText::startEditing() {
   // An earlier buffer is dropped.
   if (m_editor) {
     m_saveTimer->stop();
+    noteUnsavedEdit();
     m_editor->removeEventFilter(this);
     m_editor->deleteLater();
   }
@@ -251,7 +318,7 @@ void PosterText::startEditing() {
     line->setAlignment(m_look.alignment & Qt::AlignHorizontal_Mask);
     line->setFrame(false);
     connect(line, &QLineEdit::returnPressed, this, [this] { commit(); });
-    connect(line, &QLineEdit::textEdited, m_saveTimer, qOverload<>(&QTimer::start));
+    connect(line, &QLineEdit::textEdited, this, [this] { typed(); });
     input = line;
   } else {
     auto* lines = new QPlainTextEdit(shownValue(), this);
@@ -260,7 +327,7 @@ void PosterText::startEditing() {
     lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lines->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lines->document()->setDocumentMargin(0);
-    connect(lines, &QPlainTextEdit::textChanged, m_saveTimer, qOverload<>(&QTimer::start));
+    connect(lines, &QPlainTextEdit::textChanged, this, [this] { typed(); });
     input = lines;
   }
   input->setObjectName(QStringLiteral("poster-text-input"));
@@ -334,6 +401,12 @@ void PosterText::finish() {
   editor->hide();
   editor->deleteLater();
   update();
+  noteUnsavedEdit();
+}
+
+void PosterText::typed() {
+  m_saveTimer->start();
+  noteUnsavedEdit();
 }
 
 }  // namespace zelk

@@ -8,6 +8,7 @@
 // Escape drops it. The value shown comes from the owner (setValue), except
 // for a text whose save failed: that stays shown, marked "Not saved", until
 // a later save of it succeeds or the stored value catches up.
+#include "core/async/event_stream.h"
 #include "features/poster/presentation/poster_style.h"
 
 class QPainter;
@@ -112,9 +113,17 @@ class PosterText final : public QWidget {
   // What is typed is saved this long after the last keystroke, while the
   // input stays open.
   static constexpr int kSaveDelayMs = 1500;
-  // Commits every text being edited, in every poster: the project is about
-  // to close.
+  // Commits every text being edited, in every poster, and sends again every
+  // text whose save failed: the project is about to close.
   static void commitAllEditing();
+
+  // Whether the text holds an edit the project does not: typed and not yet
+  // sent, sent to a save that has not reported, or refused by its save.
+  bool holdsUnsavedEdit() const;
+  // Of every poster text; the listeners hear when that may have changed.
+  static bool anyHoldsUnsavedEdit();
+  static bool anyAwaitsItsSave();
+  static StreamSubscription onUnsavedEditsChanged(std::function<void()> listener);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return {0, 0}; }
@@ -135,6 +144,8 @@ class PosterText final : public QWidget {
   void finish();
   void saveTyped();
   QString bufferText() const;
+  void noteUnsavedEdit();
+  void typed();
 
   QString m_value;
   QString m_hint;
@@ -148,7 +159,10 @@ class PosterText final : public QWidget {
   // latest outcome from a late one.
   QString m_lastSent;
   std::uint64_t m_serial = 0;
+  // The commit whose save took its report and has not finished; 0 for none.
+  std::uint64_t m_awaitedSerial = 0;
   std::optional<QString> m_unsaved;
+  bool m_heldUnsaved = false;
 };
 
 }  // namespace zelk

@@ -5,6 +5,7 @@
 #include "core/persistence/project_session_controller.h"
 #include "core/time/clock.h"
 #include "features/character/data/character_repository.h"
+#include "features/workspaces/application/workspace_import_service.h"
 
 namespace zelk {
 
@@ -19,7 +20,10 @@ QCoro::Task<std::vector<NovelCharacterLink>> listForNovel(NovelCharacterLinkRepo
 WorkspaceCharacterDeletionService::DeleteOperation deleteThroughRepository(const ProjectSessionScope& scope) {
   auto repository = std::make_shared<CharacterRepository>(scope.database, scope.projectId, scope.package.root(),
                                                           SystemClock::instance());
-  return [repository](QString characterId) { return repository->deleteCharacter(std::move(characterId)); };
+  return {.deleteRows = [repository](const QString& characterId) { repository->deleteCharacterRows(characterId); },
+          .removeFiles = [repository](QString characterId) {
+            return repository->removeCharacterFolder(std::move(characterId));
+          }};
 }
 
 }  // namespace
@@ -37,6 +41,12 @@ NovelWorkspaceServices::NovelWorkspaceServices(const ProjectSessionScope& scope,
       m_characterDeletion(m_links, m_cache, std::move(deleteCharacter)) {}
 
 std::unique_ptr<ProjectWorkspaceServices> createNovelWorkspaceServices(const ProjectSessionScope& scope) {
+  try {
+    WorkspaceImportService::settleInterruptedImports(scope.package, scope.database);
+  } catch (const std::exception&) {
+    // The project opens all the same: an import settles its own novel again
+    // before it runs.
+  }
   return std::make_unique<NovelWorkspaceServices>(scope, deleteThroughRepository(scope), SystemClock::instance());
 }
 

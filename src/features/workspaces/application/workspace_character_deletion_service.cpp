@@ -1,6 +1,7 @@
 #include "features/workspaces/application/workspace_character_deletion_service.h"
 
 #include "features/workspaces/application/workspace_projection_cache.h"
+#include "database/project/project_database.h"
 #include "features/workspaces/data/novel_character_link_repository.h"
 
 #include <algorithm>
@@ -19,11 +20,18 @@ QCoro::Task<CharacterDeletionReview> WorkspaceCharacterDeletionService::review(Q
 
 QCoro::Task<void> WorkspaceCharacterDeletionService::deleteCharacterWorkspace(QString characterId,
                                                                               CharacterDeletionDecision) {
-  for (const NovelCharacterLink& link : m_links.listForCharacter(characterId)) {
-    m_links.unlink(link.linkId());
-    m_cache.invalidate(link.novelWorkspaceId());
-  }
-  co_await m_deleteCharacter(characterId);
+  // A crash between the unlinks and the delete would leave the character
+  // in place with its novels unlinked.
+  QStringList novels;
+  m_links.database().transaction([&] {
+    for (const NovelCharacterLink& link : m_links.listForCharacter(characterId)) {
+      m_links.unlink(link.linkId());
+      novels << link.novelWorkspaceId();
+    }
+    m_deleteCharacter.deleteRows(characterId);
+  });
+  for (const QString& novel : novels) m_cache.invalidate(novel);
+  co_await m_deleteCharacter.removeFiles(characterId);
 }
 
 }  // namespace zelk

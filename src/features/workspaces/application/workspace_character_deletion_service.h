@@ -1,8 +1,9 @@
 #pragma once
 // Deleting a character without leaving novels linked to it: the review
-// lists the novels that link it, the deletion unlinks them, drops their
-// cached projections and then deletes the character. The novels' folders
-// stay as they are.
+// lists the novels that link it, the deletion unlinks them and deletes the
+// character's rows in one transaction, then drops the novels' cached
+// projections and removes the character's files. The novels' folders stay
+// as they are.
 #include <QString>
 #include <QStringList>
 
@@ -25,16 +26,20 @@ enum class CharacterDeletionDecision { unlink };
 
 class WorkspaceCharacterDeletionService {
  public:
-  using DeleteOperation = std::function<QCoro::Task<void>(QString characterId)>;
+  // The character's own delete, in two steps: its rows, inside the
+  // transaction that unlinks it, and its files, once that has committed.
+  struct DeleteOperation {
+    std::function<void(const QString& characterId)> deleteRows;
+    std::function<QCoro::Task<void>(QString characterId)> removeFiles;
+  };
 
   WorkspaceCharacterDeletionService(NovelCharacterLinkRepository& links, WorkspaceProjectionCache& cache,
                                     DeleteOperation deleteCharacter)
       : m_links(links), m_cache(cache), m_deleteCharacter(std::move(deleteCharacter)) {}
 
   QCoro::Task<CharacterDeletionReview> review(QString characterId) const;
-  // Not one transaction: a failure part way leaves the links removed so
-  // far, and calling again finishes the rest (the delete alone once no
-  // link is left).
+  // The unlinks and the rows commit together or not at all; a failure to
+  // remove the files afterwards leaves the character deleted.
   QCoro::Task<void> deleteCharacterWorkspace(QString characterId, CharacterDeletionDecision decision);
 
  private:

@@ -60,6 +60,13 @@ void settlePlacement(ProjectDatabase& database, const QString& novelId, const QS
   forgetPlacement(database, novelId);
 }
 
+void removeStagingFolders(const QString& novelRoot) {
+  for (const QFileInfo& left : QDir(novelRoot).entryInfoList({WorkspaceImportService::kStagingPrefix + QLatin1Char('*')},
+                                                             QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    fs::removeRecursive(left.absoluteFilePath());
+  }
+}
+
 [[noreturn]] void escapes() { throw FormatException(QStringLiteral("Archive entry escapes workspace")); }
 
 // POSIX rules: "." and empty segments dropped, ".." takes the segment before
@@ -194,6 +201,27 @@ bool characterExists(ProjectDatabase& database, const QString& id) {
 
 }  // namespace
 
+void WorkspaceImportService::settleInterruptedImports(const ProjectPackage& package, ProjectDatabase& database) {
+  const QString root = WorkspaceFileNamespace(package).novelRoot();
+  if (fs::exists(root)) {
+    removeStagingFolders(root);
+    for (const QFileInfo& novel : QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      if (fs::exists(novel.absoluteFilePath() + QLatin1Char('/') + kPlacementMarker)) {
+        settlePlacement(database, novel.fileName(), novel.absoluteFilePath());
+      }
+    }
+  }
+  // A token left without its marker: the import committed and took the
+  // marker away, then was killed.
+  // Every key with the prefix, and only those: ';' follows ':'.
+  const QString prefix = placementKeyOf(QString());
+  const sql::Expr left = db::ProjectMetadataTable::key.greaterOrEqual(prefix) &&
+                         db::ProjectMetadataTable::key.lessThan(prefix.chopped(1) + QLatin1Char(';'));
+  if (!database.projectMetadata().select({.where = left}).empty()) {
+    database.deleteWhere<db::ProjectMetadataTable>(left);
+  }
+}
+
 WorkspaceArchiveTooLargeException::WorkspaceArchiveTooLargeException(QString path, qint64 length, qint64 cap)
     : ZelkException(QStringLiteral("Workspace archive exceeds the size cap: %1 bytes > %2 bytes (%3).")
                         .arg(length)
@@ -319,10 +347,7 @@ QCoro::Task<WorkspaceRestoreResult> WorkspaceImportService::restoreNovel(
   }
 
   // A staging folder an interrupted import left behind goes first.
-  for (const QFileInfo& left : QDir(root).entryInfoList({kStagingPrefix + QLatin1Char('*')},
-                                                        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-    fs::removeRecursive(left.absoluteFilePath());
-  }
+  removeStagingFolders(root);
   bool placed = false;
   const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
   try {

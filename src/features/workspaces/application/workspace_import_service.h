@@ -68,6 +68,11 @@ class WorkspaceImportService {
   QCoro::Task<WorkspaceRestoreResult> restoreNovel(QString file, WorkspaceImportCollisionChoice collision,
                                                    std::shared_ptr<const WorkspaceArchivePreflight> preflight);
 
+  // What imports killed part way left in the package: staging folders go,
+  // and a placed novel folder stays only when its transaction committed.
+  // Run when the project opens, under its session lock.
+  static void settleInterruptedImports(const ProjectPackage& package, ProjectDatabase& database);
+
  private:
   ProjectPackage m_package;
   ProjectDatabase& m_database;

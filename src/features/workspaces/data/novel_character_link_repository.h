@@ -24,6 +24,8 @@ class NovelCharacterLinkRepository {
   // True when a row was deleted.
   bool unlink(const QString& linkId);
 
+  ProjectDatabase& database() const { return m_database; }
+
  private:
   ProjectDatabase& m_database;
   QString m_projectId;
