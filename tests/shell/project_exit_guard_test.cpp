@@ -42,6 +42,17 @@ class ProjectExitGuardTest : public testing::ShellTest {
     QTest::mouseClick(question(dialog)->findChild<QPushButton*>(button), Qt::LeftButton);
   }
 
+  // Closes the window and answers the unsaved-edit question with "Stay":
+  // the window and the project stay open.
+  void closeAndStay(const QString& projectId) {
+    window.close();
+    answer("exit-guard-stay", "exit-guard-unsaved-dialog");
+    ASSERT_TRUE(waitUntil([&] { return question("exit-guard-unsaved-dialog") == nullptr; }));
+    testing::drainEvents();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(openProjectId(), projectId);
+  }
+
   QWidget window;
   ProjectExitGuard* guard;
   QStringList reported;
@@ -119,12 +130,7 @@ TEST_F(ProjectExitGuardTest, AFailedFinalSaveAsksAtOnceAndEachAnswerDoesWhatItSa
   });
 
   // Stay: nothing is closed and the window stays.
-  window.close();
-  answer("exit-guard-stay", "exit-guard-unsaved-dialog");
-  ASSERT_TRUE(waitUntil([&] { return question("exit-guard-unsaved-dialog") == nullptr; }));
-  testing::drainEvents();
-  EXPECT_TRUE(window.isVisible());
-  EXPECT_EQ(openProjectId(), package.projectId());
+  closeAndStay(package.projectId());
   EXPECT_TRUE(session->database().isOpen());
   EXPECT_EQ(cacheClears, 0) << "no close step ran";
   EXPECT_EQ(question(), nullptr) << "not the question of a failed close";
@@ -223,12 +229,7 @@ TEST_F(ProjectExitGuardTest, APosterTextWhoseSaveFailedIsAskedAboutOnQuit) {
   QTest::keyClick(synopsis->editor(), Qt::Key_Return);
   ASSERT_TRUE(waitUntil([&] { return synopsis->isUnsaved(); }));
 
-  window.close();
-  answer("exit-guard-stay", "exit-guard-unsaved-dialog");
-  ASSERT_TRUE(waitUntil([&] { return question("exit-guard-unsaved-dialog") == nullptr; }));
-  testing::drainEvents();
-  EXPECT_TRUE(window.isVisible());
-  EXPECT_EQ(openProjectId(), package.projectId());
+  closeAndStay(package.projectId());
 
   // Asked again; the disk takes the text by the time the user saves again.
   window.close();
