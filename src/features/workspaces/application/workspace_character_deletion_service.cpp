@@ -1,7 +1,7 @@
 #include "features/workspaces/application/workspace_character_deletion_service.h"
 
-#include "features/workspaces/application/workspace_projection_cache.h"
 #include "database/project/project_database.h"
+#include "features/workspaces/application/workspace_projection_cache.h"
 #include "features/workspaces/data/novel_character_link_repository.h"
 
 #include <algorithm>

@@ -27,8 +27,9 @@ const QString kCharactersPrefix = QStringLiteral("workspace/characters/");
 // A novel folder is renamed into place inside the transaction that adds its
 // rows. Until that commit is known, the folder holds this marker with a
 // token, and the transaction stores the same token under the novel's key;
-// the next run finds a marker whose token the database lacks and takes the
-// folder away again, so the project holds the whole novel or none of it.
+// the next open of the project (and the next import of the novel) finds a
+// marker whose token the database lacks and takes the folder away again, so
+// the project holds the whole novel or none of it.
 const QString kPlacementMarker = QStringLiteral(".import-pending");
 
 QString placementKeyOf(const QString& novelId) { return QStringLiteral("novelImportPlacement:") + novelId; }
@@ -212,8 +213,8 @@ void WorkspaceImportService::settleInterruptedImports(const ProjectPackage& pack
     }
   }
   // A token left without its marker: the import committed and took the
-  // marker away, then was killed.
-  // Every key with the prefix, and only those: ';' follows ':'.
+  // marker away, then was killed. The range holds every key with the
+  // prefix and only those (';' follows ':').
   const QString prefix = placementKeyOf(QString());
   const sql::Expr left = db::ProjectMetadataTable::key.greaterOrEqual(prefix) &&
                          db::ProjectMetadataTable::key.lessThan(prefix.chopped(1) + QLatin1Char(';'));
