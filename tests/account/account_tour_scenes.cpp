@@ -10,6 +10,7 @@
 #include "app/router/router_view.h"
 #include "core/auth/auth_controller.h"
 #include "features/account/presentation/account_cloud_center_screen.h"
+#include "features/account/presentation/operational_metrics_cards.h"
 #include "core/auth/auth_providers.h"
 #include "core/errors.h"
 #include "core/security/credential_store_provider.h"
@@ -21,6 +22,7 @@
 #include "support/async/held_provider.h"
 
 #include <QAbstractButton>
+#include <QScrollArea>
 
 namespace zelk::testing {
 namespace {
@@ -64,7 +66,7 @@ std::vector<TourScene> accountCentreScenes(AccountCentreTour& tour) {
   struct Shot {
     const char* tab;
     QSize size;
-    const char* extra;  // "drawer", "details" or ""
+    const char* extra;  // "drawer", "details", "figures", "drawer-figures" or ""
   };
   const Shot shots[] = {
       {"overview", {1536, 1024}, ""}, {"overview", {1280, 800}, ""},  {"overview", {2150, 1024}, ""},
@@ -97,9 +99,21 @@ std::vector<TourScene> accountCentreScenes(AccountCentreTour& tour) {
          [extra, acted](QWidget* root) {
            AccountCloudCenterScreen* centre = centreIn(root);
            if (centre == nullptr || !centre->isVisible()) return false;
-           if (*acted) return true;
+           if (*acted) {
+             // The summary's figures at its foot, scrolled into view.
+             if (!extra.contains(QLatin1String("figures"))) return true;
+             auto* figures = centre->findChild<account::OperationalMetricsCards*>();
+             if (figures == nullptr || !figures->isVisible()) return false;
+             for (QWidget* up = figures->parentWidget(); up != nullptr; up = up->parentWidget()) {
+               if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+                 scroll->ensureWidgetVisible(figures, 0, 0);
+                 break;
+               }
+             }
+             return true;
+           }
            *acted = true;
-           if (extra == QLatin1String("drawer")) {
+           if (extra.contains(QLatin1String("drawer"))) {
              if (auto* toggle = centre->findChild<QAbstractButton*>(QStringLiteral("account-center-drawer-toggle"))) {
                toggle->click();
              }
@@ -118,8 +132,9 @@ std::vector<TourScene> accountCentreScenes(AccountCentreTour& tour) {
   for (const Shot& shot : shots) add(QStringLiteral("signed-in"), tour.signedIn.get(), shot);
   // The project's figures on their way and failed: the poster, the wide
   // frame's summary rail and the drawer's.
-  const Shot figures[] = {
-      {"overview", {1536, 1024}, ""}, {"security", {1920, 1080}, ""}, {"security", {1300, 860}, "drawer"}};
+  const Shot figures[] = {{"overview", {1536, 1024}, ""},
+                          {"security", {1920, 1080}, "figures"},
+                          {"security", {1300, 860}, "drawer-figures"}};
   for (const Shot& shot : figures) add(QStringLiteral("metrics-loading"), tour.metricsLoading.get(), shot);
   for (const Shot& shot : figures) add(QStringLiteral("metrics-failed"), tour.metricsFailed.get(), shot);
   return scenes;
