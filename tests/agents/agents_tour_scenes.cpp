@@ -162,12 +162,30 @@ bool pressOnce(QWidget* page, const char* name, bool& pressed) {
   return true;
 }
 
+// The agent workspace with a task run against the model's `replies`; ready
+// once the run has ended with the label `shows` filled in.
+TourScene agentRun(AgentsTour& tour, const char* name, QList<FakeHttpReply> replies, const char* shows) {
+  auto pressed = std::make_shared<bool>(false);
+  return {QString::fromLatin1(name),
+          [&tour, replies] {
+            tour.gemini.http().setReplies(FakeGeminiServer::generateRoute(), replies);
+            QWidget* frame = tour.screen<AgentWorkspaceScreen>({kFiles});
+            frame->findChild<QPlainTextEdit*>(QStringLiteral("agent-task-field"))
+                ->setPlainText(QStringLiteral("Summarise what notes.txt says about the tide."));
+            return frame;
+          },
+          [pressed, shows](QWidget* page) {
+            if (labelText(page, "agent-tools-heading") != QLatin1String("Tools mounted (4)")) return false;
+            if (!pressOnce(page, "agent-run", *pressed)) return false;
+            auto* label = page->findChild<QLabel*>(QLatin1String(shows));
+            return label != nullptr && label->isVisible() && !label->text().isEmpty();
+          }};
+}
+
 std::vector<TourScene> agentScenes(AgentsTour& tour) {
   auto failedPressed = std::make_shared<bool>(false);
   auto editPressed = std::make_shared<bool>(false);
-  auto runPressed = std::make_shared<bool>(false);
   auto slowPressed = std::make_shared<bool>(false);
-  auto refusedPressed = std::make_shared<bool>(false);
   return {
       {"mcp-servers-empty", [&tour] { return tour.screen<McpServersScreen>({}, [](const QString&) {}); },
        [](QWidget* page) { return !labelText(page, "mcp-servers-empty-title").isEmpty() &&
@@ -202,42 +220,17 @@ std::vector<TourScene> agentScenes(AgentsTour& tour) {
          return files && pressOnce(files, "mcp-server-edit", *editPressed) &&
                 page->findChild<QWidget*>(QStringLiteral("mcp-server-dialog")) != nullptr;
        }},
-      {"agent-workspace",
-       [&tour] {
-         tour.gemini.http().setReplies(
-             FakeGeminiServer::generateRoute(),
-             {jsonReply(R"({"candidates":[{"content":{"parts":[{"functionCall":{"name":"files.read_text_file",)"
-                        R"("args":{"path":"/home/ilse/Notes/notes.txt"}}}]}}]})"),
-              jsonReply(R"({"candidates":[{"content":{"parts":[{"text":"The notes say the tide turns at six, and )"
-                        R"(that the salt road is closed until spring, says <b>Ash</b> & <i>Ember</i>."}]}}]})")});
-         QWidget* frame = tour.screen<AgentWorkspaceScreen>({kFiles});
-         frame->findChild<QPlainTextEdit*>(QStringLiteral("agent-task-field"))
-             ->setPlainText(QStringLiteral("Summarise what notes.txt says about the tide."));
-         return frame;
-       },
-       [runPressed](QWidget* page) {
-         if (labelText(page, "agent-tools-heading") != QLatin1String("Tools mounted (4)")) return false;
-         if (!pressOnce(page, "agent-run", *runPressed)) return false;
-         return !labelText(page, "agent-outcome-state").isEmpty();
-       }},
-      {"agent-workspace-run-failed",
-       [&tour] {
-         tour.gemini.http().setReplies(
-             FakeGeminiServer::generateRoute(),
-             {jsonReply(R"({"error":{"code":429,"message":"Resource has been exhausted (e.g. check quota).",)"
-                        R"("status":"RESOURCE_EXHAUSTED"}})",
-                        429)});
-         QWidget* frame = tour.screen<AgentWorkspaceScreen>({kFiles});
-         frame->findChild<QPlainTextEdit*>(QStringLiteral("agent-task-field"))
-             ->setPlainText(QStringLiteral("Summarise what notes.txt says about the tide."));
-         return frame;
-       },
-       [refusedPressed](QWidget* page) {
-         if (labelText(page, "agent-tools-heading") != QLatin1String("Tools mounted (4)")) return false;
-         if (!pressOnce(page, "agent-run", *refusedPressed)) return false;
-         auto* error = page->findChild<QLabel*>(QStringLiteral("agent-run-error"));
-         return error != nullptr && error->isVisible() && !error->text().isEmpty();
-       }},
+      agentRun(tour, "agent-workspace",
+               {jsonReply(R"({"candidates":[{"content":{"parts":[{"functionCall":{"name":"files.read_text_file",)"
+                          R"("args":{"path":"/home/ilse/Notes/notes.txt"}}}]}}]})"),
+                jsonReply(R"({"candidates":[{"content":{"parts":[{"text":"The notes say the tide turns at six, and )"
+                          R"(that the salt road is closed until spring, says <b>Ash</b> & <i>Ember</i>."}]}}]})")},
+               "agent-outcome-state"),
+      agentRun(tour, "agent-workspace-run-failed",
+               {jsonReply(R"({"error":{"code":429,"message":"Resource has been exhausted (e.g. check quota).",)"
+                          R"("status":"RESOURCE_EXHAUSTED"}})",
+                          429)},
+               "agent-run-error"),
       {"agent-platform", [] { return inFrame(new AgentPlatformPage(2, 0), QSize(900, 500)); }},
   };
 }
