@@ -6,8 +6,12 @@
 #include <functional>
 
 class QLabel;
+class QProgressBar;
 
 namespace zelk {
+
+// The busy bar every loading page shows, keyed `name`.
+QProgressBar* busyProgressBar(const QString& name);
 
 class LoadingPages final : public QStackedWidget {
   Q_OBJECT

@@ -1,6 +1,8 @@
-// The MCP servers screen empty, with a connected and a failed server and with
-// its server dialog open; the agent workspace with tools, agents and an
-// outcome; the agent platform page. Servers answer from within the process.
+// The MCP servers screen empty, with a connected and a failed server, with
+// a server still starting and with its server dialog open; the agent
+// workspace with tools, agents and an outcome, and with a run the model
+// refused; the agent platform page. Servers answer from within the process.
+#include "core/async/completer.h"
 #include "core/async/launch.h"
 #include "core/platform/file_dialogs.h"
 #include "core/platform/mcp_transport.h"
@@ -79,18 +81,25 @@ class TourMcpTransport final : public McpTransport {
   bool m_ended = false;
 };
 
-agent::McpClientStarter tourStarter() {
-  return [](agent::McpServerConfig config) -> QCoro::Task<std::shared_ptr<agent::McpStdioClient>> {
-    if (config.command != QLatin1String("node")) {
-      throw ProcessStartException(QStringLiteral("Could not start \"%1\": not found on PATH.").arg(config.command));
-    }
-    co_return std::make_shared<agent::McpStdioClient>(std::make_shared<TourMcpTransport>(), TimerSource::system());
-  };
+// "node" starts the tour's server; "uvx" waits until `slow` is let go and
+// then is not found, as every other command at once.
+QCoro::Task<std::shared_ptr<agent::McpStdioClient>> startTourServer(agent::McpServerConfig config,
+                                                                   SharedFuture<void> slow) {
+  if (config.command == QLatin1String("uvx")) co_await slow;
+  if (config.command != QLatin1String("node")) {
+    throw ProcessStartException(QStringLiteral("Could not start \"%1\": not found on PATH.").arg(config.command));
+  }
+  co_return std::make_shared<agent::McpStdioClient>(std::make_shared<TourMcpTransport>(), TimerSource::system());
+}
+
+agent::McpClientStarter tourStarter(SharedFuture<void> slow) {
+  return [slow](agent::McpServerConfig config) { return startTourServer(std::move(config), slow); };
 }
 
 const agent::McpServerConfig kFiles{"files", "Files", "node", {"/opt/mcp/server-filesystem/dist/index.js", "/home/ilse/Notes"},
                                     true};
 const agent::McpServerConfig kBroken{"memory", "Memory", "mcp-memory-server", {}, true};
+const agent::McpServerConfig kSlow{"fetch", "Fetch", "uvx", {"mcp-server-fetch"}, true};
 const agent::McpServerConfig kOff{"everything", "Everything", "npx", {"-y", "@modelcontextprotocol/server-everything"},
                                   false};
 
@@ -99,9 +108,16 @@ struct AgentsTour : TourFixture {
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     gemini.configure(*credentials);
     registry = std::make_shared<agent::ToolRegistry>();
-    runtime = std::make_shared<agent::McpServerRuntime>(registry, tourStarter(), TimerSource::system());
+    runtime = std::make_shared<agent::McpServerRuntime>(registry, tourStarter(slowStart.future()), TimerSource::system());
   }
-  ~AgentsTour() override { blockingWait(runtime->closeAll()); }
+  ~AgentsTour() override {
+    letSlowStartGo();
+    blockingWait(runtime->closeAll());
+  }
+  void letSlowStartGo() {
+    if (!slowStart.isCompleted()) slowStart.complete();
+    drainEvents();
+  }
 
   std::unique_ptr<ProviderContainer> container(const std::vector<agent::McpServerConfig>& servers) {
     auto preferences = std::make_shared<FakePreferences>();
@@ -124,6 +140,7 @@ struct AgentsTour : TourFixture {
     return inFrame(made, QSize(1100, 760));
   }
 
+  Completer<void> slowStart;
   FakeGeminiServer gemini;
   std::shared_ptr<InMemoryCredentialStore> credentials = std::make_shared<InMemoryCredentialStore>();
   std::shared_ptr<agent::ToolRegistry> registry;
@@ -145,10 +162,30 @@ bool pressOnce(QWidget* page, const char* name, bool& pressed) {
   return true;
 }
 
+// The agent workspace with a task run against the model's `replies`; ready
+// once the run has ended with the label `shows` filled in.
+TourScene agentRun(AgentsTour& tour, const char* name, QList<FakeHttpReply> replies, const char* shows) {
+  auto pressed = std::make_shared<bool>(false);
+  return {QString::fromLatin1(name),
+          [&tour, replies] {
+            tour.gemini.http().setReplies(FakeGeminiServer::generateRoute(), replies);
+            QWidget* frame = tour.screen<AgentWorkspaceScreen>({kFiles});
+            frame->findChild<QPlainTextEdit*>(QStringLiteral("agent-task-field"))
+                ->setPlainText(QStringLiteral("Summarise what notes.txt says about the tide."));
+            return frame;
+          },
+          [pressed, shows](QWidget* page) {
+            if (labelText(page, "agent-tools-heading") != QLatin1String("Tools mounted (4)")) return false;
+            if (!pressOnce(page, "agent-run", *pressed)) return false;
+            auto* label = page->findChild<QLabel*>(QLatin1String(shows));
+            return label != nullptr && label->isVisible() && !label->text().isEmpty();
+          }};
+}
+
 std::vector<TourScene> agentScenes(AgentsTour& tour) {
   auto failedPressed = std::make_shared<bool>(false);
   auto editPressed = std::make_shared<bool>(false);
-  auto runPressed = std::make_shared<bool>(false);
+  auto slowPressed = std::make_shared<bool>(false);
   return {
       {"mcp-servers-empty", [&tour] { return tour.screen<McpServersScreen>({}, [](const QString&) {}); },
        [](QWidget* page) { return !labelText(page, "mcp-servers-empty-title").isEmpty() &&
@@ -164,6 +201,18 @@ std::vector<TourScene> agentScenes(AgentsTour& tour) {
          return failed.startsWith(QStringLiteral("Failed: ")) &&
                 labelText(files, "mcp-server-status").startsWith(QStringLiteral("Connected to "));
        }},
+      {"mcp-servers-connecting",
+       [&tour] { return tour.screen<McpServersScreen>({kFiles, kSlow}, [](const QString&) {}); },
+       [slowPressed](QWidget* page) {
+         QWidget* files = page->findChild<QWidget*>(QStringLiteral("mcp-server-files"));
+         QWidget* slow = page->findChild<QWidget*>(QStringLiteral("mcp-server-fetch"));
+         if (!files || !slow || !labelText(files, "mcp-server-state").startsWith(QStringLiteral("Mounted: "))) {
+           return false;
+         }
+         return pressOnce(slow, "mcp-server-connect", *slowPressed) &&
+                labelText(slow, "mcp-server-status") == QLatin1String("Starting uvx...");
+       },
+       [&tour] { tour.letSlowStartGo(); }},
       {"mcp-servers-dialog",
        [&tour] { return tour.screen<McpServersScreen>({kFiles, kOff}, [](const QString&) {}); },
        [editPressed](QWidget* page) {
@@ -171,24 +220,17 @@ std::vector<TourScene> agentScenes(AgentsTour& tour) {
          return files && pressOnce(files, "mcp-server-edit", *editPressed) &&
                 page->findChild<QWidget*>(QStringLiteral("mcp-server-dialog")) != nullptr;
        }},
-      {"agent-workspace",
-       [&tour] {
-         tour.gemini.http().setReplies(
-             FakeGeminiServer::generateRoute(),
-             {jsonReply(R"({"candidates":[{"content":{"parts":[{"functionCall":{"name":"files.read_text_file",)"
-                        R"("args":{"path":"/home/ilse/Notes/notes.txt"}}}]}}]})"),
-              jsonReply(R"({"candidates":[{"content":{"parts":[{"text":"The notes say the tide turns at six, and )"
-                        R"(that the salt road is closed until spring, says <b>Ash</b> & <i>Ember</i>."}]}}]})")});
-         QWidget* frame = tour.screen<AgentWorkspaceScreen>({kFiles});
-         frame->findChild<QPlainTextEdit*>(QStringLiteral("agent-task-field"))
-             ->setPlainText(QStringLiteral("Summarise what notes.txt says about the tide."));
-         return frame;
-       },
-       [runPressed](QWidget* page) {
-         if (labelText(page, "agent-tools-heading") != QLatin1String("Tools mounted (4)")) return false;
-         if (!pressOnce(page, "agent-run", *runPressed)) return false;
-         return !labelText(page, "agent-outcome-state").isEmpty();
-       }},
+      agentRun(tour, "agent-workspace",
+               {jsonReply(R"({"candidates":[{"content":{"parts":[{"functionCall":{"name":"files.read_text_file",)"
+                          R"("args":{"path":"/home/ilse/Notes/notes.txt"}}}]}}]})"),
+                jsonReply(R"({"candidates":[{"content":{"parts":[{"text":"The notes say the tide turns at six, and )"
+                          R"(that the salt road is closed until spring, says <b>Ash</b> & <i>Ember</i>."}]}}]})")},
+               "agent-outcome-state"),
+      agentRun(tour, "agent-workspace-run-failed",
+               {jsonReply(R"({"error":{"code":429,"message":"Resource has been exhausted (e.g. check quota).",)"
+                          R"("status":"RESOURCE_EXHAUSTED"}})",
+                          429)},
+               "agent-run-error"),
       {"agent-platform", [] { return inFrame(new AgentPlatformPage(2, 0), QSize(900, 500)); }},
   };
 }

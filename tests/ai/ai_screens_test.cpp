@@ -9,6 +9,8 @@
 #include "core/security/credential_store_provider.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_notice.h"
+#include "design_system/zelk_theme_context.h"
+#include "design_system/zelk_theme_variant.h"
 #include "features/ai/application/ai_generation_runtime_provider.h"
 #include "features/ai/presentation/advanced_ai_studio_screen.h"
 #include "features/ai/presentation/ai_generation_queue_screen.h"
@@ -18,6 +20,8 @@
 #include "support/fake_preferences.h"
 #include "support/in_memory_credential_store.h"
 
+#include "design_system/zelk_theme_context.h"
+#include "design_system/zelk_theme_variant.h"
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -137,6 +141,23 @@ class AiScreensTest : public ShellTest {
   std::vector<std::shared_ptr<FakeAiProvider>> fakes;
 };
 
+// Whether the label of `button` has ink where `spinner` turns: the button
+// is grabbed without the spinner, and its fill is what the padding shows.
+bool spinnerCoversLetters(QWidget* button, QWidget* spinner) {
+  spinner->hide();
+  const QImage image = button->grab().toImage();
+  spinner->show();
+  const QColor fill = image.pixelColor(6, image.height() / 2);
+  const QRect area = spinner->geometry() & image.rect();
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (std::abs(pixel.lightness() - fill.lightness()) > 40) return true;
+    }
+  }
+  return false;
+}
+
 TEST_F(AiScreensTest, JourneyFromTheStudioThroughTheGenerators) {
   const ProjectPackage package = createPackage();
   blockingWait(container->notifier(projectSessionProvider)->openProject(package.projectId()));
@@ -175,6 +196,13 @@ TEST_F(AiScreensTest, JourneyFromTheStudioThroughTheGenerators) {
   const QString jobId = comfy().started[0];
   EXPECT_FALSE(submit->isEnabled());
   EXPECT_TRUE(onPage(QStringLiteral("ai-queue-submit-spinner"))->isVisible());
+  // In the app's theme, whose padding leaves the label no room to move.
+  ZelkThemeContext::instance().apply(lightTheme(ZelkThemeVariant::zelkPurple));
+  drainEvents();
+  EXPECT_FALSE(spinnerCoversLetters(submit, onPage(QStringLiteral("ai-queue-submit-spinner"))))
+      << "the spinner turns in the icon's place, beside the label";
+  ZelkThemeContext::instance().reset();
+  drainEvents();
   comfy().release(jobId);
   ASSERT_TRUE(waitUntil([&] { return submit->isEnabled(); }));
   EXPECT_EQ(onPage<QPlainTextEdit>(QStringLiteral("ai-queue-prompt"))->toPlainText(), QString());

@@ -11,6 +11,10 @@
 #include "features/ai/presentation/generation_promotion_dialog.h"
 #include "features/ai/presentation/ai_generation_queue_screen.h"
 #include "features/ai/presentation/ai_provider_workspace_screen.h"
+#include "features/ai/application/generation_gallery_providers.h"
+#include "features/ai/presentation/project_ai_generation_gallery_screen.h"
+#include "core/errors.h"
+#include "support/async/held_provider.h"
 #include "shell/shell_tour_fixture.h"
 #include "support/ai/fake_ai_servers.h"
 #include "core/platform/text_scale.h"
@@ -41,12 +45,11 @@ struct AiTour : TourFixture, ShellTest {
     runtime.timers = &m_timers;
     runtime.clock = &m_clock;
     runtime.downloadFolder = m_root.path() + QStringLiteral("/downloads");
-    runtime.makeProviders = [](const AiProviderSettings&, const AiProviderEnvironment&) {
-      std::vector<std::shared_ptr<AiProvider>> fakes;
-      for (const char* id : {"openai", "gemini", "ollama", "comfyui"}) {
-        fakes.push_back(std::make_shared<FakeAiProvider>(QString::fromLatin1(id)));
-      }
-      return fakes;
+    for (const char* id : {"openai", "gemini", "ollama", "comfyui"}) {
+      fakes.push_back(std::make_shared<FakeAiProvider>(QString::fromLatin1(id)));
+    }
+    runtime.makeProviders = [fakes = fakes](const AiProviderSettings&, const AiProviderEnvironment&) {
+      return std::vector<std::shared_ptr<AiProvider>>(fakes.begin(), fakes.end());
     };
     container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
         projectPathsProvider.overrideWithValue(ProjectPaths::withRoot(root())),
@@ -120,7 +123,32 @@ struct AiTour : TourFixture, ShellTest {
     return *m_keyless;
   }
 
+  // "/ai/gallery" over outputs the provider gives as `outputs`; the screen
+  // keeps its own container.
+  static QWidget* projectGallery(ProviderOverride outputs) {
+    auto providers = std::make_shared<ProviderContainer>(std::vector<ProviderOverride>{std::move(outputs)});
+    auto* screen = new ProjectAiGenerationGalleryScreen(*providers, {});
+    QObject::connect(screen, &QObject::destroyed, [providers] {});
+    return inFrame(screen, QSize(1280, 760));
+  }
+
+  // Every provider's answers are held back once the scene asks, so a
+  // submission stays in flight.
+  void holdGenerations() {
+    for (const auto& fake : fakes) fake->holdAll();
+  }
+  void releaseGenerations() {
+    for (const auto& fake : fakes) {
+      for (const QString& request : fake->started) {
+        if (fake->isWaiting(request)) fake->release(request);
+      }
+    }
+    drainEvents();
+  }
+
+  std::vector<std::shared_ptr<FakeAiProvider>> fakes;
   std::shared_ptr<InMemoryCredentialStore> store = std::make_shared<InMemoryCredentialStore>();
+  HeldLoad<std::vector<GenerationGalleryItem>> heldOutputs;
   std::unique_ptr<ProviderContainer> m_keyless;
   FakeOpenAiServer openai;
   std::shared_ptr<ProjectSession> session;
@@ -185,6 +213,11 @@ AiGenerationGalleryScreen* sampleGallery(AiTour& tour) {
   return new AiGenerationGalleryScreen(std::move(items), nothing, nothing);
 }
 
+bool shown(QWidget* root, const char* name) {
+  auto* widget = root->findChild<QWidget*>(QLatin1String(name));
+  return widget != nullptr && widget->isVisible();
+}
+
 bool showsJobs(QWidget* root) {
   const QList<QLabel*> statuses = root->findChildren<QLabel*>(QStringLiteral("ai-job-status"));
   return statuses.size() == 4 && statuses.front()->isVisible();
@@ -202,6 +235,27 @@ TourScene generator(AiTour& tour, const char* name, PromptTarget target, const c
             return inFrame(screen, QSize(1280, 760));
           },
           showsJobs};
+}
+
+// The image generator with its prompt sent and the provider not yet
+// answering: the button is off and its spinner turns.
+TourScene submitting(AiTour& tour) {
+  TourScene scene = generator(tour, "ai-image-generator-submitting", PromptTarget::image,
+                              "Harbour market at dawn, gulls over the stalls");
+  auto sent = std::make_shared<bool>(false);
+  scene.ready = [&tour, sent](QWidget* root) {
+    auto* submit = root->findChild<QAbstractButton*>(QStringLiteral("ai-queue-submit"));
+    if (!*sent) {
+      if (!showsJobs(root) || submit == nullptr || !submit->isEnabled()) return false;
+      *sent = true;
+      tour.holdGenerations();
+      submit->click();
+      return false;
+    }
+    return !submit->isEnabled() && shown(root, "ai-queue-submit-spinner");
+  };
+  scene.after = [&tour] { tour.releaseGenerations(); };
+  return scene;
 }
 
 std::vector<TourScene> aiScenes(AiTour& tour) {
@@ -228,6 +282,16 @@ std::vector<TourScene> aiScenes(AiTour& tour) {
          return inFrame(composer, QSize(600, 900));
        }},
       {"ai-gallery-empty", [] { return inFrame(new AiGenerationGalleryScreen, QSize(1280, 760)); }},
+      {"ai-gallery-loading",
+       [&tour] { return AiTour::projectGallery(tour.heldOutputs.overriding(projectGenerationOutputsProvider)); },
+       [](QWidget* root) { return shown(root, "ai-gallery-loading"); }, [&tour] { tour.heldOutputs.release(); }},
+      {"ai-gallery-failed",
+       [] {
+         return AiTour::projectGallery(failingLoad(
+             projectGenerationOutputsProvider,
+             StateError(QStringLiteral("The outputs folder could not be read: Permission denied"))));
+       },
+       [](QWidget* root) { return shown(root, "ai-gallery-error"); }},
       {"ai-gallery-samples", [&tour] { return inFrame(sampleGallery(tour), QSize(1280, 760)); }, galleryPainted},
       {"ai-gallery-promotion-dialog", [&tour] { return inFrame(sampleGallery(tour), QSize(1280, 760)); },
        [promotion](QWidget* root) {
@@ -290,6 +354,8 @@ std::vector<TourScene> aiScenes(AiTour& tour) {
        [keylessDialog] {
          if (*keylessDialog) (*keylessDialog)->reject();
        }},
+      // Last: the submission adds a job to the sample project.
+      submitting(tour),
   };
 }
 

@@ -2,6 +2,7 @@
 // into the window, the layouts and their memory, selections, the detail
 // and create dialogs, and the filter bar.
 #include "assets_fixture.h"
+#include "core/errors.h"
 #include "core/platform/text_scale.h"
 #include "core/selection/selection_controller.h"
 #include "features/assets/application/asset_library_reader.h"
@@ -11,6 +12,8 @@
 #include "features/assets/presentation/asset_browser_screen.h"
 #include "features/assets/presentation/asset_results_view.h"
 #include "features/assets/presentation/isolated_asset_reference_card.h"
+#include "features/character_mode/application/project_assets_provider.h"
+#include "support/async/held_provider.h"
 #include "support/fake_preferences.h"
 
 #include <QAbstractScrollArea>
@@ -222,6 +225,33 @@ TEST_F(AssetBrowserTest, WithoutAProjectNoAssetsAreFound) {
   auto* empty = screen->findChild<QLabel*>(QStringLiteral("asset-browser-empty"));
   EXPECT_TRUE(empty->isVisible());
   EXPECT_EQ(empty->text(), QStringLiteral("No assets found"));
+}
+
+// A first load still on its way is no empty library; one that fails ends in
+// the empty results rather than a bar that turns for ever.
+TEST_F(AssetBrowserTest, TheFirstLoadShowsTheBusyBarUntilItsListOrItsFailure) {
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "failed" : "listed");
+    HeldLoad<std::vector<db::Asset>> held;
+    ProviderContainer providers({held.overriding(projectAssetsProvider)});
+    auto loading = std::make_unique<AssetBrowserScreen>(providers);
+    loading->show();
+    drainEvents();
+    auto* busy = loading->findChild<QWidget*>(QStringLiteral("asset-browser-loading"));
+    auto* empty = loading->findChild<QLabel*>(QStringLiteral("asset-browser-empty"));
+    ASSERT_NE(busy, nullptr);
+    EXPECT_TRUE(busy->isVisible());
+    EXPECT_FALSE(empty->isVisible());
+    if (fails) {
+      held.completer.completeError(std::make_exception_ptr(StateError(QStringLiteral("disk I/O error"))));
+    } else {
+      held.release();
+    }
+    drainEvents();
+    EXPECT_FALSE(busy->isVisible());
+    EXPECT_TRUE(empty->isVisible());
+    loading.reset();
+  }
 }
 
 }  // namespace

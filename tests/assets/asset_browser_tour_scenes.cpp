@@ -1,11 +1,14 @@
 // The asset library at "/assets" over a sample project: its three layouts,
-// a multi-selection, the narrow filter bar, no results, and its dialogs.
+// a multi-selection, the narrow filter bar, no results, its dialogs, and the
+// first list on its way.
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
 #include "database/project/project_database.h"
 #include "features/assets/application/asset_pagination_controller.h"
 #include "features/assets/presentation/asset_browser_screen.h"
+#include "features/character_mode/application/project_assets_provider.h"
 #include "shell/shell_tour_fixture.h"
+#include "support/async/held_provider.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -97,7 +100,30 @@ void closeDialog() {
 }
 
 std::vector<TourScene> libraryScenes(AssetLibraryTour& tour) {
+  // Each scene holds its own load and lets it go once its picture is taken.
+  const auto loading = [](QSize size) {
+    auto held = std::make_shared<HeldLoad<std::vector<db::Asset>>>();
+    return TourScene{
+        size.width() < 760 ? QStringLiteral("assets-library-loading-narrow") : QStringLiteral("assets-library-loading"),
+        [held, size] {
+          auto providers = std::make_shared<ProviderContainer>(
+              std::vector<ProviderOverride>{held->overriding(projectAssetsProvider)});
+          auto* screen = new AssetBrowserScreen(*providers);
+          QObject::connect(screen, &QObject::destroyed, [providers] {});
+          return inFrame(screen, size);
+        },
+        [](QWidget* root) {
+          auto* bar = root->findChild<QWidget*>(QStringLiteral("asset-browser-loading"));
+          return bar != nullptr && bar->isVisible();
+        },
+        [held] {
+          held->release();
+          drainEvents();
+        }};
+  };
   return {
+      loading({1280, 800}),
+      loading({560, 800}),
       {QStringLiteral("assets-library-grid"), library(tour, {1280, 800}), loaded()},
       {QStringLiteral("assets-library-list"), library(tour, {1280, 800}),
        loaded([](AssetBrowserScreen& screen) { screen.setViewMode(AssetViewMode::list); })},

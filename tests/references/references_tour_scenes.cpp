@@ -1,6 +1,11 @@
-// The reference library over sample pictures, wide and compact, the import
-// dialog with its errors, and the comparison in each of its modes.
+// The reference library over sample pictures, wide and compact, "/references"
+// with no references and with a list that failed to load, the import dialog
+// with its errors, and the comparison in each of its modes.
+#include "core/errors.h"
 #include "core/images/cover_image_cache.h"
+#include "core/state/provider_container.h"
+#include "features/references/application/reference_providers.h"
+#include "features/references/presentation/project_reference_library_screen.h"
 #include "features/references/presentation/reference_comparison_screen.h"
 #include "features/references/presentation/reference_import_dialog.h"
 #include "features/references/presentation/reference_library_screen.h"
@@ -8,6 +13,7 @@
 #include "references/reference_test_support.h"
 #include "references/reference_tour_samples.h"
 #include "shell/shell_tour_fixture.h"
+#include "support/async/held_provider.h"
 #include "support/tour/tour_scenes.h"
 
 #include <QLineEdit>
@@ -75,6 +81,30 @@ QWidget* library(ReferenceTour& tour, QSize size) {
   return inFrame(screen, size);
 }
 
+ProviderOverride unreadableReferences() {
+  return failingLoad(projectReferencesProvider,
+                     StateError(QStringLiteral("The project database could not be read: disk I/O error")));
+}
+
+// "/references" over a list the provider gives as `references`; the screen
+// keeps its own container.
+QWidget* projectLibrary(ProviderOverride references, QSize size) {
+  auto providers = std::make_shared<ProviderContainer>(std::vector<ProviderOverride>{std::move(references)});
+  auto* screen = new ProjectReferenceLibraryScreen(*providers);
+  QObject::connect(screen, &QObject::destroyed, [providers] {});
+  return inFrame(screen, size);
+}
+
+bool showsEmpty(QWidget* root) {
+  auto* empty = root->findChild<QWidget*>(QStringLiteral("reference-empty"));
+  return empty != nullptr && empty->isVisible();
+}
+
+bool showsFailure(QWidget* root) {
+  auto* failure = root->findChild<QWidget*>(QStringLiteral("reference-library-error"));
+  return failure != nullptr && failure->isVisible();
+}
+
 TourScene comparison(ReferenceTour& tour, const char* name, const char* mode, int overlayPercent = 50) {
   return {QString::fromLatin1(name), [&tour, mode, overlayPercent] {
             auto* screen = new ReferenceComparisonScreen(tour.picture(0), tour.picture(3));
@@ -88,6 +118,16 @@ std::vector<TourScene> referenceScenes(ReferenceTour& tour) {
   return {
       {"reference-library", [&tour] { return library(tour, QSize(1280, 760)); }},
       {"reference-library-compact", [&tour] { return library(tour, QSize(560, 820)); }},
+      {"reference-library-empty",
+       [] { return projectLibrary(projectReferencesProvider.overrideWithValue({}), QSize(1280, 760)); }, showsEmpty},
+      {"reference-library-empty-compact",
+       [] { return projectLibrary(projectReferencesProvider.overrideWithValue({}), QSize(560, 820)); }, showsEmpty},
+      {"reference-library-failed",
+       [] { return projectLibrary(unreadableReferences(), QSize(1280, 760)); },
+       showsFailure},
+      {"reference-library-failed-compact",
+       [] { return projectLibrary(unreadableReferences(), QSize(560, 820)); },
+       showsFailure},
       {"reference-import-dialog-errors",
        [] {
          auto* dialog = new ReferenceImportDialog;

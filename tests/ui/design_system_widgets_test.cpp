@@ -3,6 +3,7 @@
 #include "core/theme/theme_controller.h"
 #include "core/theme/theme_mode_menu.h"
 #include "design_system/brand_logo.h"
+#include "design_system/loading_pages.h"
 #include "design_system/zelk_button.h"
 #include "design_system/zelk_card.h"
 #include "design_system/zelk_logo.h"
@@ -13,6 +14,7 @@
 #include "theme_test_providers.h"
 #include "ui_test_support.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QImageWriter>
 #include <QLabel>
@@ -35,6 +37,24 @@ class DesignSystemWidgets : public ::testing::Test {
   void SetUp() override { ZelkThemeContext::instance().apply(ZelkTheme::light()); }
   void TearDown() override { ZelkThemeContext::instance().reset(); }
 };
+
+// A failure that takes several lines gets the height they need, at every
+// width a window gives it.
+TEST_F(DesignSystemWidgets, LoadingPagesShowAWholeFailureText) {
+  LoadingPages pages(QStringLiteral("sample"), [] { return new QLabel(QStringLiteral("Sample")); }, new QWidget);
+  pages.showFailure(QStringLiteral("Sample error: The project database could not be read: disk I/O error. ") +
+                    QStringLiteral("Check the drive and open the project again."));
+  pages.show();
+  for (const QSize size : {QSize(1280, 760), QSize(560, 820), QSize(320, 600)}) {
+    SCOPED_TRACE(size.width());
+    pages.resize(size);
+    QApplication::processEvents();
+    auto* failure = pages.findChild<QLabel*>(QStringLiteral("sample-error"));
+    ASSERT_TRUE(failure->isVisible());
+    EXPECT_GE(failure->height(), failure->heightForWidth(failure->width()));
+    EXPECT_GT(failure->width(), size.width() / 2);
+  }
+}
 
 TEST_F(DesignSystemWidgets, ButtonRunsItsActionAndIsDisabledWithoutOne) {
   int presses = 0;

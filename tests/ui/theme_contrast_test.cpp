@@ -102,6 +102,18 @@ TEST(ThemeContrast, StatusColoursHaveTextVariantsThatRead) {
   EXPECT_EQ(readableText(light, light.textPrimary), light.textPrimary);
 }
 
+// The statement of `text` around `at`: from the previous ";" to the next
+// statement end.
+QString statementAt(const QString& text, qsizetype at, const QRegularExpression& end) {
+  const qsizetype from = text.lastIndexOf(QLatin1Char(';'), at) + 1;
+  const qsizetype to = text.indexOf(end, at);
+  return text.mid(from, (to < 0 ? text.size() : to) - from);
+}
+
+bool paintsIcon(const QString& statement) {
+  return statement.contains(QLatin1String("Icon")) || statement.contains(QLatin1String("icon("));
+}
+
 // Where each source line's colours come from: a screen takes its colours from
 // the theme, and sets text in the palette's text roles (the text colours, the
 // accent's and the status colours' text variants), never in a status colour
@@ -130,7 +142,17 @@ TEST(ThemeContrast, ScreensTakeTheirColoursFromThePalette) {
   const QRegularExpression statusRole(QStringLiteral(R"(\.(success|warning|danger|info)\b(?!\s*\())"));
   const QRegularExpression tint(QStringLiteral(R"(withAlpha\([^)]*\))"));
   const QRegularExpression statementEnd(QStringLiteral(R"(;[ \t]*(//[^\n]*)?\n)"));
+  const QRegularExpression statusLambda(QStringLiteral(
+      R"(\[\]\s*\(const ZelkPalette&\s*(\w+)\)\s*(?:->\s*QColor\s*)?\{\s*return\s+\1\.(success|warning|danger|info)\s*;\s*\})"));
+  const QRegularExpression statusFunction(QStringLiteral(
+      R"(QColor\s+(\w+)\s*\(const ZelkPalette&\s*(\w+)\)\s*\{\s*return\s+\2\.(success|warning|danger|info)\s*;\s*\})"));
+  const QRegularExpression textEnumCase(
+      QStringLiteral(R"(case\s+\w*Text\w*::\w+:\s*return\s+\w+\.(success|warning|danger|info)\s*;)"));
   QStringList failures;
+  // Colour functions that hand out a status role itself, by name, and the
+  // sources, to find where they are used.
+  QHash<QString, QString> statusFunctions;
+  QHash<QString, QString> sources;
   int scanned = 0;
   for (const QString folder : {"features", "app", "shared", "core"}) {
     QDirIterator files(root + folder, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
@@ -167,6 +189,46 @@ TEST(ThemeContrast, ScreensTakeTheirColoursFromThePalette) {
                         .arg(relative)
                         .arg(source.left(at).count(QLatin1Char('\n')) + 1)
                         .arg(role.captured(1));
+      }
+      // A colour function or lambda that hands out a status role itself, or
+      // a text colour enum mapped to one, colours text unless what takes it
+      // paints an icon.
+      const auto lineOf = [&source](qsizetype at) { return source.left(at).count(QLatin1Char('\n')) + 1; };
+      for (auto found = statusLambda.globalMatch(source); found.hasNext();) {
+        const QRegularExpressionMatch lambda = found.next();
+        // Its own ";" ends no statement: look from the lambda's start.
+        if (paintsIcon(statementAt(source, lambda.capturedStart(), statementEnd))) continue;
+        failures << QStringLiteral("%1:%2 a colour lambda gives text %3 instead of %3Text")
+                        .arg(relative)
+                        .arg(lineOf(lambda.capturedStart()))
+                        .arg(lambda.captured(2));
+      }
+      for (auto found = statusFunction.globalMatch(source); found.hasNext();) {
+        const QRegularExpressionMatch function = found.next();
+        statusFunctions.insert(function.captured(1), function.captured(3));
+      }
+      sources.insert(relative, source);
+      for (auto found = textEnumCase.globalMatch(source); found.hasNext();) {
+        const QRegularExpressionMatch textCase = found.next();
+        failures << QStringLiteral("%1:%2 a text colour is %3 instead of %3Text")
+                        .arg(relative)
+                        .arg(lineOf(textCase.capturedStart()))
+                        .arg(textCase.captured(1));
+      }
+    }
+  }
+  // Where the named ones are used, in any file.
+  for (auto source = sources.cbegin(); source != sources.cend(); ++source) {
+    const QString& text = source.value();
+    for (auto function = statusFunctions.cbegin(); function != statusFunctions.cend(); ++function) {
+      const QRegularExpression use(QStringLiteral("\\b%1\\b(?!\\s*\\(const ZelkPalette)").arg(function.key()));
+      for (auto uses = use.globalMatch(text); uses.hasNext();) {
+        const qsizetype at = uses.next().capturedStart();
+        if (paintsIcon(statementAt(text, at, statementEnd))) continue;
+        failures << QStringLiteral("%1:%2 %3 gives text %4 instead of %4Text")
+                        .arg(source.key())
+                        .arg(text.left(at).count(QLatin1Char('\n')) + 1)
+                        .arg(function.key(), function.value());
       }
     }
   }

@@ -4,6 +4,7 @@
 #include "core/diagnostics/ai_error_text.h"
 #include "core/state/provider_container.h"
 #include "core/state/provider_watcher.h"
+#include "design_system/loading_pages.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_app_bar.h"
 #include "design_system/zelk_card.h"
@@ -19,6 +20,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -46,15 +48,6 @@ QWidget* centred(QWidget* child) {
   }
   column->addStretch(1);
   return page;
-}
-
-QProgressBar* busyBar(const QString& name) {
-  auto* progress = new QProgressBar;
-  progress->setObjectName(name);
-  progress->setRange(0, 0);
-  progress->setTextVisible(false);
-  progress->setFixedWidth(160);
-  return progress;
 }
 
 // A title bar over a body; `action` (may be null) sits at the bar's right.
@@ -102,13 +95,13 @@ AiGenerationQueueScreen::AiGenerationQueueScreen(ProviderContainer& providers, P
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   m_pages = new QStackedWidget;
-  m_loadingPage = titled(title, centred(busyBar(QStringLiteral("ai-queue-loading"))));
+  m_loadingPage = titled(title, centred(busyProgressBar(QStringLiteral("ai-queue-loading"))));
   m_message = new QLabel;
   m_message->setObjectName(QStringLiteral("ai-queue-message"));
   m_message->setWordWrap(true);
   m_message->setAlignment(Qt::AlignCenter);
   m_messagePage = titled(title, centred(m_message));
-  m_barePage = centred(busyBar(QStringLiteral("ai-queue-jobs-loading")));
+  m_barePage = centred(busyProgressBar(QStringLiteral("ai-queue-jobs-loading")));
   m_queuePage = buildQueuePage();
   for (QWidget* page : {m_loadingPage, m_messagePage, m_barePage, m_queuePage}) m_pages->addWidget(page);
   column->addWidget(m_pages);
@@ -186,14 +179,11 @@ QWidget* AiGenerationQueueScreen::buildSubmissionCard() {
   setButtonVariant(m_submit, QStringLiteral("filled"));
   m_submit->setIcon(ZelkIcons::icon(m_target == PromptTarget::video ? QStringLiteral("ai_movie") : QStringLiteral("ai_image"),
                                     onAccentForeground(ZelkThemeContext::palette().accent), 18));
-  auto* spinnerRow = new QHBoxLayout(m_submit);
-  spinnerRow->setContentsMargins(14, 0, 0, 0);
-  m_spinner = new SmallSpinner(16, 2.0);
+  m_spinner = new SmallSpinner(16, 2.0, m_submit);
   m_spinner->setObjectName(QStringLiteral("ai-queue-submit-spinner"));
   m_spinner->setColor(ZelkThemeContext::palette().textMuted);
   m_spinner->hide();
-  spinnerRow->addWidget(m_spinner, 0, Qt::AlignLeft | Qt::AlignVCenter);
-  spinnerRow->addStretch(1);
+  m_submit->installEventFilter(this);
   connect(m_submit, &QPushButton::clicked, this, &AiGenerationQueueScreen::submit);
   wrap->addWidget(m_provider);
   wrap->addWidget(m_submit);
@@ -364,11 +354,37 @@ void AiGenerationQueueScreen::setSubmitting(bool submitting) {
   m_submitting = submitting;
   m_submit->setEnabled(!submitting);
   m_provider->setEnabled(!submitting);
-  m_submit->setIcon(submitting ? QIcon()
-                               : ZelkIcons::icon(m_target == PromptTarget::video ? QStringLiteral("ai_movie")
-                                                                                 : QStringLiteral("ai_image"),
-                                                 onAccentForeground(ZelkThemeContext::palette().accent), 18));
+  if (submitting) {
+    // A blank icon keeps the label where it was; the spinner turns in the
+    // icon's place, which the style draws before the label, the two centred
+    // together.
+    QPixmap blank(m_submit->iconSize());
+    blank.fill(Qt::transparent);
+    m_submit->setIcon(QIcon(blank));
+    placeSpinner();
+  } else {
+    m_submit->setIcon(ZelkIcons::icon(m_target == PromptTarget::video ? QStringLiteral("ai_movie")
+                                                                      : QStringLiteral("ai_image"),
+                                      onAccentForeground(ZelkThemeContext::palette().accent), 18));
+  }
   m_spinner->setVisible(submitting);
+}
+
+void AiGenerationQueueScreen::placeSpinner() {
+  const int label = m_submit->iconSize().width() + 4 + m_submit->fontMetrics().horizontalAdvance(m_submit->text());
+  const int iconLeft = (m_submit->width() - label) / 2;
+  m_spinner->move(iconLeft + (m_submit->iconSize().width() - m_spinner->width()) / 2,
+                  (m_submit->height() - m_spinner->height()) / 2);
+}
+
+// The label moves with the button's size, style and font; the spinner
+// follows it.
+bool AiGenerationQueueScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_submit && m_submitting &&
+      (event->type() == QEvent::Resize || event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)) {
+    placeSpinner();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void AiGenerationQueueScreen::submit() {

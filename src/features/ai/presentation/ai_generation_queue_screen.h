@@ -35,6 +35,9 @@ class AiGenerationQueueScreen final : public QWidget {
                           QStringList videoProviderIds, QWidget* parent = nullptr);
   ~AiGenerationQueueScreen() override;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void refresh();
   void follow(const std::shared_ptr<AiGenerationRuntime>& runtime);
@@ -45,6 +48,7 @@ class AiGenerationQueueScreen final : public QWidget {
   QWidget* jobCard(const GenerationJob& job);
   QWidget* jobAction(const GenerationJob& job);
   void setSubmitting(bool submitting);
+  void placeSpinner();
   void submit();
   void notice(const QString& text);
 

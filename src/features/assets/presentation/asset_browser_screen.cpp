@@ -13,6 +13,7 @@
 #include "core/time/clock.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
+#include "design_system/loading_pages.h"
 #include "design_system/zelk_button.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
@@ -295,6 +296,10 @@ void AssetBrowserScreen::buildLayout() {
   m_empty->setObjectName(QStringLiteral("asset-browser-empty"));
   m_empty->setAlignment(Qt::AlignCenter);
   m_results->addWidget(m_empty);
+  m_loading = new QWidget(m_results);
+  auto* loadingColumn = new QVBoxLayout(m_loading);
+  loadingColumn->addWidget(busyProgressBar(QStringLiteral("asset-browser-loading")), 0, Qt::AlignCenter);
+  m_results->addWidget(m_loading);
   m_view = new AssetResultsList(m_results);
   m_view->setObjectName(QStringLiteral("asset-browser-results"));
   m_view->setModel(m_model);
@@ -339,13 +344,19 @@ void AssetBrowserScreen::buildLayout() {
 std::shared_ptr<ProjectSession> AssetBrowserScreen::session() const { return sessionIn(m_providers); }
 
 void AssetBrowserScreen::startLoad(const AsyncValue<std::vector<db::Asset>>& value) {
-  // Loading and failing values keep the list on screen.
+  // Loading and failing values keep the list on screen; a first load that
+  // fails leaves the results as an empty list.
+  if (value.isError() && !m_listed) {
+    m_listed = true;
+    showPage();
+  }
   if (!value.isData()) return;
   const GenerationCounter::Generation generation = m_loads.next();
   const std::shared_ptr<ProjectSession> current = session();
   std::vector<db::Asset> rows = *value.valueOrNull();
   QPointer<AssetBrowserScreen> self(this);
   if (!current || rows.empty()) {
+    m_listed = true;
     m_live.clear();
     refilter();
     return;
@@ -360,6 +371,7 @@ void AssetBrowserScreen::startLoad(const AsyncValue<std::vector<db::Asset>>& val
     std::optional<SearchableAssetList> assets =
         co_await loadSearchableAssets(session->database(), std::move(rows), stillWanted);
     if (!assets || !stillWanted()) co_return;
+    screen->m_listed = true;
     screen->m_live = std::move(*assets);
     screen->refilter();
   }(self, current, std::move(rows), generation);
@@ -371,7 +383,9 @@ void AssetBrowserScreen::refilter() {
 
 void AssetBrowserScreen::showPage() {
   m_model->setItems(m_paging->items());
-  m_results->setCurrentWidget(m_paging->items().empty() ? static_cast<QWidget*>(m_empty) : m_view);
+  m_results->setCurrentWidget(!m_listed                  ? m_loading
+                              : m_paging->items().empty() ? static_cast<QWidget*>(m_empty)
+                                                          : m_view);
   fillViewport();
 }
 

@@ -111,6 +111,10 @@ class AssetBrowserScreen final : public QWidget {
   QComboBox* m_kind = nullptr;
   QStackedWidget* m_results = nullptr;
   QLabel* m_empty = nullptr;
+  QWidget* m_loading = nullptr;
+  // Until the first list has arrived the results show the busy bar, not
+  // "No assets found".
+  bool m_listed = false;
   class AssetResultsList* m_view = nullptr;
   ZelkButton* m_create = nullptr;
   QTimer* m_pressTimer = nullptr;

@@ -3,6 +3,7 @@
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_theme_context.h"
+#include "design_system/zelk_text_colours.h"
 
 #include <QLabel>
 #include <QLinearGradient>
@@ -28,7 +29,7 @@ QColor colorOf(AuthTextColor color) {
     case AuthTextColor::muted:
       return palette.textMuted;
     case AuthTextColor::danger:
-      return palette.danger;
+      return dangerText(palette);
   }
   return palette.textPrimary;
 }

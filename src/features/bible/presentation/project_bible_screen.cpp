@@ -24,6 +24,7 @@
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_theme_context.h"
+#include "design_system/zelk_text_colours.h"
 #include "features/bible/application/lore_creation_services.h"
 #include "features/bible/data/bible_figures_reader.h"
 #include "features/bible/data/bible_repositories.h"
@@ -197,6 +198,16 @@ QWidget* factionTile(const FactionModel& faction, bool compact) {
 
 // ---------------------------------------------------------------------------
 
+// The column of a create dialog: wide enough for a name on one line, with
+// room around its fields.
+QVBoxLayout* dialogColumn(QDialog* dialog) {
+  dialog->setMinimumWidth(360);
+  auto* column = new QVBoxLayout(dialog);
+  column->setContentsMargins(24, 20, 24, 20);
+  column->setSpacing(8);
+  return column;
+}
+
 class CreateFactionDialog final : public QDialog {
  public:
   // The created faction is left in `created`, which outlives the dialog.
@@ -205,13 +216,13 @@ class CreateFactionDialog final : public QDialog {
       : QDialog(parent), m_database(database), m_projectId(std::move(projectId)), m_created(std::move(created)) {
     setObjectName(QStringLiteral("create-faction-dialog"));
     setWindowTitle(QStringLiteral("Faksi Baru"));
-    auto* column = new QVBoxLayout(this);
+    auto* column = dialogColumn(this);
     column->addWidget(text(QStringLiteral("Faksi Baru"), 18, QFont::Bold, primaryText));
     column->addWidget(text(QStringLiteral("Nama Faksi"), 12, QFont::Normal, mutedText));
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("create-faction-name"));
     column->addWidget(m_name);
-    m_error = text(QString(), 12, QFont::Normal, [](const ZelkPalette& p) { return p.danger; },
+    m_error = text(QString(), 12, QFont::Normal, [](const ZelkPalette& p) { return dangerText(p); },
                    QStringLiteral("create-faction-error"));
     m_error->setWordWrap(true);
     m_error->hide();
@@ -230,6 +241,7 @@ class CreateFactionDialog final : public QDialog {
     setButtonVariant(m_save, QStringLiteral("filled"));
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
+    column->addSpacing(8);
     column->addLayout(buttons);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, [this] { submit(); });
@@ -286,7 +298,7 @@ class CreateRelationshipDialog final : public QDialog {
       : QDialog(parent), m_choice(std::move(choice)) {
     setObjectName(QStringLiteral("create-relationship-dialog"));
     setWindowTitle(QStringLiteral("Create Relationship"));
-    auto* column = new QVBoxLayout(this);
+    auto* column = dialogColumn(this);
     column->addWidget(text(QStringLiteral("Create Relationship"), 18, QFont::Bold, primaryText));
     const auto field = [&](const QString& label, const QString& name) {
       column->addWidget(text(label, 12, QFont::Normal, mutedText));
@@ -316,6 +328,7 @@ class CreateRelationshipDialog final : public QDialog {
     setButtonVariant(m_create, QStringLiteral("filled"));
     buttons->addWidget(cancel);
     buttons->addWidget(m_create);
+    column->addSpacing(8);
     column->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_create, &QPushButton::clicked, this, [this] {

@@ -3,6 +3,7 @@
 #include "design_system/zelk_icon_view.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_theme_context.h"
+#include "design_system/zelk_text_colours.h"
 #include "features/inspector/presentation/reference_inspector_panel.h"
 #include "features/projects/presentation/themed_label.h"
 
@@ -46,7 +47,7 @@ QWidget* inspectorPropertyRow(const QString& label, const QString& value, int la
 }
 
 QColor accentColor(const ZelkPalette& palette) { return accentText(palette); }
-QColor errorColor(const ZelkPalette& palette) { return palette.danger; }
+QColor errorColor(const ZelkPalette& palette) { return dangerText(palette); }
 
 ClampedText::ClampedText(const QString& text, int pixelSize, double lineHeight, int maxLines, PaletteColor color,
                          QWidget* parent)

@@ -12,6 +12,7 @@
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_theme_context.h"
+#include "design_system/zelk_text_colours.h"
 #include "features/projects/presentation/themed_label.h"
 #include "features/workspace/application/board_order_store.h"
 #include "features/workspace/application/world_board_memory.h"
@@ -36,7 +37,7 @@ namespace {
 const QString kOverview = QStringLiteral("Overview");
 const QString kLoreNotes = QStringLiteral("Lore Notes");
 
-QColor dangerOf(const ZelkPalette& p) { return p.danger; }
+QColor dangerOf(const ZelkPalette& p) { return dangerText(p); }
 
 // Which boards a section shows, in the order they appear.
 struct Boards {
