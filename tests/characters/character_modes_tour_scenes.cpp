@@ -12,6 +12,10 @@
 #include "shell/shell_tour_fixture.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -109,6 +113,30 @@ LoadoutEditorDialog* shownEditor() {
   return nullptr;
 }
 
+// A dialog of the section (`dialog` names it) opened by `open` once the
+// section shows, its field filled with `text`.
+TourScene modeDialog(CharacterModesTour& tour, const char* name, const char* dialog,
+                     std::function<void(QWidget*)> open, const QString& text) {
+  return {QString::fromLatin1(name), tour.workspace(QStringLiteral("Weapons"), {1280, 860}),
+          [dialog, open, text](QWidget* root) {
+            if (!loadoutShown(root)) return false;
+            auto* shown = root->findChild<QDialog*>(QLatin1String(dialog));
+            if (shown == nullptr || !shown->isVisible()) {
+              if (shown == nullptr) open(root);
+              return false;
+            }
+            auto* field = shown->findChild<QLineEdit*>();
+            if (field != nullptr && field->text() != text) field->setText(text);
+            return true;
+          },
+          [] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+              if (auto* shown = qobject_cast<QDialog*>(window); shown != nullptr && shown->isVisible()) shown->reject();
+            }
+            drainEvents();
+          }};
+}
+
 std::vector<TourScene> characterModeScenes(CharacterModesTour& tour) {
   std::vector<TourScene> scenes;
   for (const char* section : {"Wardrobe", "Weapons", "Relations"}) {
@@ -129,6 +157,17 @@ std::vector<TourScene> characterModeScenes(CharacterModesTour& tour) {
                       if (LoadoutEditorDialog* editor = shownEditor()) editor->reject();
                       drainEvents();
                     }});
+  scenes.push_back(modeDialog(
+      tour, "character-modes-add-reference", "add-mode-reference-dialog",
+      [](QWidget* root) { root->findChild<QToolButton*>(QStringLiteral("mode-reference-add"))->click(); },
+      QStringLiteral("/studio/ilse/festival_turnaround.png")));
+  scenes.push_back(modeDialog(
+      tour, "character-modes-create-mode", "create-mode-dialog",
+      [](QWidget* root) {
+        auto* combo = root->findChild<QComboBox*>(QStringLiteral("character-mode-combo"));
+        Q_EMIT combo->activated(combo->findText(QStringLiteral("+ Create Mode")));
+      },
+      QStringLiteral("Harbour Watch")));
   return scenes;
 }
 

@@ -368,11 +368,16 @@ QWidget* StoryWorkspaceScreen::buildSectionPage() {
     text->setWordWrap(true);
     lines->addWidget(text);
     auto* open = new QPushButton(QStringLiteral("Open Manuscript"));
+    open->setObjectName(QStringLiteral("lore-links-open-manuscript"));
+    const auto paintOpen = [open] { open->setIcon(ZelkIcons::icon(ZelkIcons::kEdit, ZelkThemeContext::palette().textPrimary, 18)); };
+    paintOpen();
+    connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, open, paintOpen);
     connect(open, &QPushButton::clicked, this, [this] {
       if (m_in.onSelectSection) m_in.onSelectSection(QStringLiteral("Manuscript"));
     });
     lines->addWidget(open, 0, Qt::AlignLeft);
-    column->addWidget(panel(QStringLiteral("LORE LINKS"), box, false));
+    // Filled across the panel: a wrapped text left at its own width is cut.
+    column->addWidget(panel(QStringLiteral("LORE LINKS"), box, true));
   } else if (m_in.section == QLatin1String("Cast")) {
     auto* box = new QWidget;
     m_castList = new QVBoxLayout(box);
@@ -530,6 +535,8 @@ void StoryWorkspaceScreen::buildWriter() {
   m_treeMessage = new QLabel(QStringLiteral("Memuat struktur story..."));
   m_treeMessage->setObjectName(QStringLiteral("story-tree-message"));
   m_treeMessage->setWordWrap(true);
+  // In place of the tree, where its first line would stand.
+  m_treeMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   treeColumn->addWidget(m_treeMessage);
   treeColumn->addWidget(m_tree, 1);
   m_chaptersPanel = panel(QStringLiteral("CHAPTERS"), treeBox, true);
