@@ -162,7 +162,7 @@ TourScene writerTool(StoryTour& tour, const char* name, const QString& tool,
           }};
 }
 
-void closeDialogs() {
+void rejectStoryDialogs() {
   for (QWidget* window : QApplication::topLevelWidgets()) {
     for (QDialog* dialog : window->findChildren<QDialog*>()) {
       if (dialog->isVisible()) dialog->reject();
@@ -193,7 +193,7 @@ TourScene titlePrompt(StoryTour& tour, const char* name, const QString& line) {
             }
             return false;
           },
-          closeDialogs};
+          rejectStoryDialogs};
 }
 
 // The chapter tree's message, once the tree shows it.
@@ -222,7 +222,7 @@ TourScene writerPrompt(StoryTour& tour, const char* name, void (StoryWorkspaceSc
             if (dialog->field()->text() != text) dialog->field()->setText(text);
             return true;
           },
-          closeDialogs};
+          rejectStoryDialogs};
 }
 
 // Focus mode entered with its toggle once a scene is selected.

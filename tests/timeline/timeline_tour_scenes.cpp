@@ -26,14 +26,18 @@ TimelineWorkspaceScreen* timeline() {
   return screen;
 }
 
+SceneWorkspaceScreen* sceneWorkspace(ShellTour& tour) {
+  auto* screen = new SceneWorkspaceScreen(*tour.container, kTourSceneId, kTourSceneTitle, {});
+  screen->resize(1280, 720);
+  return screen;
+}
+
 std::vector<TourScene> timelineScenes(ShellTour& tour) {
   return {
       {QStringLiteral("scene-workspace-beats"),
        [&tour] {
          seedSceneSample(tour.open(tour.project)->database());
-         auto* screen = new SceneWorkspaceScreen(*tour.container, kTourSceneId, kTourSceneTitle, {});
-         screen->resize(1280, 720);
-         return screen;
+         return sceneWorkspace(tour);
        },
        [](QWidget* root) {
          auto* screen = static_cast<SceneWorkspaceScreen*>(root);
@@ -47,9 +51,7 @@ std::vector<TourScene> timelineScenes(ShellTour& tour) {
        [&tour] {
          // The scene the beats scene above seeded.
          tour.open(tour.project);
-         auto* screen = new SceneWorkspaceScreen(*tour.container, kTourSceneId, kTourSceneTitle, {});
-         screen->resize(1280, 720);
-         return screen;
+         return sceneWorkspace(tour);
        },
        [](QWidget* root) {
          auto* screen = static_cast<SceneWorkspaceScreen*>(root);
