@@ -68,13 +68,24 @@ struct CharacterModesTour : ShellTour {
     return m_modesCharacter;
   }
 
-  std::function<QWidget*()> workspace(const QString& section, QSize size) {
-    return [this, section, size]() -> QWidget* {
+  // A second character whose every mode was removed.
+  QString characterWithoutModes() {
+    const auto session = open(project);
+    ProjectDatabase& database = session->database();
+    const QString id =
+        CreateCharacterService(m_clock).create(database, session->package(), QStringLiteral("Wren"), project);
+    database.execute(QStringLiteral("DELETE FROM character_modes WHERE character_id = ?"), {id});
+    return id;
+  }
+
+  std::function<QWidget*()> workspace(const QString& section, QSize size,
+                                      std::function<QString(CharacterModesTour&)> which = {}) {
+    return [this, section, size, which]() -> QWidget* {
       auto* frame = new QWidget;
       frame->setFixedSize(size);
       auto* layout = new QVBoxLayout(frame);
       layout->setContentsMargins(0, 0, 0, 0);
-      layout->addWidget(new CharacterWorkspaceScreen(*container, character(), section));
+      layout->addWidget(new CharacterWorkspaceScreen(*container, which ? which(*this) : character(), section));
       new NoticeHost(frame);
       return frame;
     };
@@ -157,6 +168,18 @@ std::vector<TourScene> characterModeScenes(CharacterModesTour& tour) {
                       if (LoadoutEditorDialog* editor = shownEditor()) editor->reject();
                       drainEvents();
                     }});
+  const auto shows = [](const char* key) {
+    return [key](QWidget* root) {
+      auto* shown = root->findChild<QWidget*>(QLatin1String(key));
+      return shown != nullptr && shown->isVisible();
+    };
+  };
+  scenes.push_back({"character-modes-empty",
+                    tour.workspace(QStringLiteral("Weapons"), {1280, 860}, &CharacterModesTour::characterWithoutModes),
+                    shows("mode-empty-state")});
+  scenes.push_back({"character-modes-empty-narrow",
+                    tour.workspace(QStringLiteral("Weapons"), {720, 900}, &CharacterModesTour::characterWithoutModes),
+                    shows("mode-empty-state")});
   scenes.push_back(modeDialog(
       tour, "character-modes-add-reference", "add-mode-reference-dialog",
       [](QWidget* root) { root->findChild<QToolButton*>(QStringLiteral("mode-reference-add"))->click(); },
