@@ -213,6 +213,38 @@ TEST(AccountPoster, BuildingBlocks) {
   for (const auto& c : sizes) EXPECT_EQ(accountPosterBytes(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
 }
 
+// A wide wordmark keeps its shape and stays readable in the rows' and the
+// tiles' slots; a square mark keeps the box it is given.
+TEST(AccountPoster, ProviderMarksKeepTheirShapeAndAReadableHeight) {
+  const struct {
+    const char* id;
+    QSize box;
+    QSize slot;
+    double aspect;  // of the drawn mark, width to height
+    int minHeight;
+  } cases[] = {{"gemini", {24, 20}, {50, 20}, 288.0 / 65, 11},
+               {"gemini", {26, 24}, {50, 24}, 288.0 / 65, 11},
+               {"google_drive", {24, 20}, {24, 20}, 1, 14}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " in " + std::to_string(c.box.width()));
+    std::unique_ptr<QWidget> mark(posterProviderMark(QString::fromLatin1(c.id), c.box));
+    mark->show();
+    drainEvents();
+    EXPECT_EQ(mark->size(), c.slot);
+    QImage image(mark->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    mark->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    QRect drawn;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (qAlpha(image.pixel(x, y)) > 128) drawn |= QRect(x, y, 1, 1);
+      }
+    }
+    EXPECT_GE(drawn.height(), c.minHeight);
+    EXPECT_NEAR(double(drawn.width()) / drawn.height(), c.aspect, c.aspect * 0.12);
+  }
+}
+
 TEST(AccountPoster, SummaryRail) {
   QList<QPair<QString, std::int64_t>> seven;
   for (int i = 0; i < 7; ++i) seven.append({QStringLiteral("Category %1").arg(i), 700 - i * 100});

@@ -12,6 +12,10 @@
 #include "shell/shell_tour_fixture.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -64,13 +68,24 @@ struct CharacterModesTour : ShellTour {
     return m_modesCharacter;
   }
 
-  std::function<QWidget*()> workspace(const QString& section, QSize size) {
-    return [this, section, size]() -> QWidget* {
+  // A second character whose every mode was removed.
+  QString characterWithoutModes() {
+    const auto session = open(project);
+    ProjectDatabase& database = session->database();
+    const QString id =
+        CreateCharacterService(m_clock).create(database, session->package(), QStringLiteral("Wren"), project);
+    database.execute(QStringLiteral("DELETE FROM character_modes WHERE character_id = ?"), {id});
+    return id;
+  }
+
+  std::function<QWidget*()> workspace(const QString& section, QSize size,
+                                      std::function<QString(CharacterModesTour&)> which = {}) {
+    return [this, section, size, which]() -> QWidget* {
       auto* frame = new QWidget;
       frame->setFixedSize(size);
       auto* layout = new QVBoxLayout(frame);
       layout->setContentsMargins(0, 0, 0, 0);
-      layout->addWidget(new CharacterWorkspaceScreen(*container, character(), section));
+      layout->addWidget(new CharacterWorkspaceScreen(*container, which ? which(*this) : character(), section));
       new NoticeHost(frame);
       return frame;
     };
@@ -109,6 +124,30 @@ LoadoutEditorDialog* shownEditor() {
   return nullptr;
 }
 
+// A dialog of the section (`dialog` names it) opened by `open` once the
+// section shows, its field filled with `text`.
+TourScene modeDialog(CharacterModesTour& tour, const char* name, const char* dialog,
+                     std::function<void(QWidget*)> open, const QString& text) {
+  return {QString::fromLatin1(name), tour.workspace(QStringLiteral("Weapons"), {1280, 860}),
+          [dialog, open, text](QWidget* root) {
+            if (!loadoutShown(root)) return false;
+            auto* shown = root->findChild<QDialog*>(QLatin1String(dialog));
+            if (shown == nullptr || !shown->isVisible()) {
+              if (shown == nullptr) open(root);
+              return false;
+            }
+            auto* field = shown->findChild<QLineEdit*>();
+            if (field != nullptr && field->text() != text) field->setText(text);
+            return true;
+          },
+          [] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+              if (auto* shown = qobject_cast<QDialog*>(window); shown != nullptr && shown->isVisible()) shown->reject();
+            }
+            drainEvents();
+          }};
+}
+
 std::vector<TourScene> characterModeScenes(CharacterModesTour& tour) {
   std::vector<TourScene> scenes;
   for (const char* section : {"Wardrobe", "Weapons", "Relations"}) {
@@ -129,6 +168,29 @@ std::vector<TourScene> characterModeScenes(CharacterModesTour& tour) {
                       if (LoadoutEditorDialog* editor = shownEditor()) editor->reject();
                       drainEvents();
                     }});
+  const auto shows = [](const char* key) {
+    return [key](QWidget* root) {
+      auto* shown = root->findChild<QWidget*>(QLatin1String(key));
+      return shown != nullptr && shown->isVisible();
+    };
+  };
+  scenes.push_back({"character-modes-empty",
+                    tour.workspace(QStringLiteral("Weapons"), {1280, 860}, &CharacterModesTour::characterWithoutModes),
+                    shows("mode-empty-state")});
+  scenes.push_back({"character-modes-empty-narrow",
+                    tour.workspace(QStringLiteral("Weapons"), {720, 900}, &CharacterModesTour::characterWithoutModes),
+                    shows("mode-empty-state")});
+  scenes.push_back(modeDialog(
+      tour, "character-modes-add-reference", "add-mode-reference-dialog",
+      [](QWidget* root) { root->findChild<QToolButton*>(QStringLiteral("mode-reference-add"))->click(); },
+      QStringLiteral("/studio/ilse/festival_turnaround.png")));
+  scenes.push_back(modeDialog(
+      tour, "character-modes-create-mode", "create-mode-dialog",
+      [](QWidget* root) {
+        auto* combo = root->findChild<QComboBox*>(QStringLiteral("character-mode-combo"));
+        Q_EMIT combo->activated(combo->findText(QStringLiteral("+ Create Mode")));
+      },
+      QStringLiteral("Harbour Watch")));
   return scenes;
 }
 

@@ -224,7 +224,8 @@ std::vector<TourScene> characterScenes(CharactersTour& tour) {
   std::vector<TourScene> scenes;
   const QSize wide(1280, 860);
   const QSize narrow(720, 900);
-  for (const char* section : {"Character Sheet", "Wardrobe", "Abilities", "Relations", "Notes", "Timeline"}) {
+  for (const char* section :
+       {"Character Sheet", "Wardrobe", "Abilities", "Relations", "Notes", "Timeline", "Expressions Library"}) {
     QString name = QStringLiteral("character-workspace-") + QString::fromLatin1(section).toLower().replace(' ', '-');
     scenes.push_back({name, tour.workspace(QLatin1String(section), wide), workspaceShown});
     scenes.push_back({name + QStringLiteral("-narrow"), tour.workspace(QLatin1String(section), narrow), workspaceShown});

@@ -146,6 +146,30 @@ TEST_F(DesignBoardTest, TheWidthChoosesTheArrangementAndTheHeaderItsStar) {
   }
 }
 
+// The short concept card reaches down beside the tall technical view, with
+// its text at its top: no bare hole in the page next to the picture.
+TEST_F(DesignBoardTest, TheConceptCardReachesTheFootOfTheTechnicalView) {
+  weaponRow(QStringLiteral("w1"), QStringLiteral("Fang"));
+  show(new WeaponWorkspaceScreen(*container, QStringLiteral("w1"), QStringLiteral("Details")), {1280, 800});
+  ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("weapon-desktop")) != nullptr; }));
+  drainEvents();
+  auto* board = find(QStringLiteral("weapon-desktop"));
+  auto* picture = board->findChild<AssetThumbnailCard*>();
+  BoardCard* conceptCard = nullptr;
+  for (BoardCard* card : board->findChildren<BoardCard*>()) {
+    if (card->title() == QLatin1String("Concept")) conceptCard = card;
+  }
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(conceptCard, nullptr);
+  const QRect pictureArea(picture->mapTo(board, QPoint(0, 0)), picture->size());
+  const QRect conceptArea(conceptCard->mapTo(board, QPoint(0, 0)), conceptCard->size());
+  EXPECT_GT(pictureArea.height(), 300);
+  EXPECT_EQ(conceptArea.top(), pictureArea.top());
+  EXPECT_EQ(conceptArea.bottom(), pictureArea.bottom());
+  auto* title = conceptCard->findChild<QWidget*>(QStringLiteral("board-card-title"));
+  EXPECT_LT(title->geometry().top(), 30) << "the title stays at the card's top";
+}
+
 TEST_F(DesignBoardTest, EmptyCardsSayWhatIsMissingAndAbsentValuesShowADash) {
   weaponRow(QStringLiteral("w1"), QStringLiteral("Fang"));
   show(new WeaponWorkspaceScreen(*container, QStringLiteral("w1"), QStringLiteral("Details")), {1200, 900});

@@ -249,6 +249,23 @@ TEST_F(StoryToolsTest, PanelAsksForASessionOrASceneBeforeOfferingSnapshots) {
   EXPECT_EQ(find(QStringLiteral("snapshot-record")), nullptr);
 }
 
+// The confirming button is the prompt's default, the one drawn filled and
+// pressed by Enter; "Batal" stays a plain button.
+TEST_F(StoryToolsTest, APromptsConfirmingButtonIsItsDefault) {
+  open(inputs());
+  for (const char* prompt : {"snapshot-record", "snapshot-retention"}) {
+    SCOPED_TRACE(prompt);
+    screen->setSection(QStringLiteral("Versions"));
+    drainEvents();
+    click(QString::fromLatin1(prompt));
+    auto* dialog = find<StoryPromptDialog>(QStringLiteral("story-prompt-dialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->findChild<QPushButton*>(QStringLiteral("story-prompt-confirm"))->isDefault());
+    EXPECT_FALSE(dialog->findChild<QPushButton*>(QStringLiteral("story-prompt-cancel"))->isDefault());
+    answer(std::nullopt);
+  }
+}
+
 TEST_F(StoryToolsTest, RetentionTakesOnlyAPositiveWholeNumberAndKeepsTheNewest) {
   repository->saveSceneDraft(QStringLiteral("a"), QStringLiteral("teks"));
   for (int i = 1; i <= 5; ++i) {

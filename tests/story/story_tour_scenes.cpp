@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -42,6 +44,7 @@ struct StoryTour : TourFixture {
   SystemClock clock;
   FakeTimerSource& timers = tourTimers();
   ProjectDatabase database{dir.path() + QStringLiteral("/project.db")};
+  ProjectDatabase broken{dir.path() + QStringLiteral("/broken.db")};
   int journals = 0;
 
   StoryTour() {
@@ -96,6 +99,14 @@ struct StoryTour : TourFixture {
     for (const char* label : {"Draf pertama", "Sebelum revisi dialog", "Versi editor"}) {
       stories->captureSceneDraftSnapshot(QStringLiteral("sc1"), QString::fromUtf8(label));
     }
+    exec(QStringLiteral("INSERT INTO stories (asset_id, project_id, title, synopsis, genre) VALUES "
+                        "('kosong', 'p1', 'Novel Tanpa Bab', '', '')"),
+         {});
+    // A project whose chapter table cannot be read: the tree's load fails.
+    broken.execute(QStringLiteral("INSERT INTO stories (asset_id, project_id, title, synopsis, genre) VALUES "
+                                  "('novel', 'p1', 'Lintang Senja di Pelabuhan Garam', '', '')"),
+                   {});
+    broken.execute(QStringLiteral("DROP TABLE story_chapters"), {});
   }
 
   std::shared_ptr<StoryRepositoryImpl> repository() {
@@ -151,6 +162,14 @@ TourScene writerTool(StoryTour& tour, const char* name, const QString& tool,
           }};
 }
 
+void rejectStoryDialogs() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    for (QDialog* dialog : window->findChildren<QDialog*>()) {
+      if (dialog->isVisible()) dialog->reject();
+    }
+  }
+}
+
 // The chapter tree's "+ Add …" line clicked: its title prompt over the writer.
 TourScene titlePrompt(StoryTour& tour, const char* name, const QString& line) {
   auto clicked = std::make_shared<bool>(false);
@@ -174,13 +193,36 @@ TourScene titlePrompt(StoryTour& tour, const char* name, const QString& line) {
             }
             return false;
           },
-          [] {
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-              for (QDialog* dialog : window->findChildren<QDialog*>()) {
-                if (dialog->isVisible()) dialog->reject();
-              }
-            }
+          rejectStoryDialogs};
+}
+
+// The chapter tree's message, once the tree shows it.
+TourScene treeMessage(const char* name, std::function<StoryWorkspaceInputs()> inputs, const QString& message) {
+  return {QString::fromLatin1(name), [inputs] { return inFrame(new StoryWorkspaceScreen(inputs()), QSize(1360, 820)); },
+          [message](QWidget* root) {
+            auto* label = root->findChild<QLabel*>(QStringLiteral("story-tree-message"));
+            return label != nullptr && label->isVisible() && label->text() == message;
           }};
+}
+
+// A writer prompt (snapshot label, retention, novel search) opened over the
+// selected scene, its field filled.
+TourScene writerPrompt(StoryTour& tour, const char* name, void (StoryWorkspaceScreen::*prompt)(), const QString& text,
+                       QSize size = QSize(1360, 820)) {
+  return {QString::fromLatin1(name),
+          [&tour, size] { return inFrame(new StoryWorkspaceScreen(tour.inputs()), size); },
+          [prompt, text](QWidget* root) {
+            if (!sceneSelected(root)) return false;
+            auto* screen = root->findChild<StoryWorkspaceScreen*>();
+            auto* dialog = screen->findChild<StoryPromptDialog*>();
+            if (dialog == nullptr || !dialog->isVisible()) {
+              (screen->*prompt)();
+              return false;
+            }
+            if (dialog->field()->text() != text) dialog->field()->setText(text);
+            return true;
+          },
+          rejectStoryDialogs};
 }
 
 // Focus mode entered with its toggle once a scene is selected.
@@ -314,6 +356,39 @@ std::vector<TourScene> storyScenes(StoryTour& tour) {
                  }),
       writerTool(tour, "workspace-centre-story-quick-refs", QStringLiteral("Character quick ref"),
                  [](StoryWorkspaceScreen* screen) { return screen->quickRefs().size() == 2; }),
+      treeMessage(
+          "workspace-centre-story-tree-empty",
+          [&tour] {
+            StoryWorkspaceInputs in = tour.inputs();
+            in.storyId = QStringLiteral("kosong");
+            in.createChapter = {};
+            in.createScene = {};
+            return in;
+          },
+          QStringLiteral("Belum ada chapter atau scene.")),
+      treeMessage(
+          "workspace-centre-story-tree-failed",
+          [&tour] {
+            StoryWorkspaceInputs in = tour.inputs();
+            in.repository = std::make_shared<StoryRepositoryImpl>(tour.broken, QStringLiteral("p1"), tour.clock);
+            return in;
+          },
+          QStringLiteral("Story belum memiliki struktur.")),
+      writerPrompt(tour, "workspace-centre-story-snapshot-record", &StoryWorkspaceScreen::promptSnapshot,
+                   QStringLiteral("Sebelum badai")),
+      writerPrompt(tour, "workspace-centre-story-snapshot-retention", &StoryWorkspaceScreen::promptRetention,
+                   QStringLiteral("5")),
+      writerPrompt(tour, "workspace-centre-story-search-query", &StoryWorkspaceScreen::promptNovelSearch,
+                   QStringLiteral("garam")),
+      writerPrompt(tour, "workspace-centre-story-search-query-narrow", &StoryWorkspaceScreen::promptNovelSearch,
+                   QStringLiteral("garam"), QSize(620, 900)),
+      {"workspace-centre-story-lore-links",
+       [&tour] {
+         StoryWorkspaceInputs in = tour.inputs();
+         in.section = QStringLiteral("Lore Links");
+         in.onSelectSection = [](const QString&) {};
+         return inFrame(new StoryWorkspaceScreen(std::move(in)), QSize(1000, 700));
+       }},
       {"workspace-centre-story-export",
        [&tour] {
          StoryWorkspaceInputs in = tour.inputs();

@@ -11,6 +11,8 @@
 #include "features/story/domain/focus_writing_session.h"
 #include "features/story/presentation/reading_text_edit.h"
 #include "features/story/presentation/story_workspace_screen.h"
+#include "design_system/zelk_theme.h"
+#include "design_system/zelk_theme_context.h"
 #include "story/story_fixture.h"
 #include "support/async/blocking_wait.h"
 #include "support/async/fake_timer_source.h"
@@ -235,6 +237,33 @@ TEST_F(StoryScreenTest, TreeSelectsTheFirstSceneOfTheFirstChapterThatHasScenes) 
   EXPECT_EQ(treeLines(), (QStringList{"Prolog", "+ Add Scene", "Bab Dua", "+ Add Scene", "Fajar", "+ Add Chapter"}));
   EXPECT_EQ(screen->selectedSceneId(), QStringLiteral("x"));
   EXPECT_EQ(label(QStringLiteral("scene-editor-heading")), QStringLiteral("Editing — Fajar"));
+}
+
+// The selected scene's line is one block on the raised surface; its indent
+// keeps the panel's colour instead of a block of its own beside it.
+TEST_F(StoryScreenTest, TheSelectedSceneIsOneRaisedBlockWithItsIndentLeftBare) {
+  twoScenes();
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    ZelkThemeContext::instance().apply(dark ? ZelkTheme::dark() : ZelkTheme::light());
+    open(inputs());
+    ASSERT_EQ(screen->selectedSceneId(), QStringLiteral("a"));
+    auto* tree = find<QTreeWidget>(QStringLiteral("story-chapter-tree"));
+    const QImage image = tree->viewport()->grab().toImage();
+    QTreeWidgetItem* selected = tree->currentItem();
+    QTreeWidgetItem* other = tree->itemBelow(selected);
+    ASSERT_NE(other, nullptr);
+    const QRect line = tree->visualItemRect(selected);
+    const QRect otherLine = tree->visualItemRect(other);
+    // Past the title, at the line's right end, the raised surface.
+    EXPECT_EQ(image.pixelColor(line.right() - 8, line.center().y()).rgb(),
+              ZelkThemeContext::palette().surfaceRaised.rgb());
+    // Inside the indent, the same colour as an unselected line's indent.
+    const int indent = tree->indentation() / 2;
+    EXPECT_EQ(image.pixelColor(indent, line.center().y()).rgb(), image.pixelColor(indent, otherLine.center().y()).rgb());
+    closeScreen();
+  }
+  ZelkThemeContext::instance().reset();
 }
 
 TEST_F(StoryScreenTest, ChaptersWithoutScenesSelectNothingAndAddingProposesTheNextNumber) {

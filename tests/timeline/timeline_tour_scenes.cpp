@@ -8,6 +8,10 @@
 #include "support/tour/tour_scenes.h"
 #include "timeline/timeline_tour_samples.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -22,14 +26,18 @@ TimelineWorkspaceScreen* timeline() {
   return screen;
 }
 
+SceneWorkspaceScreen* sceneWorkspace(ShellTour& tour) {
+  auto* screen = new SceneWorkspaceScreen(*tour.container, kTourSceneId, kTourSceneTitle, {});
+  screen->resize(1280, 720);
+  return screen;
+}
+
 std::vector<TourScene> timelineScenes(ShellTour& tour) {
   return {
       {QStringLiteral("scene-workspace-beats"),
        [&tour] {
          seedSceneSample(tour.open(tour.project)->database());
-         auto* screen = new SceneWorkspaceScreen(*tour.container, kTourSceneId, kTourSceneTitle, {});
-         screen->resize(1280, 720);
-         return screen;
+         return sceneWorkspace(tour);
        },
        [](QWidget* root) {
          auto* screen = static_cast<SceneWorkspaceScreen*>(root);
@@ -39,6 +47,31 @@ std::vector<TourScene> timelineScenes(ShellTour& tour) {
          return bar->maximum() > 0 && bar->value() == bar->maximum();
        },
        [&tour] { blockingWait(tour.container->notifier(projectSessionProvider)->closeProject()); }},
+      {QStringLiteral("scene-workspace-add-beat"),
+       [&tour] {
+         // The scene the beats scene above seeded.
+         tour.open(tour.project);
+         return sceneWorkspace(tour);
+       },
+       [](QWidget* root) {
+         auto* screen = static_cast<SceneWorkspaceScreen*>(root);
+         if (screen->beats().empty()) return false;
+         auto* dialog = root->findChild<QDialog*>(QStringLiteral("add-beat-dialog"));
+         if (dialog == nullptr) {
+           root->findChild<QPushButton*>(QStringLiteral("scene-add-beat"))->click();
+           return false;
+         }
+         auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("add-beat-content"));
+         if (field->text().isEmpty()) field->setText(QStringLiteral("Ilse hides the lantern under her coat"));
+         return dialog->isVisible();
+       },
+       [&tour] {
+         for (QWidget* window : QApplication::topLevelWidgets()) {
+           if (auto* dialog = qobject_cast<QDialog*>(window); dialog != nullptr && dialog->isVisible()) dialog->reject();
+         }
+         drainEvents();
+         blockingWait(tour.container->notifier(projectSessionProvider)->closeProject());
+       }},
       {QStringLiteral("timeline-edit"),
        [] {
          TimelineWorkspaceScreen* screen = timeline();

@@ -3,6 +3,7 @@
 #include "design_system/brand_logo.h"
 #include "design_system/zelk_icons.h"
 #include "features/account/presentation/account_center_text.h"
+#include "features/account/presentation/account_provider_panels.h"
 #include "features/connectors/domain/provider_icon_registry.h"
 #include "features/poster/presentation/poster_panel.h"
 #include "features/poster/presentation/poster_text.h"
@@ -279,8 +280,12 @@ QWidget* posterProviderMark(const QString& providerId, QSize box, QWidget* paren
   auto* holder = bareRow(image);
   if (asset) {
     const double side = std::min<double>(box.height(), 20);
-    holder->addWidget(new BrandLogo(*asset, std::min<double>(box.width(), 32), side, ZelkIcons::kImageUnavailable), 0,
-                      Qt::AlignCenter);
+    // A wordmark fitted into a near-square box shrinks to an unreadable bar:
+    // it keeps the box's height and takes the width its shape asks, within
+    // the 50 the centre's other marks are held to, and widens its slot.
+    const double width = std::max(std::min<double>(box.width(), 32), providerMarkWidth(entry) * side / 20);
+    if (width > box.width()) image->setFixedSize(static_cast<int>(std::ceil(width)), box.height());
+    holder->addWidget(new BrandLogo(*asset, width, side, ZelkIcons::kImageUnavailable), 0, Qt::AlignCenter);
   } else {
     auto* glyph = new PosterGlyph(QStringLiteral("account_cloud"), std::min(box.width(), box.height()), kSecondary);
     glyph->setObjectName(QLatin1String(kCloudGlyphKey));

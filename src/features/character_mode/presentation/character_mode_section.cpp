@@ -76,7 +76,9 @@ QCoro::Task<int> runDialog(QDialog* dialog, std::function<void()> onAccepted = {
 }
 
 QDialogButtonBox* buttons(QDialog* dialog, const QString& acceptLabel) {
-  auto* box = new QDialogButtonBox;
+  // In the dialog from the start, so the accepting button becomes the
+  // dialog's default rather than the first button focus passes over.
+  auto* box = new QDialogButtonBox(dialog);
   QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
   QPushButton* accept = box->addButton(acceptLabel, QDialogButtonBox::AcceptRole);
   cancel->setObjectName(QStringLiteral("dialog-cancel"));

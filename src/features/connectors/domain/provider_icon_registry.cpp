@@ -46,7 +46,7 @@ QList<ProviderIconEntry> standardEntries() {
       mark("openai", "OpenAI", Category::ai, "assets/brands/ai_tech/openai.svg", Size(1180, 320),
            "684facf4083886bb765c849e4c8df949d0c042f2a7e4b68c6c66275e7db590c4", false),
       mark("gemini", "Gemini", Category::ai, "assets/brands/ai_tech/google_gemini.svg", Size(288, 65),
-           "032b3c57548177fbd93c3604b111d4926e1c06ebc9ece2c1931b3683c76e2e6a", true),
+           "6140c9ece5bd1a64e78a780af542be13cd5ded25cc6211e85a6a5d06e5d0685d", true),
       mark("anthropic", "Anthropic", Category::ai, "assets/brands/ai_tech/anthropic.svg", Size(1024.2, 115),
            "a3175f1a8e367bcf32b449e406b091426b87a6ea490906a042931b6e93f0c0a9", false),
       generic("flux", "Flux", Category::ai),

@@ -177,9 +177,11 @@ BoardCard::BoardCard(const QString& title, QWidget* parent) : QWidget(parent), m
   heading->setObjectName(QStringLiteral("board-card-title"));
   heading->setElided(true);
   m_column->addWidget(heading);
+  // A card drawn taller than its content keeps the content at its top.
+  m_column->addStretch(1);
 }
 
-void BoardCard::add(QWidget* content) { m_column->addWidget(content); }
+void BoardCard::add(QWidget* content) { m_column->insertWidget(m_column->count() - 1, content); }
 
 void BoardCard::paintEvent(QPaintEvent*) {
   const ZelkPalette& palette = ZelkThemeContext::palette();
@@ -392,14 +394,14 @@ void DesignBoard::arrange() {
   m_scroll->setWidget(page);
 }
 
-QWidget* boardRow(const std::vector<std::pair<QWidget*, int>>& cards) {
+QWidget* boardRow(const std::vector<std::pair<QWidget*, int>>& cards, bool fillHeight) {
   auto* line = new QWidget;
   auto* row = new QHBoxLayout(line);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(16);
   for (const auto& [card, share] : cards) {
     if (share > 0) card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(card, share, Qt::AlignTop);
+    row->addWidget(card, share, fillHeight ? Qt::Alignment() : Qt::AlignTop);
   }
   return line;
 }

@@ -142,9 +142,9 @@ class DesignBoard final : public QWidget {
 // The open session's package folder, watched; empty without a session.
 QString watchedPackageRoot(ProviderWatcher& watcher);
 
-// A row of cards, top-aligned, each with its share of the width (0 for a
-// card of its own fixed width).
-QWidget* boardRow(const std::vector<std::pair<QWidget*, int>>& cards);
+// A row of cards, each with its share of the width (0 for a card of its own
+// fixed width): top-aligned, or with `fillHeight` each as tall as the row.
+QWidget* boardRow(const std::vector<std::pair<QWidget*, int>>& cards, bool fillHeight = false);
 // Cards and rows one below the other.
 QWidget* boardColumn(const std::vector<QWidget*>& items);
 

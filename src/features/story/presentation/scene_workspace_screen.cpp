@@ -291,7 +291,8 @@ QCoro::Task<void> SceneWorkspaceScreen::addBeat() {
   field->setMinimumWidth(320);
   label->setBuddy(field);
   column->addWidget(field);
-  auto* buttons = new QDialogButtonBox;
+  // In the dialog from the start, so "Add" becomes the dialog's default.
+  auto* buttons = new QDialogButtonBox(dialog);
   QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
   QPushButton* accept = buttons->addButton(QStringLiteral("Add"), QDialogButtonBox::AcceptRole);
   cancel->setObjectName(QStringLiteral("dialog-cancel"));

@@ -115,7 +115,9 @@ StoryPromptDialog::StoryPromptDialog(const QString& title, const QString& hint, 
   m_field->setPlaceholderText(hint);
   if (numeric) m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   layout->addWidget(m_field);
-  auto* buttons = new QDialogButtonBox;
+  // In the dialog from the start, so the confirming button becomes the
+  // dialog's default rather than the first button focus passes over.
+  auto* buttons = new QDialogButtonBox(this);
   QPushButton* cancel = buttons->addButton(QStringLiteral("Batal"), QDialogButtonBox::RejectRole);
   QPushButton* ok = buttons->addButton(confirm, QDialogButtonBox::AcceptRole);
   cancel->setObjectName(QStringLiteral("story-prompt-cancel"));

@@ -36,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -102,6 +103,27 @@ class Divider final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), ZelkThemeContext::palette().divider); }
+};
+
+// A tree line that draws its selection as a rounded block on the raised
+// surface over the line alone, then the line as if unselected.
+class SelectedLineDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem line(option);
+    if (line.state & QStyle::State_Selected) {
+      painter->save();
+      painter->setRenderHint(QPainter::Antialiasing, true);
+      painter->setPen(Qt::NoPen);
+      painter->setBrush(ZelkThemeContext::palette().surfaceRaised);
+      painter->drawRoundedRect(QRectF(line.rect).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+      painter->restore();
+      line.state &= ~QStyle::State_Selected;
+    }
+    QStyledItemDelegate::paint(painter, line, index);
+  }
 };
 
 // One member of the cast; a click opens the character when `open` is set.
@@ -346,11 +368,16 @@ QWidget* StoryWorkspaceScreen::buildSectionPage() {
     text->setWordWrap(true);
     lines->addWidget(text);
     auto* open = new QPushButton(QStringLiteral("Open Manuscript"));
+    open->setObjectName(QStringLiteral("lore-links-open-manuscript"));
+    const auto paintOpen = [open] { open->setIcon(ZelkIcons::icon(ZelkIcons::kEdit, ZelkThemeContext::palette().textPrimary, 18)); };
+    paintOpen();
+    connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, open, paintOpen);
     connect(open, &QPushButton::clicked, this, [this] {
       if (m_in.onSelectSection) m_in.onSelectSection(QStringLiteral("Manuscript"));
     });
     lines->addWidget(open, 0, Qt::AlignLeft);
-    column->addWidget(panel(QStringLiteral("LORE LINKS"), box, false));
+    // Filled across the panel: a wrapped text left at its own width is cut.
+    column->addWidget(panel(QStringLiteral("LORE LINKS"), box, true));
   } else if (m_in.section == QLatin1String("Cast")) {
     auto* box = new QWidget;
     m_castList = new QVBoxLayout(box);
@@ -491,12 +518,15 @@ void StoryWorkspaceScreen::buildWriter() {
   m_tree->setIndentation(24);
   m_tree->setUniformRowHeights(true);
   m_tree->setFrameShape(QFrame::NoFrame);
-  // The selected scene stands on the raised surface, not the accent.
+  // The selected scene stands on the raised surface, not the accent, drawn
+  // by its line's delegate: a style-sheet background of the line would also
+  // fill its indent as a block of its own.
+  m_tree->setItemDelegate(new SelectedLineDelegate(m_tree));
   const auto paintTree = [this] {
     const ZelkPalette& palette = ZelkThemeContext::palette();
     m_tree->setStyleSheet(QStringLiteral("QTreeWidget { background: transparent; }"
-                                         "QTreeWidget::item:selected { background: %1; color: %2; border-radius: 6px; }")
-                              .arg(palette.surfaceRaised.name(), palette.textPrimary.name()));
+                                         "QTreeWidget::item:selected { background: transparent; color: %1; }")
+                              .arg(palette.textPrimary.name()));
   };
   paintTree();
   connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, m_tree, paintTree);
@@ -505,6 +535,8 @@ void StoryWorkspaceScreen::buildWriter() {
   m_treeMessage = new QLabel(QStringLiteral("Memuat struktur story..."));
   m_treeMessage->setObjectName(QStringLiteral("story-tree-message"));
   m_treeMessage->setWordWrap(true);
+  // In place of the tree, where its first line would stand.
+  m_treeMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   treeColumn->addWidget(m_treeMessage);
   treeColumn->addWidget(m_tree, 1);
   m_chaptersPanel = panel(QStringLiteral("CHAPTERS"), treeBox, true);

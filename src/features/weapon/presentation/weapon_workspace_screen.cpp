@@ -121,11 +121,14 @@ QWidget* WeaponWorkspaceScreen::body(bool desktop) const {
                                         : QStringLiteral("Belum ada tampak front, side, back, atau 3/4 yang ditautkan.");
   const QString notes = weapon && !weapon->notes.isEmpty() ? weapon->notes
                                                           : QStringLiteral("Belum ada technical notes tersimpan.");
+  // The concept card reaches down beside the tall technical view, so its
+  // short text leaves no bare hole in the page next to the picture.
   auto* column = boardColumn({
       boardRow({{weaponSpecificationCard(specification, QStringLiteral("Concept"),
                                          weapon ? weapon->description : QString(), false),
                  2},
-                {picture, 0}}),
+                {picture, 0}},
+               true),
       boardRow(
           {{weaponReferenceGalleryCard(QStringLiteral("Orthographic Views"), groups.orthographic, orthographicEmpty,
                                        root),
