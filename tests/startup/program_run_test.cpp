@@ -75,15 +75,14 @@ class ProgramStart {
   QProcess m_process;
 };
 
-ProgramRun runProgram(const QString& script, const QString& waitFor, const std::optional<QString>& counterBefore) {
-  return ProgramStart(script, waitFor,
-                      [&](const QString& home) {
-                        if (counterBefore) {
-                          testing::writeTextFile(home + "/data/ZelkTalvenor/state/startup.json",
-                                                 counterBefore->toUtf8());
-                        }
-                      })
-      .finish();
+// A start over a HOME that holds `counterBefore` as its start-up counter.
+std::unique_ptr<ProgramStart> startProgram(const QString& script, const QString& waitFor,
+                                           const std::optional<QString>& counterBefore) {
+  return std::make_unique<ProgramStart>(script, waitFor, [&](const QString& home) {
+    if (counterBefore) {
+      testing::writeTextFile(home + "/data/ZelkTalvenor/state/startup.json", counterBefore->toUtf8());
+    }
+  });
 }
 
 TEST(ProgramRun, ShowsTheScreenOfEachModeAndEndsCleanly) {
@@ -103,9 +102,13 @@ TEST(ProgramRun, ShowsTheScreenOfEachModeAndEndsCleanly) {
       {"two failed starts", "{\"consecutiveFailures\":2}", "reset", "recovery-title",
        "recovery-title=Recovery Mode\n", std::nullopt},
   };
-  for (const Case& c : cases) {
+  // Each start has a HOME of its own; they run side by side.
+  std::vector<std::unique_ptr<ProgramStart>> starts;
+  for (const Case& c : cases) starts.push_back(startProgram(c.script, c.waitFor, c.counterBefore));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
     SCOPED_TRACE(c.name);
-    const ProgramRun run = runProgram(c.script, c.waitFor, c.counterBefore);
+    const ProgramRun run = starts[i]->finish();
     EXPECT_TRUE(run.exitedNormally);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.shown.contains(c.shown)) << run.shown.toStdString();
