@@ -44,8 +44,13 @@ class ProgramStart {
     environment.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("LD_PRELOAD", ZELK_WINDOW_SCRIPT_SHIM);
-    // The preloaded script comes before the sanitizer's runtime.
-    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    // The preloaded script comes before the sanitizer's runtime. A leak or
+    // a fault still ends the program with a failing exit code; its report,
+    // which nobody reads here, stays unsymbolized: looking the known leaks'
+    // frames up in the app library before suppressing them took most of a
+    // start's time (symbolize=1 to read a report by hand).
+    environment.insert("ASAN_OPTIONS",
+                       environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0:symbolize=0");
     environment.insert("ZELK_WINDOW_SCRIPT", script);
     environment.insert("ZELK_WINDOW_WAIT_FOR", waitFor);
     environment.insert("ZELK_WINDOW_REPORT", m_home.filePath("shown.txt"));
