@@ -24,52 +24,59 @@ namespace {
 // Comments and the contents of string and character literals, blanked with
 // the line breaks kept, so line numbers still hold.
 QString codeOnly(const QString& text) {
-  QString out;
-  out.reserve(text.size());
+  // Raw characters, not copies or views: the check reads all of src/ a
+  // character at a time. The result is never longer than the text but for
+  // a quote left open at its very end.
+  const QChar* in = text.constData();
   const qsizetype n = text.size();
-  qsizetype i = 0;
-  const auto keepLines = [&out](QStringView skipped) {
-    for (const QChar c : skipped) out += c == QLatin1Char('\n') ? QLatin1Char('\n') : QLatin1Char(' ');
+  QString out(n + 2, Qt::Uninitialized);
+  QChar* put = out.data();
+  const auto keepLines = [&put, in](qsizetype from, qsizetype to) {
+    for (qsizetype k = from; k < to; ++k) *put++ = in[k] == QLatin1Char('\n') ? QLatin1Char('\n') : QLatin1Char(' ');
   };
+  qsizetype i = 0;
   while (i < n) {
-    const QChar c = text[i];
-    if (text.mid(i, 2) == QLatin1String("//")) {
+    const QChar c = in[i];
+    const QChar next = i + 1 < n ? in[i + 1] : QChar();
+    if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
       qsizetype end = text.indexOf(QLatin1Char('\n'), i);
       if (end < 0) end = n;
       i = end;
       continue;
     }
-    if (text.mid(i, 2) == QLatin1String("/*")) {
+    if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
       qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
       end = end < 0 ? n : end + 2;
-      keepLines(QStringView(text).mid(i, end - i));
+      keepLines(i, end);
       i = end;
       continue;
     }
-    const bool wordBefore = i > 0 && (text[i - 1].isLetterOrNumber() || text[i - 1] == QLatin1Char('_'));
-    if (c == QLatin1Char('R') && !wordBefore && i + 1 < n && text[i + 1] == QLatin1Char('"')) {
+    const bool wordBefore = i > 0 && (in[i - 1].isLetterOrNumber() || in[i - 1] == QLatin1Char('_'));
+    if (c == QLatin1Char('R') && !wordBefore && next == QLatin1Char('"')) {
       const qsizetype open = text.indexOf(QLatin1Char('('), i + 2);
       if (open > 0) {
         const QString close = QLatin1Char(')') + text.mid(i + 2, open - i - 2) + QLatin1Char('"');
         qsizetype end = text.indexOf(close, open);
         end = end < 0 ? n : end + close.size();
-        out += QLatin1String("\"\"");
-        keepLines(QStringView(text).mid(i, end - i).mid(2));
+        *put++ = QLatin1Char('"');
+        *put++ = QLatin1Char('"');
+        keepLines(std::min(i + 2, end), end);
         i = end;
         continue;
       }
     }
     if (c == QLatin1Char('"') || (c == QLatin1Char('\'') && !wordBefore)) {
       qsizetype j = i + 1;
-      while (j < n && text[j] != c && text[j] != QLatin1Char('\n')) j += text[j] == QLatin1Char('\\') ? 2 : 1;
-      out += c;
-      out += c;
+      while (j < n && in[j] != c && in[j] != QLatin1Char('\n')) j += in[j] == QLatin1Char('\\') ? 2 : 1;
+      *put++ = c;
+      *put++ = c;
       i = j + 1;
       continue;
     }
-    out += c;
+    *put++ = c;
     ++i;
   }
+  out.truncate(put - out.constData());
   return out;
 }
 

@@ -331,7 +331,9 @@ TEST_F(MutationRuntimeTest, AFailedCommitPutsStacksAndStateBack) {
   events.clear();
   {
     // A reader in another connection keeps the file from being written at
-    // the commit.
+    // the commit. The commit gives up after SQLite's busy wait, which this
+    // connection shortens: the wait's length is not what is tested here.
+    database->execute(QStringLiteral("PRAGMA busy_timeout = 50"));
     sql::Database reader(path);
     reader.execute(QStringLiteral("BEGIN"));
     reader.query(QStringLiteral("SELECT count(*) FROM project_metadata"));

@@ -2,7 +2,9 @@
 // way back: a visible back button, and each of the keyboard's and the
 // mouse's ways out (taken in turn: the button, Escape, Alt+Left, the mouse's
 // back button) returns to the page below. The walk is cut into parts that
-// ctest runs side by side; together they walk every page.
+// ctest runs side by side, each taking every so-many-th page so that slow
+// pages, which sit together in the table, are shared out; together they
+// walk every page.
 #include "app/navigation/attach_navigation_history.h"
 #include "app/navigation/navigation_history_controller.h"
 #include "app/router/app_router.h"
@@ -29,7 +31,7 @@ namespace zelk::testing {
 namespace {
 
 constexpr const char* kBase = "/about";
-constexpr int kWalkParts = 4;
+constexpr int kWalkParts = 6;
 
 // As waitUntil, with a short guard: some pages are expected to fail.
 bool within(int milliseconds, const std::function<bool()>& done) {
@@ -110,9 +112,9 @@ TEST_P(RouteBackWalkTest, EveryPushedPageOffersTheWayBackByButtonKeysAndMouse) {
   for (const AppRoute& route : router->routes()) {
     if (walked(route)) paths.push_back(route.pattern.text());
   }
-  const std::size_t begin = paths.size() * GetParam() / kWalkParts;
-  const std::size_t end = paths.size() * (GetParam() + 1) / kWalkParts;
-  for (std::size_t index = begin; index < end; ++index) {
+  std::size_t mine = 0;
+  for (std::size_t index = std::size_t(GetParam()); index < paths.size(); index += kWalkParts) {
+    ++mine;
     const QString& path = paths[index];
     SCOPED_TRACE(path.toStdString());
     router->push(path);
@@ -126,8 +128,11 @@ TEST_P(RouteBackWalkTest, EveryPushedPageOffersTheWayBackByButtonKeysAndMouse) {
     QToolButton* button = nullptr;
     // The account centre's bar never shows a back button; the keys and the
     // mouse still lead back from it.
+    // There the wait for a button would only run out.
     const bool noButtonByDesign = path == QLatin1String("/account/cloud-center");
-    if (!within(2000, [&] { return (button = visibleBack()) != nullptr; }) && !noButtonByDesign) {
+    if (noButtonByDesign) {
+      button = visibleBack();
+    } else if (!within(2000, [&] { return (button = visibleBack()) != nullptr; })) {
       withoutButton << path;
     }
     const Way way = button == nullptr && ways[index % 4] == Way::button ? Way::escape : ways[index % 4];
@@ -151,7 +156,7 @@ TEST_P(RouteBackWalkTest, EveryPushedPageOffersTheWayBackByButtonKeysAndMouse) {
   }
   // More than thirty pushed pages in all: each part walks more than its
   // share of thirty.
-  EXPECT_GT(walkedCount * paths.size(), 30 * (end - begin)) << walkedCount << " of " << end - begin;
+  EXPECT_GT(walkedCount * paths.size(), 30 * mine) << walkedCount << " of " << mine;
   EXPECT_TRUE(withoutButton.isEmpty()) << withoutButton.join(QLatin1Char(' ')).toStdString();
   EXPECT_TRUE(notLeft.isEmpty()) << notLeft.join(QLatin1Char(' ')).toStdString();
 }

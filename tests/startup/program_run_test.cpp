@@ -44,8 +44,13 @@ class ProgramStart {
     environment.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("LD_PRELOAD", ZELK_WINDOW_SCRIPT_SHIM);
-    // The preloaded script comes before the sanitizer's runtime.
-    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+    // The preloaded script comes before the sanitizer's runtime. A leak or
+    // a fault still ends the program with a failing exit code; its report,
+    // which nobody reads here, stays unsymbolized: looking the known leaks'
+    // frames up in the app library before suppressing them took most of a
+    // start's time (symbolize=1 to read a report by hand).
+    environment.insert("ASAN_OPTIONS",
+                       environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0:symbolize=0");
     environment.insert("ZELK_WINDOW_SCRIPT", script);
     environment.insert("ZELK_WINDOW_WAIT_FOR", waitFor);
     environment.insert("ZELK_WINDOW_REPORT", m_home.filePath("shown.txt"));
@@ -75,15 +80,14 @@ class ProgramStart {
   QProcess m_process;
 };
 
-ProgramRun runProgram(const QString& script, const QString& waitFor, const std::optional<QString>& counterBefore) {
-  return ProgramStart(script, waitFor,
-                      [&](const QString& home) {
-                        if (counterBefore) {
-                          testing::writeTextFile(home + "/data/ZelkTalvenor/state/startup.json",
-                                                 counterBefore->toUtf8());
-                        }
-                      })
-      .finish();
+// A start over a HOME that holds `counterBefore` as its start-up counter.
+std::unique_ptr<ProgramStart> startProgram(const QString& script, const QString& waitFor,
+                                           const std::optional<QString>& counterBefore) {
+  return std::make_unique<ProgramStart>(script, waitFor, [&](const QString& home) {
+    if (counterBefore) {
+      testing::writeTextFile(home + "/data/ZelkTalvenor/state/startup.json", counterBefore->toUtf8());
+    }
+  });
 }
 
 TEST(ProgramRun, ShowsTheScreenOfEachModeAndEndsCleanly) {
@@ -103,9 +107,13 @@ TEST(ProgramRun, ShowsTheScreenOfEachModeAndEndsCleanly) {
       {"two failed starts", "{\"consecutiveFailures\":2}", "reset", "recovery-title",
        "recovery-title=Recovery Mode\n", std::nullopt},
   };
-  for (const Case& c : cases) {
+  // Each start has a HOME of its own; they run side by side.
+  std::vector<std::unique_ptr<ProgramStart>> starts;
+  for (const Case& c : cases) starts.push_back(startProgram(c.script, c.waitFor, c.counterBefore));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
     SCOPED_TRACE(c.name);
-    const ProgramRun run = runProgram(c.script, c.waitFor, c.counterBefore);
+    const ProgramRun run = starts[i]->finish();
     EXPECT_TRUE(run.exitedNormally);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.shown.contains(c.shown)) << run.shown.toStdString();

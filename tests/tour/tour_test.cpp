@@ -19,7 +19,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -31,7 +30,11 @@
 #include <QTextDocument>
 #include <QToolButton>
 
+#include <deque>
+#include <functional>
+#include <future>
 #include <iostream>
+#include <utility>
 
 namespace zelk::testing {
 namespace {
@@ -54,18 +57,55 @@ const TourLoading kAnimations("animations", [](QWidget* page) {
 });
 
 // Every second pixel of every second line is enough to tell a page from an
-// empty area, and keeps the tour quick.
-double inkShare(const QImage& image) {
-  QHash<QRgb, int> counts;
-  int total = 0;
+// empty area, and keeps the tour quick. A picture draws next to nothing when
+// one colour covers all but a share of it below the bound; such a colour
+// covers most of it, so a majority vote finds the only candidate in one pass
+// and a second pass counts it, with no table of colours.
+bool drawsNextToNothing(const QImage& image) {
+  QRgb candidate = 0;
+  qint64 votes = 0;
   for (int y = 0; y < image.height(); y += 2) {
     const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); x += 2, ++total) ++counts[line[x]];
+    for (int x = 0; x < image.width(); x += 2) {
+      if (votes == 0) candidate = line[x];
+      votes += line[x] == candidate ? 1 : -1;
+    }
   }
-  int most = 0;
-  for (int count : counts) most = std::max(most, count);
-  return total == 0 ? 0 : double(total - most) / total;
+  qint64 total = 0;
+  qint64 most = 0;
+  for (int y = 0; y < image.height(); y += 2) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); x += 2, ++total) most += line[x] == candidate ? 1 : 0;
+  }
+  return total == 0 || double(total - most) / double(total) < kMinimumInkShare;
 }
+
+// Saving a picture and checking it take about as long as drawing it, so
+// workers do that while the tour draws the next scenes; a few at a time,
+// as each holds its picture. What they find is reported as the tour goes.
+class PictureChecks {
+ public:
+  ~PictureChecks() { settleAll(); }
+  // `check` answers an empty string when the picture is fine, else what is
+  // wrong with it; `scene` names the scene in a failure.
+  void add(const QString& scene, std::function<QString()> check) {
+    if (m_pending.size() >= kAtOnce) settleOldest();
+    m_pending.push_back({scene, std::async(std::launch::async, std::move(check))});
+  }
+  void settleAll() {
+    while (!m_pending.empty()) settleOldest();
+  }
+
+ private:
+  static constexpr std::size_t kAtOnce = 3;
+  void settleOldest() {
+    auto [scene, result] = std::move(m_pending.front());
+    m_pending.pop_front();
+    const QString problem = result.get();
+    EXPECT_TRUE(problem.isEmpty()) << scene.toStdString() << ": " << problem.toStdString();
+  }
+  std::deque<std::pair<QString, std::future<QString>>> m_pending;
+};
 
 // The windows a scene opened over itself (dialogs, menus), which a grab of
 // the scene leaves out.
@@ -185,17 +225,25 @@ class Tour : public ::testing::TestWithParam<std::size_t> {
   }
   ~Tour() override { ZelkThemeContext::instance().reset(); }
 
-  // Saves the picture; an empty string when it is fine, else what is wrong.
-  QString take(QWidget* widget, const QString& theme, const QString& name) {
+  // Takes the picture; a worker saves it and reports what is wrong with it.
+  void take(QWidget* widget, const QString& theme, const QString& name) {
     const QImage image = picture(widget);
-    QDir().mkpath(m_folder + '/' + theme);
-    if (!image.save(m_folder + '/' + theme + '/' + name + ".png")) return QStringLiteral("the picture was not saved");
-    if (inkShare(image) < kMinimumInkShare) return QStringLiteral("an empty area");
-    return {};
+    const QString folder = m_folder + '/' + theme;
+    QDir().mkpath(folder);
+    m_checks.add(theme + ' ' + name, [image, folder, name]() -> QString {
+      // zlib's fastest level: the pictures are looked at, not kept small.
+      constexpr int kFastestCompression = 80;
+      if (!image.save(folder + '/' + name + ".png", "PNG", kFastestCompression)) {
+        return QStringLiteral("the picture was not saved");
+      }
+      if (drawsNextToNothing(image)) return QStringLiteral("an empty area");
+      return {};
+    });
   }
 
   QString m_folder;
   QTemporaryDir m_temporary;
+  PictureChecks m_checks;
 };
 
 TEST_P(Tour, EverySceneInLightAndDark) {
@@ -233,8 +281,7 @@ TEST_P(Tour, EverySceneInLightAndDark) {
       drainEvents();
       const QStringList markup = labelsRenderingMarkup(widget.get());
       EXPECT_TRUE(markup.isEmpty()) << "outside text rendered as markup: " << markup.join(" | ").toStdString();
-      const QString problem = take(widget.get(), theme, set.picturePrefix + scene.name);
-      EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+      take(widget.get(), theme, set.picturePrefix + scene.name);
       const QStringList marks = shortcutMarks(widget.get());
       EXPECT_TRUE(marks.isEmpty()) << "shows \"&\" as a shortcut mark: " << marks.join(" | ").toStdString();
       scene.after();
@@ -243,6 +290,7 @@ TEST_P(Tour, EverySceneInLightAndDark) {
     }
     fixture.reset();
   }
+  m_checks.settleAll();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, Tour, ::testing::Range(std::size_t(0), tourSceneSets().size()),
