@@ -39,6 +39,7 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <httplib.h>
 #include <sys/resource.h>
 
@@ -231,8 +232,13 @@ void BM_LocalOutputCopy(benchmark::State& state) {
   qint64 stall = 0;
   const long peakBefore = peakKilobytes();
   for (auto _ : state) {
+    // Neither side pays for write-back the other (or the source) left behind.
+    state.PauseTiming();
+    ::sync();
+    state.ResumeTiming();
     ours += seconds([&] { stall = std::max(stall, persistWithTicks(service, output)); });
     state.PauseTiming();
+    ::sync();
     cp += seconds([&] {
       QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cp '%1' '%2' && sync '%2'")
                                                                           .arg(source, copy)});

@@ -7,9 +7,11 @@
 // `ratio_vs_cp_and_sync` (the same with cp's copy flushed to the disk),
 // `peak_rss_MB` (the process's peak resident memory during the backup, with
 // the peak reset first; target under 64) and `ratio_vs_openssl` (target at
-// least 0.9). The tree has ZELK_BENCH_BACKUP_MB megabytes (default 2048) in
-// ZELK_BENCH_BACKUP_FILES files (default 20000); set them smaller for a
-// quick run.
+// least 0.9). `sha256_alone_vs_cp` is cp's time over the time to only
+// hash every file of the package, as many files at once as the backup
+// copies: the most any backup that hashes its bytes can reach. The tree has
+// ZELK_BENCH_BACKUP_MB megabytes (default 2048) in ZELK_BENCH_BACKUP_FILES
+// files (default 20000); set them smaller for a quick run.
 //
 // What scripts/bench-check reads:
 // bench-check: BM_BackupAgainstCopy ratio_vs_cp >= 0.7
@@ -21,12 +23,17 @@
 #include "core/project_package/project_package.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -37,6 +44,20 @@ using zelk::bench::seconds;
 using zelk::bench::writeNoiseFile;
 
 double peakMemoryMegabytes() { return zelk::bench::statusMegabytes("VmHWM:"); }
+
+// Every file below `root`, hashed one file per processor at a time.
+void hashTree(const QString& root) {
+  std::vector<QString> files;
+  QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) files.push_back(it.next());
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t i = next++; i < files.size(); i = next++) benchmark::DoNotOptimize(zelk::fileDigest(files[i]));
+  };
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t) threads.emplace_back(work);
+  for (std::thread& thread : threads) thread.join();
+}
 
 struct Tree {
   std::unique_ptr<QTemporaryDir> dir;
@@ -90,6 +111,7 @@ void BM_BackupAgainstCopy(benchmark::State& state) {
   double ours = 0;
   double copy = 0;
   double copyAndFlush = 0;
+  double hashOnly = 0;
   double peak = 0;
   for (auto _ : state) {
     resetPeakMemory();
@@ -107,6 +129,7 @@ void BM_BackupAgainstCopy(benchmark::State& state) {
     // to the kernel, so the same copy is also timed up to a flush.
     copyAndFlush += seconds([&] { runProgram(QStringLiteral("sync"), {QStringLiteral("-f"), copyTarget}); });
     QDir(copyTarget).removeRecursively();
+    hashOnly += seconds([&] { hashTree(t.package->root()); });
     if (!copied) state.SkipWithError("cp -r failed");
     state.ResumeTiming();
   }
@@ -115,6 +138,7 @@ void BM_BackupAgainstCopy(benchmark::State& state) {
   state.counters["ratio_vs_cp"] = copy / ours;
   state.counters["ratio_vs_cp_and_sync"] = (copy + copyAndFlush) / ours;
   state.counters["peak_rss_MB"] = peak;
+  state.counters["sha256_alone_vs_cp"] = copy / hashOnly;
 }
 
 void BM_RestoreVerificationAgainstOpenssl(benchmark::State& state) {

@@ -11,7 +11,9 @@
 //
 // BM_DashboardCounts: the five counts over 100,000 rows per table (and as
 // many rows of another project). Target: under 50 ms. `rows_read_ms` reads
-// one table's rows whole, the way a count by listing would.
+// one table's rows whole, the way a count by listing would;
+// `sqlite3_shell_ms` is the sqlite3 shell running the same statement (ten
+// runs in one shell, less ten runs of a constant statement, per run).
 //
 // What scripts/bench-check reads:
 // bench-check: BM_DashboardCoversShown until_shown_ms < 500
@@ -242,7 +244,19 @@ void BM_DashboardCounts(benchmark::State& state) {
     state.ResumeTiming();
   }
   const double runs = static_cast<double>(state.iterations());
+  QByteArray counts;
+  QByteArray constants;
+  for (int run = 0; run < 10; ++run) {
+    counts += "SELECT (SELECT COUNT(*) FROM characters WHERE project_id = 'project-1'), "
+              "(SELECT COUNT(*) FROM wardrobes WHERE project_id = 'project-1'), "
+              "(SELECT COUNT(*) FROM weapons WHERE project_id = 'project-1'), "
+              "(SELECT COUNT(*) FROM environments WHERE project_id = 'project-1'), "
+              "(SELECT COUNT(*) FROM assets WHERE project_id = 'project-1');";
+    constants += "SELECT 1, 2, 3, 4, 5;";
+  }
+  const double shell = seconds([&] { runSqliteShell(path, counts); }) - seconds([&] { runSqliteShell(path, constants); });
   state.counters["counts_ms"] = ours * 1000 / runs;
+  state.counters["sqlite3_shell_ms"] = shell * 1000 / 10;
   state.counters["rows_read_ms"] = rows * 1000 / runs;
   state.counters["ratio_vs_one_table_read"] = ours / rows;
 }

@@ -31,7 +31,8 @@ QByteArray resultLine(qsizetype textBytes) {
 double splitAndParse(const QByteArray& line) {
   return bench::seconds([&line] {
     std::size_t parsed = 0;
-    McpLineSplitter splitter([&parsed](QByteArray text) { parsed += Json::parse(text.constBegin(), text.constEnd()).size(); },
+    // Parsed as the MCP client parses each line it is handed.
+    McpLineSplitter splitter([&parsed](QByteArray text) { parsed += parseJson(text).size(); },
                              [](QString) {});
     for (qsizetype offset = 0; offset < line.size(); offset += 64 * 1024) splitter.feed(line.mid(offset, 64 * 1024));
     splitter.finish();

@@ -5,6 +5,8 @@
 // `cp` and a flush of the same file. Targets: `throughput_vs_cp` at least
 // 0.8, `extra_peak_mb` (peak resident memory during the import above the
 // resident memory before it, the peak reset first) under 64.
+// `sha256_alone_vs_cp` is cp's time over one SHA-256 pass of the file from
+// the page cache: the most any import that hashes its bytes can reach.
 // ZELK_BENCH_REFERENCE_MB sets the file's size (default 1024).
 //
 // BM_LibraryFirstScreen: 5,000 references (half of them with a picture
@@ -20,6 +22,7 @@
 // bench-check: BM_LibraryFilterKeystroke keystroke_ms <= 16
 #include "bench_support.h"
 #include "core/async/launch.h"
+#include "core/crypto/crypto.h"
 #include "core/images/cover_image_cache.h"
 #include "core/time/clock.h"
 #include "features/references/application/reference_import_service.h"
@@ -99,6 +102,7 @@ void BM_ReferenceImport(benchmark::State& state) {
   const QString copy = folder.filePath(QStringLiteral("cp.bin"));
   double ours = 0;
   double cp = 0;
+  double hashOnly = 0;
   double extraPeak = 0;
   int round = 0;
   for (auto _ : state) {
@@ -126,11 +130,13 @@ void BM_ReferenceImport(benchmark::State& state) {
       QProcess::execute(QStringLiteral("sh"),
                         {QStringLiteral("-c"), QStringLiteral("cp '%1' '%2' && sync '%2'").arg(source, copy)});
     });
+    hashOnly += seconds([&] { benchmark::DoNotOptimize(zelk::sha256FileHex(source)); });
     QDir(package).removeRecursively();
     QDir().mkpath(package);
     state.ResumeTiming();
   }
   state.counters["throughput_vs_cp"] = cp / ours;
+  state.counters["sha256_alone_vs_cp"] = cp / hashOnly;
   state.counters["extra_peak_mb"] = extraPeak;
 }
 

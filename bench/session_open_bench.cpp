@@ -6,7 +6,9 @@
 // "relation.delete" rows their factory rejects; they are made applied again
 // before every open, as the first open marks them abandoned. The counter
 // `ratio_vs_empty_project` is the open with history divided by the empty
-// open; the target is at most 2 for all three.
+// open; the target is at most 2 for all three. `one_commit_ms` is one
+// single-row write committed on the history's database, outside a session:
+// what marking rows abandoned adds to an open besides reading them.
 //
 // What scripts/bench-check reads:
 // bench-check: BM_SessionOpenAppRegistrations ratio_vs_empty_project <= 2
@@ -21,6 +23,7 @@
 #include "core/persistence/project_session_manager.h"
 #include "core/project_package/project_package_service.h"
 #include "core/time/clock.h"
+#include "database/project/project_database.h"
 #include "database/project/project_database_service.h"
 
 #include <QCoreApplication>
@@ -183,6 +186,18 @@ void runOpen(benchmark::State& state, zelk::CommandTypeRegistrar registrar, cons
     state.ResumeTiming();
   }
   if (!prepared) state.SkipWithError("the history could not be damaged again");
+  double commits = 0;
+  {
+    const std::unique_ptr<zelk::ProjectDatabase> database =
+        zelk::ProjectDatabaseService().open(historyPackage.databaseFile());
+    for (int run = 0; run < 10; ++run) {
+      commits += seconds([&] {
+        database->execute(QStringLiteral("INSERT OR REPLACE INTO project_metadata (key, value) VALUES ('bench', ?)"),
+                          {QString::number(run)});
+      });
+    }
+  }
+  state.counters["one_commit_ms"] = commits * 1000 / 10;
   state.counters["undo_stack"] = static_cast<double>(undoDepth);
   state.counters["redo_stack"] = static_cast<double>(redoDepth);
   state.counters["history_open_ms"] = withHistory * 1000 / static_cast<double>(state.iterations());

@@ -9,6 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace zelk {
 namespace {
@@ -65,6 +68,45 @@ TEST(JsonReader, RepeatedKeysKeepTheirPlaceAndTheLastValueInSmallAndLargeObjects
     for (int i = 0; i < keys; ++i) text += "\"k" + std::to_string(keys - i) + "\":" + std::to_string(i) + ",";
     text += "\"k2\":\"again\",\"k1\":{\"x\":[1,{\"y\":null}],\"x\":2}}";
     EXPECT_EQ(toCompactJson(parseJson(text)), toCompactJson(Json::parse(text))) << keys << " keys";
+  }
+}
+
+// Every text reads as nlohmann's own parser reads it: the same values with
+// the same number types, and a FormatException where it refuses the text.
+TEST(JsonReader, ReadsEveryTextAsNlohmannDoes) {
+  const std::string deep = std::string(2000, '[') + "1" + std::string(2000, ']');
+  const std::string longText = "\"" + std::string(3 << 20, 'x') + "\\n\"";
+  const std::vector<std::string> texts = {
+      // Taken.
+      "{}", "[]", " \t\r\n{ \"a\" : [ 1 , 2 ] } \n", R"({"z":1,"a":{"b":[true,false,null,{}]},"z":2})",
+      "[0,-0,7,-7,3.5,-2.25,1e3,1E-2,2.5e+10,0.1e1,18446744073709551615,18446744073709551616,"
+      "-9223372036854775808,-9223372036854775809,1e-400,123456789012345678901234567890]",
+      R"("\"\\\/\b\f\n\r\t\u00e9\u0000\u20AC\ud83d\ude00")", "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\x7f\"",
+      "\"\xf4\x8f\xbf\xbf\xee\x80\x80\xed\x9f\xbf\"", "\"x\"", "42", " true ", "null", "\xef\xbb\xbf{\"a\":1}",
+      deep, longText,
+      // Refused.
+      "", " ", "{", "[", "{\"a\"}", "{\"a\":1,}", "[1,]", "[1 2]", "{\"a\":1 \"b\":2}", "[1]]", "{\"a\":1}x",
+      "01", "-", "-01", "1.", ".5", "1e", "1e+", "+1", "1e400", "-1e400", "NaN", "tru", "nul", "falsey", "'a'",
+      "\"abc", "\"a\x01z\"", "\"\x80\"", "\"\xc0\xaf\"", "\"\xc3\"", "\"\xe0\x80\xaf\"", "\"\xed\xa0\x80\"",
+      "\"\xf0\x80\x80\x80\"", "\"\xf4\x90\x80\x80\"", "\"\xf5\x80\x80\x80\"", "\"\xff\"", R"("\ud800")",
+      R"("\udc00")", R"("\ud800\u0041")", R"("\ud800x")", R"("\x")", R"("\u12G4")", R"("\u12")", "\xef\xbb",
+      std::string("[1,\0 2]", 7), std::string(1, '\0')};
+  for (const std::string& text : texts) {
+    const std::string shown = text.substr(0, 60);
+    std::optional<Json> expected;
+    try {
+      expected = Json::parse(text);
+    } catch (const nlohmann::json::exception&) {
+    }
+    if (!expected) {
+      EXPECT_THROW(parseJson(text), FormatException) << shown;
+      EXPECT_THROW(parseJson(QByteArray::fromStdString(text)), FormatException) << shown;
+      continue;
+    }
+    Json read;
+    ASSERT_NO_THROW(read = parseJson(QByteArray::fromStdString(text))) << shown;
+    // CBOR tells a double from an integer and a negative from an unsigned.
+    EXPECT_EQ(Json::to_cbor(read), Json::to_cbor(*expected)) << shown;
   }
 }
 

@@ -8,12 +8,17 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
+#include <thread>
+
 #include "core/crypto/crypto.h"
 #include "core/errors.h"
 #include "database/project/daos/reference_dao.h"
 #include "database/project/models/consistency_review_model.h"
 #include "database/project/project_database.h"
 #include "features/references/application/reference_import_service.h"
+#include "features/references/data/flushed_hashing_copy.h"
 #include "support/async/blocking_wait.h"
 #include "support/fake_clock.h"
 #include "support/thrown.h"
@@ -103,6 +108,36 @@ TEST_F(ReferenceStoreTest, AnUnownedImportIsCopiedIntoItsOwnPackageAndStoredRela
   EXPECT_EQ(row->type(), QStringLiteral("fullBody"));
   EXPECT_EQ(row->source(), QStringLiteral("imported"));
   EXPECT_EQ(ReferenceModel::fromRow(*row), model);
+}
+
+// The copy and its digest, whether the kernel copies the bytes (a regular
+// file, empty, within one block or over several with a remainder) or they
+// pass through a buffer (a pipe, which the kernel does not copy).
+TEST_F(ReferenceStoreTest, TheImportCopyHoldsTheSourceBytesAndTheirDigest) {
+  QByteArray large(9 * 1024 * 1024 + 7, Qt::Uninitialized);
+  for (qsizetype i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * 7919) >> 3);
+  for (const QByteArray& bytes : {QByteArray(), QByteArray("small"), large}) {
+    const QString path = source(QStringLiteral("plain.bin"), bytes);
+    const QString copy = dir.path() + QStringLiteral("/copy.bin");
+    EXPECT_EQ(copyFileFlushedHashing(path, copy), sha256Hex(bytes)) << bytes.size();
+    QFile copied(copy);
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(copied.readAll() == bytes) << bytes.size();
+  }
+
+  const QString pipe = dir.path() + QStringLiteral("/pipe");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  std::thread writer([&] {
+    QFile end(pipe);
+    if (end.open(QIODevice::WriteOnly)) end.write(large);
+  });
+  const QString copy = dir.path() + QStringLiteral("/piped.bin");
+  const QString digest = copyFileFlushedHashing(pipe, copy);
+  writer.join();
+  EXPECT_EQ(digest, sha256Hex(large));
+  QFile copied(copy);
+  ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(copied.readAll() == large);
 }
 
 TEST_F(ReferenceStoreTest, TheSameBytesAreRefusedUnderAnyOtherIdOwnerOrType) {

@@ -109,9 +109,9 @@ TEST_F(StoryExportTest, AFailedReplacementKeepsThePreviousExportAndLeavesNoTempo
 TEST(StoryDocxEscapeTest, EscapesMarkupAndLeavesOutWhatXmlForbids) {
   const QString text = QStringLiteral("a&b<c>d\"e'f") + QChar(0x0B) + QChar(0x0C) + QStringLiteral("\t\r\n") +
                        QChar(0xFFFF) + QChar(0xFFFE) + QChar(0xD800) + QStringLiteral("x") + QChar(0xDC00) +
-                       QStringLiteral("ü😀");
+                       QStringLiteral("ü€😀") + QChar(0x7F);
   EXPECT_EQ(StoryDocxExporter::escapeXml(text),
-            QStringLiteral("a&amp;b&lt;c&gt;d&quot;e&apos;f\t\r\nxü😀"));
+            QStringLiteral("a&amp;b&lt;c&gt;d&quot;e&apos;f\t\r\nxü€😀") + QChar(0x7F));
 }
 
 class StoryDocxTest : public StoryExportTest {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -209,18 +210,315 @@ class LinearJsonBuilder {
   QString m_error;
 };
 
-}  // namespace
+// Reads the JSON texts this program meets (server lines of many megabytes,
+// files, archives) in one pass: a string's plain bytes are copied as a run,
+// where nlohmann's lexer copies them byte by byte twice over. It takes only
+// what it is certain of; anything else (an error, a byte order mark, a
+// number out of range) is left to nlohmann's parser, which then reads the
+// whole text and words the error.
+class OnePassJsonReader {
+ public:
+  OnePassJsonReader(const char* begin, const char* end, LinearJsonBuilder& builder)
+      : m_at(begin), m_end(end), m_builder(builder) {}
 
-Json parseJson(const std::string& utf8) {
+  bool read() {
+    // true for an open object, false for an open array.
+    std::vector<bool> open;
+    for (;;) {
+      skipSpace();
+      if (m_at == m_end) return false;
+      bool opened = false;
+      switch (*m_at) {
+        case '{':
+          ++m_at;
+          m_builder.start_object(std::size_t(-1));
+          skipSpace();
+          if (m_at < m_end && *m_at == '}') {
+            ++m_at;
+            m_builder.end_object();
+          } else {
+            open.push_back(true);
+            if (!key()) return false;
+            opened = true;
+          }
+          break;
+        case '[':
+          ++m_at;
+          m_builder.start_array(std::size_t(-1));
+          skipSpace();
+          if (m_at < m_end && *m_at == ']') {
+            ++m_at;
+            m_builder.end_array();
+          } else {
+            open.push_back(false);
+            opened = true;
+          }
+          break;
+        case '"': {
+          std::string text;
+          if (!string(text)) return false;
+          m_builder.string(text);
+          break;
+        }
+        case 't':
+          if (!literal("true")) return false;
+          m_builder.boolean(true);
+          break;
+        case 'f':
+          if (!literal("false")) return false;
+          m_builder.boolean(false);
+          break;
+        case 'n':
+          if (!literal("null")) return false;
+          m_builder.null();
+          break;
+        default:
+          if (!number()) return false;
+      }
+      if (opened) continue;
+      // After a value: a comma, a closing bracket, or the end of the text.
+      for (;;) {
+        skipSpace();
+        if (open.empty()) return m_at == m_end;
+        if (m_at == m_end) return false;
+        if (*m_at == ',') {
+          ++m_at;
+          if (open.back() && !key()) return false;
+          break;
+        }
+        if (*m_at != (open.back() ? '}' : ']')) return false;
+        ++m_at;
+        if (open.back()) {
+          m_builder.end_object();
+        } else {
+          m_builder.end_array();
+        }
+        open.pop_back();
+      }
+    }
+  }
+
+ private:
+  void skipSpace() {
+    while (m_at < m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t')) ++m_at;
+  }
+
+  bool literal(std::string_view word) {
+    if (static_cast<std::size_t>(m_end - m_at) < word.size() || std::string_view(m_at, word.size()) != word) {
+      return false;
+    }
+    m_at += word.size();
+    return true;
+  }
+
+  bool key() {
+    skipSpace();
+    if (m_at == m_end || *m_at != '"') return false;
+    std::string name;
+    if (!string(name)) return false;
+    skipSpace();
+    if (m_at == m_end || *m_at != ':') return false;
+    ++m_at;
+    m_builder.key(name);
+    return true;
+  }
+
+  static bool digit(char c) { return c >= '0' && c <= '9'; }
+
+  bool digits() {
+    if (m_at == m_end || !digit(*m_at)) return false;
+    while (m_at < m_end && digit(*m_at)) ++m_at;
+    return true;
+  }
+
+  bool number() {
+    const char* start = m_at;
+    const bool negative = *m_at == '-';
+    if (negative) ++m_at;
+    if (m_at == m_end || !digit(*m_at)) return false;
+    if (*m_at == '0') {
+      ++m_at;
+    } else {
+      digits();
+    }
+    bool integer = true;
+    if (m_at < m_end && *m_at == '.') {
+      integer = false;
+      ++m_at;
+      if (!digits()) return false;
+    }
+    if (m_at < m_end && (*m_at == 'e' || *m_at == 'E')) {
+      integer = false;
+      ++m_at;
+      if (m_at < m_end && (*m_at == '+' || *m_at == '-')) ++m_at;
+      if (!digits()) return false;
+    }
+    // As nlohmann reads them: a whole number that fits is an integer, signed
+    // when negative; any other number is a double.
+    if (integer && negative) {
+      std::int64_t value = 0;
+      if (std::from_chars(start, m_at, value).ec == std::errc()) return m_builder.number_integer(value);
+    } else if (integer) {
+      std::uint64_t value = 0;
+      if (std::from_chars(start, m_at, value).ec == std::errc()) return m_builder.number_unsigned(value);
+    }
+    double value = 0;
+    const std::from_chars_result read = std::from_chars(start, m_at, value);
+    if (read.ec != std::errc() || read.ptr != m_at || !std::isfinite(value)) return false;
+    static const std::string kUnusedToken;
+    return m_builder.number_float(value, kUnusedToken);
+  }
+
+  static bool continuation(unsigned char c, unsigned char low = 0x80, unsigned char high = 0xBF) {
+    return c >= low && c <= high;
+  }
+
+  // One UTF-8 sequence of two to four bytes, as RFC 3629 allows them.
+  bool multiByte() {
+    const auto* at = reinterpret_cast<const unsigned char*>(m_at);
+    const std::size_t left = static_cast<std::size_t>(m_end - m_at);
+    const unsigned char lead = at[0];
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (left < length || !continuation(at[1], low, high)) return false;
+    for (std::size_t i = 2; i < length; ++i) {
+      if (!continuation(at[i])) return false;
+    }
+    m_at += length;
+    return true;
+  }
+
+  bool hex4(unsigned& value) {
+    if (m_end - m_at < 4) return false;
+    value = 0;
+    for (int i = 0; i < 4; ++i) {
+      const char c = *m_at++;
+      value <<= 4;
+      if (digit(c)) {
+        value |= static_cast<unsigned>(c - '0');
+      } else if (c >= 'a' && c <= 'f') {
+        value |= static_cast<unsigned>(c - 'a' + 10);
+      } else if (c >= 'A' && c <= 'F') {
+        value |= static_cast<unsigned>(c - 'A' + 10);
+      } else {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  static void appendUtf8(std::string& out, unsigned code) {
+    if (code < 0x80) {
+      out.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+  }
+
+  bool escape(std::string& out) {
+    if (m_at == m_end) return false;
+    switch (*m_at++) {
+      case '"': out.push_back('"'); return true;
+      case '\\': out.push_back('\\'); return true;
+      case '/': out.push_back('/'); return true;
+      case 'b': out.push_back('\b'); return true;
+      case 'f': out.push_back('\f'); return true;
+      case 'n': out.push_back('\n'); return true;
+      case 'r': out.push_back('\r'); return true;
+      case 't': out.push_back('\t'); return true;
+      case 'u': {
+        unsigned code = 0;
+        if (!hex4(code) || (code >= 0xDC00 && code <= 0xDFFF)) return false;
+        if (code >= 0xD800 && code <= 0xDBFF) {
+          unsigned low = 0;
+          if (m_end - m_at < 2 || m_at[0] != '\\' || m_at[1] != 'u') return false;
+          m_at += 2;
+          if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+          code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        }
+        appendUtf8(out, code);
+        return true;
+      }
+      default: return false;
+    }
+  }
+
+  // From the opening quote to past the closing one.
+  bool string(std::string& out) {
+    ++m_at;
+    for (;;) {
+      const char* run = m_at;
+      while (m_at < m_end) {
+        const auto c = static_cast<unsigned char>(*m_at);
+        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+        ++m_at;
+      }
+      out.append(run, m_at);
+      if (m_at == m_end) return false;
+      const auto c = static_cast<unsigned char>(*m_at);
+      if (c == '"') {
+        ++m_at;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c == '\\') {
+        ++m_at;
+        if (!escape(out)) return false;
+        continue;
+      }
+      const char* sequence = m_at;
+      if (!multiByte()) return false;
+      out.append(sequence, m_at);
+    }
+  }
+
+  const char* m_at;
+  const char* m_end;
+  LinearJsonBuilder& m_builder;
+};
+
+Json parseJsonText(const char* begin, const char* end) {
+  {
+    LinearJsonBuilder builder;
+    if (OnePassJsonReader(begin, end, builder).read()) return builder.take();
+  }
   LinearJsonBuilder builder;
-  if (!Json::sax_parse(utf8, &builder)) {
+  if (!Json::sax_parse(begin, end, &builder)) {
     throw FormatException(builder.error().isEmpty() ? QStringLiteral("The JSON text is not complete.")
                                                     : builder.error());
   }
   return builder.take();
 }
 
-Json parseJson(const QByteArray& utf8) { return parseJson(utf8.toStdString()); }
+}  // namespace
+
+Json parseJson(const std::string& utf8) { return parseJsonText(utf8.data(), utf8.data() + utf8.size()); }
+
+Json parseJson(const QByteArray& utf8) { return parseJsonText(utf8.constData(), utf8.constData() + utf8.size()); }
 
 std::string formatDouble(double value) {
   if (std::isnan(value)) return "NaN";

@@ -102,6 +102,22 @@ void copyFileContents(const QString& source, const QString& destination, const s
     ::close(in);
     fail("Cannot create file", destination, error);
   }
+  // Without an observer the kernel copies the bytes, as cp does; the rest
+  // of a file it cannot copy, or whose end it reports early, goes on through
+  // the buffer, whose read also confirms the end.
+#ifdef __linux__
+  while (!chunk && S_ISREG(info.st_mode)) {
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+    if (n > 0 || (n < 0 && errno == EINTR)) continue;
+    if (n < 0 && !kernelCannotCopy(errno)) {
+      const int error = errno;
+      ::close(in);
+      ::close(out);
+      fail("Cannot copy file", destination, error);
+    }
+    break;
+  }
+#endif
   // Large reads for large files; a package holds many small ones too.
   const size_t kChunk = static_cast<size_t>(std::clamp<off_t>(info.st_size, 64 << 10, 1 << 20));
   std::unique_ptr<char[]> buffer(new char[kChunk]);
@@ -172,6 +188,10 @@ void copyEntry(const QString& treeRoot, const QString& source, const QString& de
 }
 
 }  // namespace
+
+bool kernelCannotCopy(int error) {
+  return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EBADF;
+}
 
 UnusableFileException::UnusableFileException(QString reason, QString path)
     : FileSystemException(FileSystemErrorKind::Other, std::move(reason), std::move(path), QString()) {}

@@ -69,8 +69,12 @@ QString setAside(const QString& path);
 // folder holds the name.
 void createDirectories(const QString& path);
 void removeFile(const QString& path);
+// Whether a failed copy_file_range with this errno only means that the
+// kernel cannot copy between these two files (another file system, a kind of
+// file it does not copy), so that the copy goes on by reading and writing.
+bool kernelCannotCopy(int error);
 // Copies one regular file (links followed), replacing `destination`, and
-// flushes the copy to the disk.
+// flushes the copy to the disk. The kernel copies the bytes, as cp does.
 void copyFileSynced(const QString& source, const QString& destination);
 // Sees each block of a copy as it is written.
 using ChunkObserver = std::function<void(const char* data, size_t size)>;

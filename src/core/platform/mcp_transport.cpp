@@ -54,6 +54,11 @@ void McpLineSplitter::feed(const QByteArray& bytes) {
 
 bool McpLineSplitter::hold(const char* bytes, qsizetype size) {
   if (m_partial.size() + size <= m_maxLineBytes) {
+    // Grown by doubling: appending to a full array copies it into one just
+    // large enough, so a long line read piece by piece would be copied once
+    // per piece.
+    const qsizetype needed = m_partial.size() + size;
+    if (needed > m_partial.capacity()) m_partial.reserve(std::max(needed, 2 * m_partial.capacity()));
     m_partial.append(bytes, size);
     return true;
   }

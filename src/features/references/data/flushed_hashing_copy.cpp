@@ -2,6 +2,7 @@
 
 #include "core/crypto/crypto.h"
 #include "core/errors.h"
+#include "core/platform/file_system.h"
 
 #include <QFile>
 
@@ -10,10 +11,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace zelk {
 
@@ -41,64 +46,91 @@ class FileHandle {
   int m_fd;
 };
 
-// Hashes the blocks it is handed, in order, on its own thread.
-class BlockHasher {
+// Hashes the copy on its own thread, block by block as the copy grows,
+// reading it back through its own handle.
+class CopyHasher {
  public:
-  BlockHasher() : m_context(EVP_MD_CTX_new(), &EVP_MD_CTX_free), m_thread([this] { run(); }) {
+  explicit CopyHasher(int copy)
+      : m_copy(copy), m_context(EVP_MD_CTX_new(), &EVP_MD_CTX_free), m_buffer(std::make_unique<char[]>(kBlock)) {
     EVP_DigestInit_ex(m_context.get(), EVP_sha256(), nullptr);
+    m_thread = std::thread([this] { run(); });
   }
-  ~BlockHasher() {
+  // A copy that failed is not hashed further.
+  ~CopyHasher() {
+    m_abandoned = true;
+    finish(0);
+    if (m_thread.joinable()) m_thread.join();
+  }
+  CopyHasher(const CopyHasher&) = delete;
+  CopyHasher& operator=(const CopyHasher&) = delete;
+
+  // The copy now holds its first `bytes` bytes.
+  void grown(off_t bytes) {
     {
       const std::lock_guard<std::mutex> lock(m_mutex);
-      m_stop = true;
+      m_copied = bytes;
     }
     m_changed.notify_all();
+  }
+
+  // Waits until the first `bytes` bytes are hashed. The digest, or the errno
+  // of a failed read (0 with an empty digest when the copy ended short).
+  std::pair<QString, int> digest(off_t bytes) {
+    finish(bytes);
     m_thread.join();
-  }
-
-  // Waits for the block before, so blocks are hashed in order and a buffer
-  // handed over earlier is free again once this returns.
-  void hash(const char* data, size_t size) {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_data == nullptr; });
-    m_data = data;
-    m_size = size;
-    lock.unlock();
-    m_changed.notify_all();
-  }
-
-  QString finish() {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_data == nullptr; });
+    if (m_error != 0 || m_hashed != bytes) return {QString(), m_error};
     QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
     unsigned int length = 0;
     EVP_DigestFinal_ex(m_context.get(), reinterpret_cast<unsigned char*>(digest.data()), &length);
     digest.truncate(static_cast<int>(length));
-    return toHex(digest);
+    return {toHex(digest), 0};
   }
 
  private:
+  void finish(off_t bytes) {
+    {
+      const std::lock_guard<std::mutex> lock(m_mutex);
+      if (m_done) return;
+      m_copied = bytes;
+      m_done = true;
+    }
+    m_changed.notify_all();
+  }
+
   void run() {
-    std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-      m_changed.wait(lock, [this] { return m_stop || m_data != nullptr; });
-      if (m_data == nullptr) return;
-      const char* data = m_data;
-      const size_t size = m_size;
-      lock.unlock();
-      EVP_DigestUpdate(m_context.get(), data, size);
-      lock.lock();
-      m_data = nullptr;
-      m_changed.notify_all();
+      off_t copied = 0;
+      {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_done || m_copied > m_hashed; });
+        copied = m_copied;
+        if (copied <= m_hashed) return;
+      }
+      while (m_hashed < copied && !m_abandoned) {
+        const size_t want = static_cast<size_t>(std::min<off_t>(copied - m_hashed, static_cast<off_t>(kBlock)));
+        const ssize_t n = ::pread(m_copy, m_buffer.get(), want, m_hashed);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          m_error = n < 0 ? errno : 0;
+          return;
+        }
+        EVP_DigestUpdate(m_context.get(), m_buffer.get(), static_cast<size_t>(n));
+        m_hashed += n;
+      }
     }
   }
 
+  const int m_copy;
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> m_context;
+  std::unique_ptr<char[]> m_buffer;
   std::mutex m_mutex;
   std::condition_variable m_changed;
-  const char* m_data = nullptr;
-  size_t m_size = 0;
-  bool m_stop = false;
+  off_t m_copied = 0;
+  bool m_done = false;
+  std::atomic<bool> m_abandoned{false};
+  // Written by the hashing thread only, read after it has ended.
+  off_t m_hashed = 0;
+  int m_error = 0;
   std::thread m_thread;
 };
 
@@ -116,39 +148,70 @@ void writeAll(int fd, const char* data, size_t size, const QString& path) {
   }
 }
 
+// Copies the next block in the kernel; 0 at the end, -1 with errno when the
+// kernel cannot copy between these two files.
+ssize_t copyBlockInKernel(int in, int out) {
+#ifdef __linux__
+  for (;;) {
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, kBlock, 0);
+    if (n < 0 && errno == EINTR) continue;
+    return n;
+  }
+#else
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
 }  // namespace
 
 QString copyFileFlushedHashing(const QString& source, const QString& destination) {
+  const QByteArray destinationName = QFile::encodeName(destination);
   FileHandle in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) fail("Cannot open file", source);
   struct stat info {};
   if (::fstat(in.get(), &info) != 0) fail("Cannot read entry", source);
   ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-  FileHandle out(
-      ::open(QFile::encodeName(destination).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 0666));
+  FileHandle out(::open(destinationName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 0666));
   if (out.get() < 0) fail("Cannot create file", destination);
+  FileHandle readBack(::open(destinationName.constData(), O_RDONLY | O_CLOEXEC));
+  if (readBack.get() < 0) fail("Cannot open file", destination);
 
-  std::unique_ptr<char[]> blocks[2] = {std::make_unique<char[]>(kBlock), std::make_unique<char[]>(kBlock)};
   QString digest;
   {
-    BlockHasher hasher;
+    CopyHasher hasher(readBack.get());
+    // The kernel copies regular files only, and some file systems report an
+    // early end to it: its end is confirmed by a read.
+    bool inKernel = S_ISREG(info.st_mode);
+    std::unique_ptr<char[]> block;
     off_t position = 0;
-    for (int current = 0;; current ^= 1) {
-      char* block = blocks[current].get();
-      ssize_t n = 0;
-      do {
-        n = ::read(in.get(), block, kBlock);
-      } while (n < 0 && errno == EINTR);
-      if (n < 0) fail("Cannot read file", source);
+    for (;;) {
+      ssize_t n = -1;
+      if (inKernel) {
+        n = copyBlockInKernel(in.get(), out.get());
+        if (n < 0 && !fs::kernelCannotCopy(errno)) fail("Cannot copy file", destination);
+        // Another file system, or a kind of file the kernel does not copy:
+        // the rest goes through a buffer.
+        inKernel = n > 0;
+      }
+      if (!inKernel) {
+        if (!block) block = std::make_unique<char[]>(kBlock);
+        do {
+          n = ::read(in.get(), block.get(), kBlock);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) fail("Cannot read file", source);
+        writeAll(out.get(), block.get(), static_cast<size_t>(n), destination);
+      }
       if (n == 0) break;
-      hasher.hash(block, static_cast<size_t>(n));
-      writeAll(out.get(), block, static_cast<size_t>(n), destination);
 #ifdef __linux__
       ::sync_file_range(out.get(), position, n, SYNC_FILE_RANGE_WRITE);
 #endif
       position += n;
+      hasher.grown(position);
     }
-    digest = hasher.finish();
+    const auto [hex, error] = hasher.digest(position);
+    if (hex.isEmpty()) fail("Cannot read file", destination, error != 0 ? error : EIO);
+    digest = hex;
   }
   if (::fsync(out.get()) != 0) fail("Cannot flush file", destination);
   if (out.release() != 0) fail("Cannot close file", destination);

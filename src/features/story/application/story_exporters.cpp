@@ -12,6 +12,8 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace zelk {
@@ -56,21 +58,69 @@ const QString kXmlStandaloneDeclaration = QStringLiteral(R"(<?xml version="1.0" 
 const QString kWordNamespace = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
 const QString kRelationshipsNamespace = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
 
-void appendParagraph(QString& xml, const QString& text, QLatin1String style = QLatin1String()) {
-  xml += QLatin1String("<w:p>");
-  if (!style.isEmpty()) {
-    xml += QLatin1String(R"(<w:pPr><w:pStyle w:val=")");
-    xml += style;
-    xml += QLatin1String(R"("/></w:pPr>)");
+// The text as XML character data in UTF-8, straight from UTF-16: a
+// manuscript of many megabytes is escaped and encoded in one pass.
+void appendXmlText(std::string& xml, QStringView text) {
+  const char16_t* units = text.utf16();
+  const qsizetype size = text.size();
+  const auto standsForItself = [](char16_t u) {
+    return u >= 0x20 && u < 0x80 && u != u'&' && u != u'<' && u != u'>' && u != u'"' && u != u'\'';
+  };
+  for (qsizetype i = 0; i < size; ++i) {
+    // Most of a manuscript is such a run, narrowed at once.
+    qsizetype end = i;
+    while (end < size && standsForItself(units[end])) ++end;
+    if (end > i) {
+      const std::size_t at = xml.size();
+      xml.resize(at + static_cast<std::size_t>(end - i));
+      std::transform(units + i, units + end, xml.begin() + static_cast<std::ptrdiff_t>(at),
+                     [](char16_t u) { return static_cast<char>(u); });
+      i = end;
+      if (i == size) return;
+    }
+    const char32_t u = units[i];
+    if (u < 0x80) {
+      switch (u) {
+        case u'&': xml += "&amp;"; break;
+        case u'<': xml += "&lt;"; break;
+        case u'>': xml += "&gt;"; break;
+        case u'"': xml += "&quot;"; break;
+        case u'\'': xml += "&apos;"; break;
+        default:
+          if (u == u'\t' || u == u'\n' || u == u'\r') xml.push_back(static_cast<char>(u));
+      }
+    } else if (u < 0x800) {
+      xml.push_back(static_cast<char>(0xC0 | (u >> 6)));
+      xml.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    } else if (QChar::isHighSurrogate(u) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
+      const char32_t code = QChar::surrogateToUcs4(static_cast<char16_t>(u), units[++i]);
+      xml.push_back(static_cast<char>(0xF0 | (code >> 18)));
+      xml.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+      xml.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+      xml.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (!QChar::isSurrogate(u) && u != 0xFFFE && u != 0xFFFF) {
+      xml.push_back(static_cast<char>(0xE0 | (u >> 12)));
+      xml.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+      xml.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    }
   }
-  xml += QLatin1String(R"(<w:r><w:t xml:space="preserve">)");
-  xml += StoryDocxExporter::escapeXml(text);
-  xml += QLatin1String("</w:t></w:r></w:p>");
+}
+
+void appendParagraph(std::string& xml, QStringView text, std::string_view style = {}) {
+  xml += "<w:p>";
+  if (!style.empty()) {
+    xml += R"(<w:pPr><w:pStyle w:val=")";
+    xml += style;
+    xml += R"("/></w:pPr>)";
+  }
+  xml += R"(<w:r><w:t xml:space="preserve">)";
+  appendXmlText(xml, text);
+  xml += "</w:t></w:r></w:p>";
 }
 
 // A draft's lines: split at each line feed, a carriage return before it
 // dropped.
-void appendDraftLines(QString& xml, const QString& draft) {
+void appendDraftLines(std::string& xml, QStringView draft) {
   qsizetype start = 0;
   for (;;) {
     const qsizetype feed = draft.indexOf(QLatin1Char('\n'), start);
@@ -199,50 +249,33 @@ QCoro::Task<QString> StoryTxtExporter::writeExport(StoryRepositoryImpl* reposito
 }
 
 QString StoryDocxExporter::escapeXml(const QString& text) {
-  const auto plain = [](QChar c) {
-    const char16_t u = c.unicode();
-    return u >= 0x20 && u < 0xD800 && u != u'&' && u != u'<' && u != u'>' && u != u'"' && u != u'\'';
-  };
-  if (std::all_of(text.begin(), text.end(), plain)) return text;
-  QString out;
-  out.reserve(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text.at(i);
-    const char16_t u = c.unicode();
-    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-      out += c;
-      out += text.at(++i);
-      continue;
-    }
-    if (c.isSurrogate() || u == 0xFFFE || u == 0xFFFF || (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r')) {
-      continue;
-    }
-    switch (u) {
-      case u'&': out += QStringLiteral("&amp;"); break;
-      case u'<': out += QStringLiteral("&lt;"); break;
-      case u'>': out += QStringLiteral("&gt;"); break;
-      case u'"': out += QStringLiteral("&quot;"); break;
-      case u'\'': out += QStringLiteral("&apos;"); break;
-      default: out += c;
-    }
-  }
-  return out;
+  std::string xml;
+  appendXmlText(xml, text);
+  return QString::fromStdString(xml);
 }
 
 std::vector<std::pair<QString, QByteArray>> StoryDocxExporter::documentParts(StoryRepositoryImpl& repository,
                                                                              const QString& storyId) {
   const StoryHierarchy story = repository.getStoryHierarchy(storyId, StoryRepositoryImpl::Detail::outline);
   const std::unordered_map<QString, QString> drafts = repository.getStoryDrafts(storyId);
-  QString body;
-  appendParagraph(body, story.story.title, QLatin1String("Title"));
-  if (!story.story.synopsis.isEmpty()) appendParagraph(body, story.story.synopsis);
+  std::string document = (kXmlStandaloneDeclaration + QStringLiteral("\n") +
+                          QStringLiteral(R"(<w:document xmlns:w="%1"><w:body>)").arg(kWordNamespace))
+                             .toStdString();
+  std::size_t draftUnits = 0;
+  for (const auto& [scene, draft] : drafts) draftUnits += static_cast<std::size_t>(draft.size());
+  document.reserve(draftUnits + draftUnits / 8 + 4096);
+  appendParagraph(document, story.story.title, "Title");
+  if (!story.story.synopsis.isEmpty()) appendParagraph(document, story.story.synopsis);
   for (const StoryChapterNode& chapter : story.chapters) {
-    appendParagraph(body, chapter.title, QLatin1String("Heading1"));
+    appendParagraph(document, chapter.title, "Heading1");
     for (const StorySceneNode& scene : chapter.scenes) {
-      appendParagraph(body, scene.title, QLatin1String("Heading2"));
-      if (const std::optional<QString> draft = exportedDraft(drafts, scene.id)) appendDraftLines(body, *draft);
+      appendParagraph(document, scene.title, "Heading2");
+      if (const std::optional<QString> draft = exportedDraft(drafts, scene.id)) appendDraftLines(document, *draft);
     }
   }
+  document += R"(<w:sectPr><w:pgSz w:w="12240" w:h="15840"/>)"
+              R"(<w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1440"/></w:sectPr>)"
+              R"(</w:body></w:document>)";
 
   const QString relationships = QStringLiteral(R"(<Relationships xmlns="%1">)").arg(kRelationshipsNamespace);
   const QString officeRelationship = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
@@ -279,14 +312,7 @@ std::vector<std::pair<QString, QByteArray>> StoryDocxExporter::documentParts(Sto
                       QStringLiteral(R"(<Relationship Id="rId1" Type="%1styles" Target="styles.xml"/></Relationships>)")
                           .arg(officeRelationship))
                          .toUtf8());
-  parts.emplace_back(
-      QStringLiteral("word/document.xml"),
-      (kXmlStandaloneDeclaration + QStringLiteral("\n") +
-       QStringLiteral(R"(<w:document xmlns:w="%1"><w:body>)").arg(kWordNamespace) + body +
-       QStringLiteral(R"(<w:sectPr><w:pgSz w:w="12240" w:h="15840"/>)"
-                      R"(<w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1440"/></w:sectPr>)"
-                      R"(</w:body></w:document>)"))
-          .toUtf8());
+  parts.emplace_back(QStringLiteral("word/document.xml"), QByteArray::fromStdString(document));
   parts.emplace_back(
       QStringLiteral("word/styles.xml"),
       (kXmlDeclaration + QStringLiteral(R"(<w:styles xmlns:w="%1">)").arg(kWordNamespace) +
