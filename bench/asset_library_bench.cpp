@@ -1,5 +1,6 @@
 // The asset library over a project of 100,000 assets with tags.
-// - Load: rows and tags read in slices and mapped to searchable assets,
+// - Load: rows and tags read in slices on a worker and mapped to searchable
+//   assets there,
 //   against the sqlite3 shell running the same two statements over the same
 //   file (process start included) in the same run. Counters
 //   `ratio_vs_sqlite3_shell` (target at most 1.5) and `longest_hold_ms` (the
@@ -59,11 +60,12 @@ const char* const kFill =
     "INSERT INTO asset_tags (asset_id, tag) SELECT id, 'Legacy ' || (rowid % 50) FROM assets "
     "WHERE rowid % 2 = 1 AND rowid % 5 = 1;";
 
-QCoro::Task<void> loadInto(zelk::ProjectDatabase* database, std::optional<zelk::SearchableAssetList>* out,
-                           QEventLoop* loop) {
+QCoro::Task<void> loadInto(QString path, std::optional<zelk::SearchableAssetList>* out, QEventLoop* loop) {
+  const zelk::async::StopFlag never;
   std::optional<std::vector<zelk::db::Asset>> rows =
-      co_await zelk::readProjectAssetRows(*database, QStringLiteral("project-1"), [] { return true; });
-  *out = co_await zelk::loadSearchableAssets(*database, std::move(*rows), [] { return true; });
+      co_await zelk::readProjectAssetRows(path, QStringLiteral("project-1"), never);
+  auto shared = std::make_shared<const std::vector<zelk::db::Asset>>(std::move(*rows));
+  *out = co_await zelk::loadSearchableAssets(path, std::move(shared), never);
   loop->quit();
 }
 
@@ -85,7 +87,7 @@ Load load(zelk::ProjectDatabase& database) {
   });
   ticks.start();
   std::optional<zelk::SearchableAssetList> assets;
-  QCoro::Task<void> task = loadInto(&database, &assets, &loop);
+  QCoro::Task<void> task = loadInto(database.path(), &assets, &loop);
   if (!assets) loop.exec();
   const auto end = std::chrono::steady_clock::now();
   run.longestHold = std::max(run.longestHold, std::chrono::duration<double>(end - last).count());

@@ -47,7 +47,7 @@ QPixmap ZelkIcons::pixmap(const QString& name, int size, const QColor& color, qr
 
 QIcon ZelkIcons::icon(const QString& name, const QColor& color, int size) {
   QIcon icon;
-  for (qreal ratio : {1.0, 2.0}) icon.addPixmap(pixmap(name, size, color, ratio));
+  for (qreal ratio : {1.0, 2.0}) icon.addPixmap(cachedPixmap(name, size, color, ratio));
   return icon;
 }
 

@@ -21,8 +21,8 @@ class AssetLibraryReaderTest : public AssetsProjectTest {
                                 {assetId, tag});
   }
   SearchableAssetList load() {
-    std::vector<db::Asset> rows = blockingWait(container->future(projectAssetsProvider));
-    return *blockingWait(loadSearchableAssets(session->database(), std::move(rows), [] { return true; }));
+    auto rows = std::make_shared<const std::vector<db::Asset>>(blockingWait(container->future(projectAssetsProvider)));
+    return *blockingWait(loadSearchableAssets(session->database().path(), std::move(rows), async::StopFlag()));
   }
   static QStringList names(const SearchableAssetList& assets) {
     QStringList out;
@@ -70,10 +70,20 @@ TEST_F(AssetLibraryReaderTest, RowsAreReadAcrossSlicesInTableOrderAndAReadNoLong
   EXPECT_EQ(assets[assetlibrary::kSliceRows]->name, QStringLiteral("Item %1").arg(assetlibrary::kSliceRows));
   EXPECT_EQ(assets.back()->tags, QStringList{QStringLiteral("Last")});
 
-  int asked = 0;
-  const auto wantedOnce = [&asked] { return ++asked == 1; };
-  EXPECT_FALSE(blockingWait(readProjectAssetRows(session->database(), projectId(), wantedOnce)).has_value());
-  EXPECT_EQ(asked, 2);
+  const async::StopFlag stopped;
+  stopped.raise();
+  EXPECT_FALSE(blockingWait(readProjectAssetRows(session->database().path(), projectId(), stopped)).has_value());
+}
+
+TEST_F(AssetLibraryReaderTest, AMissingDatabaseFileIsAnErrorAndIsNotMade) {
+  // A worker's read of a project moved away meanwhile must not leave an
+  // empty database where the file was.
+  const QString missing = root() + QStringLiteral("/moved/project.db");
+  const auto error = thrownBy<StateError>(
+      [&] { blockingWait(readProjectAssetRows(missing, projectId(), async::StopFlag())); });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_TRUE(error->message().contains(missing)) << error->message().toStdString();
+  EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
 }  // namespace

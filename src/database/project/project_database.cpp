@@ -1,4 +1,5 @@
 #include "database/project/project_database.h"
+#include "database/project/project_read_connection.h"
 
 #include "database/project/daos/asset_dao.h"
 #include "database/project/daos/character_dao.h"
@@ -10,6 +11,7 @@
 #include "database/project/daos/timeline_dao.h"
 #include "database/project/daos/wardrobe_dao.h"
 #include "database/project/daos/weapon_dao.h"
+#include "core/errors.h"
 #include "database/sql/sql_errors.h"
 
 #include <QFileInfo>
@@ -93,6 +95,11 @@ std::optional<int> readProjectDatabaseSchemaVersion(const QString& path) {
   if (sqlite3_step(statement) == SQLITE_ROW) version = sqlite3_column_int(statement, 0);
   sqlite3_finalize(statement);
   return version;
+}
+
+std::unique_ptr<sql::Database> openProjectReadConnection(const QString& path) {
+  if (!QFileInfo(path).isFile()) throw StateError(QStringLiteral("The project database is missing: ") + path);
+  return std::make_unique<sql::Database>(path);
 }
 
 std::unique_ptr<ProjectDatabase> openProjectDatabase(const QString& path) {

@@ -1,10 +1,12 @@
 #include "features/assets/application/asset_library_reader.h"
 
-#include "core/async/completer.h"
-#include "core/async/event_loop.h"
-#include "database/project/project_database.h"
+#include "core/async/worker.h"
+#include "database/project/project_read_connection.h"
 #include "database/sql/result_row.h"
 #include "database/sql/sql_value.h"
+
+#include <QHash>
+#include <QStringList>
 
 #include <limits>
 
@@ -12,17 +14,11 @@ namespace zelk {
 
 namespace {
 
-QCoro::Task<void> nextTurn() {
-  Completer<void> turn;
-  async::post([turn]() mutable { turn.complete(); });
-  co_await turn.future();
-}
-
 constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kHighest = std::numeric_limits<std::int64_t>::max();
 
 // The last rowid of the slice after `after`, or none for the final slice.
-std::optional<std::int64_t> sliceEnd(ProjectDatabase& database, std::int64_t after) {
+std::optional<std::int64_t> assetSliceEnd(sql::Database& database, std::int64_t after) {
   const std::vector<sql::ResultRow> end =
       database.query(QStringLiteral(R"(SELECT "rowid" FROM "assets" WHERE "rowid" > ?1 ORDER BY "rowid" )"
                                     R"(LIMIT 1 OFFSET ?2)"),
@@ -31,24 +27,22 @@ std::optional<std::int64_t> sliceEnd(ProjectDatabase& database, std::int64_t aft
   return sql::toInteger(end.front().at(0));
 }
 
-// Calls `slice(first, last)` over the rowids of `assets`, a slice at a time.
+// Calls `slice(first, last)` over the rowids of `assets`, a slice at a
+// time, each its own statement; false once `stop` was raised.
 template <typename Slice>
-QCoro::Task<bool> forEachSlice(ProjectDatabase& database, const StillWanted& stillWanted, Slice slice) {
+bool forEachAssetSlice(sql::Database& database, const async::StopFlag& stop, Slice slice) {
   std::int64_t after = kLowest;
   for (;;) {
-    if (!stillWanted()) co_return false;
-    const std::optional<std::int64_t> end = sliceEnd(database, after);
+    if (stop.raised()) return false;
+    const std::optional<std::int64_t> end = assetSliceEnd(database, after);
     slice(after == kLowest ? kLowest : after + 1, end.value_or(kHighest));
-    if (!end) co_return true;
+    if (!end) return true;
     after = *end;
-    co_await nextTurn();
   }
 }
 
-}  // namespace
-
-QCoro::Task<std::optional<std::vector<db::Asset>>> readProjectAssetRows(ProjectDatabase& database, QString projectId,
-                                                                       StillWanted stillWanted) {
+std::optional<std::vector<db::Asset>> readAssetRowsFrom(sql::Database& database, const QString& projectId,
+                                                        const async::StopFlag& stop) {
   std::vector<db::Asset> rows;
   auto readSlice = [&](std::int64_t first, std::int64_t last) {
     database.selectEach<db::AssetsTable>(
@@ -59,13 +53,11 @@ QCoro::Task<std::optional<std::vector<db::Asset>>> readProjectAssetRows(ProjectD
           return true;
         });
   };
-  const bool complete = co_await forEachSlice(database, stillWanted, readSlice);
-  if (!complete) co_return std::nullopt;
-  co_return rows;
+  if (!forEachAssetSlice(database, stop, readSlice)) return std::nullopt;
+  return rows;
 }
 
-QCoro::Task<std::optional<QHash<QString, QStringList>>> readAllAssetTags(ProjectDatabase& database,
-                                                                        StillWanted stillWanted) {
+std::optional<QHash<QString, QStringList>> readAssetTagsFrom(sql::Database& database, const async::StopFlag& stop) {
   // Links first; the older texts only for assets without any link.
   const QString tagsSql = QStringLiteral(
       R"(SELECT "l"."asset_id", "t"."name" FROM "assets" "a" )"
@@ -82,39 +74,46 @@ QCoro::Task<std::optional<QHash<QString, QStringList>>> readAllAssetTags(Project
       tags[sql::toText(row.at(0))] << sql::toText(row.at(1));
     }
   };
-  const bool complete = co_await forEachSlice(database, stillWanted, readSlice);
-  if (!complete) co_return std::nullopt;
-  co_return tags;
+  if (!forEachAssetSlice(database, stop, readSlice)) return std::nullopt;
+  return tags;
 }
 
-QCoro::Task<std::optional<SearchableAssetList>> mapSearchableAssets(std::vector<db::Asset> rows,
-                                                                   QHash<QString, QStringList> tags,
-                                                                   StillWanted stillWanted) {
-  SearchableAssetList assets;
-  assets.reserve(rows.size());
-  // Each row and its tags are let go of as soon as they are mapped: freeing
-  // 100,000 rows and their tags together at the end held the UI thread for
-  // a tenth of a second and more.
-  const db::Asset released(QString(), QString(), QString(), QString(), QString(), QString(), std::nullopt, false,
-                           DateTime(), DateTime(), std::nullopt);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0 && i % assetlibrary::kSliceRows == 0) {
-      co_await nextTurn();
-      if (!stillWanted()) co_return std::nullopt;
+}  // namespace
+
+QCoro::Task<std::optional<std::vector<db::Asset>>> readProjectAssetRows(QString databasePath, QString projectId,
+                                                                       async::StopFlag stop) {
+  // Handed back behind a pointer: a worker's result is copied once on its
+  // way out, and a copy of 100,000 rows would be made on the UI thread.
+  auto read = [databasePath, projectId, stop] {
+    std::optional<std::vector<db::Asset>> rows =
+        readAssetRowsFrom(*openProjectReadConnection(databasePath), projectId, stop);
+    return rows ? std::make_shared<std::vector<db::Asset>>(std::move(*rows)) : nullptr;
+  };
+  const std::shared_ptr<std::vector<db::Asset>> rows = co_await async::runOnWorker(std::move(read));
+  if (!rows) co_return std::nullopt;
+  co_return std::move(*rows);
+}
+
+QCoro::Task<std::optional<SearchableAssetList>> loadSearchableAssets(QString databasePath,
+                                                                    std::shared_ptr<const std::vector<db::Asset>> rows,
+                                                                    async::StopFlag stop) {
+  // The rows go with the work, so that when they are the last holder's
+  // they are freed on the worker too.
+  auto load = [databasePath, rows = std::move(rows), stop]() mutable -> std::shared_ptr<SearchableAssetList> {
+    std::optional<QHash<QString, QStringList>> tags = readAssetTagsFrom(*openProjectReadConnection(databasePath), stop);
+    if (!tags || stop.raised()) return nullptr;
+    auto assets = std::make_shared<SearchableAssetList>();
+    assets->reserve(rows->size());
+    for (const db::Asset& row : *rows) {
+      std::optional<SearchableAsset> asset = SearchableAsset::fromRow(row, tags->take(row.id()));
+      if (asset) assets->push_back(std::make_shared<const SearchableAsset>(std::move(*asset)));
     }
-    std::optional<SearchableAsset> asset = SearchableAsset::fromRow(rows[i], tags.take(rows[i].id()));
-    if (asset) assets.push_back(std::make_shared<const SearchableAsset>(std::move(*asset)));
-    rows[i] = released;
-  }
-  co_return assets;
-}
-
-QCoro::Task<std::optional<SearchableAssetList>> loadSearchableAssets(ProjectDatabase& database,
-                                                                    std::vector<db::Asset> rows,
-                                                                    StillWanted stillWanted) {
-  std::optional<QHash<QString, QStringList>> tags = co_await readAllAssetTags(database, stillWanted);
-  if (!tags) co_return std::nullopt;
-  co_return co_await mapSearchableAssets(std::move(rows), std::move(*tags), std::move(stillWanted));
+    rows.reset();
+    return assets;
+  };
+  const std::shared_ptr<SearchableAssetList> assets = co_await async::runOnWorker(std::move(load));
+  if (!assets || stop.raised()) co_return std::nullopt;
+  co_return std::move(*assets);
 }
 
 }  // namespace zelk

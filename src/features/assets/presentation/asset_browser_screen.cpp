@@ -1,6 +1,7 @@
 #include "features/assets/presentation/asset_browser_screen.h"
 
 #include "core/async/launch_action.h"
+#include "core/async/release_on_worker.h"
 #include "core/crypto/crypto.h"
 #include "core/errors.h"
 #include "core/persistence/project_content_changes.h"
@@ -182,7 +183,10 @@ AssetBrowserScreen::AssetBrowserScreen(ProviderContainer& providers, QWidget* pa
       {.fireImmediately = true});
 }
 
-AssetBrowserScreen::~AssetBrowserScreen() { m_loads.next(); }
+AssetBrowserScreen::~AssetBrowserScreen() {
+  m_loads.next();
+  m_loadStop.raise();
+}
 
 void AssetBrowserScreen::buildLayout() {
   auto* column = new QVBoxLayout(this);
@@ -352,29 +356,39 @@ void AssetBrowserScreen::startLoad(const AsyncValue<std::vector<db::Asset>>& val
   }
   if (!value.isData()) return;
   const GenerationCounter::Generation generation = m_loads.next();
+  m_loadStop.raise();
+  m_loadStop = async::StopFlag();
   const std::shared_ptr<ProjectSession> current = session();
-  std::vector<db::Asset> rows = *value.valueOrNull();
-  QPointer<AssetBrowserScreen> self(this);
-  if (!current || rows.empty()) {
-    m_listed = true;
-    m_live.clear();
-    refilter();
+  // Shared with the provider, not copied: a copy of a whole project's rows
+  // held the UI thread.
+  std::shared_ptr<const std::vector<db::Asset>> rows = value.sharedValueOrNull();
+  if (!current || rows->empty()) {
+    replaceLive({});
     return;
   }
-  [](QPointer<AssetBrowserScreen> screen, std::shared_ptr<ProjectSession> session, std::vector<db::Asset> rows,
-     GenerationCounter::Generation generation) -> QCoro::Task<void> {
+  [](QPointer<AssetBrowserScreen> screen, std::shared_ptr<ProjectSession> session,
+     std::shared_ptr<const std::vector<db::Asset>> rows, GenerationCounter::Generation generation,
+     async::StopFlag stop) -> QCoro::Task<void> {
     std::weak_ptr<ProjectSession> weak = session;
-    StillWanted stillWanted = [screen, weak, generation] {
-      return screen && screen->m_loads.isCurrent(generation) && !weak.expired() &&
-             screen->session() == weak.lock();
-    };
-    std::optional<SearchableAssetList> assets =
-        co_await loadSearchableAssets(session->database(), std::move(rows), stillWanted);
-    if (!assets || !stillWanted()) co_return;
-    screen->m_listed = true;
-    screen->m_live = std::move(*assets);
-    screen->refilter();
-  }(self, current, std::move(rows), generation);
+    const QString path = session->database().path();
+    session.reset();
+    std::optional<SearchableAssetList> assets = co_await loadSearchableAssets(path, std::move(rows), stop);
+    if (!assets || !screen || !screen->m_loads.isCurrent(generation) || weak.expired() ||
+        screen->session() != weak.lock()) {
+      co_return;
+    }
+    screen->replaceLive(std::move(*assets));
+  }(QPointer<AssetBrowserScreen>(this), current, std::move(rows), generation, m_loadStop);
+}
+
+void AssetBrowserScreen::replaceLive(SearchableAssetList assets) {
+  // The list shown before is held until the filter has let go of it, then
+  // freed on a worker: freeing 100,000 assets at once held the UI thread for
+  // a tenth of a second.
+  SearchableAssetList previous = std::exchange(m_live, std::move(assets));
+  m_listed = true;
+  refilter();
+  async::releaseOnWorker(std::move(previous));
 }
 
 void AssetBrowserScreen::refilter() {

@@ -5,6 +5,7 @@
 // tap opens the asset's detail and selects it, long presses build a
 // multi-selection, and a dialog creates stand-alone assets.
 #include "core/async/generation_counter.h"
+#include "core/async/stop_flag.h"
 #include "core/state/async_value.h"
 #include "core/state/provider_core.h"
 #include "database/project/tables/assets.h"
@@ -72,6 +73,7 @@ class AssetBrowserScreen final : public QWidget {
  private:
   void buildLayout();
   void startLoad(const AsyncValue<std::vector<db::Asset>>& value);
+  void replaceLive(SearchableAssetList assets);
   void refilter();
   void showPage();
   void fillViewport();
@@ -97,6 +99,7 @@ class AssetBrowserScreen final : public QWidget {
   std::optional<QString> m_currentSelection;
   SearchableAssetList m_live;
   GenerationCounter m_loads;
+  async::StopFlag m_loadStop;
   ProviderSubscription m_assetsSubscription;
   ProviderSubscription m_selectionSubscription;
 

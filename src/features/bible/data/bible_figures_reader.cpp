@@ -1,10 +1,7 @@
 #include "features/bible/data/bible_figures_reader.h"
 
-#include "core/errors.h"
-#include "database/sql/database.h"
+#include "database/project/project_read_connection.h"
 #include "database/sql/result_row.h"
-
-#include <QFileInfo>
 
 namespace zelk {
 
@@ -36,12 +33,7 @@ BibleFigures countIn(sql::Database& database, const QString& projectId) {
 }  // namespace
 
 BibleFigures readBibleFigures(const QString& databasePath, const QString& projectId) {
-  // Opening a missing file would make an empty database there.
-  if (!QFileInfo(databasePath).isFile()) {
-    throw StateError(QStringLiteral("The project database is missing: ") + databasePath);
-  }
-  sql::Database database(databasePath);
-  return countIn(database, projectId);
+  return countIn(*openProjectReadConnection(databasePath), projectId);
 }
 
 }  // namespace zelk

@@ -4,6 +4,7 @@
 #include "core/persistence/project_mutation_refresh.h"
 #include "core/persistence/project_session.h"
 #include "core/persistence/project_session_controller.h"
+#include "database/project/project_database.h"
 #include "features/assets/application/asset_library_reader.h"
 #include "features/projects/application/project_providers.h"
 
@@ -15,10 +16,11 @@ QCoro::Task<std::vector<db::Asset>> loadProjectAssets(Ref ref) {
   if (!session) co_return std::vector<db::Asset>{};
   refreshOnProjectMutation(ref, session);
   ref.watch(projectContentChangesProvider);
-  // A rebuild (new session, invalidation) leaves this read behind.
-  StillWanted stillWanted = [ref] { return ref.mounted(); };
+  // A rebuild (new session, invalidation) stops this read.
+  const async::StopFlag stop;
+  ref.onDispose([stop] { stop.raise(); });
   std::optional<std::vector<db::Asset>> assets =
-      co_await readProjectAssetRows(session->database(), session->manifest().projectId(), std::move(stillWanted));
+      co_await readProjectAssetRows(session->database().path(), session->manifest().projectId(), stop);
   co_return assets ? std::move(*assets) : std::vector<db::Asset>{};
 }
 

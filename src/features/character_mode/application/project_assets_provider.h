@@ -1,8 +1,8 @@
 #pragma once
 // Every `assets` row of the open project in database order; empty without a
-// session. Read on the UI thread's connection in slices, the event loop
-// turning between two (`readProjectAssetRows`), and computed again on every committed, undone
-// or redone command. Whoever creates an asset outside a command invalidates
+// session. Read on a worker over a connection of its own
+// (`readProjectAssetRows`), so it sees what is committed, and computed again
+// on every committed, undone or redone command. Whoever creates an asset outside a command invalidates
 // it.
 #include "core/state/future_provider.h"
 #include "database/project/tables/assets.h"
