@@ -13,7 +13,7 @@ using testing::CannedReply;
 using testing::failureCode;
 
 const QString kToken = WebAccountAuthIdentityProvider::kSessionTokenKey;
-const QByteArray kMe = R"({"ok":true,"user":{"id":"u-1","provider":"GitHub","name":"Ana","email":"ana@example.com"}})";
+const QByteArray kMeWithEmail = R"({"ok":true,"user":{"id":"u-1","provider":"GitHub","name":"Ana","email":"ana@example.com"}})";
 const QByteArray kConnections =
     R"({"ok":true,"connections":[{"provider":"google"},{"provider":"dropbox"},{"provider":" GOOGLE "},5,{"x":1}]})";
 
@@ -25,7 +25,7 @@ TEST(WebAccountRestore, AnswersDecideTheSessionAndWhetherTheTokenStays) {
     bool tokenKept;
   };
   const std::vector<Case> cases{
-      {200, kMe, true, true},
+      {200, kMeWithEmail, true, true},
       {200, R"({"ok":false,"user":{"id":"u-1"}})", false, true},
       {200, R"({"ok":true,"user":{"name":"no id"}})", false, true},
       {401, R"({"ok":false})", false, false},
@@ -60,12 +60,12 @@ TEST(WebAccountRestore, WithoutAUsableTokenOrServiceThereIsNoSession) {
   EXPECT_EQ(rig.token(), "   ");
 
   blockingWait(rig.credentials->write(kToken, "tok"));
-  rig.service.setReply("GET /api/account/me", CannedReply{200, kMe, 3000});
+  rig.service.setReply("GET /api/account/me", CannedReply{200, kMeWithEmail, 3000});
   EXPECT_FALSE(blockingWait(rig.provider->restoreSession()));
   EXPECT_EQ(rig.token(), "tok");
 
   // Connections that fail leave the sign-in provider alone in the list.
-  rig.service.setReply("GET /api/account/me", CannedReply{200, kMe, 0});
+  rig.service.setReply("GET /api/account/me", CannedReply{200, kMeWithEmail, 0});
   rig.service.setReply("GET /api/account/connections", CannedReply{500, kConnections, 0});
   EXPECT_EQ(blockingWait(rig.provider->restoreSession())->linkedProviders, QStringList{"github"});
 
@@ -98,7 +98,7 @@ TEST(WebAccountLink, LinksThroughTheBrowserAndRestoresTheSession) {
   blockingWait(rig.credentials->write(kToken, "tok"));
   rig.service.setReply("POST /api/account/connections/link/start",
                        CannedReply{200, R"({"ok":true,"authorization_url":"https://idp.example/authorize?x=1"})", 0});
-  rig.service.setReply("GET /api/account/me", CannedReply{200, kMe, 0});
+  rig.service.setReply("GET /api/account/me", CannedReply{200, kMeWithEmail, 0});
   rig.service.setReply("GET /api/account/connections", CannedReply{200, kConnections, 0});
 
   QCoro::Task<AuthSession> link = rig.provider->linkProvider(" Google");

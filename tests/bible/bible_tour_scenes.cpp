@@ -135,7 +135,7 @@ std::vector<TourScene> bibleScenes(ShellTour& tour) {
   return scenes;
 }
 
-const TourScenes<ShellTour> scenes("bible", bibleScenes);
+const TourScenes<ShellTour> kBible("bible", bibleScenes);
 
 }  // namespace
 }  // namespace zelk::testing

@@ -91,7 +91,7 @@ std::vector<TourScene> previewScenes(PreviewTour& tour) {
   };
 }
 
-const TourScenes<PreviewTour> scenes("previews", previewScenes);
+const TourScenes<PreviewTour> kPreviews("previews", previewScenes);
 
 }  // namespace
 }  // namespace zelk::testing

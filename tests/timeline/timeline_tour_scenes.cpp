@@ -89,7 +89,7 @@ std::vector<TourScene> timelineScenes(ShellTour& tour) {
   };
 }
 
-const TourScenes<ShellTour> scenes("timeline", timelineScenes);
+const TourScenes<ShellTour> kTimeline("timeline", timelineScenes);
 
 }  // namespace
 }  // namespace zelk::testing
