@@ -11,7 +11,6 @@
 #include <iostream>
 #include <string>
 #include <thread>
-#include <utility>
 
 namespace {
 
@@ -83,14 +82,7 @@ void handle(const Json& message, Json& withheld) {
   } else if (scenario == "exit-pending") {
     std::exit(0);
   } else if (scenario == "big") {
-    // One 20 MB result, then ordinary ones: the call after it shows the
-    // connection still reads lines.
-    static bool sentBig = false;
-    if (std::exchange(sentBig, true)) {
-      reply(id, callResult(message["params"]));
-    } else {
-      reply(id, Json{{"content", Json::array({Json{{"type", "text"}, {"text", std::string(20 * 1024 * 1024, 'x')}}})}});
-    }
+    reply(id, Json{{"content", Json::array({Json{{"type", "text"}, {"text", std::string(20 * 1024 * 1024, 'x')}}})}});
   } else if (scenario == "flood") {
     // Past the client's line cap without a line feed; the client kills it.
     sendRaw(std::string((64 << 20) + 1, 'x'));
