@@ -212,6 +212,20 @@ TEST_F(AutosaveTest, DisposeDuringARunningSaveSavesTheNewerEditToo) {
   EXPECT_EQ(entry("a"), "-");
 }
 
+// A screen closed right after a keystroke: the final save waits for the
+// edit's stage, saves it, and nothing is saved or scheduled after it.
+TEST_F(AutosaveTest, DisposeWhileAnEditIsStagingSavesItAndLeavesNothingToRunAfterwards) {
+  QCoro::Task<void> staging = coordinator.onDraftChanged(QStringLiteral("a"), QStringLiteral("last words"));
+  blockingWait(coordinator.dispose());
+  EXPECT_EQ(store.calls, QStringList{"a:last words"});
+  EXPECT_EQ(entry("a"), "-");
+  blockingWait(std::move(staging));
+  drainEvents();
+  EXPECT_EQ(timers.pendingCount(), 0u);
+  advance(5000ms);
+  EXPECT_EQ(store.calls, QStringList{"a:last words"});
+}
+
 // A screen can go while an edit's journal stage is still on a worker: the
 // stage then finishes without the gone screen's timers, and its entry stays
 // for recovery.

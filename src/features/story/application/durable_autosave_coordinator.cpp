@@ -8,6 +8,7 @@
 #include "core/platform/timer_source.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace zelk {
@@ -34,6 +35,10 @@ struct DurableAutosaveCoordinator::State {
   bool rerunRequested = false;
   std::uint64_t editGeneration = 0;
   std::optional<SharedFuture<void>> inFlight;
+  // Edits still being staged: each resumes after its stage, so the final
+  // save waits for them rather than leave one to reschedule after it.
+  std::map<std::uint64_t, SharedFuture<void>> staging;
+  std::uint64_t nextStaging = 0;
   bool disposed = false;
   // The error of the last failed save, until a save succeeds.
   std::exception_ptr lastError;
@@ -88,8 +93,7 @@ void callSafely(Call call) {
   }
 }
 
-QCoro::Task<void> recordEdit(StatePtr state, QString sceneId, QString content) {
-  const std::uint64_t generation = ++state->editGeneration;
+QCoro::Task<void> stageEdit(StatePtr state, QString sceneId, QString content, std::uint64_t generation) {
   if (DurableAutosaveCoordinator::State::Pending* edit = state->pendingOf(sceneId)) {
     edit->content = content;
     edit->generation = generation;
@@ -116,7 +120,25 @@ QCoro::Task<void> recordEdit(StatePtr state, QString sceneId, QString content) {
       callSafely([&] { state->callbacks.onError(sceneId, content, failure); });
     }
   }
-  schedule(state);
+  // The final save has taken this edit; nothing may run after it.
+  if (!state->disposed) schedule(state);
+}
+
+QCoro::Task<void> recordEdit(StatePtr state, QString sceneId, QString content) {
+  const std::uint64_t generation = ++state->editGeneration;
+  Completer<void> finished;
+  const std::uint64_t id = ++state->nextStaging;
+  state->staging.emplace(id, finished.future());
+  co_await stageEdit(state, std::move(sceneId), std::move(content), generation);
+  state->staging.erase(id);
+  finished.complete();
+}
+
+QCoro::Task<void> waitForStaging(StatePtr state) {
+  while (!state->staging.empty()) {
+    const SharedFuture<void> running = state->staging.begin()->second;
+    co_await running;
+  }
 }
 
 // One scene's save. A failure of the save goes to onError; one after it
@@ -190,6 +212,7 @@ QCoro::Task<void> saveUntilIdle(StatePtr state) {
 
 QCoro::Task<void> disposeOf(StatePtr state) {
   state->disposed = true;
+  co_await waitForStaging(state);
   co_await saveUntilIdle(state);
 }
 
