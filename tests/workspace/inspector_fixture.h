@@ -6,6 +6,7 @@
 #include "core/persistence/project_session_services.h"
 #include "database/project/project_database.h"
 #include "layout_fixture.h"
+#include "support/async/wait_until.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -48,10 +49,12 @@ class InspectorProjectTest : public LayoutProjectTest {
     return query(*package, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2;").arg(table, where));
   }
 
-  // The window-modal dialog on screen once the events have run, as `T`.
+  // The window-modal dialog on screen, as `T`, once it has opened: the
+  // rows a dialog offers may be read on a worker first.
   template <typename T>
   static T* openDialog() {
     drainEvents();
+    waitUntil([] { return qobject_cast<T*>(QApplication::activeModalWidget()) != nullptr; });
     return qobject_cast<T*>(QApplication::activeModalWidget());
   }
 
