@@ -17,6 +17,9 @@ class ZelkException : public std::exception {
   virtual QString typeName() const { return QStringLiteral("Exception"); }
   // "<typeName>: <message>", the form screens and diagnostics show.
   QString toString() const;
+  // What a notice tells the user: the message, less what only a developer
+  // reads (a failed statement's text).
+  virtual QString userMessage() const { return m_message; }
 
  private:
   QString m_message;

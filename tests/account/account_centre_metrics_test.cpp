@@ -2,6 +2,7 @@
 // figures and the overview poster's come from the project's own usage rows
 // and package, through the operational metrics provider.
 #include "core/auth/auth_providers.h"
+#include "core/errors.h"
 #include "core/platform/animation_preference.h"
 #include "core/platform/file_dialogs.h"
 #include "core/security/credential_store_provider.h"
@@ -14,6 +15,8 @@
 #include "features/connectors/application/connector_providers.h"
 #include "features/poster/presentation/poster_stack.h"
 #include "projects/project_controller_fixture.h"
+#include "support/async/held_provider.h"
+#include "support/async/wait_until.h"
 #include "support/in_memory_credential_store.h"
 
 namespace zelk {
@@ -24,9 +27,12 @@ using testing::drainEvents;
 
 class AccountCentreMetricsTest : public testing::ProjectStoreTest {
  protected:
-  AccountCentreMetricsTest() {
+  AccountCentreMetricsTest() { useContainer(); }
+
+  // `extra` overrides more providers (a held or failing metrics load).
+  void useContainer(std::vector<ProviderOverride> extra = {}) {
     blockingWait(container->notifier(projectSessionProvider)->closeProject());
-    container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+    std::vector<ProviderOverride> overrides{
         projectPathsProvider.overrideWithValue(ProjectPaths::withRoot(root())),
         projectClockProvider.overrideWithValue(&clock),
         projectStatusTimerSourceProvider.overrideWithValue(&timers),
@@ -36,7 +42,9 @@ class AccountCentreMetricsTest : public testing::ProjectStoreTest {
             std::static_pointer_cast<CredentialStore>(std::make_shared<testing::InMemoryCredentialStore>())),
         platformAnimationsDisabledProvider.overrideWith(
             [](Ref) -> QCoro::Task<std::optional<bool>> { co_return true; }),
-    });
+    };
+    overrides.insert(overrides.end(), extra.begin(), extra.end());
+    container = std::make_unique<ProviderContainer>(std::move(overrides));
   }
 
   // A project with usage rows of this month and of the last one.
@@ -67,12 +75,12 @@ class AccountCentreMetricsTest : public testing::ProjectStoreTest {
     container->invalidate(accountOperationalMetricsProvider);
   }
 
-  AccountCloudCenterScreen* show(const QString& tab, QSize size) {
+  AccountCloudCenterScreen* show(const QString& tab, QSize size, bool waitForFigures = true) {
     auto* screen = new AccountCloudCenterScreen(*container, tab, {}, &window);
     screen->setGeometry(QRect(QPoint(0, 0), size));
     window.resize(size);
     window.show();
-    blockingWait(container->future(accountOperationalMetricsProvider));
+    if (waitForFigures) blockingWait(container->future(accountOperationalMetricsProvider));
     drainEvents();
     return screen;
   }
@@ -126,6 +134,41 @@ TEST_F(AccountCentreMetricsTest, TheSummaryAndThePosterShowTheOpenProjectsFigure
   delete overview;
   blockingWait(container->notifier(projectSessionProvider)->closeProject());
   session.reset();
+  drainEvents();
+}
+
+// Without figures the poster says why: they are on their way, they could
+// not be read, or no project is open; a load that ends without figures
+// changes what it says in place.
+TEST_F(AccountCentreMetricsTest, ThePosterSaysWhetherItsFiguresLoadFailedOrNeedAProject) {
+  const auto messages = [](AccountCloudCenterScreen* screen) {
+    const auto line = [screen](const char* key) {
+      auto* shown = screen->poster()->stack()->findChild<account::PosterLine*>(QString::fromLatin1(key));
+      return shown != nullptr ? shown->text() : QStringLiteral("<none>");
+    };
+    return line("account-poster-usage-message") + " | " + line("account-poster-storage-message");
+  };
+  const QString failed =
+      QStringLiteral("Could not read active project metrics. Retry after checking the project session.");
+
+  testing::HeldLoad<std::optional<AccountOperationalMetrics>> held;
+  useContainer({held.overriding(accountOperationalMetricsProvider)});
+  AccountCloudCenterScreen* loading = show(QStringLiteral("overview"), QSize(1536, 1024), false);
+  ASSERT_NE(loading->poster(), nullptr);
+  EXPECT_EQ(messages(loading), QStringLiteral("Loading usage from the active project... | "
+                                              "Indexing storage for the active project..."));
+  held.release(std::nullopt);
+  drainEvents();
+  EXPECT_EQ(messages(loading),
+            QStringLiteral("Open a project to see its AI usage. | No project storage measured yet."));
+  delete loading;
+
+  useContainer({testing::failingLoad(accountOperationalMetricsProvider,
+                                     StateError(QStringLiteral("The project database could not be read")))});
+  AccountCloudCenterScreen* broken = show(QStringLiteral("overview"), QSize(1536, 1024), false);
+  ASSERT_TRUE(testing::waitUntil([&] { return messages(broken) == failed + " | " + failed; }))
+      << messages(broken).toStdString();
+  delete broken;
   drainEvents();
 }
 

@@ -245,6 +245,36 @@ TEST(AccountPoster, ProviderMarksKeepTheirShapeAndAReadableHeight) {
   }
 }
 
+// Beside square marks and wordmarks alike, the labels of one list start on
+// one line, and every quick-connect tile has the room to write its status
+// word at its size, at the design size and in a 1280-wide window.
+TEST(AccountPoster, ListLabelsLineUpAndTileStatusWordsKeepTheirSize) {
+  for (const QSize size : {QSize(1536, 1024), QSize(1280, 800)}) {
+    SCOPED_TRACE(size.width());
+    PosterRecorder recorder;
+    ShownPoster shown(recorder.inputs(guestSnapshot(), std::nullopt), size);
+    for (const char* card : {"api-providers", "api-keys", "creative-tools", "developer-tools", "payment-methods",
+                             "connected-services", "authentication"}) {
+      QWidget* panel = shown.find(QStringLiteral("account-poster-card-") + QLatin1String(card));
+      ASSERT_NE(panel, nullptr) << card;
+      QSet<int> starts;
+      QStringList where;
+      for (PosterRow* row : panel->findChildren<PosterRow*>()) {
+        auto* label = row->findChild<PosterLine*>();
+        starts << label->mapTo(panel, QPoint(0, 0)).x();
+        where << QStringLiteral("%1 at %2").arg(label->text()).arg(label->mapTo(panel, QPoint(0, 0)).x());
+      }
+      EXPECT_EQ(starts.size(), 1) << card << ": " << where.join(", ").toStdString();
+    }
+    for (const char* id :
+         {"google_drive", "github", "discord", "onedrive", "dropbox", "figma", "openai", "gemini", "notion"}) {
+      auto* status = shown.find(QStringLiteral("account-poster-tile-") + QLatin1String(id))
+                         ->findChild<PosterStatusMark*>();
+      EXPECT_GE(status->width(), status->sizeHint().width()) << id;
+    }
+  }
+}
+
 TEST(AccountPoster, SummaryRail) {
   QList<QPair<QString, std::int64_t>> seven;
   for (int i = 0; i < 7; ++i) seven.append({QStringLiteral("Category %1").arg(i), 700 - i * 100});

@@ -82,8 +82,14 @@ TEST(AgentScreensJourney, FromTheProviderSettingsThroughTheServersAndTheAgentWor
 
   rig.click(QStringLiteral("mcp-server-connect"));
   EXPECT_EQ(rig.text(QStringLiteral("mcp-server-status")), QStringLiteral("Starting node..."));
-  EXPECT_FALSE(rig.find<QAbstractButton>(QStringLiteral("mcp-server-connect"))->isEnabled());
+  // Connect stays enabled while the server starts; a second press leaves
+  // the start under way as it is and starts no other process.
+  rig.click(QStringLiteral("mcp-server-connect"));
+  EXPECT_EQ(rig.text(QStringLiteral("mcp-server-status")), QStringLiteral("Starting node..."));
+  EXPECT_LE(testing::childProcessCount(), 1);
   ASSERT_TRUE(waitUntil([&rig] { return rig.find<QAbstractButton>(QStringLiteral("mcp-server-disconnect")) != nullptr; }));
+  EXPECT_EQ(rig.runtime()->connections().size(), 1u);
+  EXPECT_EQ(testing::childProcessCount(), 1);
   EXPECT_EQ(rig.text(QStringLiteral("mcp-server-status")),
             QStringLiteral("Connected to secure-filesystem-server 0.2.0 — 14 tools"));
   EXPECT_TRUE(rig.text(QStringLiteral("mcp-server-state")).startsWith(QStringLiteral("Mounted: files.read_file, ")))

@@ -290,6 +290,40 @@ TEST_F(CharacterModeSectionTest, ChooserSearchesItsTypeAndCreatesOnlyNamedAssets
             QStringLiteral("Plate"));
 }
 
+// A read that fails after the section has shown its modes and a loadout
+// puts the failure in their place: the list read earlier may name modes
+// and entries that are gone.
+TEST_F(CharacterModeSectionTest, AFailedReloadShowsTheFailureInsteadOfTheEarlierList) {
+  const QString sword = asset(QStringLiteral("Sword"), QStringLiteral("weapon"));
+  CharacterLoadoutRepositoryImpl(database()).setSlot(sword, base, 1, LoadoutSlot::primaryWeapon);
+  show(QStringLiteral("Weapon"), kWeaponSlots, true);
+  ASSERT_TRUE(waitUntil([] { return shownWidget(QStringLiteral("mode-loadout-row-primary_weapon")) != nullptr; }));
+
+  database().execute(QStringLiteral("ALTER TABLE character_loadout_entries RENAME TO loadout_entries_gone"));
+  container->invalidate(characterModeLoadoutProvider(base));
+  ASSERT_TRUE(waitUntil([] { return shownWidget(QStringLiteral("mode-loadout-error")) != nullptr; }));
+  EXPECT_EQ(shownWidget<QLabel>(QStringLiteral("mode-loadout-error"))->text(),
+            QStringLiteral("Loadout error: no such table: character_loadout_entries"));
+  EXPECT_EQ(shownWidget(QStringLiteral("mode-loadout-row-primary_weapon")), nullptr);
+  EXPECT_EQ(shownWidget(QStringLiteral("mode-loadout-edit")), nullptr);
+
+  database().execute(QStringLiteral("ALTER TABLE character_modes RENAME TO character_modes_gone"));
+  container->invalidate(characterModesProvider(hero));
+  ASSERT_TRUE(waitUntil([] { return shownWidget(QStringLiteral("mode-error")) != nullptr; }));
+  EXPECT_EQ(shownWidget<QLabel>(QStringLiteral("mode-error"))->text(),
+            QStringLiteral("Mode error: no such table: character_modes"));
+  EXPECT_EQ(shownWidget(QStringLiteral("character-mode-selector")), nullptr);
+  EXPECT_EQ(shownWidget(QStringLiteral("mode-loadout-card")), nullptr);
+
+  // Read again once the tables are back, the section shows the list again.
+  database().execute(QStringLiteral("ALTER TABLE character_modes_gone RENAME TO character_modes"));
+  database().execute(QStringLiteral("ALTER TABLE loadout_entries_gone RENAME TO character_loadout_entries"));
+  container->invalidate(characterModesProvider(hero));
+  container->invalidate(characterModeLoadoutProvider(base));
+  EXPECT_TRUE(waitUntil([] { return shownWidget(QStringLiteral("mode-loadout-row-primary_weapon")) != nullptr; }));
+  EXPECT_EQ(shownWidget(QStringLiteral("mode-error")), nullptr);
+}
+
 TEST_F(CharacterModeSectionTest, FailedWritesAreShownAsNotices) {
   const QString sword = asset(QStringLiteral("Sword"), QStringLiteral("weapon"));
   asset(QStringLiteral("Bow"), QStringLiteral("weapon"));
@@ -306,6 +340,8 @@ TEST_F(CharacterModeSectionTest, FailedWritesAreShownAsNotices) {
   pickIn(openChooser(editor, LoadoutSlot::secondaryWeapon), QStringLiteral("Bow"));
   blockingWait(editor->save());
   EXPECT_TRUE(noticeStarts(QStringLiteral("Loadout update failed: ")));
+  // What SQLite said, not the statement it refused.
+  EXPECT_EQ(window.notice(), QStringLiteral("Loadout update failed: injected"));
   ASSERT_EQ(entries().size(), 1);
   EXPECT_TRUE(entries()[0].contains(sword));
   EXPECT_TRUE(editor->isVisible());

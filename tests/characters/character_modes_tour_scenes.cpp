@@ -1,17 +1,24 @@
 // The character's modes and loadouts: the "Wardrobe", "Weapons" and
 // "Relations" sections over a character with two filled modes, wide and
-// narrow, and the loadout editor.
+// narrow; the modes still loading and failed to load; the loadout editor
+// and its asset chooser; the notice of a write the database refused.
 #include "core/persistence/project_session.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
+#include "database/sql/sql_errors.h"
 #include "design_system/notice_host.h"
+#include "design_system/zelk_notice.h"
 #include "features/character/application/create_character_service.h"
 #include "features/character/presentation/character_workspace_screen.h"
+#include "features/character_mode/application/character_mode_providers.h"
 #include "features/character_mode/data/character_mode_repositories.h"
+#include "features/character_mode/presentation/asset_picker.h"
 #include "features/character_mode/presentation/character_mode_section.h"
 #include "shell/shell_tour_fixture.h"
+#include "support/async/held_provider.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -23,7 +30,53 @@
 namespace zelk::testing {
 namespace {
 
+// The characters whose modes are still loading and whose modes failed to
+// load; every other character's modes load as the app loads them.
+struct HeldModeLoads {
+  QString held;
+  QString failing;
+  HeldLoad<std::vector<CharacterMode>> hold;
+};
+
+QCoro::Task<std::vector<CharacterMode>> failedModesRead() {
+  throw sql::SqliteException(
+      266, QStringLiteral("disk I/O error"),
+      QStringLiteral("SELECT * FROM \"character_modes\" WHERE \"character_id\" = ? ORDER BY \"name\""));
+  co_return {};
+}
+
+ProviderOverride modeLoadsOf(std::shared_ptr<HeldModeLoads> loads) {
+  return characterModesProvider.overrideWith([loads](Ref ref, QString characterId) {
+    if (characterId == loads->held) return awaitHeldValue(loads->hold.completer.future());
+    if (characterId == loads->failing) return failedModesRead();
+    return loadCharacterModes(std::move(ref), std::move(characterId));
+  });
+}
+
 struct CharacterModesTour : ShellTour {
+  CharacterModesTour() : CharacterModesTour(std::make_shared<HeldModeLoads>()) {}
+  explicit CharacterModesTour(std::shared_ptr<HeldModeLoads> loads)
+      : ShellTour({modeLoadsOf(loads)}), m_loads(std::move(loads)) {}
+  ~CharacterModesTour() override {
+    m_loads->hold.release();
+    drainEvents();
+  }
+
+  // A character whose modes are still on their way.
+  QString characterLoading() {
+    if (m_loads->held.isEmpty()) m_loads->held = plainCharacter(QStringLiteral("Maren Holt"));
+    return m_loads->held;
+  }
+  // A character whose modes could not be read.
+  QString characterFailing() {
+    if (m_loads->failing.isEmpty()) m_loads->failing = plainCharacter(QStringLiteral("Tobin Ashe"));
+    return m_loads->failing;
+  }
+  QString plainCharacter(const QString& name) {
+    const auto session = open(project);
+    return CreateCharacterService(m_clock).create(session->database(), session->package(), name, project);
+  }
+
   // The sample character with its modes, made once per theme.
   QString character() {
     if (!m_modesCharacter.isEmpty()) return m_modesCharacter;
@@ -39,7 +92,9 @@ struct CharacterModesTour : ShellTour {
                 {"tour-saber", "Cartographer's Saber", "weapon"},    {"tour-pistol", "Flint Pistol", "weapon"},
                 {"tour-compass", "Brass Compass", "accessory"},      {"tour-braid", "Travel Braid", "hair_variant"},
                 {"tour-maps", "Oilskin Map Case", "prop"},           {"tour-mule", "Grey Mule", "vehicle"},
-                {"tour-gull", "Harbour Gull", "creature"},           {"tour-dress", "Festival Dress", "wardrobe"}};
+                {"tour-gull", "Harbour Gull", "creature"},           {"tour-dress", "Festival Dress", "wardrobe"},
+                {"tour-ring", "Signet of the Toll House", "accessory"}, {"tour-charm", "Tide-glass Charm", "accessory"},
+                {"tour-ledger", "Salt Ledger", "accessory"},          {"tour-lens", "Surveyor's Lens", "accessory"}};
     for (const auto& item : gear) {
       database.assetDao().createStandaloneAsset(QLatin1String(item.id), project, QLatin1String(item.type),
                                                 QLatin1String(item.name), m_clock.now());
@@ -92,6 +147,7 @@ struct CharacterModesTour : ShellTour {
   }
 
   QString m_modesCharacter;
+  std::shared_ptr<HeldModeLoads> m_loads;
 };
 
 // Ready once the section shows a mode's loadout, scrolled to the top of
@@ -191,6 +247,71 @@ std::vector<TourScene> characterModeScenes(CharacterModesTour& tour) {
         Q_EMIT combo->activated(combo->findText(QStringLiteral("+ Create Mode")));
       },
       QStringLiteral("Harbour Watch")));
+  // The modes on their way and failed to load, in the section's place.
+  const struct {
+    const char* name;
+    const char* shown;
+    QString (CharacterModesTour::*which)();
+  } states[] = {{"character-modes-loading", "mode-loading", &CharacterModesTour::characterLoading},
+                {"character-modes-failed", "mode-error", &CharacterModesTour::characterFailing}};
+  for (const auto& state : states) {
+    scenes.push_back({QString::fromLatin1(state.name),
+                      tour.workspace(QStringLiteral("Weapons"), {1280, 860}, state.which), shows(state.shown)});
+    scenes.push_back({QString::fromLatin1(state.name) + QStringLiteral("-narrow"),
+                      tour.workspace(QStringLiteral("Weapons"), {720, 900}, state.which), shows(state.shown)});
+  }
+  // The loadout editor's chooser for the accessory slot, over the editor.
+  scenes.push_back({"character-modes-asset-picker", tour.workspace(QStringLiteral("Wardrobe"), {1280, 860}),
+                    [](QWidget* root) {
+                      for (QWidget* window : QApplication::topLevelWidgets()) {
+                        if (window->objectName() == QLatin1String("asset-chooser") && window->isVisible()) {
+                          return window->findChild<AssetPicker*>() != nullptr;
+                        }
+                      }
+                      if (LoadoutEditorDialog* editor = shownEditor()) {
+                        if (editor->findChild<QDialog*>(QStringLiteral("asset-chooser")) == nullptr) {
+                          editor->choose(LoadoutSlot::accessory);
+                        }
+                        return false;
+                      }
+                      if (!loadoutShown(root)) return false;
+                      auto* edit = root->findChild<QPushButton*>(QStringLiteral("mode-loadout-edit"));
+                      if (edit != nullptr && edit->isVisible() && edit->isEnabled()) edit->click();
+                      return false;
+                    },
+                    [] {
+                      for (QWidget* window : QApplication::topLevelWidgets()) {
+                        if (window->objectName() == QLatin1String("asset-chooser") && window->isVisible()) {
+                          qobject_cast<QDialog*>(window)->reject();
+                        }
+                      }
+                      drainEvents();
+                      if (LoadoutEditorDialog* editor = shownEditor()) editor->reject();
+                      drainEvents();
+                    }});
+  // A lock turned while the project's database refuses writes (its file
+  // became read-only): the switch stays as stored and the notice says why.
+  for (const QSize size : {QSize(1280, 860), QSize(720, 900)}) {
+    auto turned = std::make_shared<bool>(false);
+    scenes.push_back(
+        {size.width() > 1000 ? QStringLiteral("character-modes-failure-notice")
+                             : QStringLiteral("character-modes-failure-notice-narrow"),
+         tour.workspace(QStringLiteral("Weapons"), size),
+         [&tour, turned](QWidget* root) {
+           if (!loadoutShown(root)) return false;
+           if (!*turned) {
+             auto* row = root->findChild<QWidget*>(QStringLiteral("mode-override-Hair Lock"));
+             if (row == nullptr) return false;
+             *turned = true;
+             tour.open(tour.project)->database().execute(QStringLiteral("PRAGMA query_only = ON"));
+             row->findChild<QCheckBox*>()->click();
+             return false;
+           }
+           auto* notice = root->findChild<ZelkNotice*>();
+           return notice != nullptr && notice->isVisible();
+         },
+         [&tour] { tour.open(tour.project)->database().execute(QStringLiteral("PRAGMA query_only = OFF")); }});
+  }
   return scenes;
 }
 

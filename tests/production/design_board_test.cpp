@@ -12,6 +12,7 @@
 #include "support/temp_folders.h"
 
 #include <QImage>
+#include <QMap>
 
 namespace zelk::testing {
 namespace {
@@ -146,28 +147,32 @@ TEST_F(DesignBoardTest, TheWidthChoosesTheArrangementAndTheHeaderItsStar) {
   }
 }
 
-// The short concept card reaches down beside the tall technical view, with
-// its text at its top: no bare hole in the page next to the picture.
-TEST_F(DesignBoardTest, TheConceptCardReachesTheFootOfTheTechnicalView) {
+// Beside the tall technical view stand the concept and the three galleries:
+// no bare hole next to the picture, the concept card no taller than its
+// text, and the last gallery ending where the picture's card ends.
+TEST_F(DesignBoardTest, TheCardsBesideTheTechnicalViewEndWithIt) {
   weaponRow(QStringLiteral("w1"), QStringLiteral("Fang"));
   show(new WeaponWorkspaceScreen(*container, QStringLiteral("w1"), QStringLiteral("Details")), {1280, 800});
   ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("weapon-desktop")) != nullptr; }));
   drainEvents();
   auto* board = find(QStringLiteral("weapon-desktop"));
   auto* picture = board->findChild<AssetThumbnailCard*>();
-  BoardCard* conceptCard = nullptr;
-  for (BoardCard* card : board->findChildren<BoardCard*>()) {
-    if (card->title() == QLatin1String("Concept")) conceptCard = card;
-  }
   ASSERT_NE(picture, nullptr);
-  ASSERT_NE(conceptCard, nullptr);
+  QMap<QString, QRect> areas;
+  for (BoardCard* card : board->findChildren<BoardCard*>()) {
+    areas.insert(card->title(), QRect(card->mapTo(board, QPoint(0, 0)), card->size()));
+  }
   const QRect pictureArea(picture->mapTo(board, QPoint(0, 0)), picture->size());
-  const QRect conceptArea(conceptCard->mapTo(board, QPoint(0, 0)), conceptCard->size());
   EXPECT_GT(pictureArea.height(), 300);
+  const QRect conceptArea = areas.value(QStringLiteral("Concept"));
   EXPECT_EQ(conceptArea.top(), pictureArea.top());
-  EXPECT_EQ(conceptArea.bottom(), pictureArea.bottom());
-  auto* title = conceptCard->findChild<QWidget*>(QStringLiteral("board-card-title"));
-  EXPECT_LT(title->geometry().top(), 30) << "the title stays at the card's top";
+  EXPECT_LT(conceptArea.height(), 120) << "the concept card is as tall as its text";
+  for (const char* beside : {"Concept", "Orthographic Views", "Exploded View", "Detail Panels"}) {
+    EXPECT_LT(areas.value(QLatin1String(beside)).right(), pictureArea.left()) << beside;
+    EXPECT_LT(areas.value(QLatin1String(beside)).top(), pictureArea.bottom()) << beside;
+  }
+  EXPECT_EQ(areas.value(QStringLiteral("Detail Panels")).bottom(), pictureArea.bottom());
+  EXPECT_GT(areas.value(QStringLiteral("Material & Texture")).top(), pictureArea.bottom());
 }
 
 TEST_F(DesignBoardTest, EmptyCardsSayWhatIsMissingAndAbsentValuesShowADash) {

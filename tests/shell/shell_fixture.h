@@ -62,17 +62,11 @@ class ScriptedManager final : public ProjectSessionManager {
 
 class ShellTest : public SessionStoreTest {
  protected:
-  ShellTest()
+  // `extra` overrides more providers of the container, for a fixture that
+  // holds or fails a load.
+  explicit ShellTest(std::vector<ProviderOverride> extra = {})
       : manager(std::make_shared<ScriptedManager>(setup())),
-        container(std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            projectPathsProvider.overrideWithValue(ProjectPaths::withRoot(root())),
-            projectSessionManagerProvider.overrideWithValue(manager),
-            projectStatusTimerSourceProvider.overrideWithValue(&m_timers),
-            openProjectPackageFromSession(),
-            initialAuthSessionProvider.overrideWithValue(std::optional<AuthSession>(AuthSession::offline())),
-            themePreferenceStoreProvider.overrideWithValue(
-                std::make_shared<UserPreferencesThemePreferenceStore>(std::make_shared<FakePreferences>())),
-        })) {
+        container(std::make_unique<ProviderContainer>(withShellOverrides(std::move(extra)))) {
     AppRouterConfig config;
     config.routes = {
         AppRoute::page(QStringLiteral("/projects"), [](AppRouter&, const RouterState&) { return nullptr; })};
@@ -90,6 +84,20 @@ class ShellTest : public SessionStoreTest {
         QString(), QStringLiteral("Synopsis"), PosterText::Look{.maxLines = 4},
         [actions](const QString& text) { async::launch(actions->setField(QStringLiteral("synopsis"), text)); },
         parent);
+  }
+
+  std::vector<ProviderOverride> withShellOverrides(std::vector<ProviderOverride> extra) {
+    std::vector<ProviderOverride> overrides{
+        projectPathsProvider.overrideWithValue(ProjectPaths::withRoot(root())),
+        projectSessionManagerProvider.overrideWithValue(manager),
+        projectStatusTimerSourceProvider.overrideWithValue(&m_timers),
+        openProjectPackageFromSession(),
+        initialAuthSessionProvider.overrideWithValue(std::optional<AuthSession>(AuthSession::offline())),
+        themePreferenceStoreProvider.overrideWithValue(
+            std::make_shared<UserPreferencesThemePreferenceStore>(std::make_shared<FakePreferences>())),
+    };
+    overrides.insert(overrides.end(), extra.begin(), extra.end());
+    return overrides;
   }
 
   std::shared_ptr<ScriptedManager> manager;

@@ -14,7 +14,8 @@ namespace zelk::testing {
 
 class ShellTour : public TourFixture, public ShellTest {
  public:
-  ShellTour() : project(createPackage().projectId()) {}
+  explicit ShellTour(std::vector<ProviderOverride> extra = {})
+      : ShellTest(std::move(extra)), project(createPackage().projectId()) {}
   // Held opens are let go and the project is closed, so that nothing of this
   // fixture outlives it.
   ~ShellTour() override {

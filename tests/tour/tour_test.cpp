@@ -107,17 +107,33 @@ class PictureChecks {
   std::deque<std::pair<QString, std::future<QString>>> m_pending;
 };
 
-// The windows a scene opened over itself (dialogs, menus), which a grab of
-// the scene leaves out.
-QList<QWidget*> windowsOver(QWidget* scene) {
-  QList<QWidget*> over;
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    QWidget* opener = window->parentWidget();
-    if (window == scene || !window->isVisible() || opener == nullptr) continue;
-    if (opener != scene && !scene->isAncestorOf(opener)) continue;
-    if (qobject_cast<QDialog*>(window) == nullptr && qobject_cast<QMenu*>(window) == nullptr) continue;
-    over << window;
+// How many windows deep `window` was opened from `scene`: 1 for one the
+// scene opened itself, 2 for one opened from that (a chooser over an
+// editor), and so on; 0 when the scene did not open it.
+int openedDepth(QWidget* scene, QWidget* window) {
+  int depth = 0;
+  for (QWidget* opened = window; opened != scene;) {
+    QWidget* opener = opened->parentWidget();
+    if (opener == nullptr) return 0;
+    ++depth;
+    if (opener == scene || scene->isAncestorOf(opener)) return depth;
+    opened = opener->window();
   }
+  return 0;
+}
+
+// The windows a scene opened over itself (dialogs, menus), which a grab of
+// the scene leaves out, in the order they stand over it.
+QList<QWidget*> windowsOver(QWidget* scene) {
+  QList<std::pair<int, QWidget*>> found;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window == scene || !window->isVisible()) continue;
+    if (qobject_cast<QDialog*>(window) == nullptr && qobject_cast<QMenu*>(window) == nullptr) continue;
+    if (const int depth = openedDepth(scene, window); depth > 0) found.push_back({depth, window});
+  }
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  QList<QWidget*> over;
+  for (const auto& [depth, window] : found) over << window;
   return over;
 }
 
@@ -182,10 +198,7 @@ QImage picture(QWidget* scene) {
 QStringList shortcutMarks(QWidget* scene) {
   QList<QWidget*> windows{scene};
   for (QWidget* window : QApplication::topLevelWidgets()) {
-    QWidget* opener = window->parentWidget();
-    if (window != scene && window->isVisible() && opener != nullptr && (opener == scene || scene->isAncestorOf(opener))) {
-      windows << window;
-    }
+    if (window != scene && window->isVisible() && openedDepth(scene, window) > 0) windows << window;
   }
   QStringList found;
   const auto check = [&found](const QString& text) {

@@ -9,7 +9,7 @@ QString failureMessage(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const ZelkException& failure) {
-    return failure.message();
+    return failure.userMessage();
   } catch (const std::exception& failure) {
     return QString::fromUtf8(failure.what());
   } catch (...) {

@@ -16,8 +16,8 @@ namespace zelk::async {
 // unhandled-error hook. For failures of work done at once, too. Never throws.
 void reportActionFailure(QWidget* anchor, QWidget* window, const QString& action, std::exception_ptr error) noexcept;
 
-// The message a failure notice shows: our exceptions' own message, what()
-// of other standard ones.
+// The message a failure notice shows: our exceptions' message for the user,
+// what() of other standard ones.
 QString failureMessage(const std::exception_ptr& error);
 
 namespace detail {

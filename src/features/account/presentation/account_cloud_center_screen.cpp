@@ -56,6 +56,15 @@ QString snapshotKey(const AccountCloudSnapshot& snapshot) {
   return key + u'|' + providers.join(u',');
 }
 
+// The figures' state as the poster words it: a reload or a failure that
+// keeps earlier figures still shows them.
+account::PosterFiguresPhase posterFiguresPhase(const AsyncValue<std::optional<AccountOperationalMetrics>>& state) {
+  if (state.valueOrNull() != nullptr) return account::PosterFiguresPhase::settled;
+  if (state.isLoading()) return account::PosterFiguresPhase::loading;
+  if (state.hasError()) return account::PosterFiguresPhase::failed;
+  return account::PosterFiguresPhase::settled;
+}
+
 }  // namespace
 
 // What the current layout is made of, for placing it again on a resize.
@@ -218,8 +227,10 @@ void AccountCloudCenterScreen::refresh() {
   if (m_built && m_built->poster != nullptr) {
     const std::optional<AccountOperationalMetrics>* figures = m_metrics.valueOrNull();
     const std::optional<AccountOperationalMetrics> shown = figures != nullptr ? *figures : std::nullopt;
-    if (shown != m_posterMetrics) {
+    const account::PosterFiguresPhase phase = posterFiguresPhase(m_metrics);
+    if (shown != m_posterMetrics || phase != m_posterPhase) {
       m_posterMetrics = shown;
+      m_posterPhase = phase;
       m_built->poster->setInputs(posterInputs());
     }
   }
@@ -242,7 +253,8 @@ account::AccountOverviewPosterInputs AccountCloudCenterScreen::posterInputs() {
           pushing(QStringLiteral("/security")),
           pushing(QStringLiteral("/ai/providers")),
           pushing(QStringLiteral("/settings")),
-          pushing(QStringLiteral("/modules/marketplace"))};
+          pushing(QStringLiteral("/modules/marketplace")),
+          m_posterPhase};
 }
 
 void AccountCloudCenterScreen::rebuild(Layout layout) {
@@ -273,6 +285,7 @@ void AccountCloudCenterScreen::rebuild(Layout layout) {
 
   if (layout == Layout::poster) {
     m_posterMetrics = figures;
+    m_posterPhase = posterFiguresPhase(m_metrics);
     m_built->poster = new AccountOverviewPoster(posterInputs(), true, root);
     m_built->poster->setObjectName(QStringLiteral("account-center-overview-poster"));
     root->show();

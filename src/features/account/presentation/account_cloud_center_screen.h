@@ -27,6 +27,7 @@ class ProviderWatcher;
 namespace account {
 class AccountOverviewPoster;
 struct AccountOverviewPosterInputs;
+enum class PosterFiguresPhase;
 }  // namespace account
 
 struct AccountCloudCenterActions {
@@ -96,6 +97,7 @@ class AccountCloudCenterScreen final : public QWidget {
   double m_textScale = 1;
   bool m_animate = true;
   std::optional<AccountOperationalMetrics> m_posterMetrics;
+  account::PosterFiguresPhase m_posterPhase{};
 
   Layout m_layout = Layout::fallback;
   QString m_builtKey;

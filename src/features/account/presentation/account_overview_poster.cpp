@@ -419,16 +419,17 @@ QWidget* AccountOverviewPoster::quickConnectPanel() {
     auto* box = framedBox(5, true);
     box->setObjectName(QStringLiteral("account-poster-tile-") + id);
     box->setAccessibleName(QString::fromLatin1(tile.label) + QStringLiteral(", ") + accountRowStatusWord(status));
-    auto* inner = row(box, 6);
+    // The mark above the label and the status: beside them, a wordmark left
+    // the status word a sliver of the tile's width to shrink into.
+    auto* inner = column(box, 0);
     inner->setContentsMargins(8, 6, 6, 6);
-    inner->addWidget(posterProviderMark(id, QSize(26, 24)));
-    auto* texts = column(nullptr, 2);
-    texts->addStretch(1);
-    texts->addWidget(new PosterLine(QString::fromLatin1(tile.label), textStyle(11)));
-    auto* mark = new PosterStatusMark(status);
-    texts->addWidget(mark);
-    texts->addStretch(1);
-    inner->addLayout(texts, 1);
+    inner->addStretch(1);
+    inner->addWidget(posterProviderMark(id, QSize(26, 24)), 0, Qt::AlignLeft);
+    inner->addSpacing(6);
+    inner->addWidget(new PosterLine(QString::fromLatin1(tile.label), textStyle(11)));
+    inner->addSpacing(2);
+    inner->addWidget(new PosterStatusMark(status));
+    inner->addStretch(1);
     grid->addWidget(box, index / 3, index % 3);
     ++index;
   }
@@ -782,6 +783,20 @@ QWidget* AccountOverviewPoster::buildRail() {
   return rail;
 }
 
+// Worded as the summary's figure cards say it while the figures load or
+// after they failed.
+QString AccountOverviewPoster::figuresMissingText(const QString& noProject, const QString& loading) const {
+  switch (m_inputs.figuresPhase) {
+    case PosterFiguresPhase::loading:
+      return loading;
+    case PosterFiguresPhase::failed:
+      return QStringLiteral("Could not read active project metrics. Retry after checking the project session.");
+    case PosterFiguresPhase::settled:
+      break;
+  }
+  return noProject;
+}
+
 void AccountOverviewPoster::applyMetrics() {
   const std::optional<AccountOperationalMetrics>& metrics = m_inputs.metrics;
   const std::int64_t tokens = metrics ? metrics->promptTokensThisMonth + metrics->completionTokensThisMonth : 0;
@@ -791,7 +806,8 @@ void AccountOverviewPoster::applyMetrics() {
     chartStack->setCurrentWidget(m_bars);
   } else {
     m_usageMessage->setText(metrics ? QStringLiteral("No AI usage recorded this month.")
-                                    : QStringLiteral("Open a project to see its AI usage."));
+                                    : figuresMissingText(QStringLiteral("Open a project to see its AI usage."),
+                                                         QStringLiteral("Loading usage from the active project...")));
     chartStack->setCurrentWidget(m_usageMessageView);
   }
   m_totalUsage->setText(metrics ? Format::groupedInteger(tokens) : QStringLiteral("—"));
@@ -813,7 +829,11 @@ void AccountOverviewPoster::applyMetrics() {
   auto* lines = column(legend);
   if (total == 0) {
     lines->addStretch(1);
-    auto* empty = new PosterLine(QStringLiteral("No project storage measured yet."), secondaryStyle(), 3);
+    auto* empty = new PosterLine(
+        metrics ? QStringLiteral("No project storage measured yet.")
+                : figuresMissingText(QStringLiteral("No project storage measured yet."),
+                                     QStringLiteral("Indexing storage for the active project...")),
+        secondaryStyle(), 3);
     empty->setObjectName(QStringLiteral("account-poster-storage-message"));
     lines->addWidget(empty);
     lines->addStretch(1);

@@ -25,6 +25,10 @@ class PosterDonutChart;
 class PosterUsageBarsChart;
 class PosterLine;
 
+// Why the poster has no figures to show: they are still on their way, they
+// could not be read, or there are none to read (no project open).
+enum class PosterFiguresPhase { settled, loading, failed };
+
 struct AccountOverviewPosterInputs {
   AccountCloudSnapshot snapshot;
   // None while loading or failed without earlier figures, or without a project.
@@ -39,6 +43,8 @@ struct AccountOverviewPosterInputs {
   std::function<void()> aiProviders;
   std::function<void()> settings;
   std::function<void()> marketplace;
+  // Read only while `metrics` is none.
+  PosterFiguresPhase figuresPhase = PosterFiguresPhase::settled;
 };
 
 class AccountOverviewPoster final : public QWidget {
@@ -74,6 +80,9 @@ class AccountOverviewPoster final : public QWidget {
  private:
   void build();
   void applyMetrics();
+  // What a panel says without figures: `noProject`, `loading`, or that they
+  // could not be read.
+  QString figuresMissingText(const QString& noProject, const QString& loading) const;
   std::function<void()> goToTab(const QString& slug) const;
   QWidget* header();
   QWidget* tabRow();

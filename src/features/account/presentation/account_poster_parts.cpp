@@ -305,8 +305,10 @@ PosterRow::PosterRow(const PosterRowFields& fields, QWidget* parent)
   setFixedHeight(fields.height);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   auto* row = bareRow(this);
-  row->addWidget(posterProviderMark(fields.id, QSize(24, 20)));
-  row->addSpacing(8);
+  m_mark = posterProviderMark(fields.id, QSize(24, 20));
+  row->addWidget(m_mark);
+  m_markGap = new QSpacerItem(8, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+  row->addSpacerItem(m_markGap);
   auto* texts = bareColumn();
   texts->addStretch(1);
   texts->addWidget(new PosterLine(fields.label, textStyle(11.5)));
@@ -321,6 +323,20 @@ PosterRow::PosterRow(const PosterRowFields& fields, QWidget* parent)
     chevron->setObjectName(QStringLiteral("account-poster-chevron"));
     row->addWidget(chevron);
   }
+}
+
+int PosterRow::markWidth() const { return m_mark->minimumWidth(); }
+
+void PosterRow::setMarkColumn(int width) {
+  m_markGap->changeSize(8 + std::max(0, width - markWidth()), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+  layout()->invalidate();
+}
+
+void lineUpPosterRows(QWidget* root) {
+  const QList<PosterRow*> rows = root->findChildren<PosterRow*>();
+  int widest = 0;
+  for (const PosterRow* row : rows) widest = std::max(widest, row->markWidth());
+  for (PosterRow* row : rows) row->setMarkColumn(widest);
 }
 
 QWidget* posterInfoRow(const QString& icon, const QString& title, const QString& subtitle, const QString& value,
@@ -404,6 +420,9 @@ QWidget* accountPosterCard(const PosterCardFields& fields, QWidget* parent) {
   }
   column->addSpacing(8);
   if (fields.body != nullptr) {
+    // A wordmark is wider than the square marks; the labels beside them
+    // still start on one line.
+    lineUpPosterRows(fields.body);
     column->addWidget(fields.body, 1);
   } else {
     column->addStretch(1);

@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+class QSpacerItem;
+
 namespace zelk::account {
 
 enum class AccountRowStatus { connected, local, notConnected, unknown };
@@ -163,11 +165,21 @@ class PosterRow final : public PosterTapArea {
   explicit PosterRow(const PosterRowFields& fields, QWidget* parent = nullptr);
   bool hasChevron() const { return m_chevron; }
   AccountRowStatus status() const { return m_status; }
+  int markWidth() const;
+  // Starts the label `width` after the row's start however wide its own
+  // mark is, so that the rows of one list line their labels up.
+  void setMarkColumn(int width);
 
  private:
   bool m_chevron;
   AccountRowStatus m_status;
+  QWidget* m_mark;
+  QSpacerItem* m_markGap;
 };
+
+// Lines up the labels of the rows inside `root` on the column of the
+// widest mark among them.
+void lineUpPosterRows(QWidget* root);
 
 // 34 high: icon, title over subtitle, the value at the end.
 QWidget* posterInfoRow(const QString& icon, const QString& title, const QString& subtitle, const QString& value,

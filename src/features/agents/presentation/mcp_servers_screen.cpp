@@ -486,7 +486,7 @@ QWidget* McpServersScreen::buildTile(const McpServerConfig& server) {
   } else {
     auto* connectButton = new ZelkButton(QStringLiteral("Connect"), [this, server] { connectServer(server); });
     connectButton->setObjectName(QStringLiteral("mcp-server-connect"));
-    connectButton->setEnabled(server.enabled && server.isRunnable() && !m_connecting.contains(server.id));
+    connectButton->setEnabled(server.enabled && server.isRunnable());
     row->addWidget(connectButton, 0, Qt::AlignVCenter);
   }
   auto* card = new ZelkCard(body);
@@ -542,6 +542,9 @@ void McpServersScreen::applyEdit(McpServerConfig entry) {
 }
 
 void McpServersScreen::connectServer(const McpServerConfig& server) {
+  // A second press while the server is still starting would start another
+  // process of it; the one starting goes on and its status line stays.
+  if (m_connecting.contains(server.id)) return;
   m_status.insert(server.id, QStringLiteral("Starting ") + server.command + QStringLiteral("..."));
   m_connecting.insert(server.id);
   showServers();

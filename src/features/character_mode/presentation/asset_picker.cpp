@@ -1,15 +1,84 @@
 #include "features/character_mode/presentation/asset_picker.h"
 
 #include "core/async/launch_action.h"
+#include "design_system/zelk_palette.h"
+#include "design_system/zelk_theme_context.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace zelk {
+
+namespace {
+
+// A row of the picker: the name over its type in the quieter colour, the
+// chosen row on an accent tint rather than the platform's full highlight.
+class AssetPickerRowDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const ZelkPalette& palette = ZelkThemeContext::palette();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    const QRectF area = QRectF(option.rect).adjusted(2, 1, -2, -1);
+    if (option.state & QStyle::State_Selected) {
+      painter->setPen(Qt::NoPen);
+      painter->setBrush(withAlpha(palette.accent, 0.18));
+      painter->drawRoundedRect(area, 6, 6);
+    } else if (option.state & QStyle::State_MouseOver) {
+      painter->setPen(Qt::NoPen);
+      painter->setBrush(palette.surfaceRaised);
+      painter->drawRoundedRect(area, 6, 6);
+    }
+    const QRect text = option.rect.adjusted(kSide, kTop, -kSide, -kTop);
+    const QFont name = nameFont(option.font);
+    const QFont type = typeFont(option.font);
+    const int nameHeight = QFontMetrics(name).height();
+    painter->setFont(name);
+    painter->setPen(palette.textPrimary);
+    painter->drawText(QRect(text.left(), text.top(), text.width(), nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(name).elidedText(index.data(AssetListModel::NameRole).toString(), Qt::ElideRight,
+                                                    text.width()));
+    painter->setFont(type);
+    painter->setPen(palette.textSecondary);
+    painter->drawText(QRect(text.left(), text.top() + nameHeight + kGap, text.width(), QFontMetrics(type).height()),
+                      Qt::AlignLeft | Qt::AlignVCenter, index.data(AssetListModel::TypeRole).toString());
+    if (option.state & QStyle::State_HasFocus) {
+      painter->setPen(QPen(palette.accent, 1));
+      painter->setBrush(Qt::NoBrush);
+      painter->drawRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    }
+    painter->restore();
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    return {200, kTop * 2 + QFontMetrics(nameFont(option.font)).height() + kGap +
+                     QFontMetrics(typeFont(option.font)).height()};
+  }
+
+ private:
+  static constexpr int kSide = 10;
+  static constexpr int kTop = 7;
+  static constexpr int kGap = 1;
+  static QFont nameFont(QFont font) {
+    font.setPixelSize(14);
+    font.setWeight(QFont::DemiBold);
+    return font;
+  }
+  static QFont typeFont(QFont font) {
+    font.setPixelSize(12);
+    return font;
+  }
+};
+
+}  // namespace
 
 AssetListModel::AssetListModel(std::vector<db::Asset> assets, QObject* parent)
     : QAbstractListModel(parent), m_assets(std::move(assets)) {
@@ -26,7 +95,8 @@ QVariant AssetListModel::data(const QModelIndex& index, int role) const {
   const db::Asset& asset = assetAt(index.row());
   switch (role) {
     case Qt::DisplayRole: return asset.name() + QLatin1Char('\n') + asset.type();
-    case Qt::AccessibleTextRole: return asset.name();
+    case Qt::AccessibleTextRole:
+    case NameRole: return asset.name();
     case IdRole: return asset.id();
     case TypeRole: return asset.type();
     case LowerNameRole: return m_lowerNames[static_cast<std::size_t>(index.row())];
@@ -85,6 +155,8 @@ AssetPicker::AssetPicker(std::vector<db::Asset> assets, QString type, std::optio
   m_list->setObjectName(QStringLiteral("asset-picker-list"));
   m_list->setModel(m_filter);
   m_list->setUniformItemSizes(true);
+  m_list->setItemDelegate(new AssetPickerRowDelegate(m_list));
+  m_list->setMouseTracking(true);
   m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
   layout->addWidget(m_list, 1);

@@ -22,7 +22,7 @@ namespace zelk {
 class AssetListModel final : public QAbstractListModel {
   Q_OBJECT
  public:
-  enum Role { IdRole = Qt::UserRole + 1, TypeRole, LowerNameRole };
+  enum Role { IdRole = Qt::UserRole + 1, TypeRole, LowerNameRole, NameRole };
   explicit AssetListModel(std::vector<db::Asset> assets, QObject* parent = nullptr);
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;

@@ -13,6 +13,7 @@
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_switch.h"
+#include "design_system/zelk_text_colours.h"
 #include "features/character_mode/application/character_mode_actions.h"
 #include "features/character_mode/application/character_mode_providers.h"
 #include "features/character_mode/data/character_mode_repositories.h"
@@ -46,7 +47,8 @@ ThemedLabel* wrappedText(const QString& value, int size, int weight, ThemedLabel
   return label;
 }
 
-QString messageOf(const std::exception& error) { return QString::fromUtf8(error.what()); }
+// The failure being handled, as a notice words it for the user.
+QString currentFailure() { return async::failureMessage(std::current_exception()); }
 
 void notify(QWidget* widget, const QString& text) {
   if (widget == nullptr) return;
@@ -188,11 +190,11 @@ class IdentityOverrideEditor final : public QWidget {
           // invalidation may not rebuild the section; the row says it now.
           state->setText(QStringLiteral("Mode override"));
           container->invalidate(characterModesProvider);
-        } catch (const std::exception& error) {
+        } catch (const std::exception&) {
           // The switch shows what is stored, not the change that failed.
           const QSignalBlocker quiet(toggle);
           toggle->setChecked(!on);
-          notify(self, QStringLiteral("Identity override failed: ") + messageOf(error));
+          notify(self, QStringLiteral("Identity override failed: ") + currentFailure());
         }
       });
       line->addWidget(toggle);
@@ -231,8 +233,8 @@ class ModeReferencesCard final : public QWidget {
     std::vector<db::CharacterModeReference> references;
     try {
       references = CharacterModeReferenceRepository(session->database()).getReferences(m_modeId);
-    } catch (const std::exception& error) {
-      notify(this, QStringLiteral("Mode reference update failed: ") + messageOf(error));
+    } catch (const std::exception&) {
+      notify(this, QStringLiteral("Mode reference update failed: ") + currentFailure());
     }
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
@@ -274,8 +276,8 @@ class ModeReferencesCard final : public QWidget {
           CharacterModeReferenceRepository(session->database()).remove(id);
           self->m_providers.invalidate(projectAssetsProvider);
           self->redrawLater();
-        } catch (const std::exception& error) {
-          notify(self, QStringLiteral("Mode reference update failed: ") + messageOf(error));
+        } catch (const std::exception&) {
+          notify(self, QStringLiteral("Mode reference update failed: ") + currentFailure());
         }
       });
       line->addWidget(remove);
@@ -304,8 +306,8 @@ class ModeReferencesCard final : public QWidget {
       CharacterModeReferenceRepository(session->database()).add(*path, self->m_modeId);
       self->m_providers.invalidate(projectAssetsProvider);
       self->redrawLater();
-    } catch (const std::exception& error) {
-      notify(self, QStringLiteral("Mode reference update failed: ") + messageOf(error));
+    } catch (const std::exception&) {
+      notify(self, QStringLiteral("Mode reference update failed: ") + currentFailure());
     }
   }
 
@@ -346,9 +348,10 @@ class ModeLoadoutCard final : public QWidget {
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    if (loadout.isError() && !loadout.hasValue()) {
-      auto* error =
-          wrappedText(QStringLiteral("Loadout error: ") + errorText(loadout.errorOrNull()), 13, QFont::Normal);
+    // A failed reload says so rather than leaving the entries it last read.
+    if (loadout.isError()) {
+      auto* error = wrappedText(QStringLiteral("Loadout error: ") + async::failureMessage(loadout.errorOrNull()), 13,
+                                QFont::Normal, dangerText);
       error->setObjectName(QStringLiteral("mode-loadout-error"));
       layout->addWidget(error);
     } else if (!loadout.hasValue()) {
@@ -618,8 +621,8 @@ QCoro::Task<void> LoadoutEditorDialog::runChooser(QPointer<LoadoutEditorDialog> 
         try {
           co_return co_await CharacterModeActions(*container).createStandaloneAsset(answer->first, assetType,
                                                                                     answer->second);
-        } catch (const std::exception& error) {
-          notify(parent ? parent->parentWidget() : nullptr, QStringLiteral("Asset creation failed: ") + messageOf(error));
+        } catch (const std::exception&) {
+          notify(parent ? parent->parentWidget() : nullptr, QStringLiteral("Asset creation failed: ") + currentFailure());
         }
         co_return std::nullopt;
       }(chooserGuard, providers, type);
@@ -656,10 +659,10 @@ QCoro::Task<void> LoadoutEditorDialog::runSave(QPointer<LoadoutEditorDialog> sel
       } else {
         co_await actions.setSlot(*state.editedAsset, modeId, state.editedQuantity, state.slot);
       }
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
       if (self) {
         self->m_saving = false;
-        notify(self->parentWidget(), QStringLiteral("Loadout update failed: ") + messageOf(error));
+        notify(self->parentWidget(), QStringLiteral("Loadout update failed: ") + currentFailure());
       }
       co_return;
     }
@@ -697,12 +700,20 @@ void CharacterModeSection::refresh() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);
   QPointer<CharacterModeSection> self(this);
-  if (modes.isError() && !modes.hasValue()) {
-    auto* error = wrappedText(QStringLiteral("Mode error: ") + errorText(modes.errorOrNull()), 13, QFont::Normal);
+  // A failed reload says so rather than leaving the list it last read,
+  // which may name modes that are gone.
+  if (modes.isError()) {
+    // In a card where the modes would be, as the empty state stands.
+    auto* error =
+        wrappedText(QStringLiteral("Mode error: ") + async::failureMessage(modes.errorOrNull()), 13, QFont::Normal,
+                    dangerText);
     error->setObjectName(QStringLiteral("mode-error"));
-    layout->addWidget(error);
+    auto* card = new ZelkCard(error);
+    card->setObjectName(QStringLiteral("mode-error-card"));
+    layout->addWidget(card);
   } else if (!modes.hasValue()) {
     auto* progress = new QProgressBar;
+    progress->setObjectName(QStringLiteral("mode-loading"));
     progress->setRange(0, 0);
     progress->setTextVisible(false);
     progress->setMaximumHeight(4);
@@ -773,8 +784,8 @@ QCoro::Task<void> CharacterModeSection::createMode(QPointer<CharacterModeSection
   if (!self || !name || name->isEmpty()) co_return;
   try {
     co_await CharacterModeActions(self->m_providers).create(self->m_characterId, *name);
-  } catch (const std::exception& error) {
-    notify(self, QStringLiteral("Mode creation failed: ") + messageOf(error));
+  } catch (const std::exception&) {
+    notify(self, QStringLiteral("Mode creation failed: ") + currentFailure());
   }
 }
 

@@ -121,20 +121,31 @@ QWidget* WeaponWorkspaceScreen::body(bool desktop) const {
                                         : QStringLiteral("Belum ada tampak front, side, back, atau 3/4 yang ditautkan.");
   const QString notes = weapon && !weapon->notes.isEmpty() ? weapon->notes
                                                           : QStringLiteral("Belum ada technical notes tersimpan.");
-  // The concept card reaches down beside the tall technical view, so its
-  // short text leaves no bare hole in the page next to the picture.
+  // The technical view is as tall as the concept and the three galleries
+  // together, so they stand beside it in one column; beside the short
+  // concept card alone it left a hole as wide as the page. The last gallery
+  // takes what height is left, so that both columns end on one line.
+  auto* lead = new QWidget;
+  auto* leadColumn = new QVBoxLayout(lead);
+  leadColumn->setContentsMargins(0, 0, 0, 0);
+  leadColumn->setSpacing(16);
+  leadColumn->addWidget(weaponSpecificationCard(specification, QStringLiteral("Concept"),
+                                                weapon ? weapon->description : QString(), false));
+  leadColumn->addWidget(boardRow(
+      {{weaponReferenceGalleryCard(QStringLiteral("Orthographic Views"), groups.orthographic, orthographicEmpty,
+                                   root),
+        2},
+       {weaponReferenceGalleryCard(QStringLiteral("Exploded View"), groups.exploded, explodedEmpty, root), 1}}));
+  leadColumn->addWidget(
+      weaponReferenceGalleryCard(QStringLiteral("Detail Panels"), groups.detail, detailEmpty, root), 1);
+  auto* side = new QWidget;
+  side->setFixedWidth(320);
+  auto* sideColumn = new QVBoxLayout(side);
+  sideColumn->setContentsMargins(0, 0, 0, 0);
+  sideColumn->addWidget(picture);
+  sideColumn->addStretch(1);
   auto* column = boardColumn({
-      boardRow({{weaponSpecificationCard(specification, QStringLiteral("Concept"),
-                                         weapon ? weapon->description : QString(), false),
-                 2},
-                {picture, 0}},
-               true),
-      boardRow(
-          {{weaponReferenceGalleryCard(QStringLiteral("Orthographic Views"), groups.orthographic, orthographicEmpty,
-                                       root),
-            2},
-           {weaponReferenceGalleryCard(QStringLiteral("Exploded View"), groups.exploded, explodedEmpty, root), 1}}),
-      weaponReferenceGalleryCard(QStringLiteral("Detail Panels"), groups.detail, detailEmpty, root),
+      boardRow({{lead, 1}, {side, 0}}, true),
       boardRow({{weaponBoardPanel(QStringLiteral("Material & Texture"),
                                   boardValues(weapon ? boardText(weapon->primaryMaterial) : boardDash(),
                                               weapon ? boardText(weapon->secondaryMaterial) : boardDash())),
