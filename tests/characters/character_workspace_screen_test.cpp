@@ -115,10 +115,9 @@ TEST_F(CharacterWorkspaceScreenTest, EachSectionShowsItsCardsAtEachWidthAndTextS
   }
 }
 
-// The sheet builds identity and portrait at once and the other parts in
-// later turns: a sheet switched away before then gets nothing more built
-// into it, and one left to finish has every part where a sheet built in one
-// turn had it.
+// The sheet builds its parts in later turns: a sheet switched away before
+// then gets nothing built into it, and one left to finish has every part
+// where a sheet built in one turn had it.
 TEST_F(CharacterWorkspaceScreenTest, TheDesignSheetBuildsItsLaterPartsOnlyWhileItExists) {
   QStringList built;
   const auto part = [&built](const char* name) -> CharacterDesignSheetLayout::Build {
@@ -148,7 +147,7 @@ TEST_F(CharacterWorkspaceScreenTest, TheDesignSheetBuildsItsLaterPartsOnlyWhileI
       delete gone;
     }
     drainEvents();
-    EXPECT_EQ(built, QStringList({"identity", "portrait"})) << parented;
+    EXPECT_EQ(built, QStringList()) << parented;
   }
 
   const struct {

@@ -19,9 +19,8 @@ CharacterDesignSheetLayout::CharacterDesignSheetLayout(Build identityPart, Build
                                                        CharacterDesignSheetLayoutSpec spec, QWidget* parent)
     : QWidget(parent), m_spec(spec) {
   setObjectName(QStringLiteral("character-design-sheet"));
-  take(identity, identityPart);
-  take(portrait, portraitPart);
-  for (auto& [part, build] : {std::pair{turnaround, std::move(turnaroundPart)}, std::pair{traits, std::move(traitsPart)},
+  for (auto& [part, build] : {std::pair{identity, std::move(identityPart)}, std::pair{portrait, std::move(portraitPart)},
+                              std::pair{turnaround, std::move(turnaroundPart)}, std::pair{traits, std::move(traitsPart)},
                               std::pair{closeUp, std::move(closeUpPart)}}) {
     if (build) m_pending.emplace_back(part, build);
   }

@@ -5,9 +5,10 @@
 // 21 points. In the workspace's scroll view the height is unbounded, so the
 // columns stack their items at their natural heights.
 //
-// The sheet builds its parts itself: identity and portrait, at the top, at
-// once, and each other part in a turn of the event loop of its own. Built in
-// one turn, a sheet held the window for over 100 ms.
+// The sheet builds its parts itself, each in a turn of the event loop of its
+// own, from the top (identity, portrait) down. Built in one turn, a sheet
+// held the window for over 100 ms; and a sheet replaced before it is shown
+// (the workspace lays itself out anew once it has its width) builds nothing.
 #include <QWidget>
 
 #include <array>
