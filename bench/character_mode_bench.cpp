@@ -49,6 +49,24 @@ QString fillSql(const QString& projectId) {
       .arg(projectId);
 }
 
+// The rows once the provider has settled, taken as the screens take them:
+// shared with the provider through a listener. `future` would hand out a
+// copy of its own, which the screens never make.
+std::shared_ptr<const std::vector<zelk::db::Asset>> settledAssets(zelk::ProviderContainer& providers) {
+  std::shared_ptr<const std::vector<zelk::db::Asset>> rows;
+  bool settled = false;
+  const zelk::ProviderSubscription listening = providers.listen(
+      zelk::projectAssetsProvider,
+      [&](const zelk::AsyncValue<std::vector<zelk::db::Asset>>& value) {
+        if (value.isLoading()) return;
+        settled = true;
+        rows = value.isData() ? value.sharedValueOrNull() : nullptr;
+      },
+      {.fireImmediately = true});
+  while (!settled) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  return rows;
+}
+
 void BM_ProjectAssetsProvider(benchmark::State& state) {
   application();
   QTemporaryDir folder;
@@ -78,7 +96,8 @@ void BM_ProjectAssetsProvider(benchmark::State& state) {
     clock.start();
     sinceTick.start();
     ticks.start(5);
-    rows = await(providers.future(zelk::projectAssetsProvider)).size();
+    const std::shared_ptr<const std::vector<zelk::db::Asset>> loaded = settledAssets(providers);
+    rows = loaded ? loaded->size() : 0;
     worstMs = std::max(worstMs, static_cast<double>(clock.nsecsElapsed()) / 1e6);
     worstGapMs = std::max({worstGapMs, gap, sinceTick.elapsed()});
   }

@@ -1,12 +1,12 @@
 // The character workspace with camera-sized images: switching between two
 // characters whose portrait and six references are 12-megapixel JPEG files
-// (targets: the layout within 200 ms, every image within 1 s, no UI-thread
+// (targets: the layout within 100 ms, every image within 1 s, no UI-thread
 // gap over 50 ms while the UI thread ticks every 5 ms), and binding a 50 MB
 // reference image against `cp` of the same file (target: at least 0.7 of
 // cp's throughput, `throughput_vs_cp`).
 //
 // What scripts/bench-check reads:
-// bench-check: BM_SwitchCharactersWithCameraImages layout_ms <= 200
+// bench-check: BM_SwitchCharactersWithCameraImages layout_ms <= 100
 // bench-check: BM_SwitchCharactersWithCameraImages images_ms <= 1000
 // bench-check: BM_SwitchCharactersWithCameraImages longest_ui_gap_ms <= 50
 // bench-check: BM_BindLargeReferenceImage throughput_vs_cp >= 0.7

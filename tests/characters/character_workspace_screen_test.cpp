@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace zelk::testing {
 namespace {
@@ -110,6 +111,83 @@ TEST_F(CharacterWorkspaceScreenTest, EachSectionShowsItsCardsAtEachWidthAndTextS
     if (QString::fromUtf8(c.section) == QLatin1String("Timeline")) {
       EXPECT_EQ(screen->findChild<ThemedLabel*>(QStringLiteral("character-unavailable-section-text"))->fullText(),
                 QStringLiteral("Timeline belum memiliki data khusus untuk karakter ini."));
+    }
+  }
+}
+
+// The sheet builds its parts in later turns: a sheet switched away before
+// then gets nothing built into it, and one left to finish has every part
+// where a sheet built in one turn had it.
+TEST_F(CharacterWorkspaceScreenTest, TheDesignSheetBuildsItsLaterPartsOnlyWhileItExists) {
+  QStringList built;
+  const auto part = [&built](const char* name) -> CharacterDesignSheetLayout::Build {
+    return [&built, name] {
+      built << QLatin1String(name);
+      auto* view = new QWidget;
+      view->setObjectName(QLatin1String(name));
+      view->setMinimumHeight(60);
+      return view;
+    };
+  };
+  const auto sheet = [&] {
+    return new CharacterDesignSheetLayout(part("identity"), part("turnaround"), part("traits"), part("portrait"),
+                                          part("close-up"));
+  };
+
+  for (const bool parented : {false, true}) {
+    built.clear();
+    auto owner = std::make_unique<QWidget>();
+    owner->show();
+    CharacterDesignSheetLayout* gone = sheet();
+    if (parented) {
+      gone->setParent(owner.get());
+      gone->show();
+      owner.reset();
+    } else {
+      delete gone;
+    }
+    drainEvents();
+    EXPECT_EQ(built, QStringList()) << parented;
+  }
+
+  const struct {
+    int width;
+    bool twoColumns;
+    std::vector<QStringList> columns;
+  } cases[] = {
+      {1200, true, {{"identity", "turnaround", "traits"}, {"portrait", "close-up"}}},
+      {700, false, {{"identity", "portrait", "close-up", "turnaround", "traits"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    built.clear();
+    QWidget frame;
+    auto* layout = new QVBoxLayout(&frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    CharacterDesignSheetLayout* shown = sheet();
+    layout->addWidget(shown);
+    layout->addStretch(1);
+    frame.resize(c.width, 900);
+    frame.show();
+    EXPECT_FALSE(shown->isComplete());
+    ASSERT_TRUE(waitUntil([&] { return shown->isComplete(); }));
+    drainEvents();
+    EXPECT_EQ(built, QStringList({"identity", "portrait", "turnaround", "traits", "close-up"}));
+    EXPECT_EQ(shown->isTwoColumns(), c.twoColumns);
+    const auto at = [&](const QString& name) {
+      auto* view = shown->findChild<QWidget*>(name);
+      EXPECT_TRUE(view != nullptr && view->isVisible()) << name.toStdString();
+      return view != nullptr ? view->geometry() : QRect();
+    };
+    int previousLeft = -1;
+    for (const QStringList& column : c.columns) {
+      const int left = at(column.front()).left();
+      EXPECT_GT(left, previousLeft);
+      previousLeft = left;
+      for (qsizetype i = 1; i < column.size(); ++i) {
+        EXPECT_EQ(at(column[i]).left(), left) << column[i].toStdString();
+        EXPECT_LT(at(column[i - 1]).bottom(), at(column[i]).top()) << column[i].toStdString();
+      }
     }
   }
 }

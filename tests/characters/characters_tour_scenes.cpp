@@ -8,6 +8,7 @@
 #include "design_system/notice_host.h"
 #include "features/character/application/create_character_service.h"
 #include "features/character/presentation/character_deletion_review_dialog.h"
+#include "features/character/presentation/character_design_sheet_layout.h"
 #include "features/character/presentation/character_identity_dialog.h"
 #include "features/character/presentation/character_image_cards.h"
 #include "features/character/presentation/character_poster.h"
@@ -171,9 +172,15 @@ struct CharactersTour : ShellTour {
   bool m_posterFilled = false;
 };
 
+// The design sheet builds its lower cards in later turns of the event loop:
+// shown once the last is in place.
 bool workspaceShown(QWidget* root) {
   auto* screen = root->findChild<CharacterWorkspaceScreen*>();
-  return screen != nullptr && screen->findChild<QWidget*>(QStringLiteral("character-workspace-loading")) == nullptr &&
+  if (screen == nullptr) return false;
+  for (CharacterDesignSheetLayout* sheet : screen->findChildren<CharacterDesignSheetLayout*>()) {
+    if (!sheet->isComplete()) return false;
+  }
+  return screen->findChild<QWidget*>(QStringLiteral("character-workspace-loading")) == nullptr &&
          screen->findChild<QWidget*>(QStringLiteral("character-empty-state")) == nullptr;
 }
 

@@ -4,7 +4,17 @@
 // the right), one column below it or when 14-point text would grow beyond
 // 21 points. In the workspace's scroll view the height is unbounded, so the
 // columns stack their items at their natural heights.
+//
+// The sheet builds its parts itself, each in a turn of the event loop of its
+// own, from the top (identity, portrait) down. Built in one turn, a sheet
+// held the window for over 100 ms; and a sheet replaced before it is shown
+// (the workspace lays itself out anew once it has its width) builds nothing.
 #include <QWidget>
+
+#include <array>
+#include <functional>
+#include <utility>
+#include <vector>
 
 class QBoxLayout;
 
@@ -32,24 +42,31 @@ bool characterDesignSheetIsWide(double width, double textScale,
 class CharacterDesignSheetLayout final : public QWidget {
   Q_OBJECT
  public:
-  // Takes ownership of the views; `closeUp` may be null.
-  CharacterDesignSheetLayout(QWidget* identity, QWidget* turnaround, QWidget* traits, QWidget* portrait,
-                             QWidget* closeUp, CharacterDesignSheetLayoutSpec spec = kCharacterDesignSheetSpec,
+  // Makes one part of the sheet; the sheet takes ownership of it.
+  using Build = std::function<QWidget*()>;
+
+  // `closeUp` may be empty: the sheet has no close-up card then. The later
+  // parts are built only while the sheet exists.
+  CharacterDesignSheetLayout(Build identity, Build turnaround, Build traits, Build portrait, Build closeUp,
+                             CharacterDesignSheetLayoutSpec spec = kCharacterDesignSheetSpec,
                              QWidget* parent = nullptr);
 
   bool isTwoColumns() const { return m_twoColumns; }
+  // Every part is built and in its place.
+  bool isComplete() const { return m_pending.empty(); }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  enum Part { identity, turnaround, traits, portrait, closeUp, partCount };
+
+  void take(Part part, const Build& build);
+  void buildNext();
   void arrange(bool twoColumns);
 
-  QWidget* m_identity;
-  QWidget* m_turnaround;
-  QWidget* m_traits;
-  QWidget* m_portrait;
-  QWidget* m_closeUp;
+  std::array<QWidget*, partCount> m_parts{};
+  std::vector<std::pair<Part, Build>> m_pending;
   CharacterDesignSheetLayoutSpec m_spec;
   bool m_twoColumns = false;
   bool m_arranged = false;

@@ -232,10 +232,16 @@ QWidget* CharacterWorkspaceScreen::portraitAndIdentity() {
 
 QWidget* CharacterWorkspaceScreen::designSheet(bool withReferences) {
   const bool designIdentity = m_wide && m_section == QLatin1String("Character Sheet");
-  QWidget* traits = traitRow();
-  if (withReferences) traits = stacked({traits, new ReferencesCard(m_providers, m_assetId)});
-  return new CharacterDesignSheetLayout(identityCard(designIdentity), new TurnaroundCard({}), traits, portraitCard(),
-                                        withReferences ? new CharacterCloseUpDetailCard({}) : nullptr);
+  // The sheet, a child of this screen, calls these only while it exists.
+  return new CharacterDesignSheetLayout(
+      [this, designIdentity] { return identityCard(designIdentity); }, [] { return new TurnaroundCard({}); },
+      [this, withReferences] {
+        QWidget* traits = traitRow();
+        return withReferences ? stacked({traits, new ReferencesCard(m_providers, m_assetId)}) : traits;
+      },
+      [this] { return portraitCard(); },
+      withReferences ? CharacterDesignSheetLayout::Build([] { return new CharacterCloseUpDetailCard({}); })
+                     : CharacterDesignSheetLayout::Build());
 }
 
 QWidget* CharacterWorkspaceScreen::buildSection() {

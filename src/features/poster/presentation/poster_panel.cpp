@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QtMath>
+#include <qdrawutil.h>
 
 namespace zelk {
 
@@ -71,10 +73,11 @@ PosterPanel::PosterPanel(std::optional<QString> title, QWidget* content, QWidget
   }
 }
 
-void PosterPanel::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
+namespace {
+
+void paintPanelFrame(QPainter& painter, const QRectF& area) {
   painter.setRenderHint(QPainter::Antialiasing, true);
-  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const QRectF box = area.adjusted(0.5, 0.5, -0.5, -0.5);
   painter.setPen(Qt::NoPen);
   painter.setBrush(poster::kPanelFill);
   painter.drawRoundedRect(box, 4, 4);
@@ -88,6 +91,43 @@ void PosterPanel::paintEvent(QPaintEvent*) {
   }
   painter.setPen(QPen(poster::kBorder, 1));
   painter.drawRoundedRect(box, 4, 4);
+}
+
+}  // namespace
+
+// The frame's corners and edges are drawn once at the scale they are shown
+// at and kept as a small nine-part image: stroking the glow's rings over the
+// whole panel on every paint held the window for a sheet's first paint and
+// again for each picture that arrived. The straight stretches of the rings
+// are the same all along, so stretching the kept edges draws them exactly.
+void PosterPanel::paintEvent(QPaintEvent*) {
+  // Beyond the radius and the innermost ring with its pen.
+  constexpr double kCorner = 16;
+  QPainter painter(this);
+  const QTransform device = painter.deviceTransform();
+  if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0 ||
+      width() <= 2 * kCorner + 2 || height() <= 2 * kCorner + 2) {
+    paintPanelFrame(painter, QRectF(rect()));
+    return;
+  }
+  const QSizeF scale(device.m11(), device.m22());
+  const QMargins corner(qCeil(kCorner * scale.width()), qCeil(kCorner * scale.height()),
+                        qCeil(kCorner * scale.width()), qCeil(kCorner * scale.height()));
+  if (m_frame.isNull() || m_frameScale != scale) {
+    m_frame = QPixmap(corner.left() * 2 + 1, corner.top() * 2 + 1);
+    m_frame.fill(Qt::transparent);
+    QPainter frame(&m_frame);
+    frame.scale(scale.width(), scale.height());
+    paintPanelFrame(frame, QRectF(0, 0, m_frame.width() / scale.width(), m_frame.height() / scale.height()));
+    m_frameScale = scale;
+  }
+  // Pixel for pixel where the panel lies on the device.
+  const QRectF shown = device.mapRect(QRectF(rect()));
+  const QRect target(QPoint(qRound(shown.left()), qRound(shown.top())),
+                     QPoint(qRound(shown.right()) - 1, qRound(shown.bottom()) - 1));
+  painter.setWorldTransform(device.inverted() * painter.worldTransform());
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  qDrawBorderPixmap(&painter, target, corner, m_frame, m_frame.rect(), corner);
 }
 
 PosterCell::PosterCell(QWidget* parent, double radius)

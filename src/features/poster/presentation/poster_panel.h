@@ -4,6 +4,7 @@
 // bar, the title upper-cased on one line, an optional trailing view) and
 // the content, which takes the remaining height.
 #include <QMargins>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -27,6 +28,10 @@ class PosterPanel final : public QWidget {
 
  private:
   QWidget* m_content;
+  // The frame's corners and edges in device pixels, and the scale they were
+  // drawn at.
+  QPixmap m_frame;
+  QSizeF m_frameScale;
 };
 
 // A box with the cell fill and the 1-unit border (cards, chips, marks);
