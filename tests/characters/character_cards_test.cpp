@@ -257,7 +257,9 @@ TEST(CharacterPortraitViewer, SaysItIsLoadingThenShowsThePictureOrWhyNot) {
     ASSERT_NE(status, nullptr);
     ASSERT_TRUE(testing::waitUntil([&] { return status->text() != QStringLiteral("Loading portrait…"); }));
     EXPECT_EQ(status->isHidden(), shows) << path.toStdString();
-    if (!shows) EXPECT_EQ(status->text(), QStringLiteral("The portrait could not be read."));
+    if (!shows) {
+      EXPECT_EQ(status->text(), QStringLiteral("The portrait could not be read."));
+    }
   }
 }
 
