@@ -7,7 +7,7 @@
 // `ratio_vs_cp_and_sync` (the same with cp's copy flushed to the disk),
 // `extra_peak_mb` (the peak resident memory during the backup above the
 // resident memory before it, the peak reset first: what the backup itself
-// holds; target under 64), `peak_rss_MB` (the whole process's peak, what
+// holds; target under 40), `peak_rss_MB` (the whole process's peak, what
 // it held before included) and `ratio_vs_openssl` (target at least 0.9).
 // `sha256_alone_vs_cp` is cp's time over the time to only hash every file
 // of the package, as many files at once as the backup copies: the most any
@@ -17,7 +17,7 @@
 //
 // What scripts/bench-check reads:
 // bench-check: BM_BackupAgainstCopy ratio_vs_cp >= 0.7
-// bench-check: BM_BackupAgainstCopy extra_peak_mb < 64
+// bench-check: BM_BackupAgainstCopy extra_peak_mb < 40
 // bench-check: BM_RestoreVerificationAgainstOpenssl ratio_vs_openssl >= 0.9
 #include "bench_support.h"
 #include "core/persistence/content_fingerprints.h"
