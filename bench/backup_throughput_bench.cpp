@@ -5,17 +5,19 @@
 //
 // Counters: `ratio_vs_cp` (cp's time / the backup's; target at least 0.7),
 // `ratio_vs_cp_and_sync` (the same with cp's copy flushed to the disk),
-// `peak_rss_MB` (the process's peak resident memory during the backup, with
-// the peak reset first; target under 64) and `ratio_vs_openssl` (target at
-// least 0.9). `sha256_alone_vs_cp` is cp's time over the time to only
-// hash every file of the package, as many files at once as the backup
-// copies: the most any backup that hashes its bytes can reach. The tree has
+// `extra_peak_mb` (the peak resident memory during the backup above the
+// resident memory before it, the peak reset first: what the backup itself
+// holds; target under 40), `peak_rss_MB` (the whole process's peak, what
+// it held before included) and `ratio_vs_openssl` (target at least 0.9).
+// `sha256_alone_vs_cp` is cp's time over the time to only hash every file
+// of the package, as many files at once as the backup copies: the most any
+// backup that hashes its bytes can reach. The tree has
 // ZELK_BENCH_BACKUP_MB megabytes (default 2048) in ZELK_BENCH_BACKUP_FILES
 // files (default 20000); set them smaller for a quick run.
 //
 // What scripts/bench-check reads:
 // bench-check: BM_BackupAgainstCopy ratio_vs_cp >= 0.7
-// bench-check: BM_BackupAgainstCopy peak_rss_MB < 64
+// bench-check: BM_BackupAgainstCopy extra_peak_mb < 40
 // bench-check: BM_RestoreVerificationAgainstOpenssl ratio_vs_openssl >= 0.9
 #include "bench_support.h"
 #include "core/persistence/content_fingerprints.h"
@@ -113,13 +115,16 @@ void BM_BackupAgainstCopy(benchmark::State& state) {
   double copyAndFlush = 0;
   double hashOnly = 0;
   double peak = 0;
+  double extraPeak = 0;
   for (auto _ : state) {
     resetPeakMemory();
+    const double before = zelk::bench::statusMegabytes("VmRSS:");
     QString folder;
     ours += seconds([&] {
       folder = service.createNow(*t.package, QStringLiteral("manual"), QStringLiteral("bench"), destination);
     });
     peak = std::max(peak, peakMemoryMegabytes());
+    extraPeak = std::max(extraPeak, peakMemoryMegabytes() - before);
     state.PauseTiming();
     QDir(destination).removeRecursively();
     const QString copyTarget = t.dir->filePath(QStringLiteral("copy"));
@@ -138,6 +143,7 @@ void BM_BackupAgainstCopy(benchmark::State& state) {
   state.counters["ratio_vs_cp"] = copy / ours;
   state.counters["ratio_vs_cp_and_sync"] = (copy + copyAndFlush) / ours;
   state.counters["peak_rss_MB"] = peak;
+  state.counters["extra_peak_mb"] = extraPeak;
   state.counters["sha256_alone_vs_cp"] = copy / hashOnly;
 }
 

@@ -6,7 +6,8 @@
 // "relation.delete" rows their factory rejects; they are made applied again
 // before every open, as the first open marks them abandoned. The counter
 // `ratio_vs_empty_project` is the open with history divided by the empty
-// open; the target is at most 2 for all three. `one_commit_ms` is one
+// open, each begun after a sync of the file system; the target is at most 2
+// for all three. `one_commit_ms` is one
 // single-row write committed on the history's database, outside a session:
 // what marking rows abandoned adds to an open besides reading them.
 //
@@ -30,6 +31,8 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -165,6 +168,9 @@ void runOpen(benchmark::State& state, zelk::CommandTypeRegistrar registrar, cons
     if (package == historyPackage && beforeEachOpen != nullptr) {
       prepared = prepared && runSqliteShell(historyPackage.databaseFile(), QByteArray(beforeEachOpen));
     }
+    // Neither open pays for write-back that the preparation or the other
+    // open's close left behind: the open's own commit waits for the disk.
+    ::sync();
     std::shared_ptr<zelk::ProjectSession> session;
     total += seconds([&] { session = wait(manager.open(package)); });
     if (package == historyPackage) {

@@ -8,6 +8,7 @@
 #include "core/platform/file_system.h"
 #include "database/project/project_database_errors.h"
 #include "projectsession/session_fixture.h"
+#include "support/platform_error_capture.h"
 #include "support/project_database_fixtures.h"
 #include "support/sqlite_shell.h"
 
@@ -104,6 +105,45 @@ TEST_F(ProjectSessionManagerTest, OpenSaveAndCloseOnARealPackage) {
   EXPECT_TRUE(reopened->mutationRuntime().canUndo());
   EXPECT_FALSE(reopened->mutationRuntime().state().hasUnsavedChanges());
   blockingWait(reopened->close());
+}
+
+// SQLite counts every committed change of the file in bytes 24-27 of its
+// header, big-endian.
+quint32 sessionFileChangeCounter(const QString& databaseFile) {
+  QFile file(databaseFile);
+  if (!file.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray header = file.read(28);
+  if (header.size() < 28) return 0;
+  const auto byte = [&header](int at) { return quint32(static_cast<unsigned char>(header[at])); };
+  return byte(24) << 24 | byte(25) << 16 | byte(26) << 8 | byte(27);
+}
+
+// The open's writes (its schema version row, and on the first open the
+// history rows no factory can rebuild marked abandoned) reach the disk in
+// one commit: each commit waits for the disk.
+TEST_F(ProjectSessionManagerTest, AnOpenCommitsItsWritesOnce) {
+  const ProjectPackage package = createPackage();
+  sqliteShell(package.databaseFile(),
+              QStringLiteral("INSERT INTO command_history_entries (id, project_id, command_type, label, payload, "
+                             "sequence) VALUES ('bad-1', '%1', 'test.note', 'Note', '{\"value\":1}', 1), "
+                             "('bad-2', '%1', 'test.note', 'Note', '{\"value\":2}', 2), "
+                             "('good', '%1', 'test.note', 'Note', '{\"value\":\"v\"}', 3);")
+                  .arg(package.projectId()));
+  for (const bool damaged : {true, false}) {
+    SCOPED_TRACE(damaged ? "with damaged rows" : "with none left");
+    sqliteShell(package.databaseFile(), QStringLiteral("DELETE FROM project_metadata WHERE key = 'schemaVersion';"));
+    const quint32 before = sessionFileChangeCounter(package.databaseFile());
+    testing::PlatformErrorCapture reported;
+    const auto session = open(package);
+    EXPECT_EQ(sessionFileChangeCounter(package.databaseFile()), before + 1);
+    EXPECT_EQ(reported.texts().size(), damaged ? 1 : 0);
+    EXPECT_EQ(session->mutationRuntime().history().undoCommands().size(), 1u);
+    EXPECT_EQ(sqliteShell(package.databaseFile(),
+                          QStringLiteral("SELECT id, status FROM command_history_entries ORDER BY sequence; "
+                                         "SELECT value FROM project_metadata WHERE key = 'schemaVersion';")),
+              QStringLiteral("bad-1|abandoned\nbad-2|abandoned\ngood|applied\n%1\n").arg(ProjectDatabase::kSchemaVersion));
+    blockingWait(session->close());
+  }
 }
 
 TEST_F(ProjectSessionManagerTest, ReadOnlySessionRefusesSave) {

@@ -39,6 +39,12 @@ inline double growthRatio(const std::function<void()>& small, const std::functio
     for (int i = 0; i < times; ++i) work();
     return threadCpuNanoseconds() - start;
   };
+  // Each input runs once untimed first: memory touched for the first time
+  // costs far more than memory used again (on a virtual machine, many times
+  // more), and the allocator keeps what a run freed for the next only once
+  // it has seen that size. Neither is a property of the work.
+  large();
+  small();
   int times = 1;
   for (double once = time(small, 1); once * times < kMeasuredAtLeastNs && times < (1 << 16);) {
     times = int(std::min(double(1 << 16), kMeasuredAtLeastNs / std::max(once, 1e3))) + 1;

@@ -99,6 +99,9 @@ QCoro::Task<std::shared_ptr<ProjectSession>> ProjectSessionManager::open(Project
   auto sessionLock =
       std::make_unique<ProjectSessionLock>(package, *m_setup.processProbe, *m_setup.clock, *m_setup.timers);
   std::unique_ptr<ProjectDatabase> database;
+  // The open's writes (the schema version row, damaged history rows marked
+  // abandoned) go to the disk in one commit, not one each.
+  std::unique_ptr<sql::Transaction> opening;
   std::unique_ptr<ProjectMutationRuntime> runtime;
   std::unique_ptr<ProjectWorkspaceServices> workspaceServices;
   bool projectLockWritten = false;
@@ -118,7 +121,7 @@ QCoro::Task<std::shared_ptr<ProjectSession>> ProjectSessionManager::open(Project
     writeProjectLockFile(package, *m_setup.clock);
     projectLockWritten = true;
     co_await backUpBeforeMigration(package);
-    database = m_setup.databaseService->open(package.databaseFile());
+    database = m_setup.databaseService->openWithOpeningTransaction(package.databaseFile(), opening);
     if (isPassphraseLocked(*database, package.projectId())) throw ProjectLockedException(package.projectId());
 
     const ProjectSessionScope scope{*database, package.projectId(),
@@ -126,6 +129,8 @@ QCoro::Task<std::shared_ptr<ProjectSession>> ProjectSessionManager::open(Project
     CommandTypeRegistry registry;
     if (m_setup.registerCommandTypes) m_setup.registerCommandTypes(registry, scope);
     runtime = co_await ProjectMutationRuntime::open(*database, package.projectId(), false, registry);
+    opening->commit();
+    opening.reset();
     if (m_setup.createWorkspaceServices) workspaceServices = m_setup.createWorkspaceServices(scope);
     auto jobQueue = std::make_unique<BackgroundJobQueue>();
 
@@ -150,6 +155,15 @@ QCoro::Task<std::shared_ptr<ProjectSession>> ProjectSessionManager::open(Project
   // and the work of the crash recovery stay.
   workspaceServices.reset();
   runtime.reset();
+  // What the open wrote before it failed stays, as each write alone would
+  // have: every one is whole.
+  if (opening) {
+    try {
+      opening->commit();
+    } catch (...) {
+    }
+    opening.reset();
+  }
   if (database) {
     try {
       database->close();

@@ -54,11 +54,15 @@ void McpLineSplitter::feed(const QByteArray& bytes) {
 
 bool McpLineSplitter::hold(const char* bytes, qsizetype size) {
   if (m_partial.size() + size <= m_maxLineBytes) {
-    // Grown by doubling: appending to a full array copies it into one just
+    // Grown eightfold: appending to a full array copies it into one just
     // large enough, so a long line read piece by piece would be copied once
-    // per piece.
+    // per piece; and each step of growth copies the line so far into memory
+    // not touched before, so fewer, larger steps copy and touch less. Room
+    // reserved but never written costs no memory.
     const qsizetype needed = m_partial.size() + size;
-    if (needed > m_partial.capacity()) m_partial.reserve(std::max(needed, 2 * m_partial.capacity()));
+    if (needed > m_partial.capacity()) {
+      m_partial.reserve(std::max(needed, std::min(8 * m_partial.capacity(), m_maxLineBytes)));
+    }
     m_partial.append(bytes, size);
     return true;
   }

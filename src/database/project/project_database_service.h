@@ -26,6 +26,11 @@ class ProjectDatabaseService {
   // it for writing), and the classified exception for a SQLite or file-system
   // failure of the open; other errors pass unchanged.
   virtual std::unique_ptr<ProjectDatabase> open(const QString& path) const;
+  // As open, with the opening's own write (the "schemaVersion" row) left in
+  // a transaction handed to `opening`, still open: the caller's first writes
+  // join it, and one commit puts them all on the disk.
+  virtual std::unique_ptr<ProjectDatabase> openWithOpeningTransaction(const QString& path,
+                                                                      std::unique_ptr<sql::Transaction>& opening) const;
 };
 
 }  // namespace zelk

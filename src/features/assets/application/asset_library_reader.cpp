@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <limits>
 
 namespace zelk {
@@ -41,9 +42,17 @@ bool forEachAssetSlice(sql::Database& database, const async::StopFlag& stop, Sli
   }
 }
 
+// How many rows the table holds, every project's: room reserved once, so
+// that the rows are never moved to a larger array as they are read.
+std::size_t assetRowsAtMost(sql::Database& database) {
+  const std::vector<sql::ResultRow> count = database.query(QStringLiteral(R"(SELECT COUNT(*) FROM "assets")"));
+  return count.empty() ? 0 : static_cast<std::size_t>(std::max<std::int64_t>(0, sql::toInteger(count.front().at(0))));
+}
+
 std::optional<std::vector<db::Asset>> readAssetRowsFrom(sql::Database& database, const QString& projectId,
                                                         const async::StopFlag& stop) {
   std::vector<db::Asset> rows;
+  rows.reserve(assetRowsAtMost(database));
   auto readSlice = [&](std::int64_t first, std::int64_t last) {
     database.selectEach<db::AssetsTable>(
         {.where = sql::Expr::raw(QStringLiteral(R"("rowid" BETWEEN ? AND ? AND +"project_id" = ?)"),
@@ -68,6 +77,7 @@ std::optional<QHash<QString, QStringList>> readAssetTagsFrom(sql::Database& data
       R"(WHERE "a"."rowid" BETWEEN ?1 AND ?2 )"
       R"(AND NOT EXISTS (SELECT 1 FROM "asset_tag_links" "x" WHERE "x"."asset_id" = "a"."id"))");
   QHash<QString, QStringList> tags;
+  tags.reserve(static_cast<qsizetype>(assetRowsAtMost(database)));
   auto readSlice = [&](std::int64_t first, std::int64_t last) {
     for (const sql::ResultRow& row :
          database.query(tagsSql, {static_cast<long long>(first), static_cast<long long>(last)})) {

@@ -203,9 +203,9 @@ QString copyFileFlushedHashing(const QString& source, const QString& destination
         writeAll(out.get(), block.get(), static_cast<size_t>(n), destination);
       }
       if (n == 0) break;
-#ifdef __linux__
-      ::sync_file_range(out.get(), position, n, SYNC_FILE_RANGE_WRITE);
-#endif
+      // No write-back is started block by block: on a busy disk starting it
+      // waits, and the copy with it. The one flush at the end writes the
+      // whole copy, as a copy followed by a sync does.
       position += n;
       hasher.grown(position);
     }
