@@ -2,6 +2,9 @@
 // How the cost of some work grows with its input, measured in one run so
 // that a slow machine slows every size alike: a ratio, never a time limit.
 #include <time.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <functional>
@@ -43,6 +46,20 @@ inline double growthRatio(const std::function<void()>& small, const std::functio
   // costs far more than memory used again (on a virtual machine, many times
   // more), and the allocator keeps what a run freed for the next only once
   // it has seen that size. Neither is a property of the work.
+#if defined(__GLIBC__)
+  // glibc hands a block above its mmap threshold (128 KB at first) back to
+  // the system when it is freed, and trims the heap's free top, so a large
+  // input's buffers are fresh memory on every call: page faults that grow
+  // with the input and, on a virtual machine, can cost more than the work.
+  // Keeping freed memory in the heap for the test's life measures the work.
+  // (The sanitizers' allocator ignores these settings and keeps its own.)
+  static const bool keepFreedMemory = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    return true;
+  }();
+  (void)keepFreedMemory;
+#endif
   large();
   small();
   int times = 1;
