@@ -43,7 +43,7 @@ using zelk::bench::seconds;
 
 // Every other asset linked to one of 1,000 tags, every fifth (of the rest)
 // with an older tag text.
-const char* const kFill =
+const char* const kLibraryFill =
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000), "
     "t(k, name) AS (VALUES (0,'weapon'),(1,'armor'),(2,'prop'),(3,'creature'),(4,'wardrobe'),(5,'accessory'),"
     "(6,'environment'),(7,'hair_variant')) "
@@ -95,7 +95,7 @@ Load load(zelk::ProjectDatabase& database) {
   return run;
 }
 
-QByteArray shellScript() {
+QByteArray libraryShellScript() {
   return QByteArrayLiteral(
       "SELECT * FROM assets WHERE project_id = 'project-1';\n"
       "SELECT l.asset_id, t.name FROM assets a JOIN asset_tag_links l ON l.asset_id = a.id "
@@ -114,7 +114,7 @@ std::unique_ptr<Library> makeLibrary() {
   auto library = std::make_unique<Library>();
   library->path = library->folder.filePath(QStringLiteral("project.db"));
   zelk::createProjectDatabase(library->path);
-  if (!runSqliteShell(library->path, kFill)) return nullptr;
+  if (!runSqliteShell(library->path, kLibraryFill)) return nullptr;
   library->database = zelk::ProjectDatabaseService().open(library->path);
   return library;
 }
@@ -126,7 +126,7 @@ void BM_AssetLibraryLoad(benchmark::State& state) {
     state.SkipWithError("the assets were not made");
     return;
   }
-  const QByteArray script = shellScript();
+  const QByteArray script = libraryShellScript();
   load(*library->database);
   runSqliteShell(library->path, script);
   double ours = 0;

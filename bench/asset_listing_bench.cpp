@@ -23,11 +23,11 @@ namespace {
 using zelk::bench::runSqliteShell;
 using zelk::bench::seconds;
 
-constexpr int kAssets = 100'000;
+constexpr int kListedAssets = 100'000;
 
 // Every asset in one project and of one type, so both listings return all
 // of them; names in a scrambled order, so the second one really sorts.
-const char* const kFill =
+const char* const kListingFill =
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
     "INSERT INTO assets (id, project_id, name, description, type, thumbnail_path, favorite, created_at, "
     "updated_at, last_opened_at) "
@@ -43,7 +43,7 @@ const char* const kColumns =
 void runListing(benchmark::State& state, const QByteArray& shellSql,
                 const std::function<std::size_t(zelk::AssetDao&)>& list) {
   zelk::bench::FilledProjectDatabase fixture;
-  if (!fixture.make(kFill)) {
+  if (!fixture.make(kListingFill)) {
     state.SkipWithError("the assets were not made");
     return;
   }
@@ -60,7 +60,7 @@ void runListing(benchmark::State& state, const QByteArray& shellSql,
     state.PauseTiming();
     bool shellRan = false;
     shell += seconds([&] { shellRan = runSqliteShell(fixture.path, shellSql); });
-    if (rows != kAssets || !shellRan) {
+    if (rows != kListedAssets || !shellRan) {
       state.SkipWithError("a listing came back short");
       return;
     }

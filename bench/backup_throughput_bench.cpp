@@ -45,7 +45,6 @@ using zelk::bench::runProgram;
 using zelk::bench::seconds;
 using zelk::bench::writeNoiseFile;
 
-double peakMemoryMegabytes() { return zelk::bench::statusMegabytes("VmHWM:"); }
 
 // Every file below `root`, hashed one file per processor at a time.
 void hashTree(const QString& root) {
@@ -123,8 +122,8 @@ void BM_BackupAgainstCopy(benchmark::State& state) {
     ours += seconds([&] {
       folder = service.createNow(*t.package, QStringLiteral("manual"), QStringLiteral("bench"), destination);
     });
-    peak = std::max(peak, peakMemoryMegabytes());
-    extraPeak = std::max(extraPeak, peakMemoryMegabytes() - before);
+    peak = std::max(peak, zelk::bench::peakMemoryMegabytes());
+    extraPeak = std::max(extraPeak, zelk::bench::peakMemoryMegabytes() - before);
     state.PauseTiming();
     QDir(destination).removeRecursively();
     const QString copyTarget = t.dir->filePath(QStringLiteral("copy"));

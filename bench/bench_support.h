@@ -31,6 +31,8 @@ void resetPeakMemory();
 // A memory figure of /proc/self/status in megabytes ("VmHWM:" is the peak,
 // "VmRSS:" the current size); -1 when it cannot be read.
 double statusMegabytes(const char* field);
+// The peak resident size since start (or the last resetPeakMemory), in megabytes.
+inline double peakMemoryMegabytes() { return statusMegabytes("VmHWM:"); }
 
 // The process's peak resident size since it started, in kilobytes.
 long peakResidentKilobytes();

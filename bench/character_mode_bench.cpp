@@ -37,7 +37,7 @@ using zelk::bench::application;
 using zelk::bench::await;
 using zelk::bench::awaitVoid;
 
-constexpr int kAssets = 100'000;
+constexpr int kModeAssets = 100'000;
 
 QString fillSql(const QString& projectId) {
   return QStringLiteral(
@@ -45,7 +45,7 @@ QString fillSql(const QString& projectId) {
              "INSERT INTO assets (id, project_id, name, description, type, created_at, updated_at) "
              "SELECT printf('asset-%06d', i), '%2', printf('Item %06d', (i * 7919) % %1), 'Carried on the salt roads', "
              "CASE i % 4 WHEN 0 THEN 'weapon' WHEN 1 THEN 'prop' WHEN 2 THEN 'wardrobe' ELSE 'armor' END, 0, 0 FROM n")
-      .arg(kAssets)
+      .arg(kModeAssets)
       .arg(projectId);
 }
 
@@ -101,7 +101,7 @@ void BM_ProjectAssetsProvider(benchmark::State& state) {
     worstMs = std::max(worstMs, static_cast<double>(clock.nsecsElapsed()) / 1e6);
     worstGapMs = std::max({worstGapMs, gap, sinceTick.elapsed()});
   }
-  if (rows != static_cast<std::size_t>(kAssets)) state.SkipWithError("not every asset was read");
+  if (rows != static_cast<std::size_t>(kModeAssets)) state.SkipWithError("not every asset was read");
   state.counters["load_ms"] = worstMs;
   state.counters["longest_ui_gap_ms"] = static_cast<double>(worstGapMs);
   awaitVoid(providers.notifier(zelk::projectSessionProvider)->closeProject());
@@ -110,12 +110,12 @@ void BM_ProjectAssetsProvider(benchmark::State& state) {
 void BM_AssetPickerKeystroke(benchmark::State& state) {
   application();
   std::vector<zelk::db::Asset> assets;
-  assets.reserve(kAssets);
+  assets.reserve(kModeAssets);
   const QString types[] = {QStringLiteral("weapon"), QStringLiteral("prop"), QStringLiteral("wardrobe"),
                            QStringLiteral("armor")};
-  for (int i = 0; i < kAssets; ++i) {
+  for (int i = 0; i < kModeAssets; ++i) {
     assets.emplace_back(QStringLiteral("asset-%1").arg(i), QStringLiteral("p"),
-                        QStringLiteral("Item %1 sword").arg((i * 7919) % kAssets), QString(), types[i % 4],
+                        QStringLiteral("Item %1 sword").arg((i * 7919) % kModeAssets), QString(), types[i % 4],
                         QStringLiteral("1"), std::nullopt, false, zelk::DateTime(), zelk::DateTime(), std::nullopt);
   }
   zelk::AssetPicker picker(std::move(assets), QStringLiteral("weapon"), std::nullopt, {});

@@ -48,7 +48,6 @@ using zelk::bench::application;
 using zelk::bench::writeCameraJpeg;
 using zelk::bench::resetPeakMemory;
 
-double peakMemoryMegabytes() { return zelk::bench::statusMegabytes("VmHWM:"); }
 
 struct Opening {
   double layoutMs = 0;
@@ -60,7 +59,7 @@ zelk::CharacterPoster* posterOf(QWidget* screen) {
   return view != nullptr ? view->poster() : nullptr;
 }
 
-bool imagesShown(QWidget* screen) {
+bool posterImagesShown(QWidget* screen) {
   zelk::CharacterPoster* poster = posterOf(screen);
   if (poster == nullptr) return false;
   const QList<zelk::PosterImageSlot*> slots = poster->stack()->findChildren<zelk::PosterImageSlot*>();
@@ -83,7 +82,7 @@ Opening openPoster(QWidget* frame, QPointer<QWidget>& shown, zelk::ProviderConta
   while (posterOf(screen) == nullptr) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   QCoreApplication::processEvents();
   result.layoutMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-  while (!imagesShown(screen)) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  while (!posterImagesShown(screen)) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
   result.imagesMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
   return result;
 }
@@ -130,7 +129,7 @@ void BM_OpenCharacterPosterWithCameraImages(benchmark::State& state) {
     resetPeakMemory();
     const Opening one = openPoster(&frame, shown, providers, id);
     const Opening two = openPoster(&frame, shown, providers, id);
-    peak = std::max(peak, peakMemoryMegabytes());
+    peak = std::max(peak, zelk::bench::peakMemoryMegabytes());
     first.layoutMs = std::max(first.layoutMs, one.layoutMs);
     first.imagesMs = std::max(first.imagesMs, one.imagesMs);
     second.imagesMs = std::max(second.imagesMs, two.imagesMs);

@@ -64,7 +64,7 @@ bool laidOut(QWidget* screen) {
   return screen->findChild<zelk::CharacterDesignSheetLayout*>() != nullptr;
 }
 
-bool imagesShown(QWidget* screen) {
+bool workspaceImagesShown(QWidget* screen) {
   const QList<zelk::CharacterImageBox*> boxes = screen->findChildren<zelk::CharacterImageBox*>();
   if (boxes.size() < 7) return false;
   for (zelk::CharacterImageBox* box : boxes) {
@@ -90,7 +90,7 @@ Switch switchTo(QWidget* frame, QPointer<QWidget>& shown, zelk::ProviderContaine
   while (!laidOut(screen)) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   QCoreApplication::processEvents();
   result.layoutMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-  while (!imagesShown(screen)) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  while (!workspaceImagesShown(screen)) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
   result.imagesMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
   result.longestGapMs = std::max(result.longestGapMs, sinceTick.elapsed());
   return result;

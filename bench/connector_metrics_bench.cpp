@@ -43,7 +43,7 @@ const char* const kFolders[] = {"assets/images", "assets/references", "assets/ge
                                 "cache",         "backups",           "exports",          "trash"};
 
 // Made once for all runs: writing 100,000 files takes longer than walking them.
-const QString& package() {
+const QString& walkedPackage() {
   static QTemporaryDir folder;
   static const bool made = [] {
     const QString root = folder.path();
@@ -74,7 +74,7 @@ std::int64_t bareListing(const QString& root) {
 }
 
 void BM_StorageWalk(benchmark::State& state) {
-  const QString root = package();
+  const QString root = walkedPackage();
   if (root.isEmpty()) {
     state.SkipWithError("the package was not made");
     return;
@@ -109,7 +109,7 @@ QCoro::Task<void> walkOnWorker(QString root, std::int64_t* bytes, QEventLoop* lo
 // longest stall a user would feel while the walk runs.
 void BM_UiThreadDuringWalk(benchmark::State& state) {
   application();
-  const QString root = package();
+  const QString root = walkedPackage();
   if (root.isEmpty()) {
     state.SkipWithError("the package was not made");
     return;

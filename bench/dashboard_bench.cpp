@@ -64,7 +64,7 @@ class NoSecrets final : public zelk::CredentialStore {
   QCoro::Task<void> remove(QString) override { co_return; }
 };
 
-class Library final : public zelk::ProjectRepository {
+class CountedLibrary final : public zelk::ProjectRepository {
  public:
   QCoro::Task<std::vector<zelk::ProjectModel>> getProjects() override {
     std::vector<zelk::ProjectModel> copy = projects;
@@ -100,8 +100,8 @@ const QTemporaryDir& library() {
   return folder;
 }
 
-std::shared_ptr<Library> projects() {
-  auto listed = std::make_shared<Library>();
+std::shared_ptr<CountedLibrary> projects() {
+  auto listed = std::make_shared<CountedLibrary>();
   for (int i = 0; i < kCovers; ++i) {
     zelk::ProjectModel::Fields fields;
     fields.id = QStringLiteral("book-%1").arg(i);
@@ -136,7 +136,7 @@ bool allShown(QWidget* screen, int* shown) {
 
 void BM_DashboardCoversShown(benchmark::State& state) {
   application();
-  const std::shared_ptr<Library> listed = projects();
+  const std::shared_ptr<CountedLibrary> listed = projects();
   QTemporaryDir root;
   double totalMs = 0;
   double longestGapMs = 0;

@@ -31,11 +31,11 @@ using zelk::bench::runSqliteShell;
 using zelk::bench::application;
 using zelk::bench::seconds;
 
-constexpr int kAssets = 100'000;
+constexpr int kSearchedAssets = 100'000;
 
 // Names from ten stems over the 23 types, all in one project, so that a
 // query such as "ara" matches about a fifth of the rows in every way.
-const char* const kFill =
+const char* const kSearchFill =
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000), "
     "t(k, name) AS (VALUES (0,'character'),(1,'wardrobe'),(2,'weapon'),(3,'armor'),(4,'accessory'),(5,'creature'),"
     "(6,'vehicle'),(7,'prop'),(8,'vfx'),(9,'soundEffect'),(10,'ambience'),(11,'music'),(12,'environment'),"
@@ -91,7 +91,7 @@ Run search(zelk::GlobalSearchLauncher& launcher) {
   return run;
 }
 
-QByteArray shellScript() {
+QByteArray searchShellScript() {
   return QStringLiteral(".param set ?1 'project-1'\n.param set ?2 'ara'\n.param set ?3 '%1'\n"
                         ".param set ?4 -9223372036854775808\n.param set ?5 9223372036854775807\n.param set ?6 1\n"
                         "%2;\n")
@@ -104,13 +104,13 @@ void BM_GlobalSearch(benchmark::State& state) {
   QTemporaryDir folder;
   const QString path = folder.filePath(QStringLiteral("project.db"));
   zelk::createProjectDatabase(path);
-  if (!runSqliteShell(path, kFill)) {
+  if (!runSqliteShell(path, kSearchFill)) {
     state.SkipWithError("the assets were not made");
     return;
   }
   std::unique_ptr<zelk::ProjectDatabase> database = zelk::ProjectDatabaseService().open(path);
   zelk::GlobalSearchLauncher launcher(*database);
-  const QByteArray script = shellScript();
+  const QByteArray script = searchShellScript();
   // Warm the page cache and the statement cache on both sides.
   search(launcher);
   runSqliteShell(path, script);

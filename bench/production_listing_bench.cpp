@@ -25,7 +25,7 @@ using zelk::bench::seconds;
 constexpr std::size_t kRows = 100'000;
 
 // Names in a scrambled order, so the listings really sort.
-const char* const kFill =
+const char* const kCreatureFill =
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
     "INSERT INTO creatures (asset_id, project_id, name, category, description, behavior, origin) "
     "SELECT printf('%08x-7d1c-4c55-9e0b-%012x', i, i * 2654435761 % 281474976710656), 'project-1', "
@@ -39,7 +39,7 @@ const char* const kFill =
 void runListing(benchmark::State& state, const QByteArray& shellSql,
                 const std::function<std::size_t(zelk::ProjectDatabase&)>& list) {
   zelk::bench::FilledProjectDatabase fixture;
-  if (!fixture.make(kFill)) {
+  if (!fixture.make(kCreatureFill)) {
     state.SkipWithError("the rows were not made");
     return;
   }

@@ -30,7 +30,7 @@ constexpr int kWordsPerDraft = 500;
 
 // One story of 100 chapters; each scene has a draft of 500 words (mixed
 // with non-ASCII ones) and an action beat that is not counted.
-const char* const kFill =
+const char* const kStatusFill =
     "BEGIN;"
     "INSERT INTO assets (id, project_id, name, type, created_at, updated_at) "
     "VALUES ('story-1', 'project-1', 'Saga', 'story', 1700000000, 1700000000);"
@@ -54,7 +54,7 @@ void BM_ProjectStatusFiguresRecompute(benchmark::State& state) {
   QTemporaryDir folder;
   const QString path = folder.filePath(QStringLiteral("project.db"));
   zelk::createProjectDatabase(path);
-  if (!runSqliteShell(path, kFill)) {
+  if (!runSqliteShell(path, kStatusFill)) {
     state.SkipWithError("the project was not made");
     return;
   }

@@ -140,11 +140,11 @@ void BM_ReferenceImport(benchmark::State& state) {
   state.counters["extra_peak_mb"] = extraPeak;
 }
 
-struct Library {
+struct ReferenceLibrary {
   QTemporaryDir pictures;
   std::vector<zelk::ReferenceModel> references;
 
-  Library() {
+  ReferenceLibrary() {
     QStringList files;
     for (int i = 0; i < 50; ++i) {
       QImage image(1600, 1200, QImage::Format_RGB32);
@@ -168,8 +168,8 @@ struct Library {
   }
 };
 
-Library& library() {
-  static Library built;
+ReferenceLibrary& library() {
+  static ReferenceLibrary built;
   return built;
 }
 
@@ -186,7 +186,7 @@ void settleThumbnails(zelk::ReferenceLibraryScreen& screen) {
 
 void BM_LibraryFirstScreen(benchmark::State& state) {
   application();
-  const Library& data = library();
+  const ReferenceLibrary& data = library();
   double total = 0;
   for (auto _ : state) {
     // Every round decodes its thumbnails afresh.

@@ -20,7 +20,7 @@ using zelk::bench::seconds;
 const QString kAsset = QStringLiteral("asset-00000001");
 
 // Relations 1-25 go out from the first asset, 26-50 come into it.
-const char* const kFill =
+const char* const kRelationFill =
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
     "INSERT INTO assets (id, project_id, name, description, type, created_at, updated_at) "
     "SELECT printf('asset-%08d', i), 'project-1', printf('Asset %05d', i * 7919 % 100000), "
@@ -35,7 +35,7 @@ const char* const kFill =
 void BM_RelationListOfOneAsset(benchmark::State& state) {
   zelk::bench::application();
   zelk::bench::FilledProjectDatabase fixture;
-  if (!fixture.make(kFill)) {
+  if (!fixture.make(kRelationFill)) {
     state.SkipWithError("the project was not made");
     return;
   }

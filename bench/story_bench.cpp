@@ -10,6 +10,7 @@
 // bench-check: BM_StoryHierarchyOf1000Scenes real_time <= 3 * plain_select_ms
 // bench-check: BM_NovelSearchOver20000Beats real_time <= 3 * beats_select_ms
 // bench-check: BM_AutosaveEditOf1MbDraft real_time <= 5
+#include "bench_await.h"
 #include "bench_support.h"
 #include "core/persistence/durable_draft_journal.h"
 #include "core/platform/timer_source.h"
@@ -37,21 +38,7 @@ using zelk::bench::seconds;
 const QString kStoryProject = QStringLiteral("project-1");
 const QString kStoryId = QStringLiteral("story-1");
 
-template <typename T>
-QCoro::Task<void> storeInto(QCoro::Task<T> task, std::optional<T>* result, QEventLoop* loop) {
-  result->emplace(co_await task);
-  loop->quit();
-}
-
-// Runs the event loop until the task has finished.
-template <typename T>
-T await(QCoro::Task<T> task) {
-  std::optional<T> result;
-  QEventLoop loop;
-  QCoro::Task<void> running = storeInto(std::move(task), &result, &loop);
-  if (!result) loop.exec();
-  return std::move(*result);
-}
+using zelk::bench::await;
 
 QCoro::Task<bool> finished(QCoro::Task<void> task) {
   co_await task;
