@@ -29,7 +29,11 @@ function(zelk_add_test_groups target)
   if(NOT arg_PER_PROCESS)
     set(arg_PER_PROCESS ${ZELK_TESTS_PER_PROCESS})
   endif()
-  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake")
+  # The list is named by what it was written with, so a changed environment
+  # or grouping writes a new one instead of reusing the old.
+  string(MD5 settings "${arg_PREFIX}|${arg_PER_PROCESS}|${arg_LABELS}|${arg_ENVIRONMENT}")
+  string(SUBSTRING "${settings}" 0 12 settings)
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups_${settings}.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups_include.cmake")
   # The environment's entries are separated by ";" in a list, which the
   # generated script would split again; "|" does not occur in them.

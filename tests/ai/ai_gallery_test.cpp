@@ -74,16 +74,9 @@ class AiGalleryTest : public ShellTest {
     runtime.makeProviders = [this](const AiProviderSettings&, const AiProviderEnvironment&) {
       return std::vector<std::shared_ptr<AiProvider>>(fakes.begin(), fakes.end());
     };
-    container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-        projectPathsProvider.overrideWithValue(ProjectPaths::withRoot(root())),
-        projectSessionManagerProvider.overrideWithValue(manager),
-        projectStatusTimerSourceProvider.overrideWithValue(&m_timers),
-        openProjectPackageFromSession(),
-        initialAuthSessionProvider.overrideWithValue(std::optional<AuthSession>(AuthSession::offline())),
-        themePreferenceStoreProvider.overrideWithValue(
-            std::make_shared<UserPreferencesThemePreferenceStore>(std::make_shared<FakePreferences>())),
+    container = std::make_unique<ProviderContainer>(withShellOverrides({
         aiGenerationRuntimeSetupProvider.overrideWithValue(runtime),
-    });
+    }));
   }
   void SetUp() override {
     window.resize(1100, 800);

@@ -71,21 +71,14 @@ class DashboardTest : public ShellTest {
  protected:
   DashboardTest() {
     platformAnimationsOff.reset();
-    container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-        projectPathsProvider.overrideWithValue(ProjectPaths::withRoot(root())),
-        projectSessionManagerProvider.overrideWithValue(manager),
-        projectStatusTimerSourceProvider.overrideWithValue(&m_timers),
-        openProjectPackageFromSession(),
-        initialAuthSessionProvider.overrideWithValue(std::optional<AuthSession>(AuthSession::offline())),
-        themePreferenceStoreProvider.overrideWithValue(
-            std::make_shared<UserPreferencesThemePreferenceStore>(std::make_shared<FakePreferences>())),
+    container = std::make_unique<ProviderContainer>(withShellOverrides({
         projectRepositoryProvider.overrideWithValue(listed),
         credentialStoreProvider.overrideWithValue(credentials),
         heroCarouselTimerSourceProvider.overrideWithValue(&heroTimers),
         dashboardClockProvider.overrideWithValue([this] { return now; }),
         platformAnimationsDisabledProvider.overrideWith(
             [](Ref) -> QCoro::Task<std::optional<bool>> { co_return platformAnimationsOff; }),
-    });
+    }));
   }
   // A cover still decoding when the test ends would leave its waiting views
   // suspended for good; those that share a decode resume a turn after it.
