@@ -5,9 +5,10 @@
 //   (10,000 jobs, 100,000 rows) each within 2x the same SQL run by the
 //   sqlite3 shell on the same file;
 // - a 1 GB local output copied at no less than 0.8x the throughput of `cp`
-//   (and a flush) of the same file, and a 1 GB remote output downloaded from
-//   a loopback server, each with under 32 MB of extra peak memory and no
-//   stall of the UI thread over 50 ms.
+//   (and a flush) of the same file, and a remote output of 240 MB (just under
+//   the largest download a generation may keep) downloaded from a loopback
+//   server, each with under 32 MB of extra peak memory and no stall of the UI
+//   thread over 50 ms.
 //
 // What scripts/bench-check reads:
 // bench-check: BM_WatchProjectJobs reread_ms < 30
@@ -29,6 +30,7 @@
 #include "features/ai/application/project_ai_output_service.h"
 #include "features/ai/data/ai_usage_log_repository.h"
 #include "features/ai/data/generation_repository.h"
+#include "features/ai/domain/ai_generation_request.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -54,6 +56,9 @@ using zelk::bench::runSqliteShell;
 using zelk::bench::seconds;
 
 constexpr qint64 kBigFile = 1024LL * 1024 * 1024;
+// A remote output is refused past kMaxGenerationOutputBytes.
+constexpr qint64 kBigDownload = 240LL * 1024 * 1024;
+static_assert(kBigDownload < zelk::kMaxGenerationOutputBytes);
 
 QByteArray rowsSql(int jobs, int outputsPerJob, int usagePerJob) {
   return QStringLiteral(
@@ -180,16 +185,23 @@ long peakKilobytes() {
 
 // Persists one output while the UI thread ticks every 5 ms; returns the
 // longest gap between ticks.
-QCoro::Task<void> persistOne(zelk::ProjectAiOutputService* service, zelk::AiGeneratedOutput output, bool* done) {
+// `failed` holds the error of a persist that threw.
+QCoro::Task<void> persistOne(zelk::ProjectAiOutputService* service, zelk::AiGeneratedOutput output, bool* done,
+                             QString* failed) {
   zelk::GenerationJob job;
   job.jobId = QStringLiteral("big");
   job.projectId = QStringLiteral("project-1");
   job.providerId = QStringLiteral("openai");
-  co_await service->persist(0, job, output);
+  try {
+    co_await service->persist(0, job, output);
+  } catch (const std::exception& error) {
+    *failed = QString::fromUtf8(error.what());
+  }
   *done = true;
 }
 
-qint64 persistWithTicks(zelk::ProjectAiOutputService& service, const zelk::AiGeneratedOutput& output) {
+qint64 persistWithTicks(zelk::ProjectAiOutputService& service, const zelk::AiGeneratedOutput& output,
+                        QString* failed) {
   bool done = false;
   QElapsedTimer sinceTick;
   qint64 longest = 0;
@@ -199,7 +211,7 @@ qint64 persistWithTicks(zelk::ProjectAiOutputService& service, const zelk::AiGen
   });
   sinceTick.start();
   ticks.start(5);
-  zelk::async::launch(persistOne(&service, output, &done));
+  zelk::async::launch(persistOne(&service, output, &done, failed));
   while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   return longest;
 }
@@ -236,7 +248,12 @@ void BM_LocalOutputCopy(benchmark::State& state) {
     state.PauseTiming();
     ::sync();
     state.ResumeTiming();
-    ours += seconds([&] { stall = std::max(stall, persistWithTicks(service, output)); });
+    QString failed;
+    ours += seconds([&] { stall = std::max(stall, persistWithTicks(service, output, &failed)); });
+    if (!failed.isEmpty()) {
+      state.SkipWithError(failed.toStdString().c_str());
+      return;
+    }
     state.PauseTiming();
     ::sync();
     cp += seconds([&] {
@@ -255,10 +272,10 @@ void BM_RemoteOutputDownload(benchmark::State& state) {
   httplib::Server server;
   const auto piece = std::make_shared<std::string>(64 * 1024, 'y');
   server.Get("/big.png", [piece](const httplib::Request&, httplib::Response& response) {
-    response.set_content_provider(static_cast<std::size_t>(kBigFile), "image/png",
+    response.set_content_provider(static_cast<std::size_t>(kBigDownload), "image/png",
                                   [piece](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                                     return sink.write(piece->data(), std::min<std::size_t>(
-                                                                         piece->size(), kBigFile - offset));
+                                                                         piece->size(), kBigDownload - offset));
                                   });
   });
   const int port = server.bind_to_any_port("127.0.0.1");
@@ -274,10 +291,19 @@ void BM_RemoteOutputDownload(benchmark::State& state) {
   qint64 stall = 0;
   const long peakBefore = peakKilobytes();
   double took = 0;
-  for (auto _ : state) took += seconds([&] { stall = std::max(stall, persistWithTicks(service, output)); });
+  for (auto _ : state) {
+    QString failed;
+    took += seconds([&] { stall = std::max(stall, persistWithTicks(service, output, &failed)); });
+    if (!failed.isEmpty()) {
+      server.stop();
+      thread.join();
+      state.SkipWithError(failed.toStdString().c_str());
+      return;
+    }
+  }
   server.stop();
   thread.join();
-  state.counters["mb_per_s"] = static_cast<double>(kBigFile) * static_cast<double>(state.iterations()) / took / 1e6;
+  state.counters["mb_per_s"] = static_cast<double>(kBigDownload) * static_cast<double>(state.iterations()) / took / 1e6;
   state.counters["extra_peak_mb"] = static_cast<double>(peakKilobytes() - peakBefore) / 1024.0;
   state.counters["longest_ui_gap_ms"] = static_cast<double>(stall);
 }
