@@ -77,8 +77,11 @@ struct Load {
 Load load(zelk::ProjectDatabase& database) {
   QEventLoop loop;
   Load run;
+  // Every millisecond: a timer of 0 would spin the UI thread, taking a
+  // processor from the load it measures (on two cores, half of them).
   QTimer ticks;
-  ticks.setInterval(0);
+  ticks.setTimerType(Qt::PreciseTimer);
+  ticks.setInterval(1);
   auto last = std::chrono::steady_clock::now();
   QObject::connect(&ticks, &QTimer::timeout, [&] {
     const auto now = std::chrono::steady_clock::now();

@@ -1,7 +1,9 @@
 // MCP reading costs. A 20 MB result line split from 64 KiB reads and parsed
 // (target under 300 ms, and within 12x of a 2 MB line: `ratio_20mb_vs_2mb`,
 // near 10 for one pass over the bytes), and a tools/list reply of 1,000
-// tools read into descriptors (target under 50 ms).
+// tools read into descriptors (target under 50 ms). `copy_ratio_20mb_vs_2mb`
+// is the same ratio for only copying each line once into new memory: what
+// the machine's caches make of the two sizes, before any parsing.
 //
 // What scripts/bench-check reads:
 // bench-check: BM_McpLongResultLine line_20mb_ms < 300
@@ -40,17 +42,31 @@ double splitAndParse(const QByteArray& line) {
   });
 }
 
+double copyOnce(const QByteArray& line) {
+  return bench::seconds([&line] {
+    QByteArray copy(line.constData(), line.size());
+    benchmark::DoNotOptimize(copy.data());
+  });
+}
+
 void BM_McpLongResultLine(benchmark::State& state) {
   const QByteArray big = resultLine(20 * 1024 * 1024);
   const QByteArray small = resultLine(2 * 1024 * 1024);
   double bigSeconds = 0;
   double smallSeconds = 0;
+  double bigCopy = 0;
+  double smallCopy = 0;
   for (auto _ : state) {
     bigSeconds += splitAndParse(big);
     smallSeconds += splitAndParse(small);
+    state.PauseTiming();
+    bigCopy += copyOnce(big);
+    smallCopy += copyOnce(small);
+    state.ResumeTiming();
   }
   state.counters["line_20mb_ms"] = 1000.0 * bigSeconds / static_cast<double>(state.iterations());
   state.counters["ratio_20mb_vs_2mb"] = bigSeconds / smallSeconds;
+  state.counters["copy_ratio_20mb_vs_2mb"] = bigCopy / smallCopy;
 }
 
 // Answers tools/list with a prepared reply, in process.

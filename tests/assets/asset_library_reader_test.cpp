@@ -73,6 +73,8 @@ TEST_F(AssetLibraryReaderTest, RowsAreReadAcrossSlicesInTableOrderAndAReadNoLong
   const async::StopFlag stopped;
   stopped.raise();
   EXPECT_FALSE(blockingWait(readProjectAssetRows(session->database().path(), projectId(), stopped)).has_value());
+  auto rows = std::make_shared<const std::vector<db::Asset>>(blockingWait(container->future(projectAssetsProvider)));
+  EXPECT_FALSE(blockingWait(loadSearchableAssets(session->database().path(), rows, stopped)).has_value());
 }
 
 TEST_F(AssetLibraryReaderTest, AMissingDatabaseFileIsAnErrorAndIsNotMade) {
@@ -83,6 +85,16 @@ TEST_F(AssetLibraryReaderTest, AMissingDatabaseFileIsAnErrorAndIsNotMade) {
       [&] { blockingWait(readProjectAssetRows(missing, projectId(), async::StopFlag())); });
   ASSERT_TRUE(error.has_value());
   EXPECT_TRUE(error->message().contains(missing)) << error->message().toStdString();
+  EXPECT_FALSE(QFileInfo::exists(missing));
+
+  // The tags are read beside the mapping of the rows: their failure is the
+  // load's, not lost on the way.
+  asset(QStringLiteral("a1"), QStringLiteral("Plate"), QStringLiteral("armor"));
+  auto rows = std::make_shared<const std::vector<db::Asset>>(blockingWait(container->future(projectAssetsProvider)));
+  const auto tagsError =
+      thrownBy<StateError>([&] { blockingWait(loadSearchableAssets(missing, rows, async::StopFlag())); });
+  ASSERT_TRUE(tagsError.has_value());
+  EXPECT_TRUE(tagsError->message().contains(missing)) << tagsError->message().toStdString();
   EXPECT_FALSE(QFileInfo::exists(missing));
 }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <future>
 #include <limits>
 
 namespace zelk {
@@ -110,15 +111,39 @@ QCoro::Task<std::optional<SearchableAssetList>> loadSearchableAssets(QString dat
   // The rows go with the work, so that when they are the last holder's
   // they are freed on the worker too.
   auto load = [databasePath, rows = std::move(rows), stop]() mutable -> std::shared_ptr<SearchableAssetList> {
-    std::optional<QHash<QString, QStringList>> tags = readAssetTagsFrom(*openProjectReadConnection(databasePath), stop);
+    // The tags are read on a thread of their own while the rows are mapped:
+    // each takes about as long as the other. The future waits for the read
+    // on every way out, an exception's too.
+    std::future<std::optional<QHash<QString, QStringList>>> reading =
+        std::async(std::launch::async, [&databasePath, &stop] {
+          return readAssetTagsFrom(*openProjectReadConnection(databasePath), stop);
+        });
+    // The rows are mapped in two halves at once.
+    const auto mapRows = [&stop](const db::Asset* begin, const db::Asset* end) {
+      std::vector<SearchableAsset> mapped;
+      mapped.reserve(static_cast<std::size_t>(end - begin));
+      for (const db::Asset* row = begin; row != end && !stop.raised(); ++row) {
+        std::optional<SearchableAsset> asset = SearchableAsset::fromRow(*row);
+        if (asset) mapped.push_back(std::move(*asset));
+      }
+      return mapped;
+    };
+    const db::Asset* first = rows->data();
+    const db::Asset* middle = first + rows->size() / 2;
+    std::future<std::vector<SearchableAsset>> laterHalf =
+        std::async(std::launch::async, mapRows, middle, first + rows->size());
+    std::vector<SearchableAsset> halves[2] = {mapRows(first, middle), laterHalf.get()};
+    rows.reset();
+    std::optional<QHash<QString, QStringList>> tags = reading.get();
     if (!tags || stop.raised()) return nullptr;
     auto assets = std::make_shared<SearchableAssetList>();
-    assets->reserve(rows->size());
-    for (const db::Asset& row : *rows) {
-      std::optional<SearchableAsset> asset = SearchableAsset::fromRow(row, tags->take(row.id()));
-      if (asset) assets->push_back(std::make_shared<const SearchableAsset>(std::move(*asset)));
+    assets->reserve(halves[0].size() + halves[1].size());
+    for (std::vector<SearchableAsset>& half : halves) {
+      for (SearchableAsset& asset : half) {
+        asset.setTags(tags->take(asset.id));
+        assets->push_back(std::make_shared<const SearchableAsset>(std::move(asset)));
+      }
     }
-    rows.reset();
     return assets;
   };
   const std::shared_ptr<SearchableAssetList> assets = co_await async::runOnWorker(std::move(load));

@@ -18,10 +18,15 @@ std::optional<SearchableAsset> SearchableAsset::fromRow(const db::Asset& row, QS
   asset.thumbnailPath = row.thumbnailPath();
   asset.foldedName = asset.name.toLower();
   asset.foldedDescription = asset.description.toLower();
-  asset.foldedTags.reserve(tags.size());
-  for (const QString& tag : tags) asset.foldedTags << tag.toLower();
-  asset.tags = std::move(tags);
+  asset.setTags(std::move(tags));
   return asset;
+}
+
+void SearchableAsset::setTags(QStringList shown) {
+  foldedTags.clear();
+  foldedTags.reserve(shown.size());
+  for (const QString& tag : shown) foldedTags << tag.toLower();
+  tags = std::move(shown);
 }
 
 SearchableAsset SearchableAsset::copyWith(std::optional<QString> newThumbnailPath) const {

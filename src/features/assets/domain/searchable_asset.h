@@ -37,6 +37,9 @@ struct SearchableAsset {
   // None when the row's type names no kind ("hair_variant" is one).
   static std::optional<SearchableAsset> fromRow(const db::Asset& row, QStringList tags = {});
 
+  // Sets the tags and their lower-cased copies.
+  void setTags(QStringList shown);
+
   SearchableAsset copyWith(std::optional<QString> newThumbnailPath) const;
 };
 
