@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,6 +61,37 @@ void flushFileSystemOf(const QString& path) {
 #else
   flushTree(path);
 #endif
+}
+
+EarlyWriteBack::EarlyWriteBack(const QString& path) {
+#ifdef __linux__
+  m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (m_fd < 0) return;
+  m_thread = std::thread([this] {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stopped) {
+      lock.unlock();
+      const int synced = ::syncfs(m_fd);
+      lock.lock();
+      if (synced != 0) return;
+      // A pause between rounds, so that an idle disk is not asked again and
+      // again for nothing.
+      m_stopping.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_stopped; });
+    }
+  });
+#else
+  (void)path;
+#endif
+}
+
+EarlyWriteBack::~EarlyWriteBack() {
+  {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopped = true;
+  }
+  m_stopping.notify_all();
+  if (m_thread.joinable()) m_thread.join();
+  if (m_fd >= 0) ::close(m_fd);
 }
 
 }  // namespace zelk

@@ -21,6 +21,7 @@
 
 #include <future>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
@@ -179,6 +180,7 @@ ProjectBackupService::CreatedBackup ProjectBackupService::createWithReportNow(
     // them; the future waits for it on every way out.
     const QString databaseSource = package.databaseFile();
     const QString databaseCopy = in(folder, kDatabaseCopy);
+    std::optional<EarlyWriteBack> writeBack(std::in_place, folder);
     std::future<QString> databaseDigest = std::async(
         std::launch::async, [&databaseSource, &databaseCopy] { return copyFileHashed(databaseSource, databaseCopy); });
     Json files = Json::object();
@@ -188,6 +190,7 @@ ProjectBackupService::CreatedBackup ProjectBackupService::createWithReportNow(
     const FileDigestMap workspaceFiles =
         copyTreeHashed(workspacesDirectoryOf(package), in(folder, QStringLiteral("workspaces")), &skippedWorkspaces);
     files[toStd(kDatabaseCopy)] = toStd(databaseDigest.get());
+    writeBack.reset();
     // The copies reach the disk before `backup.json` declares them complete.
     flushFileSystemOf(folder);
 

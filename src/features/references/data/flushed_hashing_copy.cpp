@@ -209,11 +209,15 @@ QString copyFileFlushedHashing(const QString& source, const QString& destination
       position += n;
       hasher.grown(position);
     }
+    // The flush runs while the hash catches up: the one waits on the disk,
+    // the other reads the copy from memory.
+    const int flushed = ::fsync(out.get());
+    const int flushError = errno;
     const auto [hex, error] = hasher.digest(position);
+    if (flushed != 0) fail("Cannot flush file", destination, flushError);
     if (hex.isEmpty()) fail("Cannot read file", destination, error != 0 ? error : EIO);
     digest = hex;
   }
-  if (::fsync(out.get()) != 0) fail("Cannot flush file", destination);
   if (out.release() != 0) fail("Cannot close file", destination);
   return digest;
 }
