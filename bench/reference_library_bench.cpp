@@ -3,7 +3,7 @@
 // BM_ReferenceImport: a 1 GB file imported into a package (copied under a
 // temporary name while it is hashed, flushed, renamed, recorded), against
 // `cp` and a flush of the same file. Targets: `throughput_vs_cp` at least
-// 0.8, `extra_peak_mb` (peak resident memory during the import above the
+// 0.9, `extra_peak_mb` (peak resident memory during the import above the
 // resident memory before it, the peak reset first) under 64.
 // `sha256_alone_vs_cp` is cp's time over one SHA-256 pass of the file from
 // the page cache: the most any import that hashes its bytes can reach.
@@ -16,7 +16,7 @@
 // the same list, the grid repainted. Target: at most 16 ms.
 //
 // What scripts/bench-check reads:
-// bench-check: BM_ReferenceImport throughput_vs_cp >= 0.8
+// bench-check: BM_ReferenceImport throughput_vs_cp >= 0.9
 // bench-check: BM_ReferenceImport extra_peak_mb < 64
 // bench-check: BM_LibraryFirstScreen first_screen_ms <= 1000
 // bench-check: BM_LibraryFilterKeystroke keystroke_ms <= 16
