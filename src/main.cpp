@@ -12,6 +12,7 @@
 #include "core/auth/oauth_callback_router.h"
 #include "core/auth/oauth_protocol_registration.h"
 #include "core/persistence/project_session_controller.h"
+#include "core/platform/heap_reuse.h"
 #include "core/platform/preferences.h"
 #include "core/platform/process_runner.h"
 #include "core/platform/system_appearance.h"
@@ -111,6 +112,7 @@ QCoro::Task<void> startApp(AppRuntime* runtime) {
 
 extern "C" __attribute__((visibility("default"))) int zelk_app_main(int argc, char** argv,
                                                                     const ZelkHost* host) {
+  zelk::keepFreedHeapForReuse();
   zelk::ZelkApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("ZelkTalvenor"));
 
