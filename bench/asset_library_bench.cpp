@@ -207,6 +207,9 @@ void BM_AssetLibraryScroll(benchmark::State& state) {
   delegate.setTileWidth(zelk::AssetResultsDelegate::tileWidthFor(view.viewport()->width()));
   view.doItemsLayout();
   QPixmap frame(view.viewport()->size());
+  // Drawn once before the scroll, as a shown library is: the first frame of
+  // a process also loads the fonts' glyphs and the icons.
+  view.viewport()->render(&frame);
   double longest = 0;
   int step = 0;
   for (auto _ : state) {

@@ -30,6 +30,10 @@ void BM_ValidateLongChain(benchmark::State& state) {
   const zelk::WorkflowValidationService service({QStringLiteral("manual.noop")}, {});
   const zelk::WorkflowDefinition reverse = chain(true);
   const zelk::WorkflowDefinition forward = chain(false);
+  // Each once untimed first: in a new process the first call also pays for
+  // the memory it touches first, and the reverse chain is timed first.
+  benchmark::DoNotOptimize(service.validate(reverse));
+  benchmark::DoNotOptimize(service.validate(forward));
   double reverseSeconds = 0;
   double forwardSeconds = 0;
   for (auto _ : state) {
