@@ -20,7 +20,7 @@ constexpr std::array<std::pair<AuthStatus, const char*>, 5> kStatusNames{{
 
 Json textOrNull(const std::optional<QString>& text) { return text ? Json(toStd(*text)) : Json(nullptr); }
 
-std::optional<QString> optionalText(const Json& map, const char* key) {
+std::optional<QString> optionalSessionText(const Json& map, const char* key) {
   const auto it = map.find(key);
   if (it == map.end() || it->is_null()) return std::nullopt;
   if (!it->is_string()) {
@@ -61,9 +61,9 @@ AuthSession AuthSessionJson::fromMap(const Json& map) {
   if (!member) throw FormatException(QStringLiteral("unknown session status"));
   AuthSession session;
   session.status = *member;
-  session.displayName = optionalText(map, "displayName");
-  session.userId = optionalText(map, "userId");
-  session.email = optionalText(map, "email");
+  session.displayName = optionalSessionText(map, "displayName");
+  session.userId = optionalSessionText(map, "userId");
+  session.email = optionalSessionText(map, "email");
   return session;
 }
 

@@ -92,19 +92,12 @@ qint64 backupPayloadBytes(const QString& backupFolder) {
   return total;
 }
 
-void removeTreeQuietly(const QString& path) {
-  try {
-    fs::removeRecursive(path);
-  } catch (const FileSystemException&) {
-  }
-}
-
 // Takes back what a restore staged before anything of the live project was
 // touched: the journal, if it got written, and the staged copies.
 void discardStaging(const ProjectPackage& package) {
-  removeTreeQuietly(RestoreStagingJournal::journalPathFor(package));
+  fs::removeRecursiveQuietly(RestoreStagingJournal::journalPathFor(package));
   for (const QString& area : kRestoreAreas)
-    removeTreeQuietly(restoreStagingPathOf(restoreLiveEntityFor(package, area)));
+    fs::removeRecursiveQuietly(restoreStagingPathOf(restoreLiveEntityFor(package, area)));
 }
 
 void purgeStaging(const RestoreStagingJournal& journal) {
@@ -213,7 +206,7 @@ ProjectBackupService::CreatedBackup ProjectBackupService::createWithReportNow(
     flushFolder(folder);
     flushFolder(root);
   } catch (...) {
-    removeTreeQuietly(folder);
+    fs::removeRecursiveQuietly(folder);
     throw;
   }
   QStringList skippedLinks = prefixed(QStringLiteral("assets"), skippedAssets) +
@@ -275,7 +268,7 @@ void ProjectBackupService::restoreNow(const QString& backupFolder, const Project
     journal = stage(backupFolder, emergency, package);
   } catch (...) {
     // Nothing of the live project changed, so its copy is not needed.
-    removeTreeQuietly(emergency);
+    fs::removeRecursiveQuietly(emergency);
     throw;
   }
   placeOrRollBack(*journal, emergency, package);

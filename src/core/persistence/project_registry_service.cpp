@@ -98,13 +98,6 @@ bool hasId(const Entries& entries, const QString& id) {
   return std::any_of(entries.begin(), entries.end(), [&](const ProjectModel& e) { return e.id() == id; });
 }
 
-void removeFileQuietly(const QString& file) {
-  try {
-    if (fs::exists(file)) fs::removeFile(file);
-  } catch (const FileSystemException&) {
-  }
-}
-
 std::optional<ProjectManifest> readManifest(const QString& file) {
   try {
     return ProjectManifest::fromJsonText(fs::readFile(file));
@@ -231,7 +224,7 @@ QCoro::Task<std::vector<ProjectModel>> ProjectRegistryService::loadUnlocked() {
   for (const ProjectModel& model : admitted) entries.push_back(model);
   co_await save(file, entries);
   for (const ProjectModel& model : admitted) {
-    removeFileQuietly(model.localPath() + QLatin1Char('/') + ProjectPackage::kCreationMarkerName);
+    fs::removeFileQuietly(model.localPath() + QLatin1Char('/') + ProjectPackage::kCreationMarkerName);
   }
   co_return entries;
 }
@@ -260,7 +253,7 @@ std::vector<ProjectModel> ProjectRegistryService::admitMarkedCreations(const QSt
       continue;
     }
     if (hasId(known, id) || hasId(admitted, id)) {
-      removeFileQuietly(package.creationMarkerFile());
+      fs::removeFileQuietly(package.creationMarkerFile());
       continue;
     }
     const DateTime now = m_clock->nowUtc();
@@ -369,7 +362,7 @@ QCoro::Task<void> ProjectRegistryService::upsertUnlocked(ProjectModel model) {
   const QString file = co_await requirePaths().registry();
   co_await save(file, entries);
   appendAudit(file, "upsert", model.id(), entries.size());
-  removeFileQuietly(model.localPath() + QLatin1Char('/') + ProjectPackage::kCreationMarkerName);
+  fs::removeFileQuietly(model.localPath() + QLatin1Char('/') + ProjectPackage::kCreationMarkerName);
 }
 
 QCoro::Task<void> ProjectRegistryService::removeUnlocked(QString id) {

@@ -346,4 +346,18 @@ void removeRecursive(const QString& path) {
   }
 }
 
+void removeFileQuietly(const QString& path) {
+  try {
+    removeFile(path);
+  } catch (const std::exception&) {
+  }
+}
+
+void removeRecursiveQuietly(const QString& path) {
+  try {
+    removeRecursive(path);
+  } catch (const std::exception&) {
+  }
+}
+
 }  // namespace zelk::fs

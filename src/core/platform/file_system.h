@@ -90,5 +90,10 @@ void copyRecursive(const QString& source, const QString& destination);
 // Removes a file or a folder tree; symbolic links are removed themselves and
 // never followed. A missing path is not an error.
 void removeRecursive(const QString& path);
+// Clean-up after a failure that is being reported: what the clean-up meets
+// (the file already gone, a folder not ours to remove) must not take the
+// place of that error, so it is swallowed.
+void removeFileQuietly(const QString& path);
+void removeRecursiveQuietly(const QString& path);
 
 }  // namespace zelk::fs

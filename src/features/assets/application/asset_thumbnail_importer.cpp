@@ -34,14 +34,6 @@ QString folderKey(const QString& path) {
   return key;
 }
 
-void removeQuietly(const QString& path) {
-  try {
-    fs::removeFile(path);
-  } catch (const FileSystemException&) {
-    // Already gone, or not ours to remove: the row is what counts.
-  }
-}
-
 // Copies of this process not yet named by their row; a sweep leaves them.
 std::set<QString>& copiesInFlight() {
   static std::set<QString> copies;
@@ -63,7 +55,7 @@ void removeUnnamedThumbnails(ProjectSession& session, const QString& folder) {
   for (const DirectEntry& item : listDirectEntries(folder)) {
     if (item.kind != DirectEntry::Kind::file) continue;
     const QString key = folderKey(item.path);
-    if (!named.contains(key) && !copiesInFlight().contains(key)) removeQuietly(item.path);
+    if (!named.contains(key) && !copiesInFlight().contains(key)) fs::removeFileQuietly(item.path);
   }
 }
 
@@ -150,7 +142,7 @@ QCoro::Task<QString> AssetThumbnailImporter::importFromFile(QString assetId, QSt
     co_await async::runOnWorker(std::move(copy));
   } catch (...) {
     copiesInFlight().erase(inFlight);
-    removeQuietly(steps.target);
+    fs::removeFileQuietly(steps.target);
     throw;
   }
   copiesInFlight().erase(inFlight);
@@ -158,7 +150,7 @@ QCoro::Task<QString> AssetThumbnailImporter::importFromFile(QString assetId, QSt
   try {
     session->database().assetDao().setThumbnail(assetId, steps.target);
   } catch (...) {
-    removeQuietly(steps.target);
+    fs::removeFileQuietly(steps.target);
     throw;
   }
 
@@ -167,7 +159,7 @@ QCoro::Task<QString> AssetThumbnailImporter::importFromFile(QString assetId, QSt
     // Only a picture of this package's thumbnail folder is ours to delete.
     if (!old.isEmpty() && folderKey(old) != folderKey(steps.target) &&
         folderKey(QFileInfo(old).absolutePath()) == folderKey(steps.folder)) {
-      removeQuietly(old);
+      fs::removeFileQuietly(old);
     }
   }
   co_return steps.target;

@@ -29,14 +29,6 @@ QString pathKey(const QString& path) {
   return key;
 }
 
-void removeQuietly(const QString& path) {
-  try {
-    fs::removeFile(path);
-  } catch (const FileSystemException&) {
-    // Already gone, or not removable: the row is what counts.
-  }
-}
-
 QString folderOf(const BibleImageKind& kind, const QString& assetsDirectory) {
   return assetsDirectory + QLatin1Char('/') + kind.folder;
 }
@@ -143,12 +135,12 @@ QCoro::Task<QString> BibleImageImporter::importFromFile(QString id, QString sour
   try {
     replaced = steps.entity.save(steps.target);
   } catch (...) {
-    removeQuietly(steps.target);
+    fs::removeFileQuietly(steps.target);
     throw;
   }
   if (!replaced) {
     // Deleted while the picture was copied.
-    removeQuietly(steps.target);
+    fs::removeFileQuietly(steps.target);
     throw StateError(kind.unknownMessage + id);
   }
 
@@ -157,7 +149,7 @@ QCoro::Task<QString> BibleImageImporter::importFromFile(QString id, QString sour
     // Only a picture of this package's own folder is ours to delete.
     if (paths::isAbsolute(old) && pathKey(old) != pathKey(steps.target) &&
         pathKey(QFileInfo(old).absolutePath()) == pathKey(steps.folder)) {
-      removeQuietly(old);
+      fs::removeFileQuietly(old);
     }
   }
   co_return steps.target;

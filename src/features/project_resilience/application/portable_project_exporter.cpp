@@ -148,13 +148,6 @@ void checkWrittenArchive(const QString& file) {
   }
 }
 
-void removeQuietly(const QString& path) {
-  try {
-    fs::removeRecursive(path);
-  } catch (const FileSystemException&) {
-  }
-}
-
 QString exportNow(const ProjectPackage& package, const QString& temporaryFolder) {
   const ProjectManifest manifest = ProjectManifest::fromJsonText(fs::readFile(package.manifestFile()));
 
@@ -190,7 +183,7 @@ QString exportNow(const ProjectPackage& package, const QString& temporaryFolder)
     fs::renamePath(temporary, archive);
     flushFolder(exports);
   } catch (...) {
-    removeQuietly(temporary);
+    fs::removeRecursiveQuietly(temporary);
     throw;
   }
   return archive;

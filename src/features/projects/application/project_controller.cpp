@@ -17,15 +17,6 @@ namespace {
 
 const QString kCoverPrefix = QStringLiteral("cover-");
 
-// Clean-up after a failure that is being reported: its own failure must not
-// take the place of that error.
-void removeQuietly(const QString& path) {
-  try {
-    fs::removeRecursive(path);
-  } catch (const std::exception&) {
-  }
-}
-
 }  // namespace
 
 QCoro::Task<std::vector<ProjectModel>> ProjectController::build() {
@@ -76,7 +67,7 @@ QCoro::Task<ProjectModel> ProjectController::createProject(QString name, QString
   if (failure) {
     // Unregistered, the package would only be found again by a registry
     // load that admits it; nothing refers to it yet.
-    removeQuietly(package.root());
+    fs::removeRecursiveQuietly(package.root());
     std::rethrow_exception(failure);
   }
   // The project is registered now: a failure to read the list back is
@@ -151,7 +142,7 @@ QCoro::Task<void> ProjectController::setCover(QString projectId, QString imageFi
     failure = std::current_exception();
   }
   if (failure) {
-    if (!replacesPrevious) removeQuietly(cover);
+    if (!replacesPrevious) fs::removeRecursiveQuietly(cover);
     std::rethrow_exception(failure);
   }
   if (previous && !replacesPrevious && isOwnCoverName(*previous)) {

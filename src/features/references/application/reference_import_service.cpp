@@ -26,14 +26,6 @@ bool isPlainComponent(const QString& part) {
   return !drivePrefix;
 }
 
-void removeQuietly(const QString& path) {
-  try {
-    fs::removeFile(path);
-  } catch (const std::exception&) {
-    // The failure being raised matters more than a leftover the user can see.
-  }
-}
-
 }  // namespace
 
 ReferenceImportService::ReferenceImportService(ProjectDatabase& database, QString packageRoot, const Clock& clock)
@@ -101,7 +93,7 @@ QCoro::Task<ReferenceModel> ReferenceImportService::run(Run request) {
   try {
     digest = co_await async::runOnWorker(copyAndHash);
   } catch (...) {
-    removeQuietly(temporary);
+    fs::removeFileQuietly(temporary);
     throw;
   }
 
@@ -143,8 +135,8 @@ QCoro::Task<ReferenceModel> ReferenceImportService::run(Run request) {
     });
     co_return model;
   } catch (...) {
-    if (!renamed) removeQuietly(temporary);
-    else if (!targetExisted) removeQuietly(target);
+    if (!renamed) fs::removeFileQuietly(temporary);
+    else if (!targetExisted) fs::removeFileQuietly(target);
     throw;
   }
 }

@@ -24,7 +24,7 @@ namespace zelk {
 
 namespace {
 
-constexpr size_t kBlock = 4 << 20;
+constexpr size_t kCopyBlock = 4 << 20;
 
 class FileHandle {
  public:
@@ -51,7 +51,7 @@ class FileHandle {
 class CopyHasher {
  public:
   explicit CopyHasher(int copy)
-      : m_copy(copy), m_context(EVP_MD_CTX_new(), &EVP_MD_CTX_free), m_buffer(std::make_unique<char[]>(kBlock)) {
+      : m_copy(copy), m_context(EVP_MD_CTX_new(), &EVP_MD_CTX_free), m_buffer(std::make_unique<char[]>(kCopyBlock)) {
     EVP_DigestInit_ex(m_context.get(), EVP_sha256(), nullptr);
     m_thread = std::thread([this] { run(); });
   }
@@ -107,7 +107,7 @@ class CopyHasher {
         if (copied <= m_hashed) return;
       }
       while (m_hashed < copied && !m_abandoned) {
-        const size_t want = static_cast<size_t>(std::min<off_t>(copied - m_hashed, static_cast<off_t>(kBlock)));
+        const size_t want = static_cast<size_t>(std::min<off_t>(copied - m_hashed, static_cast<off_t>(kCopyBlock)));
         const ssize_t n = ::pread(m_copy, m_buffer.get(), want, m_hashed);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
@@ -153,7 +153,7 @@ void writeAll(int fd, const char* data, size_t size, const QString& path) {
 ssize_t copyBlockInKernel(int in, int out) {
 #ifdef __linux__
   for (;;) {
-    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, kBlock, 0);
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, kCopyBlock, 0);
     if (n < 0 && errno == EINTR) continue;
     return n;
   }
@@ -195,9 +195,9 @@ QString copyFileFlushedHashing(const QString& source, const QString& destination
         inKernel = n > 0;
       }
       if (!inKernel) {
-        if (!block) block = std::make_unique<char[]>(kBlock);
+        if (!block) block = std::make_unique<char[]>(kCopyBlock);
         do {
-          n = ::read(in.get(), block.get(), kBlock);
+          n = ::read(in.get(), block.get(), kCopyBlock);
         } while (n < 0 && errno == EINTR);
         if (n < 0) fail("Cannot read file", source);
         writeAll(out.get(), block.get(), static_cast<size_t>(n), destination);
