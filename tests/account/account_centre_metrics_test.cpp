@@ -80,6 +80,9 @@ class AccountCentreMetricsTest : public testing::ProjectStoreTest {
     screen->setGeometry(QRect(QPoint(0, 0), size));
     window.resize(size);
     window.show();
+    // A screen added to a window already shown is shown by the one adding
+    // it, as the router's stack does.
+    screen->show();
     if (waitForFigures) blockingWait(container->future(accountOperationalMetricsProvider));
     drainEvents();
     return screen;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <thread>
 
@@ -19,6 +20,9 @@ struct FakeAccountService::Impl {
   QMap<QString, CannedReply> replies;
   QList<ReceivedRequest> received;
   QString challenge;
+  // A slow reply's wait, which a stop cuts short.
+  std::condition_variable stopped;
+  bool stopping = false;
 
   void handle(const httplib::Request& request, httplib::Response& response) {
     ReceivedRequest record;
@@ -45,7 +49,10 @@ struct FakeAccountService::Impl {
         }
       }
     }
-    if (reply.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
+    if (reply.delayMs > 0) {
+      std::unique_lock lock(mutex);
+      stopped.wait_for(lock, std::chrono::milliseconds(reply.delayMs), [this] { return stopping; });
+    }
     response.status = reply.status;
     if (reply.streamedBytes > 0) {
       stream(response, static_cast<std::size_t>(reply.streamedBytes), reply.declaresLength, reply.compressed);
@@ -87,6 +94,10 @@ FakeAccountService::FakeAccountService() : m_impl(std::make_unique<Impl>()) {
   };
   impl->server.Get(".*", handler);
   impl->server.Post(".*", handler);
+  // Each reply closes its connection ("Connection: close"): a stop waits for
+  // the server's threads, and one holding an idle kept-alive connection
+  // gives it up only after five seconds.
+  impl->server.set_keep_alive_max_count(1);
   impl->port = impl->server.bind_to_any_port("127.0.0.1");
   impl->thread = std::thread([impl] { impl->server.listen_after_bind(); });
   // A stop that comes before the accept loop runs would be lost, and the
@@ -98,6 +109,11 @@ FakeAccountService::~FakeAccountService() { stop(); }
 
 void FakeAccountService::stop() {
   if (!m_impl->thread.joinable()) return;
+  {
+    const std::lock_guard lock(m_impl->mutex);
+    m_impl->stopping = true;
+  }
+  m_impl->stopped.notify_all();
   m_impl->server.stop();
   m_impl->thread.join();
 }

@@ -4,6 +4,7 @@
 #include "core/project_package/project_package_service.h"
 #include "support/async/blocking_wait.h"
 #include "support/fake_clock.h"
+#include "support/python.h"
 #include "support/temp_folders.h"
 
 #include <QDirIterator>
@@ -85,7 +86,7 @@ void writeHandMadeArchive(const QString& file, const std::vector<HandMadeEntry>&
   }
   spec += "]}";
   const ToolRun run =
-      runTool(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(kZipWriter)}, {}, spec);
+      runTool(pythonInterpreter(), {QStringLiteral("-c"), QString::fromUtf8(kZipWriter)}, {}, spec);
   ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
 }
 

@@ -8,6 +8,7 @@
 #include "database/project/project_database.h"
 #include "features/project_resilience/application/portable_project_exporter.h"
 #include "features/project_resilience/application/portable_project_import_coordinator.h"
+#include "support/python.h"
 #include "features/project_resilience/application/portable_project_importer.h"
 #include "support/async/blocking_wait.h"
 #include "support/fake_clock.h"
@@ -210,7 +211,7 @@ with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as target:
     if change == "add":
         target.writestr("assets/extra.txt", b"added")
 )PY";
-  const testing::ToolRun run = runTool("python3", {"-c", script, archive, change});
+  const testing::ToolRun run = runTool(testing::pythonInterpreter(), {"-c", script, archive, change});
   ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
 }
 

@@ -1,6 +1,8 @@
 // The table generator itself: mistakes in a declaration stop the build with
 // a message that names the place, and an unchanged declaration leaves its
 // generated files untouched so nothing recompiles.
+#include "support/python.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -28,7 +30,7 @@ class TablegenTest : public ::testing::Test {
   }
   GeneratorRun generate() {
     QProcess process;
-    process.start(QStringLiteral("python3"),
+    process.start(testing::pythonInterpreter(),
                   {qEnvironmentVariable("ZELK_SOURCE_DIR") + QStringLiteral("/tools/tablegen/tablegen.py"),
                    QStringLiteral("--tables"), m_folder.path() + QStringLiteral("/tables"), QStringLiteral("--out"),
                    outFolder()});

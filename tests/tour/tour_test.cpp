@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -30,6 +31,10 @@
 #include <QTextDocument>
 #include <QToolButton>
 
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <future>
@@ -78,6 +83,33 @@ bool drawsNextToNothing(const QImage& image) {
     for (int x = 0; x < image.width(); x += 2, ++total) most += line[x] == candidate ? 1 : 0;
   }
   return total == 0 || double(total - most) / double(total) < kMinimumInkShare;
+}
+
+// An RGB32 picture as a PNG without row filters, at zlib's fastest level.
+// QImage::save tries every filter on every row, which took more than half
+// of a picture's saving and made no smaller file of a screen.
+bool savePicture(const QImage& image, const QString& file) {
+  std::FILE* out = std::fopen(QFile::encodeName(file).constData(), "wb");
+  if (out == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  volatile bool written = false;
+  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, out);
+    png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    // RGB32 rows are B, G, R and an unused byte in memory.
+    png_set_bgr(png);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    for (int y = 0; y < image.height(); ++y) png_write_row(png, image.constScanLine(y));
+    png_write_end(png, nullptr);
+    written = true;
+  }
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(out) == 0 && written;
 }
 
 // Saving a picture and checking it take about as long as drawing it, so
@@ -244,9 +276,7 @@ class Tour : public ::testing::TestWithParam<std::size_t> {
     const QString folder = m_folder + '/' + theme;
     QDir().mkpath(folder);
     m_checks.add(theme + ' ' + name, [image, folder, name]() -> QString {
-      // zlib's fastest level: the pictures are looked at, not kept small.
-      constexpr int kFastestCompression = 80;
-      if (!image.save(folder + '/' + name + ".png", "PNG", kFastestCompression)) {
+      if (!savePicture(image, folder + '/' + name + ".png")) {
         return QStringLiteral("the picture was not saved");
       }
       if (drawsNextToNothing(image)) return QStringLiteral("an empty area");

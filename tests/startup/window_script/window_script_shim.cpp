@@ -11,7 +11,15 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdlib>
+
 namespace {
+
+// The program's own children (xdg-mime's shell pipeline at start, some forty
+// processes) are not to be scripted; preloaded into each, this library
+// brought the sanitizer's runtime along and made a start three times as
+// costly. The loader has read the variable by now.
+__attribute__((constructor)) void keepOutOfChildren() { ::unsetenv("LD_PRELOAD"); }
 
 constexpr int kPollMs = 100;
 // A user sees the screen before acting on it: the screen must have been up

@@ -200,6 +200,7 @@ void AccountCloudCenterScreen::refresh() {
   m_snapshot =
       AccountCloudSnapshot::localOnly(providers.valueOrNull() ? *providers.valueOrNull() : QSet<QString>{}, session);
 
+  if (!m_sized) return;
   const Layout layout = chooseLayout();
   QString key = QString::number(int(layout)) + u'|' + m_current.slug + u'|' + snapshotKey(m_snapshot) + u'|' +
                 QString::number(m_textScale) + (m_animate ? u'a' : u's');
@@ -541,6 +542,7 @@ void AccountCloudCenterScreen::place() {
 
 void AccountCloudCenterScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  m_sized = true;
   refresh();
 }
 

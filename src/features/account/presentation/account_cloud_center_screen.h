@@ -102,6 +102,9 @@ class AccountCloudCenterScreen final : public QWidget {
   Layout m_layout = Layout::fallback;
   QString m_builtKey;
   int m_rebuilds = 0;
+  // The views are built for a size; until the screen has one (its first
+  // resize, which comes before it is shown) there is nothing to build.
+  bool m_sized = false;
   std::unique_ptr<Built> m_built;
 };
 
