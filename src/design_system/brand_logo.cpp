@@ -3,6 +3,7 @@
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_theme_context.h"
 
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -21,6 +22,23 @@ QRectF containRect(const QSizeF& content, const QRectF& box) {
                 fitted.height());
 }
 
+// The app's own raster marks, decoded once: a screen of provider tiles
+// builds dozens of logos from a handful of images. Files outside the
+// resources are read each time, as they can change on disk.
+QImage rasterImage(const QString& path) {
+  static QHash<QString, QImage> decoded;
+  const bool resource = path.startsWith(QLatin1Char(':'));
+  if (resource) {
+    const auto found = decoded.constFind(path);
+    if (found != decoded.constEnd()) return *found;
+  }
+  QImageReader reader(path);
+  reader.setAutoTransform(true);
+  QImage image = reader.read();
+  if (resource) decoded.insert(path, image);
+  return image;
+}
+
 }  // namespace
 
 BrandLogo::BrandLogo(const QString& assetPath, double width, double height, const QString& fallbackIcon,
@@ -34,9 +52,7 @@ BrandLogo::BrandLogo(const QString& assetPath, double width, double height, cons
       m_kind = Kind::vector;
     }
   } else {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    m_image = reader.read();
+    m_image = rasterImage(path);
     if (!m_image.isNull()) m_kind = Kind::raster;
   }
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

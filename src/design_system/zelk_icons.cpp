@@ -1,11 +1,13 @@
 #include "design_system/zelk_icons.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QPaintEngine>
 #include <QSaveFile>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QSvgRenderer>
+#include <QThread>
 
 #include <cmath>
 
@@ -15,19 +17,11 @@ QString ZelkIcons::path(const QString& name) {
   return QStringLiteral(":/assets/icons/") + name + QStringLiteral(".svg");
 }
 
-QPixmap ZelkIcons::cachedPixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio) {
-  const QString key =
-      QStringLiteral("zelk-icon/%1/%2/%3/%4").arg(name).arg(size).arg(color.rgba()).arg(devicePixelRatio);
-  QPixmap cached;
-  if (!QPixmapCache::find(key, &cached)) {
-    cached = pixmap(name, size, color, devicePixelRatio);
-    QPixmapCache::insert(key, cached);
-  }
-  return cached;
-}
+namespace {
 
-QPixmap ZelkIcons::pixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio) {
-  QSvgRenderer renderer(path(name));
+// The icon drawn afresh: the SVG parsed and rendered, then tinted.
+QPixmap renderedPixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio) {
+  QSvgRenderer renderer(ZelkIcons::path(name));
   if (!renderer.isValid() || size <= 0) return {};
   const int pixels = static_cast<int>(std::ceil(size * devicePixelRatio));
   QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
@@ -45,9 +39,26 @@ QPixmap ZelkIcons::pixmap(const QString& name, int size, const QColor& color, qr
   return result;
 }
 
+}  // namespace
+
+QPixmap ZelkIcons::pixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio) {
+  // The pixmap cache belongs to the GUI thread.
+  if (QCoreApplication::instance() == nullptr || QThread::currentThread() != QCoreApplication::instance()->thread()) {
+    return renderedPixmap(name, size, color, devicePixelRatio);
+  }
+  const QString key =
+      QStringLiteral("zelk-icon/%1/%2/%3/%4").arg(name).arg(size).arg(color.rgba()).arg(devicePixelRatio);
+  QPixmap cached;
+  if (!QPixmapCache::find(key, &cached)) {
+    cached = renderedPixmap(name, size, color, devicePixelRatio);
+    QPixmapCache::insert(key, cached);
+  }
+  return cached;
+}
+
 QIcon ZelkIcons::icon(const QString& name, const QColor& color, int size) {
   QIcon icon;
-  for (qreal ratio : {1.0, 2.0}) icon.addPixmap(cachedPixmap(name, size, color, ratio));
+  for (qreal ratio : {1.0, 2.0}) icon.addPixmap(pixmap(name, size, color, ratio));
   return icon;
 }
 

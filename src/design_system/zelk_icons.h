@@ -52,11 +52,9 @@ class ZelkIcons {
   // The resource path of an icon.
   static QString path(const QString& name);
   // The icon at `size` logical pixels in `color`; an empty pixmap for an
-  // unknown name.
+  // unknown name. Drawn once and then kept in the pixmap cache, as most are
+  // painted on every repaint (off the GUI thread it is drawn each time).
   static QPixmap pixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio = 1.0);
-  // The same, kept in the pixmap cache: for delegates that paint an icon on
-  // every item and repaint.
-  static QPixmap cachedPixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio = 1.0);
   static QIcon icon(const QString& name, const QColor& color, int size = 24);
   // A copy of the icon's SVG in `color`, written once into `folder`, for
   // style sheets (which take images only as files). Empty when the icon is

@@ -3,6 +3,7 @@
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_theme_context.h"
 
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
 
@@ -12,14 +13,18 @@ namespace zelk {
 
 namespace {
 
-// The mark scaled once per device pixel ratio; a missing image leaves the
-// box empty.
+// The mark scaled once per device pixel ratio (the scaling is smooth and
+// costs more than the rest of a paint); a missing image leaves the box empty.
 QImage markImage(qreal devicePixelRatio) {
-  static QImage source(ZelkLogo::kImagePath);
+  static const QImage source(ZelkLogo::kImagePath);
+  static QHash<qreal, QImage> scaledByRatio;
   if (source.isNull()) return {};
+  const auto found = scaledByRatio.constFind(devicePixelRatio);
+  if (found != scaledByRatio.constEnd()) return *found;
   const int pixels = static_cast<int>(std::ceil(ZelkLogo::kMarkSize * devicePixelRatio));
   QImage scaled = source.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   scaled.setDevicePixelRatio(devicePixelRatio);
+  scaledByRatio.insert(devicePixelRatio, scaled);
   return scaled;
 }
 

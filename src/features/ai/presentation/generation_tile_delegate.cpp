@@ -87,7 +87,7 @@ void GenerationTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem
   } else {
     painter->fillRect(parts.picture, withAlpha(palette.textMuted, 0.12));
     if (picture) {
-      const QPixmap icon = ZelkIcons::cachedPixmap(kBrokenImageIcon, kBrokenIconSize, palette.textMuted, ratio);
+      const QPixmap icon = ZelkIcons::pixmap(kBrokenImageIcon, kBrokenIconSize, palette.textMuted, ratio);
       const QRect at(QPoint(0, 0), QSize(kBrokenIconSize, kBrokenIconSize));
       painter->drawPixmap(at.translated(parts.picture.center() - at.center()), icon);
     }

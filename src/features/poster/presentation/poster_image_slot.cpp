@@ -36,7 +36,7 @@ void paintEmptySlot(QPainter& painter, const QRectF& box, const QString& label, 
   painter.setPen(QPen(frame, 1));
   painter.setBrush(Qt::NoBrush);
   painter.drawRoundedRect(content, 3, 3);
-  const QPixmap icon = ZelkIcons::cachedPixmap(canPick ? QStringLiteral("poster_add_photo") : QStringLiteral("poster_image"),
+  const QPixmap icon = ZelkIcons::pixmap(canPick ? QStringLiteral("poster_add_photo") : QStringLiteral("poster_image"),
                                                static_cast<int>(iconSize * 2), poster::kHint);
   painter.drawPixmap(QRectF(-iconSize / 2, content.top() + 6, iconSize, iconSize), icon, QRectF(icon.rect()));
   painter.setFont(font);

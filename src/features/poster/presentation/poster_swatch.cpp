@@ -34,7 +34,7 @@ class Chip final : public QWidget {
     painter.drawRoundedRect(box, 2, 2);
     if (!colour) {
       const int size = static_cast<int>(std::min(box.width(), box.height()) * 0.6);
-      const QPixmap icon = ZelkIcons::cachedPixmap(QStringLiteral("poster_palette"), size * 2, poster::kHint);
+      const QPixmap icon = ZelkIcons::pixmap(QStringLiteral("poster_palette"), size * 2, poster::kHint);
       painter.drawPixmap(QRectF(box.center().x() - size / 2.0, box.center().y() - size / 2.0, size, size), icon,
                          QRectF(icon.rect()));
     }

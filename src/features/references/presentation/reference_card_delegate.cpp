@@ -83,7 +83,7 @@ void ReferenceCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     drawCoveringPart(*painter, parts.picture, *picture);
   } else if (picture) {
     const qreal ratio = paintPixelRatio(*painter);
-    const QPixmap icon = ZelkIcons::cachedPixmap(kBrokenCardIcon, kPlaceholderIcon, palette.textMuted, ratio);
+    const QPixmap icon = ZelkIcons::pixmap(kBrokenCardIcon, kPlaceholderIcon, palette.textMuted, ratio);
     const QRect at(QPoint(0, 0), QSize(kPlaceholderIcon, kPlaceholderIcon));
     painter->drawPixmap(at.translated(parts.picture.center() - at.center()), icon);
   }
@@ -110,7 +110,7 @@ void ReferenceCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const QColor colour = accentText(palette);
     const QRect button = parts.setPrimaryButton;
     const qreal ratio = paintPixelRatio(*painter);
-    painter->drawPixmap(button.left() + 6, button.center().y() - 8, ZelkIcons::cachedPixmap(kStarIcon, 16, colour, ratio));
+    painter->drawPixmap(button.left() + 6, button.center().y() - 8, ZelkIcons::pixmap(kStarIcon, 16, colour, ratio));
     painter->setFont(textRoleFont(ZelkTextRole::labelLarge, base));
     painter->setPen(colour);
     painter->drawText(button.adjusted(28, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Set Primary"));
