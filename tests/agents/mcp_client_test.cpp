@@ -14,6 +14,9 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <optional>
+
 #include <sys/stat.h>
 
 namespace zelk {
@@ -34,13 +37,28 @@ QString failureText(QCoro::Task<T> task) {
   return QStringLiteral("<no failure>");
 }
 
+// The application's timers, whose delays are cut to a limit once one is set:
+// a test sets it after the handshake, so that a slow start of the server on
+// a busy machine cannot run out the short limit meant for a later request.
+class LimitAfterHandshake final : public TimerSource {
+ public:
+  void cutTo(std::chrono::milliseconds limit) { m_limit = limit; }
+  TimerId startSingleShot(std::chrono::milliseconds delay, std::function<void()> callback) override {
+    return TimerSource::system().startSingleShot(m_limit ? std::min(delay, *m_limit) : delay, std::move(callback));
+  }
+  void cancel(TimerId id) override { TimerSource::system().cancel(id); }
+
+ private:
+  std::optional<std::chrono::milliseconds> m_limit;
+};
+
 struct FakeServerRig {
   explicit FakeServerRig(const QString& scenario, std::chrono::milliseconds requestTimeout = std::chrono::seconds(30),
                          std::chrono::milliseconds exitWait = std::chrono::seconds(5)) {
     testing::ScopedEnvironment home;
     home.set("HOME", folder.path().toLocal8Bit());
     transport = blockingWait(ProcessMcpTransport::start(kFakeServer, {scenario}, TimerSource::system(), {exitWait}));
-    client = std::make_unique<McpStdioClient>(transport, TimerSource::system(), requestTimeout);
+    client = std::make_unique<McpStdioClient>(transport, timers, requestTimeout);
   }
   ~FakeServerRig() {
     if (client) blockingWait(client->close());
@@ -53,6 +71,7 @@ struct FakeServerRig {
   }
 
   QTemporaryDir folder;
+  LimitAfterHandshake timers;
   std::shared_ptr<ProcessMcpTransport> transport;
   std::unique_ptr<McpStdioClient> client;
 };
@@ -105,11 +124,11 @@ TEST(McpClientTest, FailingRepliesEndTheirRequestAtOnce) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scenario);
-    // A request that should fail at once would otherwise wait out the minute.
-    const auto limit = QLatin1String(c.scenario) == QLatin1String("withhold") ? std::chrono::milliseconds(200)
-                                                                               : std::chrono::milliseconds(60'000);
-    FakeServerRig rig(QString::fromLatin1(c.scenario), limit);
+    FakeServerRig rig(QString::fromLatin1(c.scenario), std::chrono::minutes(1));
     blockingWait(rig.client->initialize());
+    // The withheld reply's request times out; a request that should fail at
+    // once would otherwise wait out the minute.
+    if (QLatin1String(c.scenario) == QLatin1String("withhold")) rig.timers.cutTo(std::chrono::milliseconds(200));
     EXPECT_EQ(failureText(rig.client->callTool(QStringLiteral("read"), Json::object())), c.first);
     EXPECT_EQ(failureText(rig.client->callTool(QStringLiteral("read"), Json::object())), c.second);
   }

@@ -22,14 +22,14 @@ namespace zelk {
 
 namespace {
 
-constexpr int kIconSize = 18;
+constexpr int kTopBarIconSize = 18;
 constexpr int kChipHeight = 28;
 constexpr int kProjectNameMaxWidth = 160;
 
 QColor iconColour() { return ZelkThemeContext::palette().textSecondary; }
 
 QIcon shellIcon(const QString& name, const QColor& colour = iconColour()) {
-  return ZelkIcons::icon(name, colour, kIconSize);
+  return ZelkIcons::icon(name, colour, kTopBarIconSize);
 }
 
 // The theme shows the drop-down arrow only on tool buttons with this
@@ -170,7 +170,7 @@ QToolButton* ZelkTopBar::iconButton(const QString& objectName, const QString& ic
   button->setObjectName(objectName);
   button->setAutoRaise(true);
   button->setIcon(shellIcon(icon));
-  button->setIconSize(QSize(kIconSize, kIconSize));
+  button->setIconSize(QSize(kTopBarIconSize, kTopBarIconSize));
   button->setToolTip(tooltip);
   button->setEnabled(static_cast<bool>(onPressed));
   if (onPressed) connect(button, &QToolButton::clicked, this, [onPressed = std::move(onPressed)] { onPressed(); });
@@ -262,7 +262,7 @@ void ZelkTopBar::addOptionalToolsMenu(QBoxLayout* row) {
   button->setObjectName(QStringLiteral("top-bar-optional-tools"));
   button->setAutoRaise(true);
   button->setIcon(shellIcon(QStringLiteral("extension_outlined")));
-  button->setIconSize(QSize(kIconSize, kIconSize));
+  button->setIconSize(QSize(kTopBarIconSize, kTopBarIconSize));
   button->setToolTip(QStringLiteral("Optional tools"));
   QMenu* menu = addMenu(button);
   button->setProperty(kMenuArrow, true);

@@ -68,6 +68,14 @@ QString canonicalize(const QString& path) {
   return rest.isEmpty() ? resolved : QDir::cleanPath(resolved + QLatin1Char('/') + rest);
 }
 
+QString comparisonKey(const QString& path) {
+  QString key = canonicalize(path);
+#ifdef Q_OS_WIN
+  key = key.toLower();
+#endif
+  return key;
+}
+
 bool isWithin(const QString& parent, const QString& child) {
   const QString p = canonicalize(parent);
   const QString c = canonicalize(child);

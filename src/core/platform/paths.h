@@ -22,6 +22,9 @@ QString relative(const QString& path, const QString& from);
 // Absolute, with symbolic links of the existing part resolved; the part that
 // does not exist yet is normalised and appended.
 QString canonicalize(const QString& path);
+// `path` canonicalised into the form this platform's file system compares
+// paths in: by case on Linux, without it on Windows.
+QString comparisonKey(const QString& path);
 // True when `child` lies strictly inside `parent`, after canonicalising both.
 bool isWithin(const QString& parent, const QString& child);
 // Resolves a relative path from stored data inside `root`. Refuses (with

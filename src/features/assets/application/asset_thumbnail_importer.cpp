@@ -2,6 +2,7 @@
 
 #include "core/async/worker.h"
 #include "core/errors.h"
+#include "core/images/image_files.h"
 #include "core/persistence/project_session.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
@@ -20,20 +21,6 @@ namespace {
 
 const QString kFolder = QStringLiteral("asset_thumbnails");
 
-bool isSupported(const QString& extension) {
-  static const QStringList kSupported{QStringLiteral(".png"), QStringLiteral(".jpg"), QStringLiteral(".jpeg"),
-                                      QStringLiteral(".webp"), QStringLiteral(".gif")};
-  return kSupported.contains(extension);
-}
-
-QString folderKey(const QString& path) {
-  QString key = paths::canonicalize(path);
-#ifdef Q_OS_WIN
-  key = key.toLower();
-#endif
-  return key;
-}
-
 // Copies of this process not yet named by their row; a sweep leaves them.
 std::set<QString>& copiesInFlight() {
   static std::set<QString> copies;
@@ -50,11 +37,11 @@ void removeUnnamedThumbnails(ProjectSession& session, const QString& folder) {
   for (const sql::ResultRow& row : session.database().query(
            QStringLiteral(R"(SELECT "thumbnail_path" FROM "assets" WHERE "thumbnail_path" IS NOT NULL)"))) {
     const QString resolved = AssetThumbnailImporter::resolveStoredPath(assetsDirectory, row.at(0).text());
-    if (!resolved.isEmpty()) named.insert(folderKey(resolved));
+    if (!resolved.isEmpty()) named.insert(paths::comparisonKey(resolved));
   }
   for (const DirectEntry& item : listDirectEntries(folder)) {
     if (item.kind != DirectEntry::Kind::file) continue;
-    const QString key = folderKey(item.path);
+    const QString key = paths::comparisonKey(item.path);
     if (!named.contains(key) && !copiesInFlight().contains(key)) fs::removeFileQuietly(item.path);
   }
 }
@@ -107,7 +94,7 @@ ImportPlan plan(ProjectSession& session, const QString& assetId, const QString& 
   if (!fs::exists(sourcePath)) throw StateError(QStringLiteral("Source image does not exist: ") + sourcePath);
   const QString suffix = QFileInfo(sourcePath).suffix();
   const QString extension = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix.toLower();
-  if (!isSupported(extension)) throw ArgumentError(QStringLiteral("Unsupported image extension: ") + extension);
+  if (!isImportableImageExtension(extension)) throw ArgumentError(QStringLiteral("Unsupported image extension: ") + extension);
   // Ids can come from imported archives; the id names the file, so it must
   // stay one plain name inside the thumbnail folder.
   if (assetId.contains(QLatin1Char('/')) || assetId.contains(QLatin1Char('\\')) || assetId.contains(QLatin1Char(':')) ||
@@ -133,7 +120,7 @@ QCoro::Task<QString> AssetThumbnailImporter::importFromFile(QString assetId, QSt
   const std::shared_ptr<ProjectSession> session = m_session;
   const ImportPlan steps = plan(*session, assetId, sourcePath, m_now);
   removeUnnamedThumbnails(*session, steps.folder);
-  const QString inFlight = folderKey(steps.target);
+  const QString inFlight = paths::comparisonKey(steps.target);
   copiesInFlight().insert(inFlight);
   // Named, not a temporary inside the co_await: the compiler destroys such a
   // closure twice.
@@ -157,8 +144,8 @@ QCoro::Task<QString> AssetThumbnailImporter::importFromFile(QString assetId, QSt
   if (!steps.previous.isEmpty()) {
     const QString old = resolveStoredPath(session->package().assetsDirectory(), steps.previous);
     // Only a picture of this package's thumbnail folder is ours to delete.
-    if (!old.isEmpty() && folderKey(old) != folderKey(steps.target) &&
-        folderKey(QFileInfo(old).absolutePath()) == folderKey(steps.folder)) {
+    if (!old.isEmpty() && paths::comparisonKey(old) != paths::comparisonKey(steps.target) &&
+        paths::comparisonKey(QFileInfo(old).absolutePath()) == paths::comparisonKey(steps.folder)) {
       fs::removeFileQuietly(old);
     }
   }

@@ -2,6 +2,7 @@
 
 #include "core/async/worker.h"
 #include "core/errors.h"
+#include "core/images/image_files.h"
 #include "core/persistence/project_session.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
@@ -13,21 +14,6 @@
 namespace zelk {
 
 namespace {
-
-bool isSupported(const QString& extension) {
-  static const QStringList kSupported{QStringLiteral(".png"), QStringLiteral(".jpg"), QStringLiteral(".jpeg"),
-                                      QStringLiteral(".webp"), QStringLiteral(".gif")};
-  return kSupported.contains(extension);
-}
-
-// Paths compare as the platform's file system does: by case on Linux.
-QString pathKey(const QString& path) {
-  QString key = paths::canonicalize(path);
-#ifdef Q_OS_WIN
-  key = key.toLower();
-#endif
-  return key;
-}
 
 QString folderOf(const BibleImageKind& kind, const QString& assetsDirectory) {
   return assetsDirectory + QLatin1Char('/') + kind.folder;
@@ -89,23 +75,23 @@ QString BibleImageImporter::resolveStoredPath(const BibleImageKind& kind, const 
 
 namespace {
 
-struct ImportPlan {
+struct BibleImportPlan {
   BibleImageKind::Loaded entity;
   QString folder;
   QString target;
 };
 
 // The steps that fail before anything is written, then the folder.
-ImportPlan plan(const BibleImageKind& kind, ProjectSession& session, const QString& id, const QString& sourcePath,
+BibleImportPlan plan(const BibleImageKind& kind, ProjectSession& session, const QString& id, const QString& sourcePath,
                 const BibleImageImporter::Micros& now) {
   std::optional<BibleImageKind::Loaded> entity = kind.load(session.database(), id);
   if (!entity) throw StateError(kind.unknownMessage + id);
   if (!fs::exists(sourcePath)) throw StateError(QStringLiteral("Source image does not exist: ") + sourcePath);
   const QString suffix = QFileInfo(sourcePath).suffix();
   const QString extension = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix.toLower();
-  if (!isSupported(extension)) throw ArgumentError(QStringLiteral("Unsupported image extension: ") + extension);
+  if (!isImportableImageExtension(extension)) throw ArgumentError(QStringLiteral("Unsupported image extension: ") + extension);
 
-  ImportPlan result{std::move(*entity), folderOf(kind, session.package().assetsDirectory()), {}};
+  BibleImportPlan result{std::move(*entity), folderOf(kind, session.package().assetsDirectory()), {}};
   fs::createDirectories(result.folder);
   // Ids can come from imported archives: the key becomes one plain name.
   const QString key = AssetPosterStore::safeName(id);
@@ -114,7 +100,7 @@ ImportPlan plan(const BibleImageKind& kind, ProjectSession& session, const QStri
   do {
     result.target = result.folder + QLatin1Char('/') + key + QLatin1Char('_') + QString::number(micros++) + extension;
   } while (fs::exists(result.target));
-  if (pathKey(QFileInfo(result.target).absolutePath()) != pathKey(result.folder)) {
+  if (paths::comparisonKey(QFileInfo(result.target).absolutePath()) != paths::comparisonKey(result.folder)) {
     throw ArgumentError(QStringLiteral("Image name leaves its folder: ") + id);
   }
   return result;
@@ -125,7 +111,7 @@ ImportPlan plan(const BibleImageKind& kind, ProjectSession& session, const QStri
 QCoro::Task<QString> BibleImageImporter::importFromFile(QString id, QString sourcePath) {
   const std::shared_ptr<ProjectSession> session = m_session;
   const BibleImageKind& kind = *m_kind;
-  const ImportPlan steps = plan(kind, *session, id, sourcePath, m_now);
+  const BibleImportPlan steps = plan(kind, *session, id, sourcePath, m_now);
   // Named, not a temporary inside the co_await: the compiler destroys such a
   // closure twice.
   auto copy = [source = sourcePath, target = steps.target] { fs::copyFileSynced(source, target); };
@@ -147,8 +133,8 @@ QCoro::Task<QString> BibleImageImporter::importFromFile(QString id, QString sour
   if (!replaced->isEmpty()) {
     const QString old = resolveStoredPath(kind, session->package().assetsDirectory(), *replaced);
     // Only a picture of this package's own folder is ours to delete.
-    if (paths::isAbsolute(old) && pathKey(old) != pathKey(steps.target) &&
-        pathKey(QFileInfo(old).absolutePath()) == pathKey(steps.folder)) {
+    if (paths::isAbsolute(old) && paths::comparisonKey(old) != paths::comparisonKey(steps.target) &&
+        paths::comparisonKey(QFileInfo(old).absolutePath()) == paths::comparisonKey(steps.folder)) {
       fs::removeFileQuietly(old);
     }
   }

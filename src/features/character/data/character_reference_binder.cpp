@@ -3,6 +3,7 @@
 #include "core/async/worker.h"
 #include "core/crypto/crypto.h"
 #include "core/errors.h"
+#include "core/images/image_files.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
 #include "core/time/clock.h"
@@ -17,9 +18,6 @@
 namespace zelk {
 
 namespace {
-
-const QStringList kAcceptedExtensions{QStringLiteral(".png"), QStringLiteral(".jpg"), QStringLiteral(".jpeg"),
-                                      QStringLiteral(".webp"), QStringLiteral(".gif")};
 
 // Whether `file` lies directly in `folder`, comparing canonical paths as
 // this platform compares them (exactly on Linux).
@@ -53,7 +51,7 @@ QCoro::Task<QString> CharacterReferenceBinder::bind(QString characterId, QString
   }
   if (!QFileInfo::exists(sourcePath)) throw StateError(QStringLiteral("Source image does not exist: ") + sourcePath);
   const QString extension = extensionOf(sourcePath);
-  if (!kAcceptedExtensions.contains(extension)) {
+  if (!isImportableImageExtension(extension)) {
     throw ArgumentError(QStringLiteral("Unsupported image extension: ") + extension);
   }
   const QString folder = imageDirectory();

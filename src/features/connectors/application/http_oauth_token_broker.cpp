@@ -21,7 +21,7 @@ QByteArray formField(const char* name, const QString& value) {
 
 // A string member, none when absent or null; another type throws a JSON
 // type error.
-std::optional<QString> optionalText(const Json& object, const char* key) {
+std::optional<QString> optionalTokenField(const Json& object, const char* key) {
   const auto it = object.find(key);
   if (it == object.end() || it->is_null()) return std::nullopt;
   return QString::fromStdString(it->get<std::string>());
@@ -29,7 +29,7 @@ std::optional<QString> optionalText(const Json& object, const char* key) {
 
 std::optional<QString> firstNonEmpty(const Json& object, std::initializer_list<const char*> keys) {
   for (const char* key : keys) {
-    const std::optional<QString> value = optionalText(object, key);
+    const std::optional<QString> value = optionalTokenField(object, key);
     if (value && !value->isEmpty()) return value;
   }
   return std::nullopt;
@@ -89,7 +89,7 @@ OAuthTokenResponse HttpOAuthTokenBroker::parseReply(const QByteArray& body, cons
     throw OAuthFlowException(Code::invalidTokenResponse,
                              QStringLiteral("Malformed JSON from token endpoint: ") + error.message());
   }
-  const std::optional<QString> accessToken = optionalText(json, "access_token");
+  const std::optional<QString> accessToken = optionalTokenField(json, "access_token");
   if (!accessToken || accessToken->isEmpty()) {
     throw OAuthFlowException(Code::tokenExchangeFailed,
                              QStringLiteral("Token response missing required access_token field."));
@@ -112,7 +112,7 @@ OAuthTokenResponse HttpOAuthTokenBroker::parseReply(const QByteArray& body, cons
     expiresIn = it->get<std::int64_t>();
   }
   QSet<QString> scopes = request.scopes;
-  if (const std::optional<QString> scope = optionalText(json, "scope"); scope && !scope->isEmpty()) {
+  if (const std::optional<QString> scope = optionalTokenField(json, "scope"); scope && !scope->isEmpty()) {
     const QStringList parts = scope->split(u' ');
     scopes = QSet<QString>(parts.cbegin(), parts.cend());
   }
@@ -124,7 +124,7 @@ OAuthTokenResponse HttpOAuthTokenBroker::parseReply(const QByteArray& body, cons
   f.displayName = firstNonEmpty(json, {"display_name", "name", "user_name"})
                       .value_or(request.client.provider.displayName());
   f.accessToken = *accessToken;
-  f.refreshToken = optionalText(json, "refresh_token").value_or(QString());
+  f.refreshToken = optionalTokenField(json, "refresh_token").value_or(QString());
   f.issuedAt = nowUtc;
   f.expiresAt = nowUtc.addMicroseconds(expiresIn * 1'000'000);
   f.grantedScopes = std::move(scopes);

@@ -3,6 +3,7 @@
 #include "core/async/async_mutex.h"
 #include "core/async/worker.h"
 #include "core/errors.h"
+#include "core/images/image_files.h"
 #include "core/json/json.h"
 #include "core/platform/atomic_file.h"
 #include "core/platform/file_system.h"
@@ -93,9 +94,7 @@ QString AssetPosterStore::documentFile(const QString& assetId) const {
 }
 
 bool AssetPosterStore::isSupportedImageExtension(const QString& extension) {
-  static const QStringList kSupported{QStringLiteral(".png"), QStringLiteral(".jpg"), QStringLiteral(".jpeg"),
-                                      QStringLiteral(".webp"), QStringLiteral(".gif")};
-  return kSupported.contains(extension);
+  return isImportableImageExtension(extension);
 }
 
 QCoro::Task<PosterDocument> AssetPosterStore::read(QString assetId) const {

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kBoxSize = 72;
 constexpr int kBoxRadius = 20;
-constexpr int kIconSize = 32;
+constexpr int kEmptyStateIconSize = 32;
 
 // The rounded box behind the folder icon.
 class IconBox final : public QWidget {
@@ -24,7 +24,7 @@ class IconBox final : public QWidget {
     setFixedSize(kBoxSize, kBoxSize);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ZelkIconView(QStringLiteral("folder_open"), kIconSize,
+    layout->addWidget(new ZelkIconView(QStringLiteral("folder_open"), kEmptyStateIconSize,
                                        [](const ZelkPalette& palette) { return palette.accent; }),
                       0, Qt::AlignCenter);
     connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, this, qOverload<>(&QWidget::update));
