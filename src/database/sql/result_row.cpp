@@ -45,4 +45,8 @@ const SqlValue& ResultRow::operator[](std::string_view name) const {
   return *value;
 }
 
+std::int64_t countAt(const ResultRow& row, std::size_t column) {
+  return row.at(column).isNull() ? 0 : toInteger(row.at(column));
+}
+
 }  // namespace zelk::sql

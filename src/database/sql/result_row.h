@@ -47,4 +47,7 @@ class ResultRow {
   std::vector<SqlValue> m_values;
 };
 
+// A count or sum read from a result column: NULL (a sum over no rows) is 0.
+std::int64_t countAt(const ResultRow& row, std::size_t column);
+
 }  // namespace zelk::sql

@@ -15,10 +15,6 @@ namespace {
 using Jobs = db::AiGenerationJobsTable;
 using Outputs = db::AiGenerationOutputsTable;
 
-std::int64_t countAt(const sql::ResultRow& row, int column) {
-  return row.at(column).isNull() ? 0 : sql::toInteger(row.at(column));
-}
-
 std::vector<GenerationJob> selectJobs(ProjectDatabase& database, const sql::Expr& where,
                                       std::optional<std::int64_t> limit) {
   std::vector<GenerationJob> jobs;
@@ -189,7 +185,7 @@ GenerationActivity GenerationRepository::readGenerationActivity(const QString& p
                                         "WHERE \"project_id\" = ? GROUP BY \"status\""),
                          {projectId})) {
     const QString status = sql::toText(row.at(0));
-    const std::int64_t count = countAt(row, 1);
+    const std::int64_t count = sql::countAt(row, 1);
     activity.total += count;
     if (status == toText(GenerationJobStatus::queued) || status == toText(GenerationJobStatus::preparing) ||
         status == toText(GenerationJobStatus::running)) {

@@ -7,8 +7,6 @@ namespace zelk {
 
 namespace {
 
-std::int64_t countAt(const sql::ResultRow& row, std::size_t column) { return row.at(column).integer(); }
-
 BibleFigures countIn(sql::Database& database, const QString& projectId) {
   const std::vector<sql::ResultRow> rows = database.query(
       QStringLiteral("SELECT (SELECT COUNT(*) FROM \"canon_rules\" WHERE \"project_id\" = ?1), "
@@ -22,11 +20,11 @@ BibleFigures countIn(sql::Database& database, const QString& projectId) {
       {projectId});
   BibleFigures figures;
   const sql::ResultRow& row = rows.front();
-  figures.canonRules = countAt(row, 0);
-  figures.loreEntities = countAt(row, 1);
-  figures.historicalEvents = countAt(row, 2);
-  figures.conflicts = countAt(row, 3);
-  figures.unresolvedConflicts = countAt(row, 4);
+  figures.canonRules = sql::countAt(row, 0);
+  figures.loreEntities = sql::countAt(row, 1);
+  figures.historicalEvents = sql::countAt(row, 2);
+  figures.conflicts = sql::countAt(row, 3);
+  figures.unresolvedConflicts = sql::countAt(row, 4);
   return figures;
 }
 

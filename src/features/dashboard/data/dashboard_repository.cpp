@@ -6,14 +6,6 @@
 
 namespace zelk {
 
-namespace {
-
-std::int64_t countAt(const sql::ResultRow& row, int column) {
-  return row.at(column).isNull() ? 0 : sql::toInteger(row.at(column));
-}
-
-}  // namespace
-
 QCoro::Task<DashboardSnapshot> DashboardRepository::loadProjectSnapshot(ProjectDatabase& database,
                                                                         QString projectId) const {
   co_return readProjectSnapshot(database, projectId);
@@ -29,7 +21,7 @@ DashboardSnapshot DashboardRepository::readProjectSnapshot(ProjectDatabase& data
                      "(SELECT COUNT(*) FROM \"assets\" WHERE \"project_id\" = ?)"),
       {projectId, projectId, projectId, projectId, projectId});
   const sql::ResultRow& row = rows.front();
-  return {countAt(row, 0), countAt(row, 1), countAt(row, 2), countAt(row, 3), countAt(row, 4)};
+  return {sql::countAt(row, 0), sql::countAt(row, 1), sql::countAt(row, 2), sql::countAt(row, 3), sql::countAt(row, 4)};
 }
 
 }  // namespace zelk
