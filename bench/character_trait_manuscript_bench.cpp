@@ -1,11 +1,11 @@
 // The manuscript of trait extraction on a 300-chapter novel of 10 scenes per
 // chapter (each scene with a draft of about 200 characters, so that all 300 chapters are read), the character
-// named in 10 chapters spread over the novel (targets: built within 300 ms,
+// named in 10 chapters spread over the novel (targets: built within 60 ms,
 // `manuscript_ms`, with no gap over 50 ms between ticks of a 5 ms timer on
 // the UI thread, `longest_ui_gap_ms`).
 //
 // What scripts/bench-check reads:
-// bench-check: BM_TraitManuscriptOf300Chapters manuscript_ms <= 300
+// bench-check: BM_TraitManuscriptOf300Chapters manuscript_ms <= 60
 // bench-check: BM_TraitManuscriptOf300Chapters longest_ui_gap_ms <= 50
 #include "bench_support.h"
 #include "core/async/launch.h"

@@ -5,6 +5,8 @@
 #include "database/project/project_database.h"
 #include "features/story/data/story_repository_impl.h"
 
+#include <unordered_map>
+
 namespace zelk {
 
 QCoro::Task<std::vector<NovelOption>> CharacterTraitExtractionService::listNovels(ProjectDatabase& database,
@@ -24,6 +26,9 @@ QCoro::Task<QString> CharacterTraitExtractionService::buildManuscript(ProjectDat
   // Only reads: the clock is never asked.
   StoryRepositoryImpl stories(database, projectId, SystemClock::instance());
   const StoryHierarchy hierarchy = stories.getStoryHierarchy(novelId, StoryRepositoryImpl::Detail::outline);
+  // Every draft of the novel in one statement: the drafts have no index by
+  // scene, so reading them scene by scene scanned all of them once a scene.
+  const std::unordered_map<QString, QString> drafts = stories.getStoryDrafts(novelId);
   const QString search = characterName.toLower();
   QString manuscript;
   int number = 0;
@@ -32,8 +37,10 @@ QCoro::Task<QString> CharacterTraitExtractionService::buildManuscript(ProjectDat
     if (number > 1) co_await async::nextTurn();
     QStringList kept;
     for (const StorySceneNode& scene : chapter.scenes) {
-      const std::optional<QString> draft = stories.getSceneDraft(scene.id);
-      if (draft && !draft->trimmed().isEmpty()) kept << draft->trimmed();
+      const auto draft = drafts.find(scene.id);
+      if (draft == drafts.end()) continue;
+      QString trimmed = draft->second.trimmed();
+      if (!trimmed.isEmpty()) kept << std::move(trimmed);
     }
     if (kept.isEmpty()) continue;
     const QString text = kept.join(QStringLiteral("\n\n"));
