@@ -20,9 +20,9 @@
 // bench-check: BM_BackupAgainstCopy extra_peak_mb < 40
 // bench-check: BM_RestoreVerificationAgainstOpenssl ratio_vs_openssl >= 0.9
 #include "bench_support.h"
-#include "core/persistence/content_fingerprints.h"
-#include "core/persistence/project_backup_service.h"
-#include "core/project_package/project_package.h"
+#include "project_store/persistence/content_fingerprints.h"
+#include "project_store/persistence/project_backup_service.h"
+#include "project_store/project_package/project_package.h"
 
 #include <QDir>
 #include <QDirIterator>

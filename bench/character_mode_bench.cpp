@@ -10,17 +10,17 @@
 #include "bench_await.h"
 #include "bench_support.h"
 #include "core/async/launch.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
-#include "core/persistence/project_session_manager.h"
-#include "core/persistence/project_store_providers.h"
-#include "core/project_package/project_package_service.h"
 #include "core/state/provider_container.h"
 #include "core/time/clock.h"
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"
 #include "features/character_mode/application/project_assets_provider.h"
 #include "features/character_mode/presentation/asset_picker.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
+#include "project_store/persistence/project_session_manager.h"
+#include "project_store/persistence/project_store_providers.h"
+#include "project_store/project_package/project_package_service.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -14,11 +14,6 @@
 #include "bench_support.h"
 #include "core/async/launch.h"
 #include "core/images/cover_image_cache.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
-#include "core/persistence/project_session_manager.h"
-#include "core/persistence/project_store_providers.h"
-#include "core/project_package/project_package_service.h"
 #include "core/state/provider_container.h"
 #include "core/time/clock.h"
 #include "database/project/project_database.h"
@@ -28,6 +23,11 @@
 #include "features/character/presentation/character_design_sheet_layout.h"
 #include "features/character/presentation/character_image_cards.h"
 #include "features/character/presentation/character_workspace_screen.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
+#include "project_store/persistence/project_session_manager.h"
+#include "project_store/persistence/project_store_providers.h"
+#include "project_store/project_package/project_package_service.h"
 
 #include <QApplication>
 #include <QDir>

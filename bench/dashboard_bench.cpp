@@ -19,22 +19,22 @@
 // bench-check: BM_DashboardCoversShown until_shown_ms < 500
 // bench-check: BM_DashboardCoversShown longest_ui_gap_ms <= 100
 // bench-check: BM_DashboardCounts counts_ms < 50
-#include "core/security/credential_store_provider.h"
 #include "bench_support.h"
 #include "core/auth/auth_providers.h"
-#include "core/persistence/project_store_providers.h"
+#include "core/images/cover_image_cache.h"
+#include "core/images/cover_image_view.h"
 #include "core/security/credential_store.h"
+#include "core/security/credential_store_provider.h"
 #include "core/state/provider_container.h"
 #include "database/project/daos/character_dao.h"
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"
-#include "core/images/cover_image_cache.h"
 #include "features/dashboard/application/dashboard_providers.h"
 #include "features/dashboard/data/dashboard_repository.h"
-#include "core/images/cover_image_view.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/projects/application/project_providers.h"
 #include "features/projects/domain/project_repository.h"
+#include "project_store/persistence/project_store_providers.h"
 
 #include <QApplication>
 #include <QDir>

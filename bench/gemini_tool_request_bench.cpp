@@ -6,7 +6,7 @@
 // What scripts/bench-check reads:
 // bench-check: BM_GeminiToolRequestBody body_ms < 20
 #include "core/json/json.h"
-#include "features/agent/data/gemini_tool_model.h"
+#include "features/agents/data/gemini_tool_model.h"
 #include "features/ai/data/http_gemini_client.h"
 
 #include <benchmark/benchmark.h>

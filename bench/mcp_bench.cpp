@@ -14,7 +14,7 @@
 #include "core/json/json.h"
 #include "core/platform/mcp_transport.h"
 #include "core/platform/timer_source.h"
-#include "features/agent/data/mcp_stdio_client.h"
+#include "features/agents/data/mcp_stdio_client.h"
 
 #include <QCoreApplication>
 

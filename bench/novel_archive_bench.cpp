@@ -16,13 +16,13 @@
 // bench-check: BM_NovelImportPeakMemory extra_peak_mb < 64
 #include "bench_await.h"
 #include "bench_support.h"
-#include "core/project_package/project_package.h"
 #include "core/time/clock.h"
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"
-#include "features/workspaces/application/workspace_export_service.h"
-#include "features/workspaces/application/workspace_file_namespace.h"
-#include "features/workspaces/application/workspace_import_service.h"
+#include "features/novel_workspaces/application/workspace_export_service.h"
+#include "features/novel_workspaces/application/workspace_file_namespace.h"
+#include "features/novel_workspaces/application/workspace_import_service.h"
+#include "project_store/project_package/project_package.h"
 
 #include <QDir>
 #include <QFile>

@@ -17,15 +17,15 @@
 // bench-check: BM_SessionOpenDamagedHistoryRows ratio_vs_empty_project <= 2
 #include "app/bootstrap/app_command_types.h"
 #include "bench_support.h"
-#include "core/commands/app_command.h"
-#include "core/commands/command_history.h"
-#include "core/commands/command_type_registry.h"
-#include "core/persistence/project_mutation_runtime.h"
-#include "core/persistence/project_session_manager.h"
-#include "core/project_package/project_package_service.h"
 #include "core/time/clock.h"
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"
+#include "project_store/commands/app_command.h"
+#include "project_store/commands/command_history.h"
+#include "project_store/commands/command_type_registry.h"
+#include "project_store/persistence/project_mutation_runtime.h"
+#include "project_store/persistence/project_session_manager.h"
+#include "project_store/project_package/project_package_service.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

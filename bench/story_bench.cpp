@@ -12,7 +12,6 @@
 // bench-check: BM_AutosaveEditOf1MbDraft real_time <= 5
 #include "bench_await.h"
 #include "bench_support.h"
-#include "core/persistence/durable_draft_journal.h"
 #include "core/platform/timer_source.h"
 #include "core/time/clock.h"
 #include "database/project/project_database.h"
@@ -21,6 +20,7 @@
 #include "database/project/tables/story_scenes.h"
 #include "features/story/application/durable_autosave_coordinator.h"
 #include "features/story/data/story_repository_impl.h"
+#include "project_store/persistence/durable_draft_journal.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

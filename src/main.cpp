@@ -11,7 +11,6 @@
 #include "core/auth/oauth_callback_bootstrap.h"
 #include "core/auth/oauth_callback_router.h"
 #include "core/auth/oauth_protocol_registration.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/platform/heap_reuse.h"
 #include "core/platform/preferences.h"
 #include "core/platform/process_runner.h"
@@ -27,6 +26,7 @@
 #include "features/connectors/application/account_cloud_connect_wiring.h"
 #include "features/connectors/application/connector_providers.h"
 #include "host_interface.h"
+#include "project_store/persistence/project_session_controller.h"
 
 #include <QMainWindow>
 

@@ -65,4 +65,11 @@ FileSystemException FileSystemException::fromErrno(int error, const QString& ope
                              QString::fromLocal8Bit(std::strerror(error)));
 }
 
+void requireNotBlank(const QString& value, const char* field) {
+  if (value.trimmed().isEmpty()) {
+    throw ArgumentError(QStringLiteral("Invalid argument (%1): must not be empty: \"%2\"")
+                            .arg(QLatin1String(field), value));
+  }
+}
+
 }  // namespace zelk

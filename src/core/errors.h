@@ -42,6 +42,10 @@ ZELK_DECLARE_EXCEPTION(FormatException, ZelkException)
 // A path from stored data tried to leave the folder it belongs to.
 ZELK_DECLARE_EXCEPTION(PathEscapeException, ArgumentError)
 
+// Throws ArgumentError ("Invalid argument (<field>): must not be empty:
+// "<value>"") when `value` is empty or only white space.
+void requireNotBlank(const QString& value, const char* field);
+
 enum class FileSystemErrorKind { NotFound, AccessDenied, AlreadyExists, CrossDevice, Busy, NoSpace, Other };
 
 QString fileSystemErrorKindName(FileSystemErrorKind kind);

@@ -2,9 +2,9 @@
 // panel that counts it.
 #include "agent_test_support.h"
 
-#include "features/agent/application/agent_from_tools.h"
-#include "features/agent/application/agent_orchestrator.h"
-#include "features/agent/application/demo_agents.h"
+#include "features/agents/application/agent_from_tools.h"
+#include "features/agents/application/agent_orchestrator.h"
+#include "features/agents/application/demo_agents.h"
 #include "features/agents/presentation/agent_platform_panel.h"
 #include "features/agents/presentation/mcp_servers_screen.h"
 

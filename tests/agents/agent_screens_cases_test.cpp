@@ -3,8 +3,8 @@
 #include "agent_screens_rig.h"
 
 #include "design_system/notice_host.h"
-#include "features/agent/application/mcp_server_config_store.h"
-#include "features/agent/application/tool_registry.h"
+#include "features/agents/application/mcp_server_config_store.h"
+#include "features/agents/application/tool_registry.h"
 
 #include <QComboBox>
 #include <QDialog>

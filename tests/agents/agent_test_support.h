@@ -1,7 +1,7 @@
 #pragma once
 // Tools and a scripted model for tests of the tool registry and chat loop.
-#include "features/agent/application/tool_chat_loop.h"
-#include "features/agent/application/tool_registry.h"
+#include "features/agents/application/tool_chat_loop.h"
+#include "features/agents/application/tool_registry.h"
 #include "support/async/blocking_wait.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "core/auth/account_http_client.h"
 #include "core/diagnostics/ai_error_text.h"
 #include "core/platform/timer_source.h"
-#include "features/agent/data/gemini_tool_model.h"
+#include "features/agents/data/gemini_tool_model.h"
 #include "features/ai/data/http_gemini_client.h"
 #include "support/ai/fake_ai_servers.h"
 #include "support/in_memory_credential_store.h"

@@ -6,8 +6,8 @@
 #include "core/diagnostics/ai_error_text.h"
 #include "core/platform/mcp_transport.h"
 #include "core/platform/timer_source.h"
-#include "features/agent/application/mcp_server_runtime.h"
-#include "features/agent/data/mcp_stdio_client.h"
+#include "features/agents/application/mcp_server_runtime.h"
+#include "features/agents/data/mcp_stdio_client.h"
 #include "support/async/wait_until.h"
 
 #include <QTemporaryDir>

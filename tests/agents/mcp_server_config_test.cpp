@@ -2,7 +2,7 @@
 // and the presets.
 #include "agent_test_support.h"
 
-#include "features/agent/application/mcp_server_config_store.h"
+#include "features/agents/application/mcp_server_config_store.h"
 #include "support/fake_preferences.h"
 
 namespace zelk {

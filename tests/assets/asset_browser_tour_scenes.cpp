@@ -1,12 +1,12 @@
 // The asset library at "/assets" over a sample project: its three layouts,
 // a multi-selection, the narrow filter bar, no results, its dialogs, and the
 // first list on its way.
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "database/project/project_database.h"
 #include "features/assets/application/asset_pagination_controller.h"
 #include "features/assets/presentation/asset_browser_screen.h"
 #include "features/character_mode/application/project_assets_provider.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 #include "shell/shell_tour_fixture.h"
 #include "support/async/held_provider.h"
 

@@ -6,9 +6,9 @@
 #include "app/router/router_view.h"
 #include "assets_fixture.h"
 #include "core/platform/text_scale.h"
-#include "core/selection/selection_controller.h"
 #include "features/assets/application/asset_pagination_controller.h"
 #include "features/assets/presentation/asset_browser_screen.h"
+#include "project_store/selection/selection_controller.h"
 #include "projects/screen_window.h"
 #include "support/fake_preferences.h"
 

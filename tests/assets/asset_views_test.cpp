@@ -2,8 +2,6 @@
 // meets them over an open project.
 #include "assets_fixture.h"
 #include "core/async/completer.h"
-#include "core/commands/command_bus.h"
-#include "core/persistence/project_mutation_runtime.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_notice.h"
 #include "features/assets/application/asset_providers.h"
@@ -12,6 +10,8 @@
 #include "features/assets/presentation/isolated_asset_reference_card.h"
 #include "features/relations/application/relation_command.h"
 #include "features/relations/application/relation_repository.h"
+#include "project_store/commands/command_bus.h"
+#include "project_store/persistence/project_mutation_runtime.h"
 
 #include <QLabel>
 #include <QPainter>

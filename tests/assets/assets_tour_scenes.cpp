@@ -1,12 +1,12 @@
 // The asset picture views: thumbnail cards empty and filled, the favourite
 // star in both states, and the reference card with and without a picture.
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "database/project/project_database.h"
 #include "features/assets/application/asset_providers.h"
 #include "features/assets/presentation/asset_favorite_button.h"
 #include "features/assets/presentation/asset_thumbnail_card.h"
 #include "features/assets/presentation/isolated_asset_reference_card.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 #include "shell/shell_tour_fixture.h"
 
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
 // A faction's banner after the project was moved with the project
 // controller: the row keeps the old full path, and the banner is found in
 // the package's new place.
-#include "core/persistence/project_session.h"
 #include "database/project/project_database.h"
 #include "features/bible/data/bible_repositories.h"
 #include "features/bible/presentation/world_poster_image_slot.h"
 #include "features/bible/presentation/world_poster_images.h"
 #include "features/poster/presentation/poster_image_slot.h"
+#include "project_store/persistence/project_session.h"
 #include "projects/project_controller_fixture.h"
 #include "support/async/wait_until.h"
 

@@ -3,10 +3,10 @@
 // with its commands, and the era card.
 #include "core/async/completer.h"
 #include "core/async/launch.h"
-#include "core/commands/command_bus.h"
-#include "core/persistence/project_mutation_runtime.h"
 #include "design_system/notice_host.h"
 #include "features/bible/presentation/project_bible_screen.h"
+#include "project_store/commands/command_bus.h"
+#include "project_store/persistence/project_mutation_runtime.h"
 #include "references/reference_test_support.h"
 #include "support/async/wait_until.h"
 #include "workspace/inspector_fixture.h"

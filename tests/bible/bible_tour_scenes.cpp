@@ -1,8 +1,8 @@
 // The project bible page over the sample bible, compact and wide, with
 // another section chosen, its create dialogs, and in two other accents.
 #include "bible/bible_tour_samples.h"
-#include "core/persistence/project_session.h"
 #include "features/bible/presentation/project_bible_screen.h"
+#include "project_store/persistence/project_session.h"
 #include "shell/shell_tour_fixture.h"
 #include "support/tour/tour_scenes.h"
 

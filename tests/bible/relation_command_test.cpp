@@ -1,13 +1,13 @@
 // Relation commands over a real project session: their stored payloads, the
 // records they are rebuilt from, and the checks they make in both
 // directions.
-#include "core/commands/command_bus.h"
-#include "core/commands/command_history_record.h"
 #include "core/errors.h"
 #include "core/json/json.h"
-#include "core/persistence/project_mutation_runtime.h"
 #include "features/relations/application/relation_command.h"
 #include "features/relations/application/relation_repository.h"
+#include "project_store/commands/command_bus.h"
+#include "project_store/commands/command_history_record.h"
+#include "project_store/persistence/project_mutation_runtime.h"
 #include "support/thrown.h"
 #include "workspace/inspector_fixture.h"
 

@@ -2,10 +2,10 @@
 // history stores, undo and redo, replay after a reopen, the refusals that
 // write nothing, and what a rename asks of the lore links.
 #include "character_session_fixture.h"
-#include "core/commands/command_history.h"
 #include "features/character/application/character_commands.h"
 #include "features/character/application/character_identity_actions.h"
 #include "features/story/application/create_story_service.h"
+#include "project_store/commands/command_history.h"
 #include "support/thrown.h"
 
 namespace zelk::testing {

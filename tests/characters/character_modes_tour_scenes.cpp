@@ -2,7 +2,6 @@
 // "Relations" sections over a character with two filled modes, wide and
 // narrow; the modes still loading and failed to load; the loadout editor
 // and its asset chooser; the notice of a write the database refused.
-#include "core/persistence/project_session.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
 #include "database/sql/sql_errors.h"
@@ -14,6 +13,7 @@
 #include "features/character_mode/data/character_mode_repositories.h"
 #include "features/character_mode/presentation/asset_picker.h"
 #include "features/character_mode/presentation/character_mode_section.h"
+#include "project_store/persistence/project_session.h"
 #include "shell/shell_tour_fixture.h"
 #include "support/async/held_provider.h"
 

@@ -3,13 +3,13 @@
 // with the app's command types and novel-workspace services, as the app
 // opens a project.
 #include "app/bootstrap/app_command_types.h"
-#include "core/commands/command_bus.h"
-#include "core/persistence/project_mutation_runtime.h"
-#include "features/character/application/create_character_service.h"
 #include "features/character/application/character_portrait_importer.h"
+#include "features/character/application/create_character_service.h"
 #include "features/character/application/lore_link_retargeting.h"
 #include "features/character/data/character_repository.h"
-#include "features/workspaces/application/novel_workspace_services.h"
+#include "features/novel_workspaces/application/novel_workspace_services.h"
+#include "project_store/commands/command_bus.h"
+#include "project_store/persistence/project_mutation_runtime.h"
 #include "support/sqlite_shell.h"
 #include "workspace/explorer_fixture.h"
 

@@ -3,7 +3,6 @@
 // its identity dialog, slot dialog and full-size portrait; and the deletion
 // review listing two linked novels.
 #include "core/async/launch.h"
-#include "core/persistence/project_session.h"
 #include "database/project/project_database.h"
 #include "design_system/notice_host.h"
 #include "features/character/application/create_character_service.h"
@@ -12,10 +11,11 @@
 #include "features/character/presentation/character_identity_dialog.h"
 #include "features/character/presentation/character_image_cards.h"
 #include "features/character/presentation/character_poster.h"
+#include "features/character/presentation/character_workspace_screen.h"
 #include "features/poster/application/poster_providers.h"
 #include "features/poster/presentation/poster_image_slot.h"
 #include "features/poster/presentation/poster_stack.h"
-#include "features/character/presentation/character_workspace_screen.h"
+#include "project_store/persistence/project_session.h"
 #include "shell/shell_tour_fixture.h"
 #include "support/async/blocking_wait.h"
 

@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 
 #include "core/errors.h"
-#include "core/project_package/project_package.h"
 #include "database/project/project_database.h"
 #include "features/character/application/create_character_service.h"
+#include "project_store/project_package/project_package.h"
 #include "support/fake_clock.h"
 
 namespace zelk::testing {

@@ -2,12 +2,12 @@
 // the next start the editor's text is never lost. Until the save has
 // committed, the journal offers the newest staged text; once it has, the
 // journal entry is gone or holds the stored draft.
-#include "core/persistence/durable_draft_journal.h"
 #include "core/platform/timer_source.h"
 #include "crash_harness.h"
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"
 #include "features/story/data/story_repository_impl.h"
+#include "project_store/persistence/durable_draft_journal.h"
 #include "support/async/blocking_wait.h"
 
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@
 // killed right after the last). After each run the next start runs here,
 // in this process, and the store must be as it was before the operation or
 // as the uncut operation left it.
-#include "core/project_package/project_package.h"
 #include "crash_child_runner.h"
+#include "project_store/project_package/project_package.h"
 #include "store_state.h"
 #include "support/fake_clock.h"
 

@@ -1,14 +1,14 @@
 #include "next_start.h"
 
 #include "core/errors.h"
-#include "core/persistence/durable_draft_journal.h"
-#include "core/persistence/project_paths.h"
-#include "core/persistence/project_registry_service.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_manager.h"
 #include "core/platform/timer_source.h"
-#include "core/project_package/project_package.h"
-#include "features/workspaces/application/novel_workspace_services.h"
+#include "features/novel_workspaces/application/novel_workspace_services.h"
+#include "project_store/persistence/durable_draft_journal.h"
+#include "project_store/persistence/project_paths.h"
+#include "project_store/persistence/project_registry_service.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_manager.h"
+#include "project_store/project_package/project_package.h"
 #include "support/async/blocking_wait.h"
 
 #include <QStringList>

@@ -2,14 +2,14 @@
 // to the disk (every one, or a spread when there are many): after the next
 // start the store must be wholly as before the operation or wholly as after
 // it.
-#include "core/persistence/durable_draft_journal.h"
 #include "core/platform/timer_source.h"
 #include "crash_harness.h"
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"
+#include "features/novel_workspaces/application/workspace_export_service.h"
+#include "features/novel_workspaces/data/novel_character_link_repository.h"
 #include "features/story/data/story_repository_impl.h"
-#include "features/workspaces/application/workspace_export_service.h"
-#include "features/workspaces/data/novel_character_link_repository.h"
+#include "project_store/persistence/durable_draft_journal.h"
 #include "support/async/blocking_wait.h"
 #include "support/project_database_fixtures.h"
 #include "support/temp_folders.h"

@@ -1,8 +1,8 @@
 #include "store_state.h"
 
 #include "core/json/json.h"
-#include "core/persistence/content_fingerprints.h"
-#include "core/persistence/project_backup_service.h"
+#include "project_store/persistence/content_fingerprints.h"
+#include "project_store/persistence/project_backup_service.h"
 
 #include <QCryptographicHash>
 #include <QDir>

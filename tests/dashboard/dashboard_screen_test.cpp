@@ -1,21 +1,21 @@
 // The dashboard's providers and views over a real session manager: counts
 // and activity of the open project, the AI provider rows, the hero's
 // carousel, the shelf, and the create-character flow.
-#include "core/selection/selection_controller.h"
 #include "ai/ai_test_support.h"
 #include "core/async/launch.h"
+#include "core/images/cover_image_view.h"
 #include "dashboard/dashboard_fixture.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/ai_generation.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_notice.h"
 #include "features/dashboard/presentation/ai_activity_card.h"
-#include "core/images/cover_image_view.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/dashboard/presentation/elided_label.h"
 #include "features/dashboard/presentation/recent_project_shelf.h"
 #include "features/dashboard/presentation/statistics_panel.h"
 #include "features/projects/application/project_controller.h"
+#include "project_store/selection/selection_controller.h"
 #include "support/qt_printers.h"
 
 #include <QAbstractButton>

@@ -2,15 +2,15 @@
 // (wide, 700–1099 and below 700), without projects, with a project list that
 // failed to load, and with its create-character prompt; the settings hub and
 // the storage screen after a probe.
-#include "core/security/credential_store_provider.h"
 #include "core/async/launch.h"
-#include "core/persistence/project_session_controller.h"
-#include "dashboard/dashboard_fixture.h"
 #include "core/images/cover_image_view.h"
+#include "core/security/credential_store_provider.h"
+#include "dashboard/dashboard_fixture.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/settings/presentation/settings_hub_screen.h"
 #include "features/settings/presentation/settings_section.h"
 #include "features/settings/presentation/storage_locations_screen.h"
+#include "project_store/persistence/project_session_controller.h"
 #include "shell/shell_tour_fixture.h"
 
 #include <QAbstractButton>

@@ -1,11 +1,11 @@
 // The settings hub without and with an open project: its sections, where its
 // rows lead and what the sidebar row says of the project's modules.
-#include "core/persistence/project_session_controller.h"
 #include "core/state/provider_container.h"
 #include "features/settings/application/sidebar_module_flags.h"
 #include "features/settings/presentation/settings_hub_screen.h"
 #include "features/settings/presentation/settings_list_tile.h"
 #include "features/settings/presentation/settings_section.h"
+#include "project_store/persistence/project_session_controller.h"
 #include "shell/shell_fixture.h"
 
 #include <QAbstractButton>

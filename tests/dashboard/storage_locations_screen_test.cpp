@@ -2,12 +2,12 @@
 // of folder, one action at a time, and the results of set and relink as the
 // store leaves them.
 #include "core/async/completer.h"
-#include "core/persistence/custom_storage_location_store.h"
-#include "core/persistence/project_store_providers.h"
 #include "core/state/provider_container.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_notice.h"
 #include "features/settings/presentation/storage_locations_screen.h"
+#include "project_store/persistence/custom_storage_location_store.h"
+#include "project_store/persistence/project_store_providers.h"
 #include "shell/shell_fixture.h"
 #include "support/fake_drive_space_reader.h"
 #include "support/temp_folders.h"

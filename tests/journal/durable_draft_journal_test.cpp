@@ -1,12 +1,12 @@
-#include "support/thrown.h"
 #include "core/errors.h"
-#include "core/persistence/durable_draft_journal.h"
 #include "core/platform/file_system.h"
+#include "project_store/persistence/durable_draft_journal.h"
 #include "support/async/blocking_wait.h"
 #include "support/async/fake_timer_source.h"
 #include "support/async/wait_until.h"
 #include "support/fake_clock.h"
 #include "support/temp_folders.h"
+#include "support/thrown.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -23,16 +23,13 @@ struct Layer {
   std::vector<QString> prefixes;
 };
 
-// Top to bottom. The longest matching prefix decides, so the project store's
-// folders of core/ sit above the database and the rest of core/ below it.
+// Top to bottom. Where two prefixes match, the longest decides.
 const std::vector<Layer>& layers() {
   static const std::vector<Layer> table{
       {"app", {"app/", "main.cpp"}},
       {"features", {"features/"}},
       {"workflow", {"workflow/", "automation/"}},
-      {"project store",
-       {"core/commands/", "core/persistence/", "core/project_package/", "core/security/application/",
-        "core/selection/"}},
+      {"project store", {"project_store/"}},
       {"database", {"database/"}},
       {"core", {"core/"}},
       {"design system", {"design_system/", "shared/", "l10n/", "host_interface.h", "pch.h"}},
@@ -114,11 +111,11 @@ TEST(IncludeLayers, TheCheckFindsIncludesOfHigherLayersAndFilesOfNoLayer) {
       {"core/platform/a.cpp", "features/x/domain/b.h", true},
       {"features/x/presentation/c.cpp", "app/shell/notice_host.h", true},
       {"database/project/d.cpp", "features/x/data/repository.h", true},
-      {"core/platform/e.cpp", "core/persistence/project_paths.h", true},
+      {"core/platform/e.cpp", "project_store/persistence/project_paths.h", true},
       {"design_system/f.cpp", "core/theme/theme_mode.h", true},
       {"workflow/g.h", "database/sql/database.h", false},
       {"features/x/presentation/h.cpp", "features/y/application/service.h", false},
-      {"core/persistence/i.cpp", "database/project/project_database.h", false},
+      {"project_store/persistence/i.cpp", "database/project/project_database.h", false},
       {"database/sql/j.cpp", "core/errors.h", false},
       {"shared/widgets/k.cpp", "design_system/zelk_card.h", false},
       {"main.cpp", "app/zelk_talvenor_app.h", false},

@@ -1,10 +1,10 @@
 // The workflow and automation screens: drafts and their checks, the rule
 // editor's save button and the rules the templates draft.
 #include "core/time/date_time.h"
-#include "features/workflow/presentation/automation_templates_screen.h"
-#include "features/workflow/presentation/rule_editor_screen.h"
-#include "features/workflow/presentation/workflow_editor_screen.h"
 #include "design_system/zelk_card.h"
+#include "features/workflow_screens/presentation/automation_templates_screen.h"
+#include "features/workflow_screens/presentation/rule_editor_screen.h"
+#include "features/workflow_screens/presentation/workflow_editor_screen.h"
 #include "support/fake_clock.h"
 
 #include <QLabel>

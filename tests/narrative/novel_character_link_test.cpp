@@ -2,7 +2,7 @@
 // the repository over novel_character_links.
 #include "narrative/narrative_fixture.h"
 
-#include "features/workspaces/data/novel_character_link_repository.h"
+#include "features/novel_workspaces/data/novel_character_link_repository.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,11 +3,11 @@
 #include "narrative/narrative_fixture.h"
 
 #include "app/bootstrap/app_workspace_services.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
-#include "core/persistence/project_store_providers.h"
 #include "core/state/provider_container.h"
-#include "features/workspaces/application/novel_workspace_services.h"
+#include "features/novel_workspaces/application/novel_workspace_services.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
+#include "project_store/persistence/project_store_providers.h"
 #include "projectsession/session_fixture.h"
 
 namespace zelk::testing {

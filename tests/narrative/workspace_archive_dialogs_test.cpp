@@ -3,8 +3,8 @@
 
 #include "core/async/completer.h"
 #include "core/async/launch.h"
-#include "features/workspaces/presentation/workspace_archive_dialogs.h"
-#include "features/workspaces/presentation/workspace_projection_card.h"
+#include "features/novel_workspaces/presentation/workspace_archive_dialogs.h"
+#include "features/novel_workspaces/presentation/workspace_projection_card.h"
 #include "support/async/wait_until.h"
 
 #include <QLabel>

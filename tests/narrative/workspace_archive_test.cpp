@@ -5,9 +5,9 @@
 
 #include "core/archive/portable_archive.h"
 #include "core/platform/file_system.h"
-#include "features/workspaces/application/workspace_export_service.h"
-#include "features/workspaces/application/workspace_import_service.h"
-#include "features/workspaces/data/novel_character_link_repository.h"
+#include "features/novel_workspaces/application/workspace_export_service.h"
+#include "features/novel_workspaces/application/workspace_import_service.h"
+#include "features/novel_workspaces/data/novel_character_link_repository.h"
 #include "support/fake_clock.h"
 #include "support/scoped_environment.h"
 

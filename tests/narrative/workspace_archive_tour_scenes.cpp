@@ -3,8 +3,8 @@
 // and with its error.
 #include "core/async/launch.h"
 #include "core/errors.h"
-#include "features/workspaces/presentation/workspace_archive_dialogs.h"
-#include "features/workspaces/presentation/workspace_projection_card.h"
+#include "features/novel_workspaces/presentation/workspace_archive_dialogs.h"
+#include "features/novel_workspaces/presentation/workspace_projection_card.h"
 #include "shell/shell_tour_fixture.h"
 #include "support/tour/tour_scenes.h"
 

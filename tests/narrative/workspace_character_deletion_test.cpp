@@ -3,10 +3,10 @@
 // leaving every link, then the novels leave the cache and the files go.
 #include "narrative/narrative_fixture.h"
 
-#include "features/workspaces/application/authorized_workspace_projection_reader.h"
-#include "features/workspaces/application/workspace_character_deletion_service.h"
-#include "features/workspaces/application/workspace_projection_cache.h"
-#include "features/workspaces/data/novel_character_link_repository.h"
+#include "features/novel_workspaces/application/authorized_workspace_projection_reader.h"
+#include "features/novel_workspaces/application/workspace_character_deletion_service.h"
+#include "features/novel_workspaces/application/workspace_projection_cache.h"
+#include "features/novel_workspaces/data/novel_character_link_repository.h"
 
 namespace zelk::testing {
 namespace {

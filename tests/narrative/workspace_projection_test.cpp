@@ -2,9 +2,9 @@
 // shared and dropped loads, and the reader over it.
 #include "narrative/narrative_fixture.h"
 
-#include "features/workspaces/application/authorized_workspace_projection_reader.h"
-#include "features/workspaces/application/workspace_file_namespace.h"
-#include "features/workspaces/application/workspace_projection_cache.h"
+#include "features/novel_workspaces/application/authorized_workspace_projection_reader.h"
+#include "features/novel_workspaces/application/workspace_file_namespace.h"
+#include "features/novel_workspaces/application/workspace_projection_cache.h"
 
 namespace zelk::testing {
 namespace {

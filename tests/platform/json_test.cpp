@@ -1,7 +1,7 @@
 #include "core/errors.h"
 #include "core/json/json.h"
 #include "core/plugin/plugin_manifest.h"
-#include "features/agent/domain/mcp_server_config.h"
+#include "features/agents/domain/mcp_server_config.h"
 #include "features/ai/data/provider_http.h"
 #include "features/character/domain/character_trait_extractor.h"
 #include "support/growth_ratio.h"

@@ -1,7 +1,6 @@
 // The weapon and wardrobe design sheets, empty and filled with pictures
 // drawn here, and their detail boards, desktop for each section and compact.
 #include "core/images/cover_image_view.h"
-#include "core/persistence/project_session.h"
 #include "database/project/project_database.h"
 #include "features/assets/application/asset_providers.h"
 #include "features/poster/presentation/poster_image_slot.h"
@@ -12,6 +11,7 @@
 #include "features/wardrobe/presentation/wardrobe_workspace_screen.h"
 #include "features/weapon/presentation/weapon_poster.h"
 #include "features/weapon/presentation/weapon_workspace_screen.h"
+#include "project_store/persistence/project_session.h"
 #include "shell/shell_tour_fixture.h"
 
 #include <QDir>

@@ -1,8 +1,6 @@
 // The environment workspace and its inspector over seeded rows: how values
 // are written, the five cards, the sheet's title while the record loads and
 // the inspector following committed changes.
-#include "core/commands/command_bus.h"
-#include "core/persistence/project_mutation_runtime.h"
 #include "features/environment/domain/environment_model.h"
 #include "features/environment/domain/environment_text.h"
 #include "features/environment/presentation/environment_inspector.h"
@@ -15,6 +13,8 @@
 #include "features/production_assets/presentation/production_poster_view.h"
 #include "features/relations/application/relation_command.h"
 #include "features/relations/application/relation_repository.h"
+#include "project_store/commands/command_bus.h"
+#include "project_store/persistence/project_mutation_runtime.h"
 #include "sheets_fixture.h"
 
 #include <QRegularExpression>

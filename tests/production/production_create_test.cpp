@@ -1,7 +1,6 @@
 // Creating each production kind in a created project: its rows as the
 // sqlite3 shell reads them, exactly its folder tree inside the package, the
 // name as given, and a failure that leaves neither a row nor a folder.
-#include "core/project_package/project_package_service.h"
 #include "core/time/clock.h"
 #include "database/project/daos/asset_dao.h"
 #include "features/creatures/application/create_creature_service.h"
@@ -11,6 +10,7 @@
 #include "features/wardrobe/application/create_wardrobe_service.h"
 #include "features/weapon/application/create_weapon_service.h"
 #include "production_fixture.h"
+#include "project_store/project_package/project_package_service.h"
 
 #include <QFile>
 #include <QUuid>

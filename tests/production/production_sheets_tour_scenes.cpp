@@ -2,7 +2,6 @@
 // drawn here), every creature section, the environment's details and
 // inspector, the supporting details of each kind, and the mock-up wide and
 // narrow.
-#include "core/persistence/project_session.h"
 #include "database/project/project_database.h"
 #include "features/creatures/presentation/creature_workspace_screen.h"
 #include "features/environment/presentation/environment_inspector.h"
@@ -13,6 +12,7 @@
 #include "features/production_assets/presentation/production_blueprints.h"
 #include "features/production_assets/presentation/production_poster_view.h"
 #include "features/production_assets/presentation/supporting_asset_workspace_screen.h"
+#include "project_store/persistence/project_session.h"
 #include "shell/shell_tour_fixture.h"
 
 #include <QPainter>

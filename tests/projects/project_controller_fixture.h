@@ -2,15 +2,15 @@
 // A provider container over a temporary projects root with a fixed clock;
 // "restarting" makes a new container over the same folders. The repository
 // can be made to fail its writes or its list reads.
-#include "core/persistence/project_registry_service.h"
-#include "core/persistence/project_session_controller.h"
-#include "core/persistence/project_store_providers.h"
 #include "core/state/provider_container.h"
 #include "features/projects/application/project_controller.h"
 #include "features/projects/application/project_providers.h"
 #include "features/projects/application/project_status_figures.h"
 #include "features/projects/data/project_local_data_source.h"
 #include "features/projects/data/project_repository_impl.h"
+#include "project_store/persistence/project_registry_service.h"
+#include "project_store/persistence/project_session_controller.h"
+#include "project_store/persistence/project_store_providers.h"
 #include "support/async/blocking_wait.h"
 #include "support/async/fake_timer_source.h"
 #include "support/fake_clock.h"

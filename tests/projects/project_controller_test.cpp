@@ -1,6 +1,6 @@
 #include "core/json/json.h"
-#include "core/project_package/project_package.h"
 #include "database/project/project_database.h"
+#include "project_store/project_package/project_package.h"
 #include "projects/project_controller_fixture.h"
 #include "support/thrown.h"
 

@@ -4,7 +4,6 @@
 #include "app/router/app_router.h"
 #include "app/router/app_routes.h"
 #include "app/router/router_view.h"
-#include "core/persistence/project_registry_service.h"
 #include "features/projects/presentation/create_project_screen.h"
 #include "features/projects/presentation/delete_project_dialog.h"
 #include "features/projects/presentation/project_card.h"
@@ -13,6 +12,7 @@
 #include "features/projects/presentation/project_overview_poster.h"
 #include "features/projects/presentation/project_status_bar.h"
 #include "features/workspace/presentation/workspace_status_bar.h"
+#include "project_store/persistence/project_registry_service.h"
 #include "projects/project_controller_fixture.h"
 #include "projects/screen_window.h"
 

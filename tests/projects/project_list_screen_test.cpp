@@ -1,4 +1,3 @@
-#include "core/persistence/project_registry_service.h"
 #include "features/projects/presentation/delete_project_dialog.h"
 #include "features/projects/presentation/project_card.h"
 #include "features/projects/presentation/project_cover_view.h"
@@ -6,6 +5,7 @@
 #include "features/projects/presentation/project_grid.h"
 #include "features/projects/presentation/project_list_screen.h"
 #include "features/projects/presentation/themed_label.h"
+#include "project_store/persistence/project_registry_service.h"
 #include "projects/project_controller_fixture.h"
 #include "projects/screen_window.h"
 

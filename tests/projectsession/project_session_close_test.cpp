@@ -1,7 +1,7 @@
 // Closing a session while a command of its bus waits inside its transaction.
 #include "core/async/completer.h"
-#include "core/commands/command_bus.h"
-#include "core/persistence/project_mutation_runtime.h"
+#include "project_store/commands/command_bus.h"
+#include "project_store/persistence/project_mutation_runtime.h"
 #include "projectsession/session_fixture.h"
 #include "support/sqlite_shell.h"
 

@@ -1,13 +1,13 @@
 #pragma once
 // Real packages made by the package service in a temporary projects root,
 // and a session manager over fakes for time and processes.
-#include "core/commands/app_command.h"
-#include "core/commands/command_type_registry.h"
-#include "core/persistence/project_session_manager.h"
-#include "core/project_package/project_package_service.h"
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"
 #include "database/project/tables/project_metadata.h"
+#include "project_store/commands/app_command.h"
+#include "project_store/commands/command_type_registry.h"
+#include "project_store/persistence/project_session_manager.h"
+#include "project_store/project_package/project_package_service.h"
 #include "support/async/blocking_wait.h"
 #include "support/async/fake_timer_source.h"
 #include "support/fake_clock.h"

@@ -1,7 +1,7 @@
 #include "archive_fixtures.h"
 
 #include "core/platform/file_system.h"
-#include "core/project_package/project_package_service.h"
+#include "project_store/project_package/project_package_service.h"
 #include "support/async/blocking_wait.h"
 #include "support/fake_clock.h"
 #include "support/python.h"

@@ -2,7 +2,7 @@
 // Fixtures for portable archive tests: real projects made by the package
 // service, and hand-made ZIP files written by Python's zipfile, whose
 // checksum manifest is computed there too, independently of the program.
-#include "core/project_package/project_package.h"
+#include "project_store/project_package/project_package.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,11 +1,11 @@
 // The resilience controller over a real open project: what each action does
 // to the package and the database, and what a read-only session refuses.
 #include "core/errors.h"
-#include "core/persistence/project_trash_service.h"
 #include "core/platform/file_system.h"
 #include "database/project/daos/asset_dao.h"
 #include "features/project_resilience/application/project_resilience_controller.h"
 #include "features/project_resilience/data/project_resilience_repository.h"
+#include "project_store/persistence/project_trash_service.h"
 #include "resilience/centre_fixture.h"
 #include "support/thrown.h"
 

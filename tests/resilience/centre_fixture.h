@@ -1,9 +1,9 @@
 #pragma once
 // A real project opened through the session controller, as the resilience
 // centre finds it, and a listing of the package to tell what changed.
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "database/project/project_database.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 #include "shell/shell_fixture.h"
 #include "support/sqlite_shell.h"
 #include "support/temp_folders.h"

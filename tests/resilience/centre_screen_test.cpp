@@ -1,7 +1,7 @@
 // The resilience centre as a user meets it: what each view says, which
 // actions it offers when, and what pressing them does.
-#include "core/persistence/project_trash_service.h"
 #include "features/project_resilience/presentation/project_resilience_view.h"
+#include "project_store/persistence/project_trash_service.h"
 #include "resilience/centre_screen_fixture.h"
 
 #include <QDir>

@@ -1,7 +1,6 @@
 // The resilience centre's views over a project with backups, a trashed file
 // and an orphan (and without a project), the restore prompt, the task
 // centre, and the lock and security screens.
-#include "core/persistence/project_trash_service.h"
 #include "core/security/presentation/project_lock_screen.h"
 #include "core/security/presentation/security_settings_screen.h"
 #include "features/project_resilience/application/project_resilience_controller.h"
@@ -9,6 +8,7 @@
 #include "features/project_resilience/presentation/project_resilience_workspace_screen.h"
 #include "features/project_resilience/presentation/resilience_confirm_dialog.h"
 #include "features/task_center/presentation/project_task_center_screen.h"
+#include "project_store/persistence/project_trash_service.h"
 #include "shell/shell_tour_fixture.h"
 
 #include <QPushButton>

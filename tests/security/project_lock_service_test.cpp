@@ -1,7 +1,7 @@
 #include "core/errors.h"
-#include "core/security/application/project_lock_service.h"
 #include "core/security/crypto/pbkdf2_key_deriver.h"
 #include "database/project/project_database.h"
+#include "project_store/lock/project_lock_service.h"
 #include "support/async/blocking_wait.h"
 #include "support/sqlite_shell.h"
 

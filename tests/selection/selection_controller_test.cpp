@@ -1,5 +1,5 @@
-#include "core/selection/selection_controller.h"
 #include "core/state/provider_container.h"
+#include "project_store/selection/selection_controller.h"
 #include "selection/selection_test_text.h"
 #include "support/async/blocking_wait.h"
 

@@ -1,6 +1,6 @@
 #include "core/platform/file_system.h"
-#include "core/project_package/project_package.h"
-#include "core/selection/selection_memory_file.h"
+#include "project_store/project_package/project_package.h"
+#include "project_store/selection/selection_memory_file.h"
 #include "selection/selection_test_text.h"
 #include "support/temp_folders.h"
 

@@ -1,7 +1,7 @@
-#include "core/selection/selection_controller.h"
-#include "core/selection/selection_memory_file.h"
-#include "core/selection/selection_memory_persistence.h"
 #include "core/state/provider_container.h"
+#include "project_store/selection/selection_controller.h"
+#include "project_store/selection/selection_memory_file.h"
+#include "project_store/selection/selection_memory_persistence.h"
 #include "support/async/blocking_wait.h"
 #include "support/temp_folders.h"
 

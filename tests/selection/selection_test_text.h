@@ -1,7 +1,7 @@
 #pragma once
 // A selection memory as one line of text, so that a failed comparison shows
 // what the memory held and in which order.
-#include "core/selection/selection_memory.h"
+#include "project_store/selection/selection_memory.h"
 
 #include <QStringList>
 

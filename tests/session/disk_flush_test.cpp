@@ -1,5 +1,5 @@
 #include "core/errors.h"
-#include "core/persistence/disk_flush.h"
+#include "project_store/persistence/disk_flush.h"
 #include "session/package_fixture.h"
 
 #include <QFile>

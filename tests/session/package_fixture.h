@@ -1,7 +1,7 @@
 #pragma once
 // A package on disk with content in all four restore areas, and a way to
 // read a whole tree back for comparisons.
-#include "core/project_package/project_package.h"
+#include "project_store/project_package/project_package.h"
 #include "support/temp_folders.h"
 
 #include <QDirIterator>

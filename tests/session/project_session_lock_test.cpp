@@ -1,6 +1,6 @@
 #include "core/errors.h"
-#include "core/persistence/project_session_lock.h"
 #include "core/platform/process_probe.h"
+#include "project_store/persistence/project_session_lock.h"
 #include "support/async/blocking_wait.h"
 #include "support/async/fake_timer_source.h"
 #include "support/fake_clock.h"

@@ -4,9 +4,9 @@
 #include "app/navigation/navigation_history_controller.h"
 #include "app/shell/zelk_desktop_shell.h"
 #include "app/shell/zelk_top_bar.h"
-#include "core/commands/command_bus.h"
-#include "core/persistence/project_mutation_runtime.h"
 #include "design_system/notice_host.h"
+#include "project_store/commands/command_bus.h"
+#include "project_store/persistence/project_mutation_runtime.h"
 #include "shell/shell_fixture.h"
 #include "support/sqlite_shell.h"
 

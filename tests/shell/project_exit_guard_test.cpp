@@ -4,8 +4,8 @@
 #include "app/shell/project_exit_guard.h"
 #include "core/async/launch.h"
 #include "core/diagnostics/error_hooks.h"
-#include "core/persistence/unsaved_edits_error.h"
 #include "core/platform/file_system.h"
+#include "project_store/persistence/unsaved_edits_error.h"
 #include "shell/shell_fixture.h"
 
 #include <QDialog>

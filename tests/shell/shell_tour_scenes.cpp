@@ -4,7 +4,7 @@
 #include "app/bootstrap/bootstrap_gate.h"
 #include "app/shell/zelk_mobile_shell.h"
 #include "app/shell/zelk_top_bar.h"
-#include "core/persistence/project_session_lock.h"
+#include "project_store/persistence/project_session_lock.h"
 #include "shell/shell_tour_fixture.h"
 
 #include <QAbstractButton>

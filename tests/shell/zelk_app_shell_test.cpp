@@ -2,9 +2,9 @@
 // controller: only the newest open request decides the page, each failure
 // shows its text, and a locked project goes through the lock screen.
 #include "app/shell/zelk_app_shell.h"
-#include "core/persistence/project_session_lock.h"
 #include "core/security/presentation/project_lock_screen.h"
 #include "database/project/project_database_errors.h"
+#include "project_store/persistence/project_session_lock.h"
 #include "shell/shell_fixture.h"
 
 #include <QLabel>

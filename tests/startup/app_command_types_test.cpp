@@ -1,10 +1,10 @@
 // The store rebuilds stored commands only of the types it is handed; the
 // app hands over its features' types at start.
 #include "app/bootstrap/app_command_types.h"
-#include "core/commands/command_type_registry.h"
-#include "core/persistence/project_session_services.h"
 #include "core/state/provider_container.h"
 #include "database/project/project_database.h"
+#include "project_store/commands/command_type_registry.h"
+#include "project_store/persistence/project_session_services.h"
 
 #include <QTemporaryDir>
 

@@ -1,11 +1,11 @@
-#include "support/thrown.h"
 #include "core/errors.h"
-#include "core/persistence/custom_storage_location.h"
-#include "core/persistence/custom_storage_location_store.h"
-#include "core/persistence/storage_location_registry_resolver.h"
+#include "project_store/persistence/custom_storage_location.h"
+#include "project_store/persistence/custom_storage_location_store.h"
+#include "project_store/persistence/storage_location_registry_resolver.h"
 #include "support/async/blocking_wait.h"
 #include "support/fake_drive_space_reader.h"
 #include "support/temp_folders.h"
+#include "support/thrown.h"
 
 #include <QDir>
 #include <QTemporaryDir>

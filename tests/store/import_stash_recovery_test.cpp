@@ -1,6 +1,6 @@
-#include "core/persistence/import_claim.h"
-#include "core/persistence/import_stash_recovery.h"
-#include "core/project_package/project_manifest.h"
+#include "project_store/persistence/import_claim.h"
+#include "project_store/persistence/import_stash_recovery.h"
+#include "project_store/project_package/project_manifest.h"
 #include "support/fake_clock.h"
 #include "support/temp_folders.h"
 

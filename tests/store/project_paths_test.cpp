@@ -1,6 +1,6 @@
 #include "core/errors.h"
-#include "core/persistence/custom_storage_location_store.h"
-#include "core/persistence/project_paths.h"
+#include "project_store/persistence/custom_storage_location_store.h"
+#include "project_store/persistence/project_paths.h"
 #include "storage_test_folders.h"
 #include "support/async/blocking_wait.h"
 #include "support/fake_drive_space_reader.h"

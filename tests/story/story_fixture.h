@@ -1,8 +1,8 @@
 #pragma once
 // A project database of project "p1" in a temporary folder, with a fake
 // clock and short ways to write and read rows.
-#include "core/project_package/project_package.h"
 #include "database/project/project_database.h"
+#include "project_store/project_package/project_package.h"
 #include "support/fake_clock.h"
 
 #include <QDir>

@@ -3,13 +3,13 @@
 // the tools: snapshots, the lore menu, novel search, quick references and
 // the export section.
 #include "core/errors.h"
-#include "core/persistence/durable_draft_journal.h"
 #include "core/platform/file_system.h"
 #include "core/time/clock.h"
 #include "database/project/project_database.h"
 #include "features/story/data/story_repository_impl.h"
-#include "features/story/presentation/story_workspace_screen.h"
 #include "features/story/presentation/story_tool_panels.h"
+#include "features/story/presentation/story_workspace_screen.h"
+#include "project_store/persistence/durable_draft_journal.h"
 #include "shell/shell_tour_fixture.h"
 #include "support/async/blocking_wait.h"
 #include "support/async/fake_timer_source.h"

@@ -1,13 +1,13 @@
 // The clip move command over a real project session: snapping, its stored
 // payloads as the sqlite3 shell reads them, undo and redo across a reopen,
 // the records it is rebuilt from and the timings it refuses.
-#include "core/commands/command_bus.h"
-#include "core/commands/command_history_record.h"
 #include "core/errors.h"
 #include "core/json/json.h"
-#include "core/persistence/project_mutation_runtime.h"
 #include "features/story/application/create_timeline_service.h"
 #include "features/story/application/move_timeline_clip_command.h"
+#include "project_store/commands/command_bus.h"
+#include "project_store/commands/command_history_record.h"
+#include "project_store/persistence/project_mutation_runtime.h"
 #include "support/thrown.h"
 #include "workspace/inspector_fixture.h"
 

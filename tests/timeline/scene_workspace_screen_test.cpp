@@ -1,10 +1,10 @@
 // The scene workspace over a real project session: what it shows of a
 // scene, its beat actions, and Open Timeline with its move commands.
-#include "core/commands/command_bus.h"
-#include "core/persistence/project_mutation_runtime.h"
 #include "features/scene_assets/presentation/scene_asset_panel.h"
 #include "features/story/presentation/scene_workspace_screen.h"
 #include "features/story/presentation/timeline_workspace_screen.h"
+#include "project_store/commands/command_bus.h"
+#include "project_store/persistence/project_mutation_runtime.h"
 #include "workspace/inspector_fixture.h"
 
 #include <QLabel>

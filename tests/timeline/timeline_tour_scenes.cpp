@@ -1,9 +1,9 @@
 // The scene workspace scrolled to its beats, and the timeline page in edit
 // and preview mode over clips on several tracks, one of them selected. The
 // top of the scene workspace is the route set's "/scene".
-#include "core/persistence/project_session.h"
 #include "features/story/presentation/scene_workspace_screen.h"
 #include "features/story/presentation/timeline_workspace_screen.h"
+#include "project_store/persistence/project_session.h"
 #include "shell/shell_tour_fixture.h"
 #include "support/tour/tour_scenes.h"
 #include "timeline/timeline_tour_samples.h"

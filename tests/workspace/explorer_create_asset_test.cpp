@@ -3,7 +3,6 @@
 // open; a project closed meanwhile gets nothing; a failing service shows
 // the notice and selects nothing.
 #include "core/async/launch.h"
-#include "core/persistence/project_session.h"
 #include "core/platform/file_system.h"
 #include "database/project/project_database.h"
 #include "features/character_mode/application/project_assets_provider.h"
@@ -12,6 +11,7 @@
 #include "features/explorer/application/project_sidebar_module_preferences_service.h"
 #include "features/explorer/presentation/create_explorer_asset.h"
 #include "features/workspace/application/layout_controller.h"
+#include "project_store/persistence/project_session.h"
 #include "workspace/explorer_fixture.h"
 
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #pragma once
 // The explorer over real project packages opened through the real session
 // controller, shown in a window with a notice host.
-#include "core/selection/selection_controller.h"
 #include "design_system/zelk_notice.h"
 #include "features/explorer/presentation/explorer_group.h"
 #include "features/explorer/presentation/explorer_panel.h"
 #include "features/explorer/presentation/explorer_row.h"
+#include "project_store/selection/selection_controller.h"
 #include "shell/desktop_shell_fixture.h"
 
 #include <QDialog>

@@ -2,10 +2,10 @@
 // An open project with rows seeded straight into its tables, for the
 // inspector column and its sections.
 #include "app/bootstrap/app_command_types.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_services.h"
 #include "database/project/project_database.h"
 #include "layout_fixture.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_services.h"
 #include "support/async/wait_until.h"
 
 #include <QApplication>

@@ -1,16 +1,16 @@
 // What the per-kind inspectors read from an open project, which inspector a
 // selection gets, and that committed changes reach the column.
-#include "core/commands/command_bus.h"
-#include "core/persistence/project_mutation_runtime.h"
-#include "core/selection/selection_model.h"
 #include "features/inspector/application/inspector_providers.h"
 #include "features/inspector/domain/inspector_format.h"
 #include "features/inspector/presentation/inspector_resolver.h"
 #include "features/relations/application/relation_command.h"
 #include "features/relations/application/relation_repository.h"
-#include "inspector_fixture.h"
 #include "features/story/application/story_inspector_providers.h"
 #include "features/story/presentation/story_inspector.h"
+#include "inspector_fixture.h"
+#include "project_store/commands/command_bus.h"
+#include "project_store/persistence/project_mutation_runtime.h"
+#include "project_store/selection/selection_model.h"
 #include "support/async/wait_until.h"
 
 namespace zelk::testing {

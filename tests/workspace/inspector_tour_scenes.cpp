@@ -1,7 +1,6 @@
 // The inspector column for each kind of selection, and the relation and
 // support sections the character workspace embeds, with the dialogs that
 // add a relation and edit a support relationship.
-#include "core/selection/selection_controller.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/tables/asset_relations.h"
 #include "database/project/tables/character_identity_profiles.h"
@@ -19,6 +18,7 @@
 #include "features/inspector/presentation/support_relationship_section.h"
 #include "features/narrative/data/narrative_assignment_repository.h"
 #include "features/workspace/presentation/inspector_panel.h"
+#include "project_store/selection/selection_controller.h"
 #include "shell/shell_tour_fixture.h"
 
 #include <QApplication>

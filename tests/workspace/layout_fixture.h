@@ -1,11 +1,11 @@
 #pragma once
 // Real project packages opened through the real session controller, with
 // the layout's save timers under the test's hand.
-#include "core/persistence/project_session_controller.h"
-#include "core/persistence/project_store_providers.h"
 #include "core/state/provider_container.h"
 #include "features/workspace/application/layout_controller.h"
 #include "features/workspace/application/layout_save_timers.h"
+#include "project_store/persistence/project_session_controller.h"
+#include "project_store/persistence/project_store_providers.h"
 #include "projectsession/session_fixture.h"
 #include "support/async/wait_until.h"
 #include "support/sqlite_shell.h"

@@ -1,14 +1,14 @@
 // Relations added and deleted from the inspector run through the project's
 // command bus: one relation row and one history row per change, undoable.
-#include "core/commands/command_bus.h"
-#include "core/persistence/project_mutation_runtime.h"
-#include "core/selection/selection_controller.h"
 #include "design_system/notice_host.h"
 #include "features/inspector/application/inspector_providers.h"
 #include "features/inspector/presentation/add_relation_dialog.h"
 #include "features/inspector/presentation/relation_section.h"
 #include "features/relations/application/relation_display_service.h"
 #include "inspector_fixture.h"
+#include "project_store/commands/command_bus.h"
+#include "project_store/persistence/project_mutation_runtime.h"
+#include "project_store/selection/selection_controller.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -2,13 +2,13 @@
 // searches, hits select assets or go to the faction callback, and a failed
 // search leaves the hits and tells the user.
 #include "core/async/launch.h"
-#include "core/selection/selection_controller.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/assets.h"
 #include "database/project/tables/factions.h"
 #include "features/workspace/application/global_search_launcher.h"
 #include "features/workspace/application/workspace_tab_controller.h"
 #include "features/workspace/presentation/global_search_sheet.h"
+#include "project_store/selection/selection_controller.h"
 #include "shell/desktop_shell_fixture.h"
 
 #include <QLabel>

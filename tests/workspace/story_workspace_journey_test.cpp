@@ -6,12 +6,12 @@
 // novel's cast.
 #include "app/router/route_location.h"
 #include "app/shell/project_exit_guard.h"
-#include "core/persistence/durable_draft_journal.h"
 #include "features/character/presentation/character_workspace_screen.h"
 #include "features/narrative/data/narrative_assignment_repository.h"
 #include "features/story/presentation/story_workspace_screen.h"
 #include "features/workspace/application/workspace_section_controller.h"
 #include "features/workspace/presentation/workspace_status_bar.h"
+#include "project_store/persistence/durable_draft_journal.h"
 #include "support/sqlite_shell.h"
 #include "workspace/explorer_fixture.h"
 

@@ -2,13 +2,13 @@
 // its tab (type label first, the name once read), tab actions move the
 // selection, a deleted asset's tab goes, another project closes all, and
 // closing the last tab is not undone by the explorer's catalogue recovery.
-#include "core/selection/selection_controller.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/assets.h"
 #include "features/workspace/application/explorer_catalogue_recovery.h"
 #include "features/workspace/application/workspace_asset_name_lookup.h"
 #include "features/workspace/application/workspace_tab_controller.h"
 #include "features/workspace/application/workspace_tab_sync.h"
+#include "project_store/selection/selection_controller.h"
 #include "shell/shell_fixture.h"
 #include "workspace/tabs_description.h"
 

@@ -2,7 +2,6 @@
 // search sheet with hits and with none, the layout's strips, peek and preset
 // prompt, and the centre pane (no project, the overview with its poster and
 // its create-novel prompt, the planning form, the empty states, a character).
-#include "core/selection/selection_controller.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/daos/character_dao.h"
 #include "features/workspace/application/focus_explorer_asset.h"
@@ -13,6 +12,7 @@
 #include "features/workspace/presentation/save_layout_preset_dialog.h"
 #include "features/workspace/presentation/workspace_layout_shell.h"
 #include "features/workspace/presentation/workspace_panel.h"
+#include "project_store/selection/selection_controller.h"
 #include "projects/overview_sample.h"
 #include "shell/shell_tour_fixture.h"
 

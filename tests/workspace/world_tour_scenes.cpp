@@ -2,7 +2,6 @@
 // shown as all boards, as the posters of one faction, one era and one lore
 // entry (with texts and pictures), as the relationship map, as an empty
 // locations board, and as boards whose lists failed to load.
-#include "core/persistence/project_session_controller.h"
 #include "database/project/tables/asset_relations.h"
 #include "database/project/tables/assets.h"
 #include "database/project/tables/bible_entries.h"
@@ -19,6 +18,7 @@
 #include "features/workspace/application/world_board_memory.h"
 #include "features/workspace/application/worldbuilding_services.h"
 #include "features/workspace/presentation/worldbuilding_body.h"
+#include "project_store/persistence/project_session_controller.h"
 #include "shell/shell_tour_fixture.h"
 
 #include <QDir>

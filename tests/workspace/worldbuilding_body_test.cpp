@@ -2,9 +2,6 @@
 // selection and section, create dialogs, reorders written through, and its
 // load failure.
 #include "core/crypto/crypto.h"
-#include "core/persistence/project_session_controller.h"
-#include "core/persistence/project_store_providers.h"
-#include "core/selection/selection_controller.h"
 #include "core/state/provider_container.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/bible_entries.h"
@@ -18,6 +15,9 @@
 #include "features/workspace/presentation/world_board.h"
 #include "features/workspace/presentation/world_name_dialog.h"
 #include "features/workspace/presentation/worldbuilding_body.h"
+#include "project_store/persistence/project_session_controller.h"
+#include "project_store/persistence/project_store_providers.h"
+#include "project_store/selection/selection_controller.h"
 #include "projectsession/session_fixture.h"
 #include "support/async/wait_until.h"
 #include "support/sqlite_shell.h"

@@ -1,11 +1,11 @@
 #include "app/bootstrap/app_command_types.h"
 
-#include "core/persistence/project_session_services.h"
 #include "core/time/clock.h"
 #include "features/character/application/character_commands.h"
 #include "features/character/application/lore_link_retargeting.h"
 #include "features/relations/application/relation_command.h"
 #include "features/story/application/move_timeline_clip_command.h"
+#include "project_store/persistence/project_session_services.h"
 
 namespace zelk {
 

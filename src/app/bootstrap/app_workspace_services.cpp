@@ -1,7 +1,7 @@
 #include "app/bootstrap/app_workspace_services.h"
 
-#include "core/persistence/project_session_services.h"
-#include "features/workspaces/application/novel_workspace_services.h"
+#include "features/novel_workspaces/application/novel_workspace_services.h"
+#include "project_store/persistence/project_session_services.h"
 
 namespace zelk {
 

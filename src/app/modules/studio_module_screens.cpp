@@ -1,11 +1,11 @@
 #include "app/modules/studio_module_screens.h"
 
 #include "app/modules/module_catalog.h"
+#include "app/router/app_router.h"
 #include "app/router/not_built_yet_page.h"
 #include "core/state/provider_container.h"
 #include "core/time/clock.h"
 #include "design_system/notice_host.h"
-#include "app/router/app_router.h"
 #include "features/creator/presentation/ai_studio_screen.h"
 #include "features/creator/presentation/creator_dashboard_screen.h"
 #include "features/creator/presentation/creator_sidebar_screen.h"
@@ -30,12 +30,12 @@
 #include "features/release/presentation/publishing_dashboard_screen.h"
 #include "features/release/presentation/publishing_workspace_screen.h"
 #include "features/release/presentation/revenue_dashboard_screen.h"
-#include "features/workflow/presentation/automation_center_screen.h"
-#include "features/workflow/presentation/automation_templates_screen.h"
-#include "features/workflow/presentation/execution_monitor_screen.h"
-#include "features/workflow/presentation/rule_editor_screen.h"
-#include "features/workflow/presentation/workflow_editor_screen.h"
-#include "features/workflow/presentation/workflow_library_screen.h"
+#include "features/workflow_screens/presentation/automation_center_screen.h"
+#include "features/workflow_screens/presentation/automation_templates_screen.h"
+#include "features/workflow_screens/presentation/execution_monitor_screen.h"
+#include "features/workflow_screens/presentation/rule_editor_screen.h"
+#include "features/workflow_screens/presentation/workflow_editor_screen.h"
+#include "features/workflow_screens/presentation/workflow_library_screen.h"
 
 #include <QPointer>
 

@@ -4,12 +4,12 @@
 #include "core/async/completer.h"
 #include "core/async/launch_action.h"
 #include "core/diagnostics/error_hooks.h"
-#include "core/persistence/project_session_controller.h"
-#include "core/persistence/unsaved_edits_error.h"
 #include "core/state/provider_container.h"
 #include "design_system/zelk_qt_style.h"
-#include "features/agent/application/agent_providers.h"
-#include "features/agent/application/mcp_server_runtime.h"
+#include "features/agents/application/agent_providers.h"
+#include "features/agents/application/mcp_server_runtime.h"
+#include "project_store/persistence/project_session_controller.h"
+#include "project_store/persistence/unsaved_edits_error.h"
 
 #include <QCloseEvent>
 #include <QDialog>

@@ -1,8 +1,8 @@
 #include "app/shell/project_name_provider.h"
 
 #include "core/domain/project_model.h"
-#include "core/persistence/project_registry_service.h"
-#include "core/persistence/project_store_providers.h"
+#include "project_store/persistence/project_registry_service.h"
+#include "project_store/persistence/project_store_providers.h"
 
 namespace zelk {
 

@@ -1,8 +1,8 @@
 #include "app/shell/project_open_state.h"
 
-#include "core/persistence/project_locked_exception.h"
-#include "core/persistence/project_session_lock.h"
 #include "database/project/project_database_errors.h"
+#include "project_store/persistence/project_locked_exception.h"
+#include "project_store/persistence/project_session_lock.h"
 
 namespace zelk {
 

@@ -6,7 +6,6 @@
 #include "app/shell/progress_ring.h"
 #include "app/shell/project_name_provider.h"
 #include "core/async/launch_action.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/security/presentation/project_lock_screen.h"
 #include "core/state/provider_container.h"
 #include "core/state/provider_watcher.h"
@@ -14,6 +13,7 @@
 #include "design_system/zelk_button.h"
 #include "design_system/zelk_centred_column.h"
 #include "design_system/zelk_qt_style.h"
+#include "project_store/persistence/project_session_controller.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -8,10 +8,7 @@
 #include "app/shell/zelk_top_bar.h"
 #include "core/async/launch.h"
 #include "core/async/launch_action.h"
-#include "core/commands/command_bus.h"
 #include "core/errors.h"
-#include "core/persistence/project_mutation_runtime.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/state/provider_watcher.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_theme_context.h"
@@ -27,6 +24,9 @@
 #include "features/workspace/presentation/workspace_layout_shell.h"
 #include "features/workspace/presentation/workspace_panel.h"
 #include "features/workspace/presentation/workspace_tab_bar.h"
+#include "project_store/commands/command_bus.h"
+#include "project_store/persistence/project_mutation_runtime.h"
+#include "project_store/persistence/project_session_controller.h"
 
 #include <QShortcut>
 #include <QTimer>

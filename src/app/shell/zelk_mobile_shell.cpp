@@ -3,16 +3,16 @@
 #include "app/router/app_router.h"
 #include "app/router/app_routes.h"
 #include "app/router/router_view.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/state/provider_container.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_logo.h"
 #include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
-#include "features/workspace/application/focus_explorer_asset.h"
 #include "features/explorer/presentation/explorer_panel.h"
+#include "features/workspace/application/focus_explorer_asset.h"
 #include "features/workspace/presentation/workspace_panel.h"
+#include "project_store/persistence/project_session_controller.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

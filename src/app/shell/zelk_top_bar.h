@@ -4,7 +4,7 @@
 // redo, project search, layout actions and the three menus. It decides
 // nothing itself: menu choices go back to the shell as keys. The shell
 // builds a new bar whenever what it shows changes.
-#include "core/commands/project_mutation_state.h"
+#include "project_store/commands/project_mutation_state.h"
 
 #include <QFrame>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "core/errors.h"
 #include "core/json/json.h"
-#include "core/persistence/project_recovery_service.h"
+#include "project_store/persistence/project_recovery_service.h"
 #include "support/async/blocking_wait.h"
 #include "support/temp_folders.h"
 

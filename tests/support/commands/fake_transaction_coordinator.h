@@ -1,6 +1,6 @@
 #pragma once
-#include "core/commands/transaction_coordinator.h"
 #include "core/errors.h"
+#include "project_store/commands/transaction_coordinator.h"
 
 #include <QStringList>
 

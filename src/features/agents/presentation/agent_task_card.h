@@ -1,7 +1,7 @@
 #pragma once
 // The task area of the agent screens: the task field, "Run", and the outcome
 // or error of the last run. It keeps the field's text across updates.
-#include "features/agent/domain/tool_chat.h"
+#include "features/agents/domain/tool_chat.h"
 
 #include <QWidget>
 

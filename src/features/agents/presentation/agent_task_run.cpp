@@ -1,8 +1,8 @@
 #include "features/agents/presentation/agent_task_run.h"
 
 #include "core/diagnostics/ai_error_text.h"
-#include "features/agent/application/tool_chat_loop.h"
-#include "features/agent/data/gemini_tool_model.h"
+#include "features/agents/application/tool_chat_loop.h"
+#include "features/agents/data/gemini_tool_model.h"
 
 namespace zelk {
 

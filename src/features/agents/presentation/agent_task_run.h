@@ -1,8 +1,8 @@
 #pragma once
 // One agent task as both agent screens run it: a Gemini tool model from the
 // stored settings, then the chat loop over the app-wide registry.
-#include "features/agent/domain/agent_definition.h"
-#include "features/agent/domain/tool_chat.h"
+#include "features/agents/domain/agent_definition.h"
+#include "features/agents/domain/tool_chat.h"
 
 #include <memory>
 #include <optional>

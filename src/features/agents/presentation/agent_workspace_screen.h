@@ -2,8 +2,8 @@
 // Where the user gives an agent a task: it connects the enabled MCP servers,
 // lists the mounted tools and the agents derived from them, and runs a task
 // for the chosen agent. Tools and agents are app-wide; no project is needed.
-#include "features/agent/domain/agent_definition.h"
-#include "features/agent/domain/tool_chat.h"
+#include "features/agents/domain/agent_definition.h"
+#include "features/agents/domain/tool_chat.h"
 
 #include <QWidget>
 

@@ -3,8 +3,8 @@
 // edits, removes, connects and disconnects them, and runs an agent task over
 // all mounted tools. Connections belong to the app-wide runtime and outlive
 // the screen.
-#include "features/agent/domain/mcp_server_config.h"
-#include "features/agent/domain/tool_chat.h"
+#include "features/agents/domain/mcp_server_config.h"
+#include "features/agents/domain/tool_chat.h"
 
 #include <QHash>
 #include <QSet>

@@ -9,9 +9,9 @@
 // nothing and writes nothing: requests in flight are aborted and their rows
 // stay `queued` or `running` for the next open's recovery.
 #include "core/async/event_stream.h"
-#include "core/project_package/project_package.h"
 #include "features/ai/data/default_ai_providers.h"
 #include "features/ai/data/generation_repository.h"
+#include "project_store/project_package/project_package.h"
 
 #include <QString>
 

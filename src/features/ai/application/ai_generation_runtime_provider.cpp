@@ -1,12 +1,12 @@
 #include "features/ai/application/ai_generation_runtime_provider.h"
 
 #include "core/async/event_stream.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/platform/timer_source.h"
 #include "core/platform/well_known_folders.h"
 #include "features/ai/data/ai_setting_store.h"
 #include "features/projects/application/project_providers.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 
 namespace zelk {
 

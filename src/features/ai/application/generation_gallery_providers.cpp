@@ -1,8 +1,6 @@
 #include "features/ai/application/generation_gallery_providers.h"
 
 #include "core/errors.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/platform/paths.h"
 #include "core/state/provider_container.h"
 #include "database/project/daos/reference_dao.h"
@@ -12,6 +10,8 @@
 #include "features/ai/data/generation_repository.h"
 #include "features/projects/application/project_providers.h"
 #include "features/references/application/reference_providers.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 
 #include <algorithm>
 

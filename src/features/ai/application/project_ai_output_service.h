@@ -2,8 +2,8 @@
 // Stores each output of a queued job as `assets/ai/generations/<jobId>/
 // output_<n>.<ext>` inside the package, beside a `metadata.json` that
 // describes the output stored last.
-#include "core/project_package/project_package.h"
 #include "features/ai/domain/generation_job_store.h"
+#include "project_store/project_package/project_package.h"
 
 #include <memory>
 

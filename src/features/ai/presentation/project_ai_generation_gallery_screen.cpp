@@ -2,7 +2,6 @@
 
 #include "core/async/launch.h"
 #include "core/diagnostics/ai_error_text.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/state/provider_container.h"
 #include "core/state/provider_watcher.h"
 #include "design_system/loading_pages.h"
@@ -12,6 +11,7 @@
 #include "features/ai/application/generation_gallery_providers.h"
 #include "features/ai/presentation/ai_generation_gallery_screen.h"
 #include "features/ai/presentation/generation_promotion_dialog.h"
+#include "project_store/persistence/project_session_controller.h"
 
 #include <QVBoxLayout>
 

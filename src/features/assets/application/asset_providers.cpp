@@ -1,14 +1,14 @@
 #include "features/assets/application/asset_providers.h"
 
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/state/provider_container.h"
 #include "core/time/clock.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
 #include "features/assets/application/asset_thumbnail_importer.h"
-#include "core/persistence/project_mutation_refresh.h"
 #include "features/projects/application/project_providers.h"
+#include "project_store/persistence/project_mutation_refresh.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 
 #include <QFileInfo>
 

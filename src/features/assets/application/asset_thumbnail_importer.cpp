@@ -3,11 +3,11 @@
 #include "core/async/worker.h"
 #include "core/errors.h"
 #include "core/images/image_files.h"
-#include "core/persistence/project_session.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
+#include "project_store/persistence/project_session.h"
 
 #include "database/sql/result_row.h"
 

@@ -4,12 +4,8 @@
 #include "core/async/release_on_worker.h"
 #include "core/crypto/crypto.h"
 #include "core/errors.h"
-#include "core/persistence/project_content_changes.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/platform/file_dialogs.h"
 #include "core/platform/text_scale.h"
-#include "core/selection/selection_controller.h"
 #include "core/state/provider_container.h"
 #include "core/time/clock.h"
 #include "database/project/daos/asset_dao.h"
@@ -31,6 +27,10 @@
 #include "features/explorer/application/explorer_list_providers.h"
 #include "features/inspector/application/asset_record_providers.h"
 #include "features/projects/application/project_providers.h"
+#include "project_store/persistence/project_content_changes.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
+#include "project_store/selection/selection_controller.h"
 
 #include <QApplication>
 #include <QBoxLayout>

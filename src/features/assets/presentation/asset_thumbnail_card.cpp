@@ -3,7 +3,6 @@
 #include "core/async/launch_action.h"
 #include "core/errors.h"
 #include "core/images/cover_image_view.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/platform/file_dialogs.h"
 #include "core/state/provider_watcher.h"
 #include "design_system/notice_host.h"
@@ -11,6 +10,7 @@
 #include "design_system/zelk_theme_context.h"
 #include "features/assets/application/asset_providers.h"
 #include "features/assets/presentation/asset_image_files.h"
+#include "project_store/persistence/project_session_controller.h"
 
 #include <QLabel>
 #include <QPainter>

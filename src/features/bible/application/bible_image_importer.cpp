@@ -3,11 +3,11 @@
 #include "core/async/worker.h"
 #include "core/errors.h"
 #include "core/images/image_files.h"
-#include "core/persistence/project_session.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
 #include "features/bible/data/bible_repositories.h"
 #include "features/poster/application/asset_poster_store.h"
+#include "project_store/persistence/project_session.h"
 
 #include <QFileInfo>
 

@@ -4,12 +4,8 @@
 #include "core/async/generation_counter.h"
 #include "core/async/launch_action.h"
 #include "core/async/worker.h"
-#include "core/commands/command_bus.h"
 #include "core/errors.h"
-#include "core/persistence/open_project_session.h"
-#include "core/persistence/project_mutation_runtime.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
+#include "core/platform/modal_dialog.h"
 #include "core/state/provider_container.h"
 #include "core/state/provider_watcher.h"
 #include "core/time/clock.h"
@@ -23,8 +19,8 @@
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"
-#include "design_system/zelk_theme_context.h"
 #include "design_system/zelk_text_colours.h"
+#include "design_system/zelk_theme_context.h"
 #include "features/bible/application/lore_creation_services.h"
 #include "features/bible/data/bible_figures_reader.h"
 #include "features/bible/data/bible_repositories.h"
@@ -33,6 +29,11 @@
 #include "features/relations/application/character_relation_map_service.h"
 #include "features/relations/application/relation_command.h"
 #include "features/relations/application/relation_repository.h"
+#include "project_store/commands/command_bus.h"
+#include "project_store/persistence/open_project_session.h"
+#include "project_store/persistence/project_mutation_runtime.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 #include "shared/widgets/wrap_layout.h"
 
 #include <QComboBox>
@@ -59,25 +60,6 @@ QString projectIdOf(const std::shared_ptr<ProjectSession>& session) {
   return session ? session->manifest().projectId() : QString();
 }
 
-// Opens `dialog` window-modal and completes with its result once it closes
-// (rejected when it goes away unanswered); the dialog is deleted after.
-QCoro::Task<int> runDialog(QDialog* dialog) {
-  dialog->setWindowModality(Qt::WindowModal);
-  Completer<int> done;
-  QObject::connect(dialog, &QDialog::finished, dialog, [done, dialog](int result) {
-    if (!done.isCompleted()) done.complete(result);
-    dialog->deleteLater();
-  });
-  dialog->open();
-  const SharedFuture<int> answer = done.future();
-  done = Completer<int>();
-  try {
-    co_return co_await answer;
-  } catch (const StateError&) {
-    co_return int(QDialog::Rejected);
-  }
-}
-
 QString commandStamp() { return QString::number(SystemClock::instance().nowUtc().microsecondsSinceEpoch()); }
 
 ThemedLabel* text(const QString& value, int size, int weight, ThemedLabel::ColorRole color,
@@ -86,8 +68,6 @@ ThemedLabel* text(const QString& value, int size, int weight, ThemedLabel::Color
   if (!name.isEmpty()) label->setObjectName(name);
   return label;
 }
-
-QColor accent(const ZelkPalette& palette) { return accentText(palette); }
 
 // The frame of every card of the page: an optional small spaced title over
 // the content.
@@ -487,7 +467,7 @@ class FactionsSection final : public ProjectSection {
     const std::shared_ptr<ProjectSession> open = session();
     if (!open) co_return;
     auto created = std::make_shared<std::optional<FactionModel>>();
-    co_await runDialog(new CreateFactionDialog(open->database(), projectIdOf(open), created, window()));
+    co_await runModalDialog(new CreateFactionDialog(open->database(), projectIdOf(open), created, window()));
     if (!*created || !self) co_return;
     const QString name = (*created)->name;
     co_await load();
@@ -564,7 +544,7 @@ class RelationMapSection final : public ProjectSection {
     ThemedLabel* source = text(entry.sourceName, 14, QFont::Bold, primaryText, QStringLiteral("bible-relation-source"));
     source->setElided(true);
     column->addWidget(source);
-    column->addWidget(text(entry.type, 12, QFont::DemiBold, accent, QStringLiteral("bible-relation-type")));
+    column->addWidget(text(entry.type, 12, QFont::DemiBold, accentText, QStringLiteral("bible-relation-type")));
     ThemedLabel* target = text(entry.targetName, 13, QFont::Normal, primaryText, QStringLiteral("bible-relation-target"));
     capLines(target, m_windowCompact ? 2 : 6);
     column->addWidget(target);
@@ -610,7 +590,7 @@ class RelationMapSection final : public ProjectSection {
     const QString projectId = projectIdOf(open);
     const std::vector<db::Character> characters = CharacterDao(*database).getAllCharacters(projectId);
     auto chosen = std::make_shared<std::optional<CreateRelationshipDialog::Choice>>();
-    co_await runDialog(new CreateRelationshipDialog(characters, chosen, window()));
+    co_await runModalDialog(new CreateRelationshipDialog(characters, chosen, window()));
     const std::optional<CreateRelationshipDialog::Choice> choice = *chosen;
     if (!choice || !self) co_return;
     const std::shared_ptr<ProjectSession> now = session();
@@ -630,7 +610,7 @@ class RelationMapSection final : public ProjectSection {
         QStringLiteral("This removes only the relation between ") + entry.sourceName + QStringLiteral(" and ") +
             entry.targetName + QStringLiteral(". The characters will not be deleted."),
         QStringLiteral("Delete relation"), true, window());
-    const int answer = co_await runDialog(dialog);
+    const int answer = co_await runModalDialog(dialog);
     if (answer != QDialog::Accepted || !self) co_return;
     const std::shared_ptr<ProjectSession> open = session();
     if (!open) co_return;

@@ -2,12 +2,12 @@
 
 #include "core/async/launch_action.h"
 #include "core/errors.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/state/provider_watcher.h"
 #include "design_system/notice_host.h"
 #include "features/poster/application/poster_providers.h"
 #include "features/poster/presentation/poster_image_slot.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 
 #include <QFileInfo>
 #include <QVBoxLayout>

@@ -1,14 +1,14 @@
 #include "features/character/application/character_actions.h"
 
 #include "core/errors.h"
-#include "core/persistence/open_project_session.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
-#include "core/selection/selection_controller.h"
 #include "core/state/provider_container.h"
 #include "features/character/application/character_providers.h"
 #include "features/explorer/application/explorer_create_services.h"
-#include "features/workspaces/application/novel_workspace_services.h"
+#include "features/novel_workspaces/application/novel_workspace_services.h"
+#include "project_store/persistence/open_project_session.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
+#include "project_store/selection/selection_controller.h"
 
 namespace zelk {
 

@@ -3,7 +3,7 @@
 // project's character list and the selection in step. Built per use for
 // one project; it owns nothing and reaches that project's database through
 // the open session at each call, so it never outlives it.
-#include "features/workspaces/application/workspace_character_deletion_service.h"
+#include "features/novel_workspaces/application/workspace_character_deletion_service.h"
 
 #include <QString>
 

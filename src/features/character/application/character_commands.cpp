@@ -1,12 +1,12 @@
 #include "features/character/application/character_commands.h"
 
-#include "core/commands/command_history_record.h"
-#include "core/commands/command_type_registry.h"
-#include "core/persistence/project_session_services.h"
+#include "database/project/project_database.h"
 #include "features/character/application/character_payloads.h"
 #include "features/character/application/lore_link_retargeting.h"
-#include "database/project/project_database.h"
 #include "features/character/data/character_repository.h"
+#include "project_store/commands/command_history_record.h"
+#include "project_store/commands/command_type_registry.h"
+#include "project_store/persistence/project_session_services.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,8 +3,8 @@
 // identity profile. Each works through a character repository it shares
 // with the other commands of its session; the rename also moves the
 // story's inline lore links from the old name to the new one.
-#include "core/commands/app_command.h"
 #include "features/character/domain/character_model.h"
+#include "project_store/commands/app_command.h"
 
 #include <memory>
 

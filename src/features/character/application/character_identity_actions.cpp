@@ -1,12 +1,7 @@
 #include "features/character/application/character_identity_actions.h"
 
-#include "core/commands/command_bus.h"
 #include "core/crypto/crypto.h"
 #include "core/errors.h"
-#include "core/persistence/open_project_session.h"
-#include "core/persistence/project_mutation_runtime.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/state/provider_container.h"
 #include "core/time/clock.h"
 #include "features/character/application/character_commands.h"
@@ -15,6 +10,11 @@
 #include "features/character/application/lore_link_retargeting.h"
 #include "features/character/data/character_repository.h"
 #include "features/projects/application/project_providers.h"
+#include "project_store/commands/command_bus.h"
+#include "project_store/persistence/open_project_session.h"
+#include "project_store/persistence/project_mutation_runtime.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 
 #include <nlohmann/json.hpp>
 

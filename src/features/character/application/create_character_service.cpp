@@ -4,7 +4,6 @@
 #include "core/domain/asset_type.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
-#include "core/project_package/project_package.h"
 #include "core/time/clock.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/daos/character_dao.h"
@@ -15,6 +14,7 @@
 #include "database/project/tables/character_mode_identity_overrides.h"
 #include "database/project/tables/character_modes.h"
 #include "database/project/tables/characters.h"
+#include "project_store/project_package/project_package.h"
 
 #include <QStringList>
 

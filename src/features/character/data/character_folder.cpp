@@ -1,7 +1,7 @@
 #include "features/character/data/character_folder.h"
 
 #include "core/platform/paths.h"
-#include "core/project_package/project_package.h"
+#include "project_store/project_package/project_package.h"
 
 namespace zelk {
 

@@ -3,7 +3,7 @@
 // asks for the one decision the deletion offers. The review is loaded once,
 // when the dialog is made; "Delete Character" stays disabled until a
 // decision is known (at once when no novel links the character).
-#include "features/workspaces/application/workspace_character_deletion_service.h"
+#include "features/novel_workspaces/application/workspace_character_deletion_service.h"
 
 #include <QDialog>
 #include <QPointer>

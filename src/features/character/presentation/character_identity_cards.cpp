@@ -31,8 +31,6 @@ namespace {
 
 const QString kDash = QStringLiteral("\u2014");
 
-QColor accent(const ZelkPalette& p) { return accentText(p); }
-
 QCoro::Task<void> ignoringFailure(QCoro::Task<void> task) {
   try {
     co_await std::move(task);
@@ -91,7 +89,7 @@ QWidget* designFact(const QString& label, const QString& value) {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 1, 0, 1);
   layout->setSpacing(4);
-  ThemedLabel* caption = themedText(label, 10, QFont::DemiBold, accent);
+  ThemedLabel* caption = themedText(label, 10, QFont::DemiBold, accentText);
   caption->setFixedWidth(54);
   layout->addWidget(caption);
   ThemedLabel* shown = themedText(orDash(value), 12, QFont::Normal);
@@ -138,7 +136,7 @@ QWidget* designSheetForm(const CharacterIdentityCardTexts& t, std::function<void
   ThemedLabel* name = themedText(orDash(t.displayName), 36, QFont::DemiBold);
   name->setObjectName(QStringLiteral("design-sheet-name"));
   name->setShrinkToFit(20);
-  ThemedLabel* alias = themedText(t.alias.isEmpty() ? QStringLiteral("Character") : t.alias, 15, QFont::Medium, accent);
+  ThemedLabel* alias = themedText(t.alias.isEmpty() ? QStringLiteral("Character") : t.alias, 15, QFont::Medium, accentText);
   alias->setObjectName(QStringLiteral("design-sheet-alias"));
   alias->setWordWrap(true);
   alias->setMaximumHeight(alias->fontMetrics().lineSpacing() * 2 + 2);
@@ -317,7 +315,7 @@ void CharacterScopeStatusCard::refresh() {
     auto* badges = new QWidget;
     auto* wrap = new WrapLayout(6, 6, badges);
     for (const QString& badge : summary.badges) {
-      ThemedLabel* chip = themedText(badge, 11, QFont::DemiBold, accent);
+      ThemedLabel* chip = themedText(badge, 11, QFont::DemiBold, accentText);
       chip->setObjectName(QStringLiteral("scope-badge"));
       chip->setContentsMargins(8, 2, 8, 2);
       chip->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 9px;")

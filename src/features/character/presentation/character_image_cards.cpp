@@ -3,9 +3,6 @@
 #include "core/async/launch.h"
 #include "core/async/launch_action.h"
 #include "core/images/cover_image_cache.h"
-#include "core/persistence/open_project_session.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/platform/file_dialogs.h"
 #include "core/platform/modal_dialog.h"
 #include "core/state/provider_container.h"
@@ -23,6 +20,9 @@
 #include "features/character/data/character_reference_files.h"
 #include "features/projects/application/project_providers.h"
 #include "features/projects/presentation/themed_label.h"
+#include "project_store/persistence/open_project_session.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 #include "shared/widgets/wrap_layout.h"
 
 #include <QFileInfo>

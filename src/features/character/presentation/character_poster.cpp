@@ -2,8 +2,6 @@
 
 #include "core/async/launch.h"
 #include "core/async/launch_action.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/state/provider_container.h"
 #include "core/state/provider_watcher.h"
 #include "database/project/daos/asset_dao.h"
@@ -20,6 +18,8 @@
 #include "features/poster/presentation/poster_style.h"
 #include "features/poster/presentation/poster_swatch.h"
 #include "features/poster/presentation/poster_text.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>

@@ -1,15 +1,10 @@
 #include "features/character/presentation/character_trait_extraction_sheet.h"
 
 #include "core/async/launch_action.h"
-#include "core/commands/command_bus.h"
 #include "core/crypto/crypto.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/diagnostics/secret_redactor.h"
 #include "core/errors.h"
-#include "core/persistence/open_project_session.h"
-#include "core/persistence/project_mutation_runtime.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/platform/modal_dialog.h"
 #include "core/state/provider_container.h"
 #include "design_system/notice_host.h"
@@ -20,6 +15,11 @@
 #include "features/character/application/character_providers.h"
 #include "features/character/data/character_repository.h"
 #include "features/projects/application/project_providers.h"
+#include "project_store/commands/command_bus.h"
+#include "project_store/persistence/open_project_session.h"
+#include "project_store/persistence/project_mutation_runtime.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 #include "shared/widgets/wrap_layout.h"
 
 #include <QCheckBox>

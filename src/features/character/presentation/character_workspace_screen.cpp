@@ -3,8 +3,6 @@
 #include "core/async/launch.h"
 #include "core/async/launch_action.h"
 #include "core/diagnostics/error_hooks.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/platform/file_dialogs.h"
 #include "core/state/provider_container.h"
 #include "core/state/provider_watcher.h"
@@ -19,15 +17,17 @@
 #include "features/character/presentation/character_design_sheet_layout.h"
 #include "features/character/presentation/character_identity_cards.h"
 #include "features/character/presentation/character_identity_dialog.h"
+#include "features/character/presentation/character_image_cards.h"
 #include "features/character/presentation/character_poster.h"
 #include "features/character/presentation/character_trait_extraction_sheet.h"
 #include "features/character/presentation/narrative_assignment_card.h"
-#include "features/character/presentation/character_image_cards.h"
 #include "features/character_mode/presentation/character_mode_section.h"
 #include "features/inspector/presentation/relation_section.h"
 #include "features/inspector/presentation/support_relationship_section.h"
 #include "features/projects/presentation/themed_label.h"
 #include "features/workspace/domain/canonical_workspace_section.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,9 +2,6 @@
 
 #include "core/async/launch_action.h"
 #include "core/diagnostics/error_hooks.h"
-#include "core/persistence/open_project_session.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/state/provider_container.h"
 #include "core/state/provider_watcher.h"
 #include "design_system/notice_host.h"
@@ -12,6 +9,9 @@
 #include "design_system/zelk_qt_style.h"
 #include "features/explorer/application/explorer_narrative_filter.h"
 #include "features/narrative/data/narrative_assignment_repository.h"
+#include "project_store/persistence/open_project_session.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 #include "shared/widgets/wrap_layout.h"
 
 #include <QComboBox>

@@ -1,10 +1,6 @@
 #include "features/character_mode/application/character_mode_actions.h"
 
 #include "core/crypto/crypto.h"
-#include "core/persistence/open_project_session.h"
-#include "core/persistence/project_content_changes.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/state/provider_container.h"
 #include "core/time/clock.h"
 #include "database/project/daos/asset_dao.h"
@@ -13,6 +9,10 @@
 #include "features/character_mode/data/character_mode_repositories.h"
 #include "features/inspector/application/inspector_providers.h"
 #include "features/projects/application/project_providers.h"
+#include "project_store/persistence/open_project_session.h"
+#include "project_store/persistence/project_content_changes.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 
 namespace zelk {
 

@@ -1,12 +1,12 @@
 #include "features/character_mode/application/project_assets_provider.h"
 
-#include "core/persistence/project_content_changes.h"
-#include "core/persistence/project_mutation_refresh.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "database/project/project_database.h"
 #include "features/assets/application/asset_library_reader.h"
 #include "features/projects/application/project_providers.h"
+#include "project_store/persistence/project_content_changes.h"
+#include "project_store/persistence/project_mutation_refresh.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 
 namespace zelk {
 

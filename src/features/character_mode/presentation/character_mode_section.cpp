@@ -2,9 +2,6 @@
 
 #include "core/async/launch_action.h"
 #include "core/diagnostics/error_hooks.h"
-#include "core/persistence/open_project_session.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/platform/modal_dialog.h"
 #include "core/state/provider_container.h"
 #include "core/state/provider_watcher.h"
@@ -19,6 +16,9 @@
 #include "features/character_mode/data/character_mode_repositories.h"
 #include "features/character_mode/presentation/asset_picker.h"
 #include "features/projects/presentation/themed_label.h"
+#include "project_store/persistence/open_project_session.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 
 #include <QCheckBox>
 #include <QComboBox>

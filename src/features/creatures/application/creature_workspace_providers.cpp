@@ -1,8 +1,8 @@
 #include "features/creatures/application/creature_workspace_providers.h"
 
-#include "core/persistence/project_session.h"
 #include "features/creatures/data/creature_repository.h"
-#include "core/persistence/open_project_session.h"
+#include "project_store/persistence/open_project_session.h"
+#include "project_store/persistence/project_session.h"
 
 namespace zelk {
 

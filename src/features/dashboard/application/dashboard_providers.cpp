@@ -1,13 +1,13 @@
 #include "features/dashboard/application/dashboard_providers.h"
 
-#include "core/persistence/project_content_changes.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/security/credential_store.h"
 #include "core/time/clock.h"
 #include "database/project/project_database.h"
 #include "features/ai/data/ai_provider_settings.h"
 #include "features/ai/data/ai_setting_store.h"
 #include "features/dashboard/data/dashboard_repository.h"
+#include "project_store/persistence/project_content_changes.h"
+#include "project_store/persistence/project_session_controller.h"
 
 namespace zelk {
 

@@ -3,7 +3,7 @@
 #include "core/async/completer.h"
 #include "core/async/launch_action.h"
 #include "core/auth/auth_controller.h"
-#include "core/persistence/project_session_controller.h"
+#include "core/images/cover_image_view.h"
 #include "core/state/provider_watcher.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_palette.h"
@@ -12,7 +12,6 @@
 #include "features/character/application/character_actions.h"
 #include "features/dashboard/presentation/ai_activity_card.h"
 #include "features/dashboard/presentation/cinematic_project_hero.h"
-#include "core/images/cover_image_view.h"
 #include "features/dashboard/presentation/dashboard_cards.h"
 #include "features/dashboard/presentation/dashboard_parts.h"
 #include "features/dashboard/presentation/elided_label.h"
@@ -20,6 +19,7 @@
 #include "features/dashboard/presentation/notifications_card.h"
 #include "features/dashboard/presentation/recent_project_shelf.h"
 #include "features/dashboard/presentation/statistics_panel.h"
+#include "project_store/persistence/project_session_controller.h"
 #include "shared/widgets/fill_or_shrink.h"
 
 #include <QBoxLayout>

@@ -1,9 +1,9 @@
 #include "features/environment/application/environment_workspace_providers.h"
 
-#include "core/persistence/project_mutation_refresh.h"
-#include "core/persistence/project_session.h"
 #include "features/environment/data/environment_repository_impl.h"
-#include "core/persistence/open_project_session.h"
+#include "project_store/persistence/open_project_session.h"
+#include "project_store/persistence/project_mutation_refresh.h"
+#include "project_store/persistence/project_session.h"
 
 namespace zelk {
 

@@ -1,9 +1,5 @@
 #include "features/explorer/application/explorer_list_providers.h"
 
-#include "core/persistence/project_content_changes.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
-#include "core/selection/selection_controller.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/daos/environment_dao.h"
 #include "database/project/daos/wardrobe_dao.h"
@@ -13,6 +9,10 @@
 #include "features/creatures/data/creature_repository.h"
 #include "features/props/data/prop_repository.h"
 #include "features/workspace/application/explorer_catalogue_recovery.h"
+#include "project_store/persistence/project_content_changes.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
+#include "project_store/selection/selection_controller.h"
 
 #include <QTimer>
 

@@ -1,8 +1,8 @@
 #include "features/explorer/application/explorer_narrative_filter.h"
 
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "features/narrative/data/narrative_assignment_repository.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 
 namespace zelk {
 

@@ -2,15 +2,15 @@
 
 #include "core/errors.h"
 #include "core/json/json.h"
-#include "core/persistence/project_recovery_service.h"
 #include "core/platform/file_system.h"
-#include "core/project_package/project_package.h"
 #include "database/project/daos/wardrobe_dao.h"
 #include "database/project/daos/weapon_dao.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/props.h"
 #include "database/project/tables/stories.h"
 #include "features/explorer/application/project_sidebar_module_policy.h"
+#include "project_store/persistence/project_recovery_service.h"
+#include "project_store/project_package/project_package.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,8 @@
 #include "features/explorer/application/sidebar_module_preferences_providers.h"
 
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "features/explorer/application/project_sidebar_module_preferences_service.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 
 namespace zelk {
 

@@ -1,12 +1,7 @@
 #include "features/explorer/presentation/create_explorer_asset.h"
 
 #include "core/crypto/crypto.h"
-#include "core/persistence/open_project_session.h"
-#include "core/persistence/project_content_changes.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/platform/modal_dialog.h"
-#include "core/selection/selection_controller.h"
 #include "core/state/provider_container.h"
 #include "core/time/clock.h"
 #include "database/project/daos/asset_dao.h"
@@ -17,6 +12,11 @@
 #include "features/explorer/application/explorer_create_services.h"
 #include "features/explorer/application/explorer_list_providers.h"
 #include "features/workspace/application/focus_explorer_asset.h"
+#include "project_store/persistence/open_project_session.h"
+#include "project_store/persistence/project_content_changes.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
+#include "project_store/selection/selection_controller.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -3,9 +3,6 @@
 #include "core/async/launch_action.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/errors.h"
-#include "core/persistence/project_session_controller.h"
-#include "core/selection/selection_controller.h"
-#include "core/selection/selection_memory_persistence.h"
 #include "core/state/provider_watcher.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
@@ -21,6 +18,9 @@
 #include "features/explorer/presentation/narrative_filter_dialog.h"
 #include "features/explorer/presentation/sidebar_modules_dialog.h"
 #include "features/workspace/application/focus_explorer_asset.h"
+#include "project_store/persistence/project_session_controller.h"
+#include "project_store/selection/selection_controller.h"
+#include "project_store/selection/selection_memory_persistence.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

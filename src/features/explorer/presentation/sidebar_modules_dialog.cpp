@@ -1,8 +1,6 @@
 #include "features/explorer/presentation/sidebar_modules_dialog.h"
 
 #include "core/errors.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/platform/modal_dialog.h"
 #include "core/state/provider_container.h"
 #include "design_system/notice_host.h"
@@ -10,6 +8,8 @@
 #include "design_system/zelk_text_colours.h"
 #include "features/explorer/application/project_sidebar_module_preferences_service.h"
 #include "features/explorer/application/sidebar_module_preferences_providers.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

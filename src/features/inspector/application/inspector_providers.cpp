@@ -1,16 +1,16 @@
 #include "features/inspector/application/inspector_providers.h"
 
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/daos/character_dao.h"
 #include "database/project/daos/relation_dao.h"
 #include "database/project/daos/wardrobe_dao.h"
 #include "database/project/daos/weapon_dao.h"
 #include "database/project/project_database.h"
-#include "core/persistence/project_mutation_refresh.h"
 #include "features/inspector/domain/inspector_format.h"
 #include "features/project_resilience/application/project_version_control_service.h"
+#include "project_store/persistence/project_mutation_refresh.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 
 namespace zelk {
 

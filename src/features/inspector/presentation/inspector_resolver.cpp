@@ -1,12 +1,12 @@
 #include "features/inspector/presentation/inspector_resolver.h"
 
-#include "core/persistence/project_session_controller.h"
-#include "core/selection/selection_controller.h"
 #include "core/state/provider_watcher.h"
 #include "features/environment/presentation/environment_inspector.h"
 #include "features/inspector/presentation/inspector_widgets.h"
 #include "features/inspector/presentation/inspectors/asset_inspectors.h"
 #include "features/story/presentation/story_inspector.h"
+#include "project_store/persistence/project_session_controller.h"
+#include "project_store/selection/selection_controller.h"
 
 #include <QVBoxLayout>
 

@@ -1,14 +1,8 @@
 #include "features/inspector/presentation/relation_section.h"
 
 #include "core/async/launch_action.h"
-#include "core/commands/command_bus.h"
 #include "core/diagnostics/error_hooks.h"
-#include "core/persistence/open_project_session.h"
-#include "core/persistence/project_mutation_runtime.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/platform/modal_dialog.h"
-#include "core/selection/selection_controller.h"
 #include "core/state/provider_watcher.h"
 #include "core/time/clock.h"
 #include "database/project/daos/asset_dao.h"
@@ -26,6 +20,12 @@
 #include "features/projects/presentation/themed_label.h"
 #include "features/relations/application/relation_command.h"
 #include "features/relations/application/relation_repository.h"
+#include "project_store/commands/command_bus.h"
+#include "project_store/persistence/open_project_session.h"
+#include "project_store/persistence/project_mutation_runtime.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
+#include "project_store/selection/selection_controller.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

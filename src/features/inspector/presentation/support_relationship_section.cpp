@@ -2,9 +2,6 @@
 
 #include "core/async/launch_action.h"
 #include "core/diagnostics/error_hooks.h"
-#include "core/persistence/open_project_session.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/platform/modal_dialog.h"
 #include "core/state/provider_watcher.h"
 #include "database/project/daos/asset_dao.h"
@@ -22,6 +19,9 @@
 #include "features/inspector/presentation/support_edit_dialog.h"
 #include "features/narrative/data/narrative_assignment_repository.h"
 #include "features/projects/presentation/themed_label.h"
+#include "project_store/persistence/open_project_session.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

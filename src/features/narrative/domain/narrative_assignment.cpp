@@ -21,13 +21,6 @@ E narrativeFromWire(const std::array<E, N>& values, const QString& token, const 
                           .arg(QLatin1String(argument), QLatin1String(message), token));
 }
 
-void requireNotBlank(const QString& value, const char* field) {
-  if (value.trimmed().isEmpty()) {
-    throw ArgumentError(QStringLiteral("Invalid argument (%1): must not be empty: \"%2\"")
-                            .arg(QLatin1String(field), value));
-  }
-}
-
 QStringList sortedRoleTokens(const std::vector<NarrativeRole>& roles) {
   QStringList tokens;
   for (const NarrativeRole role : roles) tokens << narrativeToken(role);

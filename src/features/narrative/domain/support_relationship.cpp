@@ -22,9 +22,7 @@ E supportFromWire(const std::array<E, N>& values, const QString& token, const ch
 Json noteJson(const std::optional<QString>& note) { return note ? Json(toStd(*note)) : Json(nullptr); }
 
 QString requireKey(QString value, const char* field) {
-  if (value.trimmed().isEmpty()) {
-    throw ArgumentError(QStringLiteral("Invalid argument (%1): must not be empty: \"%2\"").arg(QLatin1String(field), value));
-  }
+  requireNotBlank(value, field);
   return value;
 }
 

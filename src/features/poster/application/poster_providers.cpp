@@ -1,10 +1,10 @@
 #include "features/poster/application/poster_providers.h"
 
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/platform/file_dialogs.h"
 #include "core/time/clock.h"
 #include "features/projects/application/project_providers.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 
 namespace zelk {
 

@@ -2,12 +2,12 @@
 
 #include "core/async/completer.h"
 #include "core/errors.h"
-#include "core/persistence/unsaved_edits_error.h"
 #include "core/state/provider_container.h"
 #include "design_system/notice_host.h"
-#include "core/persistence/project_session_controller.h"
 #include "features/poster/application/poster_providers.h"
 #include "features/poster/presentation/poster_text.h"
+#include "project_store/persistence/project_session_controller.h"
+#include "project_store/persistence/unsaved_edits_error.h"
 
 namespace zelk {
 

@@ -2,10 +2,10 @@
 
 #include "core/crypto/crypto.h"
 #include "core/platform/file_system.h"
-#include "core/project_package/project_package.h"
 #include "core/time/clock.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/assets.h"
+#include "project_store/project_package/project_package.h"
 
 #include "core/errors.h"
 #include "database/sql/result_row.h"

@@ -1,8 +1,8 @@
 #include "features/production_assets/application/supporting_asset_profile_provider.h"
 
-#include "core/persistence/project_session.h"
-#include "core/persistence/open_project_session.h"
 #include "features/production_assets/data/supporting_asset_writes.h"
+#include "project_store/persistence/open_project_session.h"
+#include "project_store/persistence/project_session.h"
 
 namespace zelk {
 

@@ -2,8 +2,6 @@
 
 #include "core/errors.h"
 #include "core/images/cover_image_view.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/platform/paths.h"
 #include "core/state/provider_watcher.h"
 #include "design_system/zelk_icons.h"
@@ -11,6 +9,8 @@
 #include "design_system/zelk_theme_context.h"
 #include "features/assets/presentation/asset_favorite_button.h"
 #include "features/projects/presentation/themed_label.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 #include "shared/widgets/wrap_layout.h"
 
 #include <QDir>

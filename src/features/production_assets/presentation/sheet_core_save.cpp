@@ -1,13 +1,13 @@
 #include "features/production_assets/presentation/sheet_core_save.h"
 
 #include "core/errors.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
-#include "core/time/clock.h"
 #include "core/state/provider_container.h"
+#include "core/time/clock.h"
 #include "design_system/notice_host.h"
 #include "features/poster/presentation/poster_text.h"
 #include "features/projects/application/project_providers.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 
 namespace zelk {
 

@@ -3,9 +3,6 @@
 #include "core/async/launch_action.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/domain/asset_type.h"
-#include "core/persistence/open_project_session.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/state/provider_watcher.h"
 #include "core/time/clock.h"
 #include "database/project/project_database.h"
@@ -26,6 +23,9 @@
 #include "features/production_assets/presentation/production_sheet_parts.h"
 #include "features/projects/application/project_providers.h"
 #include "features/projects/presentation/themed_label.h"
+#include "project_store/persistence/open_project_session.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -2,12 +2,12 @@
 
 #include "core/async/worker.h"
 #include "core/errors.h"
-#include "core/persistence/project_trash_service.h"
 #include "core/platform/paths.h"
 #include "database/project/project_database.h"
 #include "database/sql/expr.h"
 #include "database/sql/result_row.h"
 #include "features/project_resilience/data/file_tree_walk.h"
+#include "project_store/persistence/project_trash_service.h"
 
 #include <QFileInfo>
 

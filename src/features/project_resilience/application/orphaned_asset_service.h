@@ -5,7 +5,7 @@
 // thumbnails are stored) or when it lies in a poster folder
 // (`assets/asset_posters/`), whose documents name their images themselves.
 // One set drives both the orphan count and the move.
-#include "core/project_package/project_package.h"
+#include "project_store/project_package/project_package.h"
 
 #include <QSet>
 #include <QString>

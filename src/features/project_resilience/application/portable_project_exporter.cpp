@@ -1,17 +1,17 @@
 #include "features/project_resilience/application/portable_project_exporter.h"
 
+#include "core/archive/portable_archive.h"
 #include "core/async/worker.h"
 #include "core/errors.h"
-#include "core/persistence/disk_flush.h"
-#include "core/persistence/restore_areas.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
-#include "core/project_package/project_manifest.h"
 #include "features/project_resilience/data/archive_integrity.h"
 #include "features/project_resilience/data/file_tree_walk.h"
-#include "core/archive/portable_archive.h"
 #include "features/project_resilience/domain/archive_manifest.h"
 #include "features/project_resilience/domain/archive_secret_policy.h"
+#include "project_store/persistence/disk_flush.h"
+#include "project_store/persistence/restore_areas.h"
+#include "project_store/project_package/project_manifest.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 // files, plus `zelkproject.archive.json` with the content checksum. The
 // copying, checking and zipping run on a worker; the caller checkpoints
 // the database first.
-#include "core/project_package/project_package.h"
+#include "project_store/project_package/project_package.h"
 
 #include <QString>
 

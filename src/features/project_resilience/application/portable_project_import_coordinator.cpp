@@ -2,10 +2,10 @@
 
 #include "core/async/worker.h"
 #include "core/domain/project_model.h"
-#include "core/persistence/project_registry_service.h"
 #include "core/platform/file_system.h"
-#include "core/project_package/project_manifest.h"
 #include "core/time/clock.h"
+#include "project_store/persistence/project_registry_service.h"
+#include "project_store/project_package/project_manifest.h"
 
 #include <QFileInfo>
 

@@ -2,8 +2,8 @@
 // Imports a portable archive and enters the new project into the registry;
 // when the registration fails the new package is deleted again. The copy is
 // not opened.
-#include "core/project_package/project_package.h"
 #include "features/project_resilience/application/portable_project_importer.h"
+#include "project_store/project_package/project_package.h"
 
 #include <QString>
 

@@ -1,22 +1,22 @@
 #include "features/project_resilience/application/portable_project_importer.h"
 
+#include "core/archive/portable_archive.h"
 #include "core/async/worker.h"
 #include "core/crypto/crypto.h"
 #include "core/errors.h"
-#include "core/persistence/disk_flush.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
-#include "core/project_package/project_manifest.h"
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"
 #include "database/sql/expr.h"
 #include "database/sql/result_row.h"
 #include "features/project_resilience/data/archive_integrity.h"
-#include "core/archive/portable_archive.h"
 #include "features/project_resilience/domain/archive_secret_policy.h"
+#include "project_store/persistence/disk_flush.h"
+#include "project_store/project_package/project_manifest.h"
 
-#include "core/persistence/project_registry_service.h"
 #include "core/platform/file_lock.h"
+#include "project_store/persistence/project_registry_service.h"
 
 #include <QFile>
 

@@ -5,7 +5,7 @@
 // the manifest is rewritten with the new id and the name plus " (Copy)",
 // and the database's project ids are rewritten in one transaction. A failure
 // after the folder was created deletes it.
-#include "core/project_package/project_package.h"
+#include "project_store/project_package/project_package.h"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
 #include "features/project_resilience/application/project_backup_restore_flow.h"
 
 #include "core/errors.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_lock.h"
 #include "core/platform/paths.h"
 #include "database/project/project_database.h"
 #include "features/project_resilience/application/project_backup_restore_preview.h"
 #include "features/project_resilience/application/project_resilience_controller.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_lock.h"
 
 namespace zelk {
 

@@ -2,8 +2,8 @@
 // Checks, before the project is closed, that a backup can be restored by
 // this version of the application. Reads two schema versions; writes
 // nothing.
-#include "core/project_package/project_package.h"
 #include "features/project_resilience/domain/restore_preview_report.h"
+#include "project_store/project_package/project_package.h"
 
 #include <QString>
 

@@ -3,8 +3,8 @@
 #include "core/async/worker.h"
 #include "core/errors.h"
 #include "core/platform/file_system.h"
-#include "core/project_package/project_manifest.h"
 #include "features/project_resilience/data/file_tree_walk.h"
+#include "project_store/project_package/project_manifest.h"
 
 #include <QFileInfo>
 

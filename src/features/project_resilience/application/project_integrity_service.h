@@ -2,8 +2,8 @@
 // Checks a package: a valid manifest, the asset files the database refers
 // to, and the asset files nobody refers to. Read-only; the walk runs on a
 // worker.
-#include "core/project_package/project_package.h"
 #include "features/project_resilience/domain/project_integrity_report.h"
+#include "project_store/project_package/project_package.h"
 
 #include <QSet>
 #include <QString>

@@ -3,10 +3,6 @@
 #include "core/async/worker.h"
 #include "core/errors.h"
 #include "core/json/json.h"
-#include "core/persistence/project_backup_service.h"
-#include "core/persistence/project_cache_service.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_trash_service.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
 #include "database/project/project_database.h"
@@ -19,6 +15,10 @@
 #include "features/project_resilience/data/project_trash_records.h"
 #include "features/project_resilience/domain/backup_location_policy.h"
 #include "features/project_resilience/domain/backup_retention_service.h"
+#include "project_store/persistence/project_backup_service.h"
+#include "project_store/persistence/project_cache_service.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_trash_service.h"
 
 #include <QDirIterator>
 #include <QFileInfo>

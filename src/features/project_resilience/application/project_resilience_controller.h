@@ -9,12 +9,12 @@
 // and "manual" backups are removed, folder and row. Every removal is
 // bracketed by a marker `backups/.prune-<backup id>.json`, so that one cut
 // short by a crash is finished at the start of the next retention pass.
-#include "core/persistence/project_backup_service.h"
-#include "core/persistence/project_open_mode.h"
-#include "core/project_package/project_package.h"
 #include "database/project/tables/project_resilience.h"
 #include "features/project_resilience/domain/backup_retention_policy.h"
 #include "features/project_resilience/domain/project_resilience_snapshot.h"
+#include "project_store/persistence/project_backup_service.h"
+#include "project_store/persistence/project_open_mode.h"
+#include "project_store/project_package/project_package.h"
 
 #include <QString>
 

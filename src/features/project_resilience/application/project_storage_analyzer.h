@@ -1,8 +1,8 @@
 #pragma once
 // Lists every file of a package (links not followed) with its size and
 // category. The walk runs on a worker.
-#include "core/project_package/project_package.h"
 #include "features/project_resilience/domain/project_storage_report.h"
+#include "project_store/project_package/project_package.h"
 
 #include <qcoro/qcorotask.h>
 

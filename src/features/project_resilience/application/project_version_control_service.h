@@ -1,8 +1,8 @@
 #pragma once
 // Lists the asset snapshots kept in `.versions/` of a package, newest
 // first. Snapshots are only read here.
-#include "core/project_package/project_package.h"
 #include "features/project_resilience/domain/project_snapshot.h"
+#include "project_store/project_package/project_package.h"
 
 #include <QString>
 

@@ -2,8 +2,8 @@
 
 #include "core/errors.h"
 #include "core/json/json.h"
-#include "core/persistence/project_backup_service.h"
 #include "core/platform/file_system.h"
+#include "project_store/persistence/project_backup_service.h"
 
 #include <nlohmann/json.hpp>
 

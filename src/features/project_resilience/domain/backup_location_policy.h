@@ -1,5 +1,5 @@
 #pragma once
-#include "core/project_package/project_package.h"
+#include "project_store/project_package/project_package.h"
 
 #include <QString>
 

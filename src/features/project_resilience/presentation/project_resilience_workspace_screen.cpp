@@ -2,10 +2,6 @@
 
 #include "core/async/launch_action.h"
 #include "core/diagnostics/error_hooks.h"
-#include "core/persistence/project_registry_service.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
-#include "core/persistence/project_store_providers.h"
 #include "core/platform/paths.h"
 #include "core/state/provider_watcher.h"
 #include "features/project_resilience/application/portable_project_import_coordinator.h"
@@ -13,6 +9,10 @@
 #include "features/project_resilience/application/project_resilience_controller.h"
 #include "features/project_resilience/presentation/archive_path_dialog.h"
 #include "features/project_resilience/presentation/resilience_confirm_dialog.h"
+#include "project_store/persistence/project_registry_service.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
+#include "project_store/persistence/project_store_providers.h"
 
 #include <QTimer>
 #include <QVBoxLayout>

@@ -1,15 +1,15 @@
 #include "features/projects/application/project_controller.h"
 
-#include "core/persistence/project_registry_service.h"
-#include "core/persistence/project_relocation_service.h"
-#include "core/persistence/project_session_controller.h"
-#include "core/persistence/project_store_providers.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
-#include "core/project_package/project_package_service.h"
 #include "core/time/clock.h"
 #include "features/projects/application/project_providers.h"
 #include "features/projects/domain/project_repository.h"
+#include "project_store/persistence/project_registry_service.h"
+#include "project_store/persistence/project_relocation_service.h"
+#include "project_store/persistence/project_session_controller.h"
+#include "project_store/persistence/project_store_providers.h"
+#include "project_store/project_package/project_package_service.h"
 
 namespace zelk {
 

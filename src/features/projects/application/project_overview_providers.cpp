@@ -1,7 +1,7 @@
 #include "features/projects/application/project_overview_providers.h"
 
-#include "core/persistence/project_session_controller.h"
 #include "features/projects/data/project_overview_reader.h"
+#include "project_store/persistence/project_session_controller.h"
 
 namespace zelk {
 

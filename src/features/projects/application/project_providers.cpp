@@ -1,9 +1,9 @@
 #include "features/projects/application/project_providers.h"
 
-#include "core/persistence/project_store_providers.h"
 #include "core/time/clock.h"
 #include "features/projects/data/project_local_data_source.h"
 #include "features/projects/data/project_repository_impl.h"
+#include "project_store/persistence/project_store_providers.h"
 
 namespace zelk {
 

@@ -1,8 +1,8 @@
 #include "features/projects/application/project_status_figures.h"
 
-#include "core/persistence/project_session_controller.h"
 #include "database/project/project_database.h"
 #include "features/projects/data/project_overview_reader.h"
+#include "project_store/persistence/project_session_controller.h"
 
 namespace zelk {
 

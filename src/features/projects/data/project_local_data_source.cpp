@@ -1,6 +1,6 @@
 #include "features/projects/data/project_local_data_source.h"
 
-#include "core/persistence/project_registry_service.h"
+#include "project_store/persistence/project_registry_service.h"
 
 #include <algorithm>
 

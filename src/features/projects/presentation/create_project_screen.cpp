@@ -1,8 +1,6 @@
 #include "features/projects/presentation/create_project_screen.h"
 
 #include "core/async/launch_action.h"
-#include "core/persistence/project_paths.h"
-#include "core/persistence/project_store_providers.h"
 #include "core/state/provider_container.h"
 #include "design_system/zelk_button.h"
 #include "design_system/zelk_centred_column.h"
@@ -13,6 +11,8 @@
 #include "features/projects/application/project_providers.h"
 #include "features/projects/presentation/project_notice.h"
 #include "features/projects/presentation/themed_label.h"
+#include "project_store/persistence/project_paths.h"
+#include "project_store/persistence/project_store_providers.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,19 +1,19 @@
 #include "features/projects/presentation/project_overview_poster.h"
 
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
-#include "core/selection/selection_controller.h"
+#include "core/async/launch.h"
 #include "core/state/provider_watcher.h"
+#include "features/poster/application/poster_providers.h"
+#include "features/poster/presentation/blueprint_poster.h"
+#include "features/poster/presentation/poster_actions.h"
 #include "features/projects/application/project_overview_providers.h"
 #include "features/projects/presentation/overview_entry_row.h"
 #include "features/projects/presentation/overview_era_line.h"
 #include "features/projects/presentation/overview_progress.h"
-#include "core/async/launch.h"
-#include "features/poster/application/poster_providers.h"
-#include "features/poster/presentation/blueprint_poster.h"
-#include "features/poster/presentation/poster_actions.h"
 #include "features/projects/presentation/project_cover_slot.h"
 #include "features/projects/presentation/project_overview_blueprint.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
+#include "project_store/selection/selection_controller.h"
 
 #include <QVBoxLayout>
 

@@ -1,7 +1,5 @@
 #include "features/projects/presentation/project_status_bar.h"
 
-#include "core/persistence/typed_draft_words.h"
-#include "core/selection/selection_controller.h"
 #include "core/state/provider_watcher.h"
 #include "features/projects/application/project_status_figures.h"
 #include "features/projects/domain/project_status_figure_texts.h"
@@ -10,6 +8,8 @@
 #include "features/workspace/domain/workspace_board_crumbs.h"
 #include "features/workspace/domain/workspace_type_label.h"
 #include "features/workspace/presentation/workspace_status_bar.h"
+#include "project_store/persistence/typed_draft_words.h"
+#include "project_store/selection/selection_controller.h"
 
 #include <QVBoxLayout>
 

@@ -2,9 +2,9 @@
 // The foot of the desktop shell while a project is open: where the user is
 // (project name, then the board's crumbs or the active tab) and the
 // project's live figures.
-#include "core/selection/workspace_type_key.h"
 #include "features/workspace/domain/workspace_section_state.h"
 #include "features/workspace/domain/workspace_tabs_state.h"
+#include "project_store/selection/workspace_type_key.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -3,13 +3,13 @@
 #include "core/async/worker.h"
 #include "core/crypto/crypto.h"
 #include "core/errors.h"
-#include "core/persistence/disk_flush.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
 #include "core/time/clock.h"
 #include "database/project/daos/reference_dao.h"
 #include "database/project/project_database.h"
 #include "features/references/data/flushed_hashing_copy.h"
+#include "project_store/persistence/disk_flush.h"
 
 #include <QFileInfo>
 

@@ -2,8 +2,6 @@
 
 #include "core/crypto/crypto.h"
 #include "core/errors.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/platform/paths.h"
 #include "core/state/provider_container.h"
 #include "core/time/clock.h"
@@ -13,6 +11,8 @@
 #include "features/references/application/reference_import_service.h"
 #include "features/references/domain/image_location.h"
 #include "features/references/domain/reference_import_draft.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 
 namespace zelk {
 

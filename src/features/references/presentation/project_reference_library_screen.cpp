@@ -1,13 +1,13 @@
 #include "features/references/presentation/project_reference_library_screen.h"
 
 #include "core/errors.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/state/provider_container.h"
 #include "core/state/provider_watcher.h"
 #include "design_system/loading_pages.h"
 #include "design_system/zelk_qt_style.h"
 #include "features/references/application/reference_providers.h"
 #include "features/references/presentation/reference_library_screen.h"
+#include "project_store/persistence/project_session_controller.h"
 
 #include <QVBoxLayout>
 

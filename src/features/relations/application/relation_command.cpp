@@ -1,11 +1,11 @@
 #include "features/relations/application/relation_command.h"
 
-#include "core/commands/command_history_record.h"
-#include "core/commands/command_type_registry.h"
 #include "core/crypto/crypto.h"
 #include "core/errors.h"
 #include "core/time/clock.h"
 #include "features/relations/application/relation_repository.h"
+#include "project_store/commands/command_history_record.h"
+#include "project_store/commands/command_type_registry.h"
 
 namespace zelk {
 

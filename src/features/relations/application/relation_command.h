@@ -2,8 +2,8 @@
 // The undoable creation and deletion of one relation between two assets.
 // Both refuse a relation of another project, or one from an asset to
 // itself, before they write anything, on undo as on execute.
-#include "core/commands/app_command.h"
 #include "features/relations/domain/asset_relation.h"
+#include "project_store/commands/app_command.h"
 
 #include <memory>
 

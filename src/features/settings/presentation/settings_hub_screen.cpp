@@ -1,6 +1,5 @@
 #include "features/settings/presentation/settings_hub_screen.h"
 
-#include "core/persistence/project_session_controller.h"
 #include "core/platform/bootstrap_directories.h"
 #include "core/platform/well_known_folders.h"
 #include "core/state/provider_watcher.h"
@@ -8,6 +7,7 @@
 #include "features/settings/application/sidebar_module_flags.h"
 #include "features/settings/presentation/settings_list_tile.h"
 #include "features/settings/presentation/settings_section.h"
+#include "project_store/persistence/project_session_controller.h"
 
 #include <QLabel>
 #include <QScrollArea>

@@ -1,9 +1,6 @@
 #include "features/settings/presentation/storage_locations_screen.h"
 
 #include "core/async/launch_action.h"
-#include "core/persistence/custom_storage_location.h"
-#include "core/persistence/custom_storage_location_store.h"
-#include "core/persistence/project_store_providers.h"
 #include "core/platform/drive_space_reader.h"
 #include "core/state/provider_container.h"
 #include "design_system/notice_host.h"
@@ -13,6 +10,9 @@
 #include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_theme_context.h"
 #include "features/settings/presentation/storage_action_card.h"
+#include "project_store/persistence/custom_storage_location.h"
+#include "project_store/persistence/custom_storage_location_store.h"
+#include "project_store/persistence/project_store_providers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,7 @@
 // project, setting a new active location, relinking a moved one and a
 // read-only probe of any folder. The store does all checking and saving;
 // the screen runs one action at a time and reports the results.
-#include "core/persistence/custom_storage_location_state.h"
+#include "project_store/persistence/custom_storage_location_state.h"
 
 #include <QWidget>
 

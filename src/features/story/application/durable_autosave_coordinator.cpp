@@ -3,9 +3,9 @@
 #include "core/async/completer.h"
 #include "core/async/launch.h"
 #include "core/errors.h"
-#include "core/persistence/durable_draft_journal.h"
-#include "core/persistence/unsaved_edits_error.h"
 #include "core/platform/timer_source.h"
+#include "project_store/persistence/durable_draft_journal.h"
+#include "project_store/persistence/unsaved_edits_error.h"
 
 #include <algorithm>
 #include <map>

@@ -1,10 +1,10 @@
 #include "features/story/application/move_timeline_clip_command.h"
 
-#include "core/commands/command_history_record.h"
-#include "core/commands/command_type_registry.h"
 #include "core/crypto/crypto.h"
 #include "core/errors.h"
 #include "features/story/application/create_timeline_service.h"
+#include "project_store/commands/command_history_record.h"
+#include "project_store/commands/command_type_registry.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 // Moving a clip along its track, as an undoable command: execute writes the
 // new start, undo the old one, both with the clip's unchanged duration.
 // Rebuilt from its stored payload when the project is opened again.
-#include "core/commands/app_command.h"
 #include "features/story/domain/timeline_clip_model.h"
+#include "project_store/commands/app_command.h"
 
 #include <memory>
 

@@ -1,11 +1,11 @@
 #include "features/story/application/scene_workspace_providers.h"
 
-#include "core/persistence/open_project_session.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "features/projects/application/project_providers.h"
 #include "features/scene_assets/data/scene_asset_instance_repository.h"
 #include "features/story/data/story_repository_impl.h"
+#include "project_store/persistence/open_project_session.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 
 namespace zelk {
 

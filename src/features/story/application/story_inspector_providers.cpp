@@ -1,11 +1,11 @@
 #include "features/story/application/story_inspector_providers.h"
 
 #include "core/errors.h"
-#include "core/persistence/open_project_session.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "features/projects/application/project_providers.h"
 #include "features/story/data/story_repository_impl.h"
+#include "project_store/persistence/open_project_session.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 
 namespace zelk {
 

@@ -1,12 +1,12 @@
 #include "features/story/presentation/scene_page.h"
 
 #include "core/async/launch_action.h"
-#include "core/commands/command_bus.h"
-#include "core/persistence/project_mutation_runtime.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "design_system/zelk_app_bar.h"
 #include "features/story/presentation/scene_workspace_screen.h"
+#include "project_store/commands/command_bus.h"
+#include "project_store/persistence/project_mutation_runtime.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 
 #include <QPointer>
 #include <QShortcut>

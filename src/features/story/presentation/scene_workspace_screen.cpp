@@ -1,13 +1,7 @@
 #include "features/story/presentation/scene_workspace_screen.h"
 
 #include "core/async/launch_action.h"
-#include "core/commands/command_bus.h"
-#include "core/commands/command_event_bus.h"
 #include "core/errors.h"
-#include "core/persistence/open_project_session.h"
-#include "core/persistence/project_mutation_runtime.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/platform/modal_dialog.h"
 #include "core/state/provider_watcher.h"
 #include "database/project/daos/timeline_dao.h"
@@ -24,6 +18,12 @@
 #include "features/story/application/move_timeline_clip_command.h"
 #include "features/story/application/scene_workspace_providers.h"
 #include "features/story/presentation/timeline_workspace_screen.h"
+#include "project_store/commands/command_bus.h"
+#include "project_store/commands/command_event_bus.h"
+#include "project_store/persistence/open_project_session.h"
+#include "project_store/persistence/project_mutation_runtime.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

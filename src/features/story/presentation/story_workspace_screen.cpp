@@ -3,7 +3,6 @@
 #include "core/async/launch.h"
 #include "core/async/launch_action.h"
 #include "core/errors.h"
-#include "core/persistence/durable_draft_journal.h"
 #include "core/platform/timer_source.h"
 #include "core/time/clock.h"
 #include "design_system/zelk_icons.h"
@@ -12,6 +11,7 @@
 #include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
 #include "features/inspector/presentation/inspector_widgets.h"
+#include "features/novel_workspaces/presentation/workspace_projection_card.h"
 #include "features/projects/domain/word_count.h"
 #include "features/projects/presentation/themed_label.h"
 #include "features/story/data/story_repository_impl.h"
@@ -20,7 +20,7 @@
 #include "features/story/presentation/reading_text_edit.h"
 #include "features/story/presentation/story_tool_panels.h"
 #include "features/story/presentation/story_workspace_shared.h"
-#include "features/workspaces/presentation/workspace_projection_card.h"
+#include "project_store/persistence/durable_draft_journal.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -8,15 +8,15 @@
 #include "features/bible/domain/bible_models.h"
 #include "features/bible/domain/lore_catalog_index.h"
 #include "features/narrative/application/story_cast_loader.h"
+#include "features/novel_workspaces/domain/workspace_archive_models.h"
+#include "features/novel_workspaces/domain/workspace_projection.h"
 #include "features/story/application/durable_autosave_coordinator.h"
-#include "features/story/domain/draft_save_state.h"
 #include "features/story/data/story_repository_impl.h"
+#include "features/story/domain/draft_save_state.h"
 #include "features/story/domain/story_models.h"
-#include "features/workspaces/domain/workspace_archive_models.h"
-#include "features/workspaces/domain/workspace_projection.h"
 
 #include "core/async/event_stream.h"
-#include "core/persistence/pending_draft_entry.h"
+#include "project_store/persistence/pending_draft_entry.h"
 
 #include <QDialog>
 #include <QFrame>

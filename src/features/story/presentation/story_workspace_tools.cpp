@@ -18,18 +18,6 @@ namespace zelk {
 
 namespace {
 
-QString errorText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const ZelkException& e) {
-    return e.message();
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
-
 QCoro::Task<std::vector<NovelSearchResult>> searchRepository(std::shared_ptr<StoryRepositoryImpl> repository,
                                                              QString query, std::function<bool()> overtaken) {
   co_return co_await repository->searchNovel(std::move(query), std::move(overtaken));
@@ -118,7 +106,7 @@ QCoro::Task<void> StoryWorkspaceScreen::recordSnapshot(QString sceneId, QString 
   try {
     repository->captureSceneDraftSnapshot(sceneId, label);
   } catch (...) {
-    notify(QStringLiteral("Snapshot tidak dapat direkam: ") + errorText(std::current_exception()));
+    notify(QStringLiteral("Snapshot tidak dapat direkam: ") + async::failureMessage(std::current_exception()));
     co_return;
   }
   if (m_selectedSceneId == sceneId) co_await loadSnapshotsFor(sceneId, m_loadGeneration);
@@ -170,7 +158,7 @@ QCoro::Task<void> StoryWorkspaceScreen::restoreSnapshotTask(QString sceneId, QSt
     setEditorText(restored, true);
     showWordCount(restored);
   }
-  if (failure) notify(QStringLiteral("Snapshot tidak dapat dipulihkan: ") + errorText(failure));
+  if (failure) notify(QStringLiteral("Snapshot tidak dapat dipulihkan: ") + async::failureMessage(failure));
   m_restoringSnapshotId.clear();
   showSnapshots();
   if (m_selectedSceneId == sceneId) co_await loadSnapshotsFor(sceneId, m_loadGeneration);
@@ -267,7 +255,7 @@ QCoro::Task<void> StoryWorkspaceScreen::exportDocument(DocumentFormat format) {
     }
   } catch (...) {
     // Shown to the writer, and still reported as an unexpected failure.
-    if (self) notify(QStringLiteral("Ekspor gagal: ") + errorText(std::current_exception()));
+    if (self) notify(QStringLiteral("Ekspor gagal: ") + async::failureMessage(std::current_exception()));
     throw;
   }
   if (self) notify(prefix + written);
@@ -289,7 +277,7 @@ QCoro::Task<void> StoryWorkspaceScreen::exportWorkspaceArchive() {
     const QString archive = co_await run(storyId, *options, folder);
     if (self) notify(QStringLiteral("Novel workspace diekspor: ") + archive);
   } catch (...) {
-    if (self) notify(QStringLiteral("Ekspor Novel workspace gagal: ") + errorText(std::current_exception()));
+    if (self) notify(QStringLiteral("Ekspor Novel workspace gagal: ") + async::failureMessage(std::current_exception()));
   }
   if (!self) co_return;
   m_archiveBusy = false;
@@ -313,7 +301,7 @@ QCoro::Task<void> StoryWorkspaceScreen::importWorkspaceArchive() {
   try {
     if (preflight) checked = co_await preflight(file);
   } catch (...) {
-    if (self) notify(QStringLiteral("Impor Novel workspace gagal: ") + errorText(std::current_exception()));
+    if (self) notify(QStringLiteral("Impor Novel workspace gagal: ") + async::failureMessage(std::current_exception()));
     co_return;
   }
   if (!self) co_return;
@@ -333,7 +321,7 @@ QCoro::Task<void> StoryWorkspaceScreen::importWorkspaceArchive() {
                                   QStringLiteral(" link dipulihkan."));
     }
   } catch (...) {
-    if (self) notify(QStringLiteral("Impor Novel workspace gagal: ") + errorText(std::current_exception()));
+    if (self) notify(QStringLiteral("Impor Novel workspace gagal: ") + async::failureMessage(std::current_exception()));
   }
   if (!self) co_return;
   m_archiveBusy = false;

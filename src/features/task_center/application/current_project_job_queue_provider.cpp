@@ -1,7 +1,7 @@
 #include "features/task_center/application/current_project_job_queue_provider.h"
 
 #include "core/jobs/background_job_queue.h"
-#include "core/persistence/project_session_controller.h"
+#include "project_store/persistence/project_session_controller.h"
 
 namespace zelk {
 

@@ -1,8 +1,8 @@
 #include "features/weapon/application/weapon_workspace_providers.h"
 
-#include "core/persistence/project_session.h"
-#include "core/persistence/open_project_session.h"
 #include "features/weapon/data/weapon_repository_impl.h"
+#include "project_store/persistence/open_project_session.h"
+#include "project_store/persistence/project_session.h"
 
 namespace zelk {
 

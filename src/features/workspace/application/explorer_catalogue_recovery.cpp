@@ -1,8 +1,8 @@
 #include "features/workspace/application/explorer_catalogue_recovery.h"
 
-#include "core/selection/selection_controller.h"
 #include "core/state/provider_container.h"
 #include "features/workspace/application/workspace_tab_sync.h"
+#include "project_store/selection/selection_controller.h"
 
 namespace zelk {
 

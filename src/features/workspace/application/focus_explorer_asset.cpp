@@ -1,11 +1,11 @@
 #include "features/workspace/application/focus_explorer_asset.h"
 
-#include "core/persistence/project_session_controller.h"
-#include "core/selection/selection_controller.h"
 #include "core/state/provider_container.h"
 #include "features/explorer/application/explorer_list_providers.h"
 #include "features/workspace/application/layout_controller.h"
 #include "features/workspace/application/workspace_section_controller.h"
+#include "project_store/persistence/project_session_controller.h"
+#include "project_store/selection/selection_controller.h"
 
 namespace zelk {
 

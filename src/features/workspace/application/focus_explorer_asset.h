@@ -3,8 +3,8 @@
 // only a selection of that kind in the open project, re-selecting within
 // the kind's list when it has loaded.
 #include "core/domain/asset_type.h"
-#include "core/selection/workspace_type_key.h"
 #include "core/state/notifier.h"
+#include "project_store/selection/workspace_type_key.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "features/workspace/application/layout_preset_repository_provider.h"
 
-#include "core/persistence/project_session_controller.h"
 #include "features/workspace/data/database_layout_preset_repository.h"
 #include "features/workspace/data/unavailable_layout_preset_repository.h"
+#include "project_store/persistence/project_session_controller.h"
 
 namespace zelk {
 

@@ -1,9 +1,9 @@
 #include "features/workspace/application/workspace_asset_name_lookup.h"
 
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 
 namespace zelk {
 

@@ -1,11 +1,11 @@
 #include "features/workspace/application/workspace_centre_providers.h"
 
-#include "core/persistence/project_mutation_refresh.h"
-#include "core/persistence/open_project_session.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
 #include "database/project/daos/character_dao.h"
 #include "database/project/project_database.h"
+#include "project_store/persistence/open_project_session.h"
+#include "project_store/persistence/project_mutation_refresh.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
 
 namespace zelk {
 

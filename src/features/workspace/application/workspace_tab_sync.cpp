@@ -2,14 +2,14 @@
 
 #include "core/async/event_loop.h"
 #include "core/async/launch.h"
-#include "core/commands/command_event_bus.h"
-#include "core/persistence/project_mutation_runtime.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
-#include "core/selection/selection_controller.h"
 #include "features/workspace/application/workspace_asset_name_lookup.h"
 #include "features/workspace/application/workspace_tab_controller.h"
 #include "features/workspace/domain/workspace_type_label.h"
+#include "project_store/commands/command_event_bus.h"
+#include "project_store/persistence/project_mutation_runtime.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
+#include "project_store/selection/selection_controller.h"
 
 #include <QSet>
 

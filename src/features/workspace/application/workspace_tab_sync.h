@@ -5,9 +5,9 @@
 // been read), activating a tab selects its asset, closing the active tab
 // selects its neighbour and closing the last one clears the selection.
 // Another project closes every tab.
-#include "core/selection/selection_model.h"
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
+#include "project_store/selection/selection_model.h"
 
 #include <optional>
 

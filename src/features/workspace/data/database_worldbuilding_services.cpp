@@ -1,7 +1,6 @@
 // The default worldbuilding services: the bible feature's repositories and
 // creation services, and the relation map and locations over the project's
 // own tables.
-#include "core/persistence/project_session.h"
 #include "core/time/clock.h"
 #include "database/project/project_database.h"
 #include "features/bible/application/lore_creation_services.h"
@@ -10,6 +9,7 @@
 #include "features/explorer/application/explorer_create_services.h"
 #include "features/relations/application/character_relation_map_service.h"
 #include "features/workspace/application/worldbuilding_services.h"
+#include "project_store/persistence/project_session.h"
 
 
 namespace zelk {

@@ -3,8 +3,8 @@
 // intent and the active section of the open project, and what it is given.
 // The panel and the resolver derive the shown type the same way.
 #include "core/domain/asset_type.h"
-#include "core/selection/selection_model.h"
-#include "core/selection/workspace_type_key.h"
+#include "project_store/selection/selection_model.h"
+#include "project_store/selection/workspace_type_key.h"
 
 #include <QString>
 

@@ -2,13 +2,13 @@
 
 #include "core/async/completer.h"
 #include "core/async/launch.h"
-#include "core/selection/selection_controller.h"
 #include "core/state/provider_container.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_theme_context.h"
 #include "features/projects/presentation/project_notice.h"
 #include "features/workspace/application/global_search_launcher.h"
+#include "project_store/selection/selection_controller.h"
 
 #include <QAction>
 #include <QEvent>

@@ -1,11 +1,11 @@
 #include "features/workspace/presentation/open_project_search.h"
 
 #include "core/async/launch_action.h"
-#include "core/persistence/project_session.h"
-#include "core/selection/selection_controller.h"
 #include "core/state/provider_container.h"
 #include "features/workspace/application/global_search_launcher.h"
 #include "features/workspace/presentation/global_search_sheet.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/selection/selection_controller.h"
 
 namespace zelk {
 

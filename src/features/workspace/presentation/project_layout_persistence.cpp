@@ -1,12 +1,12 @@
 #include "features/workspace/presentation/project_layout_persistence.h"
 
 #include "core/async/launch.h"
-#include "core/persistence/project_session_controller.h"
 #include "core/state/provider_container.h"
 #include "features/workspace/application/layout_controller.h"
 #include "features/workspace/application/layout_preset_repository_provider.h"
 #include "features/workspace/application/layout_save_timers.h"
 #include "features/workspace/application/restore_project_layout.h"
+#include "project_store/persistence/project_session_controller.h"
 
 #include <QVBoxLayout>
 

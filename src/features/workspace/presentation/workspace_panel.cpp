@@ -1,8 +1,5 @@
 #include "features/workspace/presentation/workspace_panel.h"
 
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
-#include "core/selection/selection_controller.h"
 #include "core/state/provider_watcher.h"
 #include "design_system/zelk_qt_style.h"
 #include "features/workspace/application/workspace_centre_providers.h"
@@ -14,6 +11,9 @@
 #include "features/workspace/presentation/workspace_header.h"
 #include "features/workspace/presentation/workspace_resolver.h"
 #include "features/workspace/presentation/workspace_sections.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
+#include "project_store/selection/selection_controller.h"
 
 #include <QVBoxLayout>
 

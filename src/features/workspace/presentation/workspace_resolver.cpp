@@ -1,9 +1,5 @@
 #include "features/workspace/presentation/workspace_resolver.h"
 
-#include "core/persistence/open_project_session.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
-#include "core/selection/selection_controller.h"
 #include "core/state/provider_watcher.h"
 #include "features/workspace/application/focus_explorer_asset.h"
 #include "features/workspace/application/layout_controller.h"
@@ -12,6 +8,10 @@
 #include "features/workspace/presentation/open_project_search.h"
 #include "features/workspace/presentation/project_overview.h"
 #include "features/workspace/presentation/workspace_centre_parts.h"
+#include "project_store/persistence/open_project_session.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
+#include "project_store/selection/selection_controller.h"
 
 #include <QVBoxLayout>
 

@@ -3,16 +3,13 @@
 #include "core/async/completer.h"
 #include "core/async/launch_action.h"
 #include "core/crypto/crypto.h"
-#include "core/persistence/project_session.h"
-#include "core/persistence/project_session_controller.h"
-#include "core/selection/selection_controller.h"
 #include "core/state/provider_watcher.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"
-#include "design_system/zelk_theme_context.h"
 #include "design_system/zelk_text_colours.h"
+#include "design_system/zelk_theme_context.h"
 #include "features/projects/presentation/themed_label.h"
 #include "features/workspace/application/board_order_store.h"
 #include "features/workspace/application/world_board_memory.h"
@@ -20,6 +17,9 @@
 #include "features/workspace/presentation/world_board.h"
 #include "features/workspace/presentation/world_name_dialog.h"
 #include "features/workspace/presentation/world_sheet_views.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
+#include "project_store/selection/selection_controller.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -116,16 +116,6 @@ QStringList idsOf(const std::vector<T>& items, IdOf idOf) {
   QStringList ids;
   for (const T& item : items) ids << idOf(item);
   return ids;
-}
-
-QString errorText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
 }
 
 }  // namespace
@@ -506,7 +496,7 @@ QCoro::Task<void> WorldbuildingBody::load(QPointer<WorldbuildingBody> self) {
   }
   if (!self || self->m_loadGeneration != generation) co_return;
   self->m_state.loading = false;
-  self->m_state.error = errorText(failure);
+  self->m_state.error = async::failureMessage(failure);
   self->scheduleRebuild();
 }
 

@@ -1,0 +1,220 @@
+#include "features/agents/data/mcp_stdio_client.h"
+
+#include "core/async/completer.h"
+#include "core/diagnostics/ai_error_text.h"
+#include "core/errors.h"
+#include "core/json/json.h"
+#include "core/platform/mcp_transport.h"
+#include "core/platform/timer_source.h"
+#include "features/ai/data/provider_http.h"
+
+#include <nlohmann/json.hpp>
+#include <cctype>
+
+namespace zelk::agent {
+
+namespace {
+
+const QString kUnknownError = QStringLiteral("Unknown MCP error.");
+const QString kServerClosed = QStringLiteral("MCP server closed the connection.");
+
+QString textOf(const Json& object, const char* name) {
+  const auto value = object.find(name);
+  if (value == object.end() || value->is_null()) return {};
+  if (!value->is_string()) throwJsonTypeError(QStringLiteral("\"%1\"").arg(QLatin1String(name)), QStringLiteral("a string"));
+  return toQString(value->get<std::string>());
+}
+
+}  // namespace
+
+McpProtocolException::McpProtocolException(qint64 code, QString message)
+    : ZelkException(QStringLiteral("MCP error %1: %2").arg(code).arg(message)),
+      m_code(code),
+      m_serverMessage(std::move(message)) {}
+
+McpStdioClient::McpStdioClient(std::shared_ptr<McpTransport> transport, TimerSource& timers,
+                               std::chrono::milliseconds requestTimeout)
+    : m_transport(std::move(transport)), m_timers(&timers), m_requestTimeout(requestTimeout) {
+  m_transport->listen({[this](QByteArray line) { handleLine(line); }, [](QString) {}, [this] { handleEnd(); },
+                       [this](QString message) { failPending(message); }});
+}
+
+McpStdioClient::~McpStdioClient() {
+  *m_alive = false;
+  m_transport->listen({});
+  failPending(QStringLiteral("MCP connection closed before the reply arrived."));
+}
+
+void McpStdioClient::failPending(const QString& message) {
+  std::map<qint64, std::shared_ptr<Completer<Json>>> pending = std::exchange(m_pending, {});
+  for (auto& [id, completer] : pending) {
+    if (!completer->isCompleted()) completer->completeError(std::make_exception_ptr(StateError(message)));
+  }
+}
+
+void McpStdioClient::handleEnd() {
+  m_ended = true;
+  failPending(kServerClosed);
+}
+
+void McpStdioClient::handleLine(const QByteArray& line) {
+  const char* begin = line.constBegin();
+  const char* end = line.constEnd();
+  while (begin < end && std::isspace(static_cast<unsigned char>(*begin))) ++begin;
+  while (end > begin && std::isspace(static_cast<unsigned char>(end[-1]))) --end;
+  if (begin == end) return;
+  Json message;
+  try {
+    message = parseJson(std::string(begin, end));
+  } catch (const FormatException&) {
+    return;
+  }
+  if (!message.is_object()) return;
+  const auto id = message.find("id");
+  const auto method = message.find("method");
+  // A message with a method is the server's request or notification, never
+  // a reply, whatever its id.
+  if (method != message.end() && method->is_string()) {
+    if (id == message.end()) return;
+    Json answer = Json::object();
+    answer["jsonrpc"] = "2.0";
+    answer["id"] = *id;
+    answer["error"] = Json{{"code", -32601}, {"message", "Method not supported."}};
+    m_transport->send(toQString(toCompactJson(answer)));
+    return;
+  }
+  if (id == message.end() || !id->is_number_integer()) return;
+  const auto found = m_pending.find(id->get<qint64>());
+  if (found == m_pending.end()) return;
+  const std::shared_ptr<Completer<Json>> completer = found->second;
+  m_pending.erase(found);
+  if (completer->isCompleted()) return;
+  const auto error = message.find("error");
+  if (error != message.end() && error->is_object()) {
+    qint64 code = 0;
+    QString text = kUnknownError;
+    const auto codeMember = error->find("code");
+    const auto textMember = error->find("message");
+    const bool codeUsable = codeMember == error->end() || codeMember->is_null() || codeMember->is_number_integer();
+    const bool textUsable = textMember == error->end() || textMember->is_null() || textMember->is_string();
+    if (codeUsable && textUsable) {
+      if (codeMember != error->end() && codeMember->is_number_integer()) code = codeMember->get<qint64>();
+      if (textMember != error->end() && textMember->is_string()) text = toQString(textMember->get<std::string>());
+    }
+    completer->completeError(std::make_exception_ptr(McpProtocolException(code, text)));
+    return;
+  }
+  // Moved, not copied: a result may be many megabytes.
+  const auto result = message.find("result");
+  completer->complete(result != message.end() && result->is_object() ? std::move(*result) : Json::object());
+}
+
+QCoro::Task<Json> McpStdioClient::request(QString method, Json params) {
+  if (m_closed) throw StateError(QStringLiteral("MCP connection closed before the reply arrived."));
+  if (m_ended) throw StateError(kServerClosed);
+  const qint64 id = m_nextId++;
+  auto completer = std::make_shared<Completer<Json>>();
+  m_pending.emplace(id, completer);
+  Json message = Json::object();
+  message["jsonrpc"] = "2.0";
+  message["id"] = id;
+  message["method"] = toStd(method);
+  message["params"] = std::move(params);
+  m_transport->send(toQString(toCompactJson(message)));
+
+  const QString timeoutText = QStringLiteral("MCP request \"%1\" timed out.").arg(method);
+  const auto expire = [completer, timeoutText] {
+    if (!completer->isCompleted()) completer->completeError(std::make_exception_ptr(TimeoutException(timeoutText)));
+  };
+  TimerSource* timers = m_timers;
+  const std::shared_ptr<bool> alive = m_alive;
+  const TimerSource::TimerId timer = timers->startSingleShot(m_requestTimeout, expire);
+  std::exception_ptr failure;
+  Json result;
+  try {
+    result = co_await completer->future();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  timers->cancel(timer);
+  if (failure) {
+    // A late reply finds nothing to complete.
+    if (!*alive) std::rethrow_exception(failure);
+    if (const auto entry = m_pending.find(id); entry != m_pending.end() && entry->second == completer) m_pending.erase(entry);
+    std::rethrow_exception(failure);
+  }
+  co_return result;
+}
+
+QCoro::Task<McpServerInfo> McpStdioClient::initialize() {
+  Json params = Json::object();
+  params["protocolVersion"] = "2025-06-18";
+  params["capabilities"] = Json::object();
+  params["clientInfo"] = Json{{"name", toStd(kClientName)}, {"version", toStd(kClientVersion)}};
+  const Json result = co_await request(QStringLiteral("initialize"), std::move(params));
+  McpServerInfo info;
+  const auto serverInfo = result.find("serverInfo");
+  if (serverInfo != result.end() && serverInfo->is_object()) {
+    info.name = textOf(*serverInfo, "name");
+    info.version = textOf(*serverInfo, "version");
+  }
+  m_serverInfo = info;
+  Json initialized = Json::object();
+  initialized["jsonrpc"] = "2.0";
+  initialized["method"] = "notifications/initialized";
+  m_transport->send(toQString(toCompactJson(initialized)));
+  co_return info;
+}
+
+QCoro::Task<std::vector<McpToolDescriptor>> McpStdioClient::listTools() {
+  const Json result = co_await request(QStringLiteral("tools/list"), Json::object());
+  std::vector<McpToolDescriptor> tools;
+  const auto listed = result.find("tools");
+  if (listed == result.end() || listed->is_null()) co_return tools;
+  if (!listed->is_array()) throwJsonTypeError(QStringLiteral("\"tools\""), QStringLiteral("a list"));
+  for (const Json& element : *listed) {
+    if (!element.is_object()) continue;
+    McpToolDescriptor tool{textOf(element, "name"), textOf(element, "description"), {}, false};
+    if (const auto schema = element.find("inputSchema"); schema != element.end() && schema->is_object()) {
+      if (const auto required = schema->find("required"); required != schema->end() && required->is_array()) {
+        for (const Json& name : *required) {
+          if (name.is_string()) tool.required << toQString(name.get<std::string>());
+        }
+      }
+    }
+    if (const auto annotations = element.find("annotations"); annotations != element.end() && annotations->is_object()) {
+      const auto hint = annotations->find("readOnlyHint");
+      tool.readOnly = hint != annotations->end() && hint->is_boolean() && hint->get<bool>();
+    }
+    if (!tool.name.isEmpty()) tools.push_back(std::move(tool));
+  }
+  co_return tools;
+}
+
+QCoro::Task<McpToolCallResult> McpStdioClient::callTool(QString name, Json arguments) {
+  Json params = Json::object();
+  params["name"] = toStd(name);
+  params["arguments"] = std::move(arguments);
+  const Json result = co_await request(QStringLiteral("tools/call"), std::move(params));
+  QStringList texts;
+  if (const auto content = result.find("content"); content != result.end() && content->is_array()) {
+    for (const Json& item : *content) {
+      if (!item.is_object() || !item.contains("type") || item["type"] != "text") continue;
+      texts << textOf(item, "text");
+    }
+  }
+  const auto isError = result.find("isError");
+  co_return McpToolCallResult{texts.join(QLatin1Char('\n')),
+                              isError != result.end() && isError->is_boolean() && isError->get<bool>()};
+}
+
+QCoro::Task<void> McpStdioClient::close() {
+  if (m_closed) co_return;
+  m_closed = true;
+  m_transport->listen({});
+  failPending(QStringLiteral("MCP connection closed before the reply arrived."));
+  const std::shared_ptr<McpTransport> transport = m_transport;
+  co_await transport->close();
+}
+
+}  // namespace zelk::agent

@@ -1,0 +1,25 @@
+#pragma once
+// The copy a backup takes of a package's files. Each file is hashed from the
+// bytes as they are copied, several files are copied at once, and nothing is
+// flushed file by file: the caller flushes the finished copy in one call
+// (flushFileSystemOf) before anything declares it complete.
+#include "project_store/persistence/content_fingerprints.h"
+
+#include <QStringList>
+
+namespace zelk {
+
+// Copies one regular file (a link is followed) and returns the digest of
+// the bytes copied.
+QString copyFileHashed(const QString& source, const QString& destination);
+
+// Copies a folder tree: links that lead inside the tree are followed; one
+// that leads out of it is never followed and is left out (its path relative
+// to the tree goes to `skippedLinks`, in walk order); one that leads back
+// into a folder it lies in stops the copy with AccessDenied. Returns the
+// digest of every copied file keyed as directoryFingerprints keys the copy.
+// A missing source copies nothing.
+FileDigestMap copyTreeHashed(const QString& source, const QString& destination,
+                             QStringList* skippedLinks = nullptr);
+
+}  // namespace zelk

@@ -1,0 +1,478 @@
+#include "project_store/persistence/durable_draft_journal.h"
+
+#include "core/async/completer.h"
+#include "core/async/delay.h"
+#include "core/async/worker.h"
+#include "core/crypto/crypto.h"
+#include "core/errors.h"
+#include "core/json/json.h"
+#include "core/platform/file_system.h"
+#include "core/platform/paths.h"
+#include "core/platform/timer_source.h"
+#include "core/time/clock.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <map>
+#include <set>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+namespace zelk {
+
+struct DurableDraftJournal::State {
+  QString folder;
+  const Clock* clock;
+  TimerSource* timers;
+  RenameFile rename;
+  bool closed = false;
+  // Per scene id, the last rename queued; it never completes with an error.
+  std::map<QString, SharedFuture<void>> publishChains;
+  std::map<std::uint64_t, SharedFuture<void>> inFlight;
+  std::uint64_t nextFlightId = 0;
+  std::uint64_t sequence = 0;
+  bool swept = false;
+};
+
+namespace {
+
+using State = DurableDraftJournal::State;
+using StatePtr = std::shared_ptr<State>;
+
+const QString kEntrySuffix = QStringLiteral(".json");
+const QString kTemporarySuffix = QStringLiteral(".json.tmp");
+
+// Ids that differ only in replaced characters would share one safe id, so a
+// short hash of the id keeps their entries apart. An id without replaced
+// characters keeps the bare safe id; the name of every entry file is thus an
+// id that leads back to that file.
+QString entryBaseNameOf(const QString& sceneId) {
+  const QString safe = DurableDraftJournal::safeSceneId(sceneId);
+  if (safe == sceneId) return safe;
+  return safe + QLatin1Char('-') + sha256Hex(sceneId.toUtf8()).left(8);
+}
+
+QString entryPathOf(const QString& folder, const QString& sceneId) {
+  return paths::join(folder, entryBaseNameOf(sceneId) + kEntrySuffix);
+}
+
+// Entries of ids with replaced characters were once named by the bare safe
+// id, which is also the entry name of the scene whose id that safe id is.
+std::optional<QString> formerEntryNameOf(const QString& sceneId) {
+  const QString safe = DurableDraftJournal::safeSceneId(sceneId);
+  if (safe == sceneId) return std::nullopt;
+  return safe + kEntrySuffix;
+}
+
+std::optional<QString> formerEntryPathOf(const QString& folder, const QString& sceneId) {
+  const std::optional<QString> name = formerEntryNameOf(sceneId);
+  if (!name) return std::nullopt;
+  return paths::join(folder, *name);
+}
+
+// Through a journal folder that is a link, unsaved scene text would be
+// written, read and deleted wherever it leads, out of the package included.
+void refuseLinkedFolder(const QString& folder) {
+  struct stat info {};
+  if (::lstat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    throw FileSystemException(FileSystemErrorKind::AccessDenied, QStringLiteral("Draft journal folder is a link"),
+                              folder, QString());
+  }
+}
+
+struct StoredEntry {
+  QString sceneId;
+  QString content;
+};
+
+std::optional<StoredEntry> decodeEntry(const QByteArray& text) {
+  try {
+    const Json value = parseJson(text);
+    if (!value.is_object()) return std::nullopt;
+    const auto sceneId = value.find("sceneId");
+    const auto content = value.find("content");
+    const auto stagedAt = value.find("stagedAt");
+    const bool readable = sceneId != value.end() && sceneId->is_string() && !sceneId->get<std::string>().empty() &&
+                          content != value.end() && content->is_string() &&
+                          (stagedAt == value.end() || stagedAt->is_string());
+    if (!readable) return std::nullopt;
+    return StoredEntry{toQString(sceneId->get<std::string>()), toQString(content->get<std::string>())};
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<StoredEntry> readStoredEntry(const QString& path) {
+  try {
+    return decodeEntry(fs::readFile(path));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// True when the file under the scene's former name provably holds this
+// scene's text (and `content`, when given). Anything else there may be
+// another scene's entry and is never touched.
+bool formerEntryHolds(const QString& path, const QString& sceneId, const std::optional<QString>& content) {
+  const std::optional<StoredEntry> stored = readStoredEntry(path);
+  return stored && stored->sceneId == sceneId && (!content || stored->content == *content);
+}
+
+// Another process holding the entry open shows as one of these (Windows
+// reports access denied or a sharing violation); it is worth waiting for.
+bool isSharingFailure(const FileSystemException& error) {
+  return error.kind() == FileSystemErrorKind::AccessDenied || error.kind() == FileSystemErrorKind::Busy;
+}
+
+std::optional<std::int64_t> modificationMicroseconds(const QString& path) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
+  return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000 + info.st_mtim.tv_nsec / 1000;
+}
+
+void writeTemporary(const QString& path, const QByteArray& text) {
+  try {
+    fs::writeFileSynced(path, text);
+  } catch (...) {
+    try {
+      if (fs::exists(path)) fs::removeFile(path);
+    } catch (const FileSystemException&) {
+    }
+    throw;
+  }
+}
+
+QCoro::Task<void> renameWithSharingRetry(StatePtr state, QString temporary, QString entry) {
+  constexpr int kAttempts = static_cast<int>(std::size(DurableDraftJournal::kRenameRetryWaitsMs)) + 1;
+  for (int attempt = 1;; ++attempt) {
+    try {
+      state->rename(temporary, entry);
+      co_return;
+    } catch (const FileSystemException& error) {
+      if (attempt == kAttempts || !isSharingFailure(error)) throw;
+    }
+    const int wait = DurableDraftJournal::kRenameRetryWaitsMs[attempt - 1];
+    co_await async::delay(std::chrono::milliseconds(wait), *state->timers);
+  }
+}
+
+// A stage's place in its scene's order of renames, taken when the stage is
+// called: the temporary files are written on workers and may finish in any
+// order, but an older text must never land over a newer one.
+struct PublishTurn {
+  std::optional<SharedFuture<void>> previous;
+  Completer<void> published;
+};
+
+PublishTurn takePublishTurn(State& state, const QString& sceneId) {
+  PublishTurn turn;
+  if (const auto it = state.publishChains.find(sceneId); it != state.publishChains.end()) turn.previous = it->second;
+  state.publishChains.insert_or_assign(sceneId, turn.published.future());
+  return turn;
+}
+
+// Renames of one scene run one at a time in the order the stages were
+// called; a failed write or rename does not hold up later ones.
+QCoro::Task<void> publishInOrder(StatePtr state, PublishTurn turn, QString sceneId, QString temporary, QString entry,
+                                 std::exception_ptr writeFailure) {
+  if (turn.previous) {
+    try {
+      co_await *turn.previous;
+    } catch (...) {
+    }
+  }
+  std::exception_ptr failure = writeFailure;
+  if (!failure) {
+    try {
+      co_await renameWithSharingRetry(state, temporary, entry);
+      // Until the folder is flushed a power loss may undo the rename, and
+      // the temporary file holding the text is swept later.
+      auto flushFolder = [folder = state->folder] { fs::syncDirectory(folder); };
+      co_await async::runOnWorker(std::move(flushFolder));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  if (!failure) {
+    // The new entry supersedes text the scene left under its former name.
+    const std::optional<QString> former = formerEntryPathOf(state->folder, sceneId);
+    if (former && formerEntryHolds(*former, sceneId, std::nullopt)) {
+      try {
+        fs::removeFile(*former);
+      } catch (const FileSystemException&) {
+        // Still listed only behind the newer entry; acknowledging removes it.
+      }
+    }
+  }
+  turn.published.complete();
+  if (failure) std::rethrow_exception(failure);
+}
+
+// Typing never waits for the disk: the entry's text is encoded and written
+// to its temporary file on a worker, handed only what it writes.
+QCoro::Task<void> stageUntracked(StatePtr state, QString sceneId, QString content) {
+  const std::uint64_t sequence = ++state->sequence;
+  const QString baseName = entryBaseNameOf(sceneId);
+  const QString folder = state->folder;
+  const QString temporary =
+      paths::join(folder, baseName + QLatin1Char('.') + DurableDraftJournal::instanceTag() + QLatin1Char('.') +
+                              QString::number(sequence) + kTemporarySuffix);
+  const QString stagedAt = state->clock->now().toUtc().toIso8601String();
+  PublishTurn turn = takePublishTurn(*state, sceneId);
+  auto write = [folder, temporary, sceneId, content, stagedAt] {
+    refuseLinkedFolder(folder);
+    fs::createDirectories(folder);
+    Json entry = Json::object();
+    entry["sceneId"] = toStd(sceneId);
+    entry["content"] = toStd(content);
+    entry["stagedAt"] = toStd(stagedAt);
+    writeTemporary(temporary, QByteArray::fromStdString(toCompactJson(entry)));
+  };
+  std::exception_ptr writeFailure;
+  try {
+    co_await async::runOnWorker(std::move(write));
+  } catch (...) {
+    writeFailure = std::current_exception();
+  }
+  co_await publishInOrder(state, std::move(turn), sceneId, temporary, paths::join(folder, baseName + kEntrySuffix),
+                          writeFailure);
+}
+
+QCoro::Task<void> stageTracked(StatePtr state, QString sceneId, QString content, bool cleared) {
+  if (!cleared && content.trimmed().isEmpty()) {
+    throw ArgumentError(QStringLiteral("journal content must not be blank"));
+  }
+  if (cleared && !content.trimmed().isEmpty()) throw ArgumentError(QStringLiteral("journal content must be blank"));
+  if (state->closed) throw StateError(QStringLiteral("journal is closed"));
+  // Registered before the first wait, so close() cannot miss this stage.
+  Completer<void> finished;
+  const std::uint64_t flightId = ++state->nextFlightId;
+  state->inFlight.emplace(flightId, finished.future());
+  std::exception_ptr failure;
+  try {
+    co_await stageUntracked(state, std::move(sceneId), std::move(content));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  state->inFlight.erase(flightId);
+  finished.complete();
+  if (failure) std::rethrow_exception(failure);
+}
+
+// Leaves anything that is not provably the acknowledged text: a newer stage
+// must never be lost to an older acknowledgement.
+bool entryHolds(const QString& entry, const QString& content) {
+  try {
+    const Json value = parseJson(fs::readFile(entry));
+    if (!value.is_object()) return false;
+    const auto stored = value.find("content");
+    return stored != value.end() && stored->is_string() && toQString(stored->get<std::string>()) == content;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+QCoro::Task<void> acknowledgeEntry(StatePtr state, QString sceneId, std::optional<QString> content) {
+  refuseLinkedFolder(state->folder);
+  const QString entry = entryPathOf(state->folder, sceneId);
+  bool acknowledged = false;
+  if (fs::exists(entry) && (!content || entryHolds(entry, *content))) {
+    fs::removeFile(entry);
+    acknowledged = true;
+  }
+  // Text under the former name is older than any entry under the current
+  // one, so it goes with the entry it stands behind.
+  const std::optional<QString> former = formerEntryPathOf(state->folder, sceneId);
+  if (former && fs::exists(*former) && formerEntryHolds(*former, sceneId, acknowledged ? std::nullopt : content)) {
+    fs::removeFile(*former);
+  }
+  co_return;
+}
+
+// Temporary files left by a failed rename or a crash.
+void sweepStaleTemporaryFiles(const State& state) {
+  const std::int64_t now = state.clock->now().microsecondsSinceEpoch();
+  for (const DirectEntry& item : listDirectEntries(state.folder)) {
+    if (item.kind != DirectEntry::Kind::file || !item.name.endsWith(kTemporarySuffix)) continue;
+    const auto modified = modificationMicroseconds(item.path);
+    if (!modified || now - *modified < DurableDraftJournal::kStaleTemporaryAgeMicroseconds) continue;
+    try {
+      fs::removeFile(item.path);
+    } catch (const FileSystemException&) {
+    }
+  }
+}
+
+PendingDraftEntry readEntry(const DirectEntry& item) {
+  if (const std::optional<StoredEntry> stored = readStoredEntry(item.path)) {
+    return {stored->sceneId, stored->content, false};
+  }
+  return {item.name.chopped(paths::extension(item.name).size()), QString(), true};
+}
+
+QCoro::Task<std::vector<PendingDraftEntry>> listPending(StatePtr state) {
+  refuseLinkedFolder(state->folder);
+  if (!fs::isDirectory(state->folder)) co_return std::vector<PendingDraftEntry>{};
+  if (!state->swept) {
+    // Set first: a sweep whose listing failed is not tried again.
+    state->swept = true;
+    sweepStaleTemporaryFiles(*state);
+  }
+  std::vector<std::pair<PendingDraftEntry, QString>> found;  // with the file's name
+  std::set<QString> underOwnName;
+  for (const DirectEntry& item : listDirectEntries(state->folder)) {
+    if (item.kind != DirectEntry::Kind::file || !item.name.endsWith(kEntrySuffix)) continue;
+    PendingDraftEntry entry = readEntry(item);
+    if (!entry.corrupt && item.name == entryBaseNameOf(entry.sceneId) + kEntrySuffix) {
+      underOwnName.insert(entry.sceneId);
+    }
+    found.emplace_back(std::move(entry), item.name);
+  }
+  std::vector<PendingDraftEntry> entries;
+  for (auto& [entry, name] : found) {
+    // Older text under the former name, left by a stage cut short after its
+    // rename, is not offered beside the newer entry.
+    const bool superseded = !entry.corrupt && name == formerEntryNameOf(entry.sceneId) &&
+                            underOwnName.contains(entry.sceneId);
+    if (!superseded) entries.push_back(std::move(entry));
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const PendingDraftEntry& a, const PendingDraftEntry& b) { return a.sceneId < b.sceneId; });
+  co_return entries;
+}
+
+const QString kKeptFolder = QStringLiteral("kept");
+
+QCoro::Task<void> setAside(StatePtr state) {
+  refuseLinkedFolder(state->folder);
+  if (!fs::isDirectory(state->folder)) co_return;
+  const QString kept = paths::join(state->folder, kKeptFolder);
+  refuseLinkedFolder(kept);
+  for (const DirectEntry& item : listDirectEntries(state->folder)) {
+    if (item.kind != DirectEntry::Kind::file || !item.name.endsWith(kEntrySuffix)) continue;
+    fs::createDirectories(kept);
+    const QString base = item.name.chopped(kEntrySuffix.size());
+    QString target;
+    for (int n = 1;; ++n) {
+      target = paths::join(kept, base + QLatin1Char('.') + QString::number(n) + kEntrySuffix);
+      if (!fs::exists(target)) break;
+    }
+    fs::renamePath(item.path, target);
+  }
+  co_return;
+}
+
+QCoro::Task<std::vector<PendingDraftEntry>> listKept(StatePtr state) {
+  const QString kept = paths::join(state->folder, kKeptFolder);
+  refuseLinkedFolder(state->folder);
+  refuseLinkedFolder(kept);
+  std::vector<PendingDraftEntry> entries;
+  if (!fs::isDirectory(kept)) co_return entries;
+  for (const DirectEntry& item : listDirectEntries(kept)) {
+    if (item.kind != DirectEntry::Kind::file || !item.name.endsWith(kEntrySuffix)) continue;
+    PendingDraftEntry entry = readEntry(item);
+    entry.keptFile = item.path;
+    entries.push_back(std::move(entry));
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const PendingDraftEntry& a, const PendingDraftEntry& b) {
+    return a.sceneId < b.sceneId || (a.sceneId == b.sceneId && a.keptFile < b.keptFile);
+  });
+  co_return entries;
+}
+
+QCoro::Task<void> removeKeptEntry(StatePtr state, PendingDraftEntry entry) {
+  const QString kept = paths::join(state->folder, kKeptFolder);
+  refuseLinkedFolder(state->folder);
+  refuseLinkedFolder(kept);
+  // Only a file of the kept folder, whatever the entry claims.
+  const QString path = paths::join(kept, paths::baseName(entry.keptFile));
+  if (entry.keptFile.isEmpty() || !fs::exists(path)) co_return;
+  fs::removeFile(path);
+}
+
+QCoro::Task<void> waitForStages(StatePtr state) {
+  while (!state->inFlight.empty()) {
+    std::vector<SharedFuture<void>> running;
+    for (const auto& [id, finished] : state->inFlight) running.push_back(finished);
+    for (const auto& finished : running) {
+      try {
+        co_await finished;
+      } catch (...) {
+      }
+    }
+  }
+}
+
+QCoro::Task<void> closeJournal(StatePtr state) {
+  state->closed = true;
+  co_await waitForStages(state);
+}
+
+}  // namespace
+
+DurableDraftJournal::DurableDraftJournal(QString folder)
+    : DurableDraftJournal(std::move(folder), SystemClock::instance(), TimerSource::system()) {}
+
+DurableDraftJournal::DurableDraftJournal(QString folder, const Clock& clock, TimerSource& timers, RenameFile rename)
+    : m_state(std::make_shared<State>()) {
+  m_state->folder = std::move(folder);
+  m_state->clock = &clock;
+  m_state->timers = &timers;
+  m_state->rename = rename ? std::move(rename) : RenameFile(&fs::renamePath);
+}
+
+DurableDraftJournal::~DurableDraftJournal() = default;
+
+const QString& DurableDraftJournal::folder() const { return m_state->folder; }
+
+QCoro::Task<void> DurableDraftJournal::stage(QString sceneId, QString content) {
+  return stageTracked(m_state, std::move(sceneId), std::move(content), false);
+}
+
+QCoro::Task<void> DurableDraftJournal::stageCleared(QString sceneId, QString content) {
+  return stageTracked(m_state, std::move(sceneId), std::move(content), true);
+}
+
+QCoro::Task<void> DurableDraftJournal::acknowledge(QString sceneId, std::optional<QString> content) {
+  return acknowledgeEntry(m_state, std::move(sceneId), std::move(content));
+}
+
+QCoro::Task<std::vector<PendingDraftEntry>> DurableDraftJournal::pendingEntries() { return listPending(m_state); }
+
+QCoro::Task<void> DurableDraftJournal::close() { return closeJournal(m_state); }
+
+QCoro::Task<void> DurableDraftJournal::settle() { return waitForStages(m_state); }
+
+QCoro::Task<void> DurableDraftJournal::setAsideEntries() { return setAside(m_state); }
+
+QCoro::Task<std::vector<PendingDraftEntry>> DurableDraftJournal::keptEntries() { return listKept(m_state); }
+
+QCoro::Task<void> DurableDraftJournal::removeKept(PendingDraftEntry entry) {
+  return removeKeptEntry(m_state, std::move(entry));
+}
+
+QString DurableDraftJournal::safeSceneId(const QString& sceneId) {
+  QString safe = sceneId;
+  for (QChar& unit : safe) {
+    const char16_t c = unit.unicode();
+    const bool kept =
+        (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-';
+    if (!kept) unit = QLatin1Char('_');
+  }
+  return safe;
+}
+
+QString DurableDraftJournal::instanceTag() {
+  static const QString tag = [] {
+    const QByteArray bytes = secureRandomBytes(3);
+    const auto value = (static_cast<quint32>(static_cast<quint8>(bytes[0])) << 16) |
+                       (static_cast<quint32>(static_cast<quint8>(bytes[1])) << 8) | static_cast<quint8>(bytes[2]);
+    return QStringLiteral("%1").arg(value, 6, 16, QLatin1Char('0'));
+  }();
+  return tag;
+}
+
+}  // namespace zelk

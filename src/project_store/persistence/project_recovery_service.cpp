@@ -1,0 +1,84 @@
+#include "project_store/persistence/project_recovery_service.h"
+
+#include "core/errors.h"
+#include "core/platform/paths.h"
+#include "project_store/persistence/disk_flush.h"
+
+#include <QFileInfo>
+
+#include <map>
+#include <memory>
+
+namespace zelk {
+
+namespace {
+
+QCoro::Task<void> replaceFile(QString content, QString file) {
+  fs::createDirectories(paths::dirName(file));
+  const QString temporary = ProjectRecoveryService::temporaryPathOf(file);
+  const QString backup = ProjectRecoveryService::backupPathOf(file);
+  fs::writeFileSynced(temporary, content.toUtf8());
+  if (fs::exists(file)) {
+    if (fs::exists(backup)) fs::removeFile(backup);
+    fs::renamePath(file, backup);
+  }
+  try {
+    fs::renamePath(temporary, file);
+  } catch (const FileSystemException&) {
+    // Put the previous version back so readers do not lose it.
+    try {
+      if (fs::exists(backup) && !fs::exists(file)) fs::renamePath(backup, file);
+    } catch (const FileSystemException&) {
+    }
+    throw;
+  }
+  flushFolder(paths::dirName(file));
+  co_return;
+}
+
+}  // namespace
+
+const ProjectRecoveryService& ProjectRecoveryService::instance() {
+  static const ProjectRecoveryService service;
+  return service;
+}
+
+QString ProjectRecoveryService::lockKey(const QString& file) {
+  QString key = paths::normalize(QFileInfo(file).absoluteFilePath());
+#ifdef Q_OS_WIN
+  key = key.toLower();
+#endif
+  return key;
+}
+
+AsyncMutex& ProjectRecoveryService::writeLockFor(const QString& file) {
+  // Process-wide and never shrinking: one entry per state file the app writes.
+  static std::map<QString, std::unique_ptr<AsyncMutex>> locks;
+  auto& slot = locks[lockKey(file)];
+  if (!slot) slot = std::make_unique<AsyncMutex>();
+  return *slot;
+}
+
+QCoro::Task<void> ProjectRecoveryService::atomicWrite(QString content, QString file) const {
+  return writeLockFor(file).run([content, file] { return replaceFile(content, file); });
+}
+
+void ProjectRecoveryService::recoverIfInterrupted(const QString& file) const {
+  const QString backup = backupPathOf(file);
+  if (fs::exists(file) || !fs::exists(backup)) return;
+  fs::renamePath(backup, file);
+  flushFolder(paths::dirName(file));
+}
+
+bool ProjectRecoveryService::restoreBackup(const QString& file) const {
+  const QString backup = backupPathOf(file);
+  if (!fs::exists(backup)) return false;
+  if (fs::exists(file)) fs::removeFile(file);
+  fs::renamePath(backup, file);
+  flushFolder(paths::dirName(file));
+  return true;
+}
+
+void ProjectRecoveryService::setAside(const QString& file) const { fs::setAside(file); }
+
+}  // namespace zelk

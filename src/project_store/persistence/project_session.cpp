@@ -1,0 +1,197 @@
+#include "project_store/persistence/project_session.h"
+
+#include "core/async/launch.h"
+#include "core/errors.h"
+#include "core/jobs/background_job_queue.h"
+#include "core/platform/file_system.h"
+#include "core/time/clock.h"
+#include "database/project/project_database.h"
+#include "project_store/persistence/project_mutation_runtime.h"
+#include "project_store/persistence/project_session_services.h"
+#include "project_store/persistence/unsaved_edits_error.h"
+#include "project_store/project_package/project_manifest_writer.h"
+
+#include <algorithm>
+
+namespace zelk {
+
+namespace {
+
+QCoro::Task<void> awaitClose(SharedFuture<void> operation) { co_await operation; }
+
+// Runs one close step unless its flag says it is done; the first error is
+// kept and the caller goes on with the next step.
+template <typename Step>
+QCoro::Task<void> runStep(bool& done, std::exception_ptr& firstError, Step step) {
+  if (done) co_return;
+  try {
+    co_await step();
+    done = true;
+  } catch (...) {
+    if (!firstError) firstError = std::current_exception();
+  }
+}
+
+QCoro::Task<void> done() { co_return; }
+
+}  // namespace
+
+std::shared_ptr<ProjectSession> ProjectSession::create(Parts parts, const Clock& clock) {
+  return std::shared_ptr<ProjectSession>(new ProjectSession(std::move(parts), clock));
+}
+
+ProjectSession::ProjectSession(Parts parts, const Clock& clock) : m_parts(std::move(parts)), m_clock(clock) {}
+
+ProjectSession::~ProjectSession() {
+  // The runtime refers to the database; it goes first.
+  m_parts.workspaceServices.reset();
+  m_parts.mutationRuntime.reset();
+}
+
+QCoro::Task<void> ProjectSession::save() {
+  if (m_parts.mode == ProjectOpenMode::readOnly) {
+    throw StateError(QStringLiteral("Read-only project sessions cannot be saved"));
+  }
+  const auto self = shared_from_this();
+  m_parts.database->checkpointWal(ProjectDatabase::Checkpoint::Truncate);
+  const ProjectManifest& read = m_parts.manifest;
+  const ProjectManifest saved(ProjectManifest::Fields{
+      .schemaVersion = read.schemaVersion(),
+      .projectId = read.projectId(),
+      .name = read.name(),
+      .description = read.description(),
+      .createdAt = read.createdAt(),
+      .updatedAt = m_clock.nowUtc(),
+      .applicationVersion = read.applicationVersion(),
+      .databaseFile = read.databaseFile(),
+      .projectVersion = read.projectVersion(),
+      .tags = read.tags(),
+  });
+  ProjectManifestWriter(m_parts.package).write(saved);
+  co_await m_parts.mutationRuntime->markSaved();
+}
+
+StreamSubscription ProjectSession::onAboutToClose(std::function<void()> listener) {
+  return m_aboutToClose.listen([listener = std::move(listener)](bool) { listener(); });
+}
+
+StreamSubscription ProjectSession::registerFlush(Flush flush, std::function<bool()> unsaved) {
+  const int id = ++m_nextFlushId;
+  m_flushes.emplace(id, Editor{std::move(flush), std::move(unsaved)});
+  const std::weak_ptr<ProjectSession> weak = weak_from_this();
+  return StreamSubscription([weak, id] {
+    const auto self = weak.lock();
+    if (!self) return;
+    self->m_flushes.erase(id);
+    self->unsavedEditsChanged();
+  });
+}
+
+bool ProjectSession::hasUnsavedEdits() const {
+  return std::any_of(m_flushes.begin(), m_flushes.end(),
+                     [](const auto& entry) { return entry.second.unsaved && entry.second.unsaved(); });
+}
+
+void ProjectSession::unsavedEditsChanged() {
+  if (!m_unsavedEditsChanges.isClosed()) m_unsavedEditsChanges.add(true);
+}
+
+StreamSubscription ProjectSession::onUnsavedEditsChanged(std::function<void()> listener) {
+  return m_unsavedEditsChanges.listen([listener = std::move(listener)](bool) { listener(); });
+}
+
+QCoro::Task<void> ProjectSession::close() {
+  if (m_closeOperation) return awaitClose(*m_closeOperation);
+  Completer<void> completer;
+  m_closeOperation = completer.future();
+  // The steps may finish, and a failure forget the operation, before
+  // `launch` returns.
+  async::launch(driveClose(shared_from_this(), completer));
+  return awaitClose(completer.future());
+}
+
+QCoro::Task<void> ProjectSession::runFlushes() {
+  if (m_databaseClosed) co_return;
+  // Editors may unregister while others save.
+  std::vector<int> ids;
+  for (const auto& [id, flush] : m_flushes) ids.push_back(id);
+  std::exception_ptr firstError;
+  for (const int id : ids) {
+    const auto found = m_flushes.find(id);
+    if (found == m_flushes.end()) continue;
+    const Flush flush = found->second.flush;
+    try {
+      co_await flush();
+    } catch (...) {
+      if (!firstError) firstError = std::current_exception();
+    }
+  }
+  if (!firstError || m_keepUnsavedEdits) co_return;
+  try {
+    std::rethrow_exception(firstError);
+  } catch (const UnkeptEditsError&) {
+    throw;
+  } catch (const ZelkException& error) {
+    throw UnsavedEditsError(error.message());
+  } catch (const std::exception& error) {
+    throw UnsavedEditsError(QString::fromUtf8(error.what()));
+  } catch (...) {
+    throw UnsavedEditsError(QStringLiteral("unknown error"));
+  }
+}
+
+QCoro::Task<void> ProjectSession::driveClose(std::shared_ptr<ProjectSession> self, Completer<void> completer) {
+  try {
+    // Final saves first, while nothing is closed: a failed one leaves the
+    // session open for the user's decision.
+    co_await self->runFlushes();
+    if (!self->m_aboutToClose.isClosed()) {
+      self->m_aboutToClose.add(true);
+      self->m_aboutToClose.close();
+    }
+    co_await self->runCloseSteps();
+  } catch (...) {
+    // Forgotten before anyone resumes, so a retry starts a fresh close.
+    self->m_closeOperation.reset();
+    completer.completeError(std::current_exception());
+    co_return;
+  }
+  completer.complete();
+}
+
+QCoro::Task<void> ProjectSession::runCloseSteps() {
+  std::exception_ptr firstError;
+  const auto clearCache = [this]() -> QCoro::Task<void> {
+    if (m_parts.workspaceServices) m_parts.workspaceServices->clearProjectionCache();
+    return done();
+  };
+  co_await runStep(m_cacheCleared, firstError, clearCache);
+  const auto disposeRuntime = [this] { return m_parts.mutationRuntime->dispose(); };
+  co_await runStep(m_runtimeDisposed, firstError, disposeRuntime);
+  // No job is ever submitted to the queue, so there is nothing to cancel or
+  // await before it goes.
+  const auto disposeQueue = [this] {
+    m_parts.jobQueue->dispose();
+    return done();
+  };
+  co_await runStep(m_jobQueueDisposed, firstError, disposeQueue);
+  const auto closeDatabase = [this] {
+    m_parts.database->close();
+    return done();
+  };
+  co_await runStep(m_databaseClosed, firstError, closeDatabase);
+  if (m_parts.mode == ProjectOpenMode::readWrite) {
+    const auto releaseLock = [this] { return m_parts.sessionLock->release(); };
+    co_await runStep(m_sessionLockReleased, firstError, releaseLock);
+    try {
+      fs::removeFile(m_parts.package.lockFile());
+    } catch (const FileSystemException& error) {
+      if (error.kind() != FileSystemErrorKind::NotFound && !firstError) firstError = std::current_exception();
+    } catch (...) {
+      if (!firstError) firstError = std::current_exception();
+    }
+  }
+  if (firstError) std::rethrow_exception(firstError);
+}
+
+}  // namespace zelk

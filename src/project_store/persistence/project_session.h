@@ -1,0 +1,117 @@
+#pragma once
+// An open project: the package, its manifest as read at open, the one
+// database connection, the session lock, the mutation runtime with its
+// command bus, the job queue and the workspace services. The session owns
+// them from the end of the open until its close has finished; everyone
+// else reads them and never closes or disposes them.
+#include "core/async/completer.h"
+#include "core/async/event_stream.h"
+#include "core/errors.h"
+#include "project_store/persistence/project_open_mode.h"
+#include "project_store/persistence/project_session_lock.h"
+#include "project_store/project_package/project_manifest.h"
+#include "project_store/project_package/project_package.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace zelk {
+
+class BackgroundJobQueue;
+class Clock;
+class ProjectDatabase;
+class ProjectMutationRuntime;
+class ProjectWorkspaceServices;
+
+// A final save of an open editor failed during a close: the session stays
+// open and the edit stays where its editor keeps it (the draft journal).
+ZELK_DECLARE_EXCEPTION(UnsavedEditsError, StateError)
+
+class ProjectSession final : public std::enable_shared_from_this<ProjectSession> {
+ public:
+  struct Parts {
+    ProjectPackage package;
+    ProjectManifest manifest;
+    std::unique_ptr<ProjectDatabase> database{};
+    ProjectOpenMode mode = ProjectOpenMode::readWrite;
+    std::unique_ptr<ProjectSessionLock> sessionLock{};
+    std::unique_ptr<ProjectMutationRuntime> mutationRuntime{};
+    std::unique_ptr<BackgroundJobQueue> jobQueue{};
+    // None when no workspace services are contributed.
+    std::unique_ptr<ProjectWorkspaceServices> workspaceServices{};
+  };
+
+  static std::shared_ptr<ProjectSession> create(Parts parts, const Clock& clock);
+  ~ProjectSession();
+  ProjectSession(const ProjectSession&) = delete;
+  ProjectSession& operator=(const ProjectSession&) = delete;
+
+  const ProjectPackage& package() const { return m_parts.package; }
+  const ProjectManifest& manifest() const { return m_parts.manifest; }
+  ProjectOpenMode mode() const { return m_parts.mode; }
+  ProjectDatabase& database() const { return *m_parts.database; }
+  ProjectSessionLock& sessionLock() const { return *m_parts.sessionLock; }
+  ProjectMutationRuntime& mutationRuntime() const { return *m_parts.mutationRuntime; }
+  BackgroundJobQueue& jobQueue() const { return *m_parts.jobQueue; }
+  ProjectWorkspaceServices* workspaceServices() const { return m_parts.workspaceServices.get(); }
+
+  // Checkpoints the database, rewrites the manifest with a new update time
+  // (the session keeps the manifest it read) and marks the current revision
+  // saved. A read-only session throws a StateError.
+  QCoro::Task<void> save();
+
+  // Clears the projection cache, disposes the runtime and the job queue,
+  // closes the database and, for a read-write session, releases
+  // `session.lock` and deletes `.project.lock`. Each step runs once; a failed
+  // step does not stop the later ones, and the first error is raised at the
+  // end. Callers during and after a successful close share one operation; a
+  // failed close is forgotten, so the next call retries only what is left.
+  QCoro::Task<void> close();
+
+  // Called once, when the first close has run the editors' final saves and
+  // the database is still open, so that views can write what they hold back.
+  StreamSubscription onAboutToClose(std::function<void()> listener);
+
+  // An editor's final save. Every close first runs each registered flush and
+  // awaits it, while the database is open. A flush that fails stops the
+  // close before anything is closed and raises UnsavedEditsError, unless the
+  // user chose to keep such edits for recovery (keepUnsavedEditsOnClose).
+  // `unsaved` tells whether the editor holds edits not yet in the database;
+  // the editor calls unsavedEditsChanged() when that may have changed.
+  using Flush = std::function<QCoro::Task<void>()>;
+  StreamSubscription registerFlush(Flush flush, std::function<bool()> unsaved = {});
+  bool hasUnsavedEdits() const;
+  void unsavedEditsChanged();
+  StreamSubscription onUnsavedEditsChanged(std::function<void()> listener);
+  // The next closes go on when a final save fails; its edit stays in the
+  // draft journal and is offered at the next open.
+  void keepUnsavedEditsOnClose() { m_keepUnsavedEdits = true; }
+
+ private:
+  ProjectSession(Parts parts, const Clock& clock);
+  static QCoro::Task<void> driveClose(std::shared_ptr<ProjectSession> self, Completer<void> completer);
+  QCoro::Task<void> runCloseSteps();
+  QCoro::Task<void> runFlushes();
+
+  Parts m_parts;
+  const Clock& m_clock;
+  std::optional<SharedFuture<void>> m_closeOperation;
+  EventStream<bool> m_aboutToClose;
+  struct Editor {
+    Flush flush;
+    std::function<bool()> unsaved;
+  };
+  std::map<int, Editor> m_flushes;
+  EventStream<bool> m_unsavedEditsChanges;
+  int m_nextFlushId = 0;
+  bool m_keepUnsavedEdits = false;
+  bool m_cacheCleared = false;
+  bool m_runtimeDisposed = false;
+  bool m_jobQueueDisposed = false;
+  bool m_databaseClosed = false;
+  bool m_sessionLockReleased = false;
+};
+
+}  // namespace zelk

@@ -1,0 +1,31 @@
+#pragma once
+// The app-wide project store: the custom storage store, the project paths
+// over it and the registry over those paths. None is disposed on its own.
+#include "core/state/future_provider.h"
+#include "core/state/provider.h"
+#include "project_store/persistence/project_paths.h"
+
+#include <memory>
+
+namespace zelk {
+
+class CustomStorageLocationStore;
+class ProjectRegistryService;
+
+QCoro::Task<std::shared_ptr<CustomStorageLocationStore>> loadCustomStorageStore(Ref ref);
+ProjectPaths buildProjectPaths(Ref ref);
+std::shared_ptr<ProjectRegistryService> buildProjectRegistryService(Ref ref);
+
+// Computed once: `storage_locations.json` in the application-support
+// folder, brought over from its legacy place when needed.
+inline const FutureProvider<std::shared_ptr<CustomStorageLocationStore>> customStorageStoreProvider{
+    "customStorageStoreProvider", loadCustomStorageStore};
+
+// Without a custom store until that provider has one; rebuilt once it has.
+inline const Provider<ProjectPaths> projectPathsProvider{"projectPathsProvider", buildProjectPaths};
+
+// A new service (and so a new write lock) whenever the paths change.
+inline const Provider<std::shared_ptr<ProjectRegistryService>> projectRegistryServiceProvider{
+    "projectRegistryServiceProvider", buildProjectRegistryService};
+
+}  // namespace zelk

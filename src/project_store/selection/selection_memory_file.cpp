@@ -1,0 +1,88 @@
+#include "project_store/selection/selection_memory_file.h"
+
+#include "core/errors.h"
+#include "core/json/json.h"
+#include "core/platform/file_system.h"
+#include "project_store/project_package/project_package.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+#include <nlohmann/json.hpp>
+
+namespace zelk {
+
+namespace {
+
+constexpr int kVersion = 1;
+
+SelectionMemory decode(const Json& root) {
+  SelectionMemory memory;
+  if (!root.is_object()) return memory;
+  const auto version = root.find("version");
+  if (version == root.end() || !version->is_number() || *version != kVersion) return memory;
+  const auto workspaces = root.find("workspaces");
+  if (workspaces == root.end() || !workspaces->is_object()) return memory;
+  for (const auto& [workspaceKey, kinds] : workspaces->items()) {
+    if (!kinds.is_object()) continue;
+    for (const auto& [name, entityId] : kinds.items()) {
+      const std::optional<AssetType> type = assetTypeFromName(toQString(name));
+      if (!type || !entityId.is_string()) continue;
+      memory.set({toQString(workspaceKey), *type}, toQString(entityId.get<std::string>()));
+    }
+  }
+  return memory;
+}
+
+Json encode(const SelectionMemory& snapshot) {
+  Json workspaces = Json::object();
+  for (const SelectionMemory::Entry& entry : snapshot.entries()) {
+    workspaces[toStd(entry.key.workspaceKey)][toStd(assetTypeName(entry.key.type))] = toStd(entry.entityId);
+  }
+  Json root = Json::object();
+  root["version"] = kVersion;
+  root["workspaces"] = std::move(workspaces);
+  return root;
+}
+
+QString describe(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ZelkException& failure) {
+    return failure.toString();
+  } catch (const std::exception& failure) {
+    return QString::fromUtf8(failure.what());
+  } catch (...) {
+    return QStringLiteral("unknown error");
+  }
+}
+
+}  // namespace
+
+QString selectionMemoryFileFor(const ProjectPackage& package) {
+  return package.cacheDirectory() + QStringLiteral("/selection_memory.json");
+}
+
+SelectionMemory loadSelectionMemorySnapshotSync(const QString& file) {
+  try {
+    if (!fs::exists(file)) return {};
+    return decode(parseJson(fs::readFile(file)));
+  } catch (...) {
+    return {};
+  }
+}
+
+void persistSelectionMemorySnapshotSync(const QString& file, const SelectionMemory& snapshot) {
+  try {
+    fs::createDirectories(QFileInfo(file).absolutePath());
+    const QString temporary = file + QStringLiteral(".tmp");
+    fs::writeFileSynced(temporary, QByteArray::fromStdString(toCompactJson(encode(snapshot))));
+    fs::renamePath(temporary, file);
+  } catch (...) {
+    qDebug().noquote() << QStringLiteral("selection memory snapshot persist failed: ") +
+                              describe(std::current_exception()) +
+                              QStringLiteral(" (in-session navigation memory is unaffected)");
+  }
+}
+
+}  // namespace zelk

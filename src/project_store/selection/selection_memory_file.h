@@ -1,0 +1,28 @@
+#pragma once
+// The selection memory of one project, kept in its package as
+// `cache/selection_memory.json` so that it survives a restart:
+//
+//   {"version":1,"workspaces":{"<workspace key>":{"character":"<entity id>"}}}
+//
+// Compact, no final newline, replaced through `<file>.tmp` without a backup
+// copy. The file only helps navigation, so neither reading nor writing it
+// ever fails its caller. Synchronous: it is small and read or written once
+// per session or selection change.
+#include "project_store/selection/selection_memory.h"
+
+namespace zelk {
+
+class ProjectPackage;
+
+QString selectionMemoryFileFor(const ProjectPackage& package);
+
+// What the file holds; an empty memory when it is missing, unreadable, not
+// JSON or of another version. Entries of unknown kinds or with a non-text id
+// are skipped one by one.
+SelectionMemory loadSelectionMemorySnapshotSync(const QString& file);
+
+// Writes the snapshot, grouped by workspace key in the memory's order. A
+// failure is one line on the debug output and nothing else.
+void persistSelectionMemorySnapshotSync(const QString& file, const SelectionMemory& snapshot);
+
+}  // namespace zelk
