@@ -2,7 +2,7 @@
 // An open project with asset rows seeded into its tables, a clock for the
 // thumbnail names and a picker the test answers.
 #include "core/platform/file_dialogs.h"
-#include "features/projects/application/project_providers.h"
+#include "core/time/project_clock_provider.h"
 #include "support/fake_clock.h"
 #include "support/fake_file_dialogs.h"
 #include "support/temp_folders.h"

@@ -5,9 +5,9 @@
 #include "core/errors.h"
 #include "design_system/zelk_unsaved_field.h"
 #include "features/character/presentation/character_identity_cards.h"
-#include "features/character/presentation/character_image_cards.h"
 #include "features/character/presentation/character_identity_dialog.h"
-#include "features/projects/presentation/themed_label.h"
+#include "features/character/presentation/character_image_cards.h"
+#include "shared/widgets/themed_label.h"
 #include "support/async/wait_until.h"
 
 #include <QApplication>

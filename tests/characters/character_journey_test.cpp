@@ -3,8 +3,8 @@
 // from the workspace header through the deletion review.
 #include "character_session_fixture.h"
 #include "features/character/presentation/character_image_cards.h"
-#include "features/projects/presentation/themed_label.h"
 #include "features/workspace/presentation/workspace_status_bar.h"
+#include "shared/widgets/themed_label.h"
 #include "support/fake_file_dialogs.h"
 
 #include <QImage>

@@ -7,9 +7,9 @@
 #include "features/ai/application/ai_generation_runtime_provider.h"
 #include "features/character/presentation/character_trait_extraction_sheet.h"
 #include "features/character/presentation/narrative_assignment_card.h"
-#include "features/projects/presentation/themed_label.h"
 #include "features/story/application/create_story_service.h"
 #include "features/story/data/story_repository_impl.h"
+#include "shared/widgets/themed_label.h"
 #include "support/in_memory_credential_store.h"
 
 #include <QCheckBox>

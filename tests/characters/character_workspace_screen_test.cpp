@@ -6,7 +6,7 @@
 #include "features/character/presentation/character_design_sheet_layout.h"
 #include "features/character/presentation/character_image_cards.h"
 #include "features/character/presentation/character_workspace_screen.h"
-#include "features/projects/presentation/themed_label.h"
+#include "shared/widgets/themed_label.h"
 #include "support/fake_file_dialogs.h"
 
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #pragma once
 // An open project whose clock stands still, with a window that hosts
 // notices, for the weapon and wardrobe sheets and boards.
+#include "core/time/project_clock_provider.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_notice.h"
 #include "features/poster/presentation/poster_text.h"
-#include "features/projects/application/project_providers.h"
 #include "production_fixture.h"
 #include "support/async/wait_until.h"
 #include "support/fake_clock.h"

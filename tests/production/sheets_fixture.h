@@ -1,8 +1,8 @@
 #pragma once
 // An open project with creatures, environments and supporting assets seeded
 // into their tables, and helpers to read the views the workspaces show.
-#include "features/projects/presentation/themed_label.h"
 #include "production_fixture.h"
+#include "shared/widgets/themed_label.h"
 #include "support/async/blocking_wait.h"
 
 #include <QLabel>

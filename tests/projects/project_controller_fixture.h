@@ -3,6 +3,7 @@
 // "restarting" makes a new container over the same folders. The repository
 // can be made to fail its writes or its list reads.
 #include "core/state/provider_container.h"
+#include "core/time/project_clock_provider.h"
 #include "features/projects/application/project_controller.h"
 #include "features/projects/application/project_providers.h"
 #include "features/projects/application/project_status_figures.h"

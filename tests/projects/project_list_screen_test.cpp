@@ -4,10 +4,10 @@
 #include "features/projects/presentation/project_empty_state.h"
 #include "features/projects/presentation/project_grid.h"
 #include "features/projects/presentation/project_list_screen.h"
-#include "features/projects/presentation/themed_label.h"
 #include "project_store/persistence/project_registry_service.h"
 #include "projects/project_controller_fixture.h"
 #include "projects/screen_window.h"
+#include "shared/widgets/themed_label.h"
 
 #include <QAction>
 #include <QFileInfo>

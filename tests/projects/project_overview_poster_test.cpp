@@ -5,11 +5,11 @@
 #include "features/projects/presentation/overview_era_line.h"
 #include "features/projects/presentation/project_cover_slot.h"
 #include "features/projects/presentation/project_overview_poster.h"
-#include "features/projects/presentation/themed_label.h"
 #include "project_store/selection/selection_controller.h"
 #include "projects/overview_seed.h"
 #include "projects/project_controller_fixture.h"
 #include "projects/screen_window.h"
+#include "shared/widgets/themed_label.h"
 
 #include <QImage>
 #include <QLineEdit>

@@ -6,8 +6,8 @@
 #include "features/inspector/presentation/support_edit_dialog.h"
 #include "features/inspector/presentation/support_relationship_section.h"
 #include "features/narrative/data/narrative_assignment_repository.h"
-#include "features/projects/presentation/themed_label.h"
 #include "inspector_fixture.h"
+#include "shared/widgets/themed_label.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -3,8 +3,8 @@
 #include "core/async/event_stream.h"
 #include "core/platform/timer_source.h"
 #include "core/platform/well_known_folders.h"
+#include "core/time/project_clock_provider.h"
 #include "features/ai/data/ai_setting_store.h"
-#include "features/projects/application/project_providers.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
 

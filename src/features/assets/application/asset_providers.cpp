@@ -2,10 +2,10 @@
 
 #include "core/state/provider_container.h"
 #include "core/time/clock.h"
+#include "core/time/project_clock_provider.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
 #include "features/assets/application/asset_thumbnail_importer.h"
-#include "features/projects/application/project_providers.h"
 #include "project_store/persistence/project_mutation_refresh.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"

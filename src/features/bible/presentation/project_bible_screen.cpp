@@ -25,7 +25,6 @@
 #include "features/bible/data/bible_figures_reader.h"
 #include "features/bible/data/bible_repositories.h"
 #include "features/project_resilience/presentation/resilience_confirm_dialog.h"
-#include "features/projects/presentation/themed_label.h"
 #include "features/relations/application/character_relation_map_service.h"
 #include "features/relations/application/relation_command.h"
 #include "features/relations/application/relation_repository.h"
@@ -34,6 +33,7 @@
 #include "project_store/persistence/project_mutation_runtime.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
+#include "shared/widgets/themed_label.h"
 #include "shared/widgets/wrap_layout.h"
 
 #include <QComboBox>

@@ -2,8 +2,8 @@
 
 #include "core/state/provider_container.h"
 #include "core/time/clock.h"
+#include "core/time/project_clock_provider.h"
 #include "features/bible/application/bible_image_importer.h"
-#include "features/projects/application/project_providers.h"
 
 namespace zelk {
 

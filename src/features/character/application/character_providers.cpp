@@ -2,11 +2,11 @@
 
 #include "core/errors.h"
 #include "core/platform/paths.h"
+#include "core/time/project_clock_provider.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
 #include "features/assets/application/asset_thumbnail_importer.h"
 #include "features/character/data/character_repository.h"
-#include "features/projects/application/project_providers.h"
 #include "project_store/persistence/open_project_session.h"
 #include "project_store/persistence/project_mutation_refresh.h"
 #include "project_store/persistence/project_session.h"

@@ -13,7 +13,7 @@
 #include "design_system/zelk_theme_context.h"
 #include "design_system/zelk_unsaved_field.h"
 #include "features/character/application/character_providers.h"
-#include "features/projects/presentation/themed_label.h"
+#include "shared/widgets/themed_label.h"
 #include "shared/widgets/wrap_layout.h"
 
 #include <QCheckBox>

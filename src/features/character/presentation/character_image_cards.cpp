@@ -7,6 +7,7 @@
 #include "core/platform/modal_dialog.h"
 #include "core/state/provider_container.h"
 #include "core/state/provider_watcher.h"
+#include "core/time/project_clock_provider.h"
 #include "database/project/daos/character_dao.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/character_references.h"
@@ -18,11 +19,10 @@
 #include "design_system/zelk_theme_context.h"
 #include "features/character/data/character_reference_binder.h"
 #include "features/character/data/character_reference_files.h"
-#include "features/projects/application/project_providers.h"
-#include "features/projects/presentation/themed_label.h"
 #include "project_store/persistence/open_project_session.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
+#include "shared/widgets/themed_label.h"
 #include "shared/widgets/wrap_layout.h"
 
 #include <QFileInfo>

@@ -24,10 +24,10 @@
 #include "features/character_mode/presentation/character_mode_section.h"
 #include "features/inspector/presentation/relation_section.h"
 #include "features/inspector/presentation/support_relationship_section.h"
-#include "features/projects/presentation/themed_label.h"
 #include "features/workspace/domain/canonical_workspace_section.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
+#include "shared/widgets/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

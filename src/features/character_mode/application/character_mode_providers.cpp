@@ -4,7 +4,6 @@
 #include "core/state/provider_container.h"
 #include "database/project/project_database.h"
 #include "features/character_mode/data/character_mode_repositories.h"
-#include "features/projects/application/project_providers.h"
 #include "project_store/persistence/open_project_session.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"

@@ -2,7 +2,6 @@
 
 #include "database/project/project_database.h"
 #include "features/assets/application/asset_library_reader.h"
-#include "features/projects/application/project_providers.h"
 #include "project_store/persistence/project_content_changes.h"
 #include "project_store/persistence/project_mutation_refresh.h"
 #include "project_store/persistence/project_session.h"

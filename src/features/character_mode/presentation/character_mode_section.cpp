@@ -15,10 +15,10 @@
 #include "features/character_mode/application/character_mode_providers.h"
 #include "features/character_mode/data/character_mode_repositories.h"
 #include "features/character_mode/presentation/asset_picker.h"
-#include "features/projects/presentation/themed_label.h"
 #include "project_store/persistence/open_project_session.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
+#include "shared/widgets/themed_label.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,11 +3,11 @@
 #include "core/async/worker.h"
 #include "core/security/credential_store_provider.h"
 #include "core/time/clock.h"
+#include "core/time/project_clock_provider.h"
 #include "features/ai/data/ai_usage_log_repository.h"
 #include "features/connectors/application/account_cloud_connect_wiring.h"
 #include "features/connectors/application/oauth_token_grant_store.h"
 #include "features/connectors/application/operational_metrics_builder.h"
-#include "features/projects/application/project_providers.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
 

@@ -9,7 +9,7 @@
 #include "features/environment/application/environment_workspace_providers.h"
 #include "features/environment/domain/environment_text.h"
 #include "features/production_assets/presentation/production_poster_view.h"
-#include "features/projects/presentation/themed_label.h"
+#include "shared/widgets/themed_label.h"
 #include "shared/widgets/wrap_layout.h"
 
 #include <QHBoxLayout>

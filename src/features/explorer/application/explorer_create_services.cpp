@@ -1,11 +1,11 @@
 #include "features/explorer/application/explorer_create_services.h"
 
+#include "core/time/project_clock_provider.h"
 #include "database/project/project_database.h"
 #include "features/character/application/create_character_service.h"
 #include "features/creatures/application/create_creature_service.h"
 #include "features/environment/application/create_environment_service.h"
 #include "features/production_assets/application/production_asset_creation.h"
-#include "features/projects/application/project_providers.h"
 #include "features/props/application/create_prop_service.h"
 #include "features/story/application/create_story_service.h"
 #include "features/wardrobe/application/create_wardrobe_service.h"

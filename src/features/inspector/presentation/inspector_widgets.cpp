@@ -2,10 +2,10 @@
 
 #include "design_system/zelk_icon_view.h"
 #include "design_system/zelk_icons.h"
-#include "design_system/zelk_theme_context.h"
 #include "design_system/zelk_text_colours.h"
+#include "design_system/zelk_theme_context.h"
 #include "features/inspector/presentation/reference_inspector_panel.h"
-#include "features/projects/presentation/themed_label.h"
+#include "shared/widgets/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

@@ -17,7 +17,6 @@
 #include "features/inspector/presentation/inspector_dialogs.h"
 #include "features/inspector/presentation/inspector_fit.h"
 #include "features/inspector/presentation/inspector_widgets.h"
-#include "features/projects/presentation/themed_label.h"
 #include "features/relations/application/relation_command.h"
 #include "features/relations/application/relation_repository.h"
 #include "project_store/commands/command_bus.h"
@@ -26,6 +25,7 @@
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
 #include "project_store/selection/selection_controller.h"
+#include "shared/widgets/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

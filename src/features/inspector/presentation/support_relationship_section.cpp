@@ -18,10 +18,10 @@
 #include "features/inspector/presentation/inspector_widgets.h"
 #include "features/inspector/presentation/support_edit_dialog.h"
 #include "features/narrative/data/narrative_assignment_repository.h"
-#include "features/projects/presentation/themed_label.h"
 #include "project_store/persistence/open_project_session.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
+#include "shared/widgets/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

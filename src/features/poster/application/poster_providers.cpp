@@ -2,7 +2,7 @@
 
 #include "core/platform/file_dialogs.h"
 #include "core/time/clock.h"
-#include "features/projects/application/project_providers.h"
+#include "core/time/project_clock_provider.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
 

@@ -8,9 +8,9 @@
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_theme_context.h"
 #include "features/assets/presentation/asset_favorite_button.h"
-#include "features/projects/presentation/themed_label.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
+#include "shared/widgets/themed_label.h"
 #include "shared/widgets/wrap_layout.h"
 
 #include <QDir>

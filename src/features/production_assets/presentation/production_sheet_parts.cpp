@@ -3,7 +3,7 @@
 #include "design_system/zelk_card.h"
 #include "design_system/zelk_icon_view.h"
 #include "design_system/zelk_palette.h"
-#include "features/projects/presentation/themed_label.h"
+#include "shared/widgets/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>

@@ -3,9 +3,9 @@
 #include "core/errors.h"
 #include "core/state/provider_container.h"
 #include "core/time/clock.h"
+#include "core/time/project_clock_provider.h"
 #include "design_system/notice_host.h"
 #include "features/poster/presentation/poster_text.h"
-#include "features/projects/application/project_providers.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
 

@@ -5,6 +5,7 @@
 #include "core/domain/asset_type.h"
 #include "core/state/provider_watcher.h"
 #include "core/time/clock.h"
+#include "core/time/project_clock_provider.h"
 #include "database/project/project_database.h"
 #include "design_system/zelk_button.h"
 #include "design_system/zelk_card.h"
@@ -21,11 +22,10 @@
 #include "features/production_assets/presentation/production_blueprints.h"
 #include "features/production_assets/presentation/production_poster_view.h"
 #include "features/production_assets/presentation/production_sheet_parts.h"
-#include "features/projects/application/project_providers.h"
-#include "features/projects/presentation/themed_label.h"
 #include "project_store/persistence/open_project_session.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
+#include "shared/widgets/themed_label.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

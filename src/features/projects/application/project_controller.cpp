@@ -3,6 +3,7 @@
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
 #include "core/time/clock.h"
+#include "core/time/project_clock_provider.h"
 #include "features/projects/application/project_providers.h"
 #include "features/projects/domain/project_repository.h"
 #include "project_store/persistence/project_registry_service.h"

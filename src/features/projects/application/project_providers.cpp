@@ -1,6 +1,5 @@
 #include "features/projects/application/project_providers.h"
 
-#include "core/time/clock.h"
 #include "features/projects/data/project_local_data_source.h"
 #include "features/projects/data/project_repository_impl.h"
 #include "project_store/persistence/project_store_providers.h"
@@ -14,7 +13,5 @@ std::shared_ptr<ProjectLocalDataSource> buildProjectLocalDataSource(Ref ref) {
 std::shared_ptr<ProjectRepository> buildProjectRepository(Ref ref) {
   return std::make_shared<ProjectRepositoryImpl>(ref.watch(projectLocalDataSourceProvider));
 }
-
-const Clock* systemProjectClock(Ref) { return &SystemClock::instance(); }
 
 }  // namespace zelk

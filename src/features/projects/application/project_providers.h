@@ -10,13 +10,11 @@
 
 namespace zelk {
 
-class Clock;
 class ProjectLocalDataSource;
 class ProjectRepository;
 
 std::shared_ptr<ProjectLocalDataSource> buildProjectLocalDataSource(Ref ref);
 std::shared_ptr<ProjectRepository> buildProjectRepository(Ref ref);
-const Clock* systemProjectClock(Ref ref);
 
 // Rebuilt with the registry service, and so with the project paths.
 inline const Provider<std::shared_ptr<ProjectLocalDataSource>> projectLocalDataSourceProvider{
@@ -29,8 +27,5 @@ inline const Provider<std::shared_ptr<ProjectRepository>> projectRepositoryProvi
 // that project is deleted or moved.
 inline const StateProvider<std::optional<ProjectModel>> currentProjectProvider{
     "currentProjectProvider", [](Ref) { return std::optional<ProjectModel>(); }};
-
-// Where the project controller takes "now" from; tests set a fixed clock.
-inline const Provider<const Clock*> projectClockProvider{"projectClockProvider", systemProjectClock};
 
 }  // namespace zelk

@@ -10,9 +10,9 @@
 #include "features/projects/application/project_controller.h"
 #include "features/projects/application/project_providers.h"
 #include "features/projects/presentation/project_notice.h"
-#include "features/projects/presentation/themed_label.h"
 #include "project_store/persistence/project_paths.h"
 #include "project_store/persistence/project_store_providers.h"
+#include "shared/widgets/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

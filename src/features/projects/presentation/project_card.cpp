@@ -5,7 +5,7 @@
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_theme_context.h"
 #include "features/projects/presentation/project_cover_view.h"
-#include "features/projects/presentation/themed_label.h"
+#include "shared/widgets/themed_label.h"
 
 #include <QEvent>
 #include <QMenu>

@@ -14,7 +14,7 @@
 #include "features/projects/presentation/project_empty_state.h"
 #include "features/projects/presentation/project_grid.h"
 #include "features/projects/presentation/project_notice.h"
-#include "features/projects/presentation/themed_label.h"
+#include "shared/widgets/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>

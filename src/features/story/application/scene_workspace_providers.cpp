@@ -1,6 +1,6 @@
 #include "features/story/application/scene_workspace_providers.h"
 
-#include "features/projects/application/project_providers.h"
+#include "core/time/project_clock_provider.h"
 #include "features/scene_assets/data/scene_asset_instance_repository.h"
 #include "features/story/data/story_repository_impl.h"
 #include "project_store/persistence/open_project_session.h"

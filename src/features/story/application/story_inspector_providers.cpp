@@ -1,7 +1,7 @@
 #include "features/story/application/story_inspector_providers.h"
 
 #include "core/errors.h"
-#include "features/projects/application/project_providers.h"
+#include "core/time/project_clock_provider.h"
 #include "features/story/data/story_repository_impl.h"
 #include "project_store/persistence/open_project_session.h"
 #include "project_store/persistence/project_session.h"

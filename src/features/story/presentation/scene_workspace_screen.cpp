@@ -4,14 +4,13 @@
 #include "core/errors.h"
 #include "core/platform/modal_dialog.h"
 #include "core/state/provider_watcher.h"
+#include "core/time/project_clock_provider.h"
 #include "database/project/daos/timeline_dao.h"
 #include "database/project/project_database.h"
 #include "design_system/zelk_button.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_theme_context.h"
-#include "features/projects/application/project_providers.h"
-#include "features/projects/presentation/themed_label.h"
 #include "features/scene_assets/presentation/scene_asset_panel.h"
 #include "features/story/application/create_story_service.h"
 #include "features/story/application/create_timeline_service.h"
@@ -24,6 +23,7 @@
 #include "project_store/persistence/project_mutation_runtime.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
+#include "shared/widgets/themed_label.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -13,7 +13,6 @@
 #include "features/inspector/presentation/inspector_widgets.h"
 #include "features/novel_workspaces/presentation/workspace_projection_card.h"
 #include "features/projects/domain/word_count.h"
-#include "features/projects/presentation/themed_label.h"
 #include "features/story/data/story_repository_impl.h"
 #include "features/story/domain/focus_writing_session.h"
 #include "features/story/presentation/lore_link_menu.h"
@@ -21,6 +20,7 @@
 #include "features/story/presentation/story_tool_panels.h"
 #include "features/story/presentation/story_workspace_shared.h"
 #include "project_store/persistence/durable_draft_journal.h"
+#include "shared/widgets/themed_label.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

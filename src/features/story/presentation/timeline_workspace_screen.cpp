@@ -9,8 +9,8 @@
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_theme.h"
 #include "design_system/zelk_theme_context.h"
-#include "features/projects/presentation/themed_label.h"
 #include "features/story/application/create_timeline_service.h"
+#include "shared/widgets/themed_label.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
 #include "features/wardrobe/presentation/wardrobe_detail_cards.h"
 
 #include "features/production_assets/presentation/design_board_parts.h"
-#include "features/projects/presentation/themed_label.h"
+#include "shared/widgets/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

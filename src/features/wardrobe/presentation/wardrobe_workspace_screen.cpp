@@ -3,10 +3,10 @@
 #include "core/state/provider_watcher.h"
 #include "features/assets/presentation/asset_thumbnail_card.h"
 #include "features/production_assets/presentation/design_board_parts.h"
-#include "features/projects/presentation/themed_label.h"
 #include "features/wardrobe/application/wardrobe_workspace_providers.h"
 #include "features/wardrobe/presentation/wardrobe_detail_cards.h"
 #include "features/wardrobe/presentation/wardrobe_poster_view.h"
+#include "shared/widgets/themed_label.h"
 
 #include <QVBoxLayout>
 

@@ -1,8 +1,8 @@
 #include "features/weapon/presentation/weapon_detail_cards.h"
 
 #include "features/production_assets/presentation/design_board_parts.h"
-#include "features/projects/presentation/themed_label.h"
 #include "features/weapon/domain/weapon_poster_edit.h"
+#include "shared/widgets/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

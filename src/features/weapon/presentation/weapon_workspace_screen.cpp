@@ -3,10 +3,10 @@
 #include "core/state/provider_watcher.h"
 #include "features/assets/presentation/asset_thumbnail_card.h"
 #include "features/production_assets/presentation/design_board_parts.h"
-#include "features/projects/presentation/themed_label.h"
 #include "features/weapon/application/weapon_workspace_providers.h"
 #include "features/weapon/presentation/weapon_detail_cards.h"
 #include "features/weapon/presentation/weapon_poster_view.h"
+#include "shared/widgets/themed_label.h"
 
 #include <QVBoxLayout>
 

@@ -4,7 +4,7 @@
 #include "design_system/zelk_theme_context.h"
 #include "features/inspector/presentation/inspector_resolver.h"
 #include "features/inspector/presentation/inspector_widgets.h"
-#include "features/projects/presentation/themed_label.h"
+#include "shared/widgets/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

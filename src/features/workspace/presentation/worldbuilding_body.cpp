@@ -10,7 +10,6 @@
 #include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
-#include "features/projects/presentation/themed_label.h"
 #include "features/workspace/application/board_order_store.h"
 #include "features/workspace/application/world_board_memory.h"
 #include "features/workspace/application/worldbuilding_services.h"
@@ -20,6 +19,7 @@
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
 #include "project_store/selection/selection_controller.h"
+#include "shared/widgets/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

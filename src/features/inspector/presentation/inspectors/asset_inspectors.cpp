@@ -4,15 +4,15 @@
 #include "core/state/provider_watcher.h"
 #include "design_system/zelk_icon_view.h"
 #include "design_system/zelk_theme_context.h"
-#include "features/character/application/character_providers.h"
 #include "features/assets/application/asset_providers.h"
+#include "features/character/application/character_providers.h"
 #include "features/inspector/application/asset_record_providers.h"
 #include "features/inspector/application/inspector_providers.h"
 #include "features/inspector/presentation/inspector_fit.h"
 #include "features/inspector/presentation/inspector_widgets.h"
 #include "features/inspector/presentation/inspectors/inspector_contents.h"
 #include "features/inspector/presentation/relation_section.h"
-#include "features/projects/presentation/themed_label.h"
+#include "shared/widgets/themed_label.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -1,5 +1,5 @@
 #pragma once
-// A label of the project screens at a fixed pixel size and weight, in a
+// A label at a fixed pixel size and weight, in a
 // colour of the current palette, restyled when the theme changes. One-line
 // labels can cut their text with an ellipsis instead of growing.
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "features/projects/presentation/themed_label.h"
+#include "shared/widgets/themed_label.h"
 
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_theme.h"
