@@ -2,6 +2,7 @@
 // The centre pane over a real project in a window with a notice host, with
 // the screens of other parts replaced by labelled stand-ins that record
 // what they were given.
+#include "app/kinds/kind_workspace_screens.h"
 #include "features/workspace/application/workspace_section_controller.h"
 #include "features/workspace/presentation/workspace_panel.h"
 #include "project_store/selection/selection_controller.h"

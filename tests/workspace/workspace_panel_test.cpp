@@ -1,14 +1,15 @@
 // The centre pane: header and section strip follow what is shown, the
 // section strip and the document menu store the section, and the resolver's
 // screens receive the sections the presentations resolve to.
+#include "app/kinds/kind_workspace_screens.h"
 #include "centre_fixture.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/assets.h"
 #include "database/project/tables/characters.h"
 #include "features/workspace/presentation/workspace_header.h"
-#include "features/workspace/presentation/worldbuilding_body.h"
 #include "features/workspace/presentation/workspace_resolver.h"
 #include "features/workspace/presentation/workspace_sections.h"
+#include "features/workspace/presentation/worldbuilding_body.h"
 
 #include <QAbstractButton>
 #include <QMenu>

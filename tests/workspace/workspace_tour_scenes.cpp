@@ -2,6 +2,7 @@
 // search sheet with hits and with none, the layout's strips, peek and preset
 // prompt, and the centre pane (no project, the overview with its poster and
 // its create-novel prompt, the planning form, the empty states, a character).
+#include "app/kinds/kind_workspace_screens.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/daos/character_dao.h"
 #include "features/workspace/application/focus_explorer_asset.h"
@@ -95,7 +96,7 @@ struct WorkspaceTour : ShellTour {
       container->notifier(selectionProvider)->clear();
       container->notifier(workspaceIntentProvider)->set(std::nullopt);
       if (arrange) arrange(m_paneProject);
-      return new WorkspacePanel(*container);
+      return new WorkspacePanel(*container, defaultWorkspaceScreens());
     };
   }
   std::function<QWidget*()> paneFocused(AssetType type) {
@@ -112,7 +113,7 @@ QWidget* paneWithoutProject() {
   auto folder = std::make_shared<QTemporaryDir>();
   auto providers = std::make_shared<ProviderContainer>(std::vector<ProviderOverride>{
       projectPathsProvider.overrideWithValue(ProjectPaths::withRoot(folder->path()))});
-  auto* panel = new WorkspacePanel(*providers);
+  auto* panel = new WorkspacePanel(*providers, defaultWorkspaceScreens());
   QObject::connect(panel, &QObject::destroyed, [providers, folder] {});
   return panel;
 }

@@ -1,3 +1,4 @@
+#include "app/kinds/kind_workspace_screens.h"
 #include "app/shell/zelk_desktop_shell.h"
 
 #include "app/navigation/navigation_history_controller.h"

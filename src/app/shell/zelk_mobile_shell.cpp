@@ -1,3 +1,4 @@
+#include "app/kinds/kind_workspace_screens.h"
 #include "app/shell/zelk_mobile_shell.h"
 
 #include "app/router/app_router.h"

@@ -19,9 +19,6 @@
 
 namespace zelk {
 
-WorkspacePanel::WorkspacePanel(ProviderContainer& providers, QWidget* parent)
-    : WorkspacePanel(providers, defaultWorkspaceScreens(), parent) {}
-
 WorkspacePanel::WorkspacePanel(ProviderContainer& providers, WorkspaceScreens screens, QWidget* parent)
     : QFrame(parent),
       m_watcher(new ProviderWatcher(providers, this, [this] { refresh(); })),

@@ -21,7 +21,6 @@ class WorkspacePanel final : public QFrame {
   Q_OBJECT
 
  public:
-  explicit WorkspacePanel(ProviderContainer& providers, QWidget* parent = nullptr);
   WorkspacePanel(ProviderContainer& providers, WorkspaceScreens screens, QWidget* parent = nullptr);
 
   WorkspaceHeader* header() const { return m_header; }

@@ -1,8 +1,8 @@
 #pragma once
 // The screens and flows of other parts of the program that the centre pane
-// shows or starts. Until a part lands, its entry builds the small "not built
-// yet" page (or does nothing); wiring a part in replaces one line of
-// defaultWorkspaceScreens().
+// shows or starts. The workspace knows them only through these entries; the
+// app fills them in (app/kinds/kind_workspace_screens.h) from the features
+// that own each kind.
 #include "core/domain/asset_type.h"
 #include "features/workspace/domain/workspace_resolution.h"
 
@@ -54,8 +54,6 @@ struct WorkspaceNavigation {
   // Opens the scene's own workspace.
   std::function<void(const QString& sceneId, const QString& title)> openScene;
 };
-
-WorkspaceScreens defaultWorkspaceScreens(WorkspaceNavigation navigation = {});
 
 // The screen's name as the program knows it ("CharacterWorkspaceScreen").
 QString workspaceScreenName(WorkspaceScreen screen);
