@@ -4,6 +4,7 @@
 #include "core/async/release_on_worker.h"
 #include "core/crypto/crypto.h"
 #include "core/errors.h"
+#include "core/images/image_files.h"
 #include "core/platform/file_dialogs.h"
 #include "core/platform/text_scale.h"
 #include "core/state/provider_container.h"
@@ -22,7 +23,6 @@
 #include "features/assets/application/asset_thumbnail_importer.h"
 #include "features/assets/application/asset_view_preference_store.h"
 #include "features/assets/domain/asset_search_query.h"
-#include "features/assets/presentation/asset_image_files.h"
 #include "features/assets/presentation/asset_results_view.h"
 #include "features/assets/presentation/isolated_asset_reference_card.h"
 #include "features/explorer/application/explorer_list_providers.h"
@@ -130,7 +130,7 @@ QCoro::Task<void> importThumbnail(QPointer<AssetBrowserScreen> screen, QPointer<
   const std::shared_ptr<FileDialogs> dialogs = providers->read(fileDialogsProvider);
   QString source;
   {
-    const std::optional<QString> picked = co_await dialogs->pickFile(dialog.data(), assetImageFileTypes());
+    const std::optional<QString> picked = co_await dialogs->pickFile(dialog.data(), importableImageFileTypes());
     if (!picked) co_return;
     source = *picked;
   }

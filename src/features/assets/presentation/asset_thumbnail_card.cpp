@@ -3,13 +3,13 @@
 #include "core/async/launch_action.h"
 #include "core/errors.h"
 #include "core/images/cover_image_view.h"
+#include "core/images/image_files.h"
 #include "core/platform/file_dialogs.h"
 #include "core/state/provider_watcher.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_theme_context.h"
 #include "features/assets/application/asset_providers.h"
-#include "features/assets/presentation/asset_image_files.h"
 #include "project_store/persistence/project_session_controller.h"
 
 #include <QLabel>
@@ -87,7 +87,7 @@ QCoro::Task<void> addImage(QPointer<AssetThumbnailCard> card, ProviderContainer*
   const std::shared_ptr<FileDialogs> dialogs = providers->read(fileDialogsProvider);
   QString source;
   {
-    const std::optional<QString> picked = co_await dialogs->pickFile(card.data(), assetImageFileTypes());
+    const std::optional<QString> picked = co_await dialogs->pickFile(card.data(), importableImageFileTypes());
     if (!picked) co_return;
     source = *picked;
   }

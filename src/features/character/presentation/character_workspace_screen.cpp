@@ -3,6 +3,7 @@
 #include "core/async/launch.h"
 #include "core/async/launch_action.h"
 #include "core/diagnostics/error_hooks.h"
+#include "core/images/image_files.h"
 #include "core/platform/file_dialogs.h"
 #include "core/state/provider_container.h"
 #include "core/state/provider_watcher.h"
@@ -383,12 +384,8 @@ QCoro::Task<void> CharacterWorkspaceScreen::importIn(QPointer<CharacterWorkspace
     if (self) self->notice(QStringLiteral("No active project session."));
     co_return;
   }
-  const std::vector<FileTypeGroup> images{
-      {QStringLiteral("Images"),
-       {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("webp"),
-        QStringLiteral("gif")}}};
   const std::shared_ptr<FileDialogs> dialogs = providers->read(fileDialogsProvider);
-  const std::optional<QString> file = co_await dialogs->pickFile(self.data(), images);
+  const std::optional<QString> file = co_await dialogs->pickFile(self.data(), importableImageFileTypes());
   if (!file) co_return;
   const std::shared_ptr<CharacterPortraitImporter> importer = providers->read(characterPortraitImporterProvider);
   QString failure;

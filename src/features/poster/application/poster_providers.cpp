@@ -1,5 +1,6 @@
 #include "features/poster/application/poster_providers.h"
 
+#include "core/images/image_files.h"
 #include "core/platform/file_dialogs.h"
 #include "core/time/clock.h"
 #include "core/time/project_clock_provider.h"
@@ -26,11 +27,7 @@ QCoro::Task<PosterDocument> loadPosterDocument(Ref ref, QString assetId) {
 PosterImagePicker buildPosterImagePicker(Ref ref) {
   const std::shared_ptr<FileDialogs> dialogs = ref.read(fileDialogsProvider);
   return [dialogs]() -> QCoro::Task<std::optional<QString>> {
-    std::vector<FileTypeGroup> images;
-    images.push_back(FileTypeGroup{QStringLiteral("Images"),
-                                   QStringList{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
-                                               QStringLiteral("webp"), QStringLiteral("gif")}});
-    return dialogs->pickFile(nullptr, std::move(images));
+    return dialogs->pickFile(nullptr, importableImageFileTypes());
   };
 }
 
