@@ -14,7 +14,7 @@
 #include "core/time/clock.h"
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"
-#include "features/character_mode/application/project_assets_provider.h"
+#include "features/assets/application/project_assets_provider.h"
 #include "features/character_mode/presentation/asset_picker.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"

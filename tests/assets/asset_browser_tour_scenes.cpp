@@ -3,8 +3,8 @@
 // first list on its way.
 #include "database/project/project_database.h"
 #include "features/assets/application/asset_pagination_controller.h"
+#include "features/assets/application/project_assets_provider.h"
 #include "features/assets/presentation/asset_browser_screen.h"
-#include "features/character_mode/application/project_assets_provider.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
 #include "shell/shell_tour_fixture.h"

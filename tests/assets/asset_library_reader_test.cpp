@@ -2,8 +2,8 @@
 // searchable assets and where their tags come from.
 #include "assets_fixture.h"
 #include "features/assets/application/asset_library_reader.h"
+#include "features/assets/application/project_assets_provider.h"
 #include "features/assets/domain/asset_search_query.h"
-#include "features/inspector/application/asset_record_providers.h"
 
 namespace zelk::testing {
 namespace {

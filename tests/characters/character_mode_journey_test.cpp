@@ -5,7 +5,7 @@
 #include "character_session_fixture.h"
 #include "database/project/daos/asset_dao.h"
 #include "features/character_mode/presentation/asset_picker.h"
-#include "features/character_mode/presentation/character_mode_section.h"
+#include "features/character_mode/presentation/loadout_editor_dialog.h"
 #include "features/inspector/presentation/relation_section.h"
 
 #include <QComboBox>

@@ -9,6 +9,7 @@
 #include "features/character_mode/data/character_mode_repositories.h"
 #include "features/character_mode/presentation/asset_picker.h"
 #include "features/character_mode/presentation/character_mode_section.h"
+#include "features/character_mode/presentation/loadout_editor_dialog.h"
 #include "projects/screen_window.h"
 
 #include <QApplication>

@@ -12,7 +12,7 @@
 #include "features/character_mode/application/character_mode_providers.h"
 #include "features/character_mode/data/character_mode_repositories.h"
 #include "features/character_mode/presentation/asset_picker.h"
-#include "features/character_mode/presentation/character_mode_section.h"
+#include "features/character_mode/presentation/loadout_editor_dialog.h"
 #include "project_store/persistence/project_session.h"
 #include "shell/shell_tour_fixture.h"
 #include "support/async/held_provider.h"

@@ -3,6 +3,7 @@
 // with the app's command types and novel-workspace services, as the app
 // opens a project.
 #include "app/bootstrap/app_command_types.h"
+#include "app/bootstrap/app_workspace_services.h"
 #include "features/character/application/character_portrait_importer.h"
 #include "features/character/application/create_character_service.h"
 #include "features/character/application/lore_link_retargeting.h"

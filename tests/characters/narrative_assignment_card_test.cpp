@@ -4,7 +4,7 @@
 #include "character_session_fixture.h"
 #include "core/async/completer.h"
 #include "features/character/presentation/narrative_assignment_card.h"
-#include "features/explorer/application/explorer_narrative_filter.h"
+#include "features/narrative/application/explorer_narrative_filter.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,5 +1,6 @@
 #include "next_start.h"
 
+#include "app/bootstrap/app_workspace_services.h"
 #include "core/errors.h"
 #include "core/platform/timer_source.h"
 #include "features/novel_workspaces/application/novel_workspace_services.h"

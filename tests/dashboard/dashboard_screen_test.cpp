@@ -9,6 +9,7 @@
 #include "database/project/tables/ai_generation.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_notice.h"
+#include "features/ai/data/ai_setting_store.h"
 #include "features/dashboard/presentation/ai_activity_card.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/dashboard/presentation/elided_label.h"
@@ -165,6 +166,17 @@ TEST_F(DashboardViews, ProviderRowsReadTrimmedSettingsWithDefaults) {
   credentials->failNext(QStringLiteral("vault locked"));
   container->invalidate(dashboardAiProvidersProvider);
   EXPECT_ANY_THROW(blockingWait(container->future(dashboardAiProvidersProvider)));
+}
+
+// The AI settings screen counts its saves; the card's rows follow the count.
+TEST_F(DashboardViews, ProviderRowsAreReadAgainAfterTheAiSettingsAreSaved) {
+  auto keep = container->listen(dashboardAiProvidersProvider, [](const auto&) {});
+  EXPECT_EQ(blockingWait(container->future(dashboardAiProvidersProvider))[0].state, DashboardProviderState::noKey);
+  blockingWait(credentials->write(QStringLiteral("ai.openai.api_key"), QStringLiteral("sk-new")));
+  EXPECT_EQ(blockingWait(container->future(dashboardAiProvidersProvider))[0].state, DashboardProviderState::noKey);
+
+  container->notifier(aiSettingsSavesProvider)->update([](int saves) { return saves + 1; });
+  EXPECT_EQ(blockingWait(container->future(dashboardAiProvidersProvider))[0].state, DashboardProviderState::keySaved);
 }
 
 TEST_F(DashboardViews, HeroCarouselStepsWrapsPausesAndKeepsTheSixNewest) {

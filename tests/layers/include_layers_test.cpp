@@ -112,6 +112,7 @@ TEST(IncludeLayers, TheCheckFindsIncludesOfHigherLayersAndFilesOfNoLayer) {
       {"features/x/presentation/c.cpp", "app/shell/notice_host.h", true},
       {"database/project/d.cpp", "features/x/data/repository.h", true},
       {"core/platform/e.cpp", "project_store/persistence/project_paths.h", true},
+      {"core/security/o.cpp", "database/sql/database.h", true},
       {"design_system/f.cpp", "core/theme/theme_mode.h", true},
       {"workflow/g.h", "database/sql/database.h", false},
       {"features/x/presentation/h.cpp", "features/y/application/service.h", false},

@@ -1,6 +1,6 @@
 // The weapon and wardrobe design sheets: what a core edit writes and how
 // the views follow it, and which keys and slots each sheet draws.
-#include "features/explorer/application/explorer_list_providers.h"
+#include "design_sheet_fixture.h"
 #include "features/inspector/application/inspector_providers.h"
 #include "features/poster/presentation/poster_image_slot.h"
 #include "features/poster/presentation/poster_stack.h"
@@ -9,7 +9,7 @@
 #include "features/wardrobe/presentation/wardrobe_workspace_screen.h"
 #include "features/weapon/presentation/weapon_poster.h"
 #include "features/weapon/presentation/weapon_workspace_screen.h"
-#include "design_sheet_fixture.h"
+#include "features/workspace_contract/application/explorer_list_providers.h"
 
 #include <QTest>
 

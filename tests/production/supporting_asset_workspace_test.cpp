@@ -1,14 +1,14 @@
 // The supporting asset workspace over seeded rows: what each kind and
 // section shows, the specification editor's one statement and the edit
 // dialog's writes, read back with the sqlite3 shell.
-#include "features/explorer/application/explorer_list_providers.h"
+#include "core/errors.h"
 #include "features/assets/presentation/asset_sheet.h"
 #include "features/production_assets/data/supporting_asset_writes.h"
 #include "features/production_assets/domain/supporting_asset_kind.h"
 #include "features/production_assets/presentation/production_sheet_parts.h"
 #include "features/production_assets/presentation/supporting_asset_workspace_screen.h"
+#include "features/workspace_contract/application/explorer_list_providers.h"
 #include "sheets_fixture.h"
-#include "core/errors.h"
 #include "support/thrown.h"
 
 #include <QDialog>

@@ -10,7 +10,7 @@
 #include "features/projects/presentation/project_empty_state.h"
 #include "features/projects/presentation/project_list_screen.h"
 #include "features/projects/presentation/project_overview_poster.h"
-#include "features/projects/presentation/project_status_bar.h"
+#include "features/workspace/presentation/project_status_bar.h"
 #include "features/workspace/presentation/workspace_status_bar.h"
 #include "project_store/persistence/project_registry_service.h"
 #include "projects/project_controller_fixture.h"

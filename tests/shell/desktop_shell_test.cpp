@@ -5,8 +5,8 @@
 #include "core/async/launch.h"
 #include "core/json/json.h"
 #include "core/platform/file_system.h"
-#include "features/projects/presentation/project_status_bar.h"
-#include "features/workspace/application/workspace_tab_controller.h"
+#include "features/workspace/presentation/project_status_bar.h"
+#include "features/workspace_contract/application/workspace_tab_controller.h"
 #include "shell/desktop_shell_fixture.h"
 
 #include <QDir>

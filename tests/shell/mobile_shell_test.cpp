@@ -2,7 +2,7 @@
 // without one, "Write" opens the shell's own project, the More sheet closes
 // before it navigates, and only the navigation bar moves the selection.
 #include "app/shell/zelk_mobile_shell.h"
-#include "features/workspace/application/workspace_section_controller.h"
+#include "features/workspace_contract/application/workspace_section_controller.h"
 #include "project_store/selection/selection_controller.h"
 #include "shell/desktop_shell_fixture.h"
 

@@ -1,8 +1,8 @@
 // The project status bar over a real project: where the user is and the
 // live figures, which follow writes to the counted tables.
-#include "features/projects/presentation/project_status_bar.h"
-#include "features/workspace/application/workspace_tab_controller.h"
+#include "features/workspace/presentation/project_status_bar.h"
 #include "features/workspace/presentation/workspace_status_bar.h"
+#include "features/workspace_contract/application/workspace_tab_controller.h"
 #include "project_store/selection/selection_controller.h"
 #include "projects/overview_seed.h"
 #include "shell/desktop_shell_fixture.h"

@@ -7,6 +7,7 @@
 #include "core/time/clock.h"
 #include "database/project/project_database.h"
 #include "features/story/data/story_repository_impl.h"
+#include "features/story/presentation/story_structure_title_dialog.h"
 #include "features/story/presentation/story_tool_panels.h"
 #include "features/story/presentation/story_workspace_screen.h"
 #include "project_store/persistence/durable_draft_journal.h"

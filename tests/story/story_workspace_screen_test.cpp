@@ -11,6 +11,7 @@
 #include "features/story/data/story_repository_impl.h"
 #include "features/story/domain/focus_writing_session.h"
 #include "features/story/presentation/reading_text_edit.h"
+#include "features/story/presentation/story_structure_title_dialog.h"
 #include "features/story/presentation/story_workspace_screen.h"
 #include "project_store/persistence/durable_draft_journal.h"
 #include "story/story_fixture.h"

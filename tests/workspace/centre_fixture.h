@@ -3,8 +3,8 @@
 // the screens of other parts replaced by labelled stand-ins that record
 // what they were given.
 #include "app/kinds/kind_workspace_screens.h"
-#include "features/workspace/application/workspace_section_controller.h"
 #include "features/workspace/presentation/workspace_panel.h"
+#include "features/workspace_contract/application/workspace_section_controller.h"
 #include "project_store/selection/selection_controller.h"
 #include "projects/screen_window.h"
 #include "shell/shell_fixture.h"

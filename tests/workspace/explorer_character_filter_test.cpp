@@ -1,7 +1,7 @@
 // The character group's narrative filter: the group applying, resetting and
 // (without narrative data) ignoring it while the count stays that of all
 // characters.
-#include "features/explorer/application/explorer_narrative_filter.h"
+#include "features/narrative/application/explorer_narrative_filter.h"
 #include "workspace/explorer_fixture.h"
 
 #include <QComboBox>

@@ -2,8 +2,8 @@
 // armor asset from the explorer, find it selected in the explorer and in
 // its tab; then restart the app over the same folders and come back to the
 // same armor.
-#include "features/explorer/application/explorer_list_providers.h"
-#include "features/workspace/application/workspace_tab_controller.h"
+#include "features/workspace_contract/application/explorer_list_providers.h"
+#include "features/workspace_contract/application/workspace_tab_controller.h"
 #include "workspace/explorer_fixture.h"
 
 #include <QComboBox>

@@ -2,9 +2,9 @@
 // module preferences it follows, and the catalogue recovery that
 // re-selects within a focused workspace.
 #include "core/platform/file_system.h"
-#include "features/explorer/application/explorer_list_providers.h"
+#include "features/explorer/application/focus_explorer_asset.h"
 #include "features/explorer/application/sidebar_module_preferences_providers.h"
-#include "features/workspace/application/focus_explorer_asset.h"
+#include "features/workspace_contract/application/explorer_list_providers.h"
 #include "workspace/explorer_fixture.h"
 
 #include <QToolButton>

@@ -1,8 +1,8 @@
 // The explorer over a project with one of everything, a character selected,
 // and its module and create dialogs.
+#include "features/explorer/application/focus_explorer_asset.h"
 #include "features/explorer/presentation/create_explorer_asset.h"
 #include "features/explorer/presentation/sidebar_modules_dialog.h"
-#include "features/workspace/application/focus_explorer_asset.h"
 #include "project_store/selection/selection_controller.h"
 #include "shell/shell_tour_fixture.h"
 #include "support/sqlite_shell.h"

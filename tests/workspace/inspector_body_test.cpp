@@ -5,6 +5,7 @@
 #include "database/project/tables/character_identity_profiles.h"
 #include "database/project/tables/characters.h"
 #include "features/character/domain/character_model.h"
+#include "features/character/presentation/character_inspector.h"
 #include "features/inspector/domain/inspector_format.h"
 #include "features/inspector/presentation/inspector_fit.h"
 #include "features/inspector/presentation/inspector_widgets.h"

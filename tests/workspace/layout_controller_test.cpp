@@ -1,8 +1,8 @@
 // The app's panel layout: the width bounds that move with the widths, focus
 // mode, and which changes tell the watchers.
 #include "core/state/provider_container.h"
-#include "features/workspace/application/layout_controller.h"
 #include "features/workspace/application/layout_shell_commands.h"
+#include "features/workspace_contract/application/layout_controller.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // Real project packages opened through the real session controller, with
 // the layout's save timers under the test's hand.
 #include "core/state/provider_container.h"
-#include "features/workspace/application/layout_controller.h"
 #include "features/workspace/application/layout_save_timers.h"
+#include "features/workspace_contract/application/layout_controller.h"
 #include "project_store/persistence/project_session_controller.h"
 #include "project_store/persistence/project_store_providers.h"
 #include "projectsession/session_fixture.h"

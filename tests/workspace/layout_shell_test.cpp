@@ -2,7 +2,6 @@
 // the drag handle, the pane focus commands, the panel keys and the "View"
 // menu.
 #include "core/state/provider_container.h"
-#include "features/workspace/application/layout_controller.h"
 #include "features/workspace/application/layout_shell_commands.h"
 #include "features/workspace/presentation/collapsible_panel.h"
 #include "features/workspace/presentation/panel_shortcuts.h"
@@ -11,6 +10,7 @@
 #include "features/workspace/presentation/resizable_panel.h"
 #include "features/workspace/presentation/resize_handle.h"
 #include "features/workspace/presentation/workspace_layout_shell.h"
+#include "features/workspace_contract/application/layout_controller.h"
 #include "support/async/wait_until.h"
 
 #include <QApplication>

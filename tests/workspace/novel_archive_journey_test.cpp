@@ -2,13 +2,14 @@
 // the desktop shell: link a character through the card, export with an
 // embedded snapshot, import it into a second project with "Fail", find the
 // character and the link there, and import again with "Skip".
+#include "app/bootstrap/app_workspace_services.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_notice.h"
 #include "features/novel_workspaces/application/novel_workspace_services.h"
 #include "features/novel_workspaces/presentation/workspace_archive_dialogs.h"
 #include "features/novel_workspaces/presentation/workspace_projection_card.h"
 #include "features/story/presentation/story_workspace_screen.h"
-#include "features/workspace/application/workspace_section_controller.h"
+#include "features/workspace_contract/application/workspace_section_controller.h"
 #include "support/fake_file_dialogs.h"
 #include "support/sqlite_shell.h"
 #include "workspace/explorer_fixture.h"

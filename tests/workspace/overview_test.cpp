@@ -3,10 +3,10 @@
 // notices, and the create-first and creature states with their actions.
 #include "centre_fixture.h"
 #include "database/project/project_database.h"
-#include "features/workspace/application/layout_controller.h"
 #include "features/workspace/application/workspace_centre_providers.h"
 #include "features/workspace/presentation/create_novel_dialog.h"
 #include "features/workspace/presentation/project_overview.h"
+#include "features/workspace_contract/application/layout_controller.h"
 #include "support/sqlite_shell.h"
 
 #include <QApplication>

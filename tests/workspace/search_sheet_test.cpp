@@ -6,8 +6,8 @@
 #include "database/project/tables/assets.h"
 #include "database/project/tables/factions.h"
 #include "features/workspace/application/global_search_launcher.h"
-#include "features/workspace/application/workspace_tab_controller.h"
 #include "features/workspace/presentation/global_search_sheet.h"
+#include "features/workspace_contract/application/workspace_tab_controller.h"
 #include "project_store/selection/selection_controller.h"
 #include "shell/desktop_shell_fixture.h"
 

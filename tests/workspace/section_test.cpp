@@ -2,11 +2,11 @@
 // on, the section a presentation shows for what is stored, and the
 // worldbuilding breadcrumbs.
 #include "core/state/provider_container.h"
-#include "features/workspace/application/workspace_section_controller.h"
-#include "features/workspace/domain/canonical_workspace_section.h"
 #include "features/workspace/domain/workspace_board_crumbs.h"
 #include "features/workspace/domain/workspace_presentation.h"
-#include "features/workspace/domain/workspace_type_label.h"
+#include "features/workspace_contract/application/workspace_section_controller.h"
+#include "features/workspace_contract/domain/canonical_workspace_section.h"
+#include "features/workspace_contract/domain/workspace_type_label.h"
 
 #include <gtest/gtest.h>
 

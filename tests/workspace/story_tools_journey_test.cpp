@@ -6,7 +6,7 @@
 #include "features/story/presentation/lore_link_menu.h"
 #include "features/story/presentation/story_tool_panels.h"
 #include "features/story/presentation/story_workspace_screen.h"
-#include "features/workspace/application/workspace_section_controller.h"
+#include "features/workspace_contract/application/workspace_section_controller.h"
 #include "support/sqlite_shell.h"
 #include "workspace/explorer_fixture.h"
 

@@ -1,7 +1,7 @@
 // The support a character gives: how each relationship reads, the order they
 // are listed in, what the editor stores, and that an editor left open while
 // another project opens writes nowhere.
-#include "features/inspector/application/asset_record_providers.h"
+#include "features/assets/application/project_assets_provider.h"
 #include "features/inspector/application/support_novel_options.h"
 #include "features/inspector/presentation/support_edit_dialog.h"
 #include "features/inspector/presentation/support_relationship_section.h"

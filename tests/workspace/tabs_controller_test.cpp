@@ -1,7 +1,7 @@
 // The tab model alone: what each operation leaves open and active, and
 // which calls change nothing at all (no new state for the watchers).
 #include "core/state/provider_container.h"
-#include "features/workspace/application/workspace_tab_controller.h"
+#include "features/workspace_contract/application/workspace_tab_controller.h"
 #include "workspace/tabs_description.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/workspace/application/workspace_tab_controller.h"
+#include "features/workspace_contract/application/workspace_tab_controller.h"
 
 #include <QStringList>
 

@@ -9,7 +9,7 @@
 #include "features/workspace/presentation/workspace_header.h"
 #include "features/workspace/presentation/workspace_resolver.h"
 #include "features/workspace/presentation/workspace_sections.h"
-#include "features/workspace/presentation/worldbuilding_body.h"
+#include "features/worldbuilding/presentation/worldbuilding_body.h"
 
 #include <QAbstractButton>
 #include <QMenu>

@@ -1,7 +1,7 @@
 // The board-order file: its exact bytes, saves that keep the other boards,
 // tolerant loading, and the pure order helpers.
-#include "features/workspace/application/board_order_store.h"
 #include "core/platform/file_system.h"
+#include "features/worldbuilding/application/board_order_store.h"
 #include "support/async/blocking_wait.h"
 #include "support/fifo_guard.h"
 #include "support/temp_folders.h"

@@ -1,5 +1,5 @@
 // The world board's slots, keyboard moves and drops.
-#include "features/workspace/presentation/world_board.h"
+#include "features/worldbuilding/presentation/world_board.h"
 
 #include <QMimeData>
 #include <QTest>

@@ -15,9 +15,9 @@
 #include "features/poster/presentation/blueprint_poster.h"
 #include "features/poster/presentation/poster_image_slot.h"
 #include "features/poster/presentation/poster_stack.h"
-#include "features/workspace/application/world_board_memory.h"
-#include "features/workspace/application/worldbuilding_services.h"
-#include "features/workspace/presentation/worldbuilding_body.h"
+#include "features/worldbuilding/application/world_board_memory.h"
+#include "features/worldbuilding/application/worldbuilding_services.h"
+#include "features/worldbuilding/presentation/worldbuilding_body.h"
 #include "project_store/persistence/project_session_controller.h"
 #include "shell/shell_tour_fixture.h"
 

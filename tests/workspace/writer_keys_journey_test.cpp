@@ -3,8 +3,8 @@
 // "Create Novel") is that action. A novel just made opens on its manuscript,
 // whichever novel section was shown before.
 #include "features/story/presentation/story_workspace_screen.h"
-#include "features/workspace/application/workspace_section_controller.h"
 #include "features/workspace/presentation/create_novel_dialog.h"
+#include "features/workspace_contract/application/workspace_section_controller.h"
 #include "support/sqlite_shell.h"
 #include "workspace/explorer_fixture.h"
 

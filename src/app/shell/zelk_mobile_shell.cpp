@@ -10,8 +10,8 @@
 #include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
+#include "features/explorer/application/focus_explorer_asset.h"
 #include "features/explorer/presentation/explorer_panel.h"
-#include "features/workspace/application/focus_explorer_asset.h"
 #include "features/workspace/presentation/workspace_panel.h"
 #include "project_store/persistence/project_session_controller.h"
 

@@ -9,6 +9,7 @@
 // running exit handlers. With a change to kill at, the counter kills the
 // process before it; a number past the last change kills it right after the
 // operation.
+#include "app/bootstrap/app_workspace_services.h"
 #include "child/disk_change_shim.h"
 #include "core/async/completer.h"
 #include "core/async/launch.h"

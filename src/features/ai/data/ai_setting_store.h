@@ -3,6 +3,7 @@
 // the rest (endpoints, models, the key header) in the user's preferences, so
 // the providers can be set up on a computer where no vault is reachable.
 #include "core/security/credential_store.h"
+#include "core/state/notifier.h"
 #include "core/state/provider.h"
 
 #include <memory>
@@ -31,5 +32,9 @@ class AiSettingStore final : public CredentialStore {
 
 // The store every reader of the AI settings goes through.
 extern const Provider<std::shared_ptr<CredentialStore>> aiSettingStoreProvider;
+
+// Counts the saves of the AI settings screen. What shows a summary of the
+// saved settings watches it, so it reads them again after each save.
+inline const StateProvider<int> aiSettingsSavesProvider{"aiSettingsSavesProvider", [](Ref) { return 0; }};
 
 }  // namespace zelk

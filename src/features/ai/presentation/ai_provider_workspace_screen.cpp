@@ -15,7 +15,6 @@
 #include "features/ai/data/ai_setting_store.h"
 #include "features/ai/data/http_gemini_client.h"
 #include "features/ai/data/http_open_ai_client.h"
-#include "features/dashboard/application/dashboard_providers.h"
 #include "shared/widgets/retire_widget.h"
 
 #include <QComboBox>
@@ -370,8 +369,8 @@ QCoro::Task<void> AiProviderWorkspaceScreen::applyIn(QPointer<AiProviderWorkspac
     failure = aiErrorText(std::current_exception());
   }
   if (!screen) co_return;
-  // The dashboard's card reads the same keys when it is shown next.
-  screen->m_providers.invalidate(dashboardAiProvidersProvider);
+  // Summaries of the settings elsewhere (the dashboard's card) read them again.
+  screen->m_providers.notifier(aiSettingsSavesProvider)->update([](int saves) { return saves + 1; });
   screen->rebuild();
   if (!failure.isEmpty()) {
     if (NoticeHost* host = NoticeHost::of(screen)) host->show(QStringLiteral("Could not save settings: ") + failure);

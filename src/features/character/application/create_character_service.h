@@ -3,7 +3,7 @@
 // character, default identity profile, a default "Base Mode" and that mode's
 // empty identity override), then its folder tree in the open package. A
 // failure removes whatever was made and raises the original error.
-#include "features/explorer/application/explorer_create_services.h"
+#include "features/workspace_contract/application/explorer_create_services.h"
 
 #include <QLoggingCategory>
 

@@ -1,6 +1,6 @@
 #include "features/character/application/narrative_assignment_providers.h"
 
-#include "features/character_mode/application/project_assets_provider.h"
+#include "features/assets/application/project_assets_provider.h"
 #include "features/narrative/data/narrative_assignment_repository.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"

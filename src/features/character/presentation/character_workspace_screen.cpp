@@ -25,7 +25,7 @@
 #include "features/character_mode/presentation/character_mode_section.h"
 #include "features/inspector/presentation/relation_section.h"
 #include "features/inspector/presentation/support_relationship_section.h"
-#include "features/workspace/domain/canonical_workspace_section.h"
+#include "features/workspace_contract/domain/canonical_workspace_section.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
 #include "shared/widgets/themed_label.h"

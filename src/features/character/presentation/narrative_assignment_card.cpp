@@ -7,7 +7,7 @@
 #include "design_system/notice_host.h"
 #include "design_system/zelk_card.h"
 #include "design_system/zelk_qt_style.h"
-#include "features/explorer/application/explorer_narrative_filter.h"
+#include "features/narrative/application/explorer_narrative_filter.h"
 #include "features/narrative/data/narrative_assignment_repository.h"
 #include "project_store/persistence/open_project_session.h"
 #include "project_store/persistence/project_session.h"

@@ -6,7 +6,7 @@
 #include "core/state/future_provider.h"
 #include "core/state/notifier.h"
 #include "database/project/tables/character_loadout_entries.h"
-#include "features/character_mode/application/project_assets_provider.h"
+#include "features/assets/application/project_assets_provider.h"
 #include "features/character_mode/domain/character_mode_model.h"
 
 #include <QString>

@@ -49,6 +49,7 @@ QCoro::Task<std::optional<DashboardSnapshot>> loadDashboardSnapshot(Ref ref) {
 
 QCoro::Task<std::vector<DashboardAiProvider>> loadDashboardAiProviders(Ref ref) {
   const std::shared_ptr<CredentialStore> store = ref.watch(aiSettingStoreProvider);
+  ref.watch(aiSettingsSavesProvider);
   std::vector<DashboardAiProvider> providers;
   for (const auto& [name, prefix] : {std::pair{QStringLiteral("OpenAI"), QStringLiteral("ai.openai.")},
                                      std::pair{QStringLiteral("Gemini"), QStringLiteral("ai.gemini.")}}) {

@@ -1,14 +1,11 @@
-#include "features/explorer/application/explorer_list_providers.h"
+#include "features/workspace_contract/application/explorer_list_providers.h"
 
 #include "database/project/daos/asset_dao.h"
 #include "database/project/daos/environment_dao.h"
 #include "database/project/daos/wardrobe_dao.h"
 #include "database/project/daos/weapon_dao.h"
 #include "database/project/project_database.h"
-#include "features/character/application/character_providers.h"
-#include "features/creatures/data/creature_repository.h"
-#include "features/props/data/prop_repository.h"
-#include "features/workspace/application/explorer_catalogue_recovery.h"
+#include "features/explorer/application/explorer_catalogue_recovery.h"
 #include "project_store/persistence/project_content_changes.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
@@ -21,15 +18,6 @@
 namespace zelk {
 
 namespace {
-
-// The session of `projectId` when it is the open one.
-std::shared_ptr<ProjectSession> openSessionOf(Ref ref, const QString& projectId) {
-  ref.watch(projectContentChangesProvider);
-  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = ref.watch(projectSessionProvider);
-  const std::shared_ptr<ProjectSession>* session = sessions.valueOrNull();
-  if (session == nullptr || !*session || (*session)->manifest().projectId() != projectId) return nullptr;
-  return *session;
-}
 
 template <typename Rows, typename Name>
 ExplorerEntries entriesOf(const Rows& rows, Name name) {
@@ -53,65 +41,43 @@ ExplorerEntries assetsByName(ProjectDatabase& database, const QString& projectId
 
 }  // namespace
 
+std::shared_ptr<ProjectSession> explorerSessionOf(Ref ref, const QString& projectId) {
+  ref.watch(projectContentChangesProvider);
+  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = ref.watch(projectSessionProvider);
+  const std::shared_ptr<ProjectSession>* session = sessions.valueOrNull();
+  if (session == nullptr || !*session || (*session)->manifest().projectId() != projectId) return nullptr;
+  return *session;
+}
+
 QCoro::Task<ExplorerEntries> loadStoryExplorer(Ref ref, QString projectId) {
-  const auto session = openSessionOf(ref, projectId);
+  const auto session = explorerSessionOf(ref, projectId);
   if (!session) co_return ExplorerEntries{};
   co_return assetsByName(session->database(), projectId, AssetType::story);
 }
 
-QCoro::Task<ExplorerEntries> loadCharacterExplorer(Ref ref, QString projectId) {
-  const std::vector<CharacterModel> characters = co_await ref.watchFuture(characterControllerProvider(projectId));
-  ExplorerEntries entries;
-  entries.reserve(static_cast<qsizetype>(characters.size()));
-  for (const CharacterModel& character : characters) {
-    entries.push_back(ExplorerEntry{character.assetId, character.projectId, character.displayName});
-  }
-  co_return entries;
-}
-
-QCoro::Task<ExplorerEntries> loadCreatureExplorer(Ref ref, QString projectId) {
-  const auto session = openSessionOf(ref, projectId);
-  if (!session) co_return ExplorerEntries{};
-  ExplorerEntries entries;
-  for (const CreatureModel& creature : session->database().attached<CreatureRepository>().listForProject(projectId)) {
-    entries.push_back(ExplorerEntry{creature.assetId, creature.projectId, creature.name, toText(creature.category)});
-  }
-  co_return entries;
-}
-
 QCoro::Task<ExplorerEntries> loadEnvironmentExplorer(Ref ref, QString projectId) {
-  const auto session = openSessionOf(ref, projectId);
+  const auto session = explorerSessionOf(ref, projectId);
   if (!session) co_return ExplorerEntries{};
   co_return entriesOf(session->database().environmentDao().getEnvironments(projectId),
                       [](const db::Environment& row) { return row.name(); });
 }
 
-QCoro::Task<ExplorerEntries> loadPropExplorer(Ref ref, QString projectId) {
-  const auto session = openSessionOf(ref, projectId);
-  if (!session) co_return ExplorerEntries{};
-  ExplorerEntries entries;
-  for (const PropModel& prop : session->database().attached<PropRepository>().listForProject(projectId)) {
-    entries.push_back(ExplorerEntry{prop.assetId, prop.projectId, prop.name});
-  }
-  co_return entries;
-}
-
 QCoro::Task<ExplorerEntries> loadWeaponExplorer(Ref ref, QString projectId) {
-  const auto session = openSessionOf(ref, projectId);
+  const auto session = explorerSessionOf(ref, projectId);
   if (!session) co_return ExplorerEntries{};
   co_return entriesOf(session->database().weaponDao().getWeapons(projectId),
                       [](const db::Weapon& row) { return row.name(); });
 }
 
 QCoro::Task<ExplorerEntries> loadWardrobeExplorer(Ref ref, QString projectId) {
-  const auto session = openSessionOf(ref, projectId);
+  const auto session = explorerSessionOf(ref, projectId);
   if (!session) co_return ExplorerEntries{};
   co_return entriesOf(session->database().wardrobeDao().getWardrobes(projectId),
                       [](const db::Wardrobe& row) { return row.name(); });
 }
 
 QCoro::Task<ExplorerEntries> loadSupportingAssetExplorer(Ref ref, std::pair<QString, AssetType> key) {
-  const auto session = openSessionOf(ref, key.first);
+  const auto session = explorerSessionOf(ref, key.first);
   if (!session) co_return ExplorerEntries{};
   co_return assetsByName(session->database(), key.first, key.second);
 }

@@ -8,10 +8,9 @@
 #include "database/project/project_database.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_qt_style.h"
-#include "features/character/application/character_providers.h"
-#include "features/explorer/application/explorer_create_services.h"
-#include "features/explorer/application/explorer_list_providers.h"
-#include "features/workspace/application/focus_explorer_asset.h"
+#include "features/explorer/application/focus_explorer_asset.h"
+#include "features/workspace_contract/application/explorer_create_services.h"
+#include "features/workspace_contract/application/explorer_list_providers.h"
 #include "project_store/persistence/open_project_session.h"
 #include "project_store/persistence/project_content_changes.h"
 #include "project_store/persistence/project_session.h"
@@ -57,7 +56,7 @@ QString createAndRefresh(ProviderContainer& providers, ProjectSession& session, 
   switch (type) {
     case AssetType::character:
       id = services.characters->create(database, package, name, projectId);
-      providers.invalidate(characterControllerProvider(projectId));
+      reloadCharacterList(providers, projectId);
       break;
     case AssetType::story:
       id = services.stories->createNovelWithFirstChapter(database, package, projectId, name);

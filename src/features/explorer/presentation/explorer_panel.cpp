@@ -9,15 +9,14 @@
 #include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
-#include "features/character/application/character_providers.h"
-#include "features/explorer/application/explorer_list_providers.h"
+#include "features/explorer/application/focus_explorer_asset.h"
 #include "features/explorer/application/sidebar_module_preferences_providers.h"
 #include "features/explorer/presentation/create_explorer_asset.h"
 #include "features/explorer/presentation/explorer_group.h"
 #include "features/explorer/presentation/explorer_row.h"
 #include "features/explorer/presentation/narrative_filter_dialog.h"
 #include "features/explorer/presentation/sidebar_modules_dialog.h"
-#include "features/workspace/application/focus_explorer_asset.h"
+#include "features/workspace_contract/application/explorer_list_providers.h"
 #include "project_store/persistence/project_session_controller.h"
 #include "project_store/selection/selection_controller.h"
 #include "project_store/selection/selection_memory_persistence.h"
@@ -294,6 +293,8 @@ void ExplorerPanel::refresh() {
 
   list->addWidget(caption(QStringLiteral("CAST & CHARACTERS")));
   {
+    std::function<void()> retryCharacters;
+    if (projectId) retryCharacters = [&providers, id = *projectId] { reloadCharacterList(providers, id); };
     GroupSpec characters{QStringLiteral("character"),
                          QStringLiteral("Characters"),
                          QStringLiteral("shell_people"),
@@ -303,7 +304,7 @@ void ExplorerPanel::refresh() {
                          AssetType::character,
                          true,
                          true,
-                         retryOf(characterControllerProvider)};
+                         retryCharacters};
     const AsyncValue<std::vector<NarrativeAssignment>> narrative =
         m_watcher->watch(explorerNarrativeAssignmentsProvider);
     if (narrative.isError() && !narrative.isLoading()) {

@@ -5,7 +5,7 @@
 // optional groups. While shown it keeps the selection memory on disk and
 // re-selects within a focused workspace that has nothing selected.
 #include "core/state/provider_container.h"
-#include "features/explorer/application/explorer_narrative_filter.h"
+#include "features/narrative/application/explorer_narrative_filter.h"
 
 #include <QFrame>
 #include <QSet>

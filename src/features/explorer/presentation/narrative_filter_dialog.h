@@ -2,7 +2,7 @@
 // "Filter Characters": the character group's role, importance and point of
 // view. Apply closes with Accepted, "Reset" with kReset, dismissing with
 // Rejected.
-#include "features/explorer/application/explorer_narrative_filter.h"
+#include "features/narrative/application/explorer_narrative_filter.h"
 
 #include <QDialog>
 

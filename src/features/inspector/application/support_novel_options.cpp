@@ -1,6 +1,6 @@
 #include "features/inspector/application/support_novel_options.h"
 
-#include "features/inspector/application/asset_record_providers.h"
+#include "features/assets/application/project_assets_provider.h"
 #include "features/inspector/application/inspector_providers.h"
 
 namespace zelk {

@@ -24,6 +24,8 @@ class InspectorResolver final : public QWidget {
   // The inspector shown now.
   QWidget* inspector() const { return m_inspector; }
 
+  // Each kind's inspector is the kind's own widget; the app picks it
+  // (app/kinds/kind_inspectors.cpp), so the inspector names no kind.
   static QWidget* inspectorFor(ProviderContainer& providers, const std::optional<SelectionModel>& selection,
                                const std::optional<QString>& projectId);
 

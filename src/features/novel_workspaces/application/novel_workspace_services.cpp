@@ -2,8 +2,6 @@
 
 #include "core/errors.h"
 #include "core/time/clock.h"
-#include "features/character/data/character_repository.h"
-#include "features/novel_workspaces/application/workspace_import_service.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
 
@@ -14,16 +12,6 @@ namespace {
 QCoro::Task<std::vector<NovelCharacterLink>> listForNovel(NovelCharacterLinkRepository* links,
                                                           QString novelWorkspaceId) {
   co_return links->listForNovel(novelWorkspaceId);
-}
-
-// The session's long-lived repository; its folders lie in the open package.
-WorkspaceCharacterDeletionService::DeleteOperation deleteThroughRepository(const ProjectSessionScope& scope) {
-  auto repository = std::make_shared<CharacterRepository>(scope.database, scope.projectId, scope.package.root(),
-                                                          SystemClock::instance());
-  return {.deleteRows = [repository](const QString& characterId) { repository->deleteCharacterRows(characterId); },
-          .removeFiles = [repository](QString characterId) {
-            return repository->removeCharacterFolder(std::move(characterId));
-          }};
 }
 
 }  // namespace
@@ -39,16 +27,6 @@ NovelWorkspaceServices::NovelWorkspaceServices(const ProjectSessionScope& scope,
       m_reader(m_cache, WorkspaceAccess{}, WorkspacePermissionPolicy{}),
       m_linkCreation(m_links, m_cache, clock),
       m_characterDeletion(m_links, m_cache, std::move(deleteCharacter)) {}
-
-std::unique_ptr<ProjectWorkspaceServices> createNovelWorkspaceServices(const ProjectSessionScope& scope) {
-  try {
-    WorkspaceImportService::settleInterruptedImports(scope.package, scope.database);
-  } catch (const std::exception&) {
-    // The project opens all the same: an import settles its own novel again
-    // before it runs.
-  }
-  return std::make_unique<NovelWorkspaceServices>(scope, deleteThroughRepository(scope), SystemClock::instance());
-}
 
 NovelWorkspaceServices* novelWorkspaceServicesOf(const ProjectSession& session) {
   ProjectWorkspaceServices* services = session.workspaceServices();

@@ -43,11 +43,6 @@ class NovelWorkspaceServices final : public ProjectWorkspaceServices {
   WorkspaceCharacterDeletionService m_characterDeletion;
 };
 
-// The session's factory; the deletion's last step is the character
-// repository's delete over the session's package. It first settles what
-// novel imports killed part way left in the package.
-std::unique_ptr<ProjectWorkspaceServices> createNovelWorkspaceServices(const ProjectSessionScope& scope);
-
 // The services of a session; null for a session without them. Throws a
 // StateError when the session holds services of another kind.
 NovelWorkspaceServices* novelWorkspaceServicesOf(const ProjectSession& session);

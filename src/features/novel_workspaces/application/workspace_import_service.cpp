@@ -68,11 +68,11 @@ void removeStagingFolders(const QString& novelRoot) {
   }
 }
 
-[[noreturn]] void escapes() { throw FormatException(QStringLiteral("Archive entry escapes workspace")); }
+[[noreturn]] void workspaceEntryEscapes() { throw FormatException(QStringLiteral("Archive entry escapes workspace")); }
 
 // POSIX rules: "." and empty segments dropped, ".." takes the segment before
 // it or stays when there is none.
-QString normalizedEntryName(const QString& name) {
+QString normalizedWorkspaceEntryName(const QString& name) {
   const bool absolute = name.startsWith(QLatin1Char('/'));
   QStringList kept;
   for (const QString& part : name.split(QLatin1Char('/'))) {
@@ -88,15 +88,15 @@ QString normalizedEntryName(const QString& name) {
 
 // The staging path of a file entry, or the escape error.
 QString stagedPathOf(const QString& stagingRoot, const QString& name) {
-  const QString normal = normalizedEntryName(name);
-  if (normal.startsWith(QLatin1Char('/')) || !normal.startsWith(QStringLiteral("workspace/"))) escapes();
+  const QString normal = normalizedWorkspaceEntryName(name);
+  if (normal.startsWith(QLatin1Char('/')) || !normal.startsWith(QStringLiteral("workspace/"))) workspaceEntryEscapes();
   const QString rest = normal.mid(QStringLiteral("workspace/").size());
-  if (rest.isEmpty() || rest == QLatin1String("..") || rest.startsWith(QStringLiteral("../"))) escapes();
+  if (rest.isEmpty() || rest == QLatin1String("..") || rest.startsWith(QStringLiteral("../"))) workspaceEntryEscapes();
   const QString root = QDir::cleanPath(QFileInfo(stagingRoot).absoluteFilePath());
   const QString target = QDir::cleanPath(QFileInfo(QDir(root).filePath(rest)).absoluteFilePath());
   const QString relative = QDir(root).relativeFilePath(target);
   if (relative == QLatin1String("..") || relative.startsWith(QStringLiteral("../")) || QDir::isAbsolutePath(relative)) {
-    escapes();
+    workspaceEntryEscapes();
   }
   return target;
 }
@@ -323,13 +323,13 @@ QCoro::Task<WorkspaceRestoreResult> WorkspaceImportService::restoreNovel(
     }
     qint64 declared = 0;
     for (const PortableArchiveEntry& entry : archive.entries()) {
-      if (entry.kind == PortableArchiveEntry::Kind::link) escapes();
+      if (entry.kind == PortableArchiveEntry::Kind::link) workspaceEntryEscapes();
       // A "folder" with content is a file whose name ends in "/".
       const bool file = entry.kind == PortableArchiveEntry::Kind::file || entry.declaredSize > 0;
       if (!file || entry.name == WorkspaceExportService::kManifestName) continue;
       files.push_back({entry, stagedPathOf(staging, entry.name)});
       declared += std::max<std::int64_t>(entry.declaredSize, 0);
-      const QString normal = normalizedEntryName(entry.name);
+      const QString normal = normalizedWorkspaceEntryName(entry.name);
       if (normal.startsWith(kCharactersPrefix) && normal.endsWith(QStringLiteral(".json"))) {
         payloads[normal.mid(kCharactersPrefix.size()).chopped(5)] = &entry;
       }
@@ -340,7 +340,7 @@ QCoro::Task<WorkspaceRestoreResult> WorkspaceImportService::restoreNovel(
     // project lacks: its payload adds it, as a new import would.
     for (const PortableArchiveEntry& entry : archive.entries()) {
       if (entry.kind == PortableArchiveEntry::Kind::link) continue;
-      const QString normal = normalizedEntryName(entry.name);
+      const QString normal = normalizedWorkspaceEntryName(entry.name);
       if (normal.startsWith(kCharactersPrefix) && normal.endsWith(QStringLiteral(".json"))) {
         payloads[normal.mid(kCharactersPrefix.size()).chopped(5)] = &entry;
       }

@@ -30,7 +30,7 @@ Json operationPayload(bool create, const AssetRelation& relation) {
   return Json{{"operation", create ? "create" : "delete"}, {"relation", relationJson(relation)}};
 }
 
-QString textMember(const Json& object, const char* name) {
+QString relationTextMember(const Json& object, const char* name) {
   const auto found = object.find(name);
   if (found == object.end() || !found->is_string()) {
     throw FormatException(QStringLiteral("Relation command payload lacks the text \"%1\"").arg(QLatin1String(name)));
@@ -51,10 +51,10 @@ AssetRelation relationFromJson(const Json& payload) {
   const auto type = object.find("type");
   const auto origin = object.find("origin");
   return AssetRelation{
-      textMember(object, "id"),
-      textMember(object, "projectId"),
-      textMember(object, "sourceAssetId"),
-      textMember(object, "targetAssetId"),
+      relationTextMember(object, "id"),
+      relationTextMember(object, "projectId"),
+      relationTextMember(object, "sourceAssetId"),
+      relationTextMember(object, "targetAssetId"),
       parseAssetRelationType(type != object.end() && type->is_string() ? toQString(type->get<std::string>())
                                                                         : QString()),
       created->is_string() ? DateTime::parse(toQString(created->get<std::string>()))

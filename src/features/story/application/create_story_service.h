@@ -4,7 +4,7 @@
 // chapter and scene, chapters, scenes and beats, and the removal and
 // reordering of beats. Plain writes, not commands: they cannot be undone.
 // Titles and contents are stored exactly as given.
-#include "features/explorer/application/explorer_create_services.h"
+#include "features/workspace_contract/application/explorer_create_services.h"
 
 #include <QLoggingCategory>
 #include <QStringList>

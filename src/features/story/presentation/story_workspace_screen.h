@@ -18,7 +18,6 @@
 #include "core/async/event_stream.h"
 #include "project_store/persistence/pending_draft_entry.h"
 
-#include <QDialog>
 #include <QFrame>
 #include <QPointer>
 
@@ -29,7 +28,6 @@
 
 class QBoxLayout;
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
@@ -209,13 +207,22 @@ class StoryWorkspaceScreen final : public QFrame {
   QCoro::Task<void> exportWorkspaceArchive();
   QCoro::Task<void> importWorkspaceArchive();
 
+  // The writer's widgets and layout (story_workspace_writer.cpp).
   void buildWriter();
-  QWidget* buildSectionPage();
   void relayout();
+  // Section pages (story_workspace_sections.cpp).
+  QWidget* buildSectionPage();
+  QCoro::Task<void> loadCastOf(QString storyId);
+  void showCast();
+  // The chapter tree (story_workspace_chapters.cpp).
   void reloadHierarchy();
   void showHierarchy();
   void scheduleAutoSelect();
   void autoSelect();
+  // The editor takes the keyboard unless a text field holds it.
+  void takeUnclaimedTyping();
+  void onTreeClicked(QTreeWidgetItem* item);
+  // The scene draft and its recovery (story_workspace_drafts.cpp).
   void onEditorChanged();
   void handleEdit(const QString& text);
   void setEditorText(const QString& text, bool caretAtEnd);
@@ -225,14 +232,10 @@ class StoryWorkspaceScreen final : public QFrame {
   QCoro::Task<void> discardPending(PendingDraftEntry entry);
   void rebuildRecovery();
   void refreshSaveState();
-  // The editor takes the keyboard unless a text field holds it.
-  void takeUnclaimedTyping();
   // The editor's count for `text`, told on as the selected scene's typed words.
   void showWordCount(const QString& text);
+  // Focus mode's toggle (story_workspace_screen.cpp).
   void refreshFocus();
-  void onTreeClicked(QTreeWidgetItem* item);
-  QCoro::Task<void> loadCastOf(QString storyId);
-  void showCast();
 
   StoryWorkspaceInputs m_in;
   std::shared_ptr<Shared> m_shared;
@@ -301,20 +304,6 @@ class StoryWorkspaceScreen final : public QFrame {
   QWidget* m_toolPanel = nullptr;
   QWidget* m_rail = nullptr;
   std::vector<QPushButton*> m_toolButtons;
-};
-
-// The title prompt for a new chapter or scene: "Cancel" or "Create", which
-// gives the field's text trimmed.
-class StoryStructureTitleDialog final : public QDialog {
-  Q_OBJECT
-
- public:
-  StoryStructureTitleDialog(const QString& title, const QString& initialText, QWidget* parent = nullptr);
-  QString titleText() const;
-  QLineEdit* field() const { return m_field; }
-
- private:
-  QLineEdit* m_field = nullptr;
 };
 
 }  // namespace zelk

@@ -4,13 +4,13 @@
 #include "core/state/provider_watcher.h"
 #include "database/project/daos/weapon_dao.h"
 #include "database/project/project_database.h"
-#include "features/explorer/application/explorer_list_providers.h"
 #include "features/inspector/application/inspector_providers.h"
 #include "features/poster/application/poster_providers.h"
 #include "features/poster/presentation/poster_actions.h"
 #include "features/production_assets/presentation/sheet_core_save.h"
 #include "features/weapon/application/weapon_workspace_providers.h"
 #include "features/weapon/presentation/weapon_poster.h"
+#include "features/workspace_contract/application/explorer_list_providers.h"
 
 #include <QVBoxLayout>
 

@@ -1,8 +1,8 @@
 #include "features/workspace/application/restore_project_layout.h"
 
 #include "core/state/provider_container.h"
-#include "features/workspace/application/layout_controller.h"
 #include "features/workspace/application/layout_preset_repository_provider.h"
+#include "features/workspace_contract/application/layout_controller.h"
 
 namespace zelk {
 

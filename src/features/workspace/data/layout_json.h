@@ -1,7 +1,7 @@
 #pragma once
 // The stored text of a panel layout (presets and a project's current
 // layout): one compact JSON object, members in a fixed order.
-#include "features/workspace/domain/panel_layout.h"
+#include "features/workspace_contract/domain/panel_layout.h"
 
 #include <QString>
 

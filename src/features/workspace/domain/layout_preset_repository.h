@@ -1,6 +1,6 @@
 #pragma once
 // Where a project keeps its named layouts and its current layout.
-#include "features/workspace/domain/layout_preset.h"
+#include "features/workspace_contract/domain/layout_preset.h"
 
 #include <QString>
 

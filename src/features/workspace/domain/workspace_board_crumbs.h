@@ -1,6 +1,6 @@
 #pragma once
 #include "core/domain/asset_type.h"
-#include "features/workspace/domain/workspace_section_state.h"
+#include "features/workspace_contract/domain/workspace_section_state.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 // How the centre workspace presents an asset type: its kind, title, icon
 // and section tabs. The rows are fixed; nothing makes one at run time.
 #include "core/domain/asset_type.h"
-#include "features/workspace/domain/workspace_section_state.h"
+#include "features/workspace_contract/domain/workspace_section_state.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // check on the active one, a control that deletes it), then "Save current
 // layout", which asks for a name. It holds no state: the owner hands it
 // the presets and the active name, and hears what the user chose.
-#include "features/workspace/domain/layout_preset.h"
+#include "features/workspace_contract/domain/layout_preset.h"
 
 #include <QToolButton>
 

@@ -1,7 +1,7 @@
 #include "features/workspace/presentation/panel_shortcuts.h"
 
 #include "core/state/provider_container.h"
-#include "features/workspace/application/layout_controller.h"
+#include "features/workspace_contract/application/layout_controller.h"
 
 #include <QShortcut>
 #include <QVBoxLayout>

@@ -4,8 +4,8 @@
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_theme_context.h"
-#include "features/workspace/application/layout_controller.h"
 #include "features/workspace/presentation/layout_menu_entry.h"
+#include "features/workspace_contract/application/layout_controller.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

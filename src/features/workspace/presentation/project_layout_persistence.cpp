@@ -2,10 +2,10 @@
 
 #include "core/async/launch.h"
 #include "core/state/provider_container.h"
-#include "features/workspace/application/layout_controller.h"
 #include "features/workspace/application/layout_preset_repository_provider.h"
 #include "features/workspace/application/layout_save_timers.h"
 #include "features/workspace/application/restore_project_layout.h"
+#include "features/workspace_contract/application/layout_controller.h"
 #include "project_store/persistence/project_session_controller.h"
 
 #include <QVBoxLayout>

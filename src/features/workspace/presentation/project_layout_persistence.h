@@ -9,7 +9,7 @@
 #include "core/async/event_stream.h"
 #include "core/platform/timer_source.h"
 #include "core/state/provider_core.h"
-#include "features/workspace/domain/panel_layout.h"
+#include "features/workspace_contract/domain/panel_layout.h"
 
 #include <QString>
 #include <QWidget>

@@ -2,10 +2,10 @@
 
 #include "core/async/launch_action.h"
 #include "core/state/provider_container.h"
-#include "features/workspace/application/layout_controller.h"
 #include "features/workspace/application/layout_preset_repository_provider.h"
 #include "features/workspace/application/layout_shell_commands.h"
 #include "features/workspace/presentation/layout_preset_menu.h"
+#include "features/workspace_contract/application/layout_controller.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

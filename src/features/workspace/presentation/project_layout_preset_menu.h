@@ -4,7 +4,7 @@
 // a name and deletes presets. Ctrl+Shift+L opens it unless something lies
 // over the window. Failures are silent: the list shown stays.
 #include "core/state/provider_core.h"
-#include "features/workspace/domain/layout_preset.h"
+#include "features/workspace_contract/domain/layout_preset.h"
 
 #include <QPointer>
 #include <QWidget>

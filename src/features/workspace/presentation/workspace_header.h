@@ -3,7 +3,7 @@
 // project's name; for a character "Character › <name>" once the name has
 // loaded, the favourite star and Delete (enabled once the character has
 // loaded in an open project).
-#include "features/workspace/domain/workspace_section_state.h"
+#include "features/workspace_contract/domain/workspace_section_state.h"
 
 #include <QWidget>
 

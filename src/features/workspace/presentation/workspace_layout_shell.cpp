@@ -2,10 +2,10 @@
 
 #include "core/state/provider_container.h"
 #include "design_system/zelk_theme_context.h"
-#include "features/workspace/application/layout_controller.h"
 #include "features/workspace/presentation/collapsible_panel.h"
 #include "features/workspace/presentation/peek_panel.h"
 #include "features/workspace/presentation/resizable_panel.h"
+#include "features/workspace_contract/application/layout_controller.h"
 
 #include <QApplication>
 #include <QMouseEvent>

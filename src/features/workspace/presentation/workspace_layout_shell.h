@@ -7,7 +7,7 @@
 // keyboard focus into a pane, unless something lies over the shell.
 #include "core/state/provider_core.h"
 #include "features/workspace/application/layout_shell_commands.h"
-#include "features/workspace/domain/panel_layout.h"
+#include "features/workspace_contract/domain/panel_layout.h"
 
 #include <QWidget>
 

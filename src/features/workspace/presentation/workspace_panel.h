@@ -2,8 +2,8 @@
 // The centre pane of the workspace: the header of what is shown, the strip
 // of its sections and, with a project open, the resolver's screen for the
 // selection (without one, a prompt to open a project).
-#include "features/workspace/domain/workspace_section_state.h"
 #include "features/workspace/presentation/workspace_screens.h"
+#include "features/workspace_contract/domain/workspace_section_state.h"
 
 #include <QFrame>
 

@@ -2,7 +2,7 @@
 // The strip of open workspace tabs above the centre pane. It keeps no tabs
 // of its own: it draws what it is given and reports activate, close and
 // close-others by tab id.
-#include "features/workspace/domain/workspace_tabs_state.h"
+#include "features/workspace_contract/domain/workspace_tabs_state.h"
 
 #include <QWidget>
 

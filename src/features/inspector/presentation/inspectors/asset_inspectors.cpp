@@ -5,8 +5,7 @@
 #include "design_system/zelk_icon_view.h"
 #include "design_system/zelk_theme_context.h"
 #include "features/assets/application/asset_providers.h"
-#include "features/character/application/character_providers.h"
-#include "features/inspector/application/asset_record_providers.h"
+#include "features/assets/application/project_assets_provider.h"
 #include "features/inspector/application/inspector_providers.h"
 #include "features/inspector/presentation/inspector_fit.h"
 #include "features/inspector/presentation/inspector_widgets.h"
@@ -20,12 +19,6 @@
 namespace zelk {
 
 namespace {
-
-template <typename T>
-const T* currentValue(const AsyncValue<std::optional<T>>& state) {
-  const std::optional<T>* value = state.valueOrNull();
-  return value && *value ? &**value : nullptr;
-}
 
 // A small busy ring, drawn still: the column is fitted, not animated.
 class ProgressRing final : public QWidget {
@@ -79,22 +72,6 @@ void AssetInspectorView::refresh() {
   layout()->addWidget(m_body);
 }
 
-CharacterInspector::CharacterInspector(ProviderContainer& providers, QString assetId, QWidget* parent)
-    : AssetInspectorView(providers, std::move(assetId), QStringLiteral("character-inspector"), parent) {
-  start();
-}
-
-QWidget* CharacterInspector::buildBody() {
-  const auto model = watcher().watch(characterWorkspaceProvider(assetId()));
-  const auto name = watcher().watch(characterInspectorNameProvider(assetId()));
-  const auto profile = watcher().watch(characterIdentityProvider(assetId()));
-  const auto details = watcher().watch(characterInspectorDetailsProvider(assetId()));
-  const CharacterInspectorDetails* shownDetails = details.valueOrNull();
-  return new ReferenceInspectorPanel(characterInspectorContent(
-      model.isData() ? currentValue(model) : nullptr, currentValue(name), currentValue(profile),
-      shownDetails ? *shownDetails : CharacterInspectorDetails{}));
-}
-
 WeaponInspector::WeaponInspector(ProviderContainer& providers, QString assetId, QWidget* parent)
     : AssetInspectorView(providers, std::move(assetId), QStringLiteral("weapon-inspector"), parent) {
   setAttribute(Qt::WA_StyledBackground, true);
@@ -129,7 +106,7 @@ QWidget* WeaponInspector::buildBody() {
     layout->addStretch(1);
     return column;
   }
-  const WeaponInspectorData* data = currentValue(state);
+  const WeaponInspectorData* data = inspectedValue(state);
   ThemedLabel* title =
       inspectorText(data ? data->name : QStringLiteral("Unknown asset"), 18, primaryText, 700);
   title->setObjectName(QStringLiteral("weapon-inspector-title"));
@@ -151,7 +128,7 @@ ReferenceWardrobeInspector::ReferenceWardrobeInspector(ProviderContainer& provid
 
 QWidget* ReferenceWardrobeInspector::buildBody() {
   const auto state = watcher().watch(wardrobeInspectorProvider(assetId()));
-  return new ReferenceInspectorPanel(wardrobeInspectorContent(currentValue(state)));
+  return new ReferenceInspectorPanel(wardrobeInspectorContent(inspectedValue(state)));
 }
 
 ItemInspector::ItemInspector(ProviderContainer& providers, QString assetId, QWidget* parent)
@@ -161,7 +138,7 @@ ItemInspector::ItemInspector(ProviderContainer& providers, QString assetId, QWid
 
 QWidget* ItemInspector::buildBody() {
   const auto state = watcher().watch(supportingAssetProvider(assetId()));
-  return new ReferenceInspectorPanel(itemInspectorContent(currentValue(state)));
+  return new ReferenceInspectorPanel(itemInspectorContent(inspectedValue(state)));
 }
 
 AssetRowInspector::AssetRowInspector(ProviderContainer& providers, QString assetId, AssetType type,
@@ -173,7 +150,7 @@ AssetRowInspector::AssetRowInspector(ProviderContainer& providers, QString asset
 
 QWidget* AssetRowInspector::buildBody() {
   const auto state = watcher().watch(supportingAssetProvider(assetId()));
-  return new ReferenceInspectorPanel(assetRowInspectorContent(currentValue(state), m_type, state.isLoading()));
+  return new ReferenceInspectorPanel(assetRowInspectorContent(inspectedValue(state), m_type, state.isLoading()));
 }
 
 EmptyInspector::EmptyInspector(QWidget* parent) : QWidget(parent) {

@@ -3,6 +3,7 @@
 // providers for the asset id it was made with and rebuilds its body when
 // they change; the resolver makes a new one for every selection.
 #include "core/domain/asset_type.h"
+#include "core/state/async_value.h"
 
 #include <QWidget>
 
@@ -10,6 +11,14 @@ namespace zelk {
 
 class ProviderContainer;
 class ProviderWatcher;
+
+// The value an inspector shows: null while the provider loads, failed or
+// found nothing.
+template <typename T>
+const T* inspectedValue(const AsyncValue<std::optional<T>>& state) {
+  const std::optional<T>* value = state.valueOrNull();
+  return value && *value ? &**value : nullptr;
+}
 
 class AssetInspectorView : public QWidget {
   Q_OBJECT
@@ -33,15 +42,6 @@ class AssetInspectorView : public QWidget {
   QString m_assetId;
   ProviderWatcher* m_watcher;
   QWidget* m_body = nullptr;
-};
-
-class CharacterInspector final : public AssetInspectorView {
-  Q_OBJECT
- public:
-  CharacterInspector(ProviderContainer& providers, QString assetId, QWidget* parent = nullptr);
-
- protected:
-  QWidget* buildBody() override;
 };
 
 class WeaponInspector final : public AssetInspectorView {

@@ -1,9 +1,8 @@
 #include "features/inspector/presentation/inspectors/inspector_contents.h"
 
 #include "database/project/tables/assets.h"
-#include "features/character/domain/character_model.h"
 #include "features/inspector/domain/inspector_format.h"
-#include "features/workspace/domain/workspace_type_label.h"
+#include "features/workspace_contract/domain/workspace_type_label.h"
 
 namespace zelk {
 
@@ -60,46 +59,6 @@ ReferenceInspectorContent wardrobeInspectorContent(const WardrobeInspectorData* 
                      QStringLiteral("inspector_layers_outlined")},
                     {QStringLiteral("Relations"), QString::number(data->incomingRelationCount),
                      QStringLiteral("inspector_link_outlined")}};
-  return content;
-}
-
-ReferenceInspectorContent characterInspectorContent(const CharacterModel* model, const QString* name,
-                                                    const CharacterIdentityProfile* profile,
-                                                    const CharacterInspectorDetails& details) {
-  QString shownName;
-  if (model != nullptr) {
-    shownName = model->displayName;
-  } else if (name != nullptr) {
-    shownName = *name;
-  } else {
-    shownName = details.name.isEmpty() ? QStringLiteral("Unknown asset") : details.name;
-  }
-  ReferenceInspectorContent content;
-  content.properties = {
-      {QStringLiteral("Name"), shownName},
-      {QStringLiteral("Role"), model ? model->alias : QString()},
-      {QStringLiteral("Gender"), model ? model->gender : QString()},
-      {QStringLiteral("Age"), model && model->age ? QString::number(*model->age) : QString()},
-      {QStringLiteral("Height"), characterHeightLabel(model ? model->heightCm : std::nullopt)},
-      {QStringLiteral("Version"), details.version},
-      {QStringLiteral("Created"), inspectorDateLabel(details.createdAt)},
-      {QStringLiteral("Modified"), inspectorDateLabel(details.updatedAt)}};
-  content.tags = details.tags;
-  content.notes = profile ? profile->notes : QString();
-  const auto lock = [profile](const QString& label, bool CharacterIdentityProfile::*flag) {
-    return InspectorLockState{label, profile != nullptr && profile->*flag};
-  };
-  using Row = CharacterIdentityProfile;
-  content.locks = {lock(QStringLiteral("Face Lock"), &Row::faceLock),
-                   lock(QStringLiteral("Hair Geometry Lock"), &Row::hairLock),
-                   lock(QStringLiteral("Body Proportion Lock"), &Row::bodyLock),
-                   lock(QStringLiteral("Color Lock"), &Row::colorLock),
-                   lock(QStringLiteral("Wardrobe Lock"), &Row::outfitLock),
-                   lock(QStringLiteral("Weapon Lock"), &Row::weaponLock),
-                   lock(QStringLiteral("Accessory Lock"), &Row::accessoryLock)};
-  content.counts = {{QStringLiteral("References"), QString::number(details.referenceCount),
-                     QStringLiteral("inspector_description_outlined")}};
-  content.versions = details.versionLabels;
   return content;
 }
 

@@ -12,16 +12,10 @@ namespace db {
 class Asset;
 }  // namespace db
 
-struct CharacterModel;
-struct CharacterIdentityProfile;
-
 // `loading` adds "Status" = "Loading" while there is no row.
 ReferenceInspectorContent assetRowInspectorContent(const db::Asset* row, AssetType type, bool loading);
 ReferenceInspectorContent itemInspectorContent(const db::Asset* row);
 ReferenceInspectorContent wardrobeInspectorContent(const WardrobeInspectorData* data);
-ReferenceInspectorContent characterInspectorContent(const CharacterModel* model, const QString* name,
-                                                    const CharacterIdentityProfile* profile,
-                                                    const CharacterInspectorDetails& details);
 
 // The weapon inspector's six property rows; "—" for each without a value.
 std::vector<InspectorProperty> weaponInspectorProperties(const WeaponInspectorData* data);

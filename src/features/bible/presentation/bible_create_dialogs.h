@@ -1,0 +1,67 @@
+#pragma once
+// The bible page's create dialogs: a new faction (name and ideology, made on
+// save) and a new relationship between two characters (only chosen here).
+#include "database/project/enums/asset_relation_type.h"
+#include "database/project/tables/characters.h"
+#include "features/bible/domain/bible_models.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace zelk {
+
+class ProjectDatabase;
+class ThemedLabel;
+
+class CreateFactionDialog final : public QDialog {
+ public:
+  // The created faction is left in `created`, which outlives the dialog.
+  CreateFactionDialog(ProjectDatabase& database, QString projectId,
+                      std::shared_ptr<std::optional<FactionModel>> created, QWidget* parent);
+
+ private:
+  void submit();
+  void setBusy(bool busy);
+
+  ProjectDatabase& m_database;
+  QString m_projectId;
+  QLineEdit* m_name;
+  QLineEdit* m_ideology;
+  ThemedLabel* m_error;
+  QPushButton* m_cancel;
+  QPushButton* m_save;
+  bool m_busy = false;
+  std::shared_ptr<std::optional<FactionModel>> m_created;
+};
+
+class CreateRelationshipDialog final : public QDialog {
+ public:
+  struct Choice {
+    QString sourceId;
+    QString targetId;
+    AssetRelationType type;
+  };
+
+  // The choice is left in `choice`, which outlives the dialog.
+  CreateRelationshipDialog(const std::vector<db::Character>& characters, std::shared_ptr<std::optional<Choice>> choice,
+                           QWidget* parent);
+
+ private:
+  bool ready() const;
+  void update();
+
+  QComboBox* m_source;
+  QComboBox* m_target;
+  QComboBox* m_type;
+  QPushButton* m_create;
+  std::shared_ptr<std::optional<Choice>> m_choice;
+};
+
+}  // namespace zelk

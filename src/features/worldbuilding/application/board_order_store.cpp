@@ -1,0 +1,139 @@
+#include "features/worldbuilding/application/board_order_store.h"
+
+#include "core/async/async_mutex.h"
+#include "core/errors.h"
+#include "core/json/json.h"
+#include "core/platform/atomic_file.h"
+#include "core/platform/file_system.h"
+#include "core/platform/paths.h"
+
+#include <QFileInfo>
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <memory>
+
+namespace zelk {
+
+namespace {
+
+// One chain per manifest folder, shared by every store of the app; an entry
+// goes once the last save queued on it has finished.
+struct SaveChain {
+  std::shared_ptr<AsyncMutex> mutex;
+  int pending = 0;
+};
+
+std::map<QString, SaveChain>& saveChains() {
+  static std::map<QString, SaveChain> chains;
+  return chains;
+}
+
+QString chainKey(const QString& folder) {
+  QString key = paths::normalize(QFileInfo(folder).absoluteFilePath());
+#ifdef Q_OS_WIN
+  key = key.toLower();
+#endif
+  return key;
+}
+
+void leaveChain(const QString& key) {
+  auto& chains = saveChains();
+  const auto found = chains.find(key);
+  if (found != chains.end() && --found->second.pending == 0) chains.erase(found);
+}
+
+QCoro::Task<void> writeOrder(BoardOrderStore store, QString folder, QString boardKey, QStringList ids) {
+  BoardOrderMap map = store.load();
+  map.set(boardKey, std::move(ids));
+  Json document = Json::object();
+  for (const auto& [key, order] : map.entries()) {
+    Json list = Json::array();
+    for (const QString& id : order) list.push_back(toStd(id));
+    document[toStd(key)] = std::move(list);
+  }
+  fs::createDirectories(folder);
+  const QString file = store.file();
+  fs::replaceFileAtomically(file, QByteArray::fromStdString(toCompactJson(document)));
+  co_return;
+}
+
+QCoro::Task<void> runInChain(QString key, QCoro::Task<void> write) {
+  try {
+    co_await std::move(write);
+  } catch (...) {
+    leaveChain(key);
+    throw;
+  }
+  leaveChain(key);
+}
+
+}  // namespace
+
+const QStringList* BoardOrderMap::find(const QString& boardKey) const {
+  for (const auto& entry : m_entries) {
+    if (entry.first == boardKey) return &entry.second;
+  }
+  return nullptr;
+}
+
+void BoardOrderMap::set(const QString& boardKey, QStringList ids) {
+  for (auto& entry : m_entries) {
+    if (entry.first == boardKey) {
+      entry.second = std::move(ids);
+      return;
+    }
+  }
+  m_entries.emplace_back(boardKey, std::move(ids));
+}
+
+QString BoardOrderStore::file() const { return m_manifestDirectory + QLatin1Char('/') + kFileName; }
+
+BoardOrderMap BoardOrderStore::load() const {
+  BoardOrderMap map;
+  try {
+    const QString path = file();
+    if (!fs::exists(path)) return map;
+    QByteArray bytes;
+    try {
+      bytes = fs::readFile(path, fs::kStateFileMaxBytes);
+    } catch (const fs::UnusableFileException&) {
+      // Kept for the user; the next save starts a new file.
+      fs::setAside(path);
+      return map;
+    }
+    const Json document = parseJson(bytes);
+    if (!document.is_object()) return map;
+    for (const auto& [key, value] : document.items()) {
+      if (!value.is_array()) continue;
+      QStringList ids;
+      for (const Json& item : value) {
+        if (item.is_string()) ids << toQString(item.get<std::string>());
+      }
+      map.set(toQString(key), std::move(ids));
+    }
+  } catch (const FormatException&) {
+    return {};
+  } catch (const FileSystemException&) {
+    return {};
+  }
+  return map;
+}
+
+QCoro::Task<void> BoardOrderStore::save(QString boardKey, QStringList ids) const {
+  const QString key = chainKey(m_manifestDirectory);
+  SaveChain& chain = saveChains()[key];
+  if (!chain.mutex) chain.mutex = std::make_shared<AsyncMutex>();
+  ++chain.pending;
+  // The chain's turn is taken now, at the call, so saves keep call order.
+  const BoardOrderStore store = *this;
+  const QString folder = m_manifestDirectory;
+  QCoro::Task<void> write = chain.mutex->run(
+      [store, folder, boardKey, ids] { return writeOrder(store, folder, boardKey, ids); });
+  return runInChain(key, std::move(write));
+}
+
+int BoardOrderStore::pendingFolderCount() { return int(saveChains().size()); }
+
+}  // namespace zelk
