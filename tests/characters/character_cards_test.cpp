@@ -6,7 +6,7 @@
 #include "design_system/zelk_unsaved_field.h"
 #include "features/character/presentation/character_identity_cards.h"
 #include "features/character/presentation/character_identity_dialog.h"
-#include "features/character/presentation/character_image_cards.h"
+#include "features/character/presentation/character_portrait_viewer.h"
 #include "shared/widgets/themed_label.h"
 #include "support/async/wait_until.h"
 

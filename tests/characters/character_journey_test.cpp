@@ -2,7 +2,7 @@
 // explorer, find it selected in its tab, link it to a novel, and delete it
 // from the workspace header through the deletion review.
 #include "character_session_fixture.h"
-#include "features/character/presentation/character_image_cards.h"
+#include "features/character/presentation/character_image_box.h"
 #include "features/workspace/presentation/workspace_status_bar.h"
 #include "shared/widgets/themed_label.h"
 #include "support/fake_file_dialogs.h"

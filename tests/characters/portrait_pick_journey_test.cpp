@@ -3,7 +3,7 @@
 // and Enter. An 8-bit and a 16-bit PNG both arrive as the character's
 // portrait, stored inside the package.
 #include "character_session_fixture.h"
-#include "features/character/presentation/character_image_cards.h"
+#include "features/character/presentation/character_image_box.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
