@@ -1,13 +1,12 @@
 // The folders of features/ include each other in one direction only, so that
 // a feature can be read, changed and built without the features that use it.
 // The first test prints the folders in that order, lowest first.
+#include "layers/source_includes.h"
+
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <gtest/gtest.h>
 
@@ -33,28 +32,20 @@ std::optional<QString> featureOf(const QString& path) {
 }
 
 FeatureGraph featureGraph(const QString& sourceRoot) {
-  static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"));
-  const QDir root(sourceRoot);
   FeatureGraph graph;
-  QDirIterator files(sourceRoot + QStringLiteral("/features"), {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
-                     QDir::Files, QDirIterator::Subdirectories);
-  while (files.hasNext()) {
-    const QString file = files.next();
-    const QString path = root.relativeFilePath(file);
-    const std::optional<QString> own = featureOf(path);
-    if (!own) continue;
-    graph.edges[*own];
-    QFile source(file);
-    if (!source.open(QIODevice::ReadOnly | QIODevice::Text)) continue;
-    QTextStream lines(&source);
-    for (int number = 1; !lines.atEnd(); ++number) {
-      const QRegularExpressionMatch match = include.match(lines.readLine());
-      if (!match.hasMatch()) continue;
-      const std::optional<QString> target = featureOf(match.captured(1));
-      if (!target || *target == *own) continue;
-      graph.edges[*own][*target] << QStringLiteral("%1:%2 includes %3").arg(path).arg(number).arg(match.captured(1));
-    }
-  }
+  std::optional<QString> own;
+  scanSourceIncludes(
+      sourceRoot, QStringLiteral("features"),
+      [&](const QString& path) {
+        own = featureOf(path);
+        if (own) graph.edges[*own];
+        return own.has_value();
+      },
+      [&](const QString& path, int number, const QString& included) {
+        const std::optional<QString> target = featureOf(included);
+        if (!target || *target == *own) return;
+        graph.edges[*own][*target] << QStringLiteral("%1:%2 includes %3").arg(path).arg(number).arg(included);
+      });
   for (auto& [feature, targets] : graph.edges) {
     for (auto& [target, sites] : targets) sites.sort();
   }

@@ -2,13 +2,12 @@
 // file may include its own layer and the layers below it, never one above.
 // Every file of src/ must belong to a layer, so a new top-level folder is
 // placed in the table before it builds into a hidden cycle.
+#include "layers/source_includes.h"
+
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <gtest/gtest.h>
 
@@ -55,40 +54,27 @@ std::optional<std::size_t> layerOf(const QString& path) {
 
 // One line per include of a higher layer and per file no layer holds.
 QStringList layerFaults(const QString& sourceRoot) {
-  static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"));
-  const QDir root(sourceRoot);
   QStringList faults;
-  QDirIterator files(sourceRoot, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                     QDirIterator::Subdirectories);
-  while (files.hasNext()) {
-    const QString file = files.next();
-    const QString path = root.relativeFilePath(file);
-    const std::optional<std::size_t> own = layerOf(path);
-    if (!own) {
-      faults << path + QStringLiteral(" belongs to no layer");
-      continue;
-    }
-    QFile source(file);
-    if (!source.open(QIODevice::ReadOnly | QIODevice::Text)) {
-      faults << path + QStringLiteral(" cannot be read");
-      continue;
-    }
-    QTextStream lines(&source);
-    for (int number = 1; !lines.atEnd(); ++number) {
-      const QRegularExpressionMatch match = include.match(lines.readLine());
-      if (!match.hasMatch()) continue;
-      const QString included = match.captured(1);
-      // A path of no layer is a file beside the includer or a library.
-      const std::optional<std::size_t> target = layerOf(included);
-      if (target && *target < *own) {
-        faults << QStringLiteral("%1:%2 includes %3 (%4 above %5)")
-                      .arg(path)
-                      .arg(number)
-                      .arg(included, QString::fromUtf8(layers()[*target].name),
-                           QString::fromUtf8(layers()[*own].name));
-      }
-    }
-  }
+  std::optional<std::size_t> own;
+  const QStringList unreadable = scanSourceIncludes(
+      sourceRoot, QString(),
+      [&](const QString& path) {
+        own = layerOf(path);
+        if (!own) faults << path + QStringLiteral(" belongs to no layer");
+        return own.has_value();
+      },
+      [&](const QString& path, int number, const QString& included) {
+        // A path of no layer is a file beside the includer or a library.
+        const std::optional<std::size_t> target = layerOf(included);
+        if (target && *target < *own) {
+          faults << QStringLiteral("%1:%2 includes %3 (%4 above %5)")
+                        .arg(path)
+                        .arg(number)
+                        .arg(included, QString::fromUtf8(layers()[*target].name),
+                             QString::fromUtf8(layers()[*own].name));
+        }
+      });
+  for (const QString& path : unreadable) faults << path + QStringLiteral(" cannot be read");
   faults.sort();
   return faults;
 }

@@ -1,0 +1,45 @@
+#pragma once
+// Reads the quoted includes of the sources below src/, as the layer checks
+// see them.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTextStream>
+
+#include <functional>
+
+namespace zelk {
+
+// Calls `file` with the path (relative to `sourceRoot`) of every .h and .cpp
+// below `sourceRoot`/`folder` and, when it answers true, `include` with the
+// line number and the path of each quoted include of that file. Answers the
+// paths of the files that could not be read.
+inline QStringList scanSourceIncludes(
+    const QString& sourceRoot, const QString& folder, const std::function<bool(const QString& path)>& file,
+    const std::function<void(const QString& path, int line, const QString& included)>& include) {
+  static const QRegularExpression pattern(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"));
+  const QDir root(sourceRoot);
+  QStringList unreadable;
+  QDirIterator files(folder.isEmpty() ? sourceRoot : sourceRoot + QLatin1Char('/') + folder,
+                     {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    const QString full = files.next();
+    const QString path = root.relativeFilePath(full);
+    if (!file(path)) continue;
+    QFile source(full);
+    if (!source.open(QIODevice::ReadOnly | QIODevice::Text)) {
+      unreadable << path;
+      continue;
+    }
+    QTextStream lines(&source);
+    for (int number = 1; !lines.atEnd(); ++number) {
+      const QRegularExpressionMatch match = pattern.match(lines.readLine());
+      if (match.hasMatch()) include(path, number, match.captured(1));
+    }
+  }
+  return unreadable;
+}
+
+}  // namespace zelk
