@@ -25,8 +25,9 @@ TEST_F(TaskCentre, ShowsTheQueueOfWhicheverProjectIsOpen) {
   const std::shared_ptr<ProjectSession> first = openNew();
   ASSERT_TRUE(testing::waitUntil([&] { return screen.queueTaskCenter() != nullptr; }));
   EXPECT_EQ(&screen.queueTaskCenter()->queue(), &first->jobQueue());
-  EXPECT_EQ(text("taskCenterActiveCount"), "Tasks 0");
-  EXPECT_EQ(text("taskCenterEmpty"), "No background tasks");
+  // Like the prompt below, the queue view is shown on a later turn than it is built.
+  EXPECT_TRUE(testing::waitUntil([&] { return text("taskCenterActiveCount") == "Tasks 0"; }));
+  EXPECT_TRUE(testing::waitUntil([&] { return text("taskCenterEmpty") == "No background tasks"; }));
 
   closeProject();
   ASSERT_TRUE(testing::waitUntil([&] { return screen.queueTaskCenter() == nullptr; }));
