@@ -52,6 +52,9 @@ QString composeMessage(const QString& operation, const QString& path, const QStr
 
 }  // namespace
 
+DatabaseClosedException::DatabaseClosedException(const QString& path, bool whileReading)
+    : StateError(QStringLiteral("The database is closed: ") + path), m_whileReading(whileReading) {}
+
 FileSystemException::FileSystemException(FileSystemErrorKind kind, QString operation, QString path,
                                          QString osMessage)
     : ZelkException(composeMessage(operation, path, osMessage)),

@@ -42,6 +42,19 @@ ZELK_DECLARE_EXCEPTION(FormatException, ZelkException)
 // A path from stored data tried to leave the folder it belongs to.
 ZELK_DECLARE_EXCEPTION(PathEscapeException, ArgumentError)
 
+// A statement came after its database was closed, as the reads of a screen
+// still finishing do when its project is closed or switched. Shown as a
+// StateError, with the message "The database is closed: <path>".
+class DatabaseClosedException : public StateError {
+ public:
+  DatabaseClosedException(const QString& path, bool whileReading);
+  // The statement only read: nothing the user asked for was lost.
+  bool whileReading() const { return m_whileReading; }
+
+ private:
+  bool m_whileReading;
+};
+
 // Throws ArgumentError ("Invalid argument (<field>): must not be empty:
 // "<value>"") when `value` is empty or only white space.
 void requireNotBlank(const QString& value, const char* field);

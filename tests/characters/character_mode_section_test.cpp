@@ -253,6 +253,35 @@ TEST_F(CharacterModeSectionTest, ReferencesOverridesAndABlankModeName) {
   EXPECT_EQ(CharacterModeRepositoryImpl(database()).getModes(hero).size(), 1u);
 }
 
+// An override that cannot be read is not an inheriting one: the card says
+// so and takes no change, which would save the other five as inherited.
+TEST_F(CharacterModeSectionTest, AnOverrideThatCannotBeReadIsNeitherShownAsInheritedNorWrittenOver) {
+  CharacterModeIdentityOverride stored = CharacterModeIdentityOverride::inheriting(base);
+  stored.faceLock = true;
+  stored.hairLock = false;
+  CharacterModeIdentityRepository(database()).saveOverride(stored);
+  database().execute(QStringLiteral("ALTER TABLE character_mode_identity_overrides RENAME TO held_overrides"));
+  show(QStringLiteral("Weapon"), kWeaponSlots, true);
+  // A passing failure: the next write finds the table again.
+  database().execute(QStringLiteral("ALTER TABLE held_overrides RENAME TO character_mode_identity_overrides"));
+  auto* failure = shownWidget<QLabel>(QStringLiteral("mode-identity-failure"));
+  ASSERT_NE(failure, nullptr);
+  EXPECT_TRUE(failure->text().startsWith(QStringLiteral("Identity overrides could not be read: ")))
+      << failure->text().toStdString();
+  for (const char* label : {"Face Lock", "Hair Lock", "Body Lock", "Color Lock", "Outfit Lock", "Weapon Lock"}) {
+    QWidget* row = shownWidget(QStringLiteral("mode-override-") + QString::fromLatin1(label));
+    ASSERT_NE(row, nullptr) << label;
+    EXPECT_FALSE(row->findChild<QCheckBox*>()->isEnabled()) << label;
+    EXPECT_FALSE(row->findChild<QLabel*>(QStringLiteral("mode-override-state"))->isVisible()) << label;
+  }
+  shownWidget(QStringLiteral("mode-override-Body Lock"))->findChild<QCheckBox*>()->click();
+  drainEvents();
+  EXPECT_EQ(sqliteShell(package.databaseFile(),
+                        "SELECT quote(face_lock), quote(hair_lock), quote(body_lock) "
+                        "FROM character_mode_identity_overrides;"),
+            "1|0|NULL\n");
+}
+
 TEST_F(CharacterModeSectionTest, ChooserSearchesItsTypeAndCreatesOnlyNamedAssets) {
   asset(QStringLiteral("Broadsword"), QStringLiteral("weapon"));
   asset(QStringLiteral("Swordfish cloak"), QStringLiteral("wardrobe"));

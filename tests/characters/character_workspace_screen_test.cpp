@@ -13,6 +13,7 @@
 #include "support/fake_file_dialogs.h"
 
 #include <QCheckBox>
+#include <qcoro/qcorotimer.h>
 #include <QImage>
 #include <QPushButton>
 #include <QScrollArea>
@@ -350,6 +351,51 @@ TEST_F(CharacterWorkspaceScreenTest, LockSwitchesAndThePortraitRunThroughTheProj
   blockingWait(screen->importPortrait());
   EXPECT_EQ(notice(), QStringLiteral("Portrait import failed: disk full"));
   EXPECT_EQ(shell(QStringLiteral("SELECT thumbnail_path FROM assets;")), portrait);
+}
+
+// A profile that could not be read is not a blank one: the cards that would
+// save it back over the stored profile take no change.
+TEST_F(CharacterWorkspaceScreenTest, AProfileThatCouldNotBeReadIsNotSavedOver) {
+  openWithFakes();
+  const QString id = createCharacter(QStringLiteral("Ada"));
+  session()->database().execute(
+      QStringLiteral("UPDATE character_identity_profiles SET notes = 'kept', hair_lock = 1, face_lock = 1"));
+  session()->database().execute(QStringLiteral("ALTER TABLE character_identity_profiles RENAME TO held_profiles"));
+  CharacterWorkspaceScreen* screen = showScreen(id, QStringLiteral("Wardrobe"), 1200);
+  ASSERT_TRUE(waitUntil([&] { return screen->findChild<QCheckBox*>(QStringLiteral("lock-Face Lock")) != nullptr; }));
+  // A passing failure: the next write finds the row again.
+  session()->database().execute(QStringLiteral("ALTER TABLE held_profiles RENAME TO character_identity_profiles"));
+
+  auto* face = screen->findChild<QCheckBox*>(QStringLiteral("lock-Face Lock"));
+  EXPECT_FALSE(face->isEnabled());
+  face->click();
+  drainEvents();
+  EXPECT_EQ(shell(QStringLiteral("SELECT notes || ' ' || hair_lock || ' ' || face_lock FROM character_identity_profiles;")),
+            QStringLiteral("kept 1 1"));
+}
+
+// Fails the import a moment after it started.
+class SlowFailingImporter final : public CharacterPortraitImporter {
+ public:
+  QCoro::Task<QString> importFromFile(ProviderContainer&, QString, QString) override {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    throw StateError(QStringLiteral("disk full"));
+  }
+};
+
+// The user left the character before the work they asked for failed: the
+// window still says so.
+TEST_F(CharacterWorkspaceScreenTest, AFailureAfterTheScreenWentReachesTheWindow) {
+  openNewProject({fileDialogsProvider.overrideWithValue(std::shared_ptr<FileDialogs>(dialogs)),
+                  characterPortraitImporterProvider.overrideWithValue(
+                      std::shared_ptr<CharacterPortraitImporter>(std::make_shared<SlowFailingImporter>()))});
+  const QString id = createCharacter(QStringLiteral("Ada"));
+  CharacterWorkspaceScreen* screen = showScreen(id, QStringLiteral("Overview"), 1200);
+  dialogs->answer(image(m_root.path() + QStringLiteral("/in/portrait.png")));
+  QCoro::Task<void> import = screen->importPortrait();
+  delete screen;
+  blockingWait(std::move(import));
+  EXPECT_EQ(notice(), QStringLiteral("Portrait import failed: disk full"));
 }
 
 }  // namespace

@@ -17,6 +17,9 @@
 #include "features/dashboard/presentation/statistics_panel.h"
 #include "features/projects/application/project_controller.h"
 #include "project_store/selection/selection_controller.h"
+#include "core/platform/text_scale.h"
+#include "core/security/credential_store_provider.h"
+#include "support/fake_preferences.h"
 #include "support/qt_printers.h"
 
 #include <QAbstractButton>
@@ -26,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace zelk {
 namespace {
@@ -163,9 +167,36 @@ TEST_F(DashboardViews, ProviderRowsReadTrimmedSettingsWithDefaults) {
   EXPECT_EQ(rows, expected);
   EXPECT_EQ(toText(rows[1].state), QStringLiteral("DashboardProviderState.keySaved"));
 
-  credentials->failNext(QStringLiteral("vault locked"));
+  // With every setting in an unreachable vault, nothing can be said.
+  credentials->failAlways(QStringLiteral("vault locked"));
   container->invalidate(dashboardAiProvidersProvider);
   EXPECT_ANY_THROW(blockingWait(container->future(dashboardAiProvidersProvider)));
+}
+
+// Without a keyring the keys are out of reach while the rest of the
+// settings live in the preferences: the card lists the providers, the keyed
+// ones without a key, and says no failure.
+TEST_F(DashboardViews, WithoutAKeyringTheProvidersAreListedWithoutKeys) {
+  credentials->failAlways(QStringLiteral("Cannot autolaunch D-Bus without X11 $DISPLAY"));
+  auto preferences = std::make_shared<testing::FakePreferences>();
+  preferences->values.insert(QStringLiteral("ai.ollama.endpoint"), QStringLiteral("http://127.0.0.1:7"));
+  container = std::make_unique<ProviderContainer>(withShellOverrides({
+      credentialStoreProvider.overrideWithValue(credentials),
+      userPreferencesProvider.overrideWithValue(std::static_pointer_cast<Preferences>(preferences)),
+  }));
+  auto* card = new AiActivityCard(*container, recorder());
+  QWidget window;
+  (new QVBoxLayout(&window))->addWidget(card);
+  ASSERT_TRUE(waitUntil([&] { return find(card, QStringLiteral("dashboard-provider-comfyui")) != nullptr; }))
+      << texts(card).join(" | ").toStdString();
+  EXPECT_EQ(blockingWait(container->future(dashboardAiProvidersProvider)),
+            (std::vector<DashboardAiProvider>{
+                {QStringLiteral("OpenAI"), DashboardProviderState::noKey, QStringLiteral("Built-in model")},
+                {QStringLiteral("Gemini"), DashboardProviderState::noKey, QStringLiteral("Built-in model")},
+                {QStringLiteral("Ollama"), DashboardProviderState::local, QStringLiteral("http://127.0.0.1:7")},
+                {QStringLiteral("ComfyUI"), DashboardProviderState::local, QStringLiteral("http://127.0.0.1:8188")},
+            }));
+  EXPECT_FALSE(texts(card).contains(QStringLiteral("Provider settings could not be read.")));
 }
 
 // The AI settings screen counts its saves; the card's rows follow the count.

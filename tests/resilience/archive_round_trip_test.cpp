@@ -165,6 +165,37 @@ TEST_F(PortableRoundTripTest, AnImportKilledBeforeItsRegistrationIsTakenAwayByTh
   EXPECT_TRUE(QFile::exists(running.databaseFile()));
 }
 
+// Killed after its registration, an import leaves its marker free in a
+// package the user keeps; removed from the list ("kept for recovery"), the
+// package must outlive that and every later load.
+TEST_F(PortableRoundTripTest, AnImportedPackageRemovedFromTheListIsKeptByTheNextRegistryLoads) {
+  const QString archive = exportSource();
+  ProjectRegistryService registry(ProjectPaths::withRoot(path("b")), m_clock);
+  PortableProjectImportCoordinator coordinator(registry, PortableProjectImporter(), m_clock);
+  const ProjectPackage copy = blockingWait(coordinator.importAndRegister(archive, path("b")));
+  const QString marker = copy.root() + "/" + ProjectRegistryService::kImportMarkerName;
+  writeTextFile(marker, copy.projectId().toUtf8());
+
+  blockingWait(registry.remove(copy.projectId()));
+  EXPECT_TRUE(blockingWait(registry.load()).empty());
+  EXPECT_TRUE(QFile::exists(copy.databaseFile()));
+  EXPECT_FALSE(QFile::exists(marker)) << "a kept package drops the stale marker";
+  blockingWait(registry.load());
+  EXPECT_EQ(readTextFile(copy.root() + "/assets/images/map.png"), binaryContent(300 * 1024));
+}
+
+// A marker that cannot be removed fails the import before it reports a
+// copy: the list does not name the package and the package is gone.
+TEST_F(PortableRoundTripTest, FinishingAnImportWhoseMarkerStaysIsAnError) {
+  const QString archive = exportSource();
+  const ProjectPackage running = blockingWait(PortableProjectImporter().importArchive(archive, path("b")));
+  const QString marker = running.root() + "/" + ProjectRegistryService::kImportMarkerName;
+  // A folder in the marker's place: unlink refuses it.
+  ASSERT_TRUE(QFile::remove(marker));
+  writeTextFile(marker + "/held", "x");
+  EXPECT_THROW(PortableProjectImporter::finishImport(running), FileSystemException);
+}
+
 TEST_F(PortableRoundTripTest, EveryImportIsANewCopyAndACopyOfACopyIsNamedSo) {
   const QString archive = exportSource();
   PortableProjectImporter importer;

@@ -1,10 +1,14 @@
 // Keeping each project's panel layout: restored when the project is shown,
 // written once after a burst of changes, and never lost or sent to the
 // wrong project when the user leaves or switches.
+#include "core/errors.h"
+#include "design_system/notice_host.h"
 #include "features/workspace/application/layout_preset_repository_provider.h"
 #include "features/workspace/data/layout_json.h"
 #include "features/workspace/presentation/project_layout_persistence.h"
 #include "workspace/layout_fixture.h"
+
+#include <QLabel>
 
 namespace zelk {
 namespace {
@@ -24,10 +28,14 @@ class RecordingRepository final : public LayoutPresetRepository {
     co_return copy;
   }
   QCoro::Task<void> persist(QString projectId, PanelLayout layout) override {
+    ++tries;
+    if (failing) throw FileSystemException(FileSystemErrorKind::NoSpace, "Cannot write file", "project.db", "full");
     written.emplace_back(projectId, layout);
     co_return;
   }
 
+  bool failing = false;
+  int tries = 0;
   std::optional<PanelLayout> stored;
   std::vector<std::pair<QString, PanelLayout>> written;
 };
@@ -66,6 +74,43 @@ TEST_F(LayoutPersistenceTest, QuickChangesGiveOneWriteOfTheLastLayout) {
   ASSERT_EQ(recording->written.size(), 2u);
   EXPECT_FALSE(recording->written[1].second.rightCollapsed);
   EXPECT_EQ(saveTimers.pendingCount(), 0u);
+}
+
+// A layout that could not be written is said once at the window's foot and
+// tried again without waiting for another change; the write at the end is
+// said too.
+TEST_F(LayoutPersistenceTest, AFailedWriteIsShownAndTriedAgain) {
+  auto recording = std::make_shared<RecordingRepository>();
+  container = std::make_unique<ProviderContainer>(overrides(
+      {layoutPresetRepositoryProvider.overrideWithValue(std::shared_ptr<LayoutPresetRepository>(recording))}));
+  QWidget window;
+  auto* notices = new NoticeHost(&window);
+  const auto notice = [&] {
+    return notices->current() != nullptr ? notices->current()->findChild<QLabel*>()->text() : QString();
+  };
+  auto* view = new ProjectLayoutPersistence(*container, QStringLiteral("p1"), new QWidget, &window);
+  drainEvents();
+
+  recording->failing = true;
+  layout()->setLeftWidth(250);
+  saveTimers.advance(ProjectLayoutPersistence::kSaveDelay);
+  EXPECT_TRUE(notice().startsWith(QStringLiteral("Save panel layout failed: Cannot write file"))) << notice().toStdString();
+  notices->show(QStringLiteral("other"));
+  saveTimers.advance(ProjectLayoutPersistence::kRetryDelay);
+  EXPECT_EQ(recording->tries, 2);
+  EXPECT_EQ(notice(), QStringLiteral("other")) << "said once while it keeps failing";
+
+  recording->failing = false;
+  saveTimers.advance(ProjectLayoutPersistence::kRetryDelay);
+  ASSERT_EQ(recording->written.size(), 1u);
+  EXPECT_EQ(recording->written[0].second.leftWidth, 250);
+  EXPECT_EQ(saveTimers.pendingCount(), 0u);
+
+  recording->failing = true;
+  layout()->toggleRight();
+  delete view;
+  EXPECT_TRUE(notice().startsWith(QStringLiteral("Save panel layout failed: Cannot write file"))) << notice().toStdString();
+  EXPECT_EQ(saveTimers.pendingCount(), 0u) << "nothing is tried after the view";
 }
 
 TEST_F(LayoutPersistenceTest, RestoreShowsTheStoredLayoutOrKeepsTheShownOne) {

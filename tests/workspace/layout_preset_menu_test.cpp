@@ -1,5 +1,6 @@
 // The preset menu of an open project: saving through the prompt, applying,
 // the active mark, deleting, and the key that opens it.
+#include "design_system/notice_host.h"
 #include "features/workspace/application/layout_shell_commands.h"
 #include "features/workspace/data/layout_json.h"
 #include "features/workspace/presentation/layout_preset_menu.h"
@@ -8,6 +9,7 @@
 #include "workspace/layout_fixture.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -123,6 +125,30 @@ TEST_F(LayoutPresetMenuTest, DeletingTheMarkedPresetRemovesTheMarkOnly) {
   ASSERT_TRUE(waitUntil([&] { return view->presets().empty(); }));
   EXPECT_EQ(view->activeName(), std::nullopt);
   EXPECT_EQ(rows(), QString());
+}
+
+// A preset that could not be saved or deleted is said at the window's foot;
+// the menu lists what is stored.
+TEST_F(LayoutPresetMenuTest, AFailedSaveOrDeleteReachesTheWindowsNotices) {
+  auto* notices = new NoticeHost(window.get());
+  const auto notice = [&] {
+    return notices->current() != nullptr ? notices->current()->findChild<QLabel*>()->text() : QString();
+  };
+  saveAs(QStringLiteral("Tall"));
+  ASSERT_TRUE(waitUntil([&] { return view->presets().size() == 1; }));
+  query(package, QStringLiteral("CREATE TRIGGER refuse_insert BEFORE INSERT ON layout_presets "
+                                "BEGIN SELECT RAISE(ABORT, 'injected'); END;"
+                                "CREATE TRIGGER refuse_delete BEFORE DELETE ON layout_presets "
+                                "BEGIN SELECT RAISE(ABORT, 'injected'); END;"));
+
+  saveAs(QStringLiteral("Wide"));
+  ASSERT_TRUE(waitUntil([&] { return !notice().isEmpty(); }));
+  EXPECT_EQ(notice(), QStringLiteral("Save layout failed: injected"));
+  EXPECT_EQ(entries(), (QStringList{"Tall ✓", "Save current layout"}));
+
+  menu()->findChild<QToolButton*>(QStringLiteral("delete-preset-Tall"))->click();
+  EXPECT_TRUE(waitUntil([&] { return notice() == QStringLiteral("Delete layout failed: injected"); })) << notice().toStdString();
+  EXPECT_EQ(view->presets().size(), 1u);
 }
 
 TEST_F(LayoutPresetMenuTest, APresetNamedLikeTheSaveEntryIsAppliedLikeAnyOther) {

@@ -13,7 +13,9 @@ namespace zelk::async {
 
 // Shows the failure notice in the host of `anchor`, or of `window` when the
 // anchor has gone (either may be null), and hands the error to the
-// unhandled-error hook. For failures of work done at once, too. Never throws.
+// unhandled-error hook. For failures of work done at once, too. A read that
+// failed because its database was closed is no failure: nothing is shown or
+// handed on. Never throws.
 void reportActionFailure(QWidget* anchor, QWidget* window, const QString& action, std::exception_ptr error) noexcept;
 
 // The message a failure notice shows: our exceptions' message for the user,

@@ -38,6 +38,14 @@ void addUnique(std::vector<QString>& tables, const QString& table) {
 
 constexpr int kBusyTimeoutMs = 5000;
 
+// Without a connection SQLite cannot be asked; a query, or a pragma that
+// sets nothing, only reads. Anything else counts as a write.
+bool isReadingStatement(const QString& sql) {
+  const QString text = sql.trimmed();
+  if (text.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)) return true;
+  return text.startsWith(QLatin1String("PRAGMA"), Qt::CaseInsensitive) && !text.contains(QLatin1Char('='));
+}
+
 bool isSpecialPath(const QString& path) {
   return path.isEmpty() || path == QStringLiteral(":memory:") || path.startsWith(QStringLiteral("file:"));
 }
@@ -55,7 +63,7 @@ void Database::ensureOpen() {
   switch (m_state) {
     case State::Open:
     case State::Opening: return;  // statements of the migration itself run while opening
-    case State::Closed: throw StateError(QStringLiteral("The database is closed: ") + m_path);
+    case State::Closed: throw DatabaseClosedException(m_path, false);
     case State::Unopened: openNow(); return;
   }
 }
@@ -166,6 +174,7 @@ sqlite3_stmt* Database::prepare(const QString& sql, bool& cached) {
 
 int Database::run(const QString& sql, const std::vector<SqlValue>& params,
                   const std::function<bool(sqlite3_stmt*)>* visit, const char* table) {
+  if (m_state == State::Closed) throw DatabaseClosedException(m_path, isReadingStatement(sql));
   ensureOpen();
   bool cached = false;
   sqlite3_stmt* statement = prepare(sql, cached);
@@ -482,7 +491,7 @@ void Database::checkInnermost(int depth) const {
 }
 
 void Database::commitLevel(int depth) {
-  if (m_state == State::Closed) throw StateError(QStringLiteral("The database is closed: ") + m_path);
+  if (m_state == State::Closed) throw DatabaseClosedException(m_path, false);
   checkInnermost(depth);
   const bool held = m_hold && m_hold->depth == depth;
   if (held) m_hold.reset();

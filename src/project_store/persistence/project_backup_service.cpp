@@ -8,6 +8,8 @@
 #include "core/platform/paths.h"
 #include "core/time/clock.h"
 #include "database/project/migrations/project_migration.h"
+#include "database/sql/database_copy.h"
+#include "database/sql/sql_errors.h"
 #include "project_store/persistence/backup_tree_copy.h"
 #include "project_store/persistence/content_fingerprints.h"
 #include "project_store/persistence/disk_flush.h"
@@ -23,6 +25,7 @@
 #include <map>
 #include <optional>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace zelk {
@@ -51,6 +54,21 @@ bool digestsMatch(const Json& recorded, const FileDigestMap& computed) {
     }
   }
   return true;
+}
+
+// The database as one committed state: the UI thread's connection may
+// commit while the backup runs, and a copy of the bytes could then hold
+// pages of two commits. A file SQLite does not take for a database has no
+// commits to mix and is kept as it is (the copy a restore takes of a
+// damaged project).
+QString copyDatabaseHashed(const QString& source, const QString& target) {
+  try {
+    sql::copyDatabaseFile(source, target);
+  } catch (const sql::SqliteException& error) {
+    if (error.resultCode() != SQLITE_NOTADB) throw;
+    return copyFileHashed(source, target);
+  }
+  return fileDigest(target);
 }
 
 void copyFileSynced(const QString& source, const QString& target) {
@@ -175,7 +193,7 @@ ProjectBackupService::CreatedBackup ProjectBackupService::createWithReportNow(
     const QString databaseCopy = in(folder, kDatabaseCopy);
     std::optional<EarlyWriteBack> writeBack(std::in_place, folder);
     std::future<QString> databaseDigest = std::async(
-        std::launch::async, [&databaseSource, &databaseCopy] { return copyFileHashed(databaseSource, databaseCopy); });
+        std::launch::async, [&databaseSource, &databaseCopy] { return copyDatabaseHashed(databaseSource, databaseCopy); });
     Json files = Json::object();
     files[toStd(kManifestCopy)] = toStd(copyFileHashed(package.manifestFile(), in(folder, kManifestCopy)));
     const FileDigestMap assetFiles =
@@ -234,6 +252,11 @@ void ProjectBackupService::restoreNow(const QString& backupFolder, const Project
   if (files == metadata.end() ||
       !digestsMatch(*files, {{kManifestCopy, fileDigest(manifestCopy)}, {kDatabaseCopy, fileDigest(databaseCopy)}})) {
     throw BackupIntegrityException(QStringLiteral("Backup checksum mismatch"));
+  }
+  // The digest says the copy is what the backup wrote; SQLite says it is a
+  // database that can be opened and read.
+  if (sql::hasDatabaseHeader(databaseCopy) && !sql::databaseFileIsWhole(databaseCopy)) {
+    throw BackupIntegrityException(QStringLiteral("Backup database is damaged"));
   }
   const auto workspaceFiles = metadata.find("workspaceFiles");
   const FileDigestMap workspaces =

@@ -98,6 +98,26 @@ bool hasId(const Entries& entries, const QString& id) {
   return std::any_of(entries.begin(), entries.end(), [&](const ProjectModel& e) { return e.id() == id; });
 }
 
+// Whether the registry's records name `id` as once listed: removed by the
+// user (a tombstone) or registered (an upsert in the audit).
+bool wasEverListed(const QString& registryFile, const QString& id) {
+  if (readTombstones(ProjectRegistryService::tombstonePathOf(registryFile)).contains(id)) return true;
+  QFile audit(ProjectRegistryService::auditLogPathOf(registryFile));
+  if (!audit.open(QIODevice::ReadOnly)) return false;
+  const std::string wanted = toStd(id);
+  for (const QByteArray& line : audit.readAll().split('\n')) {
+    if (!line.contains(wanted.c_str())) continue;
+    try {
+      const Json record = parseJson(line);
+      const auto op = record.find("op");
+      const auto named = record.find("id");
+      if (op != record.end() && *op == "upsert" && named != record.end() && *named == wanted) return true;
+    } catch (const FormatException&) {
+    }
+  }
+  return false;
+}
+
 std::optional<ProjectManifest> readManifest(const QString& file) {
   try {
     return ProjectManifest::fromJsonText(fs::readFile(file));
@@ -216,7 +236,7 @@ QCoro::Task<std::vector<ProjectModel>> ProjectRegistryService::loadUnlocked() {
   }
 
   try {
-    removeUnfinishedCreations(root, entries);
+    removeUnfinishedCreations(root, entries, file);
   } catch (const FileSystemException&) {
   }
   Entries admitted = admitMarkedCreations(root, entries);
@@ -271,7 +291,8 @@ std::vector<ProjectModel> ProjectRegistryService::admitMarkedCreations(const QSt
   return admitted;
 }
 
-void ProjectRegistryService::removeUnfinishedCreations(const QString& folder, const Entries& known) const {
+void ProjectRegistryService::removeUnfinishedCreations(const QString& folder, const Entries& known,
+                                                       const QString& registryFile) const {
   if (!fs::isDirectory(folder)) return;
   QSet<QString> registeredFolders;
   for (const ProjectModel& entry : known) registeredFolders.insert(paths::canonicalize(entry.localPath()));
@@ -283,6 +304,13 @@ void ProjectRegistryService::removeUnfinishedCreations(const QString& folder, co
     // still running holds its marker.
     const QString importMarker = entry.path + QLatin1Char('/') + kImportMarkerName;
     if (fs::exists(importMarker) && !FileLock::isHeld(importMarker)) {
+      // A package the list once named was kept by the user, whatever its
+      // marker says (an import killed between its registration and the
+      // marker's removal leaves one).
+      if (wasEverListed(registryFile, package.projectId())) {
+        fs::removeFileQuietly(importMarker);
+        continue;
+      }
       try {
         fs::removeRecursive(package.root());
       } catch (const FileSystemException&) {

@@ -39,7 +39,8 @@ class ProjectRegistryService {
   static constexpr int kAuditLogLines = 500;
   // Held locked in a new package by a portable import from its first write
   // until the registry names the package; a load takes away an unnamed
-  // package whose marker is left unlocked, as a killed import leaves it.
+  // package whose marker is left unlocked, as a killed import leaves it,
+  // unless the registry's records name it as once listed.
   static inline const QString kImportMarkerName = QStringLiteral("import-in-progress.marker");
 
   // Without paths every operation fails with a StateError. `moves` (the
@@ -74,7 +75,8 @@ class ProjectRegistryService {
   void appendAudit(const QString& registryFile, const char* op, const std::optional<QString>& id,
                    std::size_t after) const;
   std::vector<ProjectModel> admitMarkedCreations(const QString& folder, const std::vector<ProjectModel>& known) const;
-  void removeUnfinishedCreations(const QString& folder, const std::vector<ProjectModel>& known) const;
+  void removeUnfinishedCreations(const QString& folder, const std::vector<ProjectModel>& known,
+                                 const QString& registryFile) const;
   const ProjectPaths& requirePaths() const;
   static const MoveFileOperations& platformMoves();
 

@@ -130,10 +130,12 @@ void CharacterWorkspaceScreen::refresh() {
   CharacterIdentityProfile fallback;
   fallback.characterId = m_assetId;
   m_profile = loaded != nullptr ? *loaded : fallback;
+  m_profileUnread = loaded == nullptr && profile.isError();
   m_portrait = portrait.valueOrNull() != nullptr ? *portrait.valueOrNull() : std::nullopt;
   if (m_notes != nullptr && m_section == QLatin1String("Notes") && m_shownKey == QLatin1String("data")) {
     // The notes card keeps what the user is typing.
     m_notes->setNotes(m_profile.notes);
+    guardUnread(m_notes);
     return;
   }
   if (m_poster != nullptr && m_shownKey == QLatin1String("data")) {
@@ -304,6 +306,7 @@ QWidget* CharacterWorkspaceScreen::buildSection() {
       return updateIn(self, providers, std::move(changed));
     };
     m_notes = new CharacterPrivateNotesCard(m_profile.notes, save);
+    guardUnread(m_notes);
     return m_notes;
   }
   if (section == QLatin1String("Expressions Library") || section == QLatin1String("Timeline")) {
@@ -325,9 +328,10 @@ QWidget* CharacterWorkspaceScreen::buildSection() {
       updateProfile(std::move(changed));
     };
   }
-  return stacked({sheet,
-                  new IdentityPreservationCard({p.faceLock, p.hairLock, p.bodyLock, p.colorLock, p.outfitLock},
-                                               std::move(actions)),
+  auto* lockCard = new IdentityPreservationCard({p.faceLock, p.hairLock, p.bodyLock, p.colorLock, p.outfitLock},
+                                                std::move(actions));
+  guardUnread(lockCard);
+  return stacked({sheet, lockCard,
                   new CharacterModeSection(m_providers, m_assetId, QStringLiteral("Appearance & Gear"),
                                            {LoadoutSlot::wardrobe, LoadoutSlot::armor, LoadoutSlot::primaryWeapon,
                                             LoadoutSlot::secondaryWeapon, LoadoutSlot::accessory,
@@ -335,11 +339,24 @@ QWidget* CharacterWorkspaceScreen::buildSection() {
                                            true)});
 }
 
+void CharacterWorkspaceScreen::guardUnread(QWidget* card) const {
+  card->setEnabled(!m_profileUnread);
+  card->setToolTip(m_profileUnread ? QStringLiteral("The identity profile could not be read.") : QString());
+}
+
 void CharacterWorkspaceScreen::notice(const QString& text) {
   if (NoticeHost* notices = NoticeHost::of(this)) notices->show(text);
 }
 
 namespace {
+
+// A failure of what the user asked for reaches the window's notices, also
+// once the screen it was asked on is gone.
+void noticeIn(const QPointer<CharacterWorkspaceScreen>& self, const QPointer<QWidget>& window, const QString& text) {
+  NoticeHost* notices = self ? NoticeHost::of(self) : nullptr;
+  if (notices == nullptr && window) notices = NoticeHost::of(window);
+  if (notices != nullptr) notices->show(text);
+}
 
 QCoro::Task<void> quietly(QCoro::Task<void> task) {
   try {
@@ -360,6 +377,9 @@ void CharacterWorkspaceScreen::updateProfile(CharacterIdentityProfile profile) {
 // caller (the notes card keeps its last saved text).
 QCoro::Task<void> CharacterWorkspaceScreen::updateIn(QPointer<CharacterWorkspaceScreen> self,
                                                      ProviderContainer* providers, CharacterIdentityProfile profile) {
+  // Taken before the wait: the user may leave the screen while it saves,
+  // and the failure must still reach the window.
+  const QPointer<QWidget> window(self ? self->window() : nullptr);
   std::exception_ptr failure;
   QString message;
   try {
@@ -370,7 +390,7 @@ QCoro::Task<void> CharacterWorkspaceScreen::updateIn(QPointer<CharacterWorkspace
     message = QString::fromUtf8(error.what());
   }
   if (!failure) co_return;
-  if (self) self->notice(QStringLiteral("Identity update failed: ") + message);
+  noticeIn(self, window, QStringLiteral("Identity update failed: ") + message);
   std::rethrow_exception(failure);
 }
 
@@ -386,6 +406,7 @@ QCoro::Task<void> CharacterWorkspaceScreen::importIn(QPointer<CharacterWorkspace
     if (self) self->notice(QStringLiteral("No active project session."));
     co_return;
   }
+  const QPointer<QWidget> window(self ? self->window() : nullptr);
   const std::shared_ptr<FileDialogs> dialogs = providers->read(fileDialogsProvider);
   const std::optional<QString> file = co_await dialogs->pickFile(self.data(), importableImageFileTypes());
   if (!file) co_return;
@@ -397,7 +418,7 @@ QCoro::Task<void> CharacterWorkspaceScreen::importIn(QPointer<CharacterWorkspace
     failure = QString::fromUtf8(error.what());
   }
   if (!failure.isEmpty()) {
-    if (self) self->notice(QStringLiteral("Portrait import failed: ") + failure);
+    noticeIn(self, window, QStringLiteral("Portrait import failed: ") + failure);
     co_return;
   }
   providers->invalidate(characterPortraitProvider(assetId));
@@ -411,6 +432,7 @@ QCoro::Task<void> CharacterWorkspaceScreen::editIdentity() {
 
 QCoro::Task<void> CharacterWorkspaceScreen::editIn(QPointer<CharacterWorkspaceScreen> self,
                                                    ProviderContainer* providers, CharacterModel character) {
+  const QPointer<QWidget> window(self ? self->window() : nullptr);
   const std::optional<CharacterIdentityDraft> draft = co_await showCharacterIdentityEditDialog(self.data(), character);
   if (!draft || !self) co_return;
   QString failure;
@@ -420,7 +442,7 @@ QCoro::Task<void> CharacterWorkspaceScreen::editIn(QPointer<CharacterWorkspaceSc
   } catch (const std::exception& error) {
     failure = QString::fromUtf8(error.what());
   }
-  if (!failure.isEmpty() && self) self->notice(QStringLiteral("Identity update failed: ") + failure);
+  if (!failure.isEmpty()) noticeIn(self, window, QStringLiteral("Identity update failed: ") + failure);
 }
 
 }  // namespace zelk

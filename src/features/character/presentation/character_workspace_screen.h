@@ -55,6 +55,7 @@ class CharacterWorkspaceScreen final : public QFrame {
   QWidget* portraitAndIdentity();
   void updateProfile(CharacterIdentityProfile profile);
   void notice(const QString& text);
+  void guardUnread(QWidget* card) const;
 
   ProviderContainer& m_providers;
   ProviderWatcher* m_watcher;
@@ -66,6 +67,9 @@ class CharacterWorkspaceScreen final : public QFrame {
   CharacterPosterView* m_poster = nullptr;
   std::optional<CharacterModel> m_character;
   CharacterIdentityProfile m_profile;
+  // The profile's read failed: m_profile is a stand-in, and the cards that
+  // would save it over the stored one take no change.
+  bool m_profileUnread = false;
   std::optional<QString> m_portrait;
   bool m_wide = false;
   QString m_shownKey;

@@ -26,16 +26,28 @@ IdentityOverrideEditor::IdentityOverrideEditor(ProviderContainer& providers, con
   const std::shared_ptr<ProjectSession> session = readOpenProjectSession(providers);
   if (!session) return;
   CharacterModeIdentityOverride shown = CharacterModeIdentityOverride::inheriting(modeId);
+  // An override that could not be read is not an inheriting one: shown as
+  // such, the next switch would save the other five as inherited over what
+  // is stored. The rows then say nothing of the flags and take no change.
+  bool unread = false;
+  QString readFailure;
   try {
     if (auto stored = CharacterModeIdentityRepository(session->database()).getOverride(modeId)) shown = *stored;
   } catch (const std::exception&) {
-    // Shown as all inherited, as while it loads.
+    unread = true;
+    readFailure = modeFailureMessage();
   }
   auto* body = new QWidget;
   auto* rows = new QVBoxLayout(body);
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(6);
   rows->addWidget(modeWrappedText(QStringLiteral("IDENTITY OVERRIDES"), 13, QFont::DemiBold));
+  if (unread) {
+    ThemedLabel* failure = modeWrappedText(QStringLiteral("Identity overrides could not be read: ") + readFailure,
+                                           12, QFont::Normal, secondaryText);
+    failure->setObjectName(QStringLiteral("mode-identity-failure"));
+    rows->addWidget(failure);
+  }
   using Flag = std::optional<bool> CharacterModeIdentityOverride::*;
   const std::pair<const char*, Flag> flags[] = {{"Face Lock", &CharacterModeIdentityOverride::faceLock},
                                                 {"Hair Lock", &CharacterModeIdentityOverride::hairLock},
@@ -55,12 +67,15 @@ IdentityOverrideEditor::IdentityOverrideEditor(ProviderContainer& providers, con
     ThemedLabel* state =
         modeWrappedText(value ? QStringLiteral("Mode override") : QStringLiteral("Inherit from Character"), 12,
                         QFont::Normal, secondaryText);
+    // Nothing is known of the flag to say.
+    state->setVisible(!unread);
     state->setObjectName(QStringLiteral("mode-override-state"));
     line->addWidget(modeColumn({modeWrappedText(QString::fromLatin1(label), 14, QFont::Normal), state}), 1);
     auto* toggle = new ZelkSwitch;
     toggle->setObjectName(QStringLiteral("mode-override-switch"));
     toggle->setAccessibleName(QString::fromLatin1(label));
     toggle->setChecked(value.value_or(false));
+    toggle->setEnabled(!unread);
     QPointer<QWidget> self(this);
     connect(toggle, &QCheckBox::toggled, this, [self, container, current, state, toggle, flag = flag](bool on) {
       CharacterModeIdentityOverride changed = *current;

@@ -53,8 +53,15 @@ QCoro::Task<std::vector<DashboardAiProvider>> loadDashboardAiProviders(Ref ref) 
   std::vector<DashboardAiProvider> providers;
   for (const auto& [name, prefix] : {std::pair{QStringLiteral("OpenAI"), QStringLiteral("ai.openai.")},
                                      std::pair{QStringLiteral("Gemini"), QStringLiteral("ai.gemini.")}}) {
-    // Only the key's presence is wanted; its value is dropped here.
-    const bool hasKey = (co_await readSetting(store, prefix + QStringLiteral("api_key"))).has_value();
+    // Only the key's presence is wanted; its value is dropped here. Without
+    // a reachable vault no key can be used or saved: the provider has none,
+    // and the others' settings still read (they live in the preferences).
+    bool hasKey = false;
+    try {
+      hasKey = (co_await readSetting(store, prefix + QStringLiteral("api_key"))).has_value();
+    } catch (...) {
+      hasKey = false;
+    }
     const std::optional<QString> model = co_await readSetting(store, prefix + QStringLiteral("model"));
     providers.push_back({name, hasKey ? DashboardProviderState::keySaved : DashboardProviderState::noKey,
                          model.value_or(kDefaultModel)});

@@ -5,6 +5,8 @@
 #include "core/errors.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
+#include "database/sql/database_copy.h"
+#include "database/sql/sql_errors.h"
 #include "features/project_resilience/data/archive_integrity.h"
 #include "features/project_resilience/data/file_tree_walk.h"
 #include "features/project_resilience/domain/archive_manifest.h"
@@ -15,9 +17,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -66,6 +70,22 @@ void copyArea(const QString& source, const QString& target, const QString& packa
     }
     keepModificationTime(path, copy);
   });
+}
+
+// The database as one committed state, taken through SQLite over the bytes
+// copyArea copied: the UI thread may commit while the export runs. A
+// journal beside it belongs to the live file, not to this copy. A file
+// SQLite does not take for a database keeps its bytes.
+void copyDatabaseOver(const QString& source, const QString& staged) {
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) fs::removeRecursive(staged + QLatin1String(suffix));
+  try {
+    sql::copyDatabaseFile(source, staged);
+  } catch (const sql::SqliteException& error) {
+    if (error.resultCode() != SQLITE_NOTADB) throw;
+    fs::removeRecursive(staged);
+    fs::copyRecursive(source, staged);
+  }
+  keepModificationTime(source, staged);
 }
 
 class ZipWriter {
@@ -163,6 +183,8 @@ QString exportNow(const ProjectPackage& package, const QString& temporaryFolder)
   const QString root = package.root();
   copyArea(package.manifestDirectory(), stagingPath + QStringLiteral("/manifest"), root);
   copyArea(package.databaseDirectory(), stagingPath + QStringLiteral("/database"), root);
+  copyDatabaseOver(package.databaseFile(), stagingPath + QStringLiteral("/database/") +
+                                               QFileInfo(package.databaseFile()).fileName());
   copyArea(package.assetsDirectory(), stagingPath + QStringLiteral("/assets"), root);
   const QString workspaces = workspacesDirectoryOf(package);
   if (fs::isDirectory(workspaces)) copyArea(workspaces, stagingPath + QStringLiteral("/workspaces"), root);

@@ -1,6 +1,7 @@
 #include "features/project_resilience/application/portable_project_import_coordinator.h"
 
 #include "core/async/worker.h"
+#include "core/errors.h"
 #include "core/domain/project_model.h"
 #include "core/platform/file_system.h"
 #include "core/time/clock.h"
@@ -23,6 +24,7 @@ QCoro::Task<ProjectPackage> PortableProjectImportCoordinator::importAndRegister(
                                                                                 QString projectsFolder) const {
   const ProjectPackage package = co_await m_importer.importArchive(std::move(archiveFile), std::move(projectsFolder));
   std::exception_ptr failure;
+  bool registered = false;
   try {
     const ProjectManifest manifest = ProjectManifest::fromJsonText(fs::readFile(package.manifestFile()));
     ProjectModel::Fields fields;
@@ -36,16 +38,34 @@ QCoro::Task<ProjectPackage> PortableProjectImportCoordinator::importAndRegister(
     fields.version = manifest.projectVersion();
     fields.tags = manifest.tags();
     co_await m_registry.upsert(ProjectModel(std::move(fields)));
+    registered = true;
+    // The import has not succeeded while the package keeps its marker.
+    PortableProjectImporter::finishImport(package);
   } catch (...) {
     failure = std::current_exception();
   }
   if (failure) {
-    auto work = [root = package.root()] { fs::removeRecursive(root); };
-    co_await async::runOnWorker(std::move(work));
-    PortableProjectImporter::finishImport(package);
+    // Nobody has seen the copy yet: it leaves the list and the disk again;
+    // a package the list still names stays where it is.
+    bool listed = registered;
+    if (registered) {
+      try {
+        co_await m_registry.remove(package.projectId());
+        listed = false;
+      } catch (...) {
+      }
+    }
+    if (!listed) {
+      auto work = [root = package.root()] { fs::removeRecursive(root); };
+      co_await async::runOnWorker(std::move(work));
+    }
+    try {
+      PortableProjectImporter::finishImport(package);
+    } catch (const FileSystemException&) {
+      // The failure that stopped the import is the one to report.
+    }
     std::rethrow_exception(failure);
   }
-  PortableProjectImporter::finishImport(package);
   co_return package;
 }
 

@@ -232,12 +232,16 @@ QCoro::Task<ProjectPackage> PortableProjectImporter::importArchive(QString archi
 }
 
 void PortableProjectImporter::finishImport(const ProjectPackage& package) {
+  std::exception_ptr failure;
   try {
     if (fs::exists(importMarkerOf(package))) fs::removeFile(importMarkerOf(package));
   } catch (const FileSystemException&) {
-    // Kept by a registered package, the marker is never swept.
+    // A registered package must not keep a marker: one left free would read
+    // as a killed import once the project leaves the list.
+    failure = std::current_exception();
   }
   releaseImportMarker(package);
+  if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> PortableProjectImporter::rewriteDatabaseProjectId(ProjectPackage package, QString oldId,

@@ -36,7 +36,8 @@ class PortableProjectImporter {
   // is left unlocked, as a killed import leaves it.
   QCoro::Task<ProjectPackage> importArchive(QString archiveFile, QString projectsFolder) const;
   // Once the registry names the package, or it was deleted: removes the
-  // marker and lets go of its lock.
+  // marker and lets go of its lock. Throws FileSystemException when the
+  // marker stays (its lock is let go all the same).
   static void finishImport(const ProjectPackage& package);
 
   // Drops every trigger and view of the database, then sets `project_id`

@@ -1,6 +1,7 @@
 #include "features/workspace/presentation/project_layout_persistence.h"
 
 #include "core/async/launch.h"
+#include "core/async/launch_action.h"
 #include "core/state/provider_container.h"
 #include "features/workspace/application/layout_preset_repository_provider.h"
 #include "features/workspace/application/layout_save_timers.h"
@@ -14,14 +15,17 @@ namespace zelk {
 
 namespace {
 
-// A layout that could not be written stays on screen; the next change
-// tries again.
-QCoro::Task<void> persistQuietly(std::shared_ptr<LayoutPresetRepository> repository, QString projectId,
-                                 PanelLayout layout) {
+const QString kFailedAction = QStringLiteral("Save panel layout");
+
+QCoro::Task<void> persistThen(std::shared_ptr<LayoutPresetRepository> repository, QString projectId,
+                              PanelLayout layout, std::function<void(std::exception_ptr)> done) {
+  std::exception_ptr failure;
   try {
     co_await repository->persist(projectId, layout);
   } catch (...) {
+    failure = std::current_exception();
   }
+  done(failure);
 }
 
 }  // namespace
@@ -46,6 +50,8 @@ ProjectLayoutPersistence::ProjectLayoutPersistence(ProviderContainer& providers,
 
 ProjectLayoutPersistence::~ProjectLayoutPersistence() {
   m_layoutChanges = {};
+  // The last write: nothing is tried again after the view.
+  m_closing = true;
   flush();
 }
 
@@ -76,8 +82,38 @@ void ProjectLayoutPersistence::flush() {
   const std::shared_ptr<LayoutPresetRepository> repository = std::exchange(m_pendingRepository, nullptr);
   const std::optional<QString> projectId = std::exchange(m_pendingProjectId, std::nullopt);
   if (!layout || !repository || !projectId) return;
-  // Plain launch: housekeeping; a layout not written is written with the next change.
-  async::launch(persistQuietly(repository, *projectId, *layout));
+  QPointer<ProjectLayoutPersistence> self(this);
+  QPointer<QWidget> host(window());
+  auto done = [self, host, repository, projectId = *projectId, layout = *layout](std::exception_ptr failure) {
+    if (self) {
+      self->written(failure, repository, projectId, layout, host);
+    } else if (failure) {
+      async::reportActionFailure(nullptr, host, kFailedAction, failure);
+    }
+  };
+  // Plain launch: the outcome, a failure included, is handled by `done`.
+  async::launch(persistThen(repository, *projectId, *layout, std::move(done)));
+}
+
+void ProjectLayoutPersistence::written(std::exception_ptr failure, std::shared_ptr<LayoutPresetRepository> repository,
+                                       QString projectId, PanelLayout layout, QPointer<QWidget> host) {
+  if (!failure) {
+    m_failureShown = false;
+    return;
+  }
+  // Said once while the writes keep failing, not at every try.
+  if (!m_failureShown) async::reportActionFailure(this, host, kFailedAction, failure);
+  m_failureShown = true;
+  // Tried again after a while, unless a newer layout is on its way or the
+  // project is closing (the closing write was the last one it takes).
+  if (m_closing || m_pendingLayout || projectId != m_projectId) return;
+  m_pendingLayout = layout;
+  m_pendingRepository = std::move(repository);
+  m_pendingProjectId = std::move(projectId);
+  m_timer = m_timers->startSingleShot(kRetryDelay, [this] {
+    m_timer.reset();
+    flush();
+  });
 }
 
 void ProjectLayoutPersistence::followSession() {
@@ -87,8 +123,12 @@ void ProjectLayoutPersistence::followSession() {
   // being closed must still be heard: the subscription stays until another
   // session takes its place.
   if (session == nullptr || !*session) return;
+  m_closing = false;
   // The session closes its database before it tells anyone it is gone.
-  m_sessionClosing = (*session)->onAboutToClose([this] { flush(); });
+  m_sessionClosing = (*session)->onAboutToClose([this] {
+    m_closing = true;
+    flush();
+  });
 }
 
 }  // namespace zelk

@@ -5,16 +5,19 @@
 // 400 ms, to the project that was shown when the change was made. A
 // pending write goes out at once when the project changes, when the
 // session starts closing (its database still open) and when the view goes.
-// Without a project nothing is read or written.
+// Without a project nothing is read or written. A write that fails is said
+// at the window's foot and tried again after kRetryDelay.
 #include "core/async/event_stream.h"
 #include "core/platform/timer_source.h"
 #include "core/state/provider_core.h"
 #include "features/workspace_contract/domain/panel_layout.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -28,6 +31,7 @@ class ProjectLayoutPersistence final : public QWidget {
 
  public:
   static constexpr std::chrono::milliseconds kSaveDelay{400};
+  static constexpr std::chrono::milliseconds kRetryDelay{5000};
 
   ProjectLayoutPersistence(ProviderContainer& providers, std::optional<QString> projectId, QWidget* child,
                            QWidget* parent = nullptr);
@@ -42,6 +46,8 @@ class ProjectLayoutPersistence final : public QWidget {
  private:
   void schedule(const PanelLayout& layout);
   void flush();
+  void written(std::exception_ptr failure, std::shared_ptr<LayoutPresetRepository> repository, QString projectId,
+               PanelLayout layout, QPointer<QWidget> host);
   void followSession();
 
   ProviderContainer& m_providers;
@@ -55,6 +61,8 @@ class ProjectLayoutPersistence final : public QWidget {
   ProviderSubscription m_layoutChanges;
   ProviderSubscription m_sessionChanges;
   StreamSubscription m_sessionClosing;
+  bool m_closing = false;
+  bool m_failureShown = false;
 };
 
 }  // namespace zelk

@@ -88,27 +88,35 @@ void ProjectLayoutPresetMenu::remove(const QString& name) {
   async::launchAction(this, QStringLiteral("Delete layout"), runRemove(QPointer<ProjectLayoutPresetMenu>(this), name));
 }
 
+// A failed save or delete still shows the list as stored, then reaches the
+// window's notices through the action that launched it.
 QCoro::Task<void> ProjectLayoutPresetMenu::runSave(QPointer<ProjectLayoutPresetMenu> self, QString name) {
   if (!self) co_return;
+  std::exception_ptr failure;
   try {
     const std::shared_ptr<LayoutPresetRepository> repository = self->m_providers.read(layoutPresetRepositoryProvider);
     const LayoutPreset preset{name, self->m_providers.read(layoutProvider)};
     co_await repository->save(self->m_projectId, preset);
     if (self) self->m_activeName = name;
   } catch (...) {
+    failure = std::current_exception();
   }
   co_await reload(self);
+  if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> ProjectLayoutPresetMenu::runRemove(QPointer<ProjectLayoutPresetMenu> self, QString name) {
   if (!self) co_return;
+  std::exception_ptr failure;
   try {
     const std::shared_ptr<LayoutPresetRepository> repository = self->m_providers.read(layoutPresetRepositoryProvider);
     co_await repository->remove(self->m_projectId, name);
     if (self && self->m_activeName == name) self->m_activeName.reset();
   } catch (...) {
+    failure = std::current_exception();
   }
   co_await reload(self);
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace zelk

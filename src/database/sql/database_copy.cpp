@@ -1,0 +1,92 @@
+#include "database/sql/database_copy.h"
+
+#include "core/platform/file_system.h"
+#include "database/sql/sql_errors.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+namespace zelk::sql {
+
+namespace {
+
+constexpr int kCopyBusyTimeoutMs = 5000;
+
+struct CopyConnection {
+  sqlite3* handle = nullptr;
+  ~CopyConnection() { sqlite3_close_v2(handle); }
+};
+
+[[noreturn]] void failCopy(sqlite3* handle, int code) {
+  const QString message =
+      handle != nullptr ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(code));
+  throw SqliteException(handle != nullptr ? sqlite3_extended_errcode(handle) : code, message);
+}
+
+void openForCopy(CopyConnection& connection, const QString& path, int flags) {
+  const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &connection.handle, flags, nullptr);
+  if (opened != SQLITE_OK) failCopy(connection.handle, opened);
+  sqlite3_extended_result_codes(connection.handle, 1);
+  sqlite3_busy_timeout(connection.handle, kCopyBusyTimeoutMs);
+}
+
+}  // namespace
+
+void copyDatabaseFile(const QString& source, const QString& target) {
+  if (!QFile::exists(source)) {
+    throw FileSystemException(FileSystemErrorKind::NotFound, QStringLiteral("Cannot copy database"), source,
+                              QString());
+  }
+  fs::removeRecursive(target);
+  CopyConnection from;
+  openForCopy(from, source, SQLITE_OPEN_READONLY);
+  CopyConnection to;
+  openForCopy(to, target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  // The copy is whole or its folder is discarded: no journal of its own.
+  sqlite3_exec(to.handle, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
+  sqlite3_backup* backup = sqlite3_backup_init(to.handle, "main", from.handle, "main");
+  if (backup == nullptr) failCopy(to.handle, sqlite3_errcode(to.handle));
+  // All pages in one step: one read transaction on the source from the
+  // first page to the last. A writer holding the file waits out the busy
+  // timeout of the source connection; past it the step is tried again.
+  int stepped = SQLITE_OK;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    stepped = sqlite3_backup_step(backup, -1);
+    if (stepped != SQLITE_BUSY && stepped != SQLITE_LOCKED) break;
+    sqlite3_sleep(100);
+  }
+  const int finished = sqlite3_backup_finish(backup);
+  if (stepped != SQLITE_DONE) failCopy(nullptr, stepped);
+  if (finished != SQLITE_OK) failCopy(to.handle, finished);
+}
+
+bool databaseFileIsWhole(const QString& path) {
+  if (!QFile::exists(path)) return false;
+  CopyConnection connection;
+  try {
+    openForCopy(connection, path, SQLITE_OPEN_READONLY);
+  } catch (const SqliteException&) {
+    return false;
+  }
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(connection.handle, "PRAGMA quick_check", -1, &statement, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(statement);
+    return false;
+  }
+  bool whole = false;
+  if (sqlite3_step(statement) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    whole = text != nullptr && QByteArray(text) == "ok" && sqlite3_step(statement) == SQLITE_DONE;
+  }
+  sqlite3_finalize(statement);
+  return whole;
+}
+
+bool hasDatabaseHeader(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  return file.read(16) == QByteArray("SQLite format 3", 16);
+}
+
+}  // namespace zelk::sql
