@@ -100,6 +100,27 @@ TEST_F(ThumbnailImportTest, PicturesLeftByAKilledImportGoWithTheNextImport) {
   EXPECT_TRUE(QDir(thumbnails() + QStringLiteral("/nested")).exists()) << "only files are swept";
 }
 
+// A package copied or synced from elsewhere may hold a link where the
+// thumbnail folder should be: the import must neither copy into the link's
+// target nor sweep the user's files there as unnamed pictures.
+TEST_F(ThumbnailImportTest, AThumbnailFolderThatIsALinkLeavesTheLinksTargetUntouched) {
+  const QString outside = m_root.path() + QStringLiteral("/Documents");
+  const QStringList kept{"holiday.jpg", "id_ed25519", "tax-return.pdf", "thesis.docx"};
+  for (const QString& name : kept) writeTextFile(outside + QLatin1Char('/') + name, "the user's " + name.toUtf8());
+  QDir().mkpath(package->assetsDirectory());
+  ASSERT_TRUE(QFile::link(outside, thumbnails()));
+
+  const QString failure = failureOf(QStringLiteral("a1"), picture(QStringLiteral("one.png")));
+  EXPECT_TRUE(failure.startsWith(QStringLiteral("FileSystemException: Refused to follow a symbolic link"))) << failure.toStdString();
+  EXPECT_EQ(QDir(outside).entryList(QDir::Files, QDir::Name), kept);
+  for (const QString& name : kept) EXPECT_EQ(readTextFile(outside + QLatin1Char('/') + name), "the user's " + name.toUtf8());
+  EXPECT_EQ(stored(QStringLiteral("a1")), QString()) << "row unchanged";
+
+  // The sweep the project's open runs leaves them too.
+  AssetThumbnailImporter::removeUnnamedThumbnails(*package, session->database());
+  EXPECT_EQ(QDir(outside).entryList(QDir::Files, QDir::Name), kept);
+}
+
 TEST_F(ThumbnailImportTest, TwoImportsInOneMicrosecondKeepTheNewPicture) {
   const QString first = import(QStringLiteral("a1"), picture(QStringLiteral("one.png")));
   // The clock stands still: the second name is taken and moves on.

@@ -184,6 +184,23 @@ CrashPlan novelWorkspaceImport(CrashHarness& h) {
   return {.arguments = {"import-novel", target.root(), target.projectId(), archive}, .runsAgain = true};
 }
 
+// The next start itself killed, after a novel import was killed with its
+// folder placed and its rows not committed: the settle takes the novel away
+// whole or leaves it whole, never part of it, and the import runs again.
+CrashPlan nextStartAfterANovelImportCutBeforeItsCommit(CrashHarness& h) {
+  CrashPlan importing = novelWorkspaceImport(h);
+  h.keepAsPristine();
+  const EndStates ends = h.endStatesOf(importing);
+  bool placed = false;
+  const bool crashed = h.crashAt(importing, [&placed](const QString& change) {
+    if (placed) return true;
+    placed = change.startsWith(QStringLiteral("rename ")) && change.endsWith(QStringLiteral("/workspaces/novels/n1"));
+    return false;
+  });
+  EXPECT_TRUE(crashed) << "the import never placed its folder";
+  return {.arguments = {"next-start", h.root()}, .endStates = ends};
+}
+
 // A scene at its retention of three snapshots takes a fourth: the oldest
 // goes in the same commit, so no kill point leaves four.
 CrashPlan snapshotCapture(CrashHarness& h) {
@@ -203,7 +220,7 @@ CrashPlan snapshotCapture(CrashHarness& h) {
 
 // A character linked from two novels, with a folder of its own, deleted:
 // its links and rows go together, the folder after them. A folder whose
-// removal was cut short is not this operation's to finish.
+// removal was cut short goes when the project next opens.
 CrashPlan characterDeletion(CrashHarness& h) {
   const ProjectPackage package = registeredProject(h, h.root());
   writeTextFile(package.assetsDirectory() + QStringLiteral("/characters/c1/portrait.png"), "portrait");
@@ -214,8 +231,7 @@ CrashPlan characterDeletion(CrashHarness& h) {
   linkToNovel(*database, package, QStringLiteral("l2"), QStringLiteral("n2"), QStringLiteral("c1"), h.clock());
   linkToNovel(*database, package, QStringLiteral("l3"), QStringLiteral("n1"), QStringLiteral("c2"), h.clock());
   database->close();
-  return {.arguments = {"delete-character", package.root(), package.projectId(), "c1"},
-          .optional = QRegularExpression(QStringLiteral("/assets/characters/c1(/|$)"))};
+  return {.arguments = {"delete-character", package.root(), package.projectId(), "c1"}};
 }
 
 struct Scenario {
@@ -239,6 +255,7 @@ const Scenario kScenarios[] = {
     {"NextStartAfterAPublishedCrossVolumeMove", nextStartAfterAPublishedCrossVolumeMove},
     {"NextStartAfterARestoreCutMidSwap", nextStartAfterARestoreCutMidSwap},
     {"NovelWorkspaceImport", novelWorkspaceImport},
+    {"NextStartAfterANovelImportCutBeforeItsCommit", nextStartAfterANovelImportCutBeforeItsCommit},
     {"SnapshotCapture", snapshotCapture},
     {"CharacterDeletion", characterDeletion},
 };

@@ -332,6 +332,47 @@ TEST_F(WorkspaceArchiveTest, AFolderPlacedByAnImportThatNeverCommittedIsTakenAwa
   EXPECT_FALSE(fs::exists(novel + QStringLiteral("/.import-pending")));
 }
 
+// A link where the novels' folder, or the workspaces' folder, should be:
+// the import writes nothing into the link's target and fails with a clear
+// error, leaving the database as it was.
+TEST_F(WorkspaceArchiveTest, ANovelsFolderThatIsALinkLeavesTheLinksTargetUntouched) {
+  writeFile(sourceRoot + QStringLiteral("/workspaces/novels/n1/chapters/one.md"), "Bab satu");
+  character(source, QStringLiteral("c1"), QStringLiteral("p1"));
+  link(QStringLiteral("l1"), QStringLiteral("c1"));
+  const QString archive = exportNovel(WorkspaceCharacterRepresentation::embeddedSnapshot);
+  const struct {
+    const char* name;
+    QString link;
+  } cases[] = {
+      {"the novels' folder", targetRoot + QStringLiteral("/workspaces/novels")},
+      {"the workspaces' folder", targetRoot + QStringLiteral("/workspaces")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir outside;
+    writeFile(outside.path() + QStringLiteral("/planted/keep.txt"), "the user's");
+    QDir(targetRoot + QStringLiteral("/workspaces")).removeRecursively();
+    QFile::remove(targetRoot + QStringLiteral("/workspaces"));
+    fs::createDirectories(QFileInfo(c.link).absolutePath());
+    ASSERT_TRUE(QFile::link(outside.path(), c.link));
+    try {
+      import(archive, WorkspaceImportCollisionChoice::fail);
+      ADD_FAILURE() << "the import went through the link";
+    } catch (const FileSystemException& error) {
+      EXPECT_EQ(error.kind(), FileSystemErrorKind::AccessDenied);
+      EXPECT_TRUE(error.message().startsWith(QStringLiteral("Refused to follow a symbolic link")))
+          << error.message().toStdString();
+    }
+    QStringList left;
+    QDirIterator it(outside.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) left << it.next().mid(outside.path().size() + 1);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"planted", "planted/keep.txt"}));
+    EXPECT_EQ(rows(target, QStringLiteral("characters")), 0);
+    EXPECT_EQ(rows(target, QStringLiteral("novel_character_links")), 0);
+  }
+}
+
 TEST_F(WorkspaceArchiveTest, SkipReadsNoLinksAndAdoptInsertsOnlyMissingOnes) {
   fs::createDirectories(targetRoot + QStringLiteral("/workspaces/novels/n1"));
   const QString bad = dir.path() + QStringLiteral("/bad.zelkworkspace");

@@ -8,9 +8,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace zelk {
 namespace {
@@ -151,6 +154,45 @@ TEST_F(AssetPosterStoreTest, TheNextUpdateRemovesPicturesTheDocumentDoesNotName)
   EXPECT_TRUE(QFile::exists(kept));
   EXPECT_FALSE(QFile::exists(folder("p") + "/s_99.png"));
   EXPECT_TRUE(QFile::exists(folder("p") + "/notes.txt"));
+}
+
+// A link where a poster folder, or the folder of all posters, should be:
+// an edit must neither write its document into the link's target nor sweep
+// the user's pictures there as unnamed ones. It fails with a clear error.
+TEST_F(AssetPosterStoreTest, APosterFolderThatIsALinkLeavesTheLinksTargetUntouched) {
+  const struct {
+    const char* name;
+    QString link;
+  } cases[] = {
+      {"the owner's folder", folder("p")},
+      {"the folder of all posters", assets() + QStringLiteral("/asset_posters")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir outside;
+    const QStringList kept{"holiday.jpg", "scan.png", "thesis.docx"};
+    for (const QString& name : kept) writeTextFile(outside.path() + QLatin1Char('/') + name, name.toUtf8());
+    QDir(assets()).removeRecursively();
+    QDir().mkpath(QFileInfo(c.link).path());
+    ASSERT_TRUE(QFile::link(outside.path(), c.link));
+    const std::function<void()> edits[] = {
+        [this] { blockingWait(store().setField(QStringLiteral("p"), QStringLiteral("title"), QStringLiteral("T"))); },
+        [this] { blockingWait(store().importImage(QStringLiteral("p"), QStringLiteral("s"), source("a.png"))); },
+        [this] { blockingWait(store().clearImage(QStringLiteral("p"), QStringLiteral("s"))); },
+    };
+    for (const auto& edit : edits) {
+      try {
+        edit();
+        ADD_FAILURE() << "an edit went through the link";
+      } catch (const FileSystemException& error) {
+        EXPECT_EQ(error.kind(), FileSystemErrorKind::AccessDenied);
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("Refused to follow a symbolic link"))) << error.message().toStdString();
+      }
+    }
+    AssetPosterStore::removeUnnamedPictures(assets());
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files, QDir::Name), kept);
+    for (const QString& name : kept) EXPECT_EQ(readTextFile(outside.path() + QLatin1Char('/') + name), name.toUtf8());
+  }
 }
 
 TEST_F(AssetPosterStoreTest, UpdateRules) {

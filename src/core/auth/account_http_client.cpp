@@ -2,6 +2,7 @@
 
 #include "core/async/completer.h"
 #include "core/async/worker.h"
+#include "core/platform/file_system.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -60,7 +61,7 @@ class DownloadTarget {
     if (m_fd < 0) return;
     ::close(m_fd);
     m_fd = -1;
-    QFile::remove(m_path);
+    fs::removeFileQuietly(m_path);
   }
 
  private:

@@ -1,6 +1,7 @@
 #include "features/ai/application/generation_job_executor.h"
 
 #include "core/diagnostics/ai_error_text.h"
+#include "core/platform/file_system.h"
 #include "database/project/tables/ai_prompts.h"
 #include "features/ai/data/ai_prompt_history_service.h"
 #include "features/ai/data/generation_repository.h"
@@ -84,7 +85,7 @@ QCoro::Task<void> GenerationJobExecutor::execute(GenerationJob job) {
     // A provider's downloads that no output row will take.
     for (std::size_t i = stored; i < result.outputs.size(); ++i) {
       const AiGeneratedOutput& left = result.outputs[i];
-      if (left.temporaryFile && left.localPath) QFile::remove(*left.localPath);
+      if (left.temporaryFile && left.localPath) fs::removeFileQuietly(*left.localPath);
     }
     const bool cancelled = isCancellation(failure) || m_cancelled.contains(job.jobId);
     std::exception_ptr writeFailure;

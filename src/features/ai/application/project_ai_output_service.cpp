@@ -66,7 +66,7 @@ QCoro::Task<SavedGenerationOutput> ProjectAiOutputService::persist(int position,
                                ? *output.localPath
                                : paths::resolveInside(m_package.root(), *output.localPath);
     co_await copyOnWorker(source, target);
-    if (output.temporaryFile) QFile::remove(source);
+    if (output.temporaryFile) fs::removeFileQuietly(source);
   } else if (output.remoteUrl) {
     const QUrl url(*output.remoteUrl);
     // An address from a provider's reply could otherwise name a local file,

@@ -2,6 +2,7 @@
 
 #include "core/auth/account_http_client.h"
 #include "core/diagnostics/ai_error_text.h"
+#include "core/platform/file_system.h"
 #include "core/platform/paths.h"
 #include "core/platform/timer_source.h"
 #include "features/ai/data/ai_provider_settings.h"
@@ -300,7 +301,7 @@ QCoro::Task<std::vector<AiGeneratedOutput>> HttpComfyUiClient::download(QString 
   }
   if (failure) {
     // Nothing will copy them any more.
-    for (const AiGeneratedOutput& written : outputs) QFile::remove(*written.localPath);
+    for (const AiGeneratedOutput& written : outputs) fs::removeFileQuietly(*written.localPath);
     std::rethrow_exception(failure);
   }
   co_return outputs;

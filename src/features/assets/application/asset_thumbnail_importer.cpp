@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/images/image_files.h"
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 #include "core/platform/paths.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
@@ -27,26 +28,24 @@ std::set<QString>& copiesInFlight() {
   return copies;
 }
 
-// A copy placed before its row was written, or a replaced picture left by a
-// kill before its delete, is named by no row: the next import takes it
-// away. Only this package's thumbnail folder is looked at, and only files.
-void removeUnnamedThumbnails(ProjectSession& session, const QString& folder) {
-  if (!fs::isDirectory(folder)) return;
-  const QString assetsDirectory = session.package().assetsDirectory();
+}  // namespace
+
+void AssetThumbnailImporter::removeUnnamedThumbnails(const ProjectPackage& package, ProjectDatabase& database) {
+  const QString folder = package.assetsDirectory() + QLatin1Char('/') + kFolder;
+  if (!fs::isFolderInside(package.root(), folder)) return;
+  // Read whole before anything goes: a failed read removes nothing.
+  const QString assetsDirectory = package.assetsDirectory();
   std::set<QString> named;
-  for (const sql::ResultRow& row : session.database().query(
+  for (const sql::ResultRow& row : database.query(
            QStringLiteral(R"(SELECT "thumbnail_path" FROM "assets" WHERE "thumbnail_path" IS NOT NULL)"))) {
     const QString resolved = AssetThumbnailImporter::resolveStoredPath(assetsDirectory, row.at(0).text());
     if (!resolved.isEmpty()) named.insert(paths::comparisonKey(resolved));
   }
-  for (const DirectEntry& item : listDirectEntries(folder)) {
-    if (item.kind != DirectEntry::Kind::file) continue;
-    const QString key = paths::comparisonKey(item.path);
-    if (!named.contains(key) && !copiesInFlight().contains(key)) fs::removeFileQuietly(item.path);
-  }
+  fs::removeRegularFilesInside(package.root(), folder, [&](const QString& name) {
+    const QString key = paths::comparisonKey(folder + QLatin1Char('/') + name);
+    return !named.contains(key) && !copiesInFlight().contains(key);
+  });
 }
-
-}  // namespace
 
 AssetThumbnailImporter::AssetThumbnailImporter(std::shared_ptr<ProjectSession> session, Micros now)
     : m_session(std::move(session)), m_now(std::move(now)) {}
@@ -104,7 +103,9 @@ ImportPlan plan(ProjectSession& session, const QString& assetId, const QString& 
   ImportPlan result;
   result.folder = session.package().assetsDirectory() + QLatin1Char('/') + kFolder;
   result.previous = row->thumbnailPath().value_or(QString());
-  fs::createDirectories(result.folder);
+  // A link in the folder's place would take the copy, and the sweep of
+  // unnamed pictures, into another folder of the user's.
+  fs::createFoldersInside(session.package().root(), result.folder);
   // Two imports within one microsecond must not share a file.
   std::int64_t micros = now();
   do {
@@ -119,7 +120,8 @@ QCoro::Task<QString> AssetThumbnailImporter::importFromFile(QString assetId, QSt
   // Kept alive across the copy, should the project close meanwhile.
   const std::shared_ptr<ProjectSession> session = m_session;
   const ImportPlan steps = plan(*session, assetId, sourcePath, m_now);
-  removeUnnamedThumbnails(*session, steps.folder);
+  const QString packageRoot = session->package().root();
+  removeUnnamedThumbnails(session->package(), session->database());
   const QString inFlight = paths::comparisonKey(steps.target);
   copiesInFlight().insert(inFlight);
   // Named, not a temporary inside the co_await: the compiler destroys such a
@@ -129,7 +131,7 @@ QCoro::Task<QString> AssetThumbnailImporter::importFromFile(QString assetId, QSt
     co_await async::runOnWorker(std::move(copy));
   } catch (...) {
     copiesInFlight().erase(inFlight);
-    fs::removeFileQuietly(steps.target);
+    fs::removeFileInsideQuietly(packageRoot, steps.target);
     throw;
   }
   copiesInFlight().erase(inFlight);
@@ -137,7 +139,7 @@ QCoro::Task<QString> AssetThumbnailImporter::importFromFile(QString assetId, QSt
   try {
     session->database().assetDao().setThumbnail(assetId, steps.target);
   } catch (...) {
-    fs::removeFileQuietly(steps.target);
+    fs::removeFileInsideQuietly(packageRoot, steps.target);
     throw;
   }
 
@@ -146,7 +148,7 @@ QCoro::Task<QString> AssetThumbnailImporter::importFromFile(QString assetId, QSt
     // Only a picture of this package's thumbnail folder is ours to delete.
     if (!old.isEmpty() && paths::comparisonKey(old) != paths::comparisonKey(steps.target) &&
         paths::comparisonKey(QFileInfo(old).absolutePath()) == paths::comparisonKey(steps.folder)) {
-      fs::removeFileQuietly(old);
+      fs::removeFileInsideQuietly(packageRoot, old);
     }
   }
   co_return steps.target;

@@ -11,6 +11,8 @@
 
 namespace zelk {
 
+class ProjectDatabase;
+class ProjectPackage;
 class ProjectSession;
 
 class AssetThumbnailImporter {
@@ -33,6 +35,13 @@ class AssetThumbnailImporter {
   // a relative path is read inside the package (empty when it would leave
   // it); otherwise the stored path as written.
   static QString resolveStoredPath(const QString& assetsDirectory, const QString& stored);
+
+  // A copy placed before its row was written, or a replaced picture left by
+  // a kill before its delete, is named by no row: each import, and the open
+  // of the project, takes such files away. Only regular files directly in
+  // this package's thumbnail folder are looked at; a row that cannot be
+  // read stops the sweep before anything goes.
+  static void removeUnnamedThumbnails(const ProjectPackage& package, ProjectDatabase& database);
 
  private:
   std::shared_ptr<ProjectSession> m_session;

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/images/image_files.h"
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 #include "core/platform/paths.h"
 #include "features/bible/data/bible_repositories.h"
 #include "features/poster/application/asset_poster_store.h"
@@ -92,7 +93,8 @@ BibleImportPlan plan(const BibleImageKind& kind, ProjectSession& session, const 
   if (!isImportableImageExtension(extension)) throw ArgumentError(QStringLiteral("Unsupported image extension: ") + extension);
 
   BibleImportPlan result{std::move(*entity), folderOf(kind, session.package().assetsDirectory()), {}};
-  fs::createDirectories(result.folder);
+  // A link in the folder's place would take the copy out of the package.
+  fs::createFoldersInside(session.package().root(), result.folder);
   // Ids can come from imported archives: the key becomes one plain name.
   const QString key = AssetPosterStore::safeName(id);
   // Two imports within one microsecond must not share a file.
@@ -112,6 +114,7 @@ QCoro::Task<QString> BibleImageImporter::importFromFile(QString id, QString sour
   const std::shared_ptr<ProjectSession> session = m_session;
   const BibleImageKind& kind = *m_kind;
   const BibleImportPlan steps = plan(kind, *session, id, sourcePath, m_now);
+  const QString packageRoot = session->package().root();
   // Named, not a temporary inside the co_await: the compiler destroys such a
   // closure twice.
   auto copy = [source = sourcePath, target = steps.target] { fs::copyFileSynced(source, target); };
@@ -121,12 +124,12 @@ QCoro::Task<QString> BibleImageImporter::importFromFile(QString id, QString sour
   try {
     replaced = steps.entity.save(steps.target);
   } catch (...) {
-    fs::removeFileQuietly(steps.target);
+    fs::removeFileInsideQuietly(packageRoot, steps.target);
     throw;
   }
   if (!replaced) {
     // Deleted while the picture was copied.
-    fs::removeFileQuietly(steps.target);
+    fs::removeFileInsideQuietly(packageRoot, steps.target);
     throw StateError(kind.unknownMessage + id);
   }
 
@@ -135,7 +138,7 @@ QCoro::Task<QString> BibleImageImporter::importFromFile(QString id, QString sour
     // Only a picture of this package's own folder is ours to delete.
     if (paths::isAbsolute(old) && paths::comparisonKey(old) != paths::comparisonKey(steps.target) &&
         paths::comparisonKey(QFileInfo(old).absolutePath()) == paths::comparisonKey(steps.folder)) {
-      fs::removeFileQuietly(old);
+      fs::removeFileInsideQuietly(packageRoot, old);
     }
   }
   co_return steps.target;

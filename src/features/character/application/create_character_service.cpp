@@ -3,6 +3,7 @@
 #include "core/crypto/crypto.h"
 #include "core/domain/asset_type.h"
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 #include "core/platform/paths.h"
 #include "core/time/clock.h"
 #include "database/project/daos/asset_dao.h"
@@ -60,7 +61,7 @@ QString CreateCharacterService::create(ProjectDatabase& database, const ProjectP
       database.characterModeDao().insertMode(mode);
       database.characterModeDao().upsertIdentityOverride(db::CharacterModeIdentityOverridesCompanion::insert(modeId));
     });
-    for (const QString& sub : kSubFolders) fs::createDirectories(paths::join(folder, sub));
+    for (const QString& sub : kSubFolders) fs::createFoldersInside(package.root(), paths::join(folder, sub));
   } catch (...) {
     try {
       removeRows(database, id);
@@ -68,7 +69,7 @@ QString CreateCharacterService::create(ProjectDatabase& database, const ProjectP
       qCWarning(characterCreationLog) << "Could not remove the rows of a failed creation:" << error.what();
     }
     try {
-      fs::removeRecursive(folder);
+      fs::removeTreeInside(package.root(), folder);
     } catch (const std::exception& error) {
       // The caller learns why the creation failed, not why tidying up did.
       qCWarning(characterCreationLog) << "Could not remove the folder of a failed creation:" << error.what();

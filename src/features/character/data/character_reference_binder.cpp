@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/images/image_files.h"
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 #include "core/platform/paths.h"
 #include "core/time/clock.h"
 #include "database/project/daos/character_dao.h"
@@ -55,7 +56,10 @@ QCoro::Task<QString> CharacterReferenceBinder::bind(QString characterId, QString
     throw ArgumentError(QStringLiteral("Unsupported image extension: ") + extension);
   }
   const QString folder = imageDirectory();
-  fs::createDirectories(folder);
+  // Walked from the package root: a link in the folder's place would take
+  // the copy, and the removal of replaced files, out of the package.
+  const QString packageRoot = paths::dirName(m_assetsDirectory);
+  fs::createFoldersInside(packageRoot, folder);
   const QString target = paths::join(folder, characterId + QLatin1Char('_') + slugOf(type) + QLatin1Char('_') +
                                                  QString::number(m_clock.now().microsecondsSinceEpoch()) + extension);
   auto copy = [sourcePath, target] { fs::copyFileSynced(sourcePath, target); };
@@ -80,16 +84,16 @@ QCoro::Task<QString> CharacterReferenceBinder::bind(QString characterId, QString
     });
   } catch (...) {
     try {
-      fs::removeFile(target);
-    } catch (const FileSystemException&) {
+      fs::removeFileInside(packageRoot, target);
+    } catch (const std::exception&) {
       // The copy stays behind; the caller learns why the bind failed.
     }
     throw;
   }
   for (const QString& file : replacedFiles) {
     try {
-      fs::removeFile(file);
-    } catch (const FileSystemException&) {
+      fs::removeFileInside(packageRoot, paths::join(folder, QFileInfo(file).fileName()));
+    } catch (const std::exception&) {
       // Already gone, or kept by the system: its row is gone either way.
     }
   }

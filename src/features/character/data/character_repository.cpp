@@ -2,6 +2,8 @@
 
 #include "core/async/worker.h"
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
+#include "core/platform/paths.h"
 #include "core/time/clock.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/daos/character_dao.h"
@@ -10,12 +12,17 @@
 #include "database/project/tables/assets.h"
 #include "database/project/tables/character_identity_profiles.h"
 #include "database/project/tables/characters.h"
+#include "database/sql/result_row.h"
 #include "features/character/data/character_folder.h"
 #include "features/narrative/data/narrative_assignment_repository.h"
+
+#include <set>
 
 namespace zelk {
 
 namespace {
+
+const QString kCharacterFoldersPath = QStringLiteral("assets/characters");
 
 CharacterModel toModel(const db::Character& row) {
   return CharacterModel{row.assetId(), row.projectId(), row.displayName(), row.alias(), row.biography(),
@@ -142,10 +149,30 @@ QCoro::Task<void> CharacterRepository::deleteCharacter(QString id) {
 }
 
 QCoro::Task<void> CharacterRepository::removeCharacterFolder(QString id) {
-  const QString folder = characterFolderIn(m_packageRoot, id).value_or(QString());
-  if (folder.isEmpty()) co_return;
-  auto removeFolder = [folder] { fs::removeRecursive(folder); };
+  if (!characterFolderIn(m_packageRoot, id)) co_return;
+  // Walked from the package root, so a link in the way of the folder is
+  // refused rather than followed to another folder of the user's.
+  auto removeFolder = [root = m_packageRoot, folder = paths::join(m_packageRoot, kCharacterFoldersPath, id)] {
+    fs::removeTreeInside(root, folder);
+  };
   co_await async::runOnWorker(std::move(removeFolder));
+}
+
+void CharacterRepository::removeFoldersOfGoneCharacters(ProjectDatabase& database, const QString& packageRoot) {
+  const QString folder = paths::join(packageRoot, kCharacterFoldersPath);
+  if (!fs::isFolderInside(packageRoot, folder)) return;
+  // Read whole before anything goes: a failed read removes nothing. A
+  // folder is the character's while either of its rows is there.
+  std::set<QString> owners;
+  for (const sql::ResultRow& row : database.query(
+           QStringLiteral(R"(SELECT "asset_id" FROM "characters" UNION SELECT "id" FROM "assets")"))) {
+    owners.insert(row.at(0).text());
+  }
+  for (const DirectEntry& item : listDirectEntries(folder)) {
+    if (item.kind == DirectEntry::Kind::folder && !owners.contains(item.name)) {
+      fs::removeTreeInside(packageRoot, item.path);
+    }
+  }
 }
 
 }  // namespace zelk

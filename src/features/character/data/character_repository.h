@@ -48,6 +48,10 @@ class CharacterRepository {
   // The folder step of the delete alone, for a caller that deleted the rows
   // inside a transaction of its own.
   QCoro::Task<void> removeCharacterFolder(QString id);
+  // The folders a delete killed between its commit and its folder step
+  // left: each folder of `assets/characters` whose character has no row
+  // any more goes. Run when the project opens.
+  static void removeFoldersOfGoneCharacters(ProjectDatabase& database, const QString& packageRoot);
 
  private:
   ProjectDatabase& m_database;

@@ -6,10 +6,12 @@
 
 namespace zelk {
 
+QString CreateCreatureService::assetsFolder() { return QStringLiteral("creatures"); }
+
 QString CreateCreatureService::create(CreatureCategory category, const QString& name, const QString& projectId) {
   static const ProductionAssetKind kind{
       QStringLiteral("creature"),
-      QStringLiteral("creatures"),
+      assetsFolder(),
       {QStringLiteral("references/detail-sheet"), QStringLiteral("references/modes"), QStringLiteral("generated"),
        QStringLiteral("thumbnails"), QStringLiteral("exports")}};
   return createProductionAsset(m_database, m_package, m_clock, kind, name, projectId, [&](const QString& id) {

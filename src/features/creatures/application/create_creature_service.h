@@ -13,6 +13,9 @@ class ProjectPackage;
 
 class CreateCreatureService {
  public:
+  // The folder under `<package>/assets` that holds one folder per asset.
+  static QString assetsFolder();
+
   CreateCreatureService(ProjectDatabase& database, const ProjectPackage& package, const Clock& clock)
       : m_database(database), m_package(package), m_clock(clock) {}
 

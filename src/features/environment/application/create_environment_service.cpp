@@ -8,10 +8,12 @@
 
 namespace zelk {
 
+QString CreateEnvironmentService::assetsFolder() { return QStringLiteral("environments"); }
+
 QString CreateEnvironmentService::create(const QString& name, const QString& projectId) {
   static const ProductionAssetKind kind{
       QStringLiteral("environment"),
-      QStringLiteral("environments"),
+      assetsFolder(),
       {QStringLiteral("references/exterior"), QStringLiteral("references/interior"),
        QStringLiteral("references/materials"), QStringLiteral("references/lighting"),
        QStringLiteral("references/weather"), QStringLiteral("references/continuity"), QStringLiteral("generated"),

@@ -162,7 +162,7 @@ void writeArchive(const ArchivePlan& plan) {
     fs::renamePath(temporary, plan.target);
     fs::syncDirectory(QFileInfo(plan.target).absolutePath());
   } catch (...) {
-    QFile::remove(temporary);
+    fs::removeFileQuietly(temporary);
     throw;
   }
 }

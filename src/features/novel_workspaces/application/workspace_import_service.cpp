@@ -2,6 +2,8 @@
 
 #include "core/async/worker.h"
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
+#include "core/platform/paths.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/project_metadata.h"
 #include "features/novel_workspaces/application/workspace_export_service.h"
@@ -45,8 +47,12 @@ void forgetPlacement(ProjectDatabase& database, const QString& novelId) {
   database.deleteWhere<db::ProjectMetadataTable>(db::ProjectMetadataTable::key.equals(placementKeyOf(novelId)));
 }
 
-// Finishes or undoes a placement an interrupted import left.
-void settlePlacement(ProjectDatabase& database, const QString& novelId, const QString& novelFolder) {
+// Finishes or undoes a placement an interrupted import left. An undone
+// novel is first renamed aside under the staging prefix in one step, so a
+// kill leaves the whole novel in place or none of it; what was set aside
+// goes with every other staging folder, now or at the next settle.
+void settlePlacement(ProjectDatabase& database, const QString& packageRoot, const QString& novelId,
+                     const QString& novelFolder) {
   const QString marker = novelFolder + QLatin1Char('/') + kPlacementMarker;
   if (!fs::exists(marker)) {
     forgetPlacement(database, novelId);
@@ -54,17 +60,21 @@ void settlePlacement(ProjectDatabase& database, const QString& novelId, const QS
   }
   const QString token = QString::fromUtf8(fs::readFile(marker)).trimmed();
   if (!token.isEmpty() && storedPlacement(database, novelId) == token) {
-    fs::removeFile(marker);
+    fs::removeFileInside(packageRoot, marker);
   } else {
-    fs::removeRecursive(novelFolder);
+    const QString aside = paths::dirName(novelFolder) + QLatin1Char('/') + WorkspaceImportService::kStagingPrefix +
+                          QStringLiteral("discarded-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    fs::renameInside(packageRoot, novelFolder, aside);
+    fs::syncDirectory(paths::dirName(novelFolder));
+    fs::removeTreeInside(packageRoot, aside);
   }
   forgetPlacement(database, novelId);
 }
 
-void removeStagingFolders(const QString& novelRoot) {
-  for (const QFileInfo& left : QDir(novelRoot).entryInfoList({WorkspaceImportService::kStagingPrefix + QLatin1Char('*')},
-                                                             QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-    fs::removeRecursive(left.absoluteFilePath());
+void removeStagingFolders(const QString& packageRoot, const QString& novelRoot) {
+  if (!fs::isFolderInside(packageRoot, novelRoot)) return;
+  for (const DirectEntry& left : listDirectEntries(novelRoot)) {
+    if (left.name.startsWith(WorkspaceImportService::kStagingPrefix)) fs::removeTreeInside(packageRoot, left.path);
   }
 }
 
@@ -111,7 +121,7 @@ void extractFiles(const PortableArchive* archive, const std::vector<StagedFile>&
                   qint64 byteCap) {
   qint64 total = 0;
   for (const StagedFile& file : files) {
-    fs::createDirectories(QFileInfo(file.target).absolutePath());
+    fs::createFoldersInside(stagingRoot, QFileInfo(file.target).absolutePath());
     QFile out(file.target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
       throw FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Cannot write file"), file.target,
@@ -204,11 +214,13 @@ bool characterExists(ProjectDatabase& database, const QString& id) {
 
 void WorkspaceImportService::settleInterruptedImports(const ProjectPackage& package, ProjectDatabase& database) {
   const QString root = WorkspaceFileNamespace(package).novelRoot();
-  if (fs::exists(root)) {
-    removeStagingFolders(root);
-    for (const QFileInfo& novel : QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-      if (fs::exists(novel.absoluteFilePath() + QLatin1Char('/') + kPlacementMarker)) {
-        settlePlacement(database, novel.fileName(), novel.absoluteFilePath());
+  // A novel folder reached through a link is not the package's to settle.
+  if (fs::isFolderInside(package.root(), root)) {
+    removeStagingFolders(package.root(), root);
+    for (const DirectEntry& novel : listDirectEntries(root)) {
+      if (novel.kind != DirectEntry::Kind::folder) continue;
+      if (fs::exists(novel.path + QLatin1Char('/') + kPlacementMarker)) {
+        settlePlacement(database, package.root(), novel.name, novel.path);
       }
     }
   }
@@ -288,7 +300,8 @@ QCoro::Task<WorkspaceRestoreResult> WorkspaceImportService::restoreNovel(
   if (novelId.trimmed().isEmpty()) throw FormatException(QStringLiteral("Missing Novel workspace ID"));
   const WorkspaceFileNamespace names(m_package);
   const QString novelFolder = names.novelDirectory(novelId);
-  settlePlacement(m_database, novelId, novelFolder);
+  const QString packageRoot = m_package.root();
+  settlePlacement(m_database, packageRoot, novelId, novelFolder);
   const bool exists = QFileInfo::exists(novelFolder);
   if (exists && collision == WorkspaceImportCollisionChoice::skip) co_return WorkspaceRestoreResult{0, true};
 
@@ -347,18 +360,21 @@ QCoro::Task<WorkspaceRestoreResult> WorkspaceImportService::restoreNovel(
     }
   }
 
+  // A link where the novels' folder should be would take the novel out of
+  // the package: refused before anything is written.
+  fs::createFoldersInside(packageRoot, root);
   // A staging folder an interrupted import left behind goes first.
-  removeStagingFolders(root);
+  removeStagingFolders(packageRoot, root);
   bool placed = false;
   const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
   try {
-    fs::createDirectories(staging);
+    fs::createFoldersInside(packageRoot, staging);
     if (!adopt) {
       const PortableArchive* source = &archive;
       const qint64 byteCap = m_limits.bytes;
       const auto extract = [source, files, staging, byteCap] { extractFiles(source, files, staging, byteCap); };
       co_await async::runOnWorker(extract);
-      fs::writeFileSynced(staging + QLatin1Char('/') + kPlacementMarker, token.toUtf8());
+      fs::writeFileInside(packageRoot, staging + QLatin1Char('/') + kPlacementMarker, token.toUtf8());
     }
     const QString projectId = m_package.projectId();
     const int restored = m_database.transaction([&] {
@@ -395,8 +411,7 @@ QCoro::Task<WorkspaceRestoreResult> WorkspaceImportService::restoreNovel(
       }
       if (!adopt) {
         m_database.insertOnConflictUpdate(db::ProjectMetadataCompanion::insert(placementKeyOf(novelId), token));
-        fs::createDirectories(root);
-        fs::renamePath(staging, novelFolder);
+        fs::renameInside(packageRoot, staging, novelFolder);
         placed = true;
       }
       int count = 0;
@@ -409,15 +424,15 @@ QCoro::Task<WorkspaceRestoreResult> WorkspaceImportService::restoreNovel(
     });
     placed = false;
     try {
-      settlePlacement(m_database, novelId, novelFolder);
+      settlePlacement(m_database, packageRoot, novelId, novelFolder);
     } catch (const std::exception&) {
       // Committed: the next run removes the marker.
     }
-    fs::removeRecursive(staging);
+    fs::removeTreeInside(packageRoot, staging);
     co_return WorkspaceRestoreResult{restored, false};
   } catch (...) {
-    if (placed) fs::removeRecursive(novelFolder);
-    fs::removeRecursive(staging);
+    if (placed) fs::removeTreeInside(packageRoot, novelFolder);
+    fs::removeTreeInside(packageRoot, staging);
     throw;
   }
 }

@@ -7,6 +7,7 @@
 #include "core/json/json.h"
 #include "core/platform/atomic_file.h"
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 #include "core/platform/paths.h"
 
 #include <QFileInfo>
@@ -66,10 +67,45 @@ std::optional<Json> readDocument(const QString& file) {
 
 QCoro::Task<std::optional<QString>> done(std::optional<QString> obsolete) { co_return obsolete; }
 
+// The replaced picture, and any an interrupted import copied before the
+// document named it: every picture of the folder the document does not name
+// goes. Only regular files directly in the folder, never through a link.
+void sweepPictures(const QString& root, const QString& directory, const std::set<QString>& named) {
+  fs::removeRegularFilesInside(root, directory, [&named](const QString& name) {
+    return !named.contains(name) && AssetPosterStore::isSupportedImageExtension(paths::extension(name).toLower());
+  });
+}
+
 }  // namespace
 
 AssetPosterStore::AssetPosterStore(QString assetsDirectory, Micros now)
     : m_assetsDirectory(std::move(assetsDirectory)), m_now(std::move(now)) {}
+
+QString AssetPosterStore::packageRoot() const { return paths::dirName(m_assetsDirectory); }
+
+void AssetPosterStore::removeUnnamedPictures(const QString& assetsDirectory) {
+  const QString root = paths::dirName(assetsDirectory);
+  const QString posters = assetsDirectory + QLatin1Char('/') + kFolder;
+  if (!fs::isFolderInside(root, posters)) return;
+  for (const DirectEntry& item : listDirectEntries(posters)) {
+    if (item.kind != DirectEntry::Kind::folder) continue;
+    const QString file = item.path + QLatin1Char('/') + kDocument;
+    std::set<QString> named;
+    try {
+      if (fs::exists(file)) {
+        const std::optional<Json> document = readDocument(file);
+        // A damaged document may still name pictures the user wants back.
+        if (!document) continue;
+        const OrderedTextMap images = stringsOf(*document, "images");
+        for (const auto& [slot, name] : images.entries()) named.insert(name);
+      }
+      sweepPictures(root, item.path, named);
+    } catch (const std::exception&) {
+      // A document that cannot be read names nothing for sure: its folder
+      // keeps every picture.
+    }
+  }
+}
 
 QString AssetPosterStore::safeName(const QString& text) {
   QString safe = text;
@@ -127,8 +163,8 @@ QCoro::Task<void> AssetPosterStore::update(QString assetId, Mutation mutation) {
   const QString file = directory + QLatin1Char('/') + kDocument;
   // The turn is taken at the call, so updates keep call order; the mutex
   // lets the next turn run whether this one fails or not.
-  return chainOf(directory)->run([directory, file, mutation = std::move(mutation)] {
-    return runUpdate(directory, file, mutation);
+  return chainOf(directory)->run([root = packageRoot(), directory, file, mutation = std::move(mutation)] {
+    return runUpdate(root, directory, file, mutation);
   });
 }
 
@@ -145,7 +181,7 @@ QCoro::Task<void> AssetPosterStore::settle() {
   for (const std::shared_ptr<AsyncMutex>& chain : chains) co_await chain->run([] { return nothing(); });
 }
 
-QCoro::Task<void> AssetPosterStore::runUpdate(QString directory, QString file, Mutation mutation) {
+QCoro::Task<void> AssetPosterStore::runUpdate(QString root, QString directory, QString file, Mutation mutation) {
   Maps maps;
   bool damaged = false;
   if (fs::exists(file)) {
@@ -163,9 +199,11 @@ QCoro::Task<void> AssetPosterStore::runUpdate(QString directory, QString file, M
   // The replaced picture is found below with every other unnamed one.
   co_await mutation(maps);
 
-  fs::createDirectories(directory);
+  // A link in the folder's place would take the document, and the sweep of
+  // unnamed pictures, into another folder of the user's.
+  fs::createFoldersInside(root, directory);
   // Kept for the user rather than overwritten.
-  if (damaged) fs::setAside(file);
+  if (damaged) fs::setAsideInside(root, file);
   Json document = Json::object();
   document["version"] = 1;
   Json fields = Json::object();
@@ -174,20 +212,14 @@ QCoro::Task<void> AssetPosterStore::runUpdate(QString directory, QString file, M
   for (const auto& [slot, name] : maps.images.entries()) images[toStd(slot)] = toStd(name);
   document["fields"] = std::move(fields);
   document["images"] = std::move(images);
-  fs::replaceFileAtomically(file, QByteArray::fromStdString(toPrettyJson(document)));
+  fs::replaceFileAtomicallyInside(root, file, QByteArray::fromStdString(toPrettyJson(document)));
 
   // A damaged document may still name pictures the user wants back.
   if (damaged) co_return;
-  // The replaced picture, and any an interrupted import copied before the
-  // document named it: every picture of the folder the new document does
-  // not name goes. Copies happen inside an update, so none is in flight.
+  // Copies happen inside an update, so none is in flight.
   std::set<QString> named;
   for (const auto& entry : maps.images.entries()) named.insert(entry.second);
-  for (const DirectEntry& item : listDirectEntries(directory)) {
-    if (item.kind != DirectEntry::Kind::file || named.contains(item.name)) continue;
-    if (!isSupportedImageExtension(paths::extension(item.name).toLower())) continue;
-    fs::removeFile(item.path);
-  }
+  sweepPictures(root, directory, named);
 }
 
 QCoro::Task<void> AssetPosterStore::setField(QString assetId, QString key, QString text) {
@@ -206,6 +238,7 @@ namespace {
 // One import's inputs, shared rather than passed as separate coroutine
 // parameters.
 struct ImportJob {
+  QString root;
   QString directory;
   QString slotId;
   QString source;
@@ -216,7 +249,7 @@ struct ImportJob {
 
 QCoro::Task<std::optional<QString>> copyImage(OrderedTextMap& images, std::shared_ptr<ImportJob> job) {
   if (!fs::exists(job->source)) throw StateError(QStringLiteral("Source image does not exist: ") + job->source);
-  fs::createDirectories(job->directory);
+  fs::createFoldersInside(job->root, job->directory);
   // Two imports within one microsecond must not share a file.
   QString name;
   do {
@@ -255,6 +288,7 @@ QCoro::Task<QString> AssetPosterStore::importImage(QString assetId, QString slot
         ArgumentError(QStringLiteral("Unsupported image extension: ") + extension)));
   }
   auto job = std::make_shared<ImportJob>();
+  job->root = packageRoot();
   job->directory = posterDirectory(assetId);
   job->slotId = std::move(slotId);
   job->source = std::move(sourcePath);

@@ -48,6 +48,13 @@ class AssetPosterStore {
   // worked or not.
   QCoro::Task<void> settle();
 
+  // The pictures of every poster folder that its document does not name: a
+  // replaced picture, or one an interrupted import copied before the
+  // document named it. Folders whose document is damaged or unreadable
+  // keep theirs. Run when the project opens; each update sweeps its own
+  // folder the same way.
+  static void removeUnnamedPictures(const QString& assetsDirectory);
+
   // The poster image extensions, lower-case with their dot.
   static bool isSupportedImageExtension(const QString& extension);
 
@@ -56,7 +63,8 @@ class AssetPosterStore {
   using Mutation = std::function<QCoro::Task<std::optional<QString>>(Maps&)>;
 
   QCoro::Task<void> update(QString assetId, Mutation mutation);
-  static QCoro::Task<void> runUpdate(QString directory, QString file, Mutation mutation);
+  static QCoro::Task<void> runUpdate(QString root, QString directory, QString file, Mutation mutation);
+  QString packageRoot() const;
   std::shared_ptr<AsyncMutex> chainOf(const QString& directory);
 
   QString m_assetsDirectory;

@@ -2,6 +2,7 @@
 
 #include "core/crypto/crypto.h"
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 #include "core/time/clock.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/assets.h"
@@ -29,24 +30,22 @@ bool holdsAnyFile(const QString& folder) {
   return false;
 }
 
-// A kill between making an asset's folders and the commit of its rows
-// leaves a tree of empty folders under an id no row has. The next creation
-// of the kind takes such trees away; a folder holding any file stays.
-void removeUncommittedFolders(ProjectDatabase& database, const QString& kindRoot) {
-  if (!fs::isDirectory(kindRoot)) return;
+}  // namespace
+
+void removeUncommittedAssetFolders(ProjectDatabase& database, const ProjectPackage& package, const QString& kindFolder) {
+  const QString kindRoot = QDir(package.assetsDirectory()).filePath(kindFolder);
+  if (!fs::isFolderInside(package.root(), kindRoot)) return;
   for (const DirectEntry& item : listDirectEntries(kindRoot)) {
     if (item.kind != DirectEntry::Kind::folder || QUuid::fromString(item.name).isNull()) continue;
     const bool hasRow = !database.query(QStringLiteral(R"(SELECT 1 FROM "assets" WHERE "id" = ?)"), {item.name}).empty();
     if (hasRow || holdsAnyFile(item.path)) continue;
     try {
-      fs::removeRecursive(item.path);
+      fs::removeTreeInside(package.root(), item.path);
     } catch (const FileSystemException&) {
-      // Tried again by the next creation.
+      // Tried again by the next creation or open.
     }
   }
 }
-
-}  // namespace
 
 QString createProductionAsset(ProjectDatabase& database, const ProjectPackage& package, const Clock& clock,
                               const ProductionAssetKind& kind, const QString& name, const QString& projectId,
@@ -54,18 +53,16 @@ QString createProductionAsset(ProjectDatabase& database, const ProjectPackage& p
   const QString id = uuidV4();
   const DateTime now = clock.now();
   const QString folder = assetFolderFor(package, kind.folder, id);
-  removeUncommittedFolders(database, QDir(package.assetsDirectory()).filePath(kind.folder));
+  removeUncommittedAssetFolders(database, package, kind.folder);
   try {
-    for (const QString& sub : kind.subFolders) {
-      fs::createDirectories(QDir::toNativeSeparators(QDir(folder).filePath(sub)));
-    }
+    for (const QString& sub : kind.subFolders) fs::createFoldersInside(package.root(), QDir(folder).filePath(sub));
     database.transaction([&] {
       database.insert(db::AssetsCompanion::insert(id, projectId, name, kind.type, now, now));
       writeKindRows(id);
     });
   } catch (...) {
     try {
-      fs::removeRecursive(folder);
+      fs::removeTreeInside(package.root(), folder);
     } catch (...) {
       // The first failure is the one to report.
     }

@@ -3,8 +3,7 @@
 // the open package first, then its rows in one transaction. When any step
 // fails the asset folder is removed and the error is raised again, so a
 // failed create leaves neither a row nor a folder and a retry cannot make a
-// second asset. A tree of empty folders a kill left before the commit is
-// taken away by the next creation of its kind.
+// second asset.
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +28,13 @@ struct ProductionAssetKind {
 // The folder of a new asset: `assets/<kind folder>/<id>` under the package,
 // in the platform's separators.
 QString assetFolderFor(const ProjectPackage& package, const QString& kindFolder, const QString& assetId);
+
+// A kill between making an asset's folders and the commit of its rows
+// leaves a tree of empty folders under an id no row has: this takes such
+// trees of one kind away (each creation of the kind and each open of the
+// project run it). A folder holding any file, or one whose row exists,
+// stays; so does everything reached through a link.
+void removeUncommittedAssetFolders(ProjectDatabase& database, const ProjectPackage& package, const QString& kindFolder);
 
 // `writeKindRows` inserts the kind row and its companion rows; it runs in
 // the transaction right after the `assets` row. The name is stored as given.

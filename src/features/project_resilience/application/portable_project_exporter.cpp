@@ -4,6 +4,7 @@
 #include "core/async/worker.h"
 #include "core/errors.h"
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 #include "core/platform/paths.h"
 #include "database/sql/database_copy.h"
 #include "database/sql/sql_errors.h"
@@ -64,7 +65,7 @@ void copyArea(const QString& source, const QString& target, const QString& packa
     if (ArchiveSecretPolicy::isSecretPath(relative)) return;
     const QString copy = target + QLatin1Char('/') + relative;
     fs::createDirectories(paths::dirName(copy));
-    QFile::remove(copy);
+    fs::removeFileQuietly(copy);
     if (!QFile::copy(path, copy)) {
       throw FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Cannot copy file"), path, QString());
     }
@@ -195,23 +196,35 @@ QString exportNow(const ProjectPackage& package, const QString& temporaryFolder)
   fs::writeFileSynced(stagingPath + QLatin1Char('/') + ArchiveIntegrity::kManifestEntry, archiveManifest.toJsonText());
 
   const QString exports = package.exportDirectory();
-  fs::createDirectories(exports);
+  // A link in the folder's place would take the archive out of the package.
+  fs::createFoldersInside(package.root(), exports);
   const QString archive = exports + QLatin1Char('/') + package.projectId() + ProjectPackage::kSuffix;
   const QString temporary = archive + QStringLiteral(".tmp");
   try {
     writeZip(stagingPath, temporary);
     checkWrittenArchive(temporary);
     flushFile(temporary);
-    fs::renamePath(temporary, archive);
+    fs::renameInside(package.root(), temporary, archive);
     flushFolder(exports);
   } catch (...) {
-    fs::removeRecursiveQuietly(temporary);
+    try {
+      fs::removeTreeInside(package.root(), temporary);
+    } catch (const std::exception&) {
+      // The export's own failure is the one to report.
+    }
     throw;
   }
   return archive;
 }
 
 }  // namespace
+
+void PortableProjectExporter::removeInterruptedExports(const ProjectPackage& package) {
+  const QString temporary = package.projectId() + ProjectPackage::kSuffix + QStringLiteral(".tmp");
+  fs::removeRegularFilesInside(package.root(), package.exportDirectory(), [&temporary](const QString& name) {
+    return name == temporary || name.startsWith(temporary + QLatin1Char('.'));
+  });
+}
 
 PortableProjectExporter::PortableProjectExporter(QString temporaryFolder)
     : m_temporaryFolder(temporaryFolder.isEmpty() ? QDir::tempPath() : std::move(temporaryFolder)) {}

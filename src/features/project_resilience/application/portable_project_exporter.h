@@ -27,6 +27,12 @@ class PortableProjectExporter {
   // that lead out of an area are left out, and link loops are not followed.
   QCoro::Task<QString> exportPortable(ProjectPackage package) const;
 
+  // What a killed export left in `exports/`: its `.tmp` archive and the
+  // zip library's own temporary files beside it (`.tmp.<random>`). Only
+  // regular files of this project's archive name go. Run when the project
+  // opens, while no export of it can be running.
+  static void removeInterruptedExports(const ProjectPackage& package);
+
  private:
   QString m_temporaryFolder;
 };

@@ -7,10 +7,12 @@
 
 namespace zelk {
 
+QString CreatePropService::assetsFolder() { return QStringLiteral("props"); }
+
 QString CreatePropService::create(const QString& name, const QString& projectId) {
   static const ProductionAssetKind kind{
       QStringLiteral("prop"),
-      QStringLiteral("props"),
+      assetsFolder(),
       {QStringLiteral("references/detail-sheet"), QStringLiteral("references/states"), QStringLiteral("generated"),
        QStringLiteral("thumbnails"), QStringLiteral("exports")}};
   return createProductionAsset(m_database, m_package, m_clock, kind, name, projectId, [&](const QString& id) {

@@ -7,9 +7,11 @@
 
 namespace zelk {
 
+QString CreateWardrobeService::assetsFolder() { return QStringLiteral("wardrobe"); }
+
 QString CreateWardrobeService::create(const QString& name, const QString& projectId) {
   static const ProductionAssetKind kind{
-      QStringLiteral("wardrobe"),
+      assetsFolder(),
       QStringLiteral("wardrobe"),
       {QStringLiteral("references"), QStringLiteral("materials"), QStringLiteral("thumbnails"),
        QStringLiteral("generated"), QStringLiteral("exports")}};

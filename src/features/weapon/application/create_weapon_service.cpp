@@ -7,10 +7,12 @@
 
 namespace zelk {
 
+QString CreateWeaponService::assetsFolder() { return QStringLiteral("weapons"); }
+
 QString CreateWeaponService::create(const QString& name, const QString& projectId) {
   static const ProductionAssetKind kind{
       QStringLiteral("weapon"),
-      QStringLiteral("weapons"),
+      assetsFolder(),
       {QStringLiteral("references/orthographic"), QStringLiteral("references/closeup"),
        QStringLiteral("references/material"), QStringLiteral("references/effects"), QStringLiteral("generated"),
        QStringLiteral("thumbnails"), QStringLiteral("exports")}};

@@ -11,6 +11,9 @@ class ProjectPackage;
 
 class CreateWeaponService {
  public:
+  // The folder under `<package>/assets` that holds one folder per asset.
+  static QString assetsFolder();
+
   CreateWeaponService(ProjectDatabase& database, const ProjectPackage& package, const Clock& clock)
       : m_database(database), m_package(package), m_clock(clock) {}
 

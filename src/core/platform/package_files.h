@@ -1,0 +1,52 @@
+#pragma once
+// Changes to the files of a tree the app owns, such as a project package,
+// that never follow a symbolic link out of it. A package may hold links
+// (copied or synced from elsewhere, or made by the user), and a write or a
+// delete through one would land in the user's other folders. Each folder
+// below `root` is opened without following links (openat with O_NOFOLLOW)
+// and the change is made relative to the last one opened, so a link swapped
+// in meanwhile is not followed either. A link met where a folder of the
+// path should be stops the change with a FileSystemException of kind
+// AccessDenied; a link that is itself removed is removed, never followed.
+// `root` itself is taken as it is (the user may keep projects behind a
+// link); paths are absolute or relative to the working folder and must lie
+// inside `root` (else PathEscapeException).
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace zelk::fs {
+
+// Whether `path` names a real folder reached from `root` through real
+// folders only.
+bool isFolderInside(const QString& root, const QString& path);
+// Creates the folder and its parents below `root`.
+void createFoldersInside(const QString& root, const QString& folder);
+// Removes one entry that is not a folder (a link is removed itself). A
+// missing entry, or a missing folder on the way, is not an error: answers
+// false.
+bool removeFileInside(const QString& root, const QString& path);
+// For clean-up after a failure that is being reported, or of a file the
+// next sweep would take anyway: whatever goes wrong is swallowed.
+void removeFileInsideQuietly(const QString& root, const QString& path);
+// Removes a file or a folder tree; entries are never followed through a
+// link. A missing path is not an error.
+void removeTreeInside(const QString& root, const QString& path);
+// Renames within the tree in one step.
+void renameInside(const QString& root, const QString& from, const QString& to);
+// Writes the bytes to a new or existing regular file (never through a link),
+// flushed to the disk.
+void writeFileInside(const QString& root, const QString& path, const QByteArray& data);
+// Replaces a file whole, as replaceFileAtomically does, inside the tree.
+void replaceFileAtomicallyInside(const QString& root, const QString& file, const QByteArray& bytes);
+// Keeps an unreadable file for the user, as setAside does, inside the tree.
+QString setAsideInside(const QString& root, const QString& path);
+// Removes the regular files directly inside `folder` whose name `removes`
+// accepts; links, folders and anything else are left alone. A folder that
+// is missing answers 0; one reached through a link raises AccessDenied and
+// nothing is removed. Answers how many files went.
+int removeRegularFilesInside(const QString& root, const QString& folder,
+                             const std::function<bool(const QString& name)>& removes);
+
+}  // namespace zelk::fs

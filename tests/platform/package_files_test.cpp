@@ -1,0 +1,153 @@
+// Changes to a package's files never follow a link out of it: each change,
+// with a link standing in for a folder on its way, is refused and leaves the
+// link's target as it was; without links it works, and a clean-up of a
+// folder removes only the regular files it finds there.
+#include "core/errors.h"
+#include "core/platform/package_files.h"
+#include "support/temp_folders.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace zelk {
+namespace {
+
+using testing::readTextFile;
+using testing::writeTextFile;
+
+// Every entry below `root`, relative and sorted, with each file's text.
+QStringList contentOf(const QString& root) {
+  QStringList entries;
+  QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    const QFileInfo info = it.fileInfo();
+    QString entry = path.mid(root.size() + 1);
+    if (info.isSymLink()) {
+      entry += QStringLiteral(" -> ") + info.symLinkTarget();
+    } else if (info.isDir()) {
+      entry += QLatin1Char('/');
+    } else {
+      entry += QStringLiteral(": ") + QString::fromUtf8(readTextFile(path));
+    }
+    entries << entry;
+  }
+  entries.sort();
+  return entries;
+}
+
+class PackageFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeTextFile(outside() + QStringLiteral("/holiday.jpg"), "holiday");
+    writeTextFile(outside() + QStringLiteral("/sub/thesis.docx"), "thesis");
+    writeTextFile(package() + QStringLiteral("/assets/own.png"), "own");
+  }
+  QString package() const { return m_dir.path() + QStringLiteral("/Saga.zelkproject"); }
+  QString outside() const { return m_dir.path() + QStringLiteral("/Documents"); }
+  QString at(const QString& relative) const { return package() + QLatin1Char('/') + relative; }
+
+  QTemporaryDir m_dir;
+};
+
+TEST_F(PackageFilesTest, AChangeThroughALinkIsRefusedAndLeavesTheTargetUntouched) {
+  const QStringList before = contentOf(outside());
+  const struct {
+    const char* name;
+    QString link;  // made to point at the outside folder
+    std::function<void()> change;
+  } cases[] = {
+      {"create below a linked folder", at("assets/thumbs"),
+       [this] { fs::createFoldersInside(package(), at("assets/thumbs/new")); }},
+      {"create a linked folder itself", at("assets/thumbs"),
+       [this] { fs::createFoldersInside(package(), at("assets/thumbs")); }},
+      {"remove a file below a linked folder", at("assets/thumbs"),
+       [this] { fs::removeFileInside(package(), at("assets/thumbs/holiday.jpg")); }},
+      {"remove a tree below a linked folder", at("assets/thumbs"),
+       [this] { fs::removeTreeInside(package(), at("assets/thumbs/sub")); }},
+      {"remove a tree below a linked parent", at("assets"),
+       [this] { fs::removeTreeInside(package(), at("assets/sub")); }},
+      {"rename out of a linked folder", at("assets/thumbs"),
+       [this] { fs::renameInside(package(), at("assets/thumbs/holiday.jpg"), at("taken.jpg")); }},
+      {"rename into a linked folder", at("assets/thumbs"),
+       [this] { fs::renameInside(package(), at("assets/own.png"), at("assets/thumbs/own.png")); }},
+      {"write below a linked folder", at("assets/thumbs"),
+       [this] { fs::writeFileInside(package(), at("assets/thumbs/holiday.jpg"), "overwritten"); }},
+      {"write to a linked file", at("assets/holiday.jpg"),
+       [this] { fs::writeFileInside(package(), at("assets/holiday.jpg"), "overwritten"); }},
+      {"replace below a linked folder", at("assets/thumbs"),
+       [this] { fs::replaceFileAtomicallyInside(package(), at("assets/thumbs/poster.json"), "{}"); }},
+      {"sweep a linked folder", at("assets/thumbs"),
+       [this] { fs::removeRegularFilesInside(package(), at("assets/thumbs"), [](const QString&) { return true; }); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString target = c.link.endsWith(QStringLiteral(".jpg")) ? outside() + QStringLiteral("/holiday.jpg")
+                                                                     : outside();
+    if (c.link == at("assets")) {
+      QDir(at("assets")).removeRecursively();
+    }
+    ASSERT_TRUE(QFile::link(target, c.link));
+    try {
+      c.change();
+      ADD_FAILURE() << "the change went through the link";
+    } catch (const FileSystemException& error) {
+      EXPECT_EQ(error.kind(), FileSystemErrorKind::AccessDenied);
+      EXPECT_EQ(error.operation(), QStringLiteral("Refused to follow a symbolic link inside the project"));
+    }
+    EXPECT_EQ(contentOf(outside()), before);
+    ASSERT_TRUE(QFile::remove(c.link));
+    if (c.link == at("assets")) writeTextFile(at("assets/own.png"), "own");
+  }
+  EXPECT_EQ(contentOf(package()), QStringList({"assets/", "assets/own.png: own"}));
+}
+
+TEST_F(PackageFilesTest, ChangesInsideWorkAndATreeRemovalRemovesLinksNotWhatTheyLeadTo) {
+  fs::createFoldersInside(package(), at("assets/thumbs/a/b"));
+  fs::writeFileInside(package(), at("assets/thumbs/a/one.png"), "1");
+  fs::replaceFileAtomicallyInside(package(), at("assets/thumbs/poster.json"), "{}");
+  fs::renameInside(package(), at("assets/thumbs/a/one.png"), at("assets/thumbs/one.png"));
+  ASSERT_TRUE(QFile::link(outside(), at("assets/thumbs/a/b/documents")));
+  ASSERT_TRUE(QFile::link(outside() + QStringLiteral("/holiday.jpg"), at("assets/thumbs/a/holiday.jpg")));
+  EXPECT_EQ(contentOf(at("assets/thumbs")),
+            QStringList({"a/", "a/b/", "a/b/documents -> " + outside(), "a/holiday.jpg -> " + outside() + "/holiday.jpg",
+                         "one.png: 1", "poster.json: {}"}));
+
+  fs::removeTreeInside(package(), at("assets/thumbs/a"));
+  EXPECT_EQ(contentOf(at("assets/thumbs")), QStringList({"one.png: 1", "poster.json: {}"}));
+  EXPECT_TRUE(fs::removeFileInside(package(), at("assets/thumbs/one.png")));
+  EXPECT_FALSE(fs::removeFileInside(package(), at("assets/thumbs/one.png"))) << "already gone";
+  EXPECT_FALSE(fs::removeFileInside(package(), at("missing/one.png"))) << "a folder on the way is missing";
+  fs::removeTreeInside(package(), at("missing/tree"));
+  EXPECT_EQ(contentOf(outside()), QStringList({"holiday.jpg: holiday", "sub/", "sub/thesis.docx: thesis"}));
+
+  EXPECT_THROW(fs::removeTreeInside(package(), m_dir.path() + QStringLiteral("/Documents")), PathEscapeException);
+  EXPECT_THROW(fs::removeFileInside(package(), at("assets/../../Documents/holiday.jpg")), PathEscapeException);
+  EXPECT_EQ(contentOf(outside()), QStringList({"holiday.jpg: holiday", "sub/", "sub/thesis.docx: thesis"}));
+}
+
+TEST_F(PackageFilesTest, AFolderSweepRemovesOnlyTheRegularFilesItAccepts) {
+  writeTextFile(at("assets/thumbs/a1_1.png"), "named");
+  writeTextFile(at("assets/thumbs/a1_2.png"), "unnamed");
+  writeTextFile(at("assets/thumbs/nested/a1_3.png"), "in a folder");
+  ASSERT_TRUE(QFile::link(outside() + QStringLiteral("/holiday.jpg"), at("assets/thumbs/a1_4.png")));
+  const int removed = fs::removeRegularFilesInside(package(), at("assets/thumbs"),
+                                                   [](const QString& name) { return name != "a1_1.png"; });
+  EXPECT_EQ(removed, 1);
+  EXPECT_EQ(contentOf(at("assets/thumbs")),
+            QStringList({"a1_1.png: named", "a1_4.png -> " + outside() + "/holiday.jpg", "nested/",
+                         "nested/a1_3.png: in a folder"}));
+  EXPECT_EQ(readTextFile(outside() + QStringLiteral("/holiday.jpg")), QByteArray("holiday"));
+  EXPECT_EQ(fs::removeRegularFilesInside(package(), at("assets/none"), [](const QString&) { return true; }), 0);
+}
+
+}  // namespace
+}  // namespace zelk
