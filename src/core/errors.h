@@ -39,6 +39,9 @@ ZELK_DECLARE_EXCEPTION(ArgumentError, ZelkException)
 ZELK_DECLARE_EXCEPTION(StateError, ZelkException)
 // Text that should have been in a known format (JSON, ISO date) was not.
 ZELK_DECLARE_EXCEPTION(FormatException, ZelkException)
+// JSON text past what the reader takes from anyone: nested too deep, or
+// holding more values than its length allows.
+ZELK_DECLARE_EXCEPTION(JsonLimitException, FormatException)
 // A path from stored data tried to leave the folder it belongs to.
 ZELK_DECLARE_EXCEPTION(PathEscapeException, ArgumentError)
 

@@ -76,6 +76,31 @@ TEST(GeminiToolModelTest, ATwoTurnRunSendsTheCallWithItsSignatureAndTheResultBac
             R"("systemInstruction":{"parts":[{"text":"Answer briefly."}]},)" + declarations + "}");
 }
 
+// A reply far under the size cap whose call arguments nest 100,000 deep
+// fails the run with the reason; nothing recurses through it.
+TEST(GeminiToolModelTest, AReplyNestedPastTheBoundFailsTheRun) {
+  GeminiToolRig rig;
+  std::string args;
+  for (int i = 0; i < 100'000; ++i) args += "{\"x\":";
+  args += "0";
+  args += std::string(100'000, '}');
+  rig.gemini.http().setReply(
+      FakeGeminiServer::generateRoute(),
+      jsonReply(QByteArray::fromStdString(R"({"candidates":[{"content":{"parts":[{"functionCall":{"name":"fs.read","args":)" +
+                                          args + "}}]}}]}")));
+  auto registry = std::make_shared<agent::ToolRegistry>();
+  auto runs = std::make_shared<int>(0);
+  registry->registerTool(fileReader(runs));
+  agent::ToolChatLoop loop(registry, rig.model());
+  try {
+    blockingWait(loop.run(QStringLiteral("Read it."), QString(), std::nullopt));
+    ADD_FAILURE() << "the reply was read";
+  } catch (const JsonLimitException& refused) {
+    EXPECT_EQ(refused.message(), QStringLiteral("The JSON text nests deeper than 512 levels."));
+  }
+  EXPECT_EQ(*runs, 0);
+}
+
 TEST(GeminiToolModelTest, RepliesAndRequestsFollowTheWireRules) {
   const agent::ToolChatReply reply = agent::GeminiToolModel::readReply(Json::parse(
       R"({"candidates":[{"content":{"parts":[{"functionCall":{"name":"a","args":[1,2]}},)"

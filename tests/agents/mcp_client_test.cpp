@@ -10,6 +10,7 @@
 #include "features/agents/application/mcp_server_runtime.h"
 #include "features/agents/data/mcp_stdio_client.h"
 #include "support/async/wait_until.h"
+#include "support/peak_heap.h"
 #include "support/scoped_environment.h"
 
 #include <QTemporaryDir>
@@ -118,6 +119,9 @@ TEST(McpClientTest, FailingRepliesEndTheirRequestAtOnce) {
       {"withhold", "TimeoutException: MCP request \"tools/call\" timed out.", "<no failure>"},
       {"exit-pending", "Bad state: MCP server closed the connection.", "Bad state: MCP server closed the connection."},
       {"invalid-utf8", "<no failure>", "<no failure>"},
+      {"deep-id",
+       "Bad state: The MCP server sent a message that was refused: The JSON text nests deeper than 512 levels.",
+       "Bad state: The MCP server sent a message that was refused: The JSON text nests deeper than 512 levels."},
       {"big", "<no failure>", "<no failure>"},
       {"flood", "Bad state: The server wrote a line longer than 67108864 bytes; its connection was closed.",
        "Bad state: MCP server closed the connection."},
@@ -132,6 +136,25 @@ TEST(McpClientTest, FailingRepliesEndTheirRequestAtOnce) {
     EXPECT_EQ(failureText(rig.client->callTool(QStringLiteral("read"), Json::object())), c.first);
     EXPECT_EQ(failureText(rig.client->callTool(QStringLiteral("read"), Json::object())), c.second);
   }
+}
+
+// A line is bounded by the transport's cap; what it costs once read is
+// bounded by its length: a reply of 63 MiB of "{}," (which would take
+// forty times that as values) ends its request with the reason, within a
+// few times the line's size.
+TEST(McpClientTest, AReplyOfManySmallValuesIsRefusedWithinAFewTimesItsLength) {
+  constexpr std::size_t kLineBytes = std::size_t(63) << 20;
+  FakeServerRig rig(QStringLiteral("many-values"), std::chrono::minutes(2));
+  blockingWait(rig.client->initialize());
+  QString failure;
+  const std::optional<std::size_t> peak =
+      testing::peakHeapGrowth([&] { failure = failureText(rig.client->callTool(QStringLiteral("read"), Json::object())); });
+  EXPECT_EQ(failure,
+            QStringLiteral("Bad state: The MCP server sent a message that was refused: The JSON text holds more values "
+                           "than its length allows (over %1 bytes of memory).")
+                .arg((16 << 20) + 4 * kLineBytes));
+  if (!peak) GTEST_SKIP() << "the heap is counted only under the address sanitizer";
+  EXPECT_LT(*peak, 6 * kLineBytes) << *peak / (1 << 20) << " MiB";
 }
 
 QCoro::Task<void> callInto(agent::McpStdioClient* client, std::shared_ptr<QString> error) {

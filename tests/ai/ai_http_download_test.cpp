@@ -5,6 +5,7 @@
 #include "support/async/blocking_wait.h"
 #include "support/async/wait_until.h"
 #include "support/fake_http_server.h"
+#include "support/peak_heap.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -132,6 +133,37 @@ TEST(AiHttpDownloadTest, ARedirectElsewhereOrABodyPastTheCapIsRefusedAndLeavesNo
     }
   }
   EXPECT_TRUE(elsewhere.received().isEmpty()) << "the other origin was asked";
+}
+
+// A body larger than any buffer, its length not declared, goes to its file
+// as it arrives, also after a redirect on its own origin: the client holds
+// a chunk or so of it at a time, however long it is.
+TEST(AiHttpDownloadTest, ABodyWithoutALengthStreamsToItsFileAlsoAfterARedirect) {
+  constexpr qint64 kBody = qint64(300) << 20;
+  constexpr std::size_t kHeldAtMost = std::size_t(16) << 20;
+  testing::FakeHttpServer provider;
+  testing::FakeHttpReply moved{302, {}, "text/plain"};
+  moved.location = QByteArrayLiteral("/moved-once");
+  testing::FakeHttpReply movedAgain{307, {}, "text/plain"};
+  movedAgain.location = provider.url(QStringLiteral("/body")).toUtf8();
+  testing::FakeHttpReply body{200, {}, "image/png", kBody};
+  body.chunked = true;
+  provider.setReply(QStringLiteral("GET /moved"), moved);
+  provider.setReply(QStringLiteral("GET /moved-once"), movedAgain);
+  provider.setReply(QStringLiteral("GET /body"), body);
+  QtAccountHttpClient client;
+  QTemporaryDir folder;
+  const QString target = folder.filePath(QStringLiteral("output_1.png"));
+  const HttpRequest request{QByteArrayLiteral("GET"), QUrl(provider.url(QStringLiteral("/moved"))), {}, {},
+                            std::chrono::milliseconds(0)};
+  HttpResponse response;
+  const std::optional<std::size_t> peak =
+      testing::peakHeapGrowth([&] { response = blockingWait(client.download(request, target, kNoCap)); });
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(QFileInfo(target).size(), kBody);
+  EXPECT_EQ(provider.received().size(), 3);
+  if (!peak) GTEST_SKIP() << "the heap is counted only under the address sanitizer";
+  EXPECT_LT(*peak, kHeldAtMost) << *peak / (1 << 20) << " MiB";
 }
 
 }  // namespace

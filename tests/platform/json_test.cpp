@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -74,7 +76,7 @@ TEST(JsonReader, RepeatedKeysKeepTheirPlaceAndTheLastValueInSmallAndLargeObjects
 // Every text reads as nlohmann's own parser reads it: the same values with
 // the same number types, and a FormatException where it refuses the text.
 TEST(JsonReader, ReadsEveryTextAsNlohmannDoes) {
-  const std::string deep = std::string(2000, '[') + "1" + std::string(2000, ']');
+  const std::string deep = std::string(kMaxJsonDepth, '[') + "1" + std::string(kMaxJsonDepth, ']');
   const std::string longText = "\"" + std::string(3 << 20, 'x') + "\\n\"";
   const std::vector<std::string> texts = {
       // Taken.
@@ -154,6 +156,148 @@ TEST(JsonReader, OutsideTextOfManyKeysReadsInLinearTime) {
     const double ratio = testing::growthRatio([&] { reader.read(small); }, [&] { reader.read(large); });
     EXPECT_LT(ratio, 8.0) << reader.kind;
   }
+}
+
+// Every copy, comparison and writing of a value recurses once per level: a
+// text nested past the bound is refused while it is read, by either reader
+// (a byte order mark sends the text to nlohmann's), without a crash.
+TEST(JsonReader, NestingPastTheBoundIsRefusedWhileReading) {
+  const auto nested = [](std::size_t depth, const std::string& open, const std::string& inner, const std::string& close) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += open;
+    text += inner;
+    for (std::size_t i = 0; i < depth; ++i) text += close;
+    return text;
+  };
+  const std::string bom = "\xef\xbb\xbf";
+  const std::string refusal = "The JSON text nests deeper than 512 levels.";
+  const struct {
+    const char* kind;
+    std::string text;
+  } refused[] = {
+      {"lists", nested(100'000, "[", "1", "]")},
+      {"objects", nested(100'000, "{\"a\":", "1", "}")},
+      {"lists and objects", nested(50'000, "[{\"k\":", "null", "}]")},
+      {"an unclosed text", std::string(100'000, '[')},
+      {"a server's request id", "{\"jsonrpc\":\"2.0\",\"id\":" + nested(100'000, "[", "", "]") + ",\"method\":\"x\"}"},
+      {"a model's call arguments",
+       R"({"candidates":[{"content":{"parts":[{"functionCall":{"name":"a","args":)" + nested(100'000, "{\"x\":", "0", "}") +
+           "}}]}}]}"},
+      {"a byte order mark first", bom + nested(100'000, "[", "1", "]")},
+      {"one level past the bound", nested(kMaxJsonDepth + 1, "[", "", "]")},
+      {"one level past, byte order mark first", bom + nested(kMaxJsonDepth + 1, "{\"a\":", "1", "}")},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.kind);
+    try {
+      parseJson(c.text);
+      ADD_FAILURE() << "read";
+    } catch (const JsonLimitException& error) {
+      EXPECT_EQ(error.message().toStdString(), refusal);
+    }
+    EXPECT_THROW(parseJson(QByteArray::fromStdString(c.text)), JsonLimitException);
+    EXPECT_THROW(parseJson(std::string_view(c.text), std::size_t(1) << 30), JsonLimitException);
+  }
+  for (const std::string& text : {nested(kMaxJsonDepth, "[", "1", "]"), bom + nested(kMaxJsonDepth, "{\"a\":", "1", "}")}) {
+    const Json read = parseJson(text);
+    EXPECT_EQ(toCompactJson(read), text.substr(text.rfind(bom) == 0 ? bom.size() : 0));
+  }
+}
+
+// Keys that share one hash under the standard library's hash of strings, as
+// a server or a model could send them: sixteen bytes each, the first eight
+// chosen, the last eight solved so that every key ends in the same state of
+// the hash's rounds (libstdc++'s 64-bit MurmurHash2 with its fixed seed).
+// Solutions are kept when all their bytes are ASCII, written as \u escapes
+// where JSON needs them.
+std::vector<std::string> keysSharingTheLibraryHash(int count) {
+  constexpr std::uint64_t kMul = (std::uint64_t(0xc6a4a793) << 32) + 0x5bd1e995;
+  constexpr std::uint64_t kSeed = 0xc70f6907;
+  std::uint64_t inverse = kMul;
+  for (int i = 0; i < 6; ++i) inverse *= 2 - kMul * inverse;
+  const auto shiftMix = [](std::uint64_t v) { return v ^ (v >> 47); };
+  const auto mixBlock = [&](std::uint64_t block) { return shiftMix(block * kMul) * kMul; };
+  const auto unmixBlock = [&](std::uint64_t mixed) { return shiftMix(mixed * inverse) * inverse; };
+  const std::uint64_t start = kSeed ^ (16 * kMul);
+  const std::uint64_t target = 0x0123456789abcdefULL;
+  std::vector<std::string> keys;
+  for (std::uint64_t n = 0; int(keys.size()) < count; ++n) {
+    char first[9];
+    std::snprintf(first, sizeof first, "%08llx", static_cast<unsigned long long>(n));
+    std::uint64_t head = 0;
+    std::memcpy(&head, first, 8);
+    const std::uint64_t afterHead = (start ^ mixBlock(head)) * kMul;
+    const std::uint64_t tail = unmixBlock((target * inverse) ^ afterHead);
+    if ((tail & 0x8080808080808080ULL) != 0) continue;
+    std::string key(first, 8);
+    key.resize(16);
+    std::memcpy(key.data() + 8, &tail, 8);
+    keys.push_back(std::move(key));
+  }
+  return keys;
+}
+
+std::string jsonString(const std::string& bytes) {
+  std::string out = "\"";
+  for (const char c : bytes) {
+    if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+      out += escape;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out + "\"";
+}
+
+TEST(JsonReader, KeysMadeToCollideUnderTheLibraryHashReadInLinearTime) {
+  const std::vector<std::string> keys = keysSharingTheLibraryHash(12'000);
+  const std::size_t shared = std::hash<std::string>{}(keys.front());
+  for (const std::string& key : keys) ASSERT_EQ(std::hash<std::string>{}(key), shared);
+  const auto object = [&](std::size_t count) {
+    std::string text = "{";
+    for (std::size_t i = 0; i < count; ++i) text += jsonString(keys[i]) + ":" + std::to_string(i) + ",";
+    return text + jsonString(keys.front()) + ":\"last\"}";
+  };
+  const std::string small = object(3'000);
+  const std::string large = object(12'000);
+  const Json read = parseJson(large);
+  ASSERT_EQ(read.size(), 12'000u);
+  EXPECT_EQ(read.at(keys.front()), "last");
+  EXPECT_EQ(read.at(keys.back()), 11'999);
+  const double ratio = testing::growthRatio([&] { parseJson(small); }, [&] { parseJson(large); });
+  EXPECT_LT(ratio, 8.0);
+}
+
+// A text of n bytes that would build a value of many times n in memory is
+// refused under a budget; text, however long, costs about its length.
+TEST(JsonReader, AValueLargerThanItsBudgetIsRefused) {
+  constexpr std::size_t kBudget = 4 << 20;
+  std::string emptyObjects = "[";
+  for (int i = 0; i < 400'000; ++i) emptyObjects += "{},";
+  emptyObjects += "{}]";
+  std::string numbers = "[";
+  for (int i = 0; i < 600'000; ++i) numbers += "0,";
+  numbers += "0]";
+  std::string manyKeys = "{";
+  for (int i = 0; i < 200'000; ++i) manyKeys += "\"" + std::to_string(i) + "\":0,";
+  manyKeys += "\"end\":0}";
+  const std::string longText = "{\"data\":\"" + std::string(kBudget - 4096, 'A') + "\"}";
+  const std::string bom = "\xef\xbb\xbf";
+  for (const std::string& text : {emptyObjects, numbers, manyKeys, bom + emptyObjects}) {
+    SCOPED_TRACE(text.substr(0, 20));
+    try {
+      parseJson(std::string_view(text), kBudget);
+      ADD_FAILURE() << "read";
+    } catch (const JsonLimitException& error) {
+      EXPECT_EQ(error.message(),
+                QStringLiteral("The JSON text holds more values than its length allows (over 4194304 bytes of memory)."));
+    }
+    EXPECT_NO_THROW(parseJson(text));
+  }
+  EXPECT_EQ(parseJson(std::string_view(longText), kBudget).at("data").get_ref<const std::string&>().size(),
+            kBudget - 4096);
 }
 
 }  // namespace

@@ -76,29 +76,45 @@ class DownloadTarget {
 };
 
 // Ends a reply at its time-out or when its caller aborts it, and remembers
-// which of the two ended it.
+// which of the two ended it. A redirect's next reply is ended by the same
+// time-out and abort.
 struct ReplyStops {
-  ReplyStops(QNetworkReply* reply, const HttpRequest& request) {
+  ReplyStops(QNetworkReply* reply, const HttpRequest& request) : current(reply) {
     timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, reply, [reply, this] {
+    QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
       timedOut = true;
-      reply->abort();
+      if (current) current->abort();
     });
     if (request.timeout.count() > 0) timer.start(request.timeout);
     if (request.abortHandle) {
-      request.abortHandle->setOnAbort([reply = QPointer<QNetworkReply>(reply), this] {
+      request.abortHandle->setOnAbort([this] {
         aborted = true;
-        if (reply) reply->abort();
+        if (current) current->abort();
       });
     }
   }
   ReplyStops(const ReplyStops&) = delete;
   ReplyStops& operator=(const ReplyStops&) = delete;
 
+  void follow(QNetworkReply* reply) { current = reply; }
+
   QTimer timer;
+  QPointer<QNetworkReply> current;
   bool timedOut = false;
   bool aborted = false;
 };
+
+// As many as Qt follows by itself.
+constexpr int kMaxDownloadRedirects = 50;
+
+bool isRedirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool sameOrigin(const QUrl& from, const QUrl& to) {
+  const auto defaultPort = [](const QUrl& url) { return url.scheme() == QLatin1String("https") ? 443 : 80; };
+  return from.scheme() == to.scheme() && from.host() == to.host() && from.port(defaultPort(from)) == to.port(defaultPort(to));
+}
 
 }  // namespace
 
@@ -163,104 +179,134 @@ QCoro::Task<HttpResponse> QtAccountHttpClient::send(HttpRequest request) {
 }
 
 QCoro::Task<HttpResponse> QtAccountHttpClient::download(HttpRequest request, QString targetFile, qint64 maxBytes) {
-  QNetworkRequest networkRequest(request.url);
-  networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-  for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
-  QNetworkReply* reply = m_impl->manager.sendCustomRequest(networkRequest, request.method);
-  const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) {
-    r->deleteLater();
-  });
-  // Bounds what the reply buffers while a chunk is being written.
-  reply->setReadBufferSize(kDownloadChunkBytes);
-
-  ReplyStops stops(reply, request);
-
-  // Woken by new data and by the end of the reply; the connections end
-  // with this frame.
-  std::optional<Completer<void>> wake;
-  QObject replyWatch;
-  const auto poke = [&wake] {
-    if (wake && !wake->isCompleted()) wake->complete();
-  };
-  QObject::connect(reply, &QNetworkReply::readyRead, &replyWatch, poke);
-  QObject::connect(reply, &QNetworkReply::finished, &replyWatch, poke);
-  const auto succeeded = [reply] {
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    return status >= 200 && status <= 299;
-  };
-  // Refused at the declared length, before anything is written, or as the
-  // body arrives.
-  bool tooLarge = false;
-  const auto stopWhenTooLarge = [reply, maxBytes, &tooLarge](qint64 size) {
-    if (tooLarge || size <= maxBytes) return;
-    tooLarge = true;
-    reply->abort();
-  };
-  QObject::connect(reply, &QNetworkReply::metaDataChanged, &replyWatch, [reply, succeeded, stopWhenTooLarge] {
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (succeeded() && length.isValid()) stopWhenTooLarge(length.toLongLong());
-  });
-  qint64 written = 0;
-
+  // Redirects are followed here, one reply per step: a reply that Qt
+  // redirected itself held the whole body of its last step in memory,
+  // whatever its read buffer size.
+  QUrl url = request.url;
+  QByteArray method = request.method;
+  std::optional<ReplyStops> stops;
   // Chunks are written on a worker, one at a time (writes into a full page
   // cache block for long); meanwhile the reply holds at most one chunk.
   auto target = std::make_shared<DownloadTarget>(targetFile);
-  std::exception_ptr writeError;
-  while (!writeError) {
-    const bool finished = reply->isFinished();
-    if (reply->bytesAvailable() > 0) {
-      if (!succeeded()) {
-        reply->readAll();
+  for (int redirects = 0;; ++redirects) {
+    QNetworkRequest networkRequest(url);
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
+    QNetworkReply* reply = m_impl->manager.sendCustomRequest(networkRequest, method);
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) {
+      r->deleteLater();
+    });
+    // Bounds what the reply buffers while a chunk is being written.
+    reply->setReadBufferSize(kDownloadChunkBytes);
+    if (stops) {
+      stops->follow(reply);
+      if (stops->aborted || stops->timedOut) reply->abort();
+    } else {
+      stops.emplace(reply, request);
+    }
+
+    // Woken by new data and by the end of the reply; the connections end
+    // with this step.
+    std::optional<Completer<void>> wake;
+    QObject replyWatch;
+    const auto poke = [&wake] {
+      if (wake && !wake->isCompleted()) wake->complete();
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, &replyWatch, poke);
+    QObject::connect(reply, &QNetworkReply::finished, &replyWatch, poke);
+    const auto succeeded = [reply] {
+      const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+      return status >= 200 && status <= 299;
+    };
+    // Refused at the declared length, before anything is written, or as the
+    // body arrives.
+    bool tooLarge = false;
+    const auto stopWhenTooLarge = [reply, maxBytes, &tooLarge](qint64 size) {
+      if (tooLarge || size <= maxBytes) return;
+      tooLarge = true;
+      reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &replyWatch, [reply, succeeded, stopWhenTooLarge] {
+      const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+      if (succeeded() && length.isValid()) stopWhenTooLarge(length.toLongLong());
+    });
+    qint64 written = 0;
+
+    std::exception_ptr writeError;
+    while (!writeError) {
+      const bool finished = reply->isFinished();
+      if (reply->bytesAvailable() > 0) {
+        if (!succeeded()) {
+          reply->readAll();
+          continue;
+        }
+        const QByteArray chunk = reply->readAll();
+        written += chunk.size();
+        stopWhenTooLarge(written);
+        if (tooLarge) break;
+        const auto write = [target, chunk] { target->write(chunk); };
+        try {
+          co_await async::runOnWorker(write);
+        } catch (...) {
+          writeError = std::current_exception();
+          reply->abort();
+        }
         continue;
       }
-      const QByteArray chunk = reply->readAll();
-      written += chunk.size();
-      stopWhenTooLarge(written);
-      if (tooLarge) break;
-      const auto write = [target, chunk] { target->write(chunk); };
-      try {
-        co_await async::runOnWorker(write);
-      } catch (...) {
-        writeError = std::current_exception();
-        reply->abort();
-      }
-      continue;
+      if (finished) break;
+      wake.emplace();
+      co_await wake->future();
     }
-    if (finished) break;
-    wake.emplace();
-    co_await wake->future();
-  }
-  stops.timer.stop();
-  if (request.abortHandle) request.abortHandle->setOnAbort({});
 
-  std::exception_ptr failure = writeError;
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!failure && tooLarge) {
-    failure = std::make_exception_ptr(
-        HttpDownloadTooLargeException(QStringLiteral("The download is larger than %1 bytes").arg(maxBytes)));
-  } else if (!failure && reply->error() == QNetworkReply::InsecureRedirectError) {
-    const QUrl to = request.url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
-    failure = std::make_exception_ptr(HttpRedirectRefusedException(
-        QStringLiteral("The download was redirected to another host: %1")
-            .arg(to.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
-                     .toString())));
-  } else if (!failure && stops.aborted) {
-    failure = std::make_exception_ptr(HttpAbortedException(QStringLiteral("The request was aborted")));
-  } else if (!failure && stops.timedOut) {
-    failure = std::make_exception_ptr(HttpTimeoutException(QStringLiteral("The request took longer than its time-out")));
-  } else if (!failure && (!status.isValid() || (succeeded() && reply->error() != QNetworkReply::NoError))) {
-    failure = std::make_exception_ptr(HttpNetworkException(QStringLiteral("The request failed: ") + reply->errorString()));
+    std::exception_ptr failure = writeError;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QByteArray location = reply->rawHeader("Location");
+    const bool redirected = !failure && !tooLarge && !stops->aborted && !stops->timedOut && status.isValid() &&
+                            isRedirect(status.toInt()) && !location.isEmpty();
+    if (redirected) {
+      const QUrl to = url.resolved(QUrl::fromEncoded(location));
+      if (!sameOrigin(url, to)) {
+        failure = std::make_exception_ptr(HttpRedirectRefusedException(
+            QStringLiteral("The download was redirected to another host: %1")
+                .arg(to.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+                         .toString())));
+      } else if (redirects >= kMaxDownloadRedirects) {
+        failure = std::make_exception_ptr(
+            HttpNetworkException(QStringLiteral("The download was redirected more than %1 times").arg(kMaxDownloadRedirects)));
+      } else {
+        url = to;
+        // As browsers and Qt do: a 303, and a POST moved by a 301 or 302,
+        // become a GET.
+        if (status.toInt() == 303 || ((status.toInt() == 301 || status.toInt() == 302) && method == "POST")) {
+          method = QByteArrayLiteral("GET");
+        }
+        continue;
+      }
+    }
+    stops->timer.stop();
+    if (request.abortHandle) request.abortHandle->setOnAbort({});
+
+    if (!failure && tooLarge) {
+      failure = std::make_exception_ptr(
+          HttpDownloadTooLargeException(QStringLiteral("The download is larger than %1 bytes").arg(maxBytes)));
+    } else if (!failure && stops->aborted) {
+      failure = std::make_exception_ptr(HttpAbortedException(QStringLiteral("The request was aborted")));
+    } else if (!failure && stops->timedOut) {
+      failure = std::make_exception_ptr(HttpTimeoutException(QStringLiteral("The request took longer than its time-out")));
+    } else if (!failure && (!status.isValid() || (succeeded() && reply->error() != QNetworkReply::NoError))) {
+      failure = std::make_exception_ptr(HttpNetworkException(QStringLiteral("The request failed: ") + reply->errorString()));
+    }
+    if (failure) {
+      target->discard();
+      std::rethrow_exception(failure);
+    }
+    if (succeeded()) {
+      // Flushing a big file to the disk takes long: not on the UI thread.
+      const auto finish = [target] { target->finish(); };
+      co_await async::runOnWorker(finish);
+    }
+    co_return HttpResponse{status.toInt(), QByteArray(), reply->rawHeader("Content-Type")};
   }
-  if (failure) {
-    target->discard();
-    std::rethrow_exception(failure);
-  }
-  if (succeeded()) {
-    // Flushing a big file to the disk takes long: not on the UI thread.
-    const auto finish = [target] { target->finish(); };
-    co_await async::runOnWorker(finish);
-  }
-  co_return HttpResponse{status.toInt(), QByteArray(), reply->rawHeader("Content-Type")};
 }
 
 }  // namespace zelk

@@ -2,13 +2,18 @@
 
 #include "core/errors.h"
 
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zelk {
@@ -115,24 +120,136 @@ std::string toPrettyJson(const Json& value, bool finalNewline) {
 
 namespace {
 
+using Items = Json::object_t::Container;
+
+// SipHash-1-3 under a key drawn once per process from the system's random
+// source. The keys of an object come from files, servers and models; under
+// a fixed, public hash they can be chosen to share one hash, which turns
+// each lookup into a walk over all the keys before it.
+std::uint64_t keyHash(const std::string& text) {
+  static const std::array<std::uint64_t, 2> kKey = [] {
+    std::array<std::uint64_t, 2> key{};
+    QRandomGenerator::system()->fillRange(key.data(), key.size());
+    return key;
+  }();
+  const auto rotate = [](std::uint64_t x, int bits) { return (x << bits) | (x >> (64 - bits)); };
+  std::uint64_t v0 = kKey[0] ^ 0x736f6d6570736575ULL;
+  std::uint64_t v1 = kKey[1] ^ 0x646f72616e646f6dULL;
+  std::uint64_t v2 = kKey[0] ^ 0x6c7967656e657261ULL;
+  std::uint64_t v3 = kKey[1] ^ 0x7465646279746573ULL;
+  const auto round = [&] {
+    v0 += v1;
+    v1 = rotate(v1, 13);
+    v1 ^= v0;
+    v0 = rotate(v0, 32);
+    v2 += v3;
+    v3 = rotate(v3, 16);
+    v3 ^= v2;
+    v0 += v3;
+    v3 = rotate(v3, 21);
+    v3 ^= v0;
+    v2 += v1;
+    v1 = rotate(v1, 17);
+    v1 ^= v2;
+    v2 = rotate(v2, 32);
+  };
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  const std::size_t whole = size & ~std::size_t(7);
+  const auto word = [bytes](std::size_t at, std::size_t count) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < count; ++i) value |= std::uint64_t(bytes[at + i]) << (8 * i);
+    return value;
+  };
+  for (std::size_t at = 0; at < whole; at += 8) {
+    const std::uint64_t m = word(at, 8);
+    v3 ^= m;
+    round();
+    v0 ^= m;
+  }
+  const std::uint64_t last = (std::uint64_t(size) << 56) | word(whole, size - whole);
+  v3 ^= last;
+  round();
+  v0 ^= last;
+  v2 ^= 0xff;
+  round();
+  round();
+  round();
+  return v0 ^ v1 ^ v2 ^ v3;
+}
+
+// Where each key of a large object sits among its items: open addressing
+// over positions, so the keys themselves are not copied.
+class KeyIndex {
+ public:
+  // The position of `name` among `items`; when it is not there, `next`,
+  // which is recorded as its position.
+  std::size_t findOrAdd(const Items& items, const std::string& name, std::size_t next) {
+    if (2 * (m_used + 1) > m_slots.size()) grow();
+    const std::uint64_t hash = keyHash(name);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      Slot& slot = m_slots[at];
+      if (slot.position == kEmpty) {
+        slot = {hash, next};
+        ++m_used;
+        return next;
+      }
+      if (slot.hash == hash && items[slot.position].first == name) return slot.position;
+    }
+  }
+  std::size_t bytes() const { return m_slots.capacity() * sizeof(Slot); }
+
+ private:
+  static constexpr std::size_t kEmpty = std::size_t(-1);
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::size_t position = kEmpty;
+  };
+
+  void grow() {
+    std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(std::max<std::size_t>(64, 2 * m_slots.size())));
+    const std::size_t mask = m_slots.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.position == kEmpty) continue;
+      std::size_t at = slot.hash & mask;
+      while (m_slots[at].position != kEmpty) at = (at + 1) & mask;
+      m_slots[at] = slot;
+    }
+  }
+
+  std::vector<Slot> m_slots;
+  std::size_t m_used = 0;
+};
+
 // Builds the document from the parser's events. nlohmann's own builder
 // inserts each key of an ordered object through a linear search of the keys
 // before it, so an object of n keys from a file, an archive, a server or a
 // model cost n² steps; here a large object's keys are looked up in a hash
 // index, keeping their order and the last value of a repeated key.
+//
+// It refuses, with the reason in refusal(), nesting deeper than
+// kMaxJsonDepth and a value whose memory would pass its budget. The memory
+// is counted as the containers' and strings' own allocations, at their
+// capacity.
 class LinearJsonBuilder {
  public:
-  using Items = Json::object_t::Container;
+  explicit LinearJsonBuilder(std::size_t budget = std::size_t(-1)) : m_budget(budget) {}
 
   bool null() { return place(nullptr); }
   bool boolean(bool value) { return place(value); }
   bool number_integer(Json::number_integer_t value) { return place(value); }
   bool number_unsigned(Json::number_unsigned_t value) { return place(value); }
   bool number_float(Json::number_float_t value, const std::string&) { return place(value); }
-  bool string(std::string& value) { return place(std::move(value)); }
+  bool string(std::string& value) {
+    // A string value is a heap-allocated std::string, its text beside it
+    // when too long for the string itself.
+    m_bytes += sizeof(std::string) + textBytes(value);
+    return place(std::move(value));
+  }
   bool binary(Json::binary_t& value) { return place(Json::binary(std::move(value))); }
-  bool start_object(std::size_t) { return open(Json::object()); }
-  bool start_array(std::size_t) { return open(Json::array()); }
+  bool start_object(std::size_t) { return open(Json::object(), sizeof(Json::object_t)); }
+  bool start_array(std::size_t) { return open(Json::array(), sizeof(Json::array_t)); }
   bool end_object() { return close(); }
   bool end_array() { return close(); }
 
@@ -141,21 +258,30 @@ class LinearJsonBuilder {
     Items& items = frame.value->get_ref<Json::object_t&>();
     std::size_t at = items.size();
     if (frame.index) {
-      at = frame.index->try_emplace(name, items.size()).first->second;
+      m_bytes -= frame.index->bytes();
+      at = frame.index->findOrAdd(items, name, items.size());
+      m_bytes += frame.index->bytes();
     } else {
       for (std::size_t i = 0; i < items.size(); ++i) {
         if (items[i].first == name) at = i;
       }
     }
     if (at == items.size()) {
+      if (items.size() == items.capacity() && !withinBudget(2 * items.capacity() * sizeof(Items::value_type))) {
+        return false;
+      }
+      const std::size_t capacity = items.capacity();
+      m_bytes += textBytes(name);
       items.emplace_back(std::move(name), nullptr);
+      m_bytes += (items.capacity() - capacity) * sizeof(Items::value_type);
       if (!frame.index && items.size() > kLinearKeys) {
-        frame.index = std::make_unique<std::unordered_map<std::string, std::size_t>>();
-        for (std::size_t i = 0; i < items.size(); ++i) frame.index->emplace(items[i].first, i);
+        frame.index = std::make_unique<KeyIndex>();
+        for (std::size_t i = 0; i < items.size(); ++i) frame.index->findOrAdd(items, items[i].first, i);
+        m_bytes += frame.index->bytes();
       }
     }
     m_slot = &items[at].second;
-    return true;
+    return withinBudget();
   }
 
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
@@ -165,6 +291,8 @@ class LinearJsonBuilder {
 
   Json take() { return std::move(m_root); }
   const QString& error() const { return m_error; }
+  // Why the text was refused though it may be well formed; empty when not.
+  const QString& refusal() const { return m_refusal; }
 
  private:
   // Small objects, the usual case, are searched in place.
@@ -172,8 +300,24 @@ class LinearJsonBuilder {
 
   struct Frame {
     Json* value;
-    std::unique_ptr<std::unordered_map<std::string, std::size_t>> index;
+    std::unique_ptr<KeyIndex> index;
   };
+
+  static std::size_t textBytes(const std::string& text) {
+    return text.capacity() > std::string().capacity() ? text.capacity() + 1 : 0;
+  }
+
+  // `growing`: what a full list or object about to grow takes beside its
+  // counted capacity, its values moving into a block twice as large while
+  // the old one is still held.
+  bool withinBudget(std::size_t growing = 0) {
+    if (m_bytes + growing <= m_budget) return true;
+    if (m_refusal.isEmpty()) {
+      m_refusal = QStringLiteral("The JSON text holds more values than its length allows (over %1 bytes of memory).")
+                      .arg(m_budget);
+    }
+    return false;
+  }
 
   // Where the next value goes; a container's own values go into it, and it
   // never grows while one of them is still open, so the pointers hold.
@@ -185,19 +329,33 @@ class LinearJsonBuilder {
     Json* parent = m_open.back().value;
     if (parent->is_array()) {
       Json::array_t& elements = parent->get_ref<Json::array_t&>();
+      const std::size_t capacity = elements.capacity();
       elements.push_back(std::move(value));
+      m_bytes += (elements.capacity() - capacity) * sizeof(Json);
       return &elements.back();
     }
     *m_slot = std::move(value);
     return m_slot;
   }
-  bool place(Json&& value) {
-    slot(std::move(value));
-    return true;
+  bool roomInList() {
+    if (m_open.empty() || !m_open.back().value->is_array()) return true;
+    const Json::array_t& elements = m_open.back().value->get_ref<const Json::array_t&>();
+    return elements.size() < elements.capacity() || withinBudget(2 * elements.capacity() * sizeof(Json));
   }
-  bool open(Json&& container) {
+  bool place(Json&& value) {
+    if (!roomInList()) return false;
+    slot(std::move(value));
+    return withinBudget();
+  }
+  bool open(Json&& container, std::size_t bytes) {
+    if (m_open.size() >= kMaxJsonDepth) {
+      m_refusal = QStringLiteral("The JSON text nests deeper than %1 levels.").arg(kMaxJsonDepth);
+      return false;
+    }
+    if (!roomInList()) return false;
+    m_bytes += bytes;
     m_open.push_back({slot(std::move(container)), nullptr});
-    return true;
+    return withinBudget();
   }
   bool close() {
     m_open.pop_back();
@@ -208,6 +366,9 @@ class LinearJsonBuilder {
   Json* m_slot = nullptr;
   std::vector<Frame> m_open;
   QString m_error;
+  QString m_refusal;
+  std::size_t m_budget;
+  std::size_t m_bytes = 0;
 };
 
 // Reads the JSON texts this program meets (server lines of many megabytes,
@@ -231,7 +392,7 @@ class OnePassJsonReader {
       switch (*m_at) {
         case '{':
           ++m_at;
-          m_builder.start_object(std::size_t(-1));
+          if (!m_builder.start_object(std::size_t(-1))) return false;
           skipSpace();
           if (m_at < m_end && *m_at == '}') {
             ++m_at;
@@ -244,7 +405,7 @@ class OnePassJsonReader {
           break;
         case '[':
           ++m_at;
-          m_builder.start_array(std::size_t(-1));
+          if (!m_builder.start_array(std::size_t(-1))) return false;
           skipSpace();
           if (m_at < m_end && *m_at == ']') {
             ++m_at;
@@ -257,20 +418,20 @@ class OnePassJsonReader {
         case '"': {
           std::string text;
           if (!string(text)) return false;
-          m_builder.string(text);
+          if (!m_builder.string(text)) return false;
           break;
         }
         case 't':
           if (!literal("true")) return false;
-          m_builder.boolean(true);
+          if (!m_builder.boolean(true)) return false;
           break;
         case 'f':
           if (!literal("false")) return false;
-          m_builder.boolean(false);
+          if (!m_builder.boolean(false)) return false;
           break;
         case 'n':
           if (!literal("null")) return false;
-          m_builder.null();
+          if (!m_builder.null()) return false;
           break;
         default:
           if (!number()) return false;
@@ -319,8 +480,7 @@ class OnePassJsonReader {
     skipSpace();
     if (m_at == m_end || *m_at != ':') return false;
     ++m_at;
-    m_builder.key(name);
-    return true;
+    return m_builder.key(name);
   }
 
   static bool digit(char c) { return c >= '0' && c <= '9'; }
@@ -501,13 +661,15 @@ class OnePassJsonReader {
   LinearJsonBuilder& m_builder;
 };
 
-Json parseJsonText(const char* begin, const char* end) {
+Json parseJsonText(const char* begin, const char* end, std::size_t budget = std::size_t(-1)) {
   {
-    LinearJsonBuilder builder;
+    LinearJsonBuilder builder(budget);
     if (OnePassJsonReader(begin, end, builder).read()) return builder.take();
+    if (!builder.refusal().isEmpty()) throw JsonLimitException(builder.refusal());
   }
-  LinearJsonBuilder builder;
+  LinearJsonBuilder builder(budget);
   if (!Json::sax_parse(begin, end, &builder)) {
+    if (!builder.refusal().isEmpty()) throw JsonLimitException(builder.refusal());
     throw FormatException(builder.error().isEmpty() ? QStringLiteral("The JSON text is not complete.")
                                                     : builder.error());
   }
@@ -519,6 +681,10 @@ Json parseJsonText(const char* begin, const char* end) {
 Json parseJson(const std::string& utf8) { return parseJsonText(utf8.data(), utf8.data() + utf8.size()); }
 
 Json parseJson(const QByteArray& utf8) { return parseJsonText(utf8.constData(), utf8.constData() + utf8.size()); }
+
+Json parseJson(std::string_view utf8, std::size_t maxValueBytes) {
+  return parseJsonText(utf8.data(), utf8.data() + utf8.size(), maxValueBytes);
+}
 
 std::string formatDouble(double value) {
   if (std::isnan(value)) return "NaN";

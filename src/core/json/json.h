@@ -6,7 +6,9 @@
 #include <QString>
 
 #include <nlohmann/json_fwd.hpp>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace zelk {
 
@@ -17,9 +19,20 @@ std::string toCompactJson(const Json& value);
 // Two-space indentation, ": " after keys, empty containers inline.
 std::string toPrettyJson(const Json& value, bool finalNewline = false);
 
-// Parses JSON text; throws FormatException with the parser's reason.
+// How deep a text may nest. Copying, comparing, writing and converting a
+// value recurse once per level, so deeper text from a file, a server or a
+// model is refused before it is built.
+inline constexpr std::size_t kMaxJsonDepth = 512;
+
+// Parses JSON text; throws FormatException with the parser's reason, and
+// JsonLimitException for nesting deeper than kMaxJsonDepth.
 Json parseJson(const QByteArray& utf8);
 Json parseJson(const std::string& utf8);
+// The same, for text whose length alone is all that bounds it (a server's
+// line): the value built may take at most `maxValueBytes` of memory, or a
+// JsonLimitException says so. A few bytes of text such as "{}," cost
+// dozens of bytes as a value.
+Json parseJson(std::string_view utf8, std::size_t maxValueBytes);
 
 // A double as text: the shortest digits that read back to the same value,
 // with ".0" on whole numbers and an exponent below 1e-6 and from 1e21

@@ -86,6 +86,20 @@ void handle(const Json& message, Json& withheld) {
   } else if (scenario == "flood") {
     // Past the client's line cap without a line feed; the client kills it.
     sendRaw(std::string((64 << 20) + 1, 'x'));
+  } else if (scenario == "deep-id") {
+    // An id nested far past any reader's depth, as one 200 KB line.
+    sendRaw("{\"jsonrpc\":\"2.0\",\"id\":" + std::string(100000, '[') + std::string(100000, ']') +
+            ",\"result\":{}}\n");
+  } else if (scenario == "many-values") {
+    // A reply of exactly 63 MiB that is nothing but empty objects.
+    const std::size_t length = std::size_t(63) << 20;
+    std::string line = "{\"jsonrpc\":\"2.0\",\"id\":" + id.dump() + ",\"result\":{\"content\":[";
+    line.reserve(length + 1);
+    while (line.size() + 3 + 5 <= length) line += "{},";
+    line += "{}";
+    line.append(length - 3 - line.size(), ' ');
+    line += "]}}";
+    sendRaw(line + "\n");
   } else if (scenario == "invalid-utf8") {
     sendRaw("\xff\xfe broken\n");
     reply(id, callResult(message["params"]));

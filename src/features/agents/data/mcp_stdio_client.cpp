@@ -18,6 +18,12 @@ namespace {
 const QString kUnknownError = QStringLiteral("Unknown MCP error.");
 const QString kServerClosed = QStringLiteral("MCP server closed the connection.");
 
+// What a line's value may take in memory: text (documents, images as
+// Base64) costs about its length, while a line of nothing but "{}," would
+// cost forty times it. The floor leaves room for ordinary small messages.
+constexpr std::size_t kValueBytesPerLineByte = 4;
+constexpr std::size_t kValueBytesFloor = std::size_t(16) << 20;
+
 QString textOf(const Json& object, const char* name) {
   const auto value = object.find(name);
   if (value == object.end() || value->is_null()) return {};
@@ -65,7 +71,13 @@ void McpStdioClient::handleLine(const QByteArray& line) {
   if (begin == end) return;
   Json message;
   try {
-    message = parseJson(std::string(begin, end));
+    const auto length = static_cast<std::size_t>(end - begin);
+    message = parseJson(std::string_view(begin, length), kValueBytesFloor + kValueBytesPerLineByte * length);
+  } catch (const JsonLimitException& refused) {
+    // Not noise to skip: the reply it may have been would leave its request
+    // waiting for nothing.
+    failPending(QStringLiteral("The MCP server sent a message that was refused: %1").arg(refused.message()));
+    return;
   } catch (const FormatException&) {
     return;
   }
