@@ -1,10 +1,11 @@
 #include "app/zelk_application.h"
 
 #include "core/diagnostics/error_hooks.h"
+#include "design_system/zelk_dialog_keys.h"
 
 namespace zelk {
 
-ZelkApplication::ZelkApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+ZelkApplication::ZelkApplication(int& argc, char** argv) : QApplication(argc, argv) { installDialogKeys(this); }
 
 bool ZelkApplication::notify(QObject* receiver, QEvent* event) {
   try {

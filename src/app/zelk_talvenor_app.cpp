@@ -7,6 +7,8 @@
 #include "app/router/router_refresh.h"
 #include "app/router/router_view.h"
 #include "app/shell/project_exit_guard.h"
+#include "app/shell/unsaved_edits_question.h"
+#include "core/async/launch_action.h"
 #include "core/async/launch.h"
 #include "core/auth/auth_controller.h"
 #include "core/auth/auth_providers.h"
@@ -28,6 +30,17 @@ std::function<void()> signInWith(ProviderContainer& providers, const QString& pr
   return [&providers, provider] { async::launch(providers.notifier(authControllerProvider)->loginWithProvider(provider)); };
 }
 
+// Signing out ends the user's work in the open project: it closes first,
+// asking about an edit that could not be saved, and a user who stays stays
+// signed in. Sign-out itself cannot fail; it only forgets remote errors.
+QCoro::Task<void> signOutAfterClosing(ProviderContainer* providers, QPointer<QWidget> anchor) {
+  const ProjectCloseOutcome closed = co_await closeProjectAsking(providers, anchor, ProjectLeaving::closingProject);
+  if (closed.kind == ProjectCloseOutcome::Kind::stayed) co_return;
+  // A close that failed otherwise must not keep the user signed in.
+  if (closed.error) async::reportActionFailure(anchor.data(), nullptr, QStringLiteral("Close project"), closed.error);
+  co_await providers->notifier(authControllerProvider)->logout();
+}
+
 }  // namespace
 
 ZelkTalvenorApp::ZelkTalvenorApp(ProviderContainer& providers, SystemAppearance& system,
@@ -42,8 +55,9 @@ ZelkTalvenorApp::ZelkTalvenorApp(ProviderContainer& providers, SystemAppearance&
   AppRouteContext routes;
   routes.providers = &providers;
   routes.history = m_history;
-  // Plain launch: no window to anchor to; sign-out cannot fail, it only forgets remote errors.
-  routes.signOut = [&providers] { async::launch(providers.notifier(authControllerProvider)->logout()); };
+  routes.signOut = [&providers, self = QPointer<QWidget>(this)] {
+    if (self) async::launchAction(self, QStringLiteral("Sign out"), signOutAfterClosing(&providers, self));
+  };
   routes.signInWithGoogle = signInWith(providers, QStringLiteral("google"));
   routes.signInWithGitHub = signInWith(providers, QStringLiteral("github"));
   setup.routes = appRoutes(routes);

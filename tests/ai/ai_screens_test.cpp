@@ -8,6 +8,7 @@
 #include "core/platform/text_scale.h"
 #include "core/security/credential_store_provider.h"
 #include "design_system/notice_host.h"
+#include "design_system/zelk_dialog_keys.h"
 #include "design_system/zelk_notice.h"
 #include "design_system/zelk_theme_context.h"
 #include "design_system/zelk_theme_variant.h"
@@ -22,6 +23,7 @@
 
 #include "design_system/zelk_theme_context.h"
 #include "design_system/zelk_theme_variant.h"
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -330,6 +332,31 @@ TEST_F(AiProviderSettingsTest, SaveAndRemove) {
     EXPECT_EQ(line(settings, entry.provider, QStringLiteral("status")), entry.status);
     EXPECT_EQ(line(settings, entry.provider, QStringLiteral("detail")), entry.detail);
     EXPECT_EQ(shownNotice(&window), QString());
+    delete settings;
+    drainEvents();
+    for (const QString& key : stored().keys()) blockingWait(store->remove(key));
+  }
+}
+
+// Enter in the endpoint the dialog focused saves what was typed, whether
+// the row also offers Remove or not; it never lands on Cancel or Remove.
+TEST_F(AiProviderSettingsTest, EnterInTheFocusedEndpointSavesTheTypedUrl) {
+  installDialogKeys(QCoreApplication::instance());
+  for (const bool configured : {false, true}) {
+    SCOPED_TRACE(configured ? "configured" : "not configured");
+    if (configured) blockingWait(store->write(QStringLiteral("ai.ollama.endpoint"), QStringLiteral("http://127.0.0.1:7")));
+    auto* settings = showSettings();
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return card(settings, QStringLiteral("Ollama")) != nullptr; }));
+    AiProviderConfigurationDialog* dialog = configure(settings, QStringLiteral("Ollama"));
+    ASSERT_NE(dialog, nullptr);
+    auto* endpoint = dialog->findChild<QLineEdit*>(QStringLiteral("ai-provider-endpoint"));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == endpoint; })) << "the first field takes the focus";
+    endpoint->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("http://127.0.0.1:9999"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    drainEvents();
+    EXPECT_EQ(stored(), (QHash<QString, QString>{{"ai.ollama.endpoint", "http://127.0.0.1:9999"}}));
     delete settings;
     drainEvents();
     for (const QString& key : stored().keys()) blockingWait(store->remove(key));

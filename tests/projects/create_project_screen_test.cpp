@@ -3,6 +3,7 @@
 #include "projects/project_controller_fixture.h"
 #include "projects/screen_window.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -46,12 +47,12 @@ TEST_F(CreateProjectScreenTest, ABlankNameIsRefusedBeforeAnythingIsWritten) {
 
 TEST_F(CreateProjectScreenTest, CreatesWithTrimmedTextsChoosesTheProjectAndOpensIt) {
   CreateProjectScreen* form = showForm();
+  screen.window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&screen.window));
+  EXPECT_EQ(QApplication::focusWidget(), find<QLineEdit>("project-name-field")) << "the name takes the focus";
   fill(QStringLiteral(" \n Demo  Saga \t"), QStringLiteral("\n  line one\nline two  \n"));
+  // Enter in the name creates, as the button does.
   QTest::keyClick(find<QLineEdit>("project-name-field"), Qt::Key_Return);
-  testing::drainEvents();
-  EXPECT_TRUE(registered().empty()) << "Enter in a field does not create";
-
-  pressCreate();
   if (locations.isEmpty()) {
     // Still running: neither button can be pressed again.
     EXPECT_TRUE(form->isBusy());

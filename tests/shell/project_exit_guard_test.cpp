@@ -5,6 +5,7 @@
 #include "core/async/launch.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/platform/file_system.h"
+#include "features/poster/application/poster_providers.h"
 #include "project_store/persistence/unsaved_edits_error.h"
 #include "shell/shell_fixture.h"
 
@@ -232,6 +233,44 @@ TEST_F(ProjectExitGuardTest, APosterTextWhoseSaveFailedIsAskedAboutOnQuit) {
   closeAndStay(package.projectId());
 
   // Asked again; the disk takes the text by the time the user saves again.
+  window.close();
+  ASSERT_TRUE(waitUntil([&] {
+    return question("exit-guard-unsaved-dialog") != nullptr && question("exit-guard-unsaved-dialog")->isVisible();
+  }));
+  fs::removeFile(folder);
+  answer("exit-guard-save-again", "exit-guard-unsaved-dialog");
+  ASSERT_TRUE(waitUntil([&] { return !window.isVisible(); }));
+  EXPECT_EQ(openProjectId(), std::nullopt);
+  EXPECT_TRUE(testing::readTextFile(folder + QStringLiteral("/poster.json")).contains("Angin dari utara"));
+}
+
+// A poster text the disk refused, whose poster then went (the user left the
+// screen): the project still holds the edit, the poster built again shows
+// it, quitting asks, and saving again once the disk takes it stores it.
+TEST_F(ProjectExitGuardTest, APosterTextRefusedAndLeftIsHeldShownAgainAndAskedAboutOnQuit) {
+  const auto package = createPackage();
+  const std::shared_ptr<ProjectSession> session = openProject(package.projectId());
+  const QString folder = package.assetsDirectory() + QStringLiteral("/asset_posters/story-1");
+  testing::writeTextFile(folder, "not a folder");
+  PosterText* synopsis = posterSynopsis(&window);
+  synopsis->setGeometry(10, 10, 300, 80);
+  synopsis->show();
+  synopsis->startEditing();
+  QTest::keyClicks(synopsis->editor(), QStringLiteral("Angin dari utara"));
+  QTest::keyClick(synopsis->editor(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return synopsis->isUnsaved(); }));
+
+  delete synopsis;
+  testing::drainEvents();
+  EXPECT_TRUE(session->hasUnsavedEdits()) << "the edit outlives its poster";
+  const auto shown = [&] {
+    const AsyncValue<PosterDocument> document = container->read(posterDocumentProvider(QStringLiteral("story-1")));
+    return document.hasValue() ? document.valueOrNull()->field(QStringLiteral("synopsis")).value_or("-")
+                               : QStringLiteral("<loading>");
+  };
+  ASSERT_TRUE(waitUntil([&] { return shown() != "<loading>"; }));
+  EXPECT_EQ(shown(), QStringLiteral("Angin dari utara")) << "the poster built again shows the held text";
+
   window.close();
   ASSERT_TRUE(waitUntil([&] {
     return question("exit-guard-unsaved-dialog") != nullptr && question("exit-guard-unsaved-dialog")->isVisible();

@@ -179,6 +179,16 @@ QWidget* storyWorkspace(ProviderContainer& providers, QString storyId, QString s
     inputs.unsavedEditsChanged = [weakSession] {
       if (const std::shared_ptr<ProjectSession> open = weakSession.lock()) open->unsavedEditsChanged();
     };
+    inputs.holdUnkeptDraft = [weakSession](QString sceneId, QString content,
+                                           std::function<QCoro::Task<void>()> save) {
+      if (const std::shared_ptr<ProjectSession> open = weakSession.lock()) {
+        open->holdUnkeptEdit({QStringLiteral("scene-draft/") + sceneId, std::move(content), std::move(save)});
+      }
+    };
+    inputs.takeHeldDraft = [weakSession](QString sceneId) -> std::optional<QString> {
+      const std::shared_ptr<ProjectSession> open = weakSession.lock();
+      return open ? open->takeHeldEdit(QStringLiteral("scene-draft/") + sceneId) : std::nullopt;
+    };
     inputs.typedWords = [&providers](const QString& sceneId, std::optional<std::int64_t> words) {
       providers.notifier(typedDraftWordsProvider)->set(sceneId, words);
     };

@@ -1,6 +1,7 @@
 #include "app/shell/project_exit_guard.h"
 
 #include "app/router/titled_dialog.h"
+#include "app/shell/unsaved_edits_question.h"
 #include "core/async/completer.h"
 #include "core/async/launch_action.h"
 #include "core/diagnostics/error_hooks.h"
@@ -9,7 +10,6 @@
 #include "features/agents/application/agent_providers.h"
 #include "features/agents/application/mcp_server_runtime.h"
 #include "project_store/persistence/project_session_controller.h"
-#include "project_store/persistence/unsaved_edits_error.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -99,78 +99,17 @@ QCoro::Task<bool> ProjectExitGuard::requestExit() {
 }
 
 QCoro::Task<bool> ProjectExitGuard::closeSession(QPointer<ProjectExitGuard> self) {
-  const std::shared_ptr<ProjectSessionController> sessions = self->m_providers.notifier(projectSessionProvider);
-  for (;;) {
-    std::optional<QString> unsaved;
-    bool kept = true;
-    try {
-      co_await sessions->closeProject();
-      co_return true;
-    } catch (const UnkeptEditsError& error) {
-      unsaved = error.message();
-      kept = false;
-    } catch (const UnsavedEditsError& error) {
-      // Nothing was closed: the user decides what becomes of the edit.
-      unsaved = error.message();
-    } catch (...) {
-      // Written as a crash file; the project stays as the failed close left it.
-      reportToolkitError(std::current_exception());
-    }
-    if (!self) co_return false;
-    if (!unsaved) break;
-    const UnsavedEditsAnswer answer = co_await askAboutUnsavedEdits(self, *unsaved, kept);
-    if (!self || answer == UnsavedEditsAnswer::stay) co_return false;
-    if (answer == UnsavedEditsAnswer::keepForRecovery) {
-      const AsyncValue<std::shared_ptr<ProjectSession>> open = self->m_providers.read(projectSessionProvider);
-      if (const auto* session = open.valueOrNull(); session != nullptr && *session) {
-        (*session)->keepUnsavedEditsOnClose();
-      }
-    }
-  }
+  const ProjectCloseOutcome outcome =
+      co_await closeProjectAsking(&self->m_providers, QPointer<QWidget>(self.data()), ProjectLeaving::quitting);
+  if (!self) co_return false;
+  if (outcome.kind == ProjectCloseOutcome::Kind::closed) co_return true;
+  if (outcome.kind == ProjectCloseOutcome::Kind::stayed) co_return false;
+  // Written as a crash file; the project stays as the failed close left it.
+  reportToolkitError(outcome.error);
   ++self->m_failedCloses;
   if (self->m_failedCloses < kFailuresBeforeAsking) co_return false;
   const bool quit = co_await askToQuitAnyway(self);
   co_return quit;
-}
-
-QCoro::Task<ProjectExitGuard::UnsavedEditsAnswer> ProjectExitGuard::askAboutUnsavedEdits(
-    QPointer<ProjectExitGuard> self, QString reason, bool kept) {
-  auto* dialog = new QDialog(self);
-  const QString body =
-      kept ? QStringLiteral("The last changes could not be written to the project (%1). They are kept for recovery "
-                            "and offered the next time the project opens.")
-           : QStringLiteral("The last changes could not be written to the project (%1), nor kept for recovery. If "
-                            "you quit now, they are lost.");
-  QHBoxLayout* buttons = setUpQuestion(*dialog, QStringLiteral("exit-guard-unsaved-dialog"),
-                                       QStringLiteral("Your latest edits could not be saved"), body.arg(reason));
-  const Completer<UnsavedEditsAnswer> answered;
-  const auto addButton = [&](const QString& label, const QString& key, UnsavedEditsAnswer answer) {
-    auto* button = new QPushButton(label, dialog);
-    button->setObjectName(key);
-    QObject::connect(button, &QPushButton::clicked, dialog, [dialog, answered, answer] {
-      if (!answered.isCompleted()) answered.complete(answer);
-      dialog->close();
-    });
-    buttons->addWidget(button);
-    return button;
-  };
-  addButton(kept ? QStringLiteral("Quit and keep for recovery") : QStringLiteral("Quit and lose them"),
-            QStringLiteral("exit-guard-keep"), UnsavedEditsAnswer::keepForRecovery);
-  addButton(QStringLiteral("Stay open"), QStringLiteral("exit-guard-stay"), UnsavedEditsAnswer::stay);
-  QPushButton* retry =
-      addButton(QStringLiteral("Save again"), QStringLiteral("exit-guard-save-again"), UnsavedEditsAnswer::saveAgain);
-  setButtonVariant(retry, QStringLiteral("filled"));
-  retry->setDefault(true);
-  QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answered](int) {
-    if (!answered.isCompleted()) answered.complete(UnsavedEditsAnswer::stay);
-    dialog->deleteLater();
-  });
-  QObject::connect(dialog, &QObject::destroyed, [answered] {
-    if (!answered.isCompleted()) answered.complete(UnsavedEditsAnswer::stay);
-  });
-  dialog->open();
-  const UnsavedEditsAnswer answer = co_await answered.future();
-  co_return answer;
 }
 
 QCoro::Task<bool> ProjectExitGuard::askToQuitAnyway(QPointer<ProjectExitGuard> self) {

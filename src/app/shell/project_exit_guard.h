@@ -35,11 +35,6 @@ class ProjectExitGuard final : public QWidget {
   static QCoro::Task<bool> closeSession(QPointer<ProjectExitGuard> self);
   static QCoro::Task<void> exitWhenClosed(QPointer<ProjectExitGuard> self);
   static QCoro::Task<bool> askToQuitAnyway(QPointer<ProjectExitGuard> self);
-  enum class UnsavedEditsAnswer { saveAgain, keepForRecovery, stay };
-  // `kept`: whether the edits are in the journal; when not, quitting loses
-  // them and the question says so.
-  static QCoro::Task<UnsavedEditsAnswer> askAboutUnsavedEdits(QPointer<ProjectExitGuard> self, QString reason,
-                                                              bool kept);
   void watchWindow();
 
   ProviderContainer& m_providers;

@@ -4,6 +4,7 @@
 #include "app/router/app_router.h"
 #include "app/shell/app_shell_frames.h"
 #include "app/shell/progress_ring.h"
+#include "app/shell/unsaved_edits_question.h"
 #include "app/shell/project_name_provider.h"
 #include "core/async/launch_action.h"
 #include "core/security/presentation/project_lock_screen.h"
@@ -77,6 +78,22 @@ QCoro::Task<void> ZelkAppShell::runOpen(QPointer<ZelkAppShell> self,
                                         std::shared_ptr<ProjectSessionController> sessions,
                                         GenerationCounter::Generation generation, QString projectId) {
   ProjectOpenState result = ProjectOpenIdle{};
+  // Another project still open closes first, so that an edit it could not
+  // save is asked about here rather than lost or shown as a failed open.
+  const AsyncValue<std::shared_ptr<ProjectSession>> state = sessions->state();
+  const std::shared_ptr<ProjectSession> open = state.valueOrNull() != nullptr ? *state.valueOrNull() : nullptr;
+  if (open && open->package().projectId() != projectId) {
+    const QString openId = open->package().projectId();
+    const ProjectCloseOutcome closed =
+        co_await closeProjectAsking(&self->m_providers, QPointer<QWidget>(self.data()), ProjectLeaving::closingProject);
+    if (!self || !self->m_generation.isCurrent(generation)) co_return;
+    if (closed.kind == ProjectCloseOutcome::Kind::stayed) {
+      // Back to the project that keeps the edit.
+      if (self->m_router) self->m_router->go(QStringLiteral("/studio/") + openId);
+      co_return;
+    }
+    // A close that failed otherwise is retried by the open, which reports it.
+  }
   try {
     co_await sessions->openProject(projectId);
   } catch (...) {

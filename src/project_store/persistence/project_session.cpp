@@ -88,12 +88,73 @@ StreamSubscription ProjectSession::registerFlush(Flush flush, std::function<bool
 }
 
 bool ProjectSession::hasUnsavedEdits() const {
+  if (!m_heldEdits.empty()) return true;
   return std::any_of(m_flushes.begin(), m_flushes.end(),
                      [](const auto& entry) { return entry.second.unsaved && entry.second.unsaved(); });
 }
 
 void ProjectSession::unsavedEditsChanged() {
   if (!m_unsavedEditsChanges.isClosed()) m_unsavedEditsChanges.add(true);
+}
+
+bool ProjectSession::holdUnkeptEdit(HeldEdit edit) {
+  // Nothing is written once the close is past the final saves.
+  if (m_aboutToClose.isClosed()) return false;
+  const QString target = edit.target;
+  m_heldEdits.insert_or_assign(target, std::move(edit));
+  unsavedEditsChanged();
+  return true;
+}
+
+std::optional<QString> ProjectSession::heldEdit(const QString& target) const {
+  const auto found = m_heldEdits.find(target);
+  if (found == m_heldEdits.end()) return std::nullopt;
+  return found->second.text;
+}
+
+std::vector<std::pair<QString, QString>> ProjectSession::heldEditsUnder(const QString& prefix) const {
+  std::vector<std::pair<QString, QString>> edits;
+  for (const auto& [target, edit] : m_heldEdits) {
+    if (target.startsWith(prefix)) edits.emplace_back(target, edit.text);
+  }
+  return edits;
+}
+
+std::optional<QString> ProjectSession::takeHeldEdit(const QString& target) {
+  const auto found = m_heldEdits.find(target);
+  if (found == m_heldEdits.end()) return std::nullopt;
+  QString text = found->second.text;
+  m_heldEdits.erase(found);
+  unsavedEditsChanged();
+  return text;
+}
+
+QCoro::Task<void> ProjectSession::saveHeldEdits() {
+  std::vector<QString> targets;
+  for (const auto& [target, edit] : m_heldEdits) targets.push_back(target);
+  std::optional<QString> failure;
+  for (const QString& target : targets) {
+    const auto found = m_heldEdits.find(target);
+    if (found == m_heldEdits.end()) continue;
+    const HeldEdit edit = found->second;
+    try {
+      if (!edit.save) throw StateError(QStringLiteral("The edit has no way to be saved"));
+      co_await edit.save();
+    } catch (const ZelkException& error) {
+      if (!failure) failure = error.message();
+      continue;
+    } catch (const std::exception& error) {
+      if (!failure) failure = QString::fromUtf8(error.what());
+      continue;
+    }
+    // An editor may have taken it back, or a newer text replaced it, meanwhile.
+    const auto saved = m_heldEdits.find(target);
+    if (saved != m_heldEdits.end() && saved->second.text == edit.text) {
+      m_heldEdits.erase(saved);
+      unsavedEditsChanged();
+    }
+  }
+  if (failure) throw UnkeptEditsError(*failure);
 }
 
 StreamSubscription ProjectSession::onUnsavedEditsChanged(std::function<void()> listener) {
@@ -126,7 +187,20 @@ QCoro::Task<void> ProjectSession::runFlushes() {
       if (!firstError) firstError = std::current_exception();
     }
   }
-  if (!firstError || m_keepUnsavedEdits) co_return;
+  std::exception_ptr heldFailure;
+  try {
+    co_await saveHeldEdits();
+  } catch (...) {
+    heldFailure = std::current_exception();
+  }
+  if (m_keepUnsavedEdits) {
+    // The user chose to go on without them.
+    m_heldEdits.clear();
+    co_return;
+  }
+  // An edit nobody else holds is the one the user must hear about first.
+  if (heldFailure) std::rethrow_exception(heldFailure);
+  if (!firstError) co_return;
   try {
     std::rethrow_exception(firstError);
   } catch (const UnkeptEditsError&) {
@@ -149,6 +223,8 @@ QCoro::Task<void> ProjectSession::driveClose(std::shared_ptr<ProjectSession> sel
       self->m_aboutToClose.add(true);
       self->m_aboutToClose.close();
     }
+    // Their saves may refer to the session itself.
+    self->m_heldEdits.clear();
     co_await self->runCloseSteps();
   } catch (...) {
     // Forgotten before anyone resumes, so a retry starts a fresh close.

@@ -15,6 +15,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 #include <qcoro/qcorotask.h>
 
 namespace zelk {
@@ -89,11 +91,32 @@ class ProjectSession final : public std::enable_shared_from_this<ProjectSession>
   // draft journal and is offered at the next open.
   void keepUnsavedEditsOnClose() { m_keepUnsavedEdits = true; }
 
+  // An edit whose editor went away while it could be neither saved nor
+  // journaled: the session holds it, not the screen, so that it is not
+  // lost with the screen. It counts as unsaved, each close first tries
+  // `save` again (a failure stops the close with UnkeptEditsError, unless
+  // the user chose to lose such edits) and the editor opened again takes
+  // it back. `target` names what the text belongs to; a later edit of the
+  // same target replaces it.
+  struct HeldEdit {
+    QString target;
+    QString text;
+    std::function<QCoro::Task<void>()> save;
+  };
+  // False when the session is past its final saves and takes nothing.
+  bool holdUnkeptEdit(HeldEdit edit);
+  std::optional<QString> heldEdit(const QString& target) const;
+  // The held edits whose targets start with `prefix`, as target and text.
+  std::vector<std::pair<QString, QString>> heldEditsUnder(const QString& prefix) const;
+  // Hands the held text back to an editor, which keeps it from now on.
+  std::optional<QString> takeHeldEdit(const QString& target);
+
  private:
   ProjectSession(Parts parts, const Clock& clock);
   static QCoro::Task<void> driveClose(std::shared_ptr<ProjectSession> self, Completer<void> completer);
   QCoro::Task<void> runCloseSteps();
   QCoro::Task<void> runFlushes();
+  QCoro::Task<void> saveHeldEdits();
 
   Parts m_parts;
   const Clock& m_clock;
@@ -105,6 +128,7 @@ class ProjectSession final : public std::enable_shared_from_this<ProjectSession>
   };
   std::map<int, Editor> m_flushes;
   EventStream<bool> m_unsavedEditsChanges;
+  std::map<QString, HeldEdit> m_heldEdits;
   int m_nextFlushId = 0;
   bool m_keepUnsavedEdits = false;
   bool m_cacheCleared = false;

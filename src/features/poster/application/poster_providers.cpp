@@ -18,10 +18,19 @@ std::shared_ptr<AssetPosterStore> buildAssetPosterStore(Ref ref) {
                                             [clock] { return clock->nowUtc().microsecondsSinceEpoch(); });
 }
 
+QString posterHeldEditPrefix(const QString& assetId) { return QStringLiteral("poster/") + assetId + QLatin1Char('/'); }
+
 QCoro::Task<PosterDocument> loadPosterDocument(Ref ref, QString assetId) {
   const std::shared_ptr<AssetPosterStore> store = ref.watch(assetPosterStoreProvider);
   if (!store) co_return PosterDocument::empty();
-  co_return co_await store->read(assetId);
+  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = ref.read(projectSessionProvider);
+  const std::weak_ptr<ProjectSession> session = sessions.valueOrNull() != nullptr ? *sessions.valueOrNull() : nullptr;
+  PosterDocument document = co_await store->read(assetId);
+  if (const std::shared_ptr<ProjectSession> open = session.lock()) {
+    const QString prefix = posterHeldEditPrefix(assetId);
+    for (const auto& [target, text] : open->heldEditsUnder(prefix)) document.fields.set(target.mid(prefix.size()), text);
+  }
+  co_return document;
 }
 
 PosterImagePicker buildPosterImagePicker(Ref ref) {

@@ -33,6 +33,23 @@ QCoro::Task<void> flushPosters(std::weak_ptr<AssetPosterStore> weak) {
   if (PosterText::anyHoldsUnsavedEdit()) throw UnkeptEditsError(QStringLiteral("a poster text was not saved"));
 }
 
+QString heldTarget(const QString& assetId, const QString& key) {
+  return posterHeldEditPrefix(assetId) + key;
+}
+
+std::shared_ptr<ProjectSession> openSession(ProviderContainer& providers) {
+  if (!providers.exists(projectSessionProvider)) return nullptr;
+  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = providers.read(projectSessionProvider);
+  const std::shared_ptr<ProjectSession>* session = sessions.valueOrNull();
+  return session != nullptr ? *session : nullptr;
+}
+
+QCoro::Task<void> saveHeldField(std::weak_ptr<AssetPosterStore> weak, QString assetId, QString key, QString text) {
+  const std::shared_ptr<AssetPosterStore> store = weak.lock();
+  if (!store) throw StateError(QStringLiteral("No project is open."));
+  co_await store->setField(assetId, key, text);
+}
+
 }  // namespace
 
 PosterActions::PosterActions(ProviderContainer& providers, QWidget* noticeAnchor, QString assetId)
@@ -83,9 +100,33 @@ QCoro::Task<bool> PosterActions::setField(QString key, QString text) const {
   auto action = [assetId, key, text](const std::shared_ptr<AssetPosterStore>& store) {
     return store->setField(assetId, key, text);
   };
-  const bool saved = co_await run(std::move(action));
-  report.finished(saved);
-  co_return saved;
+  const PosterActions self = *this;
+  const bool saved = co_await self.run(std::move(action));
+  const std::shared_ptr<ProjectSession> session = openSession(*self.m_providers);
+  if (saved) {
+    // An edit of this text held since its poster went is older than this one.
+    if (session && session->takeHeldEdit(heldTarget(assetId, key))) {
+      self.m_providers->invalidate(posterDocumentProvider(assetId));
+    }
+    report.finished(true);
+    co_return true;
+  }
+  // Should the poster go while its text shows the refused edit, the session
+  // holds the edit, and the poster built again shows it.
+  const std::weak_ptr<ProjectSession> weakSession = session;
+  const std::weak_ptr<AssetPosterStore> store = self.m_providers->read(assetPosterStoreProvider);
+  ProviderContainer* providers = self.m_providers;
+  report.finished(false, [weakSession, store, providers, assetId, key](const QString& text) {
+    const std::shared_ptr<ProjectSession> open = weakSession.lock();
+    if (!open) return;
+    const bool held = open->holdUnkeptEdit({heldTarget(assetId, key), text, [store, assetId, key, text] {
+                                              return saveHeldField(store, assetId, key, text);
+                                            }});
+    // Watchers refresh on a later turn, never inside the text's destruction;
+    // the container outlives every widget.
+    if (held) providers->invalidate(posterDocumentProvider(assetId));
+  });
+  co_return false;
 }
 
 QCoro::Task<bool> PosterActions::pickImage(QString slotId) const {

@@ -159,6 +159,7 @@ EventStream<bool>& unsavedEditChanges() {
 }  // namespace
 
 PosterText::~PosterText() {
+  if (m_unsaved && m_keepWhenGone) m_keepWhenGone(*m_unsaved);
   editingTexts().erase(this);
   if (textsHoldingEdits().erase(this) > 0) unsavedEditChanges().add(true);
 }
@@ -214,10 +215,13 @@ PosterText::SaveReport PosterText::committing() {
   return report;
 }
 
-void PosterText::SaveReport::finished(bool saved) const {
+void PosterText::SaveReport::finished(bool saved, std::function<void(const QString&)> keepWhenGone) const {
   if (!m_text) return;
   if (m_serial == m_text->m_awaitedSerial) m_text->m_awaitedSerial = 0;
-  if (m_serial == m_text->m_serial) m_text->settle(saved);
+  if (m_serial == m_text->m_serial) {
+    m_text->m_keepWhenGone = saved ? nullptr : std::move(keepWhenGone);
+    m_text->settle(saved);
+  }
   if (m_text) m_text->noteUnsavedEdit();
 }
 

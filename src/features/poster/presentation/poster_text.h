@@ -84,7 +84,10 @@ class PosterText final : public QWidget {
   // it; the latest commit's outcome decides whether the text is unsaved.
   class SaveReport {
    public:
-    void finished(bool saved) const;
+    // A refused save may hand over `keepWhenGone`: should the text go while
+    // it still shows the refused edit, the edit is given to it rather than
+    // lost with the widget.
+    void finished(bool saved, std::function<void(const QString&)> keepWhenGone = {}) const;
 
    private:
     friend class PosterText;
@@ -162,6 +165,7 @@ class PosterText final : public QWidget {
   // The commit whose save took its report and has not finished; 0 for none.
   std::uint64_t m_awaitedSerial = 0;
   std::optional<QString> m_unsaved;
+  std::function<void(const QString&)> m_keepWhenGone;
   bool m_heldUnsaved = false;
 };
 

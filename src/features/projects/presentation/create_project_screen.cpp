@@ -117,8 +117,19 @@ CreateProjectScreen::CreateProjectScreen(ProviderContainer& providers, Navigate 
   actions->addWidget(m_create);
   form->addLayout(actions);
 
+  // Enter in the name creates, as the form's one action.
+  connect(m_name, &QLineEdit::returnPressed, this, [this] { create(); });
   setFocusProxy(m_name);
-  m_name->setFocus();
+}
+
+void CreateProjectScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Only once the screen is in its window can the name take the focus: the
+  // screen is built before the shell places it.
+  if (!m_focusedOnce) {
+    m_focusedOnce = true;
+    m_name->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 CreateProjectScreen::~CreateProjectScreen() = default;

@@ -33,6 +33,9 @@ class CreateProjectScreen final : public QWidget {
 
   bool isBusy() const { return m_busy; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void create();
   void setBusy(bool busy);
@@ -45,6 +48,7 @@ class CreateProjectScreen final : public QWidget {
   QPushButton* m_cancel;
   ZelkButton* m_create;
   bool m_busy = false;
+  bool m_focusedOnce = false;
 };
 
 }  // namespace zelk

@@ -302,6 +302,14 @@ std::optional<QString> DurableAutosaveCoordinator::pendingContent(const QString&
 
 bool DurableAutosaveCoordinator::hasPendingEdits() const { return !m_state->pending.empty(); }
 
+std::vector<std::pair<QString, QString>> DurableAutosaveCoordinator::unkeptEdits() const {
+  std::vector<std::pair<QString, QString>> edits;
+  for (const State::Pending& edit : m_state->pending) {
+    if (!edit.journaled) edits.emplace_back(edit.sceneId, edit.content);
+  }
+  return edits;
+}
+
 bool DurableAutosaveCoordinator::isSaving() const { return m_state->saving; }
 
 QCoro::Task<void> DurableAutosaveCoordinator::beforeExternalWrite(QString sceneId, bool* remembered, QString* content) {

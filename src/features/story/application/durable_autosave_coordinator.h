@@ -21,6 +21,8 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace zelk {
 
@@ -75,6 +77,8 @@ class DurableAutosaveCoordinator {
   // The scene's edit not yet known to be saved.
   std::optional<QString> pendingContent(const QString& sceneId) const;
   bool hasPendingEdits() const;
+  // The pending edits the journal does not hold either, as scene and text.
+  std::vector<std::pair<QString, QString>> unkeptEdits() const;
   bool isSaving() const;
 
   struct State;

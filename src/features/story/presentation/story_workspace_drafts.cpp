@@ -26,9 +26,14 @@ QCoro::Task<void> StoryWorkspaceScreen::loadDraft(QString sceneId, int generatio
   std::optional<QString> text = m_shared->autosave->pendingContent(sceneId);
   if (!text && m_in.repository) text = m_in.repository->getSceneDraft(sceneId);
   if (generation != m_loadGeneration) co_return;
+  // An edit an earlier screen could not keep, held by the session since:
+  // this editor takes it back as the writer's own edit, to save it again.
+  const std::optional<QString> held =
+      m_in.takeHeldDraft && !m_shared->autosave->pendingContent(sceneId) ? m_in.takeHeldDraft(sceneId) : std::nullopt;
   // The caret starts afresh at the end, where a writer goes on.
-  setEditorText(text.value_or(QString()), true);
+  setEditorText(held.value_or(text.value_or(QString())), true);
   showWordCount(m_editor->toPlainText());
+  if (held) handleEdit(*held);
 }
 
 void StoryWorkspaceScreen::setEditorText(const QString& text, bool caretAtEnd) {

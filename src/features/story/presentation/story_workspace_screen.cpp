@@ -36,15 +36,23 @@ QCoro::Task<void> saveThroughRepository(std::shared_ptr<StoryRepositoryImpl> rep
   co_await repository->whenCommitted();
 }
 
-QCoro::Task<void> finishAfterScreen(std::shared_ptr<void> keep, DurableAutosaveCoordinator* autosave,
-                                    std::shared_ptr<DurableDraftJournal> journal) {
+QCoro::Task<void> finishAfterScreen(std::shared_ptr<StoryWorkspaceScreen::Shared> shared) {
+  DurableAutosaveCoordinator* autosave = shared->autosave.get();
   try {
     co_await autosave->dispose();
   } catch (...) {
     // Reported through the coordinator's error callback already.
   }
-  if (journal) co_await journal->close();
-  (void)keep;
+  // What neither the database nor the journal took would die with the
+  // screen: the session holds it from here on.
+  if (shared->holdUnkeptDraft) {
+    for (auto& [sceneId, content] : autosave->unkeptEdits()) {
+      const DurableAutosaveCoordinator::Save save = shared->save;
+      std::function<QCoro::Task<void>()> again = [save, sceneId, content] { return save(sceneId, content); };
+      shared->holdUnkeptDraft(sceneId, content, std::move(again));
+    }
+  }
+  if (shared->journal) co_await shared->journal->close();
 }
 
 QCoro::Task<void> flushBeforeClose(std::shared_ptr<void> keep, DurableAutosaveCoordinator* autosave) {
@@ -70,6 +78,8 @@ StoryWorkspaceScreen::StoryWorkspaceScreen(StoryWorkspaceInputs inputs, QWidget*
       return saveThroughRepository(repository, std::move(sceneId), std::move(content));
     };
   }
+  m_shared->save = save;
+  m_shared->holdUnkeptDraft = m_in.holdUnkeptDraft;
   std::weak_ptr<Shared> weak = m_shared;
   const Clock* clock = m_in.clock != nullptr ? m_in.clock : &fallbackClock();
   DurableAutosaveCoordinator::Callbacks callbacks;
@@ -174,9 +184,8 @@ StoryWorkspaceScreen::~StoryWorkspaceScreen() {
   m_shared->disposed = true;
   m_shared->screen = nullptr;
   // The final save outlives the widget: it holds only the shared part.
-  DurableAutosaveCoordinator* autosave = m_shared->autosave.get();
   // Plain launch: the screen is gone; the coordinator reports its own save errors.
-  async::launch(finishAfterScreen(m_shared, autosave, m_shared->journal));
+  async::launch(finishAfterScreen(m_shared));
 }
 
 bool StoryWorkspaceScreen::isFocusActive() const { return m_focus && m_focus->isActive(); }

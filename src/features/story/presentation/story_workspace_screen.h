@@ -98,6 +98,11 @@ struct StoryWorkspaceInputs {
   std::function<StreamSubscription(std::function<QCoro::Task<void>()> flush, std::function<bool()> unsaved)>
       registerFlush;
   std::function<void()> unsavedEditsChanged;
+  // When the screen goes, an edit that could be neither saved nor journaled
+  // is handed to the session with a way to save it; the scene opened again
+  // takes it back.
+  std::function<void(QString sceneId, QString content, std::function<QCoro::Task<void>()> save)> holdUnkeptDraft;
+  std::function<std::optional<QString>(QString sceneId)> takeHeldDraft;
   // The words of the draft on screen as typed, by scene; none once the scene
   // leaves the editor.
   std::function<void(const QString& sceneId, std::optional<std::int64_t> words)> typedWords;
@@ -111,6 +116,9 @@ class StoryWorkspaceScreen final : public QFrame {
   Q_OBJECT
 
  public:
+  // What outlives the widget until its final save (story_workspace_shared.h).
+  struct Shared;
+
   static constexpr int kWideMinWidth = 880;
   static constexpr int kWideMinHeight = 480;
   static constexpr int kFullWidth = 1200;
@@ -175,8 +183,6 @@ class StoryWorkspaceScreen final : public QFrame {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  struct Shared;
-
   // Scene tools (story_workspace_tools.cpp).
   void startSceneLoads(const QString& sceneId, int generation);
   QCoro::Task<void> loadSnapshotsFor(QString sceneId, int generation);

@@ -17,6 +17,9 @@ struct StoryWorkspaceScreen::Shared {
   StreamSubscription closeFlush;
   std::function<void()> unsavedEditsChanged;
   bool reportedUnsaved = false;
+  // The coordinator's save, and where an unkept edit goes when the screen does.
+  DurableAutosaveCoordinator::Save save;
+  std::function<void(QString, QString, std::function<QCoro::Task<void>()>)> holdUnkeptDraft;
 
   // Tells the session when the editor starts or stops holding an unsaved
   // edit, on a later turn: a save drops its edit after its callbacks.

@@ -1,0 +1,163 @@
+// An edit the full disk refused, journal included, belongs to the open
+// project, not to the screen it was typed in: it outlives the story screen,
+// is shown again when the story opens again, keeps the project unsaved, and
+// closing the project for another one asks about it first.
+#include "app/kinds/kind_workspace_screens.h"
+#include "app/shell/zelk_app_shell.h"
+#include "core/platform/file_system.h"
+#include "database/project/project_database.h"
+#include "features/story/presentation/story_workspace_screen.h"
+#include "shell/shell_fixture.h"
+#include "support/sqlite_shell.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace zelk {
+namespace {
+
+using testing::waitUntil;
+
+class UnkeptEditTest : public testing::ShellTest {
+ protected:
+  UnkeptEditTest() {
+    AppRouterConfig config;
+    for (const char* path : {"/projects", "/studio/:projectId"}) {
+      config.routes.push_back(AppRoute::page(QString::fromUtf8(path),
+                                             [](AppRouter&, const RouterState&) -> QWidget* { return nullptr; }));
+    }
+    config.initialLocation = QStringLiteral("/projects");
+    router = std::make_unique<AppRouter>(std::move(config));
+    router->start();
+    window.resize(1280, 800);
+    window.show();
+  }
+  ~UnkeptEditTest() override {
+    delete story;
+    testing::drainEvents();
+  }
+
+  std::shared_ptr<ProjectSession> openWithStory() {
+    package = createPackage();
+    session = blockingWait(container->notifier(projectSessionProvider)->openProject(package->projectId()));
+    ProjectDatabase& database = session->database();
+    const QString project = package->projectId();
+    database.execute(QStringLiteral("INSERT INTO stories (asset_id, project_id, title, synopsis, genre) "
+                                    "VALUES ('s1', ?, 'Langit Utara', 's', 'g')"),
+                     {project});
+    database.execute(QStringLiteral("INSERT INTO story_chapters (id, story_id, title, chapter_number, sort_order) "
+                                    "VALUES ('c1', 's1', 'Bab Satu', 1, 0)"));
+    database.execute(QStringLiteral("INSERT INTO story_scenes (id, story_id, chapter_id, title, scene_number, "
+                                    "sort_order, created_at, updated_at) VALUES ('n1', 's1', 'c1', 'Pelabuhan', 1, "
+                                    "0, 0, 0)"));
+    database.execute(QStringLiteral("INSERT INTO scene_beats (id, scene_id, beat_type, content, sort_order) "
+                                    "VALUES ('n1_draft', 'n1', 'draft', 'Kata lama.', 0)"));
+    return session;
+  }
+
+  // The story workspace as the studio builds it, each time anew (as
+  // "Continue writing" does after the Dashboard).
+  QPlainTextEdit* openStory() {
+    const WorkspaceScreens screens = defaultWorkspaceScreens();
+    story = screens.assetWorkspace(*container, WorkspaceScreen::story, QStringLiteral("s1"),
+                                   QStringLiteral("Manuscript"), {});
+    story->setParent(&window);
+    story->resize(1200, 760);
+    story->show();
+    QPlainTextEdit* editor = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+      editor = story->findChild<QPlainTextEdit*>(QStringLiteral("scene-draft-editor"));
+      return editor != nullptr && !editor->toPlainText().isEmpty();
+    }));
+    return editor;
+  }
+  void closeStory() {
+    delete story;
+    story = nullptr;
+    testing::drainEvents();
+  }
+
+  // Neither the database nor the journal takes another byte.
+  void fillDisk() {
+    // No free page left inside the file either.
+    session->database().execute(QStringLiteral("VACUUM"));
+    const auto pages = session->database().query(QStringLiteral("PRAGMA page_count"));
+    session->database().query(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.front().at(0).integer()));
+    const QString journal = package->recoveryDirectory() + QStringLiteral("/draft-journal");
+    fs::removeRecursiveQuietly(journal);
+    testing::writeTextFile(journal, "not a folder");
+  }
+  void freeDisk() {
+    session->database().query(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+    fs::removeFile(package->recoveryDirectory() + QStringLiteral("/draft-journal"));
+  }
+
+  QString storedDraft() {
+    return testing::sqliteShell(package->databaseFile(), "SELECT content FROM scene_beats WHERE id = 'n1_draft';")
+        .trimmed();
+  }
+  QDialog* question() { return window.findChild<QDialog*>(QStringLiteral("exit-guard-unsaved-dialog")); }
+  bool asked() { return question() != nullptr && question()->isVisible(); }
+
+  QWidget window;
+  QWidget* story = nullptr;
+  std::optional<ProjectPackage> package;
+  std::shared_ptr<ProjectSession> session;
+};
+
+// A paragraph long enough to need pages the database cannot have.
+QString paragraph() { return QStringLiteral(" Angin dari utara membawa garam.").repeated(1000); }
+
+TEST_F(UnkeptEditTest, AnEditTheDiskRefusedSurvivesItsScreenAndAProjectSwitchAsksAboutIt) {
+  openWithStory();
+  QPlainTextEdit* editor = openStory();
+  ASSERT_EQ(editor->toPlainText(), QStringLiteral("Kata lama."));
+  fillDisk();
+  editor->moveCursor(QTextCursor::End);
+  editor->insertPlainText(paragraph());
+  const QString typed = editor->toPlainText();
+  ASSERT_TRUE(waitUntil([&] { return session->hasUnsavedEdits(); }));
+
+  // Left for the Dashboard: the screen goes, the edit stays unsaved.
+  closeStory();
+  ASSERT_TRUE(waitUntil([&] { return session->heldEdit(QStringLiteral("scene-draft/n1")) == typed; }));
+  EXPECT_TRUE(session->hasUnsavedEdits()) << "the save chip keeps saying unsaved";
+  EXPECT_EQ(storedDraft(), QStringLiteral("Kata lama."));
+
+  // "Continue writing": the story shows the paragraph, not the stored text.
+  editor = openStory();
+  EXPECT_EQ(editor->toPlainText(), typed);
+  EXPECT_TRUE(session->hasUnsavedEdits());
+  closeStory();
+
+  // Another project: the close asks, and staying keeps this project open.
+  const QString other = createPackage().projectId();
+  auto* shell = new ZelkAppShell(*container, *router, [] { return new QLabel; }, [] {}, other, nullptr, &window);
+  shell->resize(1200, 760);
+  shell->show();
+  ASSERT_TRUE(waitUntil([&] { return asked(); }));
+  QStringList texts;
+  for (QLabel* label : question()->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.join(" ").contains("nor kept for recovery. If you close the project now, they are lost."))
+      << texts.join(" | ").toStdString();
+  QTest::mouseClick(question()->findChild<QPushButton*>("exit-guard-stay"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return router->currentLocation() == QStringLiteral("/studio/") + package->projectId(); }));
+  EXPECT_EQ(openProjectId(), package->projectId());
+  EXPECT_TRUE(session->hasUnsavedEdits());
+
+  // Once the disk takes it, saving again stores the paragraph and the other
+  // project opens.
+  freeDisk();
+  shell->setProjectId(std::nullopt);
+  shell->setProjectId(other);
+  ASSERT_TRUE(waitUntil([&] { return asked() || openProjectId() == other; }));
+  EXPECT_FALSE(asked()) << "the held edit was saved by the close";
+  ASSERT_TRUE(waitUntil([&] { return openProjectId() == other; }));
+  EXPECT_TRUE(storedDraft() == typed) << storedDraft().size() << " stored, typed " << typed.size();
+}
+
+}  // namespace
+}  // namespace zelk
