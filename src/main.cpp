@@ -1,5 +1,6 @@
 #include "app/bootstrap/app_bootstrap.h"
 #include "app/bootstrap/app_command_types.h"
+#include "app/bootstrap/app_preferences.h"
 #include "app/bootstrap/app_workspace_services.h"
 #include "app/bootstrap/bootstrap_gate.h"
 #include "app/zelk_application.h"
@@ -71,7 +72,9 @@ QCoro::Task<void> startApp(AppRuntime* runtime) {
   overrides.push_back(openProjectPackageFromSession());
   overrides.push_back(appCommandTypesOverride());
   overrides.push_back(appWorkspaceServicesOverride());
-  overrides.push_back(userPreferencesProvider.overrideWithValue(std::make_shared<QSettingsPreferences>()));
+  for (ProviderOverride& entry : appPreferencesOverrides(std::make_shared<QSettingsPreferences>())) {
+    overrides.push_back(std::move(entry));
+  }
   runtime->container = std::make_unique<ProviderContainer>(std::move(overrides));
 
   runtime->window = std::make_unique<QMainWindow>();

@@ -61,6 +61,9 @@ class AiScreensTest : public ShellTest {
     container = std::make_unique<ProviderContainer>(withShellOverrides({
         aiGenerationRuntimeSetupProvider.overrideWithValue(runtime),
         credentialStoreProvider.overrideWithValue(std::static_pointer_cast<CredentialStore>(store)),
+        // No preference store: every setting goes to the vault, which these
+        // tests read back and fail.
+        userPreferencesProvider.overrideWithValue(std::shared_ptr<Preferences>()),
     }));
   }
   void SetUp() override {

@@ -15,6 +15,7 @@
 #include "project_store/selection/selection_controller.h"
 #include "support/async/held_provider.h"
 #include "support/fake_preferences.h"
+#include "support/sqlite_shell.h"
 
 #include <QAbstractScrollArea>
 #include <QComboBox>
@@ -227,8 +228,8 @@ TEST_F(AssetBrowserTest, WithoutAProjectNoAssetsAreFound) {
   EXPECT_EQ(empty->text(), QStringLiteral("No assets found"));
 }
 
-// A first load still on its way is no empty library; one that fails ends in
-// the empty results rather than a bar that turns for ever.
+// A first load still on its way is no empty library; one that fails says so
+// rather than showing a bar that turns for ever or an empty library.
 TEST_F(AssetBrowserTest, TheFirstLoadShowsTheBusyBarUntilItsListOrItsFailure) {
   for (const bool fails : {false, true}) {
     SCOPED_TRACE(fails ? "failed" : "listed");
@@ -249,9 +250,34 @@ TEST_F(AssetBrowserTest, TheFirstLoadShowsTheBusyBarUntilItsListOrItsFailure) {
     }
     drainEvents();
     EXPECT_FALSE(busy->isVisible());
-    EXPECT_TRUE(empty->isVisible());
+    EXPECT_EQ(empty->isVisible(), !fails);
+    auto* error = loading->findChild<QLabel*>(QStringLiteral("asset-browser-error"));
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->isVisible(), fails);
+    if (fails) {
+      EXPECT_EQ(error->text(), QStringLiteral("Assets could not be loaded: disk I/O error"));
+    }
     loading.reset();
   }
+}
+
+// The tags are read after the rows, on a worker: when that read fails the
+// first load ends in its failure, and typing a search leaves it shown.
+TEST_F(AssetBrowserTest, AFailedTagReadEndsTheFirstLoadInItsFailure) {
+  seed(2);
+  sqliteShell(package->databaseFile(), QStringLiteral("DROP TABLE asset_tags;"));
+  screen = std::make_unique<AssetBrowserScreen>(*container);
+  screen->resize(900, 700);
+  screen->show();
+  auto* error = screen->findChild<QLabel*>(QStringLiteral("asset-browser-error"));
+  ASSERT_NE(error, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return error->isVisible(); }));
+  EXPECT_TRUE(error->text().startsWith(QStringLiteral("Assets could not be loaded: ")));
+  EXPECT_TRUE(error->text().contains(QStringLiteral("asset_tags"))) << error->text().toStdString();
+  QTest::keyClicks(screen->findChild<QLineEdit*>(QStringLiteral("asset-browser-search")), QStringLiteral("Bl"));
+  drainEvents();
+  EXPECT_TRUE(error->isVisible());
+  EXPECT_FALSE(screen->findChild<QWidget*>(QStringLiteral("asset-browser-loading"))->isVisible());
 }
 
 }  // namespace

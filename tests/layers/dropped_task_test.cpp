@@ -7,7 +7,8 @@
 // alias of one) and its name is declared with no other type anywhere; a name
 // with several meanings is judged only where it is called unqualified in the
 // file that declares its task form. Statements that are nothing but such a
-// call, `(void)` casts included, are faults.
+// call, `(void)` casts included, are faults, and so are statements that are
+// nothing but a lambda declared to return a task and called on the spot.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -184,6 +185,47 @@ QStringList droppedTasks(const QString& sourceRoot) {
       faults << QStringLiteral("%1:%2 %3").arg(source.path).arg(line).arg(name);
     }
   }
+  // A lambda that returns a task, called where it is written and its task
+  // left on the floor: `[..](..) -> QCoro::Task<..> { .. }(..);`.
+  static const QRegularExpression lambdaStart(QStringLiteral(R"((?:(?<=[;{})])|(?<=\belse))\s*(\(void\)\s*)?\[)"));
+  for (const Source& source : sources) {
+    const QString& code = source.code;
+    // Past the bracket that closes the one at `at`; -1 when there is none.
+    const auto pastClose = [&code](qsizetype at) -> qsizetype {
+      int depth = 0;
+      for (; at < code.size(); ++at) {
+        const QChar c = code[at];
+        if (c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{')) ++depth;
+        if (c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}')) {
+          if (--depth == 0) return at + 1;
+        }
+      }
+      return -1;
+    };
+    const auto skipSpace = [&code](qsizetype at) {
+      while (at >= 0 && at < code.size() && code[at].isSpace()) ++at;
+      return at;
+    };
+    for (auto it = lambdaStart.globalMatch(code); it.hasNext();) {
+      const QRegularExpressionMatch match = it.next();
+      const qsizetype open = match.capturedEnd(0) - 1;
+      qsizetype at = skipSpace(pastClose(open));
+      if (at < 0 || at >= code.size()) continue;
+      if (code[at] == QLatin1Char('(')) at = skipSpace(pastClose(at));
+      // The specifiers and the return type, up to the body.
+      const qsizetype body = at < 0 ? -1 : code.indexOf(QLatin1Char('{'), at);
+      if (body < 0) continue;
+      const QString head = code.mid(at, body - at);
+      if (head.contains(QLatin1Char(';')) || !head.contains(QLatin1String("->"))) continue;
+      if (!head.contains(QLatin1String("QCoro::Task"))) continue;
+      at = skipSpace(pastClose(body));
+      if (at < 0 || at >= code.size() || code[at] != QLatin1Char('(')) continue;
+      at = skipSpace(pastClose(at));
+      if (at < 0 || at >= code.size() || code[at] != QLatin1Char(';')) continue;
+      const int line = int(QStringView(code).left(open).count(QLatin1Char('\n'))) + 1;
+      faults << QStringLiteral("%1:%2 lambda").arg(source.path).arg(line);
+    }
+  }
   faults.sort();
   return faults;
 }
@@ -234,10 +276,21 @@ void Screen::go(Service* service, Service& other) {
   // helper(text);
   const char* quoted = "helper(text);";
   refresh(2);
+  [](QString text) -> QCoro::Task<void> { co_await helper(text); }(text);
+  if (ready) (void)[](int n) mutable -> QCoro::Task<int> {
+    co_return n;
+  }(2);
+  [](Service* service) -> Service::Loader { return service->load; }(service);
+  auto kept = [](QString text) -> QCoro::Task<void> { co_return; }(text);
+  async::launch([](QString text) -> QCoro::Task<void> { co_return; }(text));
+  [](int n) { values[n] = 1; }(3);
+  values[0] = [](int n) -> QCoro::Task<void> { co_return; };
 }
 )");
-  EXPECT_EQ(droppedTasks(dir.path()), (QStringList{"screen.cpp:10 load", "screen.cpp:4 save", "screen.cpp:5 pick",
-                                                   "screen.cpp:6 helper", "screen.cpp:7 save", "screen.cpp:9 onSave"}));
+  EXPECT_EQ(droppedTasks(dir.path()),
+            (QStringList{"screen.cpp:10 load", "screen.cpp:20 lambda", "screen.cpp:21 lambda",
+                         "screen.cpp:4 save", "screen.cpp:5 pick", "screen.cpp:6 helper", "screen.cpp:7 save",
+                         "screen.cpp:9 onSave"}));
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 #pragma once
 // Real project packages opened through the real session controller, with a
 // manager that can hold an open back, fail it, or check a passphrase.
+#include "app/bootstrap/app_preferences.h"
 #include "app/router/app_router.h"
 #include "core/async/completer.h"
 #include "core/async/launch.h"
 #include "core/auth/auth_providers.h"
 #include "core/state/provider_container.h"
-#include "core/theme/user_preferences_theme_preference_store.h"
 #include "features/poster/presentation/poster_actions.h"
 #include "features/poster/presentation/poster_text.h"
 #include "features/projects/application/project_status_figures.h"
@@ -93,13 +93,16 @@ class ShellTest : public SessionStoreTest {
         projectStatusTimerSourceProvider.overrideWithValue(&m_timers),
         openProjectPackageFromSession(),
         initialAuthSessionProvider.overrideWithValue(std::optional<AuthSession>(AuthSession::offline())),
-        themePreferenceStoreProvider.overrideWithValue(
-            std::make_shared<UserPreferencesThemePreferenceStore>(std::make_shared<FakePreferences>())),
     };
     overrides.insert(overrides.end(), extra.begin(), extra.end());
+    // The app's preferences, held in memory; after the extras, which the
+    // container takes first.
+    for (ProviderOverride& entry : appPreferencesOverrides(preferences)) overrides.push_back(std::move(entry));
     return overrides;
   }
 
+  // Declared before the container, which reads it as it is made.
+  std::shared_ptr<FakePreferences> preferences = std::make_shared<FakePreferences>();
   std::shared_ptr<ScriptedManager> manager;
   std::unique_ptr<ProviderContainer> container;
   std::unique_ptr<AppRouter> router;

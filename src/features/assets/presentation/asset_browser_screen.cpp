@@ -161,14 +161,15 @@ AssetBrowserScreen::AssetBrowserScreen(ProviderContainer& providers, QWidget* pa
 
   // Asked without waiting: the grid shows until the answer arrives.
   QPointer<AssetBrowserScreen> self(this);
-  [](QPointer<AssetBrowserScreen> screen, AssetViewPreferenceStore* store) -> QCoro::Task<void> {
-    QCoro::Task<std::optional<AssetViewMode>> load = store->load();
-    const std::optional<AssetViewMode> saved = co_await std::move(load);
-    if (screen && saved) {
-      screen->m_mode = *saved;
-      screen->relayoutResults();
-    }
-  }(self, m_preferences.get());
+  async::launchAction(this, QStringLiteral("Load asset view"),
+                      [](QPointer<AssetBrowserScreen> screen, AssetViewPreferenceStore* store) -> QCoro::Task<void> {
+                        QCoro::Task<std::optional<AssetViewMode>> load = store->load();
+                        const std::optional<AssetViewMode> saved = co_await std::move(load);
+                        if (screen && saved) {
+                          screen->m_mode = *saved;
+                          screen->relayoutResults();
+                        }
+                      }(self, m_preferences.get()));
 
   m_paging->replaceSource({});
   m_selectionSubscription = providers.listen(
@@ -304,6 +305,12 @@ void AssetBrowserScreen::buildLayout() {
   auto* loadingColumn = new QVBoxLayout(m_loading);
   loadingColumn->addWidget(busyProgressBar(QStringLiteral("asset-browser-loading")), 0, Qt::AlignCenter);
   m_results->addWidget(m_loading);
+  m_failure = new QLabel(m_results);
+  m_failure->setObjectName(QStringLiteral("asset-browser-error"));
+  m_failure->setAlignment(Qt::AlignCenter);
+  m_failure->setWordWrap(true);
+  m_failure->setContentsMargins(24, 0, 24, 0);
+  m_results->addWidget(m_failure);
   m_view = new AssetResultsList(m_results);
   m_view->setObjectName(QStringLiteral("asset-browser-results"));
   m_view->setModel(m_model);
@@ -349,11 +356,8 @@ std::shared_ptr<ProjectSession> AssetBrowserScreen::session() const { return ses
 
 void AssetBrowserScreen::startLoad(const AsyncValue<std::vector<db::Asset>>& value) {
   // Loading and failing values keep the list on screen; a first load that
-  // fails leaves the results as an empty list.
-  if (value.isError() && !m_listed) {
-    m_listed = true;
-    showPage();
-  }
+  // fails says so in place of the list.
+  if (value.isError() && !m_listed) showLoadFailure(async::failureMessage(value.errorOrNull()));
   if (!value.isData()) return;
   const GenerationCounter::Generation generation = m_loads.next();
   m_loadStop.raise();
@@ -366,19 +370,38 @@ void AssetBrowserScreen::startLoad(const AsyncValue<std::vector<db::Asset>>& val
     replaceLive({});
     return;
   }
-  [](QPointer<AssetBrowserScreen> screen, std::shared_ptr<ProjectSession> session,
-     std::shared_ptr<const std::vector<db::Asset>> rows, GenerationCounter::Generation generation,
-     async::StopFlag stop) -> QCoro::Task<void> {
-    std::weak_ptr<ProjectSession> weak = session;
-    const QString path = session->database().path();
-    session.reset();
-    std::optional<SearchableAssetList> assets = co_await loadSearchableAssets(path, std::move(rows), stop);
-    if (!assets || !screen || !screen->m_loads.isCurrent(generation) || weak.expired() ||
-        screen->session() != weak.lock()) {
-      co_return;
-    }
-    screen->replaceLive(std::move(*assets));
-  }(QPointer<AssetBrowserScreen>(this), current, std::move(rows), generation, m_loadStop);
+  async::launchAction(
+      this, QStringLiteral("Load assets"),
+      [](QPointer<AssetBrowserScreen> screen, std::shared_ptr<ProjectSession> session,
+         std::shared_ptr<const std::vector<db::Asset>> rows, GenerationCounter::Generation generation,
+         async::StopFlag stop) -> QCoro::Task<void> {
+        std::weak_ptr<ProjectSession> weak = session;
+        const QString path = session->database().path();
+        session.reset();
+        // Only the answer to the latest request for the open project counts.
+        const auto current = [&screen, &weak, generation] {
+          return screen && screen->m_loads.isCurrent(generation) && !weak.expired() &&
+                 screen->session() == weak.lock();
+        };
+        std::optional<SearchableAssetList> assets;
+        try {
+          assets = co_await loadSearchableAssets(path, std::move(rows), stop);
+        } catch (...) {
+          if (!current()) co_return;
+          // A list on screen stays, and the failure goes to the notices.
+          if (screen->m_listed) throw;
+          screen->showLoadFailure(async::failureMessage(std::current_exception()));
+          co_return;
+        }
+        if (!assets || !current()) co_return;
+        screen->replaceLive(std::move(*assets));
+      }(QPointer<AssetBrowserScreen>(this), current, std::move(rows), generation, m_loadStop));
+}
+
+void AssetBrowserScreen::showLoadFailure(const QString& message) {
+  m_failure->setText(QStringLiteral("Assets could not be loaded: ") + message);
+  m_failed = true;
+  showPage();
 }
 
 void AssetBrowserScreen::replaceLive(SearchableAssetList assets) {
@@ -397,7 +420,7 @@ void AssetBrowserScreen::refilter() {
 
 void AssetBrowserScreen::showPage() {
   m_model->setItems(m_paging->items());
-  m_results->setCurrentWidget(!m_listed                  ? m_loading
+  m_results->setCurrentWidget(!m_listed                  ? (m_failed ? m_failure : m_loading)
                               : m_paging->items().empty() ? static_cast<QWidget*>(m_empty)
                                                           : m_view);
   fillViewport();
@@ -421,8 +444,7 @@ void AssetBrowserScreen::fillViewport() {
 void AssetBrowserScreen::setViewMode(AssetViewMode mode) {
   m_mode = mode;
   relayoutResults();
-  QCoro::Task<void> save = m_preferences->save(mode);
-  [](QCoro::Task<void> pending) -> QCoro::Task<void> { co_await std::move(pending); }(std::move(save));
+  async::launchAction(this, QStringLiteral("Save asset view"), m_preferences->save(mode));
 }
 
 void AssetBrowserScreen::relayoutResults() {

@@ -74,6 +74,8 @@ class AssetBrowserScreen final : public QWidget {
   void buildLayout();
   void startLoad(const AsyncValue<std::vector<db::Asset>>& value);
   void replaceLive(SearchableAssetList assets);
+  // In place of the results until a list arrives.
+  void showLoadFailure(const QString& message);
   void refilter();
   void showPage();
   void fillViewport();
@@ -115,9 +117,12 @@ class AssetBrowserScreen final : public QWidget {
   QStackedWidget* m_results = nullptr;
   QLabel* m_empty = nullptr;
   QWidget* m_loading = nullptr;
+  QLabel* m_failure = nullptr;
   // Until the first list has arrived the results show the busy bar, not
   // "No assets found".
   bool m_listed = false;
+  // The first list could not be loaded: the results say why.
+  bool m_failed = false;
   class AssetResultsList* m_view = nullptr;
   ZelkButton* m_create = nullptr;
   QTimer* m_pressTimer = nullptr;
