@@ -181,9 +181,8 @@ QWidget* storyWorkspace(ProviderContainer& providers, QString storyId, QString s
     };
     inputs.holdUnkeptDraft = [weakSession](QString sceneId, QString content,
                                            std::function<QCoro::Task<void>()> save) {
-      if (const std::shared_ptr<ProjectSession> open = weakSession.lock()) {
-        open->holdUnkeptEdit({QStringLiteral("scene-draft/") + sceneId, std::move(content), std::move(save)});
-      }
+      const std::shared_ptr<ProjectSession> open = weakSession.lock();
+      return open && open->holdUnkeptEdit({QStringLiteral("scene-draft/") + sceneId, std::move(content), std::move(save)});
     };
     inputs.releaseHeldDraft = [weakSession](QString sceneId, QString content) {
       const std::shared_ptr<ProjectSession> open = weakSession.lock();

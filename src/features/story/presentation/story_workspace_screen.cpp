@@ -191,12 +191,12 @@ StoryWorkspaceScreen::~StoryWorkspaceScreen() {
   // before a screen opened next reads the scene.
   std::vector<std::pair<QString, QString>> held;
   if (m_shared->holdUnkeptDraft) {
-    held = m_shared->autosave->unkeptEdits();
-    for (const auto& edit : held) {
+    for (const auto& edit : m_shared->autosave->unkeptEdits()) {
       const DurableAutosaveCoordinator::Save save = m_shared->save;
       const QString sceneId = edit.first;
       const QString content = edit.second;
-      m_shared->holdUnkeptDraft(sceneId, content, [save, sceneId, content] { return save(sceneId, content); });
+      std::function<QCoro::Task<void>()> again = [save, sceneId, content] { return save(sceneId, content); };
+      if (m_shared->holdUnkeptDraft(sceneId, content, std::move(again))) held.push_back(edit);
     }
   }
   // The final save outlives the widget: it holds only the shared part.

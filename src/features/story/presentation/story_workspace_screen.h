@@ -102,7 +102,8 @@ struct StoryWorkspaceInputs {
   // the session at once with a way to save it (and released again when the
   // screen's final save stores it after all); the scene opened again takes
   // it back.
-  std::function<void(QString sceneId, QString content, std::function<QCoro::Task<void>()> save)> holdUnkeptDraft;
+  // True when the session took it.
+  std::function<bool(QString sceneId, QString content, std::function<QCoro::Task<void>()> save)> holdUnkeptDraft;
   std::function<void(QString sceneId, QString content)> releaseHeldDraft;
   std::function<std::optional<QString>(QString sceneId)> takeHeldDraft;
   // The words of the draft on screen as typed, by scene; none once the scene
