@@ -129,9 +129,17 @@ TEST_F(UnkeptEditTest, AnEditTheDiskRefusedSurvivesItsScreenAndAProjectSwitchAsk
 
   // "Continue writing": the story shows the paragraph, not the stored text.
   editor = openStory();
-  EXPECT_EQ(editor->toPlainText(), typed);
+  EXPECT_TRUE(editor->toPlainText() == typed) << "shows " << editor->toPlainText().size() << " characters";
   EXPECT_TRUE(session->hasUnsavedEdits());
+
+  // The page replaced in one turn, the new screen reading the scene before
+  // the old one's final save has run: it shows the paragraph all the same.
+  delete story;
+  story = nullptr;
+  editor = openStory();
+  EXPECT_TRUE(editor->toPlainText() == typed) << "shows " << editor->toPlainText().size() << " characters";
   closeStory();
+  EXPECT_TRUE(session->hasUnsavedEdits());
 
   // Another project: the close asks, and staying keeps this project open.
   const QString other = createPackage().projectId();

@@ -181,9 +181,14 @@ QWidget* storyWorkspace(ProviderContainer& providers, QString storyId, QString s
     };
     inputs.holdUnkeptDraft = [weakSession](QString sceneId, QString content,
                                            std::function<QCoro::Task<void>()> save) {
-      if (const std::shared_ptr<ProjectSession> open = weakSession.lock()) {
-        open->holdUnkeptEdit({QStringLiteral("scene-draft/") + sceneId, std::move(content), std::move(save)});
-      }
+      const std::shared_ptr<ProjectSession> open = weakSession.lock();
+      return open && open->holdUnkeptEdit({QStringLiteral("scene-draft/") + sceneId, std::move(content), std::move(save)});
+    };
+    inputs.releaseHeldDraft = [weakSession](QString sceneId, QString content) {
+      const std::shared_ptr<ProjectSession> open = weakSession.lock();
+      const QString target = QStringLiteral("scene-draft/") + sceneId;
+      // Only the text this screen left: a newer one is not its to drop.
+      if (open && open->heldEdit(target) == content) open->takeHeldEdit(target);
     };
     inputs.takeHeldDraft = [weakSession](QString sceneId) -> std::optional<QString> {
       const std::shared_ptr<ProjectSession> open = weakSession.lock();

@@ -14,6 +14,8 @@
 #include "features/story/presentation/story_workspace_shared.h"
 #include "project_store/persistence/durable_draft_journal.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -36,20 +38,20 @@ QCoro::Task<void> saveThroughRepository(std::shared_ptr<StoryRepositoryImpl> rep
   co_await repository->whenCommitted();
 }
 
-QCoro::Task<void> finishAfterScreen(std::shared_ptr<StoryWorkspaceScreen::Shared> shared) {
+// `held`: the edits handed to the session as the screen went.
+QCoro::Task<void> finishAfterScreen(std::shared_ptr<StoryWorkspaceScreen::Shared> shared,
+                                    std::vector<std::pair<QString, QString>> held) {
   DurableAutosaveCoordinator* autosave = shared->autosave.get();
   try {
     co_await autosave->dispose();
   } catch (...) {
     // Reported through the coordinator's error callback already.
   }
-  // What neither the database nor the journal took would die with the
-  // screen: the session holds it from here on.
-  if (shared->holdUnkeptDraft) {
-    for (auto& [sceneId, content] : autosave->unkeptEdits()) {
-      const DurableAutosaveCoordinator::Save save = shared->save;
-      std::function<QCoro::Task<void>()> again = [save, sceneId, content] { return save(sceneId, content); };
-      shared->holdUnkeptDraft(sceneId, content, std::move(again));
+  // What the final save stored after all, the session need not hold.
+  if (shared->releaseHeldDraft) {
+    const std::vector<std::pair<QString, QString>> unkept = autosave->unkeptEdits();
+    for (const auto& edit : held) {
+      if (std::find(unkept.begin(), unkept.end(), edit) == unkept.end()) shared->releaseHeldDraft(edit.first, edit.second);
     }
   }
   if (shared->journal) co_await shared->journal->close();
@@ -80,6 +82,7 @@ StoryWorkspaceScreen::StoryWorkspaceScreen(StoryWorkspaceInputs inputs, QWidget*
   }
   m_shared->save = save;
   m_shared->holdUnkeptDraft = m_in.holdUnkeptDraft;
+  m_shared->releaseHeldDraft = m_in.releaseHeldDraft;
   std::weak_ptr<Shared> weak = m_shared;
   const Clock* clock = m_in.clock != nullptr ? m_in.clock : &fallbackClock();
   DurableAutosaveCoordinator::Callbacks callbacks;
@@ -183,9 +186,22 @@ StoryWorkspaceScreen::~StoryWorkspaceScreen() {
   delete m_loreMenu;
   m_shared->disposed = true;
   m_shared->screen = nullptr;
+  // What neither the database nor the journal holds yet would die with the
+  // screen should its final save fail: the session holds it from now on,
+  // before a screen opened next reads the scene.
+  std::vector<std::pair<QString, QString>> held;
+  if (m_shared->holdUnkeptDraft) {
+    for (const auto& edit : m_shared->autosave->unkeptEdits()) {
+      const DurableAutosaveCoordinator::Save save = m_shared->save;
+      const QString sceneId = edit.first;
+      const QString content = edit.second;
+      std::function<QCoro::Task<void>()> again = [save, sceneId, content] { return save(sceneId, content); };
+      if (m_shared->holdUnkeptDraft(sceneId, content, std::move(again))) held.push_back(edit);
+    }
+  }
   // The final save outlives the widget: it holds only the shared part.
   // Plain launch: the screen is gone; the coordinator reports its own save errors.
-  async::launch(finishAfterScreen(m_shared));
+  async::launch(finishAfterScreen(m_shared, std::move(held)));
 }
 
 bool StoryWorkspaceScreen::isFocusActive() const { return m_focus && m_focus->isActive(); }

@@ -98,10 +98,13 @@ struct StoryWorkspaceInputs {
   std::function<StreamSubscription(std::function<QCoro::Task<void>()> flush, std::function<bool()> unsaved)>
       registerFlush;
   std::function<void()> unsavedEditsChanged;
-  // When the screen goes, an edit that could be neither saved nor journaled
-  // is handed to the session with a way to save it; the scene opened again
-  // takes it back.
-  std::function<void(QString sceneId, QString content, std::function<QCoro::Task<void>()> save)> holdUnkeptDraft;
+  // When the screen goes, an edit not yet saved nor journaled is handed to
+  // the session at once with a way to save it (and released again when the
+  // screen's final save stores it after all); the scene opened again takes
+  // it back.
+  // True when the session took it.
+  std::function<bool(QString sceneId, QString content, std::function<QCoro::Task<void>()> save)> holdUnkeptDraft;
+  std::function<void(QString sceneId, QString content)> releaseHeldDraft;
   std::function<std::optional<QString>(QString sceneId)> takeHeldDraft;
   // The words of the draft on screen as typed, by scene; none once the scene
   // leaves the editor.

@@ -19,7 +19,8 @@ struct StoryWorkspaceScreen::Shared {
   bool reportedUnsaved = false;
   // The coordinator's save, and where an unkept edit goes when the screen does.
   DurableAutosaveCoordinator::Save save;
-  std::function<void(QString, QString, std::function<QCoro::Task<void>()>)> holdUnkeptDraft;
+  std::function<bool(QString, QString, std::function<QCoro::Task<void>()>)> holdUnkeptDraft;
+  std::function<void(QString, QString)> releaseHeldDraft;
 
   // Tells the session when the editor starts or stops holding an unsaved
   // edit, on a later turn: a save drops its edit after its callbacks.
