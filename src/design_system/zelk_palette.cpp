@@ -96,12 +96,40 @@ std::array<QColor, 6> textSurfaces(const ZelkPalette& palette) {
           palette.surfaceRaised, palette.panel, palette.surfaceAlt};
 }
 
+QColor blendOver(const QColor& top, const QColor& ground) {
+  const double a = top.alphaF();
+  const auto mix = [a](double over, double under) { return static_cast<int>(std::lround(255 * (over * a + under * (1 - a)))); };
+  return QColor(mix(top.redF(), ground.redF()), mix(top.greenF(), ground.greenF()), mix(top.blueF(), ground.blueF()));
+}
+
 namespace {
 
-double worstOnTextSurfaces(const ZelkPalette& palette, const QColor& ink) {
+template <typename Grounds>
+double worstOn(const Grounds& grounds, const QColor& ink) {
   double lowest = 21;
-  for (const QColor& surface : textSurfaces(palette)) lowest = std::min(lowest, contrastRatio(ink, surface));
+  for (const QColor& ground : grounds) lowest = std::min(lowest, contrastRatio(ink, ground));
   return lowest;
+}
+
+double worstOnTextSurfaces(const ZelkPalette& palette, const QColor& ink) { return worstOn(textSurfaces(palette), ink); }
+
+// `colour` where it reads at 4.5:1 on every ground, else the nearest tone of
+// its hue that does: towards the text colour's side (darker on light
+// surfaces, lighter on dark ones) in small steps, so the tone stays
+// recognisable.
+template <typename Grounds>
+QColor readableOn(const ZelkPalette& palette, const Grounds& grounds, const QColor& colour) {
+  if (worstOn(grounds, colour) >= 4.5) return colour;
+  const bool darkSurfaces = relativeLuminance(palette.surface) < 0.179;
+  float hue = 0, saturation = 0, lightness = 0, alpha = 0;
+  colour.getHslF(&hue, &saturation, &lightness, &alpha);
+  for (int step = 1; step <= 100; ++step) {
+    const float moved = darkSurfaces ? std::min(1.0f, lightness + 0.01f * float(step))
+                                     : std::max(0.0f, lightness - 0.01f * float(step));
+    const QColor candidate = QColor::fromHslF(hue, saturation, moved);
+    if (worstOn(grounds, candidate) >= 4.5) return candidate.toRgb();
+  }
+  return palette.textPrimary;
 }
 
 }  // namespace
@@ -120,19 +148,16 @@ QColor accentText(const ZelkPalette& palette) {
 }
 
 QColor readableText(const ZelkPalette& palette, const QColor& colour) {
-  if (worstOnTextSurfaces(palette, colour) >= 4.5) return colour;
-  // Towards the text colour's side: darker on light surfaces, lighter on dark
-  // ones, keeping the hue, in small steps so the tone stays recognisable.
-  const bool darkSurfaces = relativeLuminance(palette.surface) < 0.179;
-  float hue = 0, saturation = 0, lightness = 0, alpha = 0;
-  colour.getHslF(&hue, &saturation, &lightness, &alpha);
-  for (int step = 1; step <= 100; ++step) {
-    const float moved = darkSurfaces ? std::min(1.0f, lightness + 0.01f * float(step))
-                                     : std::max(0.0f, lightness - 0.01f * float(step));
-    const QColor candidate = QColor::fromHslF(hue, saturation, moved);
-    if (worstOnTextSurfaces(palette, candidate) >= 4.5) return candidate.toRgb();
-  }
-  return palette.textPrimary;
+  return readableOn(palette, textSurfaces(palette), colour);
+}
+
+ZelkTint tintOf(const ZelkPalette& palette, const QColor& colour, double opacity) {
+  const QColor fill = withAlpha(colour, opacity);
+  std::array<QColor, 6> grounds = textSurfaces(palette);
+  for (QColor& ground : grounds) ground = blendOver(fill, ground);
+  // The accent's text tone is the one that reads on the surfaces already.
+  const QColor start = colour.rgb() == palette.accent.rgb() ? accentText(palette) : readableText(palette, colour);
+  return {fill, readableOn(palette, grounds, start)};
 }
 
 QColor successText(const ZelkPalette& palette) { return readableText(palette, palette.success); }

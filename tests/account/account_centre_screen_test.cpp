@@ -66,8 +66,9 @@ std::unique_ptr<ProviderContainer> centreProviders(AuthSession session,
 
 // The screen alone, as the route builds it, with what its actions asked.
 struct CentreRig {
-  explicit CentreRig(QSize size, const QString& tab = QStringLiteral("security"))
-      : providers(centreProviders(AuthSession::guest())) {
+  explicit CentreRig(QSize size, const QString& tab = QStringLiteral("security"),
+                     AuthSession session = AuthSession::guest())
+      : providers(centreProviders(std::move(session))) {
     AccountCloudCenterActions actions;
     actions.openTab = [this](const QString& slug) { calls << QStringLiteral("tab:") + slug; };
     actions.push = [this](const QString& location) { calls << QStringLiteral("push:") + location; };
@@ -385,6 +386,38 @@ TEST(AccountCentreScreen, LayoutsBySize) {
   for (const QSize refused : {QSize(30, 800), QSize(400, 60)}) {
     CentreRig rig(refused);
     EXPECT_EQ(rig.screen->layout(), AccountCloudCenterScreen::Layout::fallback) << refused.width();
+  }
+}
+
+// From 900 px wide up the sign-in card shows every one-line text whole, the
+// signed-in user's name and plan and each method's label and status, also
+// with the summary drawer open: where the cards would be too narrow for it,
+// its row holds fewer cards.
+TEST(AccountCentreScreen, TheSignInCardKeepsItsTextsWhole) {
+  const AuthSession signedIn(AuthStatus::authenticated, QStringLiteral("Rani Wulandari"), QStringLiteral("github"),
+                             {QStringLiteral("google")}, QStringLiteral("u-7"), QStringLiteral("rani@example.com"));
+  const struct {
+    QSize size;
+    bool drawer;
+  } cases[] = {{{1300, 860}, true}, {{1300, 860}, false}, {{1180, 800}, true}, {{1000, 800}, false}, {{900, 700}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1x%2%3").arg(c.size.width()).arg(c.size.height()).arg(c.drawer ? " drawer" : "").toStdString());
+    CentreRig rig(c.size, QStringLiteral("security"), signedIn);
+    if (c.drawer) {
+      auto* toggle = rig.find<QAbstractButton>(QStringLiteral("account-center-drawer-toggle"));
+      ASSERT_NE(toggle, nullptr);
+      toggle->click();
+      rig.settle();
+    }
+    QWidget* card = rig.find(QStringLiteral("account-overview-card-authentication"));
+    ASSERT_NE(card, nullptr);
+    int checked = 0;
+    for (account::AccountLabel* label : card->findChildren<account::AccountLabel*>()) {
+      if (!label->isVisibleTo(rig.screen) || label->wordWrap()) continue;
+      ++checked;
+      EXPECT_EQ(label->text(), label->fullText()) << "cut to " << label->width() << " px";
+    }
+    EXPECT_GT(checked, 8);
   }
 }
 

@@ -243,6 +243,7 @@ std::vector<TourScene> storyScenes(StoryTour& tour) {
   return {
       writer(tour, "workspace-centre-story-wide", QSize(1360, 820)),
       writer(tour, "workspace-centre-story-compact", QSize(1000, 700)),
+      writer(tour, "workspace-centre-story-900x700", QSize(900, 700)),
       writer(tour, "workspace-centre-story-narrow", QSize(620, 900)),
       {"workspace-centre-story-recovery",
        [&tour] {

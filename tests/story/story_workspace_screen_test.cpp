@@ -436,6 +436,13 @@ TEST_F(StoryScreenTest, RecoveryRestoresAndDiscardsJournalEntries) {
   ASSERT_TRUE(waitUntil([&] { return screen->pendingDrafts().size() == 2; }));
   EXPECT_FALSE(QFile::exists(journalFolder() + QStringLiteral("/rusak.json")));
 
+  // Each entry is named by its scene's title.
+  for (const auto& [entry, title] : {std::pair{"recovery-entry-a", "Pelabuhan"}, std::pair{"recovery-entry-b", "Menara"}}) {
+    QStringList texts;
+    for (QLabel* l : find<QWidget>(QString::fromLatin1(entry))->findChildren<QLabel*>()) texts << l->text();
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(title))) << entry << ": " << texts.join(" | ").toStdString();
+  }
+
   // Scene b is not selected: its restore leaves the editor as it is.
   EXPECT_EQ(editor()->toPlainText(), QStringLiteral("lama"));
   buttonIn(find<QWidget>(QStringLiteral("recovery-entry-b")), QStringLiteral("Pulihkan Draft"))->click();

@@ -1,6 +1,8 @@
 // Every text colour a theme gives, measured on every surface it is drawn on,
 // light and dark, for every accent: 4.5:1 for body text, 3:1 for large text.
 #include "design_system/zelk_qt_style.h"
+#include "features/account/presentation/account_poster_parts.h"
+#include "features/poster/presentation/poster_style.h"
 #include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme.h"
 #include "design_system/zelk_theme_variant.h"
@@ -55,6 +57,17 @@ std::vector<Ink> inksOf(const ZelkThemeData& theme) {
            {"successText", successText(p)}, {"warningText", warningText(p)},
            {"dangerText", dangerText(p)}, {"infoText", infoText(p)}}) {
     inks.push_back({QString::fromLatin1(role), color, surfaces});
+  }
+  // Chips, pills, banners and checked segments: a colour's text on its own
+  // tint, at the tints the screens use.
+  for (const auto& [role, color] : std::initializer_list<std::pair<const char*, QColor>>{
+           {"accent", p.accent}, {"success", p.success}, {"warning", p.warning}, {"danger", p.danger}, {"info", p.info}}) {
+    for (const double opacity : {0.10, 0.12, 0.14, 0.16, 0.18, 0.22}) {
+      const ZelkTint tint = tintOf(p, color, opacity);
+      std::vector<std::pair<QString, QColor>> tinted;
+      for (const auto& [ground, under] : surfaces) tinted.emplace_back(ground + QStringLiteral(" tinted"), blendOver(tint.fill, under));
+      inks.push_back({QStringLiteral("%1 on its %2 tint").arg(QLatin1String(role)).arg(opacity), tint.text, tinted});
+    }
   }
   inks.push_back({"text button", theme.buttons.textLabel, surfaces});
   inks.push_back({"link", zelkQtPalette(theme).color(QPalette::Link), surfaces});
@@ -146,6 +159,11 @@ TEST(ThemeContrast, ScreensTakeTheirColoursFromThePalette) {
       R"(\[\]\s*\(const ZelkPalette&\s*(\w+)\)\s*(?:->\s*QColor\s*)?\{\s*return\s+\1\.(success|warning|danger|info)\s*;\s*\})"));
   const QRegularExpression statusFunction(QStringLiteral(
       R"(QColor\s+(\w+)\s*\(const ZelkPalette&\s*(\w+)\)\s*\{\s*return\s+\2\.(success|warning|danger|info)\s*;\s*\})"));
+  const QRegularExpression statusPen(
+      QStringLiteral(R"(setPen\(\s*(?:QPen\(\s*)?(?:\w+|\(\))\.(success|warning|danger|info)\b(?!\s*\())"));
+  // Poster text in the hint icons' colour, which falls below 3:1.
+  const QRegularExpression posterHintText(
+      QStringLiteral(R"(withColor\(\s*(?:poster::)?kHint\s*\)|PlaceholderText\s*,\s*(?:poster::)?kHint\b)"));
   const QRegularExpression textEnumCase(
       QStringLiteral(R"(case\s+\w*Text\w*::\w+:\s*return\s+\w+\.(success|warning|danger|info)\s*;)"));
   QStringList failures;
@@ -160,11 +178,19 @@ TEST(ThemeContrast, ScreensTakeTheirColoursFromThePalette) {
       const QString path = files.next();
       const QString relative = path.mid(root.size());
       if (folder == QLatin1String("core") && !relative.contains(QLatin1String("/presentation/"))) continue;
-      if (ownColours.contains(relative)) continue;
       QFile file(path);
       if (!file.open(QIODevice::ReadOnly)) continue;
-      ++scanned;
       const QString source = QString::fromUtf8(file.readAll());
+      // Screens with colours of their own still set poster hints in the
+      // hint text colour.
+      for (auto found = posterHintText.globalMatch(source); found.hasNext();) {
+        const qsizetype at = found.next().capturedStart();
+        failures << QStringLiteral("%1:%2 poster text in kHint instead of kHintText")
+                        .arg(relative)
+                        .arg(source.left(at).count(QLatin1Char('\n')) + 1);
+      }
+      if (ownColours.contains(relative)) continue;
+      ++scanned;
       const QStringList lines = source.split(QLatin1Char('\n'));
       for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString line = lines[i].trimmed();
@@ -207,6 +233,18 @@ TEST(ThemeContrast, ScreensTakeTheirColoursFromThePalette) {
         const QRegularExpressionMatch function = found.next();
         statusFunctions.insert(function.captured(1), function.captured(3));
       }
+      // A pen in a status role itself that text is then drawn with.
+      for (auto found = statusPen.globalMatch(source); found.hasNext();) {
+        const QRegularExpressionMatch pen = found.next();
+        const qsizetype next = source.indexOf(QLatin1String("setPen("), pen.capturedEnd());
+        if (!source.mid(pen.capturedEnd(), next < 0 ? -1 : next - pen.capturedEnd()).contains(QLatin1String("drawText"))) {
+          continue;
+        }
+        failures << QStringLiteral("%1:%2 text drawn in %3 instead of %3Text")
+                        .arg(relative)
+                        .arg(lineOf(pen.capturedStart()))
+                        .arg(pen.captured(1));
+      }
       sources.insert(relative, source);
       for (auto found = textEnumCase.globalMatch(source); found.hasNext();) {
         const QRegularExpressionMatch textCase = found.next();
@@ -233,6 +271,41 @@ TEST(ThemeContrast, ScreensTakeTheirColoursFromThePalette) {
     }
   }
   EXPECT_GT(scanned, 500);
+  EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+}
+
+// Posters keep their own printed palette in either theme: their texts read
+// on its grounds as the theme's texts read on the theme's surfaces. Hints
+// and status words included; a disabled line may stay dim.
+TEST(ThemeContrast, PosterTextsReadOnThePosterGrounds) {
+  using namespace account;
+  const std::vector<std::pair<QString, QColor>> grounds{{"poster canvas", poster::kCanvas},
+                                                        {"poster panel", poster::kPanelFill},
+                                                        {"poster cell", poster::kCellFill},
+                                                        {"account inset", account_poster::kInset}};
+  std::vector<std::pair<QString, QColor>> inks{{"poster text", poster::kText},
+                                               {"poster muted", poster::kMuted},
+                                               {"poster accent", poster::kAccent},
+                                               {"poster hint text", poster::kHintText},
+                                               {"account primary", account_poster::kPrimary},
+                                               {"account secondary", account_poster::kSecondary},
+                                               {"account accent", account_poster::kAccent}};
+  for (const AccountRowStatus status : {AccountRowStatus::connected, AccountRowStatus::local,
+                                        AccountRowStatus::notConnected, AccountRowStatus::unknown}) {
+    inks.emplace_back(QStringLiteral("status word \"%1\"").arg(accountRowStatusWord(status)),
+                      accountRowStatusTextColor(status));
+  }
+  QStringList failures;
+  for (const auto& [ink, color] : inks) {
+    for (const auto& [ground, under] : grounds) {
+      const double ratio = contrastRatio(color, under);
+      if (ratio < kBodyText) {
+        failures << QStringLiteral("%1 %2 on %3 %4 is %5:1")
+                        .arg(ink, hashHex(color), ground, hashHex(under))
+                        .arg(ratio, 0, 'f', 2);
+      }
+    }
+  }
   EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
 }
 

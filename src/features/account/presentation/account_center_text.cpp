@@ -5,7 +5,11 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace zelk::account {
 
@@ -56,6 +60,16 @@ void AccountLabel::setColorRole(PaletteRole color) {
 }
 
 QColor AccountLabel::color() const { return ZelkThemeContext::palette().*m_color; }
+
+QSize AccountLabel::sizeHint() const {
+  if (m_lines == Lines::wrap) return QLabel::sizeHint();
+  // The whole text's width, however it is cut now, so that a layout can
+  // tell what the label needs; rounded up, so that it is not cut again.
+  const QMargins margins = contentsMargins();
+  const int text = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text))) + 1;
+  return {std::max(text, fontMetrics().horizontalAdvance(m_text)) + margins.left() + margins.right() + 2 * margin(),
+          QLabel::sizeHint().height()};
+}
 
 QSize AccountLabel::minimumSizeHint() const {
   if (m_lines == Lines::wrap) return QLabel::minimumSizeHint();

@@ -31,6 +31,7 @@ class AccountLabel final : public QLabel {
   void setFullText(const QString& text);
   void setColorRole(PaletteRole color);
   QColor color() const;
+  QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
  protected:

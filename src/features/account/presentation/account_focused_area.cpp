@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zelk::account {
@@ -156,6 +157,20 @@ void FocusedAccountArea::rebuild() {
   place();
 }
 
+// A card narrower than its texts need would cut them: the section then puts
+// fewer cards in a row, down to one card a row.
+int FocusedAccountArea::columnsThatFit(int section, int width) const {
+  const QList<QWidget*>& cards = m_cards[section];
+  int columns = m_plan.columns[section];
+  for (; columns > 1; --columns) {
+    const double each = (width - (columns - 1) * kGap) / double(columns);
+    if (std::all_of(cards.begin(), cards.end(), [each](QWidget* card) { return card->minimumSizeHint().width() <= each; })) {
+      break;
+    }
+  }
+  return columns;
+}
+
 int FocusedAccountArea::columnHeight(int width) const {
   if (m_plan.anchored) {
     return int(std::lround(m_plan.rowHeights[0] + m_plan.rowHeights[1] + m_plan.rowHeights[2] + 2 * kGap));
@@ -164,7 +179,7 @@ int FocusedAccountArea::columnHeight(int width) const {
   for (int section = 0; section < m_cards.size(); ++section) {
     const QList<QWidget*>& cards = m_cards[section];
     const AccountRowCardsLayout rows =
-        layoutAccountRowCards(int(cards.size()), m_plan.columns[section], width, {}, false, std::nullopt);
+        layoutAccountRowCards(int(cards.size()), columnsThatFit(section, width), width, {}, false, std::nullopt);
     if (rows.fallback) {
       for (QWidget* card : cards) total += cardHeight(card, width) + kGap;
       continue;
@@ -213,8 +228,8 @@ void FocusedAccountArea::place() {
     const QList<QWidget*>& cards = m_cards[section];
     const QList<double> weights =
         section == 0 && m_inputs.referenceVisual ? QList<double>{1.4, 1.0, 1.0} : QList<double>{};
-    const AccountRowCardsLayout rows =
-        layoutAccountRowCards(int(cards.size()), m_plan.columns[section], viewport, weights, false, std::nullopt);
+    const AccountRowCardsLayout rows = layoutAccountRowCards(int(cards.size()), columnsThatFit(section, viewport),
+                                                             viewport, weights, false, std::nullopt);
     int sectionTop = 0;
     if (rows.fallback) {
       for (QWidget* card : cards) {

@@ -51,6 +51,7 @@ class FocusedAccountArea final : public QWidget {
   QWidget* buildCard(int section, int index, bool scroll);
   // The column height at `width` in the scrolling form.
   int columnHeight(int width) const;
+  int columnsThatFit(int section, int width) const;
 
   FocusedAccountAreaInputs m_inputs;
   bool m_bounded;

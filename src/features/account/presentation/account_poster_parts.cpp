@@ -82,6 +82,11 @@ QColor accountRowStatusColor(AccountRowStatus status) {
   return kDisabled;
 }
 
+QColor accountRowStatusTextColor(AccountRowStatus status) {
+  // The dimmed dot's colour falls below 3:1 as text.
+  return accountRowStatusColor(status) == kDisabled ? kSecondary : accountRowStatusColor(status);
+}
+
 AccountRowStatus cloudStatusOf(const AccountCloudSnapshot& snapshot, const QString& serviceId) {
   switch (snapshot.connectionStateOf(serviceId)) {
     case AccountCloudConnectionState::connected:
@@ -183,7 +188,7 @@ void PosterStatusMark::paintEvent(QPaintEvent*) {
   painter.setBrush(colour);
   painter.drawEllipse(QRectF(0, (height() - 6) / 2.0, 6, 6));
   paintPosterText(painter, QRectF(10, 0, std::max(0, width() - 10), height()), word(),
-                  secondaryStyle().withColor(colour), 1, true, Qt::AlignLeft);
+                  secondaryStyle().withColor(accountRowStatusTextColor(m_status)), 1, true, Qt::AlignLeft);
 }
 
 PosterActionButton::PosterActionButton(const QString& label, std::function<void()> action, QWidget* parent)

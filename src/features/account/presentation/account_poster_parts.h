@@ -20,7 +20,10 @@ namespace zelk::account {
 enum class AccountRowStatus { connected, local, notConnected, unknown };
 
 QString accountRowStatusWord(AccountRowStatus status);
+// The status dot's colour; the word beside it takes accountRowStatusTextColor,
+// which reads on the poster's cells and panels.
 QColor accountRowStatusColor(AccountRowStatus status);
+QColor accountRowStatusTextColor(AccountRowStatus status);
 // A service the snapshot does not hold is not connected.
 AccountRowStatus cloudStatusOf(const AccountCloudSnapshot& snapshot, const QString& serviceId);
 // Connected only when the snapshot's connected provider ids hold `providerId` exactly.

@@ -9,6 +9,8 @@
 #include <QBoxLayout>
 #include <QPainter>
 
+#include <cmath>
+
 namespace zelk::account {
 
 namespace {
@@ -238,7 +240,16 @@ AuthenticationProfileCardView::AuthenticationProfileCardView(const AccountCloudS
   row->setAlignment(Qt::AlignTop);
   m_profile = buildProfileColumn(card, std::move(editProfile));
   row->addWidget(m_profile, 0, Qt::AlignTop);
-  row->addWidget(buildMethodsPanel(snapshot, card, std::move(addSignInMethod)), 1, Qt::AlignTop);
+  m_methods = buildMethodsPanel(snapshot, card, std::move(addSignInMethod));
+  row->addWidget(m_methods, 1, Qt::AlignTop);
+}
+
+QSize AuthenticationProfileCardView::minimumSizeHint() const {
+  // Room for both columns' whole texts: the profile has 40 % of the width
+  // beside the gap, the sign-in methods the rest.
+  const double profile = m_profile->sizeHint().width() / 0.4;
+  const double methods = m_methods->sizeHint().width() / 0.6;
+  return {static_cast<int>(std::ceil(std::max(profile, methods))) + 12, QWidget::minimumSizeHint().height()};
 }
 
 void AuthenticationProfileCardView::resizeEvent(QResizeEvent* event) {

@@ -81,6 +81,9 @@ class AuthenticationProfileCardView final : public QWidget {
  public:
   AuthenticationProfileCardView(const AccountCloudSnapshot& snapshot, std::function<void()> addSignInMethod,
                                 std::function<void()> editProfile, QWidget* parent = nullptr);
+  // As wide as the profile and the sign-in methods need for their whole
+  // texts side by side; a narrower place would cut them.
+  QSize minimumSizeHint() const override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -91,6 +94,7 @@ class AuthenticationProfileCardView final : public QWidget {
                              std::function<void()> addSignInMethod);
 
   QWidget* m_profile = nullptr;
+  QWidget* m_methods = nullptr;
 };
 
 }  // namespace zelk::account

@@ -19,7 +19,7 @@ constexpr int kClearSize = 20;
 // The placeholder: an icon and the label under it, in a faint frame, scaled
 // down to fit a small box (never up).
 void paintEmptySlot(QPainter& painter, const QRectF& box, const QString& label, bool canPick) {
-  const poster::TextStyle style = poster::smallStyle().withColor(poster::kHint);
+  const poster::TextStyle style = poster::smallStyle().withColor(poster::kHintText);
   const QFont font = style.font();
   const QFontMetricsF metrics(font);
   const double iconSize = 26;

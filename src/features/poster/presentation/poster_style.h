@@ -15,7 +15,10 @@ inline const QColor kStrongFill{0x6A, 0x2C, 0xFF};
 inline const QColor kCellFill{0x12, 0x12, 0x2A};
 inline const QColor kText{0xED, 0xE8, 0xFF};
 inline const QColor kMuted{0x9C, 0x95, 0xBD};
-inline const QColor kHint{0x5F, 0x5A, 0x7A};
+inline const QColor kHint{0x5F, 0x5A, 0x7A};  // hint icons and marks
+// Hints and placeholders as text: dimmer than the muted text, yet 4.5:1 on
+// the canvas, the panels and the cells, where kHint falls below 3:1.
+inline const QColor kHintText{0x85, 0x7F, 0xA3};
 inline const QColor kHover{0x6A, 0x2C, 0xFF, 0x22};
 inline const QColor kTurningBorder{0x8F, 0x6B, 0xFF, 0xAA};
 

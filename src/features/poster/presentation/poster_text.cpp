@@ -25,7 +25,7 @@ void styleInput(QWidget* input, const poster::TextStyle& style) {
   QPalette colours = input->palette();
   colours.setColor(QPalette::Text, style.color);
   colours.setColor(QPalette::Base, Qt::transparent);
-  colours.setColor(QPalette::PlaceholderText, poster::kHint);
+  colours.setColor(QPalette::PlaceholderText, poster::kHintText);
   colours.setColor(QPalette::Highlight, poster::kStrongFill);
   colours.setColor(QPalette::HighlightedText, poster::kText);
   input->setPalette(colours);
@@ -298,7 +298,7 @@ void PosterText::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
   }
   if (isEditing()) return;
-  const poster::TextStyle style = showsHint() ? m_look.style.withColor(poster::kHint) : m_look.style;
+  const poster::TextStyle style = showsHint() ? m_look.style.withColor(poster::kHintText) : m_look.style;
   paintPosterText(painter, rect(), shownText(), style, m_look.maxLines, m_look.shrink, m_look.alignment);
 }
 

@@ -215,6 +215,8 @@ void ProjectResilienceCenterScreen::restyle() {
   const ZelkButtonTheme& buttons = ZelkThemeContext::theme().buttons;
   const QColor tonal = withAlpha(palette.accent, 0.16);
   const QColor tonalHover = withAlpha(palette.accent, 0.26);
+  // A destructive action's text stays in the tone that reads on its hover tint.
+  const ZelkTint danger = tintOf(palette, palette.danger, 0.10);
   m_scan->setIcon(ZelkIcons::icon(ZelkIcons::kRefresh,
                                   m_scan->isEnabled() ? palette.textPrimary : buttons.disabledLabel, kIconSize));
   for (QPushButton* button : m_actionButtons) {
@@ -227,7 +229,7 @@ void ProjectResilienceCenterScreen::restyle() {
           QStringLiteral("QPushButton { background-color: transparent; color: %1; border-color: %1; }"
                          "QPushButton:hover { background-color: %2; }"
                          "QPushButton:disabled { background-color: transparent; color: %3; border-color: %4; }")
-              .arg(dangerText(palette).name(), withAlpha(palette.danger, 0.10).name(QColor::HexArgb),
+              .arg(danger.text.name(), danger.fill.name(QColor::HexArgb),
                    buttons.disabledLabel.name(), buttons.outline.name()));
     } else {
       button->setStyleSheet(

@@ -5,6 +5,7 @@
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"
+#include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
 #include "design_system/zelk_theme_data.h"
 #include "features/references/presentation/reference_list_model.h"
@@ -117,7 +118,7 @@ void ReferenceCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
   }
   if (!content.missingLine.isEmpty()) {
     painter->setFont(small);
-    painter->setPen(palette.warning);
+    painter->setPen(warningText(palette));
     painter->drawText(parts.missingLine, Qt::AlignLeft | Qt::AlignVCenter, content.missingLine);
   }
   painter->setPen(QPen(palette.border, 1));

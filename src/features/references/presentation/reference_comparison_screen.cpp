@@ -3,6 +3,7 @@
 #include "design_system/zelk_app_bar.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"
+#include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
 #include "features/references/presentation/comparison_image.h"
 #include "features/references/presentation/comparison_panes.h"
@@ -82,6 +83,7 @@ ReferenceComparisonScreen::ReferenceComparisonScreen(QString referenceLocation, 
   const auto styleSegments = [segments] {
     // One control of three joined segments; the chosen one is tinted.
     const ZelkPalette& palette = ZelkThemeContext::palette();
+    const ZelkTint checked = tintOf(palette, palette.accent, 0.18);
     segments->setStyleSheet(
         QStringLiteral("QPushButton { border-radius: 0px; margin: 0px; }"
                        "QPushButton:checked { background-color: %1; color: %2; border-color: %3; }"
@@ -89,8 +91,7 @@ ReferenceComparisonScreen::ReferenceComparisonScreen(QString referenceLocation, 
                        "border-bottom-left-radius: 19px; }"
                        "QPushButton#comparison-mode-swipe { border-top-right-radius: 19px; "
                        "border-bottom-right-radius: 19px; }")
-            .arg(withAlpha(palette.accent, 0.18).name(QColor::HexArgb), accentText(palette).name(),
-                 palette.accent.name()));
+            .arg(checked.fill.name(QColor::HexArgb), checked.text.name(), palette.accent.name()));
   };
   styleSegments();
   connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, segments, styleSegments);

@@ -101,6 +101,8 @@ void StoryWorkspaceScreen::showHierarchy() {
     m_treeMessage->hide();
     m_tree->show();
   }
+  // The recovery names its scenes by the titles now known.
+  if (!m_pendingDrafts.empty()) rebuildRecovery();
   // Selection marks follow the selected scene.
   for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
     if ((*it)->data(0, kKindRole).toInt() == static_cast<int>(LineKind::scene) && m_selectedSceneId &&

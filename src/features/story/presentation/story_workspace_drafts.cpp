@@ -108,6 +108,16 @@ QCoro::Task<void> StoryWorkspaceScreen::loadPendingDrafts() {
   rebuildRecovery();
 }
 
+QString StoryWorkspaceScreen::sceneName(const QString& sceneId) const {
+  if (m_hierarchy) {
+    for (const StorySceneNode& scene : m_hierarchy->scenes) {
+      if (scene.id == sceneId && !scene.title.trimmed().isEmpty()) return scene.title;
+    }
+  }
+  // A scene the story no longer holds, or whose structure is still on its way.
+  return QStringLiteral("Scene ") + sceneId;
+}
+
 void StoryWorkspaceScreen::rebuildRecovery() {
   while (QLayoutItem* item = m_recoveryList->takeAt(0)) {
     if (QWidget* old = item->widget()) {
@@ -129,7 +139,9 @@ void StoryWorkspaceScreen::rebuildRecovery() {
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     auto* texts = new QVBoxLayout;
-    auto* heading = new QLabel(QStringLiteral("Scene ") + entry.sceneId);
+    auto* heading = new QLabel(sceneName(entry.sceneId));
+    // A title is the writer's text, never markup.
+    heading->setTextFormat(Qt::PlainText);
     QFont bold = heading->font();
     bold.setWeight(QFont::DemiBold);
     heading->setFont(bold);
@@ -139,7 +151,7 @@ void StoryWorkspaceScreen::rebuildRecovery() {
       line->setObjectName(QStringLiteral("recovery_corrupt_entry"));
       body = QStringLiteral("Isi draf tidak dapat dibaca (file journal korup atau terpotong). Draf ini tidak dapat "
                             "dipulihkan otomatis.");
-      heading->setText(QStringLiteral("⚠ Scene ") + entry.sceneId);
+      heading->setText(QStringLiteral("⚠ ") + sceneName(entry.sceneId));
     } else {
       line->setObjectName(QStringLiteral("recovery-entry-") + entry.sceneId);
       // The edit emptied the scene; restoring it clears the stored draft.
@@ -148,6 +160,7 @@ void StoryWorkspaceScreen::rebuildRecovery() {
       if (lines.size() > 2) body = lines.mid(0, 2).join(QLatin1Char('\n')) + QStringLiteral("…");
     }
     auto* content = new QLabel(body);
+    content->setTextFormat(Qt::PlainText);
     content->setWordWrap(true);
     texts->addWidget(content);
     row->addLayout(texts, 1);

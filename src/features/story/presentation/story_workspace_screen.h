@@ -240,6 +240,8 @@ class StoryWorkspaceScreen final : public QFrame {
   QCoro::Task<void> restorePending(PendingDraftEntry entry);
   QCoro::Task<void> discardPending(PendingDraftEntry entry);
   void rebuildRecovery();
+  // How the recovery names a scene: its title where the structure knows it.
+  QString sceneName(const QString& sceneId) const;
   void refreshSaveState();
   // The editor's count for `text`, told on as the selected scene's typed words.
   void showWordCount(const QString& text);

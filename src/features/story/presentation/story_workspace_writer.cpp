@@ -181,10 +181,11 @@ void StoryWorkspaceScreen::buildWriter() {
   // The warning tint behind the warning's text variant, which reads on it.
   const auto paintBanner = [this] {
     const ZelkPalette& palette = ZelkThemeContext::palette();
+    const ZelkTint tint = tintOf(palette, palette.warning, 0.12);
     m_errorBanner->setStyleSheet(
         QStringLiteral("#autosave_error_banner { border: 1px solid %1; border-radius: 6px; background: %2; }")
-            .arg(palette.warning.name(), withAlpha(palette.warning, 0.12).name(QColor::HexArgb)));
-    m_errorText->setStyleSheet(QStringLiteral("color: %1;").arg(warningText(palette).name()));
+            .arg(palette.warning.name(), tint.fill.name(QColor::HexArgb)));
+    m_errorText->setStyleSheet(QStringLiteral("color: %1;").arg(tint.text.name()));
   };
   paintBanner();
   connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, m_errorText, paintBanner);

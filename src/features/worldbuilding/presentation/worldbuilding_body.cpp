@@ -78,10 +78,11 @@ class RelationPill final : public QWidget {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(palette.accent, 0.14));
+    const ZelkTint tint = tintOf(palette, palette.accent, 0.14);
+    painter.setBrush(tint.fill);
     painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     painter.setFont(pillFont());
-    painter.setPen(accentText(palette));
+    painter.setPen(tint.text);
     painter.drawText(rect(), Qt::AlignCenter, m_text);
   }
 
