@@ -377,8 +377,8 @@ class StoryLoreMenuTest : public StoryToolsTest {
     const QRect caret = caretLine();
     const QRect shown = menu()->geometry();
     EXPECT_FALSE(shown.intersects(caret)) << caret.top() << " " << shown.top();
-    EXPECT_TRUE(shown.top() - caret.bottom() <= 8 && shown.top() > caret.bottom() ||
-                caret.top() - shown.bottom() <= 8 && shown.bottom() < caret.top())
+    EXPECT_TRUE((shown.top() - caret.bottom() <= 8 && shown.top() > caret.bottom()) ||
+                (caret.top() - shown.bottom() <= 8 && shown.bottom() < caret.top()))
         << caret.top() << "-" << caret.bottom() << " menu " << shown.top() << "-" << shown.bottom();
     EXPECT_EQ(shown.left(), std::min(caret.left(), host->width() - shown.width() - 4));
     EXPECT_TRUE(host->rect().contains(shown));
