@@ -208,9 +208,12 @@ TEST_F(BibleImageTest, EditsMadeWhileThePictureIsCopiedAreKept) {
                                .arg(QLatin1String(kind.table), column, QLatin1String(kind.key));
     QCoro::Task<QString> running = importer(kind).importFromFile(QStringLiteral("k1"), picture(QStringLiteral("a.png")));
     session->database().execute(update);
-    const QString before = row(kind, QStringLiteral("k1"));
+    QString before = row(kind, QStringLiteral("k1"));
     const QString stored = blockingWait(std::move(running));
-    EXPECT_EQ(row(kind, QStringLiteral("k1")).replace(stored, QString()), before) << "only image_path changes";
+    // On a loaded machine the worker can finish before the import first
+    // waits, and the import then sets the path before the edit is made.
+    EXPECT_EQ(row(kind, QStringLiteral("k1")).replace(stored, QString()), before.replace(stored, QString()))
+        << "only image_path changes";
     EXPECT_EQ(storedPicture(kind, QStringLiteral("k1")), stored);
 
     pictureClock.advanceMicroseconds(1);

@@ -167,10 +167,15 @@ TEST_F(DashboardViews, ProviderRowsReadTrimmedSettingsWithDefaults) {
   EXPECT_EQ(rows, expected);
   EXPECT_EQ(toText(rows[1].state), QStringLiteral("DashboardProviderState.keySaved"));
 
-  // With every setting in an unreachable vault, nothing can be said.
+  // With no preference store, every setting lives in the vault: when it
+  // cannot be reached, nothing can be said.
   credentials->failAlways(QStringLiteral("vault locked"));
-  container->invalidate(dashboardAiProvidersProvider);
-  EXPECT_ANY_THROW(blockingWait(container->future(dashboardAiProvidersProvider)));
+  ProviderContainer vaultOnly(withShellOverrides({
+      credentialStoreProvider.overrideWithValue(credentials),
+      userPreferencesProvider.overrideWithValue(std::shared_ptr<Preferences>()),
+  }));
+  auto keepVaultOnly = vaultOnly.listen(dashboardAiProvidersProvider, [](const auto&) {});
+  EXPECT_ANY_THROW(blockingWait(vaultOnly.future(dashboardAiProvidersProvider)));
 }
 
 // Without a keyring the keys are out of reach while the rest of the
