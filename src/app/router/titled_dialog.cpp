@@ -3,6 +3,7 @@
 #include "design_system/zelk_qt_style.h"
 
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -18,6 +19,20 @@ QVBoxLayout* setUpTitledDialog(QDialog& dialog, const QString& objectName, const
   setTextRole(heading, ZelkTextRole::titleLarge);
   layout->addWidget(heading);
   return layout;
+}
+
+QHBoxLayout* setUpTitledQuestion(QDialog& dialog, const QString& objectName, const QString& title,
+                                 const QString& body) {
+  auto* layout = setUpTitledDialog(dialog, objectName, title);
+  auto* text = new QLabel(body, &dialog);
+  text->setWordWrap(true);
+  setTextRole(text, ZelkTextRole::bodyMedium);
+  layout->addWidget(text);
+  layout->addSpacing(8);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  layout->addLayout(buttons);
+  return buttons;
 }
 
 }  // namespace zelk

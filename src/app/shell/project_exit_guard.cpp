@@ -14,7 +14,6 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -24,21 +23,6 @@ namespace {
 
 // From the second failed close on, each exit request asks.
 constexpr int kFailuresBeforeAsking = 2;
-
-// A question's title and text; its buttons go into the row handed back,
-// which is already in the dialog.
-QHBoxLayout* setUpQuestion(QDialog& dialog, const QString& key, const QString& title, const QString& body) {
-  auto* layout = setUpTitledDialog(dialog, key, title);
-  auto* text = new QLabel(body, &dialog);
-  text->setWordWrap(true);
-  setTextRole(text, ZelkTextRole::bodyMedium);
-  layout->addWidget(text);
-  layout->addSpacing(8);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  layout->addLayout(buttons);
-  return buttons;
-}
 
 }  // namespace
 
@@ -115,7 +99,7 @@ QCoro::Task<bool> ProjectExitGuard::closeSession(QPointer<ProjectExitGuard> self
 QCoro::Task<bool> ProjectExitGuard::askToQuitAnyway(QPointer<ProjectExitGuard> self) {
   auto* dialog = new QDialog(self);
   QHBoxLayout* buttons =
-      setUpQuestion(*dialog, QStringLiteral("exit-guard-dialog"), QStringLiteral("The project could not be closed"),
+      setUpTitledQuestion(*dialog, QStringLiteral("exit-guard-dialog"), QStringLiteral("The project could not be closed"),
                     QStringLiteral("Closing the open project failed again. If you quit now, changes that have not "
                                    "reached the disk may be lost. The details were written to the crash diagnostics."));
   auto* quit = new QPushButton(QStringLiteral("Quit anyway"), dialog);

@@ -9,7 +9,6 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -46,16 +45,9 @@ QCoro::Task<UnsavedEditsAnswer> askAboutUnsavedEdits(QPointer<QWidget> parent, Q
                                                      ProjectLeaving leaving) {
   if (!parent) co_return UnsavedEditsAnswer::stay;
   auto* dialog = new QDialog(parent);
-  auto* layout = setUpTitledDialog(*dialog, QStringLiteral("exit-guard-unsaved-dialog"),
-                                   QStringLiteral("Your latest edits could not be saved"));
-  auto* text = new QLabel(questionBody(kept, leaving).arg(reason), dialog);
-  text->setWordWrap(true);
-  setTextRole(text, ZelkTextRole::bodyMedium);
-  layout->addWidget(text);
-  layout->addSpacing(8);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  layout->addLayout(buttons);
+  auto* buttons = setUpTitledQuestion(*dialog, QStringLiteral("exit-guard-unsaved-dialog"),
+                                      QStringLiteral("Your latest edits could not be saved"),
+                                      questionBody(kept, leaving).arg(reason));
 
   const Completer<UnsavedEditsAnswer> answered;
   const auto addButton = [&](const QString& label, const QString& key, UnsavedEditsAnswer answer) {
