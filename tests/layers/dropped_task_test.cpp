@@ -9,6 +9,8 @@
 // file that declares its task form. Statements that are nothing but such a
 // call, `(void)` casts included, are faults, and so are statements that are
 // nothing but a lambda declared to return a task and called on the spot.
+#include "layers/source_includes.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -240,9 +242,7 @@ TEST(DroppedTasks, TheCheckFindsEveryFormOfADroppedTaskAndNothingElse) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const auto write = [&dir](const char* name, const char* text) {
-    QFile file(dir.path() + QLatin1Char('/') + QLatin1String(name));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
+    ASSERT_TRUE(writeFixtureSource(dir.path(), QLatin1String(name), text));
   };
   write("service.h", R"(#pragma once
 class Service {

@@ -6,6 +6,8 @@
 // the raw call say why in the allow-list below.
 //
 // The check reads the code below src/ as text, comments left out.
+#include "layers/source_includes.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -81,10 +83,7 @@ TEST(FileRemoval, TheCheckFindsEachDirectWayAndLeavesTheHelpersAlone) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const auto write = [&dir](const QString& name, const char* text) {
-    ASSERT_TRUE(QDir(dir.path()).mkpath(QFileInfo(name).path()));
-    QFile file(dir.path() + QLatin1Char('/') + name);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
+    ASSERT_TRUE(writeFixtureSource(dir.path(), name, text));
   };
   write(QStringLiteral("features/notes/application/notes_service.cpp"), R"(void NotesService::tidy() {
   QFile::remove(m_path);

@@ -6,6 +6,8 @@
 //
 // The check reads the screen code (src/features/*/presentation and src/app)
 // as text.
+#include "layers/source_includes.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -59,10 +61,7 @@ TEST(PlainLaunch, TheCheckFindsAnUnexplainedPlainLaunchOnlyInScreenCode) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const auto write = [&dir](const QString& name, const char* text) {
-    ASSERT_TRUE(QDir(dir.path()).mkpath(QFileInfo(name).path()));
-    QFile file(dir.path() + QLatin1Char('/') + name);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
+    ASSERT_TRUE(writeFixtureSource(dir.path(), name, text));
   };
   write(QStringLiteral("features/notes/presentation/notes_screen.cpp"), R"(void NotesScreen::go() {
   async::launch(save());

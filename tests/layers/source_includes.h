@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTextStream>
@@ -40,6 +41,16 @@ inline QStringList scanSourceIncludes(
     }
   }
   return unreadable;
+}
+
+// Writes one file of the small source trees the checks are tried on,
+// making its folders; answers whether every byte was written.
+inline bool writeFixtureSource(const QString& root, const QString& name, const char* text) {
+  const QString path = root + QLatin1Char('/') + name;
+  if (!QDir().mkpath(QFileInfo(path).path())) return false;
+  QFile file(path);
+  const QByteArray bytes(text);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 }  // namespace zelk
