@@ -259,6 +259,10 @@ void overwriteRegularFile(const QString& path, const QByteArray& data) {
 void writeFileSynced(const QString& path, const QByteArray& data) {
   const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) fail("Cannot open file", path);
+  writeSyncedAndClose(fd, data, path);
+}
+
+void writeSyncedAndClose(int fd, const QByteArray& data, const QString& path) {
   writeAll(fd, data, path);
   if (::fsync(fd) != 0) {
     const int error = errno;

@@ -57,6 +57,9 @@ QByteArray readFile(const QString& path, qint64 maxBytes = kUnbounded);
 void overwriteRegularFile(const QString& path, const QByteArray& data);
 // Writes the bytes, flushes them to the disk and closes the file.
 void writeFileSynced(const QString& path, const QByteArray& data);
+// The same for a file already open for writing at `fd` (`path` names it in
+// failures); the file is closed also when a failure is raised.
+void writeSyncedAndClose(int fd, const QByteArray& data, const QString& path);
 // Flushes a folder's entries, so a rename inside it survives a power loss.
 // A failed flush is raised.
 void syncDirectory(const QString& path);

@@ -232,23 +232,7 @@ void writeFileInside(const QString& root, const QString& path, const QByteArray&
     if (error == ELOOP && isLinkAt(place.parent.fd(), name)) linkInTheWay(paths::absolute(path));
     failOn("Cannot open file", path, error);
   }
-  qsizetype written = 0;
-  while (written < data.size()) {
-    const ssize_t n = ::write(fd, data.constData() + written, static_cast<size_t>(data.size() - written));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      failOn("Cannot write file", path, error);
-    }
-    written += n;
-  }
-  if (::fsync(fd) != 0) {
-    const int error = errno;
-    ::close(fd);
-    failOn("Cannot flush file", path, error);
-  }
-  if (::close(fd) != 0) failOn("Cannot close file", path);
+  fs::writeSyncedAndClose(fd, data, path);
 }
 
 void replaceFileAtomicallyInside(const QString& root, const QString& file, const QByteArray& bytes) {
