@@ -5,13 +5,20 @@
 #include "app/kinds/kind_workspace_screens.h"
 #include "app/shell/zelk_app_shell.h"
 #include "core/platform/file_system.h"
+#include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
+#include "design_system/zelk_unsaved_field.h"
+#include "features/character/application/create_character_service.h"
+#include "features/production_assets/presentation/supporting_asset_workspace_screen.h"
 #include "features/story/presentation/story_workspace_screen.h"
+#include "project_store/persistence/unsaved_edits_error.h"
 #include "shell/shell_fixture.h"
+#include "support/fake_clock.h"
 #include "support/sqlite_shell.h"
 
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -165,6 +172,107 @@ TEST_F(UnkeptEditTest, AnEditTheDiskRefusedSurvivesItsScreenAndAProjectSwitchAsk
   EXPECT_FALSE(asked()) << "the held edit was saved by the close";
   ASSERT_TRUE(waitUntil([&] { return openProjectId() == other; }));
   EXPECT_TRUE(storedDraft() == typed) << storedDraft().size() << " stored, typed " << typed.size();
+}
+
+// The field editors saved by their own button: a save the full disk refused
+// leaves the text with the project, not with the screen. The screen gone,
+// the project stays unsaved and its close stops; the field shown again
+// shows the text; once the disk takes it, the close stores it.
+TEST_F(UnkeptEditTest, AFieldSaveTheDiskRefusedOutlivesItsScreenAndTheCloseStoresIt) {
+  struct Field {
+    const char* name;
+    // Seeds the project; the target the session holds the text under.
+    std::function<QString(ProjectDatabase&, const QString& project)> seed;
+    // Builds the screen, waits for the field and returns it.
+    std::function<QWidget*(QWidget* screen)> field;
+    WorkspaceScreen screen;
+    const char* section;
+    const char* save;
+    // The stored text, as the sqlite3 shell prints it.
+    const char* stored;
+  };
+  testing::FakeClock clock;
+  QString assetId;
+  const Field fields[] = {
+      {"character private notes",
+       [&](ProjectDatabase& database, const QString& project) {
+         assetId = CreateCharacterService(clock).create(database, *package, QStringLiteral("Ada"), project);
+         return QStringLiteral("character-notes/") + assetId;
+       },
+       [](QWidget* screen) -> QWidget* { return screen->findChild<QPlainTextEdit*>(QStringLiteral("notes-field")); },
+       WorkspaceScreen::character, "Notes", "notes-save",
+       "SELECT notes FROM character_identity_profiles WHERE character_id = '%1';"},
+      {"supporting specification",
+       [&](ProjectDatabase& database, const QString& project) {
+         assetId = QStringLiteral("r1");
+         database.assetDao().createStandaloneAsset(assetId, project, QStringLiteral("armor"),
+                                                   QStringLiteral("Iron Coat"), clock.now());
+         return QStringLiteral("supporting-specification/r1/protection");
+       },
+       [](QWidget* screen) -> QWidget* {
+         auto* editor = screen->findChild<SupportingSpecificationEditor*>();
+         return editor != nullptr && editor->isFilled() ? editor->field(0) : nullptr;
+       },
+       WorkspaceScreen::supportingAsset, "Details", "supporting-specification-save",
+       "SELECT protection FROM supporting_asset_profiles WHERE asset_id = '%1';"},
+  };
+  const QString typed = paragraph().trimmed();
+  for (const Field& c : fields) {
+    SCOPED_TRACE(c.name);
+    package = createPackage();
+    session = blockingWait(container->notifier(projectSessionProvider)->openProject(package->projectId()));
+    const QString target = c.seed(session->database(), package->projectId());
+    const auto open = [&]() -> QWidget* {
+      story = defaultWorkspaceScreens().assetWorkspace(*container, c.screen, assetId,
+                                                       QString::fromLatin1(c.section), {});
+      story->setParent(&window);
+      story->resize(1200, 760);
+      story->show();
+      QWidget* field = nullptr;
+      EXPECT_TRUE(waitUntil([&] { return (field = c.field(story)) != nullptr; }));
+      return field;
+    };
+    const auto textOf = [](QWidget* field) {
+      if (auto* line = qobject_cast<QLineEdit*>(field)) return line->text();
+      return qobject_cast<QPlainTextEdit*>(field)->toPlainText();
+    };
+    const auto stored = [&] {
+      return testing::sqliteShell(package->databaseFile(), QString::fromLatin1(c.stored).arg(assetId)).trimmed();
+    };
+
+    QWidget* field = open();
+    ASSERT_NE(field, nullptr);
+    fillDisk();
+    if (auto* line = qobject_cast<QLineEdit*>(field)) {
+      line->setText(typed);
+    } else {
+      qobject_cast<QPlainTextEdit*>(field)->setPlainText(typed);
+    }
+    QTest::mouseClick(story->findChild<QWidget*>(QString::fromLatin1(c.save)), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return isFieldUnsaved(field); }));
+
+    // The screen goes: the session holds the text, the project stays unsaved.
+    closeStory();
+    EXPECT_TRUE(session->heldEdit(target) == typed);
+    EXPECT_TRUE(session->hasUnsavedEdits()) << "the save chip keeps saying unsaved";
+    EXPECT_TRUE(stored().isEmpty()) << stored().size();
+
+    // Shown again, the field shows the text, marked as not saved.
+    field = open();
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(textOf(field) == typed) << "shows " << textOf(field).size() << " characters";
+    EXPECT_TRUE(isFieldUnsaved(field));
+    closeStory();
+
+    // The close stops while the disk is full, and stores the text once it is not.
+    EXPECT_THROW(blockingWait(container->notifier(projectSessionProvider)->closeProject()), UnkeptEditsError);
+    EXPECT_EQ(openProjectId(), package->projectId());
+    freeDisk();
+    blockingWait(container->notifier(projectSessionProvider)->closeProject());
+    EXPECT_FALSE(openProjectId().has_value());
+    EXPECT_TRUE(stored() == typed) << stored().size() << " stored, typed " << typed.size();
+    session.reset();
+  }
 }
 
 }  // namespace

@@ -56,18 +56,35 @@ QCoro::Task<void> applyEditIn(ProviderContainer* providers, CharacterModel chara
   providers->invalidate(characterControllerProvider(projectId));
 }
 
+// Replaces the stored profile with `profile`, or, without one, only its notes.
+QCoro::Task<void> storeIdentityIn(ProviderContainer* providers, std::shared_ptr<ProjectSession> session,
+                                  std::optional<CharacterIdentityProfile> profile, QString characterId, QString notes) {
+  const std::shared_ptr<CharacterRepository> repository = sharedRepositoryOf(*providers, *session);
+  const std::optional<CharacterIdentityProfile> stored = repository->getIdentity(characterId);
+  if (!stored) throw StateError(kIdentityProfileNotFoundMessage);
+  if (!profile) {
+    profile = *stored;
+    profile->notes = std::move(notes);
+  }
+  auto command = std::make_shared<UpdateCharacterIdentityCommand>(
+      uuidV4(), session->manifest().projectId(), QStringLiteral("Update Character Identity"), repository, *stored,
+      std::move(*profile));
+  co_await session->mutationRuntime().bus().execute(std::move(command));
+  providers->invalidate(characterIdentityProvider(characterId));
+}
+
 QCoro::Task<void> updateIn(ProviderContainer* providers, CharacterIdentityProfile profile) {
   const std::shared_ptr<ProjectSession> session = readOpenProjectSession(*providers);
   if (!session) co_return;
-  const std::shared_ptr<CharacterRepository> repository = sharedRepositoryOf(*providers, *session);
-  const std::optional<CharacterIdentityProfile> stored = repository->getIdentity(profile.characterId);
-  if (!stored) throw StateError(kIdentityProfileNotFoundMessage);
   const QString characterId = profile.characterId;
-  auto command = std::make_shared<UpdateCharacterIdentityCommand>(
-      uuidV4(), session->manifest().projectId(), QStringLiteral("Update Character Identity"), repository, *stored,
-      std::move(profile));
-  co_await session->mutationRuntime().bus().execute(std::move(command));
-  providers->invalidate(characterIdentityProvider(characterId));
+  co_await storeIdentityIn(providers, session, std::move(profile), characterId, QString());
+}
+
+QCoro::Task<void> updateNotesIn(ProviderContainer* providers, std::weak_ptr<ProjectSession> weak, QString characterId,
+                                QString notes) {
+  const std::shared_ptr<ProjectSession> session = weak.lock();
+  if (!session) throw StateError(QStringLiteral("No project is open."));
+  co_await storeIdentityIn(providers, session, std::nullopt, std::move(characterId), std::move(notes));
 }
 
 }  // namespace
@@ -78,6 +95,11 @@ QCoro::Task<void> CharacterIdentityActions::applyEdit(CharacterModel character, 
 
 QCoro::Task<void> CharacterIdentityActions::update(CharacterIdentityProfile profile) {
   return updateIn(m_providers, std::move(profile));
+}
+
+QCoro::Task<void> CharacterIdentityActions::updateNotes(std::weak_ptr<ProjectSession> session, QString characterId,
+                                                        QString notes) {
+  return updateNotesIn(m_providers, std::move(session), std::move(characterId), std::move(notes));
 }
 
 }  // namespace zelk

@@ -4,10 +4,12 @@
 // each action; without an open project both operations do nothing.
 #include "features/character/domain/character_identity_draft.h"
 
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 namespace zelk {
 
+class ProjectSession;
 class ProviderContainer;
 
 inline const QString kIdentityProfileNotFoundMessage = QStringLiteral("Character identity profile not found");
@@ -23,6 +25,9 @@ class CharacterIdentityActions {
   // Replaces the stored profile; a character without one fails with
   // "Character identity profile not found".
   QCoro::Task<void> update(CharacterIdentityProfile profile);
+  // Stores `notes` as the character's private notes in `session`, keeping
+  // the rest of the profile as stored then; fails when that session is gone.
+  QCoro::Task<void> updateNotes(std::weak_ptr<ProjectSession> session, QString characterId, QString notes);
 
  private:
   ProviderContainer* m_providers;

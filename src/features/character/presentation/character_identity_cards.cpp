@@ -360,6 +360,11 @@ void CharacterPrivateNotesCard::setNotes(const QString& notes) {
   m_lastSaved = notes;
 }
 
+void CharacterPrivateNotesCard::showUnsaved(const QString& notes) {
+  m_field->setPlainText(notes);
+  setFieldUnsaved(m_field, true);
+}
+
 QCoro::Task<void> CharacterPrivateNotesCard::save() {
   if (m_saving) return []() -> QCoro::Task<void> { co_return; }();
   m_saving = true;

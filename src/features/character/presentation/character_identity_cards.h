@@ -88,6 +88,9 @@ class CharacterPrivateNotesCard final : public QWidget {
   CharacterPrivateNotesCard(QString notes, Save save, QWidget* parent = nullptr);
 
   void setNotes(const QString& notes);
+  // Shows notes a save failed to store, marked as not saved; new notes
+  // arriving leave them, as they leave what is typed.
+  void showUnsaved(const QString& notes);
   const QString& lastSaved() const { return m_lastSaved; }
   bool isSaving() const { return m_saving; }
   // Runs the save; a failure is passed on once the card is ready again.

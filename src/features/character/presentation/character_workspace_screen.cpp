@@ -28,6 +28,7 @@
 #include "features/inspector/presentation/relation_section.h"
 #include "features/inspector/presentation/support_relationship_section.h"
 #include "features/workspace_contract/domain/canonical_workspace_section.h"
+#include "project_store/persistence/open_project_session.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
 #include "shared/widgets/themed_label.h"
@@ -51,6 +52,9 @@ QWidget* stacked(std::initializer_list<QWidget*> items, int spacing = 8) {
   for (QWidget* item : items) layout->addWidget(item);
   return box;
 }
+
+// Where the session holds notes whose save the disk refused.
+QString notesHeldTarget(const QString& characterId) { return QStringLiteral("character-notes/") + characterId; }
 
 }  // namespace
 
@@ -303,9 +307,13 @@ QWidget* CharacterWorkspaceScreen::buildSection() {
       if (!self) return []() -> QCoro::Task<void> { co_return; }();
       CharacterIdentityProfile changed = self->m_profile;
       changed.notes = std::move(notes);
-      return updateIn(self, providers, std::move(changed));
+      return saveNotesIn(self, providers, std::move(changed));
     };
     m_notes = new CharacterPrivateNotesCard(m_profile.notes, save);
+    const std::shared_ptr<ProjectSession> session = readOpenProjectSession(m_providers);
+    if (const std::optional<QString> held = session ? session->heldEdit(notesHeldTarget(m_assetId)) : std::nullopt) {
+      m_notes->showUnsaved(*held);
+    }
     guardUnread(m_notes);
     return m_notes;
   }
@@ -391,6 +399,34 @@ QCoro::Task<void> CharacterWorkspaceScreen::updateIn(QPointer<CharacterWorkspace
   }
   if (!failure) co_return;
   noticeIn(self, window, QStringLiteral("Identity update failed: ") + message);
+  std::rethrow_exception(failure);
+}
+
+// Notes the disk refused stay with the session, not only in the card: they
+// outlive this screen, keep the project unsaved, every close tries them
+// again and the card shown again shows them. A later save takes them back.
+QCoro::Task<void> CharacterWorkspaceScreen::saveNotesIn(QPointer<CharacterWorkspaceScreen> self,
+                                                        ProviderContainer* providers,
+                                                        CharacterIdentityProfile profile) {
+  const std::weak_ptr<ProjectSession> session = readOpenProjectSession(*providers);
+  const QString characterId = profile.characterId;
+  const QString notes = profile.notes;
+  std::exception_ptr failure;
+  try {
+    co_await updateIn(self, providers, std::move(profile));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  const std::shared_ptr<ProjectSession> open = session.lock();
+  if (!failure) {
+    if (open) open->takeHeldEdit(notesHeldTarget(characterId));
+    co_return;
+  }
+  if (open) {
+    open->holdUnkeptEdit({notesHeldTarget(characterId), notes, [providers, session, characterId, notes] {
+                            return CharacterIdentityActions(*providers).updateNotes(session, characterId, notes);
+                          }});
+  }
   std::rethrow_exception(failure);
 }
 

@@ -45,6 +45,8 @@ class CharacterWorkspaceScreen final : public QFrame {
                                   CharacterModel character);
   static QCoro::Task<void> updateIn(QPointer<CharacterWorkspaceScreen> self, ProviderContainer* providers,
                                     CharacterIdentityProfile profile);
+  static QCoro::Task<void> saveNotesIn(QPointer<CharacterWorkspaceScreen> self, ProviderContainer* providers,
+                                       CharacterIdentityProfile profile);
   void refresh();
   void rebuild();
   QWidget* buildSection();

@@ -3,6 +3,7 @@
 #include "core/async/launch_action.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/domain/asset_type.h"
+#include "core/errors.h"
 #include "core/state/provider_watcher.h"
 #include "core/time/clock.h"
 #include "core/time/project_clock_provider.h"
@@ -91,6 +92,14 @@ void invalidateExplorerList(ProviderContainer& providers, const QString& project
   }
 }
 
+QCoro::Task<void> saveSpecificationAgain(std::weak_ptr<ProjectSession> weak, QString assetId, QString type,
+                                         std::array<QString, 3> texts) {
+  const std::shared_ptr<ProjectSession> session = weak.lock();
+  if (!session) throw StateError(QStringLiteral("No project is open."));
+  saveSupportingSpecification(session->database(), assetId, type, texts);
+  co_return;
+}
+
 }  // namespace
 
 SupportingSpecificationEditor::SupportingSpecificationEditor(ProviderContainer& providers, QString assetId,
@@ -132,11 +141,24 @@ void SupportingSpecificationEditor::refresh() {
   if (m_filled || (state.isLoading() && !state.hasValue() && !state.hasError())) return;
   m_filled = true;
   const std::optional<db::SupportingAssetProfile>* row = state.isError() ? nullptr : state.valueOrNull();
-  if (row == nullptr || !*row) return;
   const SupportingSpecification& specification = supportingSpecification(m_type);
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(m_watcher->container());
   for (std::size_t i = 0; i < m_fields.size(); ++i) {
-    m_fields[i]->setText(supportingSpecificationValue(**row, specification.fields[i].column));
+    if (row != nullptr && *row) {
+      m_fields[i]->setText(supportingSpecificationValue(**row, specification.fields[i].column));
+    }
+    // What a save failed to store, held by the session since, shows again.
+    const std::optional<QString> held = session ? session->heldEdit(heldTarget(i)) : std::nullopt;
+    if (held) {
+      m_fields[i]->setText(*held);
+      setFieldUnsaved(m_fields[i], true);
+    }
   }
+}
+
+QString SupportingSpecificationEditor::heldTarget(std::size_t index) const {
+  return QStringLiteral("supporting-specification/") + m_assetId + QLatin1Char('/') +
+         supportingSpecification(m_type).fields[index].column;
 }
 
 void SupportingSpecificationEditor::save() {
@@ -144,16 +166,27 @@ void SupportingSpecificationEditor::save() {
   const std::shared_ptr<ProjectSession> session = readOpenProjectSession(providers);
   if (!session) return;
   const QString action = supportingSpecification(m_type).saveLabel;
+  const std::array<QString, 3> texts{m_fields[0]->text(), m_fields[1]->text(), m_fields[2]->text()};
   try {
-    saveSupportingSpecification(session->database(), m_assetId, m_type,
-                                {m_fields[0]->text(), m_fields[1]->text(), m_fields[2]->text()});
+    saveSupportingSpecification(session->database(), m_assetId, m_type, texts);
   } catch (...) {
-    // The fields keep what was typed, marked as not saved.
-    for (QLineEdit* field : m_fields) setFieldUnsaved(field, true);
+    // The fields keep what was typed, marked as not saved, and so does the
+    // session: the text outlives this screen, keeps the project unsaved and
+    // every close tries it again.
+    const std::weak_ptr<ProjectSession> weak = session;
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+      setFieldUnsaved(m_fields[i], true);
+      session->holdUnkeptEdit({heldTarget(i), texts[i], [weak, assetId = m_assetId, type = m_type, texts] {
+                                 return saveSpecificationAgain(weak, assetId, type, texts);
+                               }});
+    }
     async::reportActionFailure(this, window(), action, std::current_exception());
     return;
   }
-  for (QLineEdit* field : m_fields) setFieldUnsaved(field, false);
+  for (std::size_t i = 0; i < m_fields.size(); ++i) {
+    setFieldUnsaved(m_fields[i], false);
+    session->takeHeldEdit(heldTarget(i));
+  }
   providers.invalidate(supportingAssetProfileProvider(m_assetId));
 }
 

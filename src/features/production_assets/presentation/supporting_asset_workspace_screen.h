@@ -21,7 +21,9 @@ class ProviderContainer;
 class ProviderWatcher;
 
 // The three fields of a kind's specification and its save button; fills
-// its fields the first time the profile is no longer loading, never again.
+// its fields the first time the profile is no longer loading, never again,
+// with the texts the session holds from a refused save in place of the
+// stored ones.
 class SupportingSpecificationEditor final : public QWidget {
   Q_OBJECT
 
@@ -36,6 +38,8 @@ class SupportingSpecificationEditor final : public QWidget {
 
  private:
   void refresh();
+  // Where the session holds a field's text whose save was refused.
+  QString heldTarget(std::size_t index) const;
 
   ProviderWatcher* m_watcher;
   QString m_assetId;
