@@ -19,9 +19,11 @@
 #include "support/async/fake_timer_source.h"
 #include "support/async/wait_until.h"
 
+#include <QClipboard>
 #include <QDir>
-#include <QFontInfo>
 #include <QFile>
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -303,8 +305,8 @@ TEST_F(StoryScreenTest, WithoutProjectPathsAnEmptyStoryShowsItsMessage) {
 }
 
 // Prose read for hours wants air between its lines: each line of a
-// paragraph, loaded or typed, stands about one and a half type sizes below
-// the one before, and the spacing leaves the writer nothing to undo.
+// paragraph, loaded, typed or pasted, stands about one and a half type sizes
+// below the one before, and the spacing leaves the writer nothing to undo.
 TEST_F(StoryScreenTest, DraftLinesAreSpacedForLongReading) {
   twoScenes();
   const QString loaded = QStringLiteral("Kabut turun dari bukit ketika perahu terakhir merapat ke dermaga. ").repeated(4);
@@ -316,11 +318,15 @@ TEST_F(StoryScreenTest, DraftLinesAreSpacedForLongReading) {
   EXPECT_FALSE(doc->isUndoAvailable());
   field->moveCursor(QTextCursor::End);
   QTest::keyClick(field, Qt::Key_Return);
-  type(QStringLiteral("Lampu menara berkedip tiga kali, lalu padam sebelum fajar menyingsing di timur."));
-  ASSERT_EQ(doc->blockCount(), 2);
+  type(QStringLiteral("Lampu menara berkedip tiga kali, lalu padam sebelum fajar menyingsing di timur. Angin membawa bau garam."));
+  // Pasted paragraphs come in with no spacing of their own.
+  QGuiApplication::clipboard()->setText(QStringLiteral("\n") + loaded.trimmed());
+  field->paste();
+  drainEvents();
+  ASSERT_EQ(doc->blockCount(), 3);
 
   const int typeSize = QFontInfo(field->font()).pixelSize();
-  for (const QTextBlock& block : {doc->firstBlock(), doc->lastBlock()}) {
+  for (const QTextBlock& block : {doc->firstBlock(), doc->firstBlock().next(), doc->lastBlock()}) {
     QTextCursor cursor(block);
     field->setTextCursor(cursor);
     const int first = field->cursorRect().top();
