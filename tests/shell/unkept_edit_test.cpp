@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 
 namespace zelk {
 namespace {
@@ -67,16 +68,16 @@ class UnkeptEditTest : public testing::ShellTest {
 
   // The story workspace as the studio builds it, each time anew (as
   // "Continue writing" does after the Dashboard).
-  QPlainTextEdit* openStory() {
+  QTextEdit* openStory() {
     const WorkspaceScreens screens = defaultWorkspaceScreens();
     story = screens.assetWorkspace(*container, WorkspaceScreen::story, QStringLiteral("s1"),
                                    QStringLiteral("Manuscript"), {});
     story->setParent(&window);
     story->resize(1200, 760);
     story->show();
-    QPlainTextEdit* editor = nullptr;
+    QTextEdit* editor = nullptr;
     EXPECT_TRUE(waitUntil([&] {
-      editor = story->findChild<QPlainTextEdit*>(QStringLiteral("scene-draft-editor"));
+      editor = story->findChild<QTextEdit*>(QStringLiteral("scene-draft-editor"));
       return editor != nullptr && !editor->toPlainText().isEmpty();
     }));
     return editor;
@@ -120,7 +121,7 @@ QString paragraph() { return QStringLiteral(" Angin dari utara membawa garam.").
 
 TEST_F(UnkeptEditTest, AnEditTheDiskRefusedSurvivesItsScreenAndAProjectSwitchAsksAboutIt) {
   openWithStory();
-  QPlainTextEdit* editor = openStory();
+  QTextEdit* editor = openStory();
   ASSERT_EQ(editor->toPlainText(), QStringLiteral("Kata lama."));
   fillDisk();
   editor->moveCursor(QTextCursor::End);

@@ -21,9 +21,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTreeWidget>
 
 namespace zelk::testing {
@@ -110,7 +110,7 @@ class StoryToolsTest : public StoryDatabaseTest {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return host->findChild<T*>(name);
   }
-  QPlainTextEdit* editor() { return find<QPlainTextEdit>(QStringLiteral("scene-draft-editor")); }
+  QTextEdit* editor() { return find<QTextEdit>(QStringLiteral("scene-draft-editor")); }
   void type(const QString& text) {
     QTest::keyClicks(editor(), text);
     drainEvents();

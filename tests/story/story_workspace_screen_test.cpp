@@ -19,13 +19,18 @@
 #include "support/async/fake_timer_source.h"
 #include "support/async/wait_until.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -115,7 +120,7 @@ class StoryScreenTest : public StoryDatabaseTest {
   T* find(const QString& name) {
     return screen->findChild<T*>(name);
   }
-  QPlainTextEdit* editor() { return find<QPlainTextEdit>(QStringLiteral("scene-draft-editor")); }
+  QTextEdit* editor() { return find<QTextEdit>(QStringLiteral("scene-draft-editor")); }
   QString label(const QString& name) {
     auto* l = find<QLabel>(name);
     return l ? l->text() : QStringLiteral("<none>");
@@ -297,6 +302,43 @@ TEST_F(StoryScreenTest, ChaptersWithoutScenesSelectNothingAndAddingProposesTheNe
 TEST_F(StoryScreenTest, WithoutProjectPathsAnEmptyStoryShowsItsMessage) {
   open(inputs(false));
   EXPECT_EQ(label(QStringLiteral("story-tree-message")), QStringLiteral("Belum ada chapter atau scene."));
+}
+
+// Prose read for hours wants air between its lines: each line of a
+// paragraph, loaded, typed or pasted, stands about one and a half type sizes
+// below the one before, and the spacing leaves the writer nothing to undo.
+TEST_F(StoryScreenTest, DraftLinesAreSpacedForLongReading) {
+  twoScenes();
+  const QString loaded = QStringLiteral("Kabut turun dari bukit ketika perahu terakhir merapat ke dermaga. ").repeated(4);
+  repository->saveSceneDraft(QStringLiteral("a"), loaded.trimmed());
+  open(inputs());
+  QTextEdit* field = editor();
+  ASSERT_NE(field, nullptr);
+  QTextDocument* doc = field->document();
+  EXPECT_FALSE(doc->isUndoAvailable());
+  field->moveCursor(QTextCursor::End);
+  QTest::keyClick(field, Qt::Key_Return);
+  type(QStringLiteral("Lampu menara berkedip tiga kali, lalu padam sebelum fajar menyingsing di timur. Angin membawa bau garam."));
+  // Pasted paragraphs come in with no spacing of their own.
+  QGuiApplication::clipboard()->setText(QStringLiteral("\n") + loaded.trimmed());
+  field->paste();
+  drainEvents();
+  ASSERT_EQ(doc->blockCount(), 3);
+
+  const int typeSize = QFontInfo(field->font()).pixelSize();
+  for (const QTextBlock& block : {doc->firstBlock(), doc->firstBlock().next(), doc->lastBlock()}) {
+    QTextCursor cursor(block);
+    field->setTextCursor(cursor);
+    const int first = field->cursorRect().top();
+    ASSERT_TRUE(cursor.movePosition(QTextCursor::Down));
+    ASSERT_EQ(cursor.block(), block) << "the paragraph fits one line";
+    field->setTextCursor(cursor);
+    const int pitch = field->cursorRect().top() - first;
+    EXPECT_GE(pitch, 1.4 * typeSize) << block.blockNumber() << ": " << pitch << " px lines for " << typeSize << " px type";
+    EXPECT_LE(pitch, 1.7 * typeSize) << block.blockNumber() << ": " << pitch << " px lines for " << typeSize << " px type";
+  }
+  while (doc->isUndoAvailable()) doc->undo();
+  EXPECT_EQ(field->toPlainText(), loaded.trimmed());
 }
 
 TEST_F(StoryScreenTest, SelectingShowsTheDraftWithoutStagingAndEditsOfTwoScenesAreBothStored) {

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -118,7 +119,7 @@ LoreLinkMenu::LoreLinkMenu(QWidget* anchor) : QFrame(anchor->window()), m_anchor
   anchor->installEventFilter(this);
   anchor->window()->installEventFilter(this);
   // The caret moves with the editor's text column too.
-  if (auto* editor = qobject_cast<QPlainTextEdit*>(anchor)) editor->viewport()->installEventFilter(this);
+  if (auto* editor = qobject_cast<QAbstractScrollArea*>(anchor)) editor->viewport()->installEventFilter(this);
 }
 
 LoreLinkMenu::~LoreLinkMenu() {
@@ -223,6 +224,8 @@ void LoreLinkMenu::place() {
   QRect line(0, m_anchor->height(), 0, 0);
   if (auto* editor = qobject_cast<QPlainTextEdit*>(m_anchor.data())) {
     line = editor->cursorRect().translated(editor->viewport()->mapTo(m_anchor, QPoint(0, 0)));
+  } else if (auto* rich = qobject_cast<QTextEdit*>(m_anchor.data())) {
+    line = rich->cursorRect().translated(rich->viewport()->mapTo(m_anchor, QPoint(0, 0)));
   }
   const QRect caret(m_anchor->mapTo(window(), line.topLeft()), line.size());
   int y = caret.bottom() + 1 + kCaretGap;
@@ -251,7 +254,7 @@ bool LoreLinkMenu::eventFilter(QObject* watched, QEvent* event) {
     if (onKey) onKey(*action);
     return true;
   }
-  const auto* editor = qobject_cast<QPlainTextEdit*>(m_anchor.data());
+  const auto* editor = qobject_cast<QAbstractScrollArea*>(m_anchor.data());
   const bool column = editor != nullptr && watched == editor->viewport();
   if (m_shown && (watched == m_anchor || watched == window() || column) &&
       (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide)) {

@@ -1,10 +1,16 @@
 #include "features/story/presentation/reading_text_edit.h"
 
 #include <QEvent>
-#include <QFontMetrics>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zelk {
 
@@ -16,31 +22,69 @@ QFont readingFont(const QFont& base) {
   font.setFamilies({QStringLiteral("Charter"), QStringLiteral("Georgia"), QStringLiteral("Noto Serif"),
                     QStringLiteral("DejaVu Serif")});
   font.setStyleHint(QFont::Serif);
-  for (int size = 17; size > 12; --size) {
-    font.setPixelSize(size);
-    if (QFontMetrics(font).lineSpacing() <= ReadingTextEdit::kMaxLineSpacing) break;
-  }
+  font.setPixelSize(17);
   return font;
 }
 
 }  // namespace
 
-ReadingTextEdit::ReadingTextEdit(QWidget* parent) : QPlainTextEdit(parent) {
+ReadingTextEdit::ReadingTextEdit(QWidget* parent) : QTextEdit(parent) {
+  setAcceptRichText(false);
   setFont(readingFont(font()));
   // Prose wraps at words, inside the text column.
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  // A new paragraph takes its spacing from the one it was split from; text
+  // put in whole (a draft loaded, the field cleared) gets it here.
+  connect(document(), &QTextDocument::contentsChanged, this, &ReadingTextEdit::spaceLines);
+  spaceLines();
 }
 
 int ReadingTextEdit::measureWidth() const { return QFontMetrics(font()).averageCharWidth() * kMeasure; }
 
+void ReadingTextEdit::spaceLines() {
+  QTextDocument* doc = document();
+  // The layout stretches each line's own height, so the pitch is asked of it
+  // as a share of that height.
+  const double natural = QFontMetricsF(font()).height();
+  const double percent = std::round(100.0 * kLeading * QFontInfo(font()).pixelSize() / std::max(1.0, natural));
+  QTextCursor cursor(doc);
+  bool editing = false;
+  bool fresh = false;
+  const bool modified = doc->isModified();
+  // Spacing is no edit of the writer's: it sends no change of text, and it
+  // rides on the undo step of the edit that made the paragraphs.
+  const QSignalBlocker quiet(doc);
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    const QTextBlockFormat current = block.blockFormat();
+    if (current.lineHeightType() == QTextBlockFormat::ProportionalHeight && current.lineHeight() == percent) continue;
+    if (!editing) {
+      // A field with no history (just built, loaded or cleared) keeps none.
+      fresh = doc->isUndoRedoEnabled() && doc->availableUndoSteps() == 0 && doc->availableRedoSteps() == 0;
+      if (fresh) doc->setUndoRedoEnabled(false);
+      cursor.joinPreviousEditBlock();
+      editing = true;
+    }
+    QTextBlockFormat spaced = current;
+    spaced.setLineHeight(percent, QTextBlockFormat::ProportionalHeight);
+    cursor.setPosition(block.position());
+    cursor.setBlockFormat(spaced);
+  }
+  if (editing) cursor.endEditBlock();
+  if (fresh) doc->setUndoRedoEnabled(true);
+  doc->setModified(modified);
+}
+
 void ReadingTextEdit::resizeEvent(QResizeEvent* event) {
   centreColumn();
-  QPlainTextEdit::resizeEvent(event);
+  QTextEdit::resizeEvent(event);
 }
 
 void ReadingTextEdit::changeEvent(QEvent* event) {
-  QPlainTextEdit::changeEvent(event);
-  if (event->type() == QEvent::FontChange) centreColumn();
+  QTextEdit::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    centreColumn();
+    spaceLines();
+  }
 }
 
 void ReadingTextEdit::centreColumn() {

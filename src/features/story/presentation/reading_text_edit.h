@@ -1,17 +1,18 @@
 #pragma once
-// The scene draft's text field: a face made for reading long prose, at a
-// line height within the writer's 21 pixels, and a line length of about 68
-// characters however wide the field is (the text column stays centred).
-#include <QPlainTextEdit>
+// The scene draft's text field: a face made for reading long prose, its
+// lines spaced at about one and a half times the type, and a line length
+// of about 68 characters however wide the field is (the text column stays
+// centred). Plain text only: what is pasted or dropped arrives as text.
+#include <QTextEdit>
 
 namespace zelk {
 
-class ReadingTextEdit final : public QPlainTextEdit {
+class ReadingTextEdit final : public QTextEdit {
   Q_OBJECT
 
  public:
-  static constexpr int kMeasure = 68;  // average characters per line
-  static constexpr int kMaxLineSpacing = 21;
+  static constexpr int kMeasure = 68;    // average characters per line
+  static constexpr double kLeading = 1.5;  // line pitch over the type's size
 
   explicit ReadingTextEdit(QWidget* parent = nullptr);
 
@@ -24,6 +25,7 @@ class ReadingTextEdit final : public QPlainTextEdit {
 
  private:
   void centreColumn();
+  void spaceLines();
 };
 
 }  // namespace zelk

@@ -3,6 +3,7 @@
 #include "core/async/launch_action.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_theme_context.h"
+#include "features/story/presentation/reading_text_edit.h"
 #include "features/story/presentation/story_structure_title_dialog.h"
 #include "features/story/presentation/story_workspace_screen.h"
 

@@ -4,6 +4,7 @@
 #include "core/async/launch.h"
 #include "core/async/launch_action.h"
 #include "features/projects/domain/word_count.h"
+#include "features/story/presentation/reading_text_edit.h"
 #include "features/story/presentation/story_workspace_screen.h"
 #include "features/story/presentation/story_workspace_shared.h"
 #include "features/story/presentation/story_workspace_widgets.h"
@@ -11,7 +12,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QVBoxLayout>

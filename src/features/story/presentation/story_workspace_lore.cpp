@@ -3,9 +3,9 @@
 #include "core/async/launch_action.h"
 #include "features/bible/domain/lore_link_syntax.h"
 #include "features/story/presentation/lore_link_menu.h"
+#include "features/story/presentation/reading_text_edit.h"
 #include "features/story/presentation/story_workspace_screen.h"
 
-#include <QPlainTextEdit>
 #include <QTextCursor>
 
 #include <algorithm>

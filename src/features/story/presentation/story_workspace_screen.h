@@ -28,7 +28,6 @@
 
 class QBoxLayout;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QTreeWidget;
@@ -38,6 +37,7 @@ class QVBoxLayout;
 namespace zelk {
 
 class CharacterQuickRefPanel;
+class ReadingTextEdit;
 class Clock;
 class DurableDraftJournal;
 class FocusWritingSession;
@@ -307,7 +307,7 @@ class StoryWorkspaceScreen final : public QFrame {
   QWidget* m_editorPanel = nullptr;
   QLabel* m_editorHeading = nullptr;
   QPushButton* m_timelineButton = nullptr;
-  QPlainTextEdit* m_editor = nullptr;
+  ReadingTextEdit* m_editor = nullptr;
   QLabel* m_wordCount = nullptr;
   QLabel* m_saveLabel = nullptr;
   QWidget* m_errorBanner = nullptr;

@@ -5,13 +5,13 @@
 #include "core/errors.h"
 #include "design_system/notice_host.h"
 #include "features/story/application/story_exporters.h"
+#include "features/story/presentation/reading_text_edit.h"
 #include "features/story/presentation/story_tool_panels.h"
 #include "features/story/presentation/story_workspace_screen.h"
 #include "features/story/presentation/story_workspace_shared.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTreeWidget>
 
 namespace zelk {

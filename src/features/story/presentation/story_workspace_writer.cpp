@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyledItemDelegate>
@@ -162,7 +161,7 @@ void StoryWorkspaceScreen::buildWriter() {
   m_editor = new ReadingTextEdit;
   m_editor->setObjectName(QStringLiteral("scene-draft-editor"));
   m_editor->setPlaceholderText(QStringLiteral("Tulis draft scene di sini..."));
-  connect(m_editor, &QPlainTextEdit::textChanged, this, &StoryWorkspaceScreen::onEditorChanged);
+  connect(m_editor, &QTextEdit::textChanged, this, &StoryWorkspaceScreen::onEditorChanged);
   editorColumn->addWidget(m_editor, 1);
   auto* status = new QHBoxLayout;
   m_wordCount = new QLabel(QStringLiteral("0 kata"));
