@@ -60,6 +60,26 @@ class OpenFolder {
 
 QByteArray nativeName(const QString& name) { return QFile::encodeName(name); }
 
+// The names in an open folder, without "." and "..". fdopendir takes the
+// descriptor it is given, so it lists a duplicate and leaves `folderFd` open.
+std::vector<QString> namesIn(int folderFd, const QString& shown) {
+  const int listed = ::dup(folderFd);
+  if (listed < 0) failOn("Cannot list directory", shown);
+  DIR* dir = ::fdopendir(listed);
+  if (dir == nullptr) {
+    const int error = errno;
+    ::close(listed);
+    failOn("Cannot list directory", shown, error);
+  }
+  std::vector<QString> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const QString name = QFile::decodeName(entry->d_name);
+    if (name != QLatin1String(".") && name != QLatin1String("..")) names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
 // `path` below `root`, one name per folder.
 QStringList partsBelow(const QString& root, const QString& path) {
   const QString base = paths::absolute(root);
@@ -148,22 +168,9 @@ void removeEntry(int parent, const QString& name, const QString& shown) {
   {
     OpenFolder folder = openStep(parent, name, shown, false);
     if (!folder.open()) return;
-    // fdopendir takes its own descriptor, so the listing can close it.
-    const int listed = ::dup(folder.fd());
-    if (listed < 0) failOn("Cannot list directory", shown);
-    DIR* dir = ::fdopendir(listed);
-    if (dir == nullptr) {
-      const int error = errno;
-      ::close(listed);
-      failOn("Cannot list directory", shown, error);
+    for (const QString& child : namesIn(folder.fd(), shown)) {
+      removeEntry(folder.fd(), child, shown + QLatin1Char('/') + child);
     }
-    std::vector<QString> names;
-    while (const dirent* entry = ::readdir(dir)) {
-      const QString child = QFile::decodeName(entry->d_name);
-      if (child != QLatin1String(".") && child != QLatin1String("..")) names.push_back(child);
-    }
-    ::closedir(dir);
-    for (const QString& child : names) removeEntry(folder.fd(), child, shown + QLatin1Char('/') + child);
   }
   if (::unlinkat(parent, bytes.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT) failOn("Cannot delete directory", shown);
 }
@@ -270,20 +277,7 @@ int removeRegularFilesInside(const QString& root, const QString& folder,
   const QStringList parts = partsBelow(root, folder);
   OpenFolder opened = walkDown(root, parts, parts.size(), false);
   if (!opened.open()) return 0;
-  const int listed = ::dup(opened.fd());
-  if (listed < 0) failOn("Cannot list directory", folder);
-  DIR* dir = ::fdopendir(listed);
-  if (dir == nullptr) {
-    const int error = errno;
-    ::close(listed);
-    failOn("Cannot list directory", folder, error);
-  }
-  std::vector<QString> names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const QString name = QFile::decodeName(entry->d_name);
-    if (name != QLatin1String(".") && name != QLatin1String("..")) names.push_back(name);
-  }
-  ::closedir(dir);
+  const std::vector<QString> names = namesIn(opened.fd(), folder);
   int removed = 0;
   for (const QString& name : names) {
     const QByteArray bytes = nativeName(name);
