@@ -85,6 +85,14 @@ TEST_F(PackageFilesTest, AChangeThroughALinkIsRefusedAndLeavesTheTargetUntouched
        [this] { fs::writeFileInside(package(), at("assets/holiday.jpg"), "overwritten"); }},
       {"replace below a linked folder", at("assets/thumbs"),
        [this] { fs::replaceFileAtomicallyInside(package(), at("assets/thumbs/poster.json"), "{}"); }},
+      {"copy a file below a linked folder", at("assets/thumbs"),
+       [this] { fs::copyFileInside(package(), at("assets/own.png"), at("assets/thumbs/holiday.jpg")); }},
+      {"copy a file onto a linked file", at("assets/holiday.jpg"),
+       [this] { fs::copyFileInside(package(), at("assets/own.png"), at("assets/holiday.jpg")); }},
+      {"copy a tree below a linked folder", at("assets/thumbs"),
+       [this] { fs::copyTreeInside(package(), at("assets/own.png"), at("assets/thumbs/sub/thesis.docx")); }},
+      {"copy a tree onto a linked folder", at("assets/thumbs"),
+       [this] { fs::copyTreeInside(package(), at("assets"), at("assets/thumbs")); }},
       {"sweep a linked folder", at("assets/thumbs"),
        [this] { fs::removeRegularFilesInside(package(), at("assets/thumbs"), [](const QString&) { return true; }); }},
   };
@@ -120,6 +128,12 @@ TEST_F(PackageFilesTest, ChangesInsideWorkAndATreeRemovalRemovesLinksNotWhatThey
   EXPECT_EQ(contentOf(at("assets/thumbs")),
             QStringList({"a/", "a/b/", "a/b/documents -> " + outside(), "a/holiday.jpg -> " + outside() + "/holiday.jpg",
                          "one.png: 1", "poster.json: {}"}));
+
+  fs::copyFileInside(package(), outside() + QStringLiteral("/holiday.jpg"), at("assets/thumbs/a/copy.jpg"));
+  fs::copyTreeInside(package(), outside() + QStringLiteral("/sub"), at("backups/b1/sub"));
+  EXPECT_EQ(readTextFile(at("assets/thumbs/a/copy.jpg")), QByteArray("holiday"));
+  EXPECT_EQ(contentOf(at("backups")), QStringList({"b1/", "b1/sub/", "b1/sub/thesis.docx: thesis"}));
+  fs::removeTreeInsideQuietly(package(), at("backups"));
 
   fs::removeTreeInside(package(), at("assets/thumbs/a"));
   EXPECT_EQ(contentOf(at("assets/thumbs")), QStringList({"one.png: 1", "poster.json: {}"}));

@@ -1,5 +1,7 @@
 #include "core/platform/file_system.h"
 
+#include "core/platform/file_copy.h"
+
 #include "core/errors.h"
 #include "core/platform/paths.h"
 #include "core/time/clock.h"
@@ -91,17 +93,8 @@ void writeAll(int fd, const QByteArray& data, const QString& path) {
 // Copies the bytes; `chunk` sees each block as it is written. With `flush`
 // the copy is on the disk when this returns; without, its writeback is
 // started so that one later flush of the whole copy has little left to do.
-void copyFileContents(const QString& source, const QString& destination, const struct stat& info, bool flush,
-                      const ChunkObserver& chunk = {}) {
-  const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) fail("Cannot open file", source);
-  const int out =
-      ::open(native(destination).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 0777);
-  if (out < 0) {
-    const int error = errno;
-    ::close(in);
-    fail("Cannot create file", destination, error);
-  }
+void copyOpenFiles(int in, int out, const QString& source, const QString& destination, const struct stat& info,
+                   bool flush, const ChunkObserver& chunk = {}) {
   // Without an observer the kernel copies the bytes, as cp does; the rest
   // of a file it cannot copy, or whose end it reports early, goes on through
   // the buffer, whose read also confirms the end.
@@ -161,6 +154,20 @@ void copyFileContents(const QString& source, const QString& destination, const s
     fail("Cannot flush file", destination, error);
   }
   if (::close(out) != 0) fail("Cannot close file", destination);
+}
+
+void copyFileContents(const QString& source, const QString& destination, const struct stat& info, bool flush,
+                      const ChunkObserver& chunk = {}) {
+  const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) fail("Cannot open file", source);
+  const int out =
+      ::open(native(destination).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 0777);
+  if (out < 0) {
+    const int error = errno;
+    ::close(in);
+    fail("Cannot create file", destination, error);
+  }
+  copyOpenFiles(in, out, source, destination, info, flush, chunk);
 }
 
 void copyEntry(const QString& treeRoot, const QString& source, const QString& destination) {
@@ -323,6 +330,22 @@ void copyFileUnflushed(const QString& source, const QString& destination, const 
   struct stat info {};
   if (::stat(native(source).constData(), &info) != 0) fail("Cannot read entry", source);
   copyFileContents(source, destination, info, false, chunk);
+}
+
+void copyFileSyncedInto(const QString& source, const std::function<int(mode_t mode)>& openDestination,
+                        const QString& destination) {
+  struct stat info {};
+  if (::stat(native(source).constData(), &info) != 0) fail("Cannot read entry", source);
+  const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) fail("Cannot open file", source);
+  int out = -1;
+  try {
+    out = openDestination(info.st_mode & 0777);
+  } catch (...) {
+    ::close(in);
+    throw;
+  }
+  copyOpenFiles(in, out, source, destination, info, true);
 }
 
 void copyRecursive(const QString& source, const QString& destination) {

@@ -1,6 +1,7 @@
 #include "core/platform/package_files.h"
 
 #include "core/errors.h"
+#include "core/platform/file_copy.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
 #include "core/time/clock.h"
@@ -214,6 +215,13 @@ void removeTreeInside(const QString& root, const QString& path) {
   removeEntry(place.parent.fd(), place.name, paths::absolute(path));
 }
 
+void removeTreeInsideQuietly(const QString& root, const QString& path) {
+  try {
+    removeTreeInside(root, path);
+  } catch (const std::exception&) {
+  }
+}
+
 void renameInside(const QString& root, const QString& from, const QString& to) {
   PlaceInside source = placeOf(root, from, false);
   PlaceInside target = placeOf(root, to, false);
@@ -240,6 +248,31 @@ void writeFileInside(const QString& root, const QString& path, const QByteArray&
     failOn("Cannot open file", path, error);
   }
   fs::writeSyncedAndClose(fd, data, path);
+}
+
+void copyFileInside(const QString& root, const QString& source, const QString& target) {
+  PlaceInside place = placeOf(root, target, false);
+  if (!place.parent.open()) failOn("Cannot create file", target, ENOENT);
+  if (place.name.isEmpty()) failOn("Cannot create file", target, EISDIR);
+  const QByteArray name = nativeName(place.name);
+  const int parent = place.parent.fd();
+  copyFileSyncedInto(
+      source,
+      [&](mode_t mode) {
+        const int fd = ::openat(parent, name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) return fd;
+        const int error = errno;
+        if (error == ELOOP && isLinkAt(parent, name)) linkInTheWay(paths::absolute(target));
+        failOn("Cannot create file", target, error);
+      },
+      target);
+}
+
+void copyTreeInside(const QString& root, const QString& source, const QString& target) {
+  PlaceInside place = placeOf(root, target, true);
+  if (place.name.isEmpty()) throw ArgumentError(QStringLiteral("Refused to copy over the package itself: ") + target);
+  if (isLinkAt(place.parent.fd(), nativeName(place.name))) linkInTheWay(paths::absolute(target));
+  copyRecursive(source, target);
 }
 
 void replaceFileAtomicallyInside(const QString& root, const QString& file, const QByteArray& bytes) {

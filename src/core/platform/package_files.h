@@ -33,11 +33,21 @@ void removeFileInsideQuietly(const QString& root, const QString& path);
 // Removes a file or a folder tree; entries are never followed through a
 // link. A missing path is not an error.
 void removeTreeInside(const QString& root, const QString& path);
+void removeTreeInsideQuietly(const QString& root, const QString& path);
 // Renames within the tree in one step.
 void renameInside(const QString& root, const QString& from, const QString& to);
 // Writes the bytes to a new or existing regular file (never through a link),
 // flushed to the disk.
 void writeFileInside(const QString& root, const QString& path, const QByteArray& data);
+// Copies a regular file from anywhere (links followed, as any read) to
+// `target` inside the tree, replacing it, flushed to the disk. A link at
+// `target` is refused, not written through.
+void copyFileInside(const QString& root, const QString& source, const QString& target);
+// Copies a file or a folder tree as copyRecursive does, into `target` inside
+// the tree. The folders above `target` are made when missing; they and
+// `target` must be real folders or missing, a link among them is refused
+// before anything is copied. The copy's own folders are new, made by it.
+void copyTreeInside(const QString& root, const QString& source, const QString& target);
 // Replaces a file whole, as replaceFileAtomically does, inside the tree.
 void replaceFileAtomicallyInside(const QString& root, const QString& file, const QByteArray& bytes);
 // Keeps an unreadable file for the user, as setAside does, inside the tree.
