@@ -167,7 +167,8 @@ QWidget* storyWorkspace(ProviderContainer& providers, QString storyId, QString s
         new StoryRepositoryImpl(session->database(), projectId, *clock),
         [session](StoryRepositoryImpl* repository) { delete repository; });
     inputs.draftJournal = std::shared_ptr<DurableDraftJournal>(
-        new DurableDraftJournal(session->package().recoveryDirectory() + QStringLiteral("/draft-journal")),
+        new DurableDraftJournal(session->package().recoveryDirectory() + QStringLiteral("/draft-journal"),
+                                session->package().root()),
         [session](DurableDraftJournal* journal) { delete journal; });
     inputs.exportDirectory = session->package().exportDirectory();
     // Weak: a screen that outlives its session must not keep it open.

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <vector>
 
 namespace zelk::fs {
@@ -81,14 +82,20 @@ std::vector<QString> namesIn(int folderFd, const QString& shown) {
   return names;
 }
 
-// `path` below `root`, one name per folder.
+// `path` below `root`, one name per folder. A root kept behind a link may be
+// named either way: as given, or with its links resolved (as some callers
+// hold paths), and both lead to the same folder.
 QStringList partsBelow(const QString& root, const QString& path) {
-  const QString base = paths::absolute(root);
   const QString target = paths::absolute(path);
-  if (target == base) return {};
-  const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
-  if (!target.startsWith(prefix)) throw PathEscapeException(QStringLiteral("Path leaves its package: ") + path);
-  return target.mid(prefix.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  const auto below = [&target](const QString& base) -> std::optional<QStringList> {
+    if (target == base) return QStringList();
+    const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+    if (!target.startsWith(prefix)) return std::nullopt;
+    return target.mid(prefix.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  };
+  if (auto parts = below(paths::absolute(root))) return *parts;
+  if (auto parts = below(paths::canonicalize(root))) return *parts;
+  throw PathEscapeException(QStringLiteral("Path leaves its package: ") + path);
 }
 
 bool isLinkAt(int parent, const QByteArray& name) {
@@ -184,6 +191,13 @@ bool isFolderInside(const QString& root, const QString& path) {
     return walkDown(root, parts, parts.size(), false).open();
   } catch (const FileSystemException&) {
     return false;
+  }
+}
+
+void refuseLinksOnTheWay(const QString& root, const QString& path) {
+  PlaceInside place = placeOf(root, path, false);
+  if (place.parent.open() && !place.name.isEmpty() && isLinkAt(place.parent.fd(), nativeName(place.name))) {
+    linkInTheWay(paths::absolute(path));
   }
 }
 

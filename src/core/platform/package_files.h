@@ -21,6 +21,11 @@ namespace zelk::fs {
 // Whether `path` names a real folder reached from `root` through real
 // folders only.
 bool isFolderInside(const QString& root, const QString& path);
+// Raises AccessDenied when a folder on the way from `root` to `path`, or
+// `path` itself, is a link; for code that hands the path on to something
+// that opens it by name (a database, a copy of the app's own making). What
+// is missing on the way is not an error.
+void refuseLinksOnTheWay(const QString& root, const QString& path);
 // Creates the folder and its parents below `root`.
 void createFoldersInside(const QString& root, const QString& folder);
 // Removes one entry that is not a folder (a link is removed itself). A

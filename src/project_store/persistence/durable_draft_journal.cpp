@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/json/json.h"
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 #include "core/platform/paths.h"
 #include "core/platform/timer_source.h"
 #include "core/time/clock.h"
@@ -25,6 +26,7 @@ namespace zelk {
 
 struct DurableDraftJournal::State {
   QString folder;
+  QString packageRoot;
   const Clock* clock;
   TimerSource* timers;
   RenameFile rename;
@@ -73,14 +75,11 @@ std::optional<QString> formerEntryPathOf(const QString& folder, const QString& s
   return paths::join(folder, *name);
 }
 
-// Through a journal folder that is a link, unsaved scene text would be
-// written, read and deleted wherever it leads, out of the package included.
-void refuseLinkedFolder(const QString& folder) {
-  struct stat info {};
-  if (::lstat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
-    throw FileSystemException(FileSystemErrorKind::AccessDenied, QStringLiteral("Draft journal folder is a link"),
-                              folder, QString());
-  }
+// Through a journal folder that is a link, or a link on its way from the
+// package, unsaved scene text would be written, read and deleted wherever it
+// leads, out of the package included.
+void refuseLinkedFolder(const QString& packageRoot, const QString& folder) {
+  fs::refuseLinksOnTheWay(packageRoot, folder);
 }
 
 struct StoredEntry {
@@ -217,13 +216,14 @@ QCoro::Task<void> stageUntracked(StatePtr state, QString sceneId, QString conten
   const std::uint64_t sequence = ++state->sequence;
   const QString baseName = entryBaseNameOf(sceneId);
   const QString folder = state->folder;
+  const QString packageRoot = state->packageRoot;
   const QString temporary =
       paths::join(folder, baseName + QLatin1Char('.') + DurableDraftJournal::instanceTag() + QLatin1Char('.') +
                               QString::number(sequence) + kTemporarySuffix);
   const QString stagedAt = state->clock->now().toUtc().toIso8601String();
   PublishTurn turn = takePublishTurn(*state, sceneId);
-  auto write = [folder, temporary, sceneId, content, stagedAt] {
-    refuseLinkedFolder(folder);
+  auto write = [folder, packageRoot, temporary, sceneId, content, stagedAt] {
+    refuseLinkedFolder(packageRoot, folder);
     fs::createDirectories(folder);
     Json entry = Json::object();
     entry["sceneId"] = toStd(sceneId);
@@ -276,7 +276,7 @@ bool entryHolds(const QString& entry, const QString& content) {
 }
 
 QCoro::Task<void> acknowledgeEntry(StatePtr state, QString sceneId, std::optional<QString> content) {
-  refuseLinkedFolder(state->folder);
+  refuseLinkedFolder(state->packageRoot, state->folder);
   const QString entry = entryPathOf(state->folder, sceneId);
   bool acknowledged = false;
   if (fs::exists(entry) && (!content || entryHolds(entry, *content))) {
@@ -314,7 +314,7 @@ PendingDraftEntry readEntry(const DirectEntry& item) {
 }
 
 QCoro::Task<std::vector<PendingDraftEntry>> listPending(StatePtr state) {
-  refuseLinkedFolder(state->folder);
+  refuseLinkedFolder(state->packageRoot, state->folder);
   if (!fs::isDirectory(state->folder)) co_return std::vector<PendingDraftEntry>{};
   if (!state->swept) {
     // Set first: a sweep whose listing failed is not tried again.
@@ -347,10 +347,10 @@ QCoro::Task<std::vector<PendingDraftEntry>> listPending(StatePtr state) {
 const QString kKeptFolder = QStringLiteral("kept");
 
 QCoro::Task<void> setAside(StatePtr state) {
-  refuseLinkedFolder(state->folder);
+  refuseLinkedFolder(state->packageRoot, state->folder);
   if (!fs::isDirectory(state->folder)) co_return;
   const QString kept = paths::join(state->folder, kKeptFolder);
-  refuseLinkedFolder(kept);
+  refuseLinkedFolder(state->packageRoot, kept);
   for (const DirectEntry& item : listDirectEntries(state->folder)) {
     if (item.kind != DirectEntry::Kind::file || !item.name.endsWith(kEntrySuffix)) continue;
     fs::createDirectories(kept);
@@ -367,8 +367,8 @@ QCoro::Task<void> setAside(StatePtr state) {
 
 QCoro::Task<std::vector<PendingDraftEntry>> listKept(StatePtr state) {
   const QString kept = paths::join(state->folder, kKeptFolder);
-  refuseLinkedFolder(state->folder);
-  refuseLinkedFolder(kept);
+  refuseLinkedFolder(state->packageRoot, state->folder);
+  refuseLinkedFolder(state->packageRoot, kept);
   std::vector<PendingDraftEntry> entries;
   if (!fs::isDirectory(kept)) co_return entries;
   for (const DirectEntry& item : listDirectEntries(kept)) {
@@ -385,8 +385,8 @@ QCoro::Task<std::vector<PendingDraftEntry>> listKept(StatePtr state) {
 
 QCoro::Task<void> removeKeptEntry(StatePtr state, PendingDraftEntry entry) {
   const QString kept = paths::join(state->folder, kKeptFolder);
-  refuseLinkedFolder(state->folder);
-  refuseLinkedFolder(kept);
+  refuseLinkedFolder(state->packageRoot, state->folder);
+  refuseLinkedFolder(state->packageRoot, kept);
   // Only a file of the kept folder, whatever the entry claims.
   const QString path = paths::join(kept, paths::baseName(entry.keptFile));
   if (entry.keptFile.isEmpty() || !fs::exists(path)) co_return;
@@ -416,9 +416,15 @@ QCoro::Task<void> closeJournal(StatePtr state) {
 DurableDraftJournal::DurableDraftJournal(QString folder)
     : DurableDraftJournal(std::move(folder), SystemClock::instance(), TimerSource::system()) {}
 
+DurableDraftJournal::DurableDraftJournal(QString folder, QString packageRoot)
+    : DurableDraftJournal(std::move(folder)) {
+  m_state->packageRoot = std::move(packageRoot);
+}
+
 DurableDraftJournal::DurableDraftJournal(QString folder, const Clock& clock, TimerSource& timers, RenameFile rename)
     : m_state(std::make_shared<State>()) {
   m_state->folder = std::move(folder);
+  m_state->packageRoot = paths::dirName(m_state->folder);
   m_state->clock = &clock;
   m_state->timers = &timers;
   m_state->rename = rename ? std::move(rename) : RenameFile(&fs::renamePath);

@@ -12,7 +12,8 @@
 // an entry such an id left under its bare safe id by an older version is
 // still listed, superseded by its next stage and removed by acknowledging
 // it. Several journal objects may work over one folder; they do not
-// coordinate. A journal folder that is a link is refused by every operation
+// coordinate. A journal folder that is a link (or, given the package, one with
+// a link on its way from it) is refused by every operation
 // (AccessDenied) before anything is read or written through it.
 #include "project_store/persistence/pending_draft_entry.h"
 
@@ -38,6 +39,9 @@ class DurableDraftJournal {
   // Touches no file. `rename` stands in for the file system's rename
   // (tests use it to hold an entry "open" in another process).
   explicit DurableDraftJournal(QString folder);
+  // A journal inside a package: a link anywhere on the way from
+  // `packageRoot` to the folder is refused as the folder itself is.
+  DurableDraftJournal(QString folder, QString packageRoot);
   DurableDraftJournal(QString folder, const Clock& clock, TimerSource& timers, RenameFile rename = {});
   ~DurableDraftJournal();
   DurableDraftJournal(const DurableDraftJournal&) = delete;

@@ -235,6 +235,7 @@ ProjectBackupService::CreatedBackup ProjectBackupService::createWithReportNow(
 
 void ProjectBackupService::restoreNow(const QString& backupFolder, const ProjectPackage& package) const {
   RestoreCrashRecovery::recoverNow(package);
+  refuseLinkedAreaFolders(package);
   const QString metadataFile = in(backupFolder, kMetadataFile);
   const QString manifestCopy = in(backupFolder, kManifestCopy);
   const QString databaseCopy = in(backupFolder, kDatabaseCopy);
@@ -307,6 +308,7 @@ RestoreStagingJournal ProjectBackupService::stage(const QString& backupFolder, c
                                                   const ProjectPackage& package) const {
   const QString backupAssets = in(backupFolder, QStringLiteral("assets"));
   const QString backupWorkspaces = in(backupFolder, QStringLiteral("workspaces"));
+  refuseLinkedAreaFolders(package);
   std::map<QString, QString> staging;
   for (const QString& area : kRestoreAreas) staging[area] = restoreStagingPathOf(restoreLiveEntityFor(package, area));
 

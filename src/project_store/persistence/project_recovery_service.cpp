@@ -1,6 +1,7 @@
 #include "project_store/persistence/project_recovery_service.h"
 
 #include "core/errors.h"
+#include "core/platform/package_files.h"
 #include "core/platform/paths.h"
 #include "project_store/persistence/disk_flush.h"
 
@@ -13,21 +14,23 @@ namespace zelk {
 
 namespace {
 
-QCoro::Task<void> replaceFile(QString content, QString file) {
-  fs::createDirectories(paths::dirName(file));
+QString rootOr(const QString& root, const QString& file) { return root.isEmpty() ? paths::dirName(file) : root; }
+
+QCoro::Task<void> replaceFile(QString content, QString file, QString root) {
+  fs::createFoldersInside(root, paths::dirName(file));
   const QString temporary = ProjectRecoveryService::temporaryPathOf(file);
   const QString backup = ProjectRecoveryService::backupPathOf(file);
-  fs::writeFileSynced(temporary, content.toUtf8());
+  fs::writeFileInside(root, temporary, content.toUtf8());
   if (fs::exists(file)) {
-    if (fs::exists(backup)) fs::removeFile(backup);
-    fs::renamePath(file, backup);
+    fs::removeFileInside(root, backup);
+    fs::renameInside(root, file, backup);
   }
   try {
-    fs::renamePath(temporary, file);
+    fs::renameInside(root, temporary, file);
   } catch (const FileSystemException&) {
     // Put the previous version back so readers do not lose it.
     try {
-      if (fs::exists(backup) && !fs::exists(file)) fs::renamePath(backup, file);
+      if (fs::exists(backup) && !fs::exists(file)) fs::renameInside(root, backup, file);
     } catch (const FileSystemException&) {
     }
     throw;
@@ -59,14 +62,15 @@ AsyncMutex& ProjectRecoveryService::writeLockFor(const QString& file) {
   return *slot;
 }
 
-QCoro::Task<void> ProjectRecoveryService::atomicWrite(QString content, QString file) const {
-  return writeLockFor(file).run([content, file] { return replaceFile(content, file); });
+QCoro::Task<void> ProjectRecoveryService::atomicWrite(QString content, QString file, QString root) const {
+  root = rootOr(root, file);
+  return writeLockFor(file).run([content, file, root] { return replaceFile(content, file, root); });
 }
 
-void ProjectRecoveryService::recoverIfInterrupted(const QString& file) const {
+void ProjectRecoveryService::recoverIfInterrupted(const QString& file, const QString& root) const {
   const QString backup = backupPathOf(file);
   if (fs::exists(file) || !fs::exists(backup)) return;
-  fs::renamePath(backup, file);
+  fs::renameInside(rootOr(root, file), backup, file);
   flushFolder(paths::dirName(file));
 }
 

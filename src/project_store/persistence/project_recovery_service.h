@@ -25,12 +25,15 @@ class ProjectRecoveryService {
   static const ProjectRecoveryService& instance();
 
   // Replaces `file` with `content` (UTF-8). Writes to one file, whoever
-  // calls, happen one after another in the order called.
-  QCoro::Task<void> atomicWrite(QString content, QString file) const;
+  // calls, happen one after another in the order called. A file inside a
+  // project package names the package as `root`: then no link on the way
+  // from it is followed (see package_files); otherwise only the file's own
+  // folder is taken as it is.
+  QCoro::Task<void> atomicWrite(QString content, QString file, QString root = {}) const;
 
   // Puts `<file>.bak` back in place when `file` is missing: a write that was
   // cut off between moving the old file away and renaming the new one.
-  void recoverIfInterrupted(const QString& file) const;
+  void recoverIfInterrupted(const QString& file, const QString& root = {}) const;
 
   // Replaces `file` with `<file>.bak`; false when there is no backup.
   bool restoreBackup(const QString& file) const;

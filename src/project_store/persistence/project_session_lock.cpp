@@ -4,6 +4,7 @@
 #include "core/crypto/crypto.h"
 #include "core/json/json.h"
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 #include "core/platform/process_probe.h"
 #include "core/platform/timer_source.h"
 #include "core/time/clock.h"
@@ -197,7 +198,7 @@ QCoro::Task<bool> ProjectSessionLock::recoverDeadOwnerMarker() {
 
 bool ProjectSessionLock::archiveStaleLock(const QByteArray& bytes, dev_t device, ino_t inode) {
   const QString file = m_package.sessionFile();
-  fs::createDirectories(m_package.recoveryDirectory());
+  fs::createFoldersInside(m_package.root(), m_package.recoveryDirectory());
   // A folder of its own, even when another instance archives in the same
   // microsecond.
   std::int64_t stamp = m_clock.nowUtc().microsecondsSinceEpoch();
@@ -213,7 +214,7 @@ bool ProjectSessionLock::archiveStaleLock(const QByteArray& bytes, dev_t device,
   // Moving the file is one step, so only one instance takes a given file;
   // what it took is then compared with what it judged stale.
   try {
-    fs::renamePath(file, archived);
+    fs::renameInside(m_package.root(), file, archived);
   } catch (const FileSystemException& error) {
     ::rmdir(QFile::encodeName(archive).constData());
     if (error.kind() == FileSystemErrorKind::NotFound) return true;

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 #include "core/platform/paths.h"
 #include "project_store/persistence/backup_exceptions.h"
 #include "project_store/persistence/content_fingerprints.h"
@@ -35,6 +36,12 @@ QString restoreLiveEntityFor(const ProjectPackage& package, const QString& area)
   if (area == kRestoreAreas[2]) return package.assetsDirectory();
   if (area == kRestoreAreas[3]) return workspacesDirectoryOf(package);
   throw ArgumentError(QStringLiteral("area: unknown restore area: ") + area);
+}
+
+void refuseLinkedAreaFolders(const ProjectPackage& package) {
+  for (const QString& area : kRestoreAreas) {
+    fs::refuseLinksOnTheWay(package.root(), paths::dirName(restoreLiveEntityFor(package, area)));
+  }
 }
 
 void placeStagedEntity(const QString& live, const QString& staged) {

@@ -19,6 +19,10 @@ inline const QStringList kRestoreAreas{QStringLiteral("manifest"), QStringLitera
 // The live file or folder of an area; an unknown area raises ArgumentError.
 QString restoreLiveEntityFor(const ProjectPackage& package, const QString& area);
 QString workspacesDirectoryOf(const ProjectPackage& package);
+// Raises AccessDenied when the folder holding an area (`manifest`,
+// `database`) is a link: a restore stages, places and removes beside the
+// live entity, and through the link that would happen outside the package.
+void refuseLinkedAreaFolders(const ProjectPackage& package);
 inline QString restoreStagingPathOf(const QString& live) { return live + QStringLiteral(".tmp"); }
 inline QString restoreOldPathOf(const QString& live) { return live + QStringLiteral(".restore-old"); }
 

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/json/json.h"
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 #include "core/platform/paths.h"
 #include "project_store/persistence/backup_exceptions.h"
 #include "project_store/persistence/disk_flush.h"
@@ -43,10 +44,11 @@ int finishSwap(const QString& live) {
 int removeLeftovers(const ProjectPackage& package) {
   int actions = 0;
   const QString file = RestoreStagingJournal::journalPathFor(package);
-  if (fs::exists(file)) fs::removeFile(file);
+  fs::removeFileInside(package.root(), file);
   for (const QString& area : kRestoreAreas) {
     const QString live = restoreLiveEntityFor(package, area);
     const QString leftover = restoreStagingPathOf(live);
+    if (fs::exists(leftover) || fs::exists(restoreOldPathOf(live))) refuseLinkedAreaFolders(package);
     if (fs::exists(leftover)) {
       fs::removeRecursive(leftover);
       ++actions;
@@ -108,6 +110,7 @@ int rollBack(const RestoreStagingJournal& journal) {
 int RestoreCrashRecovery::recoverNow(const ProjectPackage& package) {
   std::optional<RestoreStagingJournal> journal = RestoreStagingJournal::load(package);
   if (!journal) return removeLeftovers(package);
+  refuseLinkedAreaFolders(package);
   if (journal->isRollback()) return rollBack(*journal);
 
   // A staged copy that is there but no longer matches cannot be placed.

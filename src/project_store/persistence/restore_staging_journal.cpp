@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 #include "core/platform/paths.h"
 #include "core/time/clock.h"
 #include "project_store/persistence/disk_flush.h"
@@ -78,12 +79,12 @@ void RestoreStagingJournal::write() const {
   if (m_emergencyBackup) json["emergencyBackup"] = toStd(*m_emergencyBackup);
   if (m_rollback) json["rollback"] = true;
 
-  fs::createDirectories(m_package.recoveryDirectory());
+  fs::createFoldersInside(m_package.root(), m_package.recoveryDirectory());
   const QString file = journalFile();
   const QString temporary = file + QStringLiteral(".tmp");
-  fs::writeFileSynced(temporary, QByteArray::fromStdString(toCompactJson(json)));
+  fs::writeFileInside(m_package.root(), temporary, QByteArray::fromStdString(toCompactJson(json)));
   // rename() replaces an existing journal in one step.
-  fs::renamePath(temporary, file);
+  fs::renameInside(m_package.root(), temporary, file);
   flushFolder(m_package.recoveryDirectory());
 }
 
@@ -145,8 +146,7 @@ std::optional<QString> RestoreStagingJournal::emergencyBackup() const {
 
 void RestoreStagingJournal::consume() const {
   const QString file = journalFile();
-  if (!fs::exists(file)) return;
-  fs::removeFile(file);
+  if (!fs::removeFileInside(m_package.root(), file)) return;
   flushFolder(m_package.recoveryDirectory());
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 #include "core/platform/paths.h"
 #include "core/time/clock.h"
 
@@ -141,11 +142,13 @@ Json ProjectManifest::readJsonWithFallback(const QString& file) {
 
   // The damaged file is kept beside, and the manifest is whole at every
   // moment of the repair: a crash leaves the damaged one or the backup.
+  // The manifest lies at <package>/manifest/project.json.
+  const QString root = paths::dirName(paths::dirName(file));
   const QString stamp = QString::number(SystemClock::instance().nowUtc().microsecondsSinceEpoch());
-  fs::writeFileSynced(file + QStringLiteral(".unreadable-") + stamp, bytes);
+  fs::writeFileInside(root, file + QStringLiteral(".unreadable-") + stamp, bytes);
   const QString temporary = file + QStringLiteral(".tmp");
-  fs::writeFileSynced(temporary, fs::readFile(backup));
-  fs::renamePath(temporary, file);
+  fs::writeFileInside(root, temporary, fs::readFile(backup));
+  fs::renameInside(root, temporary, file);
   fs::syncDirectory(paths::dirName(file));
   return *previous;
 }

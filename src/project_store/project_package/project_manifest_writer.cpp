@@ -1,6 +1,7 @@
 #include "project_store/project_package/project_manifest_writer.h"
 
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 #include "project_store/project_package/project_manifest.h"
 
 namespace zelk {
@@ -9,13 +10,14 @@ void ProjectManifestWriter::write(const ProjectManifest& manifest) const {
   const QString file = m_package.manifestFile();
   const QString temporary = file + QStringLiteral(".tmp");
   const QString backup = file + QStringLiteral(".bak");
-  fs::createDirectories(m_package.manifestDirectory());
-  fs::writeFileSynced(temporary, manifest.toJsonText().toUtf8());
+  const QString& root = m_package.root();
+  fs::createFoldersInside(root, m_package.manifestDirectory());
+  fs::writeFileInside(root, temporary, manifest.toJsonText().toUtf8());
   if (fs::exists(file)) {
-    if (fs::exists(backup)) fs::removeFile(backup);
-    fs::copyRecursive(file, backup);
+    fs::removeFileInside(root, backup);
+    fs::copyFileInside(root, file, backup);
   }
-  fs::renamePath(temporary, file);
+  fs::renameInside(root, temporary, file);
 }
 
 }  // namespace zelk

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/json/json.h"
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 #include "project_store/project_package/project_package.h"
 
 #include <QDebug>
@@ -74,10 +75,12 @@ SelectionMemory loadSelectionMemorySnapshotSync(const QString& file) {
 
 void persistSelectionMemorySnapshotSync(const QString& file, const SelectionMemory& snapshot) {
   try {
-    fs::createDirectories(QFileInfo(file).absolutePath());
+    // The file lies at <package>/cache/selection_memory.json.
+    const QString root = QFileInfo(QFileInfo(file).absolutePath()).absolutePath();
+    fs::createFoldersInside(root, QFileInfo(file).absolutePath());
     const QString temporary = file + QStringLiteral(".tmp");
-    fs::writeFileSynced(temporary, QByteArray::fromStdString(toCompactJson(encode(snapshot))));
-    fs::renamePath(temporary, file);
+    fs::writeFileInside(root, temporary, QByteArray::fromStdString(toCompactJson(encode(snapshot))));
+    fs::renameInside(root, temporary, file);
   } catch (...) {
     qDebug().noquote() << QStringLiteral("selection memory snapshot persist failed: ") +
                               describe(std::current_exception()) +

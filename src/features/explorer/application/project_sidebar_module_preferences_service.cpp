@@ -67,7 +67,7 @@ QCoro::Task<ProjectSidebarModulePreferences> ProjectSidebarModulePreferencesServ
                                                                                           ProjectPackage package,
                                                                                           QString projectId) const {
   const QString file = fileOf(package);
-  ProjectRecoveryService::instance().recoverIfInterrupted(file);
+  ProjectRecoveryService::instance().recoverIfInterrupted(file, package.root());
   if (fs::exists(file)) {
     if (const std::optional<ProjectSidebarModulePreferences> stored = readFile(file)) co_return *stored;
   }
@@ -78,7 +78,7 @@ QCoro::Task<void> ProjectSidebarModulePreferencesService::save(ProjectPackage pa
                                                                ProjectSidebarModulePreferences preferences) const {
   const QString file = fileOf(package);
   const QString text = QString::fromUtf8(preferences.toFileText());
-  co_await ProjectRecoveryService::instance().atomicWrite(text, file);
+  co_await ProjectRecoveryService::instance().atomicWrite(text, file, package.root());
 }
 
 }  // namespace zelk
