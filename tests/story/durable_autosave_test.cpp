@@ -14,6 +14,7 @@
 #include "support/fake_clock.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -189,6 +190,23 @@ TEST_F(AutosaveTest, AFailedFinalSaveSaysWhetherTheJournalKeptTheEdit) {
   store.failures = 0;
   EXPECT_EQ(finalSave(), "saved");
   EXPECT_EQ(store.drafts["a"], "only typed");
+}
+
+// A journal folder that is a link is refused by every call, acknowledging
+// included; the database still takes the text, and that is a save.
+TEST_F(AutosaveTest, AnEditTheJournalRefusedIsSavedOnceTheDatabaseHoldsIt) {
+  const QString outside = dir.path() + QStringLiteral("/Documents");
+  ASSERT_TRUE(QDir().mkpath(outside));
+  ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/recovery")));
+  ASSERT_TRUE(QFile::link(outside, dir.path() + QStringLiteral("/recovery/draft-journal")));
+  edit("a", "x");
+  ASSERT_EQ(events.size(), 1);
+  EXPECT_TRUE(events.first().startsWith("error a:x Refused to follow a symbolic link")) << events.first().toStdString();
+  advance(1500ms);
+  EXPECT_EQ(store.drafts["a"], "x");
+  EXPECT_EQ(events.mid(1), (QStringList{"started a:x", "saved a:x"}));
+  EXPECT_FALSE(coordinator.hasPendingEdits());
+  EXPECT_TRUE(QDir(outside).isEmpty());
 }
 
 TEST_F(AutosaveTest, DisposeSavesAnEditAtOnce) {

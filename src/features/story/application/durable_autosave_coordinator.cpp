@@ -155,7 +155,17 @@ QCoro::Task<void> saveScene(StatePtr state, QString sceneId, QString content) {
   }
   state->lastError = nullptr;
   try {
-    if (state->journal != nullptr) co_await state->journal->acknowledge(sceneId, content);
+    if (state->journal != nullptr) {
+      try {
+        co_await state->journal->acknowledge(sceneId, content);
+      } catch (...) {
+        // An edit the journal could not stage left no entry to take back
+        // (a journal folder it refuses fails every call): the database
+        // holds the text, so the edit is saved all the same.
+        const DurableAutosaveCoordinator::State::Pending* edit = state->pendingOf(sceneId);
+        if (edit == nullptr || edit->content != content || edit->journaled) throw;
+      }
+    }
     if (state->callbacks.onSaved) state->callbacks.onSaved(sceneId, content);
     if (state->stillPending(sceneId, content)) state->dropPending(sceneId);
   } catch (...) {
