@@ -7,6 +7,7 @@
 #include "features/explorer/application/project_sidebar_module_preferences_service.h"
 #include "project_store/persistence/durable_draft_journal.h"
 #include "project_store/persistence/project_backup_service.h"
+#include "project_store/persistence/restore_crash_recovery.h"
 #include "project_store/persistence/restore_staging_journal.h"
 #include "project_store/project_package/project_manifest.h"
 #include "project_store/project_package/project_manifest_writer.h"
@@ -94,6 +95,18 @@ TEST(PackageLinks, TheStoresOwnWritesAreRefusedThroughALinkedFolder) {
     EXPECT_EQ(readTree(outside), before);
     ASSERT_TRUE(QFile::remove(link));
   }
+}
+
+// Opening recovers a cut-off restore; with nothing to recover, a linked
+// folder is no reason to keep the project closed.
+TEST(PackageLinks, AProjectWithALinkedRecoveryFolderStillOpens) {
+  PackageFixture f;
+  f.fill("old");
+  const QString outside = f.outside(QStringLiteral("Documents"));
+  writeTextFile(outside + "/letter.txt", "letter");
+  ASSERT_TRUE(QFile::link(outside, f.package().recoveryDirectory()));
+  EXPECT_EQ(RestoreCrashRecovery::recoverNow(f.package()), 0);
+  EXPECT_EQ(readTree(outside), (std::map<QString, QByteArray>{{"letter.txt", "letter"}}));
 }
 
 TEST(PackageLinks, TheSelectionMemoryIsNotWrittenThroughALinkedCache) {

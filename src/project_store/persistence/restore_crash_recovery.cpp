@@ -44,7 +44,7 @@ int finishSwap(const QString& live) {
 int removeLeftovers(const ProjectPackage& package) {
   int actions = 0;
   const QString file = RestoreStagingJournal::journalPathFor(package);
-  fs::removeFileInside(package.root(), file);
+  if (fs::exists(file)) fs::removeFileInside(package.root(), file);
   for (const QString& area : kRestoreAreas) {
     const QString live = restoreLiveEntityFor(package, area);
     const QString leftover = restoreStagingPathOf(live);
