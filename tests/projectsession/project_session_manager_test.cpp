@@ -12,6 +12,8 @@
 #include "support/project_database_fixtures.h"
 #include "support/sqlite_shell.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -196,6 +198,20 @@ TEST_F(ProjectSessionManagerTest, RefusalsLeaveNothingOpenOrLocked) {
     expectNoLocks(package);
     EXPECT_TRUE(backups(package).isEmpty());
     EXPECT_FALSE(exists(package.databaseFile())) << "only project creation makes a database";
+  }
+  for (const char* linked : {"database", "database/project.db"}) {
+    SCOPED_TRACE(std::string("a link in place of ") + linked);
+    const ProjectPackage package = createPackage();
+    const QString moved = package.root() + QStringLiteral(".elsewhere");
+    const QString place = package.root() + QLatin1Char('/') + QLatin1String(linked);
+    ASSERT_TRUE(QFile::rename(place, moved));
+    ASSERT_TRUE(QFile::link(moved, place));
+    const QString databaseOutside = QFileInfo(moved).isDir() ? moved + QStringLiteral("/project.db") : moved;
+    const QByteArray before = readTextFile(databaseOutside);
+    EXPECT_TRUE(openFailure<FileSystemException>(package).startsWith(
+        QStringLiteral("Refused to follow a symbolic link inside the project")));
+    expectNoLocks(package);
+    EXPECT_EQ(readTextFile(databaseOutside), before);
   }
   {
     SCOPED_TRACE("held by a live session");

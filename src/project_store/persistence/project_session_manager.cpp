@@ -6,6 +6,7 @@
 #include "core/jobs/background_job_queue.h"
 #include "core/json/json.h"
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 #include "core/platform/paths.h"
 #include "core/platform/process_probe.h"
 #include "core/platform/timer_source.h"
@@ -112,6 +113,9 @@ QCoro::Task<std::shared_ptr<ProjectSession>> ProjectSessionManager::open(Project
     // aside or half the old one.
     co_await sessionLock->acquire();
     co_await RestoreCrashRecovery::recover(package);
+    // The database takes every edit: through a link in its place, or in
+    // its folder's, they would all land outside the package.
+    fs::refuseLinksOnTheWay(package.root(), package.databaseFile());
     ProjectManifest manifest = ProjectManifest::readWithFallback(package.manifestFile());
     if (manifest.projectId() != package.projectId()) {
       throw StateError(QStringLiteral("Project ID does not match package identity"));
