@@ -159,6 +159,9 @@ TEST_F(UnkeptEditTest, AnEditTheDiskRefusedSurvivesItsScreenAndAProjectSwitchAsk
   for (QLabel* label : question()->findChildren<QLabel*>()) texts << label->text();
   EXPECT_TRUE(texts.join(" ").contains("nor kept for recovery. If you close the project now, they are lost."))
       << texts.join(" | ").toStdString();
+  // The failure in the user's words: what SQLite said, not the statement.
+  EXPECT_TRUE(texts.join(" ").contains("database or disk is full")) << texts.join(" | ").toStdString();
+  EXPECT_FALSE(texts.join(" ").contains(" in: ")) << texts.join(" | ").toStdString();
   QTest::mouseClick(question()->findChild<QPushButton*>("exit-guard-stay"), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return router->currentLocation() == QStringLiteral("/studio/") + package->projectId(); }));
   EXPECT_EQ(openProjectId(), package->projectId());

@@ -90,11 +90,11 @@ QCoro::Task<ProjectCloseOutcome> closeProjectAsking(ProviderContainer* providers
       co_await sessions->closeProject();
       co_return ProjectCloseOutcome{};
     } catch (const UnkeptEditsError& error) {
-      unsaved = error.message();
+      unsaved = error.userMessage();
       kept = false;
     } catch (const UnsavedEditsError& error) {
       // Nothing was closed: the user decides what becomes of the edit.
-      unsaved = error.message();
+      unsaved = error.userMessage();
     } catch (...) {
       failure = std::current_exception();
     }

@@ -45,7 +45,7 @@ QString errorMessage(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const ZelkException& e) {
-    return e.message();
+    return e.userMessage();
   } catch (const std::exception& e) {
     return QString::fromUtf8(e.what());
   } catch (...) {

@@ -141,7 +141,7 @@ QCoro::Task<void> ProjectSession::saveHeldEdits() {
       if (!edit.save) throw StateError(QStringLiteral("The edit has no way to be saved"));
       co_await edit.save();
     } catch (const ZelkException& error) {
-      if (!failure) failure = error.message();
+      if (!failure) failure = error.userMessage();
       continue;
     } catch (const std::exception& error) {
       if (!failure) failure = QString::fromUtf8(error.what());
@@ -206,7 +206,7 @@ QCoro::Task<void> ProjectSession::runFlushes() {
   } catch (const UnkeptEditsError&) {
     throw;
   } catch (const ZelkException& error) {
-    throw UnsavedEditsError(error.message());
+    throw UnsavedEditsError(error.userMessage());
   } catch (const std::exception& error) {
     throw UnsavedEditsError(QString::fromUtf8(error.what()));
   } catch (...) {

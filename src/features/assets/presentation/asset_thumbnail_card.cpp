@@ -100,7 +100,7 @@ QCoro::Task<void> addImage(QPointer<AssetThumbnailCard> card, ProviderContainer*
     co_await std::move(import);
   } catch (const ZelkException& error) {
     failed = true;
-    failure = error.message();
+    failure = error.userMessage();
   } catch (const std::exception& error) {
     failed = true;
     failure = QString::fromUtf8(error.what());

@@ -77,7 +77,7 @@ void CreateFactionDialog::submit() {
   } catch (const ArgumentError&) {
     m_error->setFullText(QStringLiteral("Nama tidak boleh kosong."));
   } catch (const StateError& error) {
-    m_error->setFullText(error.message());
+    m_error->setFullText(error.userMessage());
   } catch (...) {
     m_error->setFullText(QStringLiteral("Gagal membuat faksi."));
   }

@@ -122,7 +122,7 @@ QCoro::Task<void> WorldPosterImageSlot::pick(QPointer<WorldPosterImageSlot> self
     co_await std::move(copy);
   } catch (const ZelkException& error) {
     failed = true;
-    failure = error.message();
+    failure = error.userMessage();
   } catch (const std::exception& error) {
     failed = true;
     failure = QString::fromUtf8(error.what());

@@ -84,7 +84,7 @@ QCoro::Task<bool> PosterActions::run(Action action) const {
   try {
     co_await action(store);
   } catch (const ZelkException& error) {
-    failure = error.message();
+    failure = error.userMessage();
   } catch (const std::exception& error) {
     failure = QString::fromUtf8(error.what());
   }

@@ -33,7 +33,7 @@ void saveSheetCore(ProviderContainer& providers, QWidget* anchor, const std::opt
     write(session->database(), clock->now());
     saved = true;
   } catch (const ZelkException& error) {
-    say(failurePrefix + error.message());
+    say(failurePrefix + error.userMessage());
   } catch (const std::exception& error) {
     say(failurePrefix + QString::fromUtf8(error.what()));
   }

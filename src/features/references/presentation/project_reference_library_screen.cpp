@@ -19,7 +19,7 @@ QString failureText(const std::exception_ptr& error) {
   try {
     if (error) std::rethrow_exception(error);
   } catch (const ZelkException& failure) {
-    return failure.message();
+    return failure.userMessage();
   } catch (const std::exception& failure) {
     return QString::fromUtf8(failure.what());
   }

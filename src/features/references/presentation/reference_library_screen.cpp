@@ -250,7 +250,7 @@ QCoro::Task<void> ReferenceLibraryScreen::reportImport(QPointer<ReferenceLibrary
     co_await std::move(import);
   } catch (const ZelkException& error) {
     failed = true;
-    failure = error.message();
+    failure = error.userMessage();
   } catch (const std::exception& error) {
     failed = true;
     failure = QString::fromUtf8(error.what());

@@ -237,7 +237,7 @@ QCoro::Task<void> flushOf(StatePtr state) {
     try {
       std::rethrow_exception(state->lastError);
     } catch (const ZelkException& error) {
-      reason = error.message();
+      reason = error.userMessage();
     } catch (const std::exception& error) {
       reason = QString::fromUtf8(error.what());
     } catch (...) {

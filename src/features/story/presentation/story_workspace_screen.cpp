@@ -111,7 +111,7 @@ StoryWorkspaceScreen::StoryWorkspaceScreen(StoryWorkspaceInputs inputs, QWidget*
     try {
       std::rethrow_exception(error);
     } catch (const ZelkException& e) {
-      message = e.message();
+      message = e.userMessage();
     } catch (const std::exception& e) {
       message = QString::fromUtf8(e.what());
     } catch (...) {
