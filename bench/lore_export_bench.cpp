@@ -93,8 +93,10 @@ void exportBenchmark(benchmark::State& state, bool docx) {
   QTemporaryDir out;
   for (auto _ : state) {
     const QString file =
-        docx ? awaitTask(zelk::StoryDocxExporter().writeExport(&repository, QStringLiteral("story-1"), out.path()))
-             : awaitTask(zelk::StoryMarkdownExporter().writeExport(&repository, QStringLiteral("story-1"), out.path()));
+        docx ? awaitTask(zelk::StoryDocxExporter().writeExport(&repository, QStringLiteral("story-1"), out.path(),
+                                                               out.path()))
+             : awaitTask(zelk::StoryMarkdownExporter().writeExport(&repository, QStringLiteral("story-1"), out.path(),
+                                                                   out.path()));
     benchmark::DoNotOptimize(file.size());
   }
   const QByteArray bytes =

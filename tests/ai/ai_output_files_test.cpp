@@ -2,7 +2,10 @@
 #include "ai_test_support.h"
 
 #include "support/fake_http_server.h"
+#include "support/thrown.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -163,6 +166,46 @@ TEST_F(AiOutputFilesTest, AJobOfMoreOutputsThanTheCapFailsAndKeepsNone) {
       EXPECT_TRUE(h.outputIds(jobId).empty());
       EXPECT_FALSE(QFileInfo::exists(h.jobFolder(jobId)));
     }
+  }
+}
+
+// A package copied or synced from elsewhere may hold a link where an
+// output's file or folder goes: storing the output must not write through
+// it into the user's files.
+TEST_F(AiOutputFilesTest, ALinkInTheOutputsPlaceLeavesTheLinksTargetUntouched) {
+  const QString outside = h.folder.path() + QStringLiteral("/Documents");
+  const QString thesis = outside + QStringLiteral("/thesis.docx");
+  const struct {
+    const char* name;
+    AiGeneratedOutput output;
+    QString link;  // relative to the job folder
+    QString target;
+  } cases[] = {
+      {"copied picture at a linked name",
+       output(AiOutputType::image, "image/png", std::nullopt, std::nullopt, providerFile("a.png", "PNG")),
+       QStringLiteral("output_1.png"), thesis},
+      {"text at a linked name", output(AiOutputType::text, "text/plain", QStringLiteral("words")),
+       QStringLiteral("output_1.txt"), thesis},
+      {"text in a linked job folder", output(AiOutputType::text, "text/plain", QStringLiteral("words")), QString(),
+       outside},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(outside).removeRecursively();
+    testing::writeTextFile(thesis, "the user's thesis");
+    const QString jobId = QStringLiteral("l%1").arg(n++);
+    const QString link = c.link.isEmpty() ? h.jobFolder(jobId) : h.jobFolder(jobId) + QLatin1Char('/') + c.link;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(link).absolutePath()));
+    ASSERT_TRUE(QFile::link(c.target, link));
+    const GenerationJob job{jobId, GenerationHarness::kProject, QStringLiteral("fake"), std::nullopt, QStringLiteral("h"),
+                            GenerationJobStatus::running, 0.0, std::nullopt, h.clock.now(), GenerationPriority::normal};
+
+    const auto error = testing::thrownBy<FileSystemException>([&] { blockingWait(h.outputs->persist(0, job, c.output)); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->operation(), QStringLiteral("Refused to follow a symbolic link inside the project"));
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList{QStringLiteral("thesis.docx")});
+    EXPECT_EQ(contentOf(thesis), "the user's thesis");
   }
 }
 

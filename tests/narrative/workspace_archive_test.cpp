@@ -373,6 +373,29 @@ TEST_F(WorkspaceArchiveTest, ANovelsFolderThatIsALinkLeavesTheLinksTargetUntouch
   }
 }
 
+// A link where the package's exports folder should be: the export neither
+// replaces the user's file of the archive's name out there nor sweeps a file
+// named like its temporary one.
+TEST_F(WorkspaceArchiveTest, AnExportsFolderThatIsALinkLeavesTheLinksTargetUntouched) {
+  writeFile(sourceRoot + QStringLiteral("/workspaces/novels/n1/chapters/one.md"), "Bab satu");
+  QTemporaryDir outside;
+  const QStringList kept{"novel-n1.zelkworkspace", "novel-n1.zelkworkspace.tmp", "thesis.docx"};
+  for (const QString& name : kept) writeFile(outside.path() + QLatin1Char('/') + name, "the user's " + name.toUtf8());
+  exportFolder = sourceRoot + QStringLiteral("/exports");
+  ASSERT_TRUE(QFile::link(outside.path(), exportFolder));
+
+  const auto error =
+      thrownBy<FileSystemException>([&] { exportNovel(WorkspaceCharacterRepresentation::referenceManifest); });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->operation(), QStringLiteral("Refused to follow a symbolic link inside the project"));
+  EXPECT_EQ(tmpLeft(outside.path()), kept);
+  for (const QString& name : kept) {
+    QFile file(outside.path() + QLatin1Char('/') + name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "the user's " + name.toUtf8());
+  }
+}
+
 TEST_F(WorkspaceArchiveTest, SkipReadsNoLinksAndAdoptInsertsOnlyMissingOnes) {
   fs::createDirectories(targetRoot + QStringLiteral("/workspaces/novels/n1"));
   const QString bad = dir.path() + QStringLiteral("/bad.zelkworkspace");

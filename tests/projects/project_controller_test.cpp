@@ -1,9 +1,11 @@
+#include "core/errors.h"
 #include "core/json/json.h"
 #include "database/project/project_database.h"
 #include "project_store/project_package/project_package.h"
 #include "projects/project_controller_fixture.h"
 #include "support/thrown.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <nlohmann/json.hpp>
@@ -179,6 +181,28 @@ TEST_F(ProjectControllerTest, ACoverForAnUnknownProjectCopiesNothing) {
   clock.advanceMilliseconds(5);
   EXPECT_THROW(blockingWait(controller()->setCover(demo.id(), image)), StateError);
   EXPECT_EQ(QDir(demo.localPath()).entryList({QStringLiteral("cover-*")}, QDir::Files), covers);
+}
+
+// A package copied or synced from elsewhere may hold a link at the name the
+// next cover takes: the copy must not write through it into the user's file.
+TEST_F(ProjectControllerTest, ACoverNameThatIsALinkLeavesTheLinksTargetUntouched) {
+  const ProjectModel demo = create(QStringLiteral("Demo"));
+  const QString image = folder(QStringLiteral("Pictures")) + QStringLiteral("/photo.png");
+  writeTextFile(image, "new image");
+  const QString thesis = folder(QStringLiteral("Documents")) + QStringLiteral("/thesis.docx");
+  writeTextFile(thesis, "the user's thesis");
+  clock.advanceMilliseconds(1);
+  const QString name = QStringLiteral("cover-%1.png").arg(clock.now().millisecondsSinceEpoch());
+  ASSERT_TRUE(QFile::link(thesis, demo.localPath() + QLatin1Char('/') + name));
+
+  const auto error = testing::thrownBy<FileSystemException>([&] { blockingWait(controller()->setCover(demo.id(), image)); });
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->operation(), QStringLiteral("Refused to follow a symbolic link inside the project"));
+  EXPECT_EQ(readTextFile(thesis), "the user's thesis");
+  EXPECT_EQ(entries(folder(QStringLiteral("Documents"))), QStringList{QStringLiteral("thesis.docx")});
+  const std::optional<ProjectModel> stored = blockingWait(container->read(projectRepositoryProvider)->getProject(demo.id()));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->thumbnailPath(), std::nullopt);
 }
 
 TEST(ProjectLocalDataSourceTest, WithoutARegistryKeepsOneEntryPerId) {

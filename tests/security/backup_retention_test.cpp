@@ -9,6 +9,7 @@
 #include "support/async/blocking_wait.h"
 #include "support/sqlite_shell.h"
 #include "support/temp_folders.h"
+#include "support/thrown.h"
 
 #include <QDir>
 #include <QFile>
@@ -265,6 +266,48 @@ TEST_F(BackupPruneTest, ARowThatCannotBePrunedSafelyIsSkippedAndTheRestArePruned
     EXPECT_EQ(backupsEntries().filter(".prune-"), QStringList{});
     EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
               (QStringList{"dotdot", "hidden", "linked"}));
+  }
+}
+
+// A package copied or synced from elsewhere may hold a link where its
+// backups folder should be: a prune writes no marker there, and the sweep of
+// markers left by a killed prune deletes nothing there.
+TEST_F(BackupPruneTest, ABackupsFolderThatIsALinkLeavesTheLinksTargetUntouched) {
+  const QString outside = m_dir.path() + "/Documents";
+  const std::pair<QString, QByteArray> kept[] = {
+      {".prune-a00.json", R"({"backupId":"a00","relativePath":"backups/a00"})"},
+      {"thesis.docx", "the user's thesis"},
+  };
+  const struct {
+    const char* name;
+    bool reconciles;  // else a retention pass
+  } cases[] = {{"retention pass", false}, {"markers of a killed prune", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(outside).removeRecursively();
+    for (const auto& [name, content] : kept) writeTextFile(outside + "/" + name, content);
+    QFile::remove(backupsFolder());
+    ASSERT_TRUE(QFile::link(outside, backupsFolder()));
+    // Kept in a location of the user's choosing, so the rows resolve.
+    for (int i = 0; i < 21; ++i) {
+      const QString id = QString("a%1").arg(i, 2, 10, QChar('0'));
+      addBackup(id, "automatic", i, m_dir.path() + "/external/" + id);
+    }
+
+    if (c.reconciles) {
+      EXPECT_EQ(blockingWait(m_controller->reconcileInterruptedPrunes()), 0);
+    } else {
+      const auto error = testing::thrownBy<FileSystemException>(
+          [&] { blockingWait(m_controller->enforceBackupRetention()); });
+      ASSERT_TRUE(error);
+      EXPECT_EQ(error->operation(), QStringLiteral("Refused to follow a symbolic link inside the project"));
+    }
+    EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{".prune-a00.json", "thesis.docx"}));
+    for (const auto& [name, content] : kept) EXPECT_EQ(readTextFile(outside + "/" + name), content);
+    EXPECT_TRUE(fs::exists(m_dir.path() + "/external/a00/backup.json"));
+    EXPECT_EQ(recordedIds().size(), 21);
+    m_database->execute("DELETE FROM project_backups");
   }
 }
 

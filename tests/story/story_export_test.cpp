@@ -5,13 +5,17 @@
 #include "features/story/data/story_repository_impl.h"
 #include "story/story_fixture.h"
 #include "support/async/blocking_wait.h"
+#include "support/temp_folders.h"
 #include "support/thrown.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QXmlStreamReader>
+
+#include <functional>
 
 namespace zelk::testing {
 namespace {
@@ -19,7 +23,8 @@ namespace {
 class StoryExportTest : public StoryDatabaseTest {
  protected:
   StoryRepositoryImpl repository{database, kProject, clock};
-  QString folder() const { return dir.path() + QStringLiteral("/package/exports"); }
+  QString package() const { return dir.path() + QStringLiteral("/package"); }
+  QString folder() const { return package() + QStringLiteral("/exports"); }
 
   // Saga: chapter One with drafts A and B, chapter Two with draft C.
   void addSaga(const QString& synopsis = QStringLiteral("S")) {
@@ -50,11 +55,12 @@ TEST_F(StoryExportTest, TheSagaAsMarkdownAndPlainText) {
   EXPECT_EQ(StoryMarkdownExporter().exportStory(repository, QStringLiteral("s1")),
             QStringLiteral("# Saga\n\nS\n\n## One\n\n### Dock\n\nA\n\n### Gate\n\nB\n\n## Two\n\n### Hall\n\nC"));
 
-  const QString text = blockingWait(StoryTxtExporter().writeExport(&repository, QStringLiteral("s1"), folder()));
+  const QString text = blockingWait(
+      StoryTxtExporter().writeExport(&repository, QStringLiteral("s1"), package(), folder()));
   EXPECT_EQ(text, folder() + QStringLiteral("/story.txt"));
   EXPECT_TRUE(read(text).endsWith("\n\nTwo\n\nC\n"));
   const QString markdown =
-      blockingWait(StoryMarkdownExporter().writeExport(&repository, QStringLiteral("s1"), folder()));
+      blockingWait(StoryMarkdownExporter().writeExport(&repository, QStringLiteral("s1"), package(), folder()));
   EXPECT_TRUE(read(markdown).endsWith("### Hall\n\nC"));
   EXPECT_EQ(QDir(folder()).entryList(QDir::Files), (QStringList{"story.md", "story.txt"}));
 }
@@ -80,10 +86,10 @@ TEST_F(StoryExportTest, SeparatorsTitlesAndBlankDrafts) {
 
 TEST_F(StoryExportTest, AnUnknownStoryFailsBeforeAnyFile) {
   const auto markdown = [&] {
-    blockingWait(StoryMarkdownExporter().writeExport(&repository, QStringLiteral("none"), folder()));
+    blockingWait(StoryMarkdownExporter().writeExport(&repository, QStringLiteral("none"), package(), folder()));
   };
   const auto docx = [&] {
-    blockingWait(StoryDocxExporter().writeExport(&repository, QStringLiteral("none"), folder()));
+    blockingWait(StoryDocxExporter().writeExport(&repository, QStringLiteral("none"), package(), folder()));
   };
   EXPECT_EQ(failureOf<StateError>(docx), QStringLiteral("Story not found"));
   EXPECT_FALSE(QDir(folder()).exists()) << "the DOCX exporter reads the story first";
@@ -99,11 +105,35 @@ TEST_F(StoryExportTest, AFailedReplacementKeepsThePreviousExportAndLeavesNoTempo
   QFile kept(folder() + QStringLiteral("/story.docx/kept"));
   ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
   kept.close();
-  EXPECT_THROW(blockingWait(StoryDocxExporter().writeExport(&repository, QStringLiteral("s1"), folder())),
+  EXPECT_THROW(blockingWait(StoryDocxExporter().writeExport(&repository, QStringLiteral("s1"), package(), folder())),
                FileSystemException);
   EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList{"story.docx"});
   EXPECT_TRUE(QFile::exists(folder() + QStringLiteral("/story.docx/kept")));
+}
+
+// A package copied or synced from elsewhere may hold a link where its
+// exports folder should be: no export may replace the user's file of the
+// same name in the folder it leads to.
+TEST_F(StoryExportTest, AnExportsFolderThatIsALinkLeavesTheLinksTargetUntouched) {
+  addSaga();
+  const QString outside = dir.path() + QStringLiteral("/Documents");
+  const QStringList kept{"story.docx", "story.md", "story.txt"};
+  for (const QString& name : kept) writeTextFile(outside + QLatin1Char('/') + name, "the user's " + name.toUtf8());
+  ASSERT_TRUE(QDir().mkpath(package()));
+  ASSERT_TRUE(QFile::link(outside, folder()));
+  const std::function<QCoro::Task<QString>()> exports[] = {
+      [&] { return StoryMarkdownExporter().writeExport(&repository, QStringLiteral("s1"), package(), folder()); },
+      [&] { return StoryTxtExporter().writeExport(&repository, QStringLiteral("s1"), package(), folder()); },
+      [&] { return StoryDocxExporter().writeExport(&repository, QStringLiteral("s1"), package(), folder()); },
+  };
+  for (const auto& write : exports) {
+    const auto error = thrownBy<FileSystemException>([&] { blockingWait(write()); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->operation(), QStringLiteral("Refused to follow a symbolic link inside the project"));
+  }
+  EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name), kept);
+  for (const QString& name : kept) EXPECT_EQ(read(outside + QLatin1Char('/') + name), "the user's " + name.toUtf8());
 }
 
 TEST(StoryDocxEscapeTest, EscapesMarkupAndLeavesOutWhatXmlForbids) {
@@ -142,7 +172,8 @@ class StoryDocxTest : public StoryExportTest {
 
 TEST_F(StoryDocxTest, WritesTheSixPartsThatAWordProcessorReads) {
   addTrickyStory();
-  const QString file = blockingWait(StoryDocxExporter().writeExport(&repository, QStringLiteral("s1"), folder()));
+  const QString file =
+      blockingWait(StoryDocxExporter().writeExport(&repository, QStringLiteral("s1"), package(), folder()));
   EXPECT_EQ(file, folder() + QStringLiteral("/story.docx"));
   EXPECT_EQ(unzip({QStringLiteral("-Z1"), file}),
             QStringLiteral("[Content_Types].xml\n_rels/.rels\ndocProps/core.xml\nword/_rels/document.xml.rels\n"
@@ -195,13 +226,14 @@ TEST_F(StoryDocxTest, WritesTheSixPartsThatAWordProcessorReads) {
                 R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties" Target="docProps/core.xml"/></Relationships>)"));
 
   // A second export replaces the first whole.
-  blockingWait(StoryDocxExporter().writeExport(&repository, QStringLiteral("s1"), folder()));
+  blockingWait(StoryDocxExporter().writeExport(&repository, QStringLiteral("s1"), package(), folder()));
   EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"story.docx"});
 }
 
 TEST_F(StoryDocxTest, AWordProcessorReadsTheTextBackWithoutTheLeftOutCharacters) {
   addTrickyStory();
-  const QString file = blockingWait(StoryDocxExporter().writeExport(&repository, QStringLiteral("s1"), folder()));
+  const QString file =
+      blockingWait(StoryDocxExporter().writeExport(&repository, QStringLiteral("s1"), package(), folder()));
   // Its own profile under the test's temporary HOME, and a time-out.
   const QString profile = QUrl::fromLocalFile(dir.path() + QStringLiteral("/office-profile")).toString();
   const QString out = dir.path() + QStringLiteral("/converted");

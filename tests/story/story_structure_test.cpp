@@ -4,8 +4,11 @@
 #include "core/errors.h"
 #include "features/story/application/create_story_service.h"
 #include "story/story_fixture.h"
+#include "support/temp_folders.h"
+#include "support/thrown.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace zelk::testing {
 namespace {
@@ -139,6 +142,32 @@ TEST_F(StoryStructureTest, AStoryWhoseFolderCannotBeMadeLeavesNoRows) {
   EXPECT_THROW(service.createStory(database, package, kProject, QStringLiteral("Saga")), FileSystemException);
   EXPECT_EQ(count(QStringLiteral("assets")), 0);
   EXPECT_EQ(count(QStringLiteral("stories")), 0);
+}
+
+// A package copied or synced from elsewhere may hold a link where a folder
+// of the story's path should be: the new folders must not land in the
+// folder it leads to.
+TEST_F(StoryStructureTest, ALinkOnTheStoryFoldersWayLeavesTheLinksTargetUntouched) {
+  const QString outside = dir.path() + QStringLiteral("/Documents");
+  for (const char* linked : {"assets", "assets/stories"}) {
+    SCOPED_TRACE(linked);
+    QDir(outside).removeRecursively();
+    QDir(package.root() + QStringLiteral("/assets")).removeRecursively();
+    QFile::remove(package.root() + QStringLiteral("/assets"));
+    writeTextFile(outside + QStringLiteral("/thesis.docx"), "the user's thesis");
+    const QString link = package.root() + QLatin1Char('/') + QString::fromLatin1(linked);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(link).absolutePath()));
+    ASSERT_TRUE(QFile::link(outside, link));
+
+    const auto error =
+        thrownBy<FileSystemException>([&] { service.createStory(database, package, kProject, QStringLiteral("Saga")); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->operation(), QStringLiteral("Refused to follow a symbolic link inside the project"));
+    EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("thesis.docx")});
+    EXPECT_EQ(readTextFile(outside + QStringLiteral("/thesis.docx")), "the user's thesis");
+    EXPECT_EQ(count(QStringLiteral("stories")), 0);
+  }
 }
 
 }  // namespace

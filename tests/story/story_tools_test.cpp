@@ -76,6 +76,7 @@ class StoryToolsTest : public StoryDatabaseTest {
     in.repository = repository;
     in.draftJournal = journal;
     in.exportDirectory = dir.path() + QStringLiteral("/exports");
+    in.packageRoot = dir.path();
     in.timers = &timers;
     in.clock = &clock;
     in.saveDraft = [this](QString sceneId, QString content) { return save(std::move(sceneId), std::move(content)); };

@@ -396,6 +396,7 @@ std::vector<TourScene> storyScenes(StoryTour& tour) {
          StoryWorkspaceInputs in = tour.inputs();
          in.section = QStringLiteral("Export");
          in.exportDirectory = tour.dir.path() + QStringLiteral("/exports");
+         in.packageRoot = tour.dir.path();
          in.exportWorkspace = [](QString, WorkspaceExportOptions, QString) -> QCoro::Task<QString> { co_return {}; };
          in.pickImportArchive = [](QWidget*) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
          in.importWorkspace = [](QString, WorkspaceImportOptions, std::shared_ptr<const WorkspaceArchivePreflight>)

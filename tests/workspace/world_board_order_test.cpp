@@ -1,9 +1,11 @@
 // The board-order file: its exact bytes, saves that keep the other boards,
 // tolerant loading, and the pure order helpers.
+#include "core/errors.h"
 #include "core/platform/file_system.h"
 #include "features/worldbuilding/application/board_order_store.h"
 #include "support/async/blocking_wait.h"
 #include "support/fifo_guard.h"
+#include "support/thrown.h"
 #include "support/temp_folders.h"
 
 #include <QDir>
@@ -12,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace zelk {
 namespace {
@@ -22,9 +26,10 @@ using testing::writeTextFile;
 
 class WorldBoardOrderTest : public ::testing::Test {
  protected:
-  QString manifest() const { return m_root.path() + QStringLiteral("/pkg/manifest"); }
+  QString package() const { return m_root.path() + QStringLiteral("/pkg"); }
+  QString manifest() const { return package() + QStringLiteral("/manifest"); }
   QString file() const { return manifest() + QStringLiteral("/board_order.json"); }
-  BoardOrderStore store() const { return BoardOrderStore(manifest()); }
+  BoardOrderStore store() const { return BoardOrderStore(package(), manifest()); }
   static QString describe(const BoardOrderMap& map) {
     QStringList parts;
     for (const auto& [key, ids] : map.entries()) parts << key + QLatin1Char('=') + ids.join(QLatin1Char(','));
@@ -52,7 +57,7 @@ TEST_F(WorldBoardOrderTest, TwoQuickSavesOfDifferentBoardsKeepBoth) {
   // Started together, neither awaited before the other begins, through two
   // spellings of one folder: the second must read what the first wrote.
   QCoro::Task<void> factions = store().save(BoardOrderStore::kFactionBoard, {QStringLiteral("a"), QStringLiteral("b")});
-  QCoro::Task<void> locations = BoardOrderStore(manifest() + QStringLiteral("/../manifest"))
+  QCoro::Task<void> locations = BoardOrderStore(package(), manifest() + QStringLiteral("/../manifest"))
                                     .save(BoardOrderStore::kLocationBoard, {QStringLiteral("x")});
   blockingWait(std::move(locations));
   blockingWait(std::move(factions));
@@ -123,12 +128,52 @@ TEST_F(WorldBoardOrderTest, SaveRecreatesDeletedManifestFolderAndReportsWriteFai
   // and the chain still lets the next save through.
   const QString blocked = m_root.path() + QStringLiteral("/blocked");
   writeTextFile(blocked, "not a folder");
-  BoardOrderStore broken(blocked);
+  BoardOrderStore broken(m_root.path(), blocked);
   EXPECT_ANY_THROW(blockingWait(broken.save(BoardOrderStore::kFactionBoard, {QStringLiteral("a")})));
   EXPECT_EQ(BoardOrderStore::pendingFolderCount(), 0);
   QFile::remove(blocked);
   blockingWait(broken.save(BoardOrderStore::kFactionBoard, {QStringLiteral("a")}));
   EXPECT_EQ(readTextFile(blocked + QStringLiteral("/board_order.json")), QByteArray(R"({"Faction":["a"]})"));
+}
+
+// A package copied or synced from elsewhere may hold a link where its
+// manifest folder should be: neither a save nor setting a damaged file aside
+// may change the folder the link leads to.
+TEST_F(WorldBoardOrderTest, AManifestFolderThatIsALinkLeavesTheLinksTargetUntouched) {
+  const QString outside = m_root.path() + QStringLiteral("/Documents");
+  QByteArray oversized = "{\"pad\":\"";
+  oversized += QByteArray(fs::kStateFileMaxBytes, 'x') + "\"}";
+  const struct {
+    const char* name;
+    QByteArray userFile;  // the user's own board_order.json out there
+    bool saves;
+  } cases[] = {
+      {"save", QByteArray("the user's notes"), true},
+      {"load of a file no state file could be", oversized, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(outside).removeRecursively();
+    QDir(package()).removeRecursively();
+    const std::map<QString, QByteArray> kept{{QStringLiteral("board_order.json"), c.userFile},
+                                             {QStringLiteral("thesis.docx"), QByteArray("the user's thesis")}};
+    for (const auto& [name, bytes] : kept) writeTextFile(outside + QLatin1Char('/') + name, bytes);
+    ASSERT_TRUE(QDir().mkpath(package()));
+    ASSERT_TRUE(QFile::link(outside, manifest()));
+
+    if (c.saves) {
+      const auto error = testing::thrownBy<FileSystemException>(
+          [&] { blockingWait(store().save(BoardOrderStore::kFactionBoard, {QStringLiteral("a")})); });
+      ASSERT_TRUE(error);
+      EXPECT_EQ(error->operation(), QStringLiteral("Refused to follow a symbolic link inside the project"));
+      EXPECT_EQ(BoardOrderStore::pendingFolderCount(), 0);
+    } else {
+      EXPECT_EQ(describe(store().load()), QString());
+    }
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+              (QStringList{QStringLiteral("board_order.json"), QStringLiteral("thesis.docx")}));
+    for (const auto& [name, bytes] : kept) EXPECT_EQ(readTextFile(outside + QLatin1Char('/') + name), bytes);
+  }
 }
 
 QStringList applied(const QStringList& items, std::optional<QStringList> order) {

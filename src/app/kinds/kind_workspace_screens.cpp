@@ -171,6 +171,7 @@ QWidget* storyWorkspace(ProviderContainer& providers, QString storyId, QString s
                                 session->package().root()),
         [session](DurableDraftJournal* journal) { delete journal; });
     inputs.exportDirectory = session->package().exportDirectory();
+    inputs.packageRoot = session->package().root();
     // Weak: a screen that outlives its session must not keep it open.
     const std::weak_ptr<ProjectSession> weakSession = session;
     inputs.registerFlush = [weakSession](std::function<QCoro::Task<void>()> flush, std::function<bool()> unsaved) {

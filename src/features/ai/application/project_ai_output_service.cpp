@@ -4,8 +4,8 @@
 #include "core/auth/account_http_client.h"
 #include "core/diagnostics/ai_error_text.h"
 #include "core/json/json.h"
-#include "core/platform/atomic_file.h"
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 #include "core/platform/paths.h"
 #include "core/time/clock.h"
 
@@ -22,8 +22,8 @@ namespace {
 // No download of an output waits for ever.
 constexpr std::chrono::milliseconds kRemoteDownloadLimit = std::chrono::minutes(10);
 
-QCoro::Task<void> copyOnWorker(QString source, QString target) {
-  const auto copy = [source, target] { fs::copyFileSynced(source, target); };
+QCoro::Task<void> copyOnWorker(QString packageRoot, QString source, QString target) {
+  const auto copy = [packageRoot, source, target] { fs::copyFileInside(packageRoot, source, target); };
   co_await async::runOnWorker(copy);
 }
 
@@ -56,17 +56,22 @@ QCoro::Task<SavedGenerationOutput> ProjectAiOutputService::persist(int position,
                          .arg(job.jobId, job.projectId, m_package.projectId()));
   }
   const QString relativeFolder = QStringLiteral("assets/ai/generations/") + job.jobId;
-  const QString folder = paths::resolveInside(m_package.root(), relativeFolder);
-  fs::createDirectories(folder);
+  const QString root = m_package.root();
+  // An id that climbs out of the package, and a link on the way or at an
+  // output's name, are refused by the writes themselves.
+  const QString folder = paths::join(root, relativeFolder);
+  fs::createFoldersInside(root, folder);
   const QString fileName = QStringLiteral("output_%1.%2").arg(position + 1).arg(extensionFor(output));
   const QString target = folder + QLatin1Char('/') + fileName;
 
   if (output.localPath) {
-    const QString source = QDir::isAbsolutePath(*output.localPath)
-                               ? *output.localPath
-                               : paths::resolveInside(m_package.root(), *output.localPath);
-    co_await copyOnWorker(source, target);
-    if (output.temporaryFile) fs::removeFileQuietly(source);
+    const bool inPackage = !QDir::isAbsolutePath(*output.localPath);
+    const QString source = inPackage ? paths::resolveInside(root, *output.localPath) : *output.localPath;
+    co_await copyOnWorker(root, source, target);
+    // A provider's own download lies in its folder; one it left in the
+    // package goes without following a link there.
+    if (output.temporaryFile && inPackage) fs::removeFileInsideQuietly(paths::canonicalize(root), source);
+    if (output.temporaryFile && !inPackage) fs::removeFileQuietly(source);
   } else if (output.remoteUrl) {
     const QUrl url(*output.remoteUrl);
     // An address from a provider's reply could otherwise name a local file,
@@ -87,7 +92,7 @@ QCoro::Task<SavedGenerationOutput> ProjectAiOutputService::persist(int position,
       throw StateError(QStringLiteral("Remote output download failed with HTTP %1.").arg(response.status));
     }
   } else if (output.text) {
-    fs::writeFileSynced(target, output.text->toUtf8());
+    fs::writeFileInside(root, target, output.text->toUtf8());
   } else {
     throw StateError(QStringLiteral("Provider output has no local path, remote URL, or text."));
   }
@@ -102,8 +107,8 @@ QCoro::Task<SavedGenerationOutput> ProjectAiOutputService::persist(int position,
   metadata["mimeType"] = toStd(output.mimeType);
   metadata["createdAt"] = toStd(m_clock->now().toLocal().toIso8601String());
   // Rewritten for each output of the job: replaced whole, never torn.
-  fs::replaceFileAtomically(folder + QStringLiteral("/metadata.json"),
-                            QByteArray::fromStdString(toCompactJson(metadata)));
+  fs::replaceFileAtomicallyInside(root, folder + QStringLiteral("/metadata.json"),
+                                  QByteArray::fromStdString(toCompactJson(metadata)));
 
   co_return SavedGenerationOutput{QStringLiteral("%1-%2").arg(job.jobId).arg(position), job.jobId,
                                   toText(output.type), relativeFolder + QLatin1Char('/') + fileName,

@@ -126,7 +126,9 @@ QCoro::Task<QString> AssetThumbnailImporter::importFromFile(QString assetId, QSt
   copiesInFlight().insert(inFlight);
   // Named, not a temporary inside the co_await: the compiler destroys such a
   // closure twice.
-  auto copy = [source = sourcePath, target = steps.target] { fs::copyFileSynced(source, target); };
+  auto copy = [packageRoot, source = sourcePath, target = steps.target] {
+    fs::copyFileInside(packageRoot, source, target);
+  };
   try {
     co_await async::runOnWorker(std::move(copy));
   } catch (...) {

@@ -117,7 +117,9 @@ QCoro::Task<QString> BibleImageImporter::importFromFile(QString id, QString sour
   const QString packageRoot = session->package().root();
   // Named, not a temporary inside the co_await: the compiler destroys such a
   // closure twice.
-  auto copy = [source = sourcePath, target = steps.target] { fs::copyFileSynced(source, target); };
+  auto copy = [packageRoot, source = sourcePath, target = steps.target] {
+    fs::copyFileInside(packageRoot, source, target);
+  };
   co_await async::runOnWorker(std::move(copy));
 
   std::optional<QString> replaced;

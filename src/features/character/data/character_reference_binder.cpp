@@ -62,7 +62,7 @@ QCoro::Task<QString> CharacterReferenceBinder::bind(QString characterId, QString
   fs::createFoldersInside(packageRoot, folder);
   const QString target = paths::join(folder, characterId + QLatin1Char('_') + slugOf(type) + QLatin1Char('_') +
                                                  QString::number(m_clock.now().microsecondsSinceEpoch()) + extension);
-  auto copy = [sourcePath, target] { fs::copyFileSynced(sourcePath, target); };
+  auto copy = [packageRoot, sourcePath, target] { fs::copyFileInside(packageRoot, sourcePath, target); };
   co_await async::runOnWorker(std::move(copy));
 
   const QString wanted = type.trimmed().toLower();

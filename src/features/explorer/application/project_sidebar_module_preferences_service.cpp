@@ -3,6 +3,8 @@
 #include "core/errors.h"
 #include "core/json/json.h"
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
+#include "core/platform/paths.h"
 #include "database/project/daos/wardrobe_dao.h"
 #include "database/project/daos/weapon_dao.h"
 #include "database/project/project_database.h"
@@ -18,14 +20,15 @@ namespace zelk {
 
 namespace {
 
-std::optional<ProjectSidebarModulePreferences> readFile(const QString& file) {
+// `root` is the package as `file` was resolved from it, links resolved.
+std::optional<ProjectSidebarModulePreferences> readFile(const QString& root, const QString& file) {
   QByteArray bytes;
   try {
     bytes = fs::readFile(file, fs::kStateFileMaxBytes);
   } catch (const fs::UnusableFileException&) {
     // Too large to be ours, or not a file at all: kept for the user, unread.
     try {
-      fs::setAside(file);
+      fs::setAsideInside(root, file);
     } catch (const FileSystemException&) {
     }
     return std::nullopt;
@@ -69,7 +72,8 @@ QCoro::Task<ProjectSidebarModulePreferences> ProjectSidebarModulePreferencesServ
   const QString file = fileOf(package);
   ProjectRecoveryService::instance().recoverIfInterrupted(file, package.root());
   if (fs::exists(file)) {
-    if (const std::optional<ProjectSidebarModulePreferences> stored = readFile(file)) co_return *stored;
+    const QString root = paths::canonicalize(package.root());
+    if (const std::optional<ProjectSidebarModulePreferences> stored = readFile(root, file)) co_return *stored;
   }
   co_return recommendFor(database, projectId);
 }

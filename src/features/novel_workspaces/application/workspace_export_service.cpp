@@ -4,6 +4,8 @@
 #include "core/async/worker.h"
 #include "core/errors.h"
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
+#include "core/platform/paths.h"
 #include "core/time/clock.h"
 #include "database/project/daos/character_dao.h"
 #include "database/project/project_database.h"
@@ -62,6 +64,9 @@ Json characterPayload(const db::Character& character, const QString& sourceProje
 
 // What the worker writes: nothing of the database, only bytes and paths.
 struct ArchivePlan {
+  // The package when the target folder lies in it, else the target folder:
+  // nothing is written or removed through a link below it.
+  QString root;
   QString novelFolder;
   QString target;
   QByteArray manifest;
@@ -121,19 +126,17 @@ class ZipOut {
 
 // What an export of the same archive killed while writing left: its own
 // temporary file and the one the ZIP writer makes beside it.
-void removeLeftTemporaries(const QString& temporary) {
+void removeLeftTemporaries(const QString& root, const QString& temporary) {
   const QFileInfo info(temporary);
-  for (const DirectEntry& item : listDirectEntries(info.absolutePath())) {
-    const bool left = item.name == info.fileName() ||
-                      (item.name.startsWith(info.fileName() + QLatin1Char('.')) &&
-                       item.name.size() == info.fileName().size() + 7);
-    if (item.kind == DirectEntry::Kind::file && left) fs::removeFile(item.path);
-  }
+  const QString own = info.fileName();
+  fs::removeRegularFilesInside(root, info.absolutePath(), [&own](const QString& name) {
+    return name == own || (name.startsWith(own + QLatin1Char('.')) && name.size() == own.size() + 7);
+  });
 }
 
 void writeArchive(const ArchivePlan& plan) {
   const QString temporary = plan.target + QStringLiteral(".tmp");
-  if (fs::isDirectory(QFileInfo(temporary).absolutePath())) removeLeftTemporaries(temporary);
+  removeLeftTemporaries(plan.root, temporary);
   try {
     {
       ZipOut zip(temporary);
@@ -159,10 +162,10 @@ void writeArchive(const ArchivePlan& plan) {
       throw StateError(QStringLiteral("Workspace export verification failed"));
     }
     flushFile(temporary);
-    fs::renamePath(temporary, plan.target);
+    fs::renameInside(plan.root, temporary, plan.target);
     fs::syncDirectory(QFileInfo(plan.target).absolutePath());
   } catch (...) {
-    fs::removeFileQuietly(temporary);
+    fs::removeFileInsideQuietly(plan.root, temporary);
     throw;
   }
 }
@@ -220,7 +223,14 @@ QCoro::Task<QString> WorkspaceExportService::exportNovel(QString novelWorkspaceI
           toPrettyJson(characterPayload(*character, projectId, link, exportedAt, token)));
     }
   }
-  fs::createDirectories(targetFolder);
+  // A folder of the user's choosing is taken as it is; the package's own
+  // exports folder must not be a link out of it. Whether the folder is in
+  // the package is told by its spelling: resolving would follow that link.
+  const QString packageRoot = paths::absolute(m_package.root());
+  const QString target = paths::absolute(targetFolder);
+  const bool inPackage = target == packageRoot || target.startsWith(packageRoot + QLatin1Char('/'));
+  plan.root = inPackage ? packageRoot : target;
+  fs::createFoldersInside(plan.root, targetFolder);
   plan.target = targetFolder + QLatin1Char('/') + archiveName(novelWorkspaceId);
   const auto write = [plan] { writeArchive(plan); };
   co_await async::runOnWorker(write);

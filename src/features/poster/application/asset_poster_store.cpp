@@ -258,9 +258,10 @@ QCoro::Task<std::optional<QString>> copyImage(OrderedTextMap& images, std::share
   } while (fs::exists(job->directory + QLatin1Char('/') + name));
   const QString target = job->directory + QLatin1Char('/') + name;
   const QString source = job->source;
+  const QString root = job->root;
   // Named, not a temporary inside the co_await: the compiler destroys such a
   // closure twice.
-  auto copy = [source, target] { fs::copyFileSynced(source, target); };
+  auto copy = [root, source, target] { fs::copyFileInside(root, source, target); };
   co_await async::runOnWorker(std::move(copy));
   job->copied = target;
   std::optional<QString> previous = images.value(job->slotId);

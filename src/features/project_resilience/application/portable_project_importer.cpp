@@ -5,6 +5,7 @@
 #include "core/crypto/crypto.h"
 #include "core/errors.h"
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 #include "core/platform/paths.h"
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"
@@ -93,9 +94,11 @@ struct CheckedArchive {
   QByteArray newManifest;
 };
 
-void writeEntry(const PortableArchive& archive, const Extraction& item, const QString& target, std::int64_t& written,
-                std::int64_t limit) {
-  fs::createDirectories(paths::dirName(target));
+// `root` is the new package as its paths resolve, links on the way to it
+// resolved.
+void writeEntry(const PortableArchive& archive, const Extraction& item, const QString& root, const QString& target,
+                std::int64_t& written, std::int64_t limit) {
+  fs::createFoldersInside(root, paths::dirName(target));
   QFile file(target);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
     throw FileSystemException(FileSystemErrorKind::AccessDenied, QStringLiteral("Cannot write file"), target,
@@ -186,11 +189,12 @@ CheckedArchive unpack(const QString& archiveFile, const ProjectPackage& target, 
     // First of all: a kill from here on leaves a package the next registry
     // load knows to take away.
     holdImportMarker(target);
+    const QString resolvedRoot = paths::canonicalize(target.root());
     std::int64_t written = 0;
     for (const Extraction& item : plan) {
-      writeEntry(archive, item, target.resolve(item.relativePath), written, limits.maxTotalBytes);
+      writeEntry(archive, item, resolvedRoot, target.resolve(item.relativePath), written, limits.maxTotalBytes);
     }
-    fs::writeFileSynced(target.manifestFile(), newManifest);
+    fs::writeFileInside(target.root(), target.manifestFile(), newManifest);
     flushTree(target.root());
   } catch (...) {
     fs::removeRecursive(target.root());
@@ -234,7 +238,7 @@ QCoro::Task<ProjectPackage> PortableProjectImporter::importArchive(QString archi
 void PortableProjectImporter::finishImport(const ProjectPackage& package) {
   std::exception_ptr failure;
   try {
-    if (fs::exists(importMarkerOf(package))) fs::removeFile(importMarkerOf(package));
+    fs::removeFileInside(package.root(), importMarkerOf(package));
   } catch (const FileSystemException&) {
     // A registered package must not keep a marker: one left free would read
     // as a killed import once the project leaves the list.

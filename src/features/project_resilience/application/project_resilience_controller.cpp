@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/json/json.h"
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 #include "core/platform/paths.h"
 #include "database/project/project_database.h"
 #include "features/project_resilience/application/orphaned_asset_service.h"
@@ -42,7 +43,15 @@ QCoro::Task<void> deleteIfFolderOfBackup(QString folder, QString backupId, QStri
     const QString canonical = paths::canonicalize(folder);
     const QString root = paths::canonicalize(packageRoot);
     if (canonical == root || paths::isWithin(canonical, root)) return;
-    if (BackupFolderIdentity::belongsTo(folder, backupId, projectId)) fs::removeRecursive(folder);
+    if (!BackupFolderIdentity::belongsTo(folder, backupId, projectId)) return;
+    // A backup in the package goes without following a link on its way; one
+    // kept elsewhere (a backup location the user chose) is taken as it is,
+    // and the removal never follows a link inside it.
+    if (paths::isWithin(root, canonical)) {
+      fs::removeTreeInside(root, canonical);
+    } else {
+      fs::removeRecursive(folder);
+    }
   };
   co_await async::runOnWorker(std::move(work));
 }
@@ -147,16 +156,17 @@ QCoro::Task<void> ProjectResilienceController::enforceBackupRetention() {
     content["backupId"] = toStd(backup.backupId);
     content["relativePath"] = toStd(recordedPath);
     content["stage"] = "pending";
-    fs::createDirectories(m_package.backupDirectory());
-    fs::writeFileSynced(marker, QByteArray::fromStdString(toCompactJson(content)));
+    fs::createFoldersInside(m_package.root(), m_package.backupDirectory());
+    fs::writeFileInside(m_package.root(), marker, QByteArray::fromStdString(toCompactJson(content)));
     co_await removeBackup(backup.backupId, *folder);
-    fs::removeFile(marker);
+    fs::removeFileInside(m_package.root(), marker);
   }
 }
 
 QCoro::Task<int> ProjectResilienceController::reconcileInterruptedPrunes() {
   const QString backups = m_package.backupDirectory();
-  if (!fs::isDirectory(backups)) co_return 0;
+  // A link in the folder's place is not ours to sweep.
+  if (!fs::isFolderInside(m_package.root(), backups)) co_return 0;
 
   int handled = 0;
   for (const DirectEntry& entry : listDirectEntries(backups)) {
@@ -169,7 +179,7 @@ QCoro::Task<int> ProjectResilienceController::reconcileInterruptedPrunes() {
     const std::optional<PruneMarker> marker = readMarker(entry.path);
     const std::optional<QString> folder = marker ? resolveRecordedPath(marker->relativePath) : std::nullopt;
     if (folder) co_await removeBackup(marker->backupId, *folder);
-    fs::removeFile(entry.path);
+    fs::removeFileInside(m_package.root(), entry.path);
     ++handled;
   }
   co_return handled;
@@ -221,7 +231,7 @@ QCoro::Task<bool> ProjectResilienceController::restoreLatestTrash() {
   const QString trashed = m_package.resolve(record.trashPath);
   if (!QFileInfo(trashed).isFile()) co_return false;
   co_await ProjectTrashService(m_package).restore(trashed, m_package.resolve(record.originalPath));
-  fs::removeFile(record.file);
+  fs::removeFileInside(m_package.root(), record.file);
   co_return true;
 }
 
@@ -231,9 +241,9 @@ QCoro::Task<int> ProjectResilienceController::emptyTrash() {
   const QString trash = m_package.trashDirectory();
   // Trashed files may be large and many; a `trash` that is a link goes as
   // the link alone.
-  auto recreate = [trash] {
-    fs::removeRecursive(trash);
-    fs::createDirectories(trash);
+  auto recreate = [root = m_package.root(), trash] {
+    fs::removeTreeInside(root, trash);
+    fs::createFoldersInside(root, trash);
   };
   co_await async::runOnWorker(std::move(recreate));
   co_return count;

@@ -1,6 +1,7 @@
 #include "features/projects/application/project_controller.h"
 
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 #include "core/platform/paths.h"
 #include "core/time/clock.h"
 #include "core/time/project_clock_provider.h"
@@ -132,7 +133,8 @@ QCoro::Task<void> ProjectController::setCover(QString projectId, QString imageFi
   const std::optional<QString> previous = project->thumbnailPath();
   // A second cover within the same millisecond replaces the first in place.
   const bool replacesPrevious = previous == name;
-  fs::copyFileSynced(imageFile, cover);
+  // A link at the cover's name would take the copy out of the package.
+  fs::copyFileInside(project->localPath(), imageFile, cover);
   // Built outside the await: g++ 12 destroys a temporary of a co_await
   // expression twice.
   const ProjectModel updated = project->copyWith({.thumbnailPath = name, .updatedAt = now});
@@ -143,12 +145,12 @@ QCoro::Task<void> ProjectController::setCover(QString projectId, QString imageFi
     failure = std::current_exception();
   }
   if (failure) {
-    if (!replacesPrevious) fs::removeRecursiveQuietly(cover);
+    if (!replacesPrevious) fs::removeFileInsideQuietly(project->localPath(), cover);
     std::rethrow_exception(failure);
   }
   if (previous && !replacesPrevious && isOwnCoverName(*previous)) {
     const QString old = paths::join(project->localPath(), *previous);
-    if (fs::exists(old) && !fs::isDirectory(old)) fs::removeFile(old);
+    if (!fs::isFolderInside(project->localPath(), old)) fs::removeFileInside(project->localPath(), old);
   }
   co_await publish(repository);
 }

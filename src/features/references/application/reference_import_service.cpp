@@ -3,7 +3,7 @@
 #include "core/async/worker.h"
 #include "core/crypto/crypto.h"
 #include "core/errors.h"
-#include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 #include "core/platform/paths.h"
 #include "core/time/clock.h"
 #include "database/project/daos/reference_dao.h"
@@ -77,11 +77,15 @@ QCoro::Task<ReferenceModel> ReferenceImportService::run(Run request) {
 
   const QString folderPath =
       folderFor(request.owned ? std::optional<QString>(request.owner) : std::nullopt, request.type);
-  const QString folder = paths::resolveInside(request.packageRoot, folderPath);
-  fs::createDirectories(folder);
+  // Checked against the package as its links resolve, then written without
+  // following any: a link swapped in meanwhile is refused, not written
+  // through. The root is the one the paths resolve from.
+  const QString root = paths::canonicalize(request.packageRoot);
+  const QString folder = paths::resolveInside(root, folderPath);
+  fs::createFoldersInside(root, folder);
   const QString fileName = request.referenceId + QLatin1Char('_') + paths::baseName(request.sourcePath);
   const QString relativePath = folderPath + QLatin1Char('/') + fileName;
-  const QString target = paths::resolveInside(request.packageRoot, relativePath);
+  const QString target = paths::resolveInside(root, relativePath);
   const QString temporary =
       paths::join(folder, QLatin1Char('.') + fileName + QLatin1Char('.') + uuidV4().left(8) + QStringLiteral(".importing"));
 
@@ -93,7 +97,7 @@ QCoro::Task<ReferenceModel> ReferenceImportService::run(Run request) {
   try {
     digest = co_await async::runOnWorker(copyAndHash);
   } catch (...) {
-    fs::removeFileQuietly(temporary);
+    fs::removeFileInsideQuietly(root, temporary);
     throw;
   }
 
@@ -129,14 +133,14 @@ QCoro::Task<ReferenceModel> ReferenceImportService::run(Run request) {
       dao.insertReference(model);
       if (model.primary) dao.setPrimary(model.ownerAssetId, model.projectId, model.id, model.type, now);
       if (request.alsoRecord) request.alsoRecord(model);
-      fs::renamePath(temporary, target);
+      fs::renameInside(root, temporary, target);
       renamed = true;
       flushFolder(folder);
     });
     co_return model;
   } catch (...) {
-    if (!renamed) fs::removeFileQuietly(temporary);
-    else if (!targetExisted) fs::removeFileQuietly(target);
+    if (!renamed) fs::removeFileInsideQuietly(root, temporary);
+    else if (!targetExisted) fs::removeFileInsideQuietly(root, target);
     throw;
   }
 }

@@ -2,7 +2,7 @@
 
 #include "core/crypto/crypto.h"
 #include "core/domain/asset_type.h"
-#include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 #include "core/platform/paths.h"
 #include "core/time/clock.h"
 #include "database/project/enums/story_enums.h"
@@ -23,7 +23,7 @@ Q_LOGGING_CATEGORY(storyCreationLog, "zelk.story.creation")
 namespace {
 
 DirectoryPath storyFolderOf(const ProjectPackage& package, const QString& storyId) {
-  return DirectoryPath(assetFolderFor(package, QStringLiteral("stories"), storyId));
+  return DirectoryPath(package.root(), assetFolderFor(package, QStringLiteral("stories"), storyId));
 }
 
 // A failing clean-up never replaces the failure that started it.
@@ -55,7 +55,11 @@ QString CreateStoryService::createStory(ProjectDatabase& database, const Project
       database.insert(db::AssetsCompanion::insert(id, projectId, title, assetTypeName(AssetType::story), now, now));
       database.insert(db::StoriesCompanion::insert(id, projectId, title));
       // Inside the transaction, so a failed commit removes them again.
-      for (const QString& sub : storyFolders()) fs::createDirectories(paths::join(folder.directory(), sub));
+      // A link in the place of a folder on the way would take the new
+      // folders out of the package.
+      for (const QString& sub : storyFolders()) {
+        fs::createFoldersInside(folder.packageRoot(), paths::join(folder.directory(), sub));
+      }
     });
   } catch (...) {
     removeAfterFailure(folder);

@@ -1,11 +1,11 @@
 #include "features/story/application/directory_path.h"
 
-#include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 
 namespace zelk {
 
 void DirectoryPath::deleteIfExists() const {
-  if (fs::exists(m_path)) fs::removeRecursive(m_path);
+  fs::removeTreeInside(m_root, m_path);
 }
 
 }  // namespace zelk

@@ -2,8 +2,7 @@
 
 #include "core/async/worker.h"
 #include "core/errors.h"
-#include "core/platform/atomic_file.h"
-#include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 #include "core/platform/paths.h"
 #include "features/story/data/story_repository_impl.h"
 
@@ -43,15 +42,15 @@ std::optional<QString> exportedDraft(const std::unordered_map<QString, QString>&
   return trimmed;
 }
 
-QCoro::Task<QString> writeFile(QString folder, QString fileName, QByteArray bytes) {
+QCoro::Task<QString> writeFile(QString root, QString folder, QString fileName, QByteArray bytes) {
   const QString target = paths::join(folder, fileName);
   // Replaced whole on a worker; a failure keeps the previous export.
-  auto write = [target, bytes] { fs::replaceFileAtomically(target, bytes); };
+  auto write = [root, target, bytes] { fs::replaceFileAtomicallyInside(root, target, bytes); };
   co_await async::runOnWorker(std::move(write));
   co_return target;
 }
 
-void makeFolder(const QString& folder) { fs::createDirectories(folder); }
+void makeFolder(const QString& root, const QString& folder) { fs::createFoldersInside(root, folder); }
 
 const QString kXmlDeclaration = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>)");
 const QString kXmlStandaloneDeclaration = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)");
@@ -179,21 +178,22 @@ QByteArray zipInMemory(const std::vector<std::pair<QString, QByteArray>>& parts)
   return bytes;
 }
 
-QCoro::Task<QString> writeText(StoryRepositoryImpl* repository, QString storyId, QString folder, bool markdown) {
-  makeFolder(folder);
+QCoro::Task<QString> writeText(StoryRepositoryImpl* repository, QString storyId, QString root, QString folder,
+                               bool markdown) {
+  makeFolder(root, folder);
   QString text = markdown ? StoryMarkdownExporter().exportStory(*repository, storyId)
                           : StoryTxtExporter().exportStory(*repository, storyId);
   if (!markdown) text += QLatin1Char('\n');
-  co_return co_await writeFile(folder, markdown ? StoryMarkdownExporter::kFileName : StoryTxtExporter::kFileName,
+  co_return co_await writeFile(root, folder, markdown ? StoryMarkdownExporter::kFileName : StoryTxtExporter::kFileName,
                                text.toUtf8());
 }
 
-QCoro::Task<QString> writeDocx(StoryRepositoryImpl* repository, QString storyId, QString folder) {
+QCoro::Task<QString> writeDocx(StoryRepositoryImpl* repository, QString storyId, QString root, QString folder) {
   const std::vector<std::pair<QString, QByteArray>> parts = StoryDocxExporter::documentParts(*repository, storyId);
-  makeFolder(folder);
+  makeFolder(root, folder);
   auto build = [parts] { return zipInMemory(parts); };
   const QByteArray archive = co_await async::runOnWorker(std::move(build));
-  co_return co_await writeFile(folder, StoryDocxExporter::kFileName, archive);
+  co_return co_await writeFile(root, folder, StoryDocxExporter::kFileName, archive);
 }
 
 }  // namespace
@@ -216,9 +216,9 @@ QString StoryMarkdownExporter::exportStory(StoryRepositoryImpl& repository, cons
 }
 
 QCoro::Task<QString> StoryMarkdownExporter::writeExport(StoryRepositoryImpl* repository, QString storyId,
-                                                        QString folder) const {
+                                                        QString packageRoot, QString folder) const {
   checkFileName(kFileName, QStringLiteral(".md"), QStringLiteral("must be a Markdown filename"));
-  return writeText(repository, std::move(storyId), std::move(folder), true);
+  return writeText(repository, std::move(storyId), std::move(packageRoot), std::move(folder), true);
 }
 
 QString StoryTxtExporter::exportStory(StoryRepositoryImpl& repository, const QString& storyId) const {
@@ -243,9 +243,9 @@ QString StoryTxtExporter::exportStory(StoryRepositoryImpl& repository, const QSt
 }
 
 QCoro::Task<QString> StoryTxtExporter::writeExport(StoryRepositoryImpl* repository, QString storyId,
-                                                   QString folder) const {
+                                                   QString packageRoot, QString folder) const {
   checkFileName(kFileName, QStringLiteral(".txt"), QStringLiteral("must be a plain text filename"));
-  return writeText(repository, std::move(storyId), std::move(folder), false);
+  return writeText(repository, std::move(storyId), std::move(packageRoot), std::move(folder), false);
 }
 
 QString StoryDocxExporter::escapeXml(const QString& text) {
@@ -326,9 +326,9 @@ std::vector<std::pair<QString, QByteArray>> StoryDocxExporter::documentParts(Sto
 }
 
 QCoro::Task<QString> StoryDocxExporter::writeExport(StoryRepositoryImpl* repository, QString storyId,
-                                                    QString folder) const {
+                                                    QString packageRoot, QString folder) const {
   checkFileName(kFileName, QStringLiteral(".docx"), QStringLiteral("must be a DOCX filename"));
-  return writeDocx(repository, std::move(storyId), std::move(folder));
+  return writeDocx(repository, std::move(storyId), std::move(packageRoot), std::move(folder));
 }
 
 }  // namespace zelk

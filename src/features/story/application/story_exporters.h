@@ -4,6 +4,8 @@
 // beats are not exported. Each file replaces its previous version through
 // "<file>.tmp", written, flushed and synced on a worker and renamed over it;
 // a failure removes the temporary file and leaves the old export as it was.
+// The folder lies in the package at `packageRoot`; a link on its way or at
+// the file's names is refused, never written through.
 #include <QByteArray>
 #include <QString>
 #include <qcoro/qcorotask.h>
@@ -21,7 +23,8 @@ class StoryMarkdownExporter {
   // No final line feed. StateError "Story not found" for an unknown story.
   QString exportStory(StoryRepositoryImpl& repository, const QString& storyId) const;
   // The written file. The folder is made first, even for an unknown story.
-  QCoro::Task<QString> writeExport(StoryRepositoryImpl* repository, QString storyId, QString folder) const;
+  QCoro::Task<QString> writeExport(StoryRepositoryImpl* repository, QString storyId, QString packageRoot,
+                                   QString folder) const;
 };
 
 class StoryTxtExporter {
@@ -29,7 +32,8 @@ class StoryTxtExporter {
   static inline const QString kFileName = QStringLiteral("story.txt");
   // No final line feed; the file adds one.
   QString exportStory(StoryRepositoryImpl& repository, const QString& storyId) const;
-  QCoro::Task<QString> writeExport(StoryRepositoryImpl* repository, QString storyId, QString folder) const;
+  QCoro::Task<QString> writeExport(StoryRepositoryImpl* repository, QString storyId, QString packageRoot,
+                                   QString folder) const;
 };
 
 class StoryDocxExporter {
@@ -47,7 +51,8 @@ class StoryDocxExporter {
 
   // Reads the story before the folder is made: an unknown story leaves no
   // folder behind.
-  QCoro::Task<QString> writeExport(StoryRepositoryImpl* repository, QString storyId, QString folder) const;
+  QCoro::Task<QString> writeExport(StoryRepositoryImpl* repository, QString storyId, QString packageRoot,
+                                   QString folder) const;
 };
 
 }  // namespace zelk

@@ -54,6 +54,9 @@ struct StoryWorkspaceInputs {
   std::shared_ptr<StoryRepositoryImpl> repository;
   std::shared_ptr<DurableDraftJournal> draftJournal;
   QString exportDirectory;
+  // The package holding `exportDirectory`: exports write nothing through a
+  // link inside it.
+  QString packageRoot;
   // Present with the project's paths: adding chapters and scenes.
   std::function<QString(int chapterNumber, const QString& title)> createChapter;
   std::function<QString(const QString& chapterId, int sceneNumber, const QString& title)> createScene;

@@ -236,21 +236,22 @@ QCoro::Task<void> StoryWorkspaceScreen::exportDocument(DocumentFormat format) {
   const std::shared_ptr<StoryRepositoryImpl> repository = m_in.repository;
   const QString storyId = m_in.storyId;
   const QString folder = m_in.exportDirectory;
+  const QString root = m_in.packageRoot;
   QString prefix;
   QString written;
   try {
     switch (format) {
       case DocumentFormat::markdown:
         prefix = QStringLiteral("Markdown diekspor: ");
-        written = co_await StoryMarkdownExporter().writeExport(repository.get(), storyId, folder);
+        written = co_await StoryMarkdownExporter().writeExport(repository.get(), storyId, root, folder);
         break;
       case DocumentFormat::txt:
         prefix = QStringLiteral("TXT diekspor: ");
-        written = co_await StoryTxtExporter().writeExport(repository.get(), storyId, folder);
+        written = co_await StoryTxtExporter().writeExport(repository.get(), storyId, root, folder);
         break;
       case DocumentFormat::docx:
         prefix = QStringLiteral("DOCX diekspor: ");
-        written = co_await StoryDocxExporter().writeExport(repository.get(), storyId, folder);
+        written = co_await StoryDocxExporter().writeExport(repository.get(), storyId, root, folder);
         break;
     }
   } catch (...) {

@@ -3,8 +3,8 @@
 #include "core/async/async_mutex.h"
 #include "core/errors.h"
 #include "core/json/json.h"
-#include "core/platform/atomic_file.h"
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 #include "core/platform/paths.h"
 
 #include <QFileInfo>
@@ -53,9 +53,11 @@ QCoro::Task<void> writeOrder(BoardOrderStore store, QString folder, QString boar
     for (const QString& id : order) list.push_back(toStd(id));
     document[toStd(key)] = std::move(list);
   }
-  fs::createDirectories(folder);
+  // A link in the manifest folder's place would take the file out of the
+  // project.
+  fs::createFoldersInside(store.packageRoot(), folder);
   const QString file = store.file();
-  fs::replaceFileAtomically(file, QByteArray::fromStdString(toCompactJson(document)));
+  fs::replaceFileAtomicallyInside(store.packageRoot(), file, QByteArray::fromStdString(toCompactJson(document)));
   co_return;
 }
 
@@ -100,7 +102,7 @@ BoardOrderMap BoardOrderStore::load() const {
       bytes = fs::readFile(path, fs::kStateFileMaxBytes);
     } catch (const fs::UnusableFileException&) {
       // Kept for the user; the next save starts a new file.
-      fs::setAside(path);
+      fs::setAsideInside(m_packageRoot, path);
       return map;
     }
     const Json document = parseJson(bytes);

@@ -37,9 +37,13 @@ class BoardOrderStore {
   static inline const QString kLoreBoard = QStringLiteral("Lore Notes");
   static inline const QString kLocationBoard = QStringLiteral("Locations");
 
-  explicit BoardOrderStore(QString manifestDirectory) : m_manifestDirectory(std::move(manifestDirectory)) {}
+  // `packageRoot` is the package the manifest folder belongs to: nothing
+  // is written or set aside through a link inside it.
+  BoardOrderStore(QString packageRoot, QString manifestDirectory)
+      : m_packageRoot(std::move(packageRoot)), m_manifestDirectory(std::move(manifestDirectory)) {}
 
   QString file() const;
+  const QString& packageRoot() const { return m_packageRoot; }
 
   // Never fails on a missing, unreadable or malformed file: no board then
   // has a manual order. A file larger than a state file can be, or one that
@@ -94,6 +98,7 @@ class BoardOrderStore {
   static int pendingFolderCount();
 
  private:
+  QString m_packageRoot;
   QString m_manifestDirectory;
 };
 

@@ -436,7 +436,7 @@ void WorldbuildingBody::reorder(const QString& boardKey, int from, int to) {
   if (!ids.isEmpty()) m_focus = FocusedCard{boardKey, ids.at(std::clamp(to, 0, int(ids.size()) - 1))};
   scheduleRebuild();
   async::launchAction(this, QStringLiteral("Simpan urutan"),
-                      saveOrder(this, open->package().manifestDirectory(), boardKey, ids));
+                      saveOrder(this, open->package().root(), open->package().manifestDirectory(), boardKey, ids));
 }
 
 void WorldbuildingBody::reorderEras(int from, int to) {
@@ -478,7 +478,7 @@ QCoro::Task<void> WorldbuildingBody::load(QPointer<WorldbuildingBody> self) {
     std::vector<EnvironmentModel> locations = co_await std::move(locationsRead);
     auto relationsRead = services->relationMap(projectId);
     std::vector<CharacterRelationMapEntry> relations = co_await std::move(relationsRead);
-    const BoardOrderMap order = BoardOrderStore(open->package().manifestDirectory()).load();
+    const BoardOrderMap order = BoardOrderStore(open->package().root(), open->package().manifestDirectory()).load();
     if (!self || self->m_loadGeneration != generation) co_return;
     State& state = self->m_state;
     state.factions = BoardOrderStore::apply(std::move(factions), order.find(BoardOrderStore::kFactionBoard),
@@ -501,9 +501,9 @@ QCoro::Task<void> WorldbuildingBody::load(QPointer<WorldbuildingBody> self) {
   self->scheduleRebuild();
 }
 
-QCoro::Task<void> WorldbuildingBody::saveOrder(QPointer<WorldbuildingBody> self, QString manifestDirectory,
-                                               QString boardKey, QStringList ids) {
-  const BoardOrderStore store(manifestDirectory);
+QCoro::Task<void> WorldbuildingBody::saveOrder(QPointer<WorldbuildingBody> self, QString packageRoot,
+                                               QString manifestDirectory, QString boardKey, QStringList ids) {
+  const BoardOrderStore store(packageRoot, manifestDirectory);
   auto save = store.save(boardKey, ids);
   bool failed = false;
   try {

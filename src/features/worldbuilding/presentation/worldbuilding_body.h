@@ -77,8 +77,8 @@ class WorldbuildingBody final : public QWidget {
   void notify(const QString& text);
 
   static QCoro::Task<void> load(QPointer<WorldbuildingBody> self);
-  static QCoro::Task<void> saveOrder(QPointer<WorldbuildingBody> self, QString manifestDirectory, QString boardKey,
-                                     QStringList ids);
+  static QCoro::Task<void> saveOrder(QPointer<WorldbuildingBody> self, QString packageRoot, QString manifestDirectory,
+                                     QString boardKey, QStringList ids);
   static QCoro::Task<void> saveEraOrder(QPointer<WorldbuildingBody> self, std::shared_ptr<ProjectSession> session,
                                         std::vector<TimelineEraModel> eras);
   static QCoro::Task<std::optional<QString>> askName(QPointer<WorldbuildingBody> self, QString title,
