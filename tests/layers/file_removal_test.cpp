@@ -73,6 +73,112 @@ QStringList directRemovals(const QString& sourceRoot) {
   return faults;
 }
 
+// Path below src/ -> why it may change files through the path-level helpers
+// of file_system (which take every folder on the way as it is) although it
+// lies where a project's files are handled.
+const std::map<QString, QString>& pathLevelAllowed() {
+  static const std::map<QString, QString> files{
+      {QStringLiteral("app/bootstrap/app_bootstrap.cpp"), QStringLiteral("the app's own state folder")},
+      {QStringLiteral("app/bootstrap/startup_recovery_policy.cpp"), QStringLiteral("the app's own state file")},
+      {QStringLiteral("database/sql/database.cpp"),
+       QStringLiteral("the folder of a database file it is given; a project's database is refused at open when a "
+                      "link stands on its way")},
+      {QStringLiteral("database/sql/database_copy.cpp"),
+       QStringLiteral("the copy's own target, in a backup folder checked for links or in an export's staging")},
+      {QStringLiteral("features/ai/application/generation_job_executor.cpp"),
+       QStringLiteral("a provider's temporary download in the app's download folder")},
+      {QStringLiteral("features/ai/application/project_ai_output_service.cpp"),
+       QStringLiteral("a provider's temporary download in the app's download folder; outputs in the package go "
+                      "through the package helpers")},
+      {QStringLiteral("features/ai/data/http_comfy_ui_client.cpp"),
+       QStringLiteral("its own downloads in the app's download folder")},
+      {QStringLiteral("features/project_resilience/application/portable_project_exporter.cpp"),
+       QStringLiteral("the export's staging copy in the system's temporary folder")},
+      {QStringLiteral("features/project_resilience/application/portable_project_import_coordinator.cpp"),
+       QStringLiteral("removes an import's own half-made package whole")},
+      {QStringLiteral("features/project_resilience/application/portable_project_importer.cpp"),
+       QStringLiteral("makes and removes the new package's root itself")},
+      {QStringLiteral("features/project_resilience/application/project_resilience_controller.cpp"),
+       QStringLiteral("a backup kept outside the package, in a location the user chose")},
+      {QStringLiteral("features/projects/application/project_controller.cpp"),
+       QStringLiteral("removes a package whole after its registration failed")},
+      {QStringLiteral("project_store/persistence/backup_tree_copy.cpp"),
+       QStringLiteral("copies into a new backup folder whose way from the package was checked for links")},
+      {QStringLiteral("project_store/persistence/custom_storage_location_store.cpp"),
+       QStringLiteral("storage locations the user chose, outside any package")},
+      {QStringLiteral("project_store/persistence/default_storage_probe.cpp"),
+       QStringLiteral("a probe file in the projects folder, outside any package")},
+      {QStringLiteral("project_store/persistence/durable_draft_journal.cpp"),
+       QStringLiteral("each call first refuses a link on the way from the package to the journal folder; entries "
+                      "lie directly in it")},
+      {QStringLiteral("project_store/persistence/import_claim.cpp"),
+       QStringLiteral("a claim file in the projects folder, beside the packages")},
+      {QStringLiteral("project_store/persistence/import_stash_recovery.cpp"),
+       QStringLiteral("stashes in the projects folder, beside the packages")},
+      {QStringLiteral("project_store/persistence/move_file_operations.cpp"),
+       QStringLiteral("a package moving to another location: the copy is new, and removals never follow a link")},
+      {QStringLiteral("project_store/persistence/project_backup_service.cpp"),
+       QStringLiteral("the backups folder and the restored areas' folders are refused as links before any change")},
+      {QStringLiteral("project_store/persistence/project_cache_service.cpp"),
+       QStringLiteral("a cache folder that is a link is refused; its entries are removed without following links")},
+      {QStringLiteral("project_store/persistence/project_move_service.cpp"),
+       QStringLiteral("a package moving to another location: the copy is new, made by the move")},
+      {QStringLiteral("project_store/persistence/project_paths.cpp"), QStringLiteral("the projects folder itself")},
+      {QStringLiteral("project_store/persistence/project_recovery_service.cpp"),
+       QStringLiteral("the app's own state files; a file in a package is written with its root")},
+      {QStringLiteral("project_store/persistence/project_registry_service.cpp"),
+       QStringLiteral("the registry, whole packages and files directly in a package's root, which has no folder on "
+                      "the way")},
+      {QStringLiteral("project_store/persistence/project_session.cpp"),
+       QStringLiteral("the lock file directly in the package's root")},
+      {QStringLiteral("project_store/persistence/project_session_lock.cpp"),
+       QStringLiteral("the session file directly in the package's root")},
+      {QStringLiteral("project_store/persistence/project_session_manager.cpp"),
+       QStringLiteral("the lock file directly in the package's root")},
+      {QStringLiteral("project_store/persistence/project_trash_service.cpp"),
+       QStringLiteral("the trash folders are refused as links and the trashed file's folder is resolved first")},
+      {QStringLiteral("project_store/persistence/restore_areas.cpp"),
+       QStringLiteral("restores run only after the areas' folders are refused as links")},
+      {QStringLiteral("project_store/persistence/restore_crash_recovery.cpp"),
+       QStringLiteral("placements run only after the areas' folders are refused as links")},
+      {QStringLiteral("project_store/persistence/storage_location_registry_resolver.cpp"),
+       QStringLiteral("the app's own state file")},
+      {QStringLiteral("project_store/project_package/project_package_service.cpp"),
+       QStringLiteral("a new package it makes, or removes whole")},
+  };
+  return files;
+}
+
+// "<path>:<line>" for every change through a path-level helper of
+// file_system in the layers that handle a project's files, outside the
+// allowed files under `sourceRoot`.
+QStringList pathLevelChanges(const QString& sourceRoot) {
+  static const QRegularExpression pathLevel(QStringLiteral(
+      R"re(\bfs\s*::\s*(removeFile|removeFileQuietly|removeRecursive|removeRecursiveQuietly|renamePath)re"
+      R"re(|createDirectories|writeFileSynced|overwriteRegularFile|copyFileSynced|copyFileUnflushed|copyRecursive)re"
+      R"re(|replaceFileAtomically|setAside)\b)re"));
+  QStringList faults;
+  const QDir root(sourceRoot);
+  for (const char* layer : {"app", "features", "project_store", "database"}) {
+    QDirIterator files(root.filePath(QString::fromLatin1(layer)), {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+      QFile file(files.next());
+      const QString path = root.relativeFilePath(file.fileName());
+      if (pathLevelAllowed().contains(path) || !file.open(QIODevice::ReadOnly)) continue;
+      const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+      for (int i = 0; i < lines.size(); ++i) {
+        const qsizetype comment = lines[i].indexOf(QLatin1String("//"));
+        if (pathLevel.match(comment < 0 ? lines[i] : lines[i].left(comment)).hasMatch()) {
+          faults << QStringLiteral("%1:%2").arg(path).arg(i + 1);
+        }
+      }
+    }
+  }
+  faults.sort();
+  return faults;
+}
+
 TEST(FileRemoval, CodeUnderSrcRemovesAndRenamesOnlyThroughTheHelpers) {
   const QString sourceDir = qEnvironmentVariable("ZELK_SOURCE_DIR");
   ASSERT_FALSE(sourceDir.isEmpty());
@@ -118,6 +224,40 @@ void sizes() {
                          "features/notes/application/notes_service.cpp:7",
                          "features/notes/application/notes_service.cpp:8",
                          "features/notes/application/notes_sizes.cpp:4"}));
+}
+
+// A project's files are changed through package_files, which takes no link
+// on the way from the package; the path-level helpers remain for the app's
+// own files and for places whose way was checked, each named above.
+TEST(FileRemoval, ProjectFilesChangeOnlyThroughThePackageHelpers) {
+  const QString sourceDir = qEnvironmentVariable("ZELK_SOURCE_DIR");
+  ASSERT_FALSE(sourceDir.isEmpty());
+  EXPECT_EQ(pathLevelChanges(sourceDir + QStringLiteral("/src")).join(QLatin1Char('\n')), QString());
+}
+
+TEST(FileRemoval, TheProjectFilesCheckFindsPathLevelChangesInTheLayersThatHandleThem) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_TRUE(writeFixtureSource(dir.path(), QStringLiteral("features/notes/application/notes_store.cpp"),
+                                 R"(void NotesStore::save() {
+  fs::createDirectories(folder);
+  fs::writeFileSynced(file, bytes);
+  fs::replaceFileAtomically(file, bytes);
+  m_rename = RenameFile(&fs::renamePath);
+  fs::createFoldersInside(root, folder);
+  fs::writeFileInside(root, file, bytes);
+  // fs::removeRecursive(folder);
+  fs::readFile(file);
+}
+)"));
+  ASSERT_TRUE(writeFixtureSource(dir.path(), QStringLiteral("core/auth/session_store.cpp"),
+                                 "void save() { fs::writeFileSynced(file, bytes); }\n"));
+  ASSERT_TRUE(writeFixtureSource(dir.path(), QStringLiteral("app/bootstrap/app_bootstrap.cpp"),
+                                 "void start() { fs::createDirectories(state); }\n"));
+  EXPECT_EQ(pathLevelChanges(dir.path()),
+            (QStringList{"features/notes/application/notes_store.cpp:2", "features/notes/application/notes_store.cpp:3",
+                         "features/notes/application/notes_store.cpp:4",
+                         "features/notes/application/notes_store.cpp:5"}));
 }
 
 }  // namespace
