@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace zelk {
@@ -34,6 +35,32 @@ const std::map<QString, QString>& allowed() {
   return files;
 }
 
+// "<path>:<line>" for each line of code (comments after // left out) in
+// the sources below `folder` of `sourceRoot` that `faulty` finds faulty;
+// `faultyIn` gives it for each file from the file's whole text. Files the
+// map names are skipped.
+QStringList faultyLines(const QString& sourceRoot, const QString& folder, const std::map<QString, QString>& skipped,
+                        const std::function<std::function<bool(const QString& code)>(const QString& text)>& faultyIn) {
+  QStringList faults;
+  const QDir root(sourceRoot);
+  QDirIterator files(root.filePath(folder), {QStringLiteral("*.h"), QStringLiteral("*.cpp"), QStringLiteral("*.c")},
+                     QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    QFile file(files.next());
+    const QString path = root.relativeFilePath(file.fileName());
+    if (skipped.contains(path) || !file.open(QIODevice::ReadOnly)) continue;
+    const QString text = QString::fromUtf8(file.readAll());
+    const std::function<bool(const QString&)> faulty = faultyIn(text);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+      const qsizetype comment = lines[i].indexOf(QLatin1String("//"));
+      if (faulty(comment < 0 ? lines[i] : lines[i].left(comment))) faults << QStringLiteral("%1:%2").arg(path).arg(i + 1);
+    }
+  }
+  faults.sort();
+  return faults;
+}
+
 // "<path>:<line>" for every direct removal or rename outside the allowed
 // files under `sourceRoot`.
 QStringList directRemovals(const QString& sourceRoot) {
@@ -47,30 +74,15 @@ QStringList directRemovals(const QString& sourceRoot) {
       R"re(|(^|[^\w:])::\s*(unlink|unlinkat|rmdir|rename|renameat|renameat2|remove)\s*\()re"));
   // `namespace fs = std::filesystem;` makes its calls look like ours.
   static const QRegularExpression stdAlias(QStringLiteral(R"(namespace\s+(\w+)\s*=\s*std\s*::\s*filesystem\s*;)"));
-  QStringList faults;
-  const QDir root(sourceRoot);
-  QDirIterator files(sourceRoot, {QStringLiteral("*.h"), QStringLiteral("*.cpp"), QStringLiteral("*.c")},
-                     QDir::Files, QDirIterator::Subdirectories);
-  while (files.hasNext()) {
-    QFile file(files.next());
-    const QString path = root.relativeFilePath(file.fileName());
-    if (allowed().contains(path) || !file.open(QIODevice::ReadOnly)) continue;
-    const QString text = QString::fromUtf8(file.readAll());
+  return faultyLines(sourceRoot, QStringLiteral("."), allowed(), [](const QString& text) {
     QRegularExpression aliased;
     if (const QRegularExpressionMatch alias = stdAlias.match(text); alias.hasMatch()) {
       aliased.setPattern(QStringLiteral(R"(\b%1\s*::\s*(remove|remove_all|rename)\s*\()").arg(alias.captured(1)));
     }
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i) {
-      const qsizetype comment = lines[i].indexOf(QLatin1String("//"));
-      const QString code = comment < 0 ? lines[i] : lines[i].left(comment);
-      if (direct.match(code).hasMatch() || (!aliased.pattern().isEmpty() && aliased.match(code).hasMatch())) {
-        faults << QStringLiteral("%1:%2").arg(path).arg(i + 1);
-      }
-    }
-  }
-  faults.sort();
-  return faults;
+    return std::function<bool(const QString&)>([aliased](const QString& code) {
+      return direct.match(code).hasMatch() || (!aliased.pattern().isEmpty() && aliased.match(code).hasMatch());
+    });
+  });
 }
 
 // Path below src/ -> why it may change files through the path-level helpers
@@ -158,22 +170,10 @@ QStringList pathLevelChanges(const QString& sourceRoot) {
       R"re(|createDirectories|writeFileSynced|overwriteRegularFile|copyFileSynced|copyFileUnflushed|copyRecursive)re"
       R"re(|replaceFileAtomically|setAside)\b)re"));
   QStringList faults;
-  const QDir root(sourceRoot);
   for (const char* layer : {"app", "features", "project_store", "database"}) {
-    QDirIterator files(root.filePath(QString::fromLatin1(layer)), {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
-                       QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-      QFile file(files.next());
-      const QString path = root.relativeFilePath(file.fileName());
-      if (pathLevelAllowed().contains(path) || !file.open(QIODevice::ReadOnly)) continue;
-      const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-      for (int i = 0; i < lines.size(); ++i) {
-        const qsizetype comment = lines[i].indexOf(QLatin1String("//"));
-        if (pathLevel.match(comment < 0 ? lines[i] : lines[i].left(comment)).hasMatch()) {
-          faults << QStringLiteral("%1:%2").arg(path).arg(i + 1);
-        }
-      }
-    }
+    faults += faultyLines(sourceRoot, QString::fromLatin1(layer), pathLevelAllowed(), [](const QString&) {
+      return std::function<bool(const QString&)>([](const QString& code) { return pathLevel.match(code).hasMatch(); });
+    });
   }
   faults.sort();
   return faults;
