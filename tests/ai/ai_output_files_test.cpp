@@ -173,6 +173,8 @@ TEST_F(AiOutputFilesTest, AJobOfMoreOutputsThanTheCapFailsAndKeepsNone) {
 // output's file or folder goes: storing the output must not write through
 // it into the user's files.
 TEST_F(AiOutputFilesTest, ALinkInTheOutputsPlaceLeavesTheLinksTargetUntouched) {
+  testing::FakeHttpServer server;
+  server.setReply(QStringLiteral("GET /story.txt"), {200, QByteArrayLiteral("from the wire")});
   const QString outside = h.folder.path() + QStringLiteral("/Documents");
   const QString thesis = outside + QStringLiteral("/thesis.docx");
   const struct {
@@ -185,6 +187,9 @@ TEST_F(AiOutputFilesTest, ALinkInTheOutputsPlaceLeavesTheLinksTargetUntouched) {
        output(AiOutputType::image, "image/png", std::nullopt, std::nullopt, providerFile("a.png", "PNG")),
        QStringLiteral("output_1.png"), thesis},
       {"text at a linked name", output(AiOutputType::text, "text/plain", QStringLiteral("words")),
+       QStringLiteral("output_1.txt"), thesis},
+      {"download at a linked name",
+       output(AiOutputType::text, "text/plain", std::nullopt, server.url(QStringLiteral("/story.txt"))),
        QStringLiteral("output_1.txt"), thesis},
       {"text in a linked job folder", output(AiOutputType::text, "text/plain", QStringLiteral("words")), QString(),
        outside},
@@ -203,7 +208,8 @@ TEST_F(AiOutputFilesTest, ALinkInTheOutputsPlaceLeavesTheLinksTargetUntouched) {
 
     const auto error = testing::thrownBy<FileSystemException>([&] { blockingWait(h.outputs->persist(0, job, c.output)); });
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->operation(), QStringLiteral("Refused to follow a symbolic link inside the project"));
+    EXPECT_TRUE(error->operation().startsWith(QStringLiteral("Refused to follow a symbolic link")))
+        << error->operation().toStdString();
     EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList{QStringLiteral("thesis.docx")});
     EXPECT_EQ(contentOf(thesis), "the user's thesis");
   }

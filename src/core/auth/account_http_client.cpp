@@ -67,7 +67,14 @@ class DownloadTarget {
  private:
   void open() {
     if (m_fd >= 0) return;
-    m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // The caller names a file of its own: a link in its place (left there,
+    // or put there) would carry the download into whatever it points at.
+    m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (m_fd < 0 && errno == ELOOP) {
+      throw FileSystemException(FileSystemErrorKind::AccessDenied,
+                                QStringLiteral("Refused to follow a symbolic link in place of the download"), m_path,
+                                QString());
+    }
     if (m_fd < 0) throw FileSystemException::fromErrno(errno, QStringLiteral("open"), m_path);
   }
 
