@@ -49,9 +49,9 @@ void paintPosterText(QPainter& painter, const QRectF& area, const QString& text,
     // Shrunk no further than the smallest poster text; past that the line
     // is cut instead.
     const double smallest = poster::kMinTextSize / std::max(1, font.pixelSize());
-    const double factor =
-        shrink && natural > area.width() && natural > 0 ? std::max(area.width() / natural, std::min(1.0, smallest)) : 1.0;
-    const QString line = metrics.elidedText(text, Qt::ElideRight, area.width() / factor);
+    const double fitting = shrink && natural > area.width() && natural > 0 ? area.width() / natural : 1.0;
+    const double factor = std::max(fitting, std::min(1.0, smallest));
+    const QString line = factor == fitting && shrink ? text : metrics.elidedText(text, Qt::ElideRight, area.width() / factor);
     const double width = std::min(metrics.horizontalAdvance(line) * factor, area.width());
     const bool centred = horizontal == Qt::AlignHCenter;
     const bool atEnd = !shrink && horizontal == Qt::AlignRight;
