@@ -110,7 +110,9 @@ TEST(AccountPoster, ViewsKeepTopAndHeightWhileLeftAndWidthFollowTheStretch) {
     SCOPED_TRACE(window.width());
     ShownPoster shown(recorder.inputs(guestSnapshot(), std::nullopt), window);
     const double stretch = shown.poster.stack()->stretch();
-    EXPECT_NEAR(stretch, window.width() == 1536 ? 1.0 : (2150.0 / 1024) / 1.5, 1e-9);
+    // The design width is too narrow for its texts: it is laid out at least
+    // at its minimum stretch.
+    EXPECT_NEAR(stretch, window.width() == 1536 ? AccountOverviewPoster::kMinimumStretch : (2150.0 / 1024) / 1.5, 1e-9);
     int index = 0;
     for (const auto& placement : AccountOverviewPoster::placements()) {
       SCOPED_TRACE(placement.view);

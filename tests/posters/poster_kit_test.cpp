@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,7 +58,7 @@ TEST(PosterCanvas, StretchesUpToFortyPercentAndScalesTheRestUniformly) {
   } cases[] = {
       {{3072, 1024}, 1.4, "sides"},
       {{1920, 1080}, (1920.0 / 1080) / (1536.0 / 1024), "none"},
-      {{1024, 1024}, 1.0, "top and bottom"},
+      {{2048, 2048}, 1.0, "top and bottom"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bands);
@@ -85,25 +86,69 @@ TEST(PosterStack, APanelIsWidenedWithItsLeftEdgeAndWidth) {
   EXPECT_EQ(stack.size(), QSize(1843, 1024));
 }
 
-TEST(PosterCanvas, ClicksAndTypingReachWhatIsDrawnThereAtAnyScale) {
-  for (const double scale : {0.6, 1.5}) {
-    SCOPED_TRACE(scale);
-    ShownCanvas shown(QSize(static_cast<int>(1536 * scale), static_cast<int>(1024 * scale)));
+// A space smaller than the design keeps one design unit to a pixel, so the
+// smallest poster text stays at 11 px: the poster scrolls, widened to the
+// width there is where the height is what falls short.
+TEST(PosterCanvas, ASpaceTooSmallForTheDesignScrollsAtTheSmallestScale) {
+  const struct {
+    QSize offered;
+    bool across;
+    bool down;
+    bool widened;
+  } cases[] = {
+      {{921, 614}, true, true, false},
+      {{1900, 800}, false, true, true},
+      {{1536, 1024}, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offered.width());
+    ShownCanvas shown(c.offered);
+    EXPECT_DOUBLE_EQ(shown.canvas->scale(), PosterCanvas::kMinScale);
+    EXPECT_EQ(shown.canvas->horizontalScrollBar()->maximum() > 0, c.across);
+    EXPECT_EQ(shown.canvas->verticalScrollBar()->maximum() > 0, c.down);
+    EXPECT_EQ(shown.stack->stretch() > 1.0, c.widened);
+    if (c.widened) {
+      EXPECT_NEAR(shown.stack->width(), shown.canvas->viewport()->width(), 1.0);
+    }
+  }
+}
+
+TEST(PosterCanvas, ClicksAndTypingReachWhatIsDrawnThereAtAnyScaleAndScroll) {
+  const struct {
+    QSize window;
+    double scale;
+    bool scrolled;
+  } cases[] = {
+      {{1536, 1024}, 1.0, false},
+      {{2304, 1536}, 1.5, false},
+      {{921, 614}, 1.0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.window.width());
+    ShownCanvas shown(c.window);
     QStringList picked;
     QStringList committed;
     auto* slot = new PosterImageSlot(QStringLiteral("ortho.1"), QStringLiteral("Front"), std::nullopt,
                                      [&picked] { picked << QStringLiteral("ortho.1"); }, {});
     shown.stack->place(slot, posterRect(200, 300, 500, 600));
+    // Beyond a small window's first view: reached by scrolling there.
     auto* text = new PosterText(QString(), QStringLiteral("Name"), {},
                                 [&committed](const QString& typed) { committed << typed; });
-    shown.stack->place(text, posterRect(700, 300, 1100, 330));
+    shown.stack->place(text, posterRect(1100, 900, 1500, 930));
     drainEvents();
-    EXPECT_NEAR(shown.canvas->scale(), scale, 0.01);
+    EXPECT_NEAR(shown.canvas->scale(), c.scale, 0.01);
 
     QTest::mouseClick(shown.canvas->viewport(), Qt::LeftButton, {}, shown.drawnAt(slot, slot->rect().center()));
     EXPECT_EQ(picked, QStringList{QStringLiteral("ortho.1")});
 
-    QTest::mouseClick(shown.canvas->viewport(), Qt::LeftButton, {}, shown.drawnAt(text, text->rect().center()));
+    if (c.scrolled) {
+      shown.canvas->horizontalScrollBar()->setValue(shown.canvas->horizontalScrollBar()->maximum());
+      shown.canvas->verticalScrollBar()->setValue(shown.canvas->verticalScrollBar()->maximum());
+      drainEvents();
+    }
+    const QPoint at = shown.drawnAt(text, text->rect().center());
+    ASSERT_TRUE(shown.canvas->viewport()->rect().contains(at));
+    QTest::mouseClick(shown.canvas->viewport(), Qt::LeftButton, {}, at);
     drainEvents();
     ASSERT_TRUE(text->isEditing());
     auto* input = qobject_cast<QLineEdit*>(text->editor());

@@ -170,6 +170,11 @@ class StoryScreenTest : public StoryDatabaseTest {
     }
     return nullptr;
   }
+  void twoScenesOnce() {
+    if (!m_scenesAdded) twoScenes();
+    m_scenesAdded = true;
+  }
+  bool m_scenesAdded = false;
   void twoScenes() {
     addChapter(QStringLiteral("c1"), QStringLiteral("s1"), QStringLiteral("Bab Satu"));
     addScene(QStringLiteral("a"), QStringLiteral("s1"), QStringLiteral("c1"), QStringLiteral("Pelabuhan"), 0);
@@ -232,6 +237,39 @@ TEST_F(StoryScreenTest, WideWriterWidthsFollowTheCompactEdgeAndToolsToggle) {
   screen->resize(879, 700);
   drainEvents();
   EXPECT_EQ(screen->layout(), StoryWriterLayout::scrolling);
+}
+
+// The focus toggle keeps its whole label beside any story title, in the
+// window sizes the writer is shown in, in and out of focus.
+TEST_F(StoryScreenTest, TheFocusToggleKeepsItsWholeLabelBesideAnyTitle) {
+  const QStringList titles{QStringLiteral("Langit Utara"),
+                           QStringLiteral("Pelayaran Terakhir Menuju Pulau Garam di Ujung Selatan Nusantara"),
+                           QStringLiteral("PelayaranTerakhirMenujuPulauGaramDiUjungSelatanNusantara")};
+  for (const QString& title : titles) {
+    exec(QStringLiteral("UPDATE stories SET title = ? WHERE asset_id = 's1'"), {title});
+    for (const QSize size : {QSize(900, 700), QSize(620, 900), QSize(1199, 700)}) {
+      for (const bool focus : {false, true}) {
+        SCOPED_TRACE(QStringLiteral("%1 at %2x%3%4")
+                         .arg(title)
+                         .arg(size.width())
+                         .arg(size.height())
+                         .arg(focus ? QStringLiteral(" in focus") : QString())
+                         .toStdString());
+        twoScenesOnce();
+        open(inputs(), size);
+        auto* toggle = find<QPushButton>(QStringLiteral("focus_toggle"));
+        ASSERT_NE(toggle, nullptr);
+        if (focus) {
+          toggle->click();
+          drainEvents();
+        }
+        EXPECT_GE(toggle->width(), toggle->sizeHint().width()) << toggle->text().toStdString();
+        const QRect shown(toggle->mapTo(screen.get(), QPoint(0, 0)), toggle->size());
+        EXPECT_TRUE(screen->rect().contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width();
+        closeScreen();
+      }
+    }
+  }
 }
 
 TEST_F(StoryScreenTest, TreeSelectsTheFirstSceneOfTheFirstChapterThatHasScenes) {

@@ -2,6 +2,9 @@
 // light and dark, for every accent: 4.5:1 for body text, 3:1 for large text.
 #include "design_system/zelk_qt_style.h"
 #include "features/account/presentation/account_poster_parts.h"
+#include "features/account/presentation/authentication_profile_card_view.h"
+#include "features/content_capabilities/presentation/content_capability_views.h"
+#include "shared/widgets/preview/preview_parts.h"
 #include "features/poster/presentation/poster_style.h"
 #include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme.h"
@@ -154,6 +157,8 @@ TEST(ThemeContrast, ScreensTakeTheirColoursFromThePalette) {
       QStringLiteral(R"((?<![-\w])color\s*:|QPalette::(WindowText|Text|ButtonText)\b|paletteLabel\()"));
   const QRegularExpression statusRole(QStringLiteral(R"(\.(success|warning|danger|info)\b(?!\s*\())"));
   const QRegularExpression tint(QStringLiteral(R"(withAlpha\([^)]*\))"));
+  const QRegularExpression surfaceTone(
+      QStringLiteral(R"(\b(readableText|successText|warningText|dangerText|infoText|accentText)\s*\()"));
   const QRegularExpression statementEnd(QStringLiteral(R"(;[ \t]*(//[^\n]*)?\n)"));
   const QRegularExpression statusLambda(QStringLiteral(
       R"(\[\]\s*\(const ZelkPalette&\s*(\w+)\)\s*(?:->\s*QColor\s*)?\{\s*return\s+\1\.(success|warning|danger|info)\s*;\s*\})"));
@@ -207,6 +212,13 @@ TEST(ThemeContrast, ScreensTakeTheirColoursFromThePalette) {
       for (const QString& statement : source.split(statementEnd)) {
         const qsizetype at = source.indexOf(statement, offset);
         offset = at + statement.size();
+        // A text tone made to read on the surfaces, set on a tint: the tint
+        // takes its text from tintOf, which reads on the tint too.
+        if (surfaceTone.match(statement).hasMatch() && statement.contains(QLatin1String("withAlpha("))) {
+          failures << QStringLiteral("%1:%2 a surface text tone on a tint instead of tintOf's text")
+                          .arg(relative)
+                          .arg(source.left(at).count(QLatin1Char('\n')) + 1);
+        }
         if (!textIdiom.match(statement).hasMatch() || statement.contains(QLatin1String("onAccentForeground"))) continue;
         // A status role tinted by withAlpha is a fill.
         const QRegularExpressionMatch role = statusRole.match(QString(statement).remove(tint));
@@ -303,6 +315,37 @@ TEST(ThemeContrast, PosterTextsReadOnThePosterGrounds) {
         failures << QStringLiteral("%1 %2 on %3 %4 is %5:1")
                         .arg(ink, hashHex(color), ground, hashHex(under))
                         .arg(ratio, 0, 'f', 2);
+      }
+    }
+  }
+  EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+}
+
+// Texts the screens set on a tint of a colour, with the colours they take:
+// measured on the tint over every surface it may stand on.
+TEST(ThemeContrast, ScreenTextsReadOnTheTintsBehindThem) {
+  QStringList failures;
+  for (ZelkThemeVariant variant : kZelkThemeVariants) {
+    for (const bool dark : {false, true}) {
+      const ZelkPalette p = dark ? darkPalette(variant) : lightPalette(variant);
+      const QString mode = name(variant) + (dark ? QStringLiteral(" dark") : QStringLiteral(" light"));
+      std::vector<std::pair<QString, ZelkTint>> pairs{
+          {"account plan badge and avatar initials", account::profileAccentTint(p)},
+          {"accent pill in the accent", {accentPillTint(p).fill, accentPillText(p)}},
+          {"accent pill in the main text", {accentPillTint(p).fill, p.textPrimary}},
+      };
+      for (const ContentModuleMaturity maturity : kContentModuleMaturities) {
+        pairs.emplace_back(QStringLiteral("module maturity badge %1").arg(int(maturity)), maturityBadgeTint(p, maturity));
+      }
+      for (const auto& [what, tint] : pairs) {
+        for (const QColor& under : textSurfaces(p)) {
+          const QColor fill = blendOver(tint.fill, under);
+          const double ratio = contrastRatio(tint.text, fill);
+          if (ratio >= kBodyText) continue;
+          failures << QStringLiteral("%1: %2 %3 on %4 is %5:1")
+                          .arg(mode, what, hashHex(tint.text), hashHex(fill))
+                          .arg(ratio, 0, 'f', 2);
+        }
       }
     }
   }

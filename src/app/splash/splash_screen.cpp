@@ -88,7 +88,7 @@ SplashScreen::CopyFonts SplashScreen::copyFonts() const {
   fonts.title.setPixelSize(compact ? 18 : 22);
   fonts.title.setWeight(QFont::Bold);
   fonts.title.setLetterSpacing(QFont::AbsoluteSpacing, compact ? 2.4 : 3.2);
-  fonts.tagline.setPixelSize(compact ? 8 : 10);
+  fonts.tagline.setPixelSize(11);
   fonts.tagline.setWeight(QFont::Medium);
   fonts.tagline.setLetterSpacing(QFont::AbsoluteSpacing, compact ? 1.35 : 2);
   fonts.status.setPixelSize(11);

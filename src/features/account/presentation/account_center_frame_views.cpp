@@ -1,6 +1,7 @@
 #include "features/account/presentation/account_center_frame_views.h"
 
 #include "design_system/zelk_icons.h"
+#include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
 #include "features/account/domain/account_center_accessibility.h"
 #include "features/account/domain/account_center_formatting.h"
@@ -88,8 +89,11 @@ QWidget* accountSectionList(SectionListForm form, double width, const QString& a
     row->setSpacing(8);
     for (const AccountCenterLeftNavItem& item : sections) {
       const bool on = item.id == active;
+      // The active section's name in the accent tone that reads as text.
       auto* chip = new AccountLabel(item.label, on ? strong : caption,
-                                    on ? &ZelkPalette::accentBright : &ZelkPalette::textSecondary);
+                                    on ? PaletteTone(accentText) : PaletteTone([](const ZelkPalette& p) {
+                                      return p.textSecondary;
+                                    }));
       chip->setObjectName(QStringLiteral("account-section-") + item.id);
       chip->setProperty("active", on);
       chip->setAccessibleName(item.label);
@@ -132,7 +136,12 @@ QWidget* accountSectionList(SectionListForm form, double width, const QString& a
       line->addWidget(new AccountIcon(sectionIcon(item.iconKey), 20, colour), 0, Qt::AlignCenter);
     } else {
       line->addWidget(new AccountIcon(sectionIcon(item.iconKey), 20, &ZelkPalette::textSecondary), 0, Qt::AlignTop);
-      line->addWidget(new AccountLabel(item.label, on ? strong : caption, colour, AccountLabel::Lines::wrap), 1);
+      line->addWidget(new AccountLabel(item.label, on ? strong : caption,
+                                       on ? PaletteTone(accentText) : PaletteTone([](const ZelkPalette& p) {
+                                         return p.textSecondary;
+                                       }),
+                                       AccountLabel::Lines::wrap),
+                      1);
     }
     column->addWidget(entry);
   }

@@ -1,5 +1,6 @@
 #include "features/account/presentation/account_center_page.h"
 
+#include "design_system/zelk_text_colours.h"
 #include "design_system/announcer.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_theme_context.h"
@@ -107,7 +108,7 @@ void CenterTab::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing, true);
   const ZelkPalette& palette = ZelkThemeContext::palette();
   painter.setFont(bodyStyle().font(font()));
-  painter.setPen(m_selected ? palette.accentBright : palette.textSecondary);
+  painter.setPen(m_selected ? accentText(palette) : palette.textSecondary);
   const QRect label = rect().adjusted(4, 4, -4, -6);
   painter.drawText(label, Qt::AlignCenter, text());
   if (m_selected) painter.fillRect(QRect(0, height() - 2, width(), 2), palette.accentBright);

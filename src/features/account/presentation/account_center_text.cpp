@@ -37,7 +37,12 @@ ZelkTextStyle metricStyle() { return {18, 600, std::nullopt, {}, 0}; }
 
 AccountLabel::AccountLabel(const QString& text, const ZelkTextStyle& style, PaletteRole color, Lines lines,
                            QWidget* parent)
-    : QLabel(parent), m_text(text), m_color(color), m_lines(lines) {
+    : AccountLabel(text, style, PaletteTone([color](const ZelkPalette& palette) { return palette.*color; }), lines,
+                   parent) {}
+
+AccountLabel::AccountLabel(const QString& text, const ZelkTextStyle& style, PaletteTone color, Lines lines,
+                           QWidget* parent)
+    : QLabel(parent), m_text(text), m_color(std::move(color)), m_lines(lines) {
   setFont(style.font(font()));
   setWordWrap(lines == Lines::wrap);
   setTextFormat(Qt::PlainText);
@@ -55,11 +60,11 @@ void AccountLabel::setFullText(const QString& text) {
 }
 
 void AccountLabel::setColorRole(PaletteRole color) {
-  m_color = color;
+  m_color = [color](const ZelkPalette& palette) { return palette.*color; };
   applyColor();
 }
 
-QColor AccountLabel::color() const { return ZelkThemeContext::palette().*m_color; }
+QColor AccountLabel::color() const { return m_color(ZelkThemeContext::palette()); }
 
 QSize AccountLabel::sizeHint() const {
   if (m_lines == Lines::wrap) return QLabel::sizeHint();

@@ -7,9 +7,13 @@
 
 #include <QLabel>
 
+#include <functional>
+
 namespace zelk::account {
 
 using PaletteRole = QColor ZelkPalette::*;
+// A colour the palette gives by a rule rather than a role.
+using PaletteTone = std::function<QColor(const ZelkPalette&)>;
 
 ZelkTextStyle captionStyle();       // 11 regular
 ZelkTextStyle bodyStyle();          // 13 regular, line height 1.45
@@ -25,6 +29,8 @@ class AccountLabel final : public QLabel {
 
   // `Lines::one` cuts the text with "…" where it does not fit.
   AccountLabel(const QString& text, const ZelkTextStyle& style, PaletteRole color, Lines lines = Lines::one,
+               QWidget* parent = nullptr);
+  AccountLabel(const QString& text, const ZelkTextStyle& style, PaletteTone color, Lines lines = Lines::one,
                QWidget* parent = nullptr);
 
   const QString& fullText() const { return m_text; }
@@ -42,7 +48,7 @@ class AccountLabel final : public QLabel {
   void applyText();
 
   QString m_text;
-  PaletteRole m_color;
+  PaletteTone m_color;
   Lines m_lines;
 };
 

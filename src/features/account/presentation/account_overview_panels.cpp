@@ -137,7 +137,9 @@ QWidget* AccountOverviewPoster::quickConnectPanel() {
                {"notion", "Notion"}};
   auto* grid = new QGridLayout;
   grid->setContentsMargins(0, 0, 0, 0);
-  grid->setSpacing(6);
+  // Narrow gaps and margins leave each tile room for its status word at the
+  // posters' smallest text size.
+  grid->setSpacing(4);
   int index = 0;
   for (const auto& tile : tiles) {
     const QString id = QString::fromLatin1(tile.id);
@@ -153,7 +155,7 @@ QWidget* AccountOverviewPoster::quickConnectPanel() {
     // The mark above the label and the status: beside them, a wordmark left
     // the status word a sliver of the tile's width to shrink into.
     auto* inner = overviewColumn(box, 0);
-    inner->setContentsMargins(8, 6, 6, 6);
+    inner->setContentsMargins(5, 6, 3, 6);
     inner->addStretch(1);
     inner->addWidget(posterProviderMark(id, QSize(26, 24)), 0, Qt::AlignLeft);
     inner->addSpacing(6);

@@ -140,6 +140,9 @@ AccountOverviewPoster::AccountOverviewPoster(AccountOverviewPosterInputs inputs,
     m_stack->place(view, places[i].design);
   }
   m_canvas = new PosterCanvas(m_stack, bounded, this);
+  // Its service lists set each name and status word side by side: at the
+  // smallest poster text they need a fifth more width than the design's.
+  m_canvas->setMinimumStretch(kMinimumStretch);
   overviewColumn(this)->addWidget(m_canvas);
   build();
 }

@@ -53,6 +53,7 @@ class AccountOverviewPoster final : public QWidget {
  public:
   static constexpr double kDesignWidth = 1536;
   static constexpr double kDesignHeight = 1024;
+  static constexpr double kMinimumStretch = 1.2;
 
   struct Placement {
     const char* view;

@@ -180,6 +180,15 @@ QSize PosterStatusMark::sizeHint() const {
           static_cast<int>(std::ceil(metrics.height()))};
 }
 
+int PosterStatusMark::widestWidth() {
+  int widest = 0;
+  for (const AccountRowStatus status : {AccountRowStatus::connected, AccountRowStatus::local,
+                                        AccountRowStatus::notConnected, AccountRowStatus::unknown}) {
+    widest = std::max(widest, PosterStatusMark(status).sizeHint().width());
+  }
+  return widest;
+}
+
 void PosterStatusMark::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, true);
@@ -401,7 +410,7 @@ QWidget* posterUsageRow(const QString& id, const QString& label, AccountRowStatu
   row->addLayout(column, 1);
   row->addSpacing(8);
   auto* mark = new PosterStatusMark(status);
-  mark->setFixedWidth(74);
+  mark->setFixedWidth(PosterStatusMark::widestWidth());
   row->addWidget(mark);
   return view;
 }

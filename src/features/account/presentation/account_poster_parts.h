@@ -101,6 +101,8 @@ class PosterStatusMark final : public QWidget {
   AccountRowStatus status() const { return m_status; }
   QString word() const { return accountRowStatusWord(m_status); }
   QSize sizeHint() const override;
+  // The width that holds any status word: a column of marks lines up at it.
+  static int widestWidth();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

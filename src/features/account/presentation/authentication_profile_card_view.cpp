@@ -36,7 +36,10 @@ QString methodLabelFor(const AccountCloudService& service) {
 class RoundedBox final : public QWidget {
  public:
   RoundedBox(PaletteRole fill, double fillOpacity, bool bordered, double radius)
-      : m_fill(fill), m_opacity(fillOpacity), m_bordered(bordered), m_radius(radius) {
+      : RoundedBox([fill, fillOpacity](const ZelkPalette& palette) { return withAlpha(palette.*fill, fillOpacity); },
+                   bordered, radius) {}
+  RoundedBox(PaletteTone fill, bool bordered, double radius)
+      : m_fill(std::move(fill)), m_bordered(bordered), m_radius(radius) {
     connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, this, qOverload<>(&QWidget::update));
   }
 
@@ -46,14 +49,13 @@ class RoundedBox final : public QWidget {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(m_bordered ? QPen(palette.border, 1) : Qt::NoPen);
-    painter.setBrush(withAlpha(palette.*m_fill, m_opacity));
+    painter.setBrush(m_fill(palette));
     const double radius = std::min(m_radius, height() / 2.0);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
   }
 
  private:
-  PaletteRole m_fill;
-  double m_opacity;
+  PaletteTone m_fill;
   bool m_bordered;
   double m_radius;
 };
@@ -78,8 +80,11 @@ class StatusDot final : public QWidget {
   PaletteRole m_color;
 };
 
+QColor accentTintFill(const ZelkPalette& palette) { return profileAccentTint(palette).fill; }
+QColor accentTintText(const ZelkPalette& palette) { return profileAccentTint(palette).text; }
+
 QWidget* planBadge(AccountPlan plan) {
-  auto* badge = new RoundedBox(&ZelkPalette::accent, 0.16, false, 999);
+  auto* badge = new RoundedBox(accentTintFill, false, 999);
   badge->setObjectName(QStringLiteral("account-profile-subscription"));
   auto* row = new QHBoxLayout(badge);
   row->setContentsMargins(8, 3, 8, 3);
@@ -87,7 +92,7 @@ QWidget* planBadge(AccountPlan plan) {
   style.weight = 600;
   style.letterSpacing = 0.4;
   row->addWidget(new AccountLabel(plan == AccountPlan::pro ? QStringLiteral("PRO PLAN") : QStringLiteral("FREE PLAN"),
-                                  style, &ZelkPalette::accentBright));
+                                  style, PaletteTone(accentTintText)));
   badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   return badge;
 }
@@ -99,14 +104,14 @@ QWidget* avatarRing(const ProfileAvatar& avatar) {
   ring->setFixedSize(96, 96);
   auto* centre = new QVBoxLayout(ring);
   centre->setContentsMargins(0, 0, 0, 0);
-  auto* box = new RoundedBox(&ZelkPalette::accent, 0.16, false, 8);
+  auto* box = new RoundedBox(accentTintFill, false, 8);
   box->setObjectName(QStringLiteral("account-profile-avatar"));
   box->setFixedSize(80, 80);
   auto* inside = new QVBoxLayout(box);
   inside->setContentsMargins(0, 0, 0, 0);
   ZelkTextStyle style = bodyStyle();
   style.weight = 700;
-  auto* initials = new AccountLabel(avatar.value, style, &ZelkPalette::accentBright);
+  auto* initials = new AccountLabel(avatar.value, style, PaletteTone(accentTintText));
   initials->setAlignment(Qt::AlignCenter);
   inside->addWidget(initials);
   centre->addWidget(box, 0, Qt::AlignCenter);
@@ -114,6 +119,8 @@ QWidget* avatarRing(const ProfileAvatar& avatar) {
 }
 
 }  // namespace
+
+ZelkTint profileAccentTint(const ZelkPalette& palette) { return tintOf(palette, palette.accent, 0.16); }
 
 AuthenticationProfileCard profileCardFor(const AccountCloudSnapshot& snapshot) {
   const QString name =
@@ -295,7 +302,7 @@ QWidget* AuthenticationProfileCardView::buildMethodsPanel(const AccountCloudSnap
   column->setSpacing(0);
   ZelkTextStyle heading = captionStyle();
   heading.letterSpacing = 0.6;
-  column->addWidget(new AccountLabel(QStringLiteral("SIGN IN METHODS"), heading, &ZelkPalette::accentBright));
+  column->addWidget(new AccountLabel(QStringLiteral("SIGN IN METHODS"), heading, PaletteTone(accentText)));
   column->addSpacing(4);
   auto* lead = new AccountLabel(QStringLiteral("Manage how you sign in to your account"), captionStyle(),
                                 &ZelkPalette::textMuted, AccountLabel::Lines::wrap);

@@ -2,6 +2,7 @@
 // The AUTHENTICATION card's content: the profile on the left, the sign-in
 // methods on the right. It changes nothing itself; its two buttons run the
 // actions its owner gives.
+#include "design_system/zelk_text_colours.h"
 #include "features/account/presentation/account_center_text.h"
 #include "features/connectors/domain/account_cloud_snapshot.h"
 #include "features/connectors/domain/authentication_profile_card.h"
@@ -16,6 +17,10 @@ namespace zelk::account {
 // blank reads "Local user" or "No email on this local session", which the
 // record would otherwise refuse.
 AuthenticationProfileCard profileCardFor(const AccountCloudSnapshot& snapshot);
+
+// The plan badge's and the large avatar's accent tint: its fill, and the
+// accent tone its text takes there.
+ZelkTint profileAccentTint(const ZelkPalette& palette);
 
 // Up to two initials in a small box; the whole is one labelled image.
 class CompactAvatar final : public QWidget {

@@ -88,8 +88,13 @@ class CapabilityCell final : public QFrame {
 
 }  // namespace
 
-QColor maturityColor(ContentModuleMaturity maturity) {
-  const ZelkPalette& palette = ZelkThemeContext::palette();
+QColor maturityColor(ContentModuleMaturity maturity) { return maturityColorIn(ZelkThemeContext::palette(), maturity); }
+
+ZelkTint maturityBadgeTint(const ZelkPalette& palette, ContentModuleMaturity maturity) {
+  return tintOf(palette, maturityColorIn(palette, maturity), 0.12);
+}
+
+QColor maturityColorIn(const ZelkPalette& palette, ContentModuleMaturity maturity) {
   switch (maturity) {
     case ContentModuleMaturity::full: return palette.success;
     case ContentModuleMaturity::partial: return palette.info;
@@ -372,11 +377,11 @@ void CapabilityModuleRow::restyle() {
   findChild<QLabel*>(QStringLiteral("content-module-description"))
       ->setStyleSheet(textStyle(palette.textSecondary, 13));
   const QColor status = maturityColor(m_maturity);
+  const ZelkTint badge = maturityBadgeTint(palette, m_maturity);
   findChild<QLabel*>(QStringLiteral("content-module-badge"))
       ->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 8px; "
                                      "padding: 3px 9px; font-size: 12px; font-weight: 600;")
-                          .arg(rgba(readableText(palette, status)), rgba(withAlpha(status, 0.12)),
-                               rgba(withAlpha(status, 0.55))));
+                          .arg(rgba(badge.text), rgba(badge.fill), rgba(withAlpha(status, 0.55))));
   setIcon(m_chevron, isExpanded() ? ZelkIcons::kChevronUp : ZelkIcons::kChevronDown, 20, palette.textMuted);
   findChild<QFrame*>(QStringLiteral("content-module-divider"))
       ->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(rgba(palette.divider)));

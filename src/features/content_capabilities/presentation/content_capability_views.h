@@ -1,6 +1,7 @@
 #pragma once
 // The parts of the capability matrix screen that decide their own layout or
 // look: the search area, the capability grid and one module's card.
+#include "design_system/zelk_text_colours.h"
 #include "features/content_capabilities/domain/content_capability.h"
 
 #include <QFrame>
@@ -13,6 +14,10 @@ namespace zelk {
 
 // The status colours of maturities and states, from the current palette.
 QColor maturityColor(ContentModuleMaturity maturity);
+QColor maturityColorIn(const ZelkPalette& palette, ContentModuleMaturity maturity);
+// A module's maturity badge: the maturity colour's tint and the tone of it
+// that reads there.
+ZelkTint maturityBadgeTint(const ZelkPalette& palette, ContentModuleMaturity maturity);
 QColor stateColor(ContentCapabilityState state);
 // The module's own icon; a generic module icon for an unknown id.
 QString contentModuleIcon(const QString& id);

@@ -38,7 +38,7 @@ QLabel* caption(const QString& text) {
   auto* label = new QLabel(text);
   label->setObjectName(QStringLiteral("explorer-caption-") + text);
   QFont font = label->font();
-  font.setPixelSize(10);
+  font.setPixelSize(11);
   font.setBold(true);
   font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
   label->setFont(font);

@@ -146,9 +146,9 @@ void InspectorAssetGrid::paintEvent(QPaintEvent*) {
   const QSizeF tile = tileSize(width());
   const qreal ratio = paintPixelRatio(painter);
   QFont labelFont = font();
-  labelFont.setPixelSize(9);
+  labelFont.setPixelSize(11);
   QFont countFont = font();
-  countFont.setPixelSize(10);
+  countFont.setPixelSize(11);
   const QFontMetricsF labelMetrics(labelFont);
   const QFontMetricsF countMetrics(countFont);
   for (std::size_t index = 0; index < m_counts.size(); ++index) {

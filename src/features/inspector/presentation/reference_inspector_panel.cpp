@@ -44,7 +44,7 @@ class TagChip final : public QWidget {
  private:
   QFont chipFont() const {
     QFont font = this->font();
-    font.setPixelSize(10);
+    font.setPixelSize(11);
     return font;
   }
   QString m_text;
@@ -66,7 +66,7 @@ class PromptBox final : public QWidget {
 };
 
 QWidget* sectionTitle(const QString& caption) {
-  ThemedLabel* title = inspectorText(caption, 10, [](const ZelkPalette& p) { return p.textSecondary; }, 800);
+  ThemedLabel* title = inspectorText(caption, 11, [](const ZelkPalette& p) { return p.textSecondary; }, 800);
   title->setObjectName(QStringLiteral("inspector-section-title"));
   QFont font = title->font();
   font.setLetterSpacing(QFont::AbsoluteSpacing, 1.05);
@@ -91,7 +91,7 @@ QWidget* iconRow(const QString& icon, PaletteColor iconColor, QWidget* text, QWi
 
 QWidget* lockRow(const InspectorLockState& lock) {
   ThemedLabel* state =
-      inspectorText(lock.locked ? QStringLiteral("Locked") : QStringLiteral("Open"), 10, mutedText);
+      inspectorText(lock.locked ? QStringLiteral("Locked") : QStringLiteral("Open"), 11, mutedText);
   state->setObjectName(QStringLiteral("inspector-lock-state"));
   QWidget* row = iconRow(lock.locked ? QStringLiteral("lock_outline") : QStringLiteral("inspector_lock_open_outlined"),
                          lock.locked ? PaletteColor(accentColor) : PaletteColor(mutedText),
@@ -171,7 +171,7 @@ ReferenceInspectorPanel::ReferenceInspectorPanel(ReferenceInspectorContent conte
     auto* box = new PromptBox(nullptr);
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(8, 8, 8, 8);
-    boxLayout->addWidget(new ClampedText(content.prompt, 10, 1.35, 5, secondaryText));
+    boxLayout->addWidget(new ClampedText(content.prompt, 11, 1.35, 5, secondaryText));
     addSection(QStringLiteral("AI PROMPT (MAIN)"), box);
   }
   if (!content.locks.empty()) {

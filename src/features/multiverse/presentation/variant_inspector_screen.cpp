@@ -55,7 +55,7 @@ QWidget* panel(const VariantPanel& shown, const QString& origin) {
       heading(shown.title, ZelkTextRole::titleMedium)};
   std::vector<int> stretch{0, 1};
   if (shown.base) {
-    header.push_back(accentPill(QStringLiteral("Canon"), accentRole, false));
+    header.push_back(accentPill(QStringLiteral("Canon"), accentPillText, false));
     stretch.push_back(0);
   }
   PreviewLabel* subtitle = bodyText(shown.subtitle, secondaryTextRole);

@@ -6,6 +6,7 @@
 #include "features/poster/presentation/poster_panel.h"
 #include "features/poster/presentation/poster_style.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zelk {
@@ -91,12 +92,17 @@ QWidget* BlockBuilder::operator()(const PosterIdentityBlock& block) {
   subtitle->setFixedHeight(static_cast<int>(std::ceil(poster::smallStyle().withSize(13).lineSpacing())) + 4);
   auto* facts = new QWidget;
   auto* factRows = column(facts);
+  // The label column holds the longest label whole.
+  int labelWidth = block.split ? 150 : 110;
+  for (const PosterFact& fact : block.facts) {
+    labelWidth = std::max(labelWidth, PosterLabel(fact.label, poster::labelStyle()).sizeHint().width() + 6);
+  }
   for (const PosterFact& fact : block.facts) {
     auto* line = new QWidget;
     auto* parts = row(line);
     parts->setContentsMargins(0, block.split ? 0 : 3, 0, block.split ? 0 : 3);
     auto* label = new PosterLabel(fact.label, poster::labelStyle());
-    label->setFixedWidth(block.split ? 150 : 110);
+    label->setFixedWidth(labelWidth);
     parts->addWidget(label);
     parts->addWidget(shared(text(fact.fieldKey, kEmDash, {.style = poster::bodyStyle()})), 1);
     line->setFixedHeight(static_cast<int>(std::ceil(poster::bodyStyle().lineSpacing())) + (block.split ? 0 : 6));

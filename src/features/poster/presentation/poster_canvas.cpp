@@ -20,6 +20,9 @@ PosterCanvas::PosterCanvas(PosterStack* stack, bool bounded, QWidget* parent)
     : QGraphicsView(parent), m_stack(stack), m_bounded(bounded) {
   setObjectName(QStringLiteral("poster-canvas"));
   m_proxy = stageInView(this, m_stack, poster::kCanvas);
+  // A space smaller than the design scrolls rather than shrinking the text.
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   if (!m_bounded) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(m_stack->designSize().toSize());
@@ -27,10 +30,17 @@ PosterCanvas::PosterCanvas(PosterStack* stack, bool bounded, QWidget* parent)
   relayout();
 }
 
+void PosterCanvas::setMinimumStretch(double stretch) {
+  m_minimumStretch = std::clamp(stretch, 1.0, kMaxStretch);
+  if (!m_bounded) setFixedSize(QSizeF(m_stack->designSize().width() * m_minimumStretch, m_stack->designSize().height()).toSize());
+  relayout();
+}
+
 QSize PosterCanvas::sizeHint() const { return m_stack->designSize().toSize() / 2; }
 
 QRectF PosterCanvas::drawnRect() const {
-  return m_proxy->sceneTransform().mapRect(QRectF(QPointF(0, 0), QSizeF(m_stack->size())));
+  const QRectF inScene = m_proxy->sceneTransform().mapRect(QRectF(QPointF(0, 0), QSizeF(m_stack->size())));
+  return viewportTransform().mapRect(inScene);
 }
 
 void PosterCanvas::resizeEvent(QResizeEvent* event) {
@@ -40,23 +50,41 @@ void PosterCanvas::resizeEvent(QResizeEvent* event) {
 
 void PosterCanvas::relayout() {
   const QSizeF design = m_stack->designSize();
-  const QSizeF offered = viewport()->size();
-  scene()->setSceneRect(QRectF(QPointF(0, 0), offered));
-  if (!m_bounded || offered.isEmpty()) {
-    m_stack->setStretch(1.0);
+  // The whole space, as if no scroll bar took any of it: a poster that fits
+  // there needs none.
+  const QSizeF whole = maximumViewportSize();
+  if (!m_bounded || whole.isEmpty()) {
+    scene()->setSceneRect(QRectF(QPointF(0, 0), viewport()->size()));
+    m_stack->setStretch(m_minimumStretch);
     m_scale = 1.0;
     m_proxy->setTransform(QTransform());
     return;
   }
-  const double stretch = stretchFor(offered, design);
+  double stretch = std::max(stretchFor(whole, design), m_minimumStretch);
+  double scale = std::min(whole.width() / (design.width() * stretch), whole.height() / design.height());
+  QSizeF offered = whole;
+  if (scale < kMinScale) {
+    // Scrolls: laid out for the space a scroll bar leaves, as wide as it
+    // allows.
+    scale = kMinScale;
+    offered = viewport()->size();
+    stretch = std::clamp(offered.width() / (design.width() * scale), m_minimumStretch, kMaxStretch);
+  }
   m_stack->setStretch(stretch);
-  const QSizeF laid(design.width() * stretch, design.height());
-  m_scale = std::min(offered.width() / laid.width(), offered.height() / laid.height());
-  const double dx = (offered.width() - laid.width() * m_scale) / 2;
-  const double dy = (offered.height() - laid.height() * m_scale) / 2;
+  m_scale = scale;
+  // The stack on whole pixels may pass the space by a pixel; that is no
+  // reason to scroll.
+  const QSizeF drawn = QSizeF(m_stack->size()) * scale;
+  const QSizeF room(drawn.width() <= offered.width() + 1 ? offered.width() : drawn.width(),
+                    drawn.height() <= offered.height() + 1 ? offered.height() : drawn.height());
+  const double dx = std::max(0.0, (offered.width() - drawn.width()) / 2);
+  const double dy = std::max(0.0, (offered.height() - drawn.height()) / 2);
+  // A poster that fits takes no more than the viewport, so scroll bars left
+  // from a smaller space go.
+  scene()->setSceneRect(offered == whole ? QRectF(QPointF(0, 0), viewport()->size()) : QRectF(QPointF(0, 0), room));
   QTransform fit;
   fit.translate(dx, dy);
-  fit.scale(m_scale, m_scale);
+  fit.scale(scale, scale);
   m_proxy->setTransform(fit);
 }
 

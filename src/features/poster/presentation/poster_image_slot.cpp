@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace zelk {
 
 namespace {
@@ -16,33 +18,48 @@ namespace {
 constexpr double kRadius = 3;
 constexpr int kClearSize = 20;
 
-// The placeholder: an icon and the label under it, in a faint frame, scaled
-// down to fit a small box (never up).
+// The placeholder: an icon and the label under it, in a faint frame. In a
+// small box the icon shrinks (never grows) while the label keeps its size,
+// cut with "…" where the box is narrow; a box too low for the label shows
+// the icon alone.
 void paintEmptySlot(QPainter& painter, const QRectF& box, const QString& label, bool canPick) {
   const poster::TextStyle style = poster::smallStyle().withColor(poster::kHintText);
   const QFont font = style.font();
   const QFontMetricsF metrics(font);
-  const double iconSize = 26;
-  const double contentWidth = std::max(iconSize, metrics.horizontalAdvance(label)) + 16;
-  const double contentHeight = iconSize + 4 + metrics.height() + 12;
-  const double factor = std::min({1.0, (box.width() - 4) / contentWidth, (box.height() - 4) / contentHeight});
-  if (factor <= 0) return;
+  constexpr double kIconSize = 26;
+  constexpr double kPadding = 8;
+  const double labelBand = metrics.height() + 4;
+  const bool withLabel = box.height() - 4 >= kPadding + 6 + labelBand;
+  // The frame's side padding gives way before the label is cut.
+  const double room = std::max(0.0, box.width() - 6);
+  const QString shown = withLabel ? metrics.elidedText(label, Qt::ElideRight, room) : QString();
+  const double padding = std::clamp((room - metrics.horizontalAdvance(shown)) / 2, 1.0, kPadding);
+  const double labelHeight = withLabel ? labelBand : 0;
+  const double iconSize = std::min({kIconSize, box.width() - 4 - 2 * kPadding, box.height() - 4 - 12 - labelHeight});
+  const bool withIcon = iconSize >= 8;
+  if (!withIcon && !withLabel) return;
+  const double contentWidth = std::max(withIcon ? iconSize : 0.0, metrics.horizontalAdvance(shown)) + 2 * padding;
+  const double contentHeight = (withIcon ? iconSize : 0.0) + labelHeight + 12;
   QColor frame(0x7A, 0x5C, 0xFF);
   frame.setAlphaF(0.35);
   painter.save();
   painter.translate(box.center());
-  painter.scale(factor, factor);
   const QRectF content(-contentWidth / 2, -contentHeight / 2, contentWidth, contentHeight);
   painter.setPen(QPen(frame, 1));
   painter.setBrush(Qt::NoBrush);
   painter.drawRoundedRect(content, 3, 3);
-  const QPixmap icon = ZelkIcons::pixmap(canPick ? QStringLiteral("poster_add_photo") : QStringLiteral("poster_image"),
-                                               static_cast<int>(iconSize * 2), poster::kHint);
-  painter.drawPixmap(QRectF(-iconSize / 2, content.top() + 6, iconSize, iconSize), icon, QRectF(icon.rect()));
-  painter.setFont(font);
-  painter.setPen(style.color);
-  painter.drawText(QPointF(-metrics.horizontalAdvance(label) / 2, content.top() + 6 + iconSize + 4 + metrics.ascent()),
-                   label);
+  double y = content.top() + 6;
+  if (withIcon) {
+    const QPixmap icon = ZelkIcons::pixmap(canPick ? QStringLiteral("poster_add_photo") : QStringLiteral("poster_image"),
+                                           static_cast<int>(kIconSize * 2), poster::kHint);
+    painter.drawPixmap(QRectF(-iconSize / 2, y, iconSize, iconSize), icon, QRectF(icon.rect()));
+    y += iconSize;
+  }
+  if (withLabel) {
+    painter.setFont(font);
+    painter.setPen(style.color);
+    painter.drawText(QPointF(-metrics.horizontalAdvance(shown) / 2, y + 4 + metrics.ascent()), shown);
+  }
   painter.restore();
 }
 

@@ -9,14 +9,14 @@ namespace zelk::poster {
 
 QFont TextStyle::font() const {
   QFont font;
-  font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
+  font.setPixelSize(static_cast<int>(std::lround(setSize())));
   font.setWeight(static_cast<QFont::Weight>(weight));
   font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
   return font;
 }
 
 double TextStyle::lineSpacing() const {
-  if (lineHeight > 0) return size * lineHeight;
+  if (lineHeight > 0) return setSize() * lineHeight;
   return QFontMetricsF(font()).lineSpacing();
 }
 

@@ -22,6 +22,11 @@ inline const QColor kHintText{0x85, 0x7F, 0xA3};
 inline const QColor kHover{0x6A, 0x2C, 0xFF, 0x22};
 inline const QColor kTurningBorder{0x8F, 0x6B, 0xFF, 0xAA};
 
+// The smallest text a poster sets, in design units. The canvas never draws
+// a design unit under one pixel, so no poster text reads under 11 px; a
+// style asking for less is set at this size.
+inline constexpr double kMinTextSize = 11;
+
 // A text style in design units.
 struct TextStyle {
   double size = 13;
@@ -55,6 +60,8 @@ struct TextStyle {
     copy.lineHeight = value;
     return copy;
   }
+  // The size it is set at: its own, not under kMinTextSize.
+  double setSize() const { return size < kMinTextSize ? kMinTextSize : size; }
   QFont font() const;
   // The distance between two baselines.
   double lineSpacing() const;

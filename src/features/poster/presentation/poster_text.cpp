@@ -46,9 +46,13 @@ void paintPosterText(QPainter& painter, const QRectF& area, const QString& text,
 
   if (shrink || maxLines <= 1) {
     const double natural = metrics.horizontalAdvance(text);
-    const double factor = shrink && natural > area.width() && natural > 0 ? area.width() / natural : 1.0;
-    const QString line = shrink ? text : metrics.elidedText(text, Qt::ElideRight, area.width());
-    const double width = std::min(shrink ? natural * factor : metrics.horizontalAdvance(line), area.width());
+    // Shrunk no further than the smallest poster text; past that the line
+    // is cut instead.
+    const double smallest = poster::kMinTextSize / std::max(1, font.pixelSize());
+    const double fitting = shrink && natural > area.width() && natural > 0 ? area.width() / natural : 1.0;
+    const double factor = std::max(fitting, std::min(1.0, smallest));
+    const QString line = factor == fitting && shrink ? text : metrics.elidedText(text, Qt::ElideRight, area.width() / factor);
+    const double width = std::min(metrics.horizontalAdvance(line) * factor, area.width());
     const bool centred = horizontal == Qt::AlignHCenter;
     const bool atEnd = !shrink && horizontal == Qt::AlignRight;
     const double x = centred ? (area.width() - width) / 2 : atEnd ? area.width() - width : 0.0;

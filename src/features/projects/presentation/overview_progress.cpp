@@ -49,7 +49,7 @@ class ProgressCell final : public QWidget {
     const double natural = QFontMetricsF(numberFont).horizontalAdvance(m_number);
     const double fit = std::min({1.0, numberArea.width() / std::max(1.0, natural),
                                  numberArea.height() / QFontMetricsF(numberFont).height()});
-    numberFont.setPixelSize(std::max(8, static_cast<int>(kNumberSize * fit)));
+    numberFont.setPixelSize(std::max(static_cast<int>(poster::kMinTextSize), static_cast<int>(kNumberSize * fit)));
     painter.setFont(numberFont);
     painter.setPen(poster::kText);
     painter.drawText(numberArea, Qt::AlignLeft | Qt::AlignVCenter, m_number);

@@ -87,6 +87,10 @@ void StoryWorkspaceScreen::buildWriter() {
   m_title = new ThemedLabel(QStringLiteral("Story Bible — ") + title, 18, QFont::Bold,
                             [](const ZelkPalette& p) { return p.textPrimary; });
   m_title->setObjectName(QStringLiteral("story-title"));
+  // A title's longest word never pushes the focus toggle out of view: the
+  // title gives up its width first, its whole text kept in its tooltip.
+  m_title->setMinimumWidth(1);
+  m_title->setToolTip(m_title->text());
   header->addWidget(m_title, 1);
   m_focusToggle = storyWorkspaceTextButton(QStringLiteral("Mode Fokus"), QStringLiteral("focus_toggle"));
   m_focusToggle->setIcon(ZelkIcons::icon(QStringLiteral("story_center_focus_strong"), accentText(ZelkThemeContext::palette()), 18));

@@ -94,7 +94,7 @@ std::vector<TimelineRulerPainter::Tick> TimelineRulerPainter::ticks() const {
 
 void TimelineRulerPainter::paint(QPainter& painter, const QRectF& exposed) const {
   painter.save();
-  QFont font = ZelkTheme::uiFont(10);
+  QFont font = ZelkTheme::uiFont(11);
   painter.setFont(font);
   const QFontMetricsF metrics(font);
   // A label starts right of its tick, so one left of the exposed part may

@@ -3,8 +3,11 @@
 #include "features/poster/presentation/poster_image_slot.h"
 #include "features/poster/presentation/poster_style.h"
 #include "features/poster/presentation/poster_swatch.h"
+#include "features/poster/presentation/poster_text.h"
 
 #include <QGridLayout>
+
+#include <algorithm>
 
 namespace zelk {
 
@@ -129,9 +132,15 @@ std::vector<DesignSheet::Element> WardrobePoster::elements() {
        Frame::panel,
        std::nullopt,
        [this] {
-         const auto line = [](const QString& title, PosterText* value) {
+         // The caption column holds the longest caption whole.
+         int captionWidth = 78;
+         for (const char* title : {"STYLE", "CATEGORY", "ELEMENT", "COLOR TONE", "USAGE", "VERSION"}) {
+           captionWidth = std::max(
+               captionWidth, PosterLabel(QString::fromLatin1(title), outfitTagStyle().withSize(9)).sizeHint().width() + 2);
+         }
+         const auto line = [captionWidth](const QString& title, PosterText* value) {
            auto* caption = sheet::label(title, outfitTagStyle().withSize(9));
-           caption->setFixedWidth(78);
+           caption->setFixedWidth(captionWidth);
            return row({{caption, 0},
                        {sheet::label(QStringLiteral(":  "), outfitTagStyle().withSize(9)), 0},
                        {natural(value), 1}});

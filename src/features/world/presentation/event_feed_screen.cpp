@@ -22,7 +22,7 @@ EventFeedScreen::EventFeedScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("EventFeedScreen"));
   std::vector<QWidget*> tiles;
   for (const auto& [time, text] : kEvents) {
-    auto* when = new PreviewLabel(QString::fromUtf8(time), ZelkTextRole::labelLarge, accentRole);
+    auto* when = new PreviewLabel(QString::fromUtf8(time), ZelkTextRole::labelLarge, accentTextRole);
     tiles.push_back(new ZelkCard(plainRow({when, bodyText(QString::fromUtf8(text))}, {0, 1}, 16),
                                  QMargins(16, 12, 16, 12)));
   }

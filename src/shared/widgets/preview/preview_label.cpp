@@ -8,6 +8,7 @@
 namespace zelk {
 
 QColor accentRole(const ZelkPalette& palette) { return palette.accent; }
+QColor accentTextRole(const ZelkPalette& palette) { return accentText(palette); }
 QColor primaryTextRole(const ZelkPalette& palette) { return palette.textPrimary; }
 QColor secondaryTextRole(const ZelkPalette& palette) { return palette.textSecondary; }
 QColor mutedTextRole(const ZelkPalette& palette) { return palette.textMuted; }

@@ -15,6 +15,8 @@ struct ZelkPalette;
 using PaletteColor = std::function<QColor(const ZelkPalette&)>;
 
 QColor accentRole(const ZelkPalette& palette);
+// The accent as text: the tone of it that reads on the surfaces.
+QColor accentTextRole(const ZelkPalette& palette);
 QColor primaryTextRole(const ZelkPalette& palette);
 QColor secondaryTextRole(const ZelkPalette& palette);
 QColor mutedTextRole(const ZelkPalette& palette);

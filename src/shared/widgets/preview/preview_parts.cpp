@@ -136,7 +136,7 @@ class AccentPill final : public QLabel {
     if (m_radius == 0) setFixedHeight(2 * radius);
     setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border: %3; border-radius: %4px;"
                                  " padding: 0px %5px; }")
-                      .arg(withAlpha(p.accent, 0.15).name(QColor::HexArgb), m_textColor(p).name(QColor::HexArgb),
+                      .arg(accentPillTint(p).fill.name(QColor::HexArgb), m_textColor(p).name(QColor::HexArgb),
                            m_bordered ? QStringLiteral("1px solid ") + p.accent.name() : QStringLiteral("none"))
                       .arg(radius)
                       .arg(m_radius > 0 ? 16 : 10));
@@ -148,6 +148,10 @@ class AccentPill final : public QLabel {
 };
 
 }  // namespace
+
+ZelkTint accentPillTint(const ZelkPalette& palette) { return tintOf(palette, palette.accent, 0.15); }
+
+QColor accentPillText(const ZelkPalette& palette) { return accentPillTint(palette).text; }
 
 QWidget* accentPill(const QString& text, PaletteColor textColor, bool bordered, int radius) {
   return new AccentPill(text, std::move(textColor), bordered, radius);

@@ -2,6 +2,7 @@
 // The small pieces the preview screens are made of: scrolling columns, rows
 // of an icon and a label, label and value rows, placeholder boxes, cards
 // holding one list row, headings and buttons.
+#include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_text_theme.h"
 #include "shared/widgets/preview/preview_label.h"
 
@@ -60,6 +61,10 @@ QWidget* iconLabelValueRow(const QString& iconName, const QString& label, const 
 // A pill of `text` on the accent at 15 % opacity, fully rounded or with
 // `radius`, with an accent border when `bordered`.
 QWidget* accentPill(const QString& text, PaletteColor textColor, bool bordered, int radius = 0);
+// The accent pill's fill, and the accent tone that reads on it: the text
+// colour of a pill in the accent.
+ZelkTint accentPillTint(const ZelkPalette& palette);
+QColor accentPillText(const ZelkPalette& palette);
 
 // A drop-down of `items` showing `current`; a pick of another entry calls
 // `onPicked` with it.

@@ -1,0 +1,271 @@
+// No text under 11 px on screen: every text a poster draws, at the window
+// sizes the app shows posters in, measured where it lands after the poster's
+// scale (and drawn whole), and every text size the sources fix by number.
+#include "features/account/presentation/account_overview_poster.h"
+#include "features/bible/presentation/world_poster_blueprints.h"
+#include "features/character/presentation/character_poster.h"
+#include "features/poster/presentation/blueprint_poster.h"
+#include "features/production_assets/presentation/production_blueprints.h"
+#include "features/wardrobe/presentation/wardrobe_poster.h"
+#include "features/weapon/presentation/weapon_poster.h"
+#include "design_system/zelk_theme.h"
+#include "design_system/zelk_theme_variant.h"
+#include "support/async/blocking_wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTextItem>
+
+#include <cmath>
+#include <functional>
+
+namespace zelk {
+namespace {
+
+using testing::drainEvents;
+
+constexpr double kSmallestText = 11;
+
+struct DrawnText {
+  QString text;
+  double pixels;
+};
+
+// A paint engine that draws nothing and notes each text with the pixel size
+// it lands at: its font's size times the scale the painter applies.
+class TextProbeEngine final : public QPaintEngine {
+ public:
+  TextProbeEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+  bool begin(QPaintDevice*) override { return true; }
+  bool end() override { return true; }
+  void updateState(const QPaintEngineState& state) override {
+    if (state.state() & QPaintEngine::DirtyTransform) m_transform = state.transform();
+  }
+  void drawTextItem(const QPointF&, const QTextItem& item) override {
+    const QFont font = item.font();
+    const double size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
+    const double scale = std::sqrt(std::abs(m_transform.determinant()));
+    texts.push_back({item.text(), size * scale});
+  }
+  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+  void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+  void drawPath(const QPainterPath&) override {}
+  void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+  void drawRects(const QRectF*, int) override {}
+  void drawLines(const QLineF*, int) override {}
+  void drawEllipse(const QRectF&) override {}
+  void drawPoints(const QPointF*, int) override {}
+  void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+  Type type() const override { return QPaintEngine::User; }
+
+  std::vector<DrawnText> texts;
+
+ private:
+  QTransform m_transform;
+};
+
+class TextProbe final : public QPaintDevice {
+ public:
+  explicit TextProbe(QSize size) : m_size(size) {}
+  QPaintEngine* paintEngine() const override { return &m_engine; }
+  const std::vector<DrawnText>& texts() const { return m_engine.texts; }
+
+ protected:
+  int metric(PaintDeviceMetric metric) const override {
+    switch (metric) {
+      case PdmWidth: return m_size.width();
+      case PdmHeight: return m_size.height();
+      case PdmWidthMM: return m_size.width() * 254 / 960;
+      case PdmHeightMM: return m_size.height() * 254 / 960;
+      case PdmNumColors: return 0x7fffffff;
+      case PdmDepth: return 32;
+      case PdmDpiX:
+      case PdmDpiY:
+      case PdmPhysicalDpiX:
+      case PdmPhysicalDpiY: return 96;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+    }
+    return 0;
+  }
+
+ private:
+  QSize m_size;
+  mutable TextProbeEngine m_engine;
+};
+
+std::vector<DrawnText> drawnTexts(QWidget& widget) {
+  TextProbe probe(widget.size());
+  widget.render(&probe);
+  EXPECT_FALSE(probe.texts().empty()) << "the probe saw no text at all";
+  return probe.texts();
+}
+
+// The texts `widget` draws under 11 px, as "<text>" at <size> px.
+QStringList smallTexts(QWidget& widget) {
+  QStringList small;
+  for (const DrawnText& drawn : drawnTexts(widget)) {
+    if (drawn.text.trimmed().isEmpty() || drawn.pixels >= kSmallestText - 0.01) continue;
+    small << QStringLiteral("\"%1\" at %2 px").arg(drawn.text.trimmed()).arg(drawn.pixels, 0, 'f', 1);
+  }
+  small.removeDuplicates();
+  return small;
+}
+
+account::AccountOverviewPosterInputs accountPosterInputs() {
+  const auto none = [] {};
+  return {AccountCloudSnapshot::localOnly({}, AuthSession::guest()),
+          std::nullopt,
+          AccountCenterInformationArchitecture::resolveTab(QStringLiteral("overview")),
+          [](const AccountCenterTab&) {},
+          none,
+          none,
+          none,
+          none,
+          none,
+          none,
+          none};
+}
+
+QWidget* blueprint(const PosterBlueprint& shown) {
+  return new BlueprintPoster(shown, QStringLiteral("Poster"), PosterDocument{}, {}, {}, {});
+}
+
+// Every kind of poster the app shows, built empty, as a user first meets it.
+std::vector<std::pair<QString, std::function<QWidget*()>>> everyPoster() {
+  const auto part = [] { return new QWidget; };
+  return {
+      {"account overview", [] { return new account::AccountOverviewPoster(accountPosterInputs()); }},
+      {"character", [] { return new CharacterPoster({}, {}); }},
+      {"weapon", [] { return new WeaponPoster({}, {}); }},
+      {"wardrobe", [] { return new WardrobePoster({}, {}); }},
+      {"lore", [] { return blueprint(lorePosterBlueprint()); }},
+      {"faction", [part] { return blueprint(factionBlueprint(part)); }},
+      {"timeline", [part] { return blueprint(timelineBlueprint(part, part)); }},
+      {"creature", [] { return blueprint(creatureBlueprint()); }},
+      {"environment", [] { return blueprint(environmentBlueprint()); }},
+      {"armor", [] { return blueprint(armorBlueprint()); }},
+      {"accessory", [] { return blueprint(accessoryBlueprint()); }},
+      {"prop", [] { return blueprint(propBlueprint()); }},
+  };
+}
+
+TEST(TextSize, EveryPosterTextReadsWholeAtElevenPixelsInTheWindowsPostersAreShownIn) {
+  QStringList failures;
+  for (const auto& [name, make] : everyPoster()) {
+    for (const QSize window : {QSize(900, 700), QSize(1280, 800), QSize(1920, 1080)}) {
+      std::unique_ptr<QWidget> poster(make());
+      poster->resize(window);
+      poster->show();
+      drainEvents();
+      // The texts of an empty poster are its own labels and hints: each
+      // has the room to be drawn whole.
+      QStringList cut;
+      for (const DrawnText& drawn : drawnTexts(*poster)) {
+        // A swatch's label gives its width to the colour code in a narrow
+        // row, by design.
+        if (drawn.text == QStringLiteral("HIGHL…")) continue;
+        if (drawn.text.contains(QChar(0x2026))) cut << QStringLiteral("\"%1\"").arg(drawn.text.trimmed());
+      }
+      cut.removeDuplicates();
+      if (!cut.isEmpty()) {
+        failures << QStringLiteral("%1 poster at %2×%3 cuts %4")
+                        .arg(name)
+                        .arg(window.width())
+                        .arg(window.height())
+                        .arg(cut.join(QStringLiteral(", ")));
+      }
+      const QStringList small = smallTexts(*poster);
+      if (small.isEmpty()) continue;
+      failures << QStringLiteral("%1 poster at %2×%3: %4")
+                      .arg(name)
+                      .arg(window.width())
+                      .arg(window.height())
+                      .arg(small.mid(0, 8).join(QStringLiteral(", ")) +
+                           (small.size() > 8 ? QStringLiteral(" and %1 more").arg(small.size() - 8) : QString()));
+    }
+  }
+  EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+}
+
+// The probe itself: it sees a text's size after the painter's scale.
+TEST(TextSize, TheProbeMeasuresTextAfterThePaintersScale) {
+  class Scaled final : public QWidget {
+   protected:
+    void paintEvent(QPaintEvent*) override {
+      QPainter painter(this);
+      QFont font = painter.font();
+      font.setPixelSize(16);
+      painter.setFont(font);
+      painter.drawText(QPointF(4, 20), QStringLiteral("whole"));
+      painter.scale(0.5, 0.5);
+      painter.drawText(QPointF(4, 60), QStringLiteral("halved"));
+    }
+  } widget;
+  widget.resize(200, 80);
+  EXPECT_EQ(smallTexts(widget), QStringList{QStringLiteral("\"halved\" at 8.0 px")});
+}
+
+TEST(TextSize, EveryTextRoleOfEveryThemeIsElevenPixelsOrMore) {
+  for (ZelkThemeVariant variant : kZelkThemeVariants) {
+    for (const bool dark : {false, true}) {
+      const ZelkThemeData theme = dark ? darkTheme(variant) : lightTheme(variant);
+      for (int i = 0; i < kZelkTextRoleCount; ++i) {
+        EXPECT_GE(theme.textTheme.styles[std::size_t(i)].size, kSmallestText)
+            << name(variant).toStdString() << (dark ? " dark " : " light ") << name(ZelkTextRole(i)).toStdString();
+      }
+    }
+  }
+}
+
+// Text sizes the sources fix by number: a pixel size, a UI font, a style
+// sheet's font size or the size handed to the app's sized text widgets and
+// helpers.
+TEST(TextSize, NoSourceSetsATextUnderElevenPixels) {
+  const QString root = qEnvironmentVariable("ZELK_SOURCE_DIR") + QStringLiteral("/src/");
+  const QString number = QStringLiteral(R"((\d+(?:\.\d+)?))");
+  const std::vector<QRegularExpression> sizes{
+      QRegularExpression(QStringLiteral(R"(setPixelSize\(\s*%1\s*\))").arg(number)),
+      QRegularExpression(QStringLiteral(R"(setPixelSize\([^;]*\?\s*%1\s*:\s*%1\s*\))").arg(number)),
+      QRegularExpression(QStringLiteral(R"(setPixelSize\(\s*std::max\(\s*%1\s*,)").arg(number)),
+      QRegularExpression(QStringLiteral(R"(uiFont\(\s*%1\s*\))").arg(number)),
+      QRegularExpression(QStringLiteral(R"(font-size:\s*%1px)").arg(number)),
+      QRegularExpression(QStringLiteral(R"(new ClampedText\([^;]*?,\s*%1\s*,\s*\d+(?:\.\d+)?\s*,\s*\d+\s*,)").arg(number)),
+      QRegularExpression(QStringLiteral(R"(new ThemedLabel\([^;]*?,\s*%1\s*,\s*(?:QFont::|\d))").arg(number)),
+      QRegularExpression(QStringLiteral(R"(inspectorText\([^;]*?,\s*%1\s*,)").arg(number)),
+  };
+  QStringList failures;
+  int scanned = 0;
+  QDirIterator files(root, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    const QString path = files.next();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    ++scanned;
+    const QString source = QString::fromUtf8(file.readAll());
+    for (const QRegularExpression& size : sizes) {
+      for (auto found = size.globalMatch(source); found.hasNext();) {
+        const QRegularExpressionMatch match = found.next();
+        for (int group = 1; group <= size.captureCount(); ++group) {
+          if (match.captured(group).isEmpty() || match.captured(group).toDouble() >= kSmallestText) continue;
+          failures << QStringLiteral("%1:%2 %3")
+                          .arg(path.mid(root.size()))
+                          .arg(source.left(match.capturedStart()).count(QLatin1Char('\n')) + 1)
+                          .arg(match.captured().simplified());
+          break;
+        }
+      }
+    }
+  }
+  EXPECT_GT(scanned, 500);
+  EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+}
+
+}  // namespace
+}  // namespace zelk
