@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
 
 namespace zelk {
 namespace {
@@ -84,6 +85,47 @@ TEST(ZelkTopBarLayout, FullLogoFromItsWidthOn) {
     EXPECT_EQ(bar.showsFullLogo(), c.full) << c.available;
     EXPECT_EQ(bar.findChild<QWidget*>(QStringLiteral("top-bar-logo"))->width(), c.box) << c.available;
   }
+}
+
+// Where the destinations lack room the build label gives way first: while
+// it shows, every destination is whole, and a wide bar shows it.
+TEST(ZelkTopBarLayout, TheBuildLabelGivesWayBeforeTheDestinations) {
+  for (const bool inProject : {false, true}) {
+    for (const int width : {900, 1000, 1100, 1200, 1300, 1600}) {
+      SCOPED_TRACE(std::to_string(width) + (inProject ? " in a project" : ""));
+      ZelkTopBarInputs inputs;
+      inputs.back = [] {};
+      inputs.search = [] {};
+      if (inProject) inputs.project = ProjectContextSummary{QStringLiteral("Lintang Senja di Pelabuhan Garam")};
+      ZelkTopBar bar(std::move(inputs));
+      bar.resize(width, 32);
+      bar.show();
+      drainEvents();
+      auto* strip = bar.findChild<QScrollArea*>(QStringLiteral("top-bar-strip"));
+      auto* build = bar.findChild<QLabel*>(QStringLiteral("top-bar-build"));
+      ASSERT_NE(strip, nullptr);
+      ASSERT_NE(build, nullptr);
+      if (build->isVisible()) {
+        EXPECT_LE(strip->widget()->sizeHint().width(), strip->viewport()->width());
+      }
+      if (width >= 1600) EXPECT_TRUE(build->isVisible());
+    }
+  }
+  // Narrowed and widened again, one bar takes its label back.
+  ZelkTopBarInputs inputs;
+  inputs.project = ProjectContextSummary{QStringLiteral("Lintang Senja di Pelabuhan Garam")};
+  ZelkTopBar bar(std::move(inputs));
+  bar.resize(1600, 32);
+  bar.show();
+  drainEvents();
+  auto* build = bar.findChild<QLabel*>(QStringLiteral("top-bar-build"));
+  EXPECT_TRUE(build->isVisible());
+  bar.resize(800, 32);
+  drainEvents();
+  EXPECT_FALSE(build->isVisible());
+  bar.resize(1600, 32);
+  drainEvents();
+  EXPECT_TRUE(build->isVisible());
 }
 
 // The buttons that open a menu show that they do: taking the menu away

@@ -136,6 +136,7 @@ ZelkTopBar::ZelkTopBar(ZelkTopBarInputs inputs, QWidget* parent) : QFrame(parent
   strip->setWidget(stripContent);
   row->addWidget(strip, 1);
   row->addSpacing(8);
+  m_strip = strip;
 
   // 5. The right-hand cluster.
   auto* build = new QLabel(BuildIdentity::shortLabel(), this);
@@ -143,6 +144,7 @@ ZelkTopBar::ZelkTopBar(ZelkTopBarInputs inputs, QWidget* parent) : QFrame(parent
   build->setToolTip(BuildIdentity::diagnosticLabel());
   setTextRole(build, ZelkTextRole::labelSmall);
   row->addWidget(build, 0, Qt::AlignVCenter);
+  m_build = build;
   row->addSpacing(8);
   if (m_inputs.mutationState) addSaveChip(row);
   QToolButton* undo = iconButton(QStringLiteral("top-bar-undo"), QStringLiteral("shell_undo"), QStringLiteral("Undo"),
@@ -332,6 +334,19 @@ void ZelkTopBar::updateLogo() {
 void ZelkTopBar::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
   updateLogo();
+  updateBuildLabel();
+}
+
+// The build label gives way before the destinations do: the middle strip
+// scrolls when it lacks room, and nothing shows that it does, so a cut
+// "Projects" would read as the whole name.
+void ZelkTopBar::updateBuildLabel() {
+  auto* strip = qobject_cast<QScrollArea*>(m_strip);
+  if (strip == nullptr || strip->widget() == nullptr || m_build == nullptr) return;
+  const int needed = strip->widget()->sizeHint().width();
+  const int buildRoom = m_build->sizeHint().width();
+  const int room = strip->width() + (m_build->isVisibleTo(this) ? buildRoom : 0);
+  m_build->setVisible(room - buildRoom >= needed);
 }
 
 void ZelkTopBar::paintEvent(QPaintEvent* event) {

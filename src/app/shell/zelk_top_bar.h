@@ -77,12 +77,15 @@ class ZelkTopBar final : public QFrame {
   void addAccountMenu(QBoxLayout* row);
   void chooseKey(const QString& key);
   void updateLogo();
+  void updateBuildLabel();
 
   ZelkTopBarInputs m_inputs;
   QWidget* m_logoBox = nullptr;
   QWidget* m_fullLogoView = nullptr;
   QWidget* m_markLogoView = nullptr;
   bool m_fullLogo = false;
+  QWidget* m_strip = nullptr;
+  QWidget* m_build = nullptr;
 };
 
 }  // namespace zelk
