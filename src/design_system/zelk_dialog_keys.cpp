@@ -1,19 +1,18 @@
 #include "design_system/zelk_dialog_keys.h"
 
 #include "design_system/zelk_qt_style.h"
+#include "design_system/zelk_titled_dialog.h"
 
 #include <QAbstractSpinBox>
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
-#include <QVBoxLayout>
 
 #include <optional>
 #include <vector>
@@ -131,21 +130,10 @@ class DialogKeys final : public QObject {
   static void askBeforeDiscarding(QDialog* dialog) {
     if (dialog->findChild<QDialog*>(QStringLiteral("discard-typed-dialog")) != nullptr) return;
     auto* question = new QDialog(dialog);
-    question->setObjectName(QStringLiteral("discard-typed-dialog"));
-    question->setWindowTitle(QStringLiteral("Discard what you typed?"));
     question->setAttribute(Qt::WA_DeleteOnClose);
-    auto* column = new QVBoxLayout(question);
-    column->setContentsMargins(24, 20, 24, 20);
-    column->setSpacing(12);
-    auto* heading = new QLabel(QStringLiteral("Discard what you typed?"), question);
-    setTextRole(heading, ZelkTextRole::titleLarge);
-    column->addWidget(heading);
-    auto* body = new QLabel(QStringLiteral("Closing this dialog throws away what you typed in it."), question);
-    body->setWordWrap(true);
-    setTextRole(body, ZelkTextRole::bodyMedium);
-    column->addWidget(body);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    QHBoxLayout* buttons =
+        setUpTitledQuestion(*question, QStringLiteral("discard-typed-dialog"), QStringLiteral("Discard what you typed?"),
+                            QStringLiteral("Closing this dialog throws away what you typed in it."));
     auto* discard = new QPushButton(QStringLiteral("Discard"), question);
     discard->setObjectName(QStringLiteral("discard-typed-discard"));
     setButtonVariant(discard, QStringLiteral("text"));
@@ -155,7 +143,6 @@ class DialogKeys final : public QObject {
     keep->setDefault(true);
     buttons->addWidget(discard);
     buttons->addWidget(keep);
-    column->addLayout(buttons);
     const QPointer<QDialog> owner(dialog);
     QObject::connect(keep, &QPushButton::clicked, question, &QDialog::reject);
     QObject::connect(discard, &QPushButton::clicked, question, [question, owner] {

@@ -1,6 +1,6 @@
 #include "app/router/add_sign_in_method_dialog.h"
 
-#include "app/router/titled_dialog.h"
+#include "design_system/zelk_titled_dialog.h"
 #include "design_system/zelk_qt_style.h"
 
 #include <QLabel>

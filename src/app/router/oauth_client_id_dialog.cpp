@@ -1,6 +1,6 @@
 #include "app/router/oauth_client_id_dialog.h"
 
-#include "app/router/titled_dialog.h"
+#include "design_system/zelk_titled_dialog.h"
 #include "design_system/zelk_qt_style.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "app/shell/project_exit_guard.h"
 
-#include "app/router/titled_dialog.h"
+#include "design_system/zelk_titled_dialog.h"
 #include "app/shell/unsaved_edits_question.h"
 #include "core/async/completer.h"
 #include "core/async/launch_action.h"

@@ -1,6 +1,6 @@
 #include "app/shell/unsaved_edits_question.h"
 
-#include "app/router/titled_dialog.h"
+#include "design_system/zelk_titled_dialog.h"
 #include "core/async/completer.h"
 #include "core/state/provider_container.h"
 #include "design_system/zelk_qt_style.h"

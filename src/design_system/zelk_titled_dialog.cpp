@@ -1,4 +1,4 @@
-#include "app/router/titled_dialog.h"
+#include "design_system/zelk_titled_dialog.h"
 
 #include "design_system/zelk_qt_style.h"
 
