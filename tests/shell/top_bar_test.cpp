@@ -108,7 +108,9 @@ TEST(ZelkTopBarLayout, TheBuildLabelGivesWayBeforeTheDestinations) {
       if (build->isVisible()) {
         EXPECT_LE(strip->widget()->sizeHint().width(), strip->viewport()->width());
       }
-      if (width >= 1600) EXPECT_TRUE(build->isVisible());
+      if (width >= 1600) {
+        EXPECT_TRUE(build->isVisible());
+      }
     }
   }
   // Narrowed and widened again, one bar takes its label back.

@@ -341,11 +341,10 @@ void ZelkTopBar::resizeEvent(QResizeEvent* event) {
 // scrolls when it lacks room, and nothing shows that it does, so a cut
 // "Projects" would read as the whole name.
 void ZelkTopBar::updateBuildLabel() {
-  auto* strip = qobject_cast<QScrollArea*>(m_strip);
-  if (strip == nullptr || strip->widget() == nullptr || m_build == nullptr) return;
-  const int needed = strip->widget()->sizeHint().width();
+  if (m_strip == nullptr || m_strip->widget() == nullptr || m_build == nullptr) return;
+  const int needed = m_strip->widget()->sizeHint().width();
   const int buildRoom = m_build->sizeHint().width();
-  const int room = strip->width() + (m_build->isVisibleTo(this) ? buildRoom : 0);
+  const int room = m_strip->width() + (m_build->isVisibleTo(this) ? buildRoom : 0);
   m_build->setVisible(room - buildRoom >= needed);
 }
 

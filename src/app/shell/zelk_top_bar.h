@@ -13,7 +13,9 @@
 #include <optional>
 
 class QBoxLayout;
+class QLabel;
 class QMenu;
+class QScrollArea;
 class QToolButton;
 
 namespace zelk {
@@ -84,8 +86,8 @@ class ZelkTopBar final : public QFrame {
   QWidget* m_fullLogoView = nullptr;
   QWidget* m_markLogoView = nullptr;
   bool m_fullLogo = false;
-  QWidget* m_strip = nullptr;
-  QWidget* m_build = nullptr;
+  QScrollArea* m_strip = nullptr;
+  QLabel* m_build = nullptr;
 };
 
 }  // namespace zelk

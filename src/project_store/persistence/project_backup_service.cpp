@@ -300,6 +300,7 @@ void ProjectBackupService::restoreNow(const QString& backupFolder, const Project
 
 void ProjectBackupService::restoreWithRollbackNow(const QString& backupFolder, const QString& emergencyFolder,
                                                   const ProjectPackage& package) const {
+  refuseLinkedAreaFolders(package);
   RestoreStagingJournal journal = stage(backupFolder, emergencyFolder, package);
   placeOrRollBack(journal, emergencyFolder, package);
 }
@@ -308,7 +309,6 @@ RestoreStagingJournal ProjectBackupService::stage(const QString& backupFolder, c
                                                   const ProjectPackage& package) const {
   const QString backupAssets = in(backupFolder, QStringLiteral("assets"));
   const QString backupWorkspaces = in(backupFolder, QStringLiteral("workspaces"));
-  refuseLinkedAreaFolders(package);
   std::map<QString, QString> staging;
   for (const QString& area : kRestoreAreas) staging[area] = restoreStagingPathOf(restoreLiveEntityFor(package, area));
 
