@@ -244,6 +244,35 @@ TEST(AccountProfileCard, ShowsTheSessionsProfileAndMethods) {
   EXPECT_EQ(edited, 1);
 }
 
+// The sign-in methods' status words read at 4.5:1 on every surface the
+// card may stand on, in each theme; their dots keep the plain status colour.
+TEST(AccountProfileCard, StatusWordsReadOnTheCardInEitherTheme) {
+  const auto s = [](const char* text) { return QString::fromUtf8(text); };
+  AuthenticationProfileCardView card(
+      snapshotOf(AuthSession(AuthStatus::authenticated, s("Ana"), s("google"), {s("github")}, s("u-1"),
+                             s("ana@example.com"))),
+      {}, {});
+  std::vector<std::pair<QString, AccountLabel*>> words;
+  for (const char* id : {"email-sign-in", "google-sign-in", "github-sign-in"}) {
+    auto* row = card.findChild<SignInMethodRow*>(QStringLiteral("account-sign-in-method-") + id);
+    ASSERT_NE(row, nullptr) << id;
+    auto* word = row->findChild<AccountLabel*>(QStringLiteral("account-sign-in-method-status"));
+    ASSERT_NE(word, nullptr) << id;
+    words.emplace_back(word->fullText(), word);
+  }
+  const bool themed = ZelkThemeContext::instance().hasTheme();
+  for (const bool dark : {false, true}) {
+    ZelkThemeContext::instance().apply(dark ? ZelkTheme::dark() : ZelkTheme::light());
+    for (const auto& [text, word] : words) {
+      for (const QColor& surface : textSurfaces(ZelkThemeContext::palette())) {
+        EXPECT_GE(contrastRatio(word->color(), surface), 4.5)
+            << text.toStdString() << (dark ? " dark on " : " light on ") << surface.name().toStdString();
+      }
+    }
+  }
+  if (!themed) ZelkThemeContext::instance().reset();
+}
+
 TEST(AccountSummaryCards, PlanCreditsAndQuickActions) {
   const AuthSession emailSession(AuthStatus::authenticated, QStringLiteral("Ana"), std::nullopt, {},
                                  QStringLiteral("u-1"), QStringLiteral("ana@example.com"));

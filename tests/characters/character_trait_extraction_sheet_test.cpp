@@ -7,10 +7,14 @@
 #include "features/character/presentation/character_trait_extraction_sheet.h"
 #include "features/story/application/create_story_service.h"
 #include "features/story/data/story_repository_impl.h"
+#include "design_system/zelk_palette.h"
+#include "design_system/zelk_theme.h"
+#include "design_system/zelk_theme_context.h"
 #include "support/in_memory_credential_store.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 
@@ -249,6 +253,42 @@ TEST_F(TraitSheetTest, AClosedSheetDropsALateResultWhileTheRequestCompletes) {
   drainEvents();
   EXPECT_EQ(shell(QStringLiteral("SELECT count(*) FROM command_history_entries;")), QStringLiteral("0"));
   EXPECT_EQ(character(id).hair, QString());
+}
+
+// The analysis may take a while: its spinner must stand out from the sheet
+// in either theme, not be drawn white on white.
+TEST_F(TraitSheetTest, TheLoadingSpinnerStandsOutInEitherTheme) {
+  openWithProviders();
+  const QString id = createCharacter(QStringLiteral("Ada"));
+  novel({QStringLiteral("Ada shook out her black hair.")});
+  answer("openai", kReply);
+  fakes["openai"]->holdAll();
+  CharacterTraitExtractionSheet* sheet = openSheet(id, QStringLiteral("Ada"));
+  analyse(sheet);
+  ASSERT_TRUE(waitUntil([&] { return fakes["openai"]->started.size() == 1; }));
+  waitFor(sheet, CharacterTraitExtractionSheet::Phase::loading);
+  QWidget* spinner = shown(sheet, QStringLiteral("trait-progress"));
+  ASSERT_NE(spinner, nullptr);
+  const bool themed = ZelkThemeContext::instance().hasTheme();
+  for (const bool dark : {false, true}) {
+    ZelkThemeContext::instance().apply(dark ? ZelkTheme::dark() : ZelkTheme::light());
+    drainEvents();
+    const QImage picture = sheet->grab().toImage();
+    const QRect area(spinner->mapTo(sheet, QPoint(0, 0)), spinner->size());
+    const QColor ground = picture.pixelColor(area.topLeft() - QPoint(6, 6));
+    double strongest = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) {
+        strongest = std::max(strongest, contrastRatio(picture.pixelColor(x, y), ground));
+      }
+    }
+    EXPECT_GE(strongest, 3.0) << (dark ? "dark" : "light") << " ground " << ground.name().toStdString();
+  }
+  if (!themed) ZelkThemeContext::instance().reset();
+  fakes["openai"]->release(fakes["openai"]->started[0]);
+  waitFor(sheet, CharacterTraitExtractionSheet::Phase::proposals);
+  sheet->reject();
+  drainEvents();
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 // texts, pictures), looked at on their boards at two widths, and shown the
 // same after the project is closed and opened again.
 #include "core/platform/file_system.h"
+#include "design_system/zelk_palette.h"
 #include "features/explorer/application/project_sidebar_module_preferences_service.h"
 #include "features/poster/presentation/poster_canvas.h"
 #include "features/poster/presentation/poster_image_slot.h"
 #include "features/poster/presentation/poster_stack.h"
+#include "features/poster/presentation/poster_style.h"
 #include "features/poster/presentation/poster_text.h"
 #include "features/production_assets/presentation/design_board_parts.h"
 #include "features/production_assets/presentation/design_sheet.h"
@@ -16,11 +18,14 @@
 
 #include <QComboBox>
 #include <QImage>
+#include <QPalette>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <memory>
 
 namespace zelk::testing {
 namespace {
@@ -134,6 +139,33 @@ class DesignSheetJourneyTest : public ExplorerTest {
   ProjectPackage package = createPackage();
   std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
 };
+
+// Words set over a picture (the weapon's hero title and subtitle) read on
+// the lightest picture there is: every poster ink keeps 4.5:1 beside them.
+TEST(DesignSheetOverlay, WordsOverAPictureReadOnAWhitePicture) {
+  auto* picture = new QWidget;
+  picture->setAutoFillBackground(true);
+  QPalette white = picture->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  picture->setPalette(white);
+  auto* words = new QWidget;
+  std::unique_ptr<QWidget> box(
+      sheet::overlay(picture, words, [](QSize size) { return QRect(90, size.height() - 140, size.width() - 106, 110); }));
+  box->resize(320, 592);
+  box->show();
+  drainEvents();
+  const QImage drawn = box->grab().toImage();
+  const QRect area = words->geometry();
+  for (const QPoint& at : {area.topLeft(), area.center(), area.bottomRight()}) {
+    const QColor ground = drawn.pixelColor(at);
+    for (const QColor& ink : {poster::kText, poster::kMuted, poster::kAccent, poster::kHintText}) {
+      EXPECT_GE(contrastRatio(ink, ground), 4.5)
+          << ink.name().toStdString() << " on " << ground.name().toStdString() << " at " << at.x() << "," << at.y();
+    }
+  }
+  // Outside the words the picture is left as it is.
+  EXPECT_EQ(drawn.pixelColor(5, 5), QColor(Qt::white));
+}
 
 TEST_F(DesignSheetJourneyTest, AWeaponIsEditedOnItsSheetLookedAtOnItsBoardAndKeptAcrossAReopen) {
   ProjectSidebarModulePreferences modules;

@@ -145,6 +145,34 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// A project without a modules file shows the groups of what it holds: the
+// first weapon, wardrobe item or prop turns its group on at once, with the
+// new item in it and selected, not at the next start.
+TEST_F(ExplorerCreateTest, TheFirstItemOfAKindWhoseGroupWasOffShowsAtOnce) {
+  const ProjectPackage package = openWithExplorer();
+  const struct {
+    const char* label;
+    const char* type;
+    const char* group;
+  } kinds[] = {{"Weapon", "weapon", "weapons"}, {"Wardrobe", "wardrobe", "wardrobe"},
+               {"Item / Prop", "prop", "story-items"}};
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.label);
+    ASSERT_EQ(find(QStringLiteral("explorer-group-") + QLatin1String(kind.group)), nullptr) << structure().toStdString();
+    QDialog* form = startCreate();
+    ASSERT_NE(form, nullptr);
+    choose(form, QStringLiteral("create-asset-type"), QLatin1String(kind.label));
+    submit(form, QStringLiteral("Pedang Angin"));
+    const QString id = query(package, QStringLiteral("SELECT id FROM assets WHERE type = '%1';").arg(kind.type));
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(testing::waitUntil([&] { return find(QStringLiteral("explorer-row-") + id) != nullptr; }))
+        << structure().toStdString();
+    auto* row = find<ExplorerRow>(QStringLiteral("explorer-row-") + id);
+    EXPECT_TRUE(find(QStringLiteral("explorer-group-") + QLatin1String(kind.group))->isAncestorOf(row));
+    EXPECT_TRUE(row->rowStyle().selected);
+  }
+}
+
 TEST_F(ExplorerCreateTest, ANovelGetsItsFirstChapterAndSceneAndTakesTheExplorersRoom) {
   const ProjectPackage package = openWithExplorer();
   QDialog* form = startCreate();

@@ -2,6 +2,7 @@
 
 #include "design_system/brand_logo.h"
 #include "design_system/zelk_icons.h"
+#include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
 #include "features/account/domain/profile_avatar.h"
 #include "features/connectors/domain/provider_icon_registry.h"
@@ -213,7 +214,12 @@ SignInMethodRow::SignInMethodRow(const Fields& fields, QWidget* parent)
   row->addSpacing(4);
   row->addWidget(new StatusDot(m_statusColor));
   row->addSpacing(4);
-  row->addWidget(new AccountLabel(m_status, captionStyle(), m_statusColor));
+  // The dot keeps the status colour; the word takes its text tone, since the
+  // plain success green falls short as text on a light card.
+  auto* word = new AccountLabel(m_status, captionStyle(),
+                                connected ? PaletteTone(successText) : PaletteTone(&ZelkPalette::textMuted));
+  word->setObjectName(QStringLiteral("account-sign-in-method-status"));
+  row->addWidget(word);
 }
 
 OutlinedButton::OutlinedButton(const QString& label, const QString& icon, std::function<void()> action, QWidget* parent)

@@ -1,5 +1,8 @@
 #include "features/ai/presentation/small_spinner.h"
 
+#include "design_system/zelk_palette.h"
+#include "design_system/zelk_theme_context.h"
+
 #include <QPainter>
 #include <QPen>
 #include <QTimer>
@@ -7,14 +10,17 @@
 namespace zelk {
 
 SmallSpinner::SmallSpinner(int size, qreal stroke, QWidget* parent)
-    : QWidget(parent), m_timer(new QTimer(this)), m_color(Qt::white), m_stroke(stroke) {
+    : QWidget(parent), m_timer(new QTimer(this)), m_stroke(stroke) {
   setFixedSize(size, size);
   m_timer->setInterval(50);
   connect(m_timer, &QTimer::timeout, this, [this] {
     m_angle = (m_angle + 30) % 360;
     update();
   });
+  connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, this, qOverload<>(&QWidget::update));
 }
+
+QColor SmallSpinner::color() const { return m_color.value_or(accentText(ZelkThemeContext::palette())); }
 
 void SmallSpinner::setColor(const QColor& color) {
   m_color = color;
@@ -24,7 +30,7 @@ void SmallSpinner::setColor(const QColor& color) {
 void SmallSpinner::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  QPen pen(m_color, m_stroke);
+  QPen pen(color(), m_stroke);
   pen.setCapStyle(Qt::RoundCap);
   painter.setPen(pen);
   const qreal inset = m_stroke / 2.0 + 0.5;

@@ -2,6 +2,8 @@
 // A small turning arc that stands in for an icon while something runs.
 #include <QWidget>
 
+#include <optional>
+
 class QTimer;
 
 namespace zelk {
@@ -11,7 +13,10 @@ class SmallSpinner final : public QWidget {
 
  public:
   explicit SmallSpinner(int size = 16, qreal stroke = 2.0, QWidget* parent = nullptr);
+  // Without a colour of its own the arc takes the theme's accent, so a
+  // loading state reads on any surface of either theme.
   void setColor(const QColor& color);
+  QColor color() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -20,7 +25,7 @@ class SmallSpinner final : public QWidget {
 
  private:
   QTimer* m_timer;
-  QColor m_color;
+  std::optional<QColor> m_color;
   qreal m_stroke;
   int m_angle = 0;
 };

@@ -5,11 +5,11 @@
 #include "core/platform/file_system.h"
 #include "core/platform/package_files.h"
 #include "core/platform/paths.h"
-#include "database/project/daos/wardrobe_dao.h"
-#include "database/project/daos/weapon_dao.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/props.h"
 #include "database/project/tables/stories.h"
+#include "database/project/tables/wardrobes.h"
+#include "database/project/tables/weapons.h"
 #include "features/explorer/application/project_sidebar_module_policy.h"
 #include "project_store/persistence/project_recovery_service.h"
 #include "project_store/project_package/project_package.h"
@@ -49,9 +49,12 @@ ProjectSidebarModulePreferences recommendFor(ProjectDatabase& database, const QS
   for (const db::Story& story : database.stories().select({.where = db::StoriesTable::projectId.equals(projectId)})) {
     genres << story.genre();
   }
-  const bool hasProps = !database.props().select({.where = db::PropsTable::projectId.equals(projectId)}).empty();
-  const bool hasWardrobes = !database.wardrobeDao().getWardrobes(projectId).empty();
-  const bool hasWeapons = !database.weaponDao().getWeapons(projectId).empty();
+  // One row each tells; reading every row would grow with the project.
+  const bool hasProps = database.props().selectOne({.where = db::PropsTable::projectId.equals(projectId), .limit = 1}).has_value();
+  const bool hasWardrobes =
+      database.wardrobes().selectOne({.where = db::WardrobesTable::projectId.equals(projectId), .limit = 1}).has_value();
+  const bool hasWeapons =
+      database.weapons().selectOne({.where = db::WeaponsTable::projectId.equals(projectId), .limit = 1}).has_value();
   return ProjectSidebarModulePolicy::recommend(genres, hasProps, hasWardrobes, hasWeapons);
 }
 

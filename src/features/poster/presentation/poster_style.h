@@ -20,6 +20,9 @@ inline const QColor kHint{0x5F, 0x5A, 0x7A};  // hint icons and marks
 // the canvas, the panels and the cells, where kHint falls below 3:1.
 inline const QColor kHintText{0x85, 0x7F, 0xA3};
 inline const QColor kHover{0x6A, 0x2C, 0xFF, 0x22};
+// Behind words set over a picture: the canvas at 0.92 opacity, on which
+// every poster text, hints included, keeps 4.5:1 even over a white picture.
+inline const QColor kScrim{0x07, 0x07, 0x0F, 0xEB};
 inline const QColor kTurningBorder{0x8F, 0x6B, 0xFF, 0xAA};
 
 // The smallest text a poster sets, in design units. The canvas never draws

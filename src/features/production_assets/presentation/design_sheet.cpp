@@ -38,23 +38,47 @@ class ColourField final : public QWidget {
   std::optional<QColor> m_colour;
 };
 
+// Darkens a picture behind the words set over it: whatever the picture,
+// the poster's texts read on it as they read on the canvas.
+class Scrim final : public QWidget {
+ public:
+  Scrim() {
+    setObjectName(QStringLiteral("poster-scrim"));
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(poster::kScrim);
+    painter.drawRoundedRect(QRectF(rect()), 4, 4);
+  }
+};
+
 class Overlaid final : public QWidget {
  public:
   Overlaid(QWidget* base, QWidget* over, std::function<QRect(QSize)> place)
-      : m_base(base), m_over(over), m_place(std::move(place)) {
+      : m_base(base), m_scrim(new Scrim), m_over(over), m_place(std::move(place)) {
     base->setParent(this);
+    m_scrim->setParent(this);
     over->setParent(this);
+    m_scrim->raise();
     over->raise();
   }
 
  protected:
   void resizeEvent(QResizeEvent* event) override {
     m_base->setGeometry(rect());
-    m_over->setGeometry(m_place(event->size()));
+    const QRect words = m_place(event->size());
+    m_over->setGeometry(words);
+    m_scrim->setGeometry(words.adjusted(-6, -6, 6, 6).intersected(rect()));
   }
 
  private:
   QWidget* m_base;
+  QWidget* m_scrim;
   QWidget* m_over;
   std::function<QRect(QSize)> m_place;
 };
