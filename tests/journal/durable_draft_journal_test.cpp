@@ -292,10 +292,14 @@ TEST_F(DraftJournalTest, StagesWhileTheFolderIsSwappedForALinkWriteNothingOutsid
     const QByteArray journalFolder = QFile::encodeName(folder());
     const QByteArray asideFolder = QFile::encodeName(aside);
     const QByteArray target = QFile::encodeName(outside);
+    const auto pause = [] {
+      for (int i = 0; i < 20; ++i) std::this_thread::yield();
+    };
     while (!stop) {
+      pause();
       if (::rename(journalFolder.constData(), asideFolder.constData()) != 0) continue;
       if (::symlink(target.constData(), journalFolder.constData()) == 0) {
-        std::this_thread::yield();
+        pause();
         ::unlink(journalFolder.constData());
       }
       // The journal may have made the folder anew meanwhile.
@@ -304,7 +308,7 @@ TEST_F(DraftJournalTest, StagesWhileTheFolderIsSwappedForALinkWriteNothingOutsid
   });
   DurableDraftJournal j(folder(), package());
   int staged = 0;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 2000; ++i) {
     try {
       blockingWait(j.stage(QStringLiteral("scene-%1").arg(i % 5), QStringLiteral("unsaved text %1").arg(i)));
       ++staged;

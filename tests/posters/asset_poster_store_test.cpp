@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <unistd.h>
 
 namespace zelk {
@@ -204,16 +205,17 @@ TEST_F(AssetPosterStoreTest, APosterFolderThatIsALinkLeavesTheLinksTargetUntouch
 TEST_F(AssetPosterStoreTest, AnEditNeitherBlocksOnAPipeNorWritesThroughAHardLink) {
   const QString temporary = folder("p") + QStringLiteral("/poster.json.tmp");
   ASSERT_TRUE(testing::makeFifo(temporary));
-  QString message;
+  // The edit runs up to its write at once; a blocking open would hold it there.
+  std::optional<QCoro::Task<void>> edit;
   EXPECT_TRUE(testing::finishesWithoutBlocking(
-      [&] {
-        try {
-          blockingWait(store().setField(QStringLiteral("p"), QStringLiteral("title"), QStringLiteral("T")));
-        } catch (const FileSystemException& error) {
-          message = error.message();
-        }
-      },
+      [&] { edit.emplace(store().setField(QStringLiteral("p"), QStringLiteral("title"), QStringLiteral("T"))); },
       {temporary}));
+  QString message;
+  try {
+    blockingWait(std::move(*edit));
+  } catch (const FileSystemException& error) {
+    message = error.message();
+  }
   EXPECT_TRUE(message.startsWith(QStringLiteral("Not a regular file"))) << message.toStdString();
   EXPECT_FALSE(QFile::exists(folder("p") + QStringLiteral("/poster.json")));
   ASSERT_TRUE(QFile::remove(temporary));
