@@ -13,10 +13,13 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -275,6 +278,49 @@ TEST_F(DraftJournalTest, AJournalFolderThatIsALinkIsRefusedAndNothingGoesThrough
   EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden, QDir::Name),
             (QStringList{"old.1.json.tmp", "s.json"}));
   EXPECT_EQ(readTextFile(outside + "/s.json"), R"({"sceneId":"s","content":"theirs"})");
+}
+
+// A check for links followed by a write by path loses to a link swapped in
+// between; each step must open the folders itself, from the package down.
+TEST_F(DraftJournalTest, StagesWhileTheFolderIsSwappedForALinkWriteNothingOutside) {
+  const QString outside = m_dir.path() + "/outside";
+  const QString aside = package() + "/recovery/aside";
+  ASSERT_TRUE(QDir().mkpath(outside));
+  ASSERT_TRUE(QDir().mkpath(folder()));
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    const QByteArray journalFolder = QFile::encodeName(folder());
+    const QByteArray asideFolder = QFile::encodeName(aside);
+    const QByteArray target = QFile::encodeName(outside);
+    const auto pause = [] {
+      for (int i = 0; i < 20; ++i) std::this_thread::yield();
+    };
+    while (!stop) {
+      pause();
+      if (::rename(journalFolder.constData(), asideFolder.constData()) != 0) continue;
+      if (::symlink(target.constData(), journalFolder.constData()) == 0) {
+        pause();
+        ::unlink(journalFolder.constData());
+      }
+      // The journal may have made the folder anew meanwhile.
+      if (::rename(asideFolder.constData(), journalFolder.constData()) != 0) QDir(aside).removeRecursively();
+    }
+  });
+  DurableDraftJournal j(folder(), package());
+  int staged = 0;
+  for (int i = 0; i < 2000; ++i) {
+    try {
+      blockingWait(j.stage(QStringLiteral("scene-%1").arg(i % 5), QStringLiteral("unsaved text %1").arg(i)));
+      ++staged;
+    } catch (const FileSystemException&) {
+      // Refused or cut short by the swap; neither may reach outside.
+    }
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_GT(staged, 0);
+  EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList());
 }
 
 TEST_F(DraftJournalTest, AcknowledgementRemovesOnlyTheTextItConfirms) {

@@ -120,9 +120,6 @@ const std::map<QString, QString>& pathLevelAllowed() {
        QStringLiteral("storage locations the user chose, outside any package")},
       {QStringLiteral("project_store/persistence/default_storage_probe.cpp"),
        QStringLiteral("a probe file in the projects folder, outside any package")},
-      {QStringLiteral("project_store/persistence/durable_draft_journal.cpp"),
-       QStringLiteral("each call first refuses a link on the way from the package to the journal folder; entries "
-                      "lie directly in it")},
       {QStringLiteral("project_store/persistence/import_claim.cpp"),
        QStringLiteral("a claim file in the projects folder, beside the packages")},
       {QStringLiteral("project_store/persistence/import_stash_recovery.cpp"),
@@ -175,6 +172,70 @@ QStringList pathLevelChanges(const QString& sourceRoot) {
       return std::function<bool(const QString&)>([](const QString& code) { return pathLevel.match(code).hasMatch(); });
     });
   }
+  faults.sort();
+  return faults;
+}
+
+// Path below src/ -> why it may write a file by its path (open() to write,
+// QFile or QSaveFile opened to write, a C++ file stream, a ZIP archive
+// created by name) although it lies where a project's files are handled.
+const std::map<QString, QString>& writeByPathAllowed() {
+  static const std::map<QString, QString> files{
+      {QStringLiteral("core/auth/account_http_client.cpp"),
+       QStringLiteral("a download into the app's own download folder, never through a link at its name; one into a "
+                      "package is made through the package helpers")},
+      {QStringLiteral("features/novel_workspaces/application/workspace_export_service.cpp"),
+       QStringLiteral("the archive is created by name inside its folder held open by descriptor, so no link on the "
+                      "way is followed")},
+      {QStringLiteral("features/project_resilience/application/portable_project_exporter.cpp"),
+       QStringLiteral("the staging copy lies in the system's temporary folder; the archive is created by name inside "
+                      "the exports folder held open by descriptor")},
+      {QStringLiteral("features/project_resilience/application/portable_project_importer.cpp"),
+       QStringLiteral("writes the archive's entries into the new package it has just made itself")},
+      {QStringLiteral("project_store/persistence/project_registry_service.cpp"),
+       QStringLiteral("the registry's audit log beside the registry, in the app's own state folder")},
+      {QStringLiteral("project_store/persistence/project_session_lock.cpp"),
+       QStringLiteral("the lock file is created with O_EXCL, which follows no link, directly in the package's "
+                      "root, which has no folder on the way")},
+  };
+  return files;
+}
+
+// The line of `offset` in `text`, from 1.
+int lineAt(const QString& text, qsizetype offset) { return static_cast<int>(text.left(offset).count(QLatin1Char('\n'))) + 1; }
+
+// "<path>:<line>" for every write by path in the layers that handle a
+// project's files (and the account client, which downloads into one),
+// outside the allowed files under `sourceRoot`. A call may span lines: each
+// is matched up to the end of its statement.
+QStringList writesByPath(const QString& sourceRoot) {
+  static const QRegularExpression write(QStringLiteral(
+      R"re((?<![\w:])::\s*(open|creat)\s*\([^;]*\b(O_CREAT|O_TRUNC|O_WRONLY|O_RDWR|O_APPEND)\b)re"
+      R"re(|\bopen\s*\(\s*AT_FDCWD\b[^;]*\b(O_CREAT|O_TRUNC|O_WRONLY|O_RDWR|O_APPEND)\b)re"
+      R"re(|\.\s*open\s*\([^;]*\b(WriteOnly|ReadWrite|Append|Truncate|NewOnly)\b)re"
+      R"re(|\bQSaveFile\b|\bQFile\s*::\s*(copy|link)\s*\()re"
+      R"re(|\bstd\s*::\s*(ofstream|fstream)\b|\bfopen\s*\([^;]*"[wa+])re"
+      R"re(|\bzip_open\s*\([^;]*\b(ZIP_CREATE|ZIP_TRUNCATE)\b)re"));
+  QStringList faults;
+  const QDir root(sourceRoot);
+  for (const char* layer : {"app", "features", "project_store", "database", "core/auth"}) {
+    QDirIterator files(root.filePath(QString::fromLatin1(layer)), {QStringLiteral("*.h"), QStringLiteral("*.cpp")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+      QFile file(files.next());
+      const QString path = root.relativeFilePath(file.fileName());
+      if (writeByPathAllowed().contains(path) || !file.open(QIODevice::ReadOnly)) continue;
+      QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+      for (QString& line : lines) {
+        if (const qsizetype comment = line.indexOf(QLatin1String("//")); comment >= 0) line.truncate(comment);
+      }
+      const QString code = lines.join(QLatin1Char('\n'));
+      for (auto it = write.globalMatch(code); it.hasNext();) {
+        faults << QStringLiteral("%1:%2").arg(path).arg(lineAt(code, it.next().capturedStart()));
+      }
+    }
+  }
+  faults.removeDuplicates();
   faults.sort();
   return faults;
 }
@@ -258,6 +319,48 @@ TEST(FileRemoval, TheProjectFilesCheckFindsPathLevelChangesInTheLayersThatHandle
             (QStringList{"features/notes/application/notes_store.cpp:2", "features/notes/application/notes_store.cpp:3",
                          "features/notes/application/notes_store.cpp:4",
                          "features/notes/application/notes_store.cpp:5"}));
+}
+
+// A project's files are written through package_files, which opens each
+// folder from the package down and writes a new file beside the old one; a
+// write by path would follow a link on the way and write into whatever file
+// holds the name.
+TEST(FileRemoval, ProjectFilesAreWrittenOnlyThroughThePackageHelpers) {
+  const QString sourceDir = qEnvironmentVariable("ZELK_SOURCE_DIR");
+  ASSERT_FALSE(sourceDir.isEmpty());
+  EXPECT_EQ(writesByPath(sourceDir + QStringLiteral("/src")).join(QLatin1Char('\n')), QString());
+}
+
+TEST(FileRemoval, TheWriteCheckFindsWritesByPathAndLeavesReadsAndHelpersAlone) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_TRUE(writeFixtureSource(dir.path(), QStringLiteral("features/notes/data/notes_copy.cpp"),
+                                 R"(void copy() {
+  const int out = ::open(QFile::encodeName(target).constData(),
+                         O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  QFile file(path);
+  file.open(QIODevice::WriteOnly);
+  std::ofstream stream(path.toStdString());
+  zip_t* zip = zip_open(name, ZIP_CREATE | ZIP_TRUNCATE, &code);
+  QSaveFile saved(path);
+  QFile::copy(a, b);
+  const int in = ::open(name, O_RDONLY | O_CLOEXEC);
+  reader.open(QIODevice::ReadOnly);
+  zip_t* read = zip_open(name, ZIP_RDONLY, &code);
+  const int fd = ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL, 0644);
+  // ::open(path, O_WRONLY);
+  fs::writeFileInside(root, file, bytes);
+}
+)"));
+  ASSERT_TRUE(writeFixtureSource(dir.path(), QStringLiteral("core/auth/download.cpp"),
+                                 "void get() { QFile out(target); out.open(QIODevice::ReadWrite); }\n"));
+  ASSERT_TRUE(writeFixtureSource(dir.path(), QStringLiteral("core/platform/file_system.cpp"),
+                                 "void write() { ::open(path, O_WRONLY | O_CREAT); }\n"));
+  EXPECT_EQ(writesByPath(dir.path()),
+            (QStringList{"core/auth/download.cpp:1", "features/notes/data/notes_copy.cpp:2",
+                         "features/notes/data/notes_copy.cpp:5", "features/notes/data/notes_copy.cpp:6",
+                         "features/notes/data/notes_copy.cpp:7", "features/notes/data/notes_copy.cpp:8",
+                         "features/notes/data/notes_copy.cpp:9"}));
 }
 
 }  // namespace

@@ -373,6 +373,42 @@ TEST_F(WorkspaceArchiveTest, ANovelsFolderThatIsALinkLeavesTheLinksTargetUntouch
   }
 }
 
+// A link in the novel's folder, the folder itself or a folder on its way
+// from the package: what it leads to is the user's, not the novel's, and
+// stays out of an archive meant for sharing; the export names the link.
+TEST_F(WorkspaceArchiveTest, LinksInOrOnTheWayToTheNovelFolderAreLeftOutAndNamed) {
+  QTemporaryDir outside;
+  writeFile(outside.path() + QStringLiteral("/tax-return.pdf"), "private");
+  writeFile(outside.path() + QStringLiteral("/.ssh/known_hosts"), "private");
+  const struct {
+    const char* name;
+    QString link;
+    QString named;
+  } cases[] = {
+      {"the novel's folder", QStringLiteral("workspaces/novels/n1"), QStringLiteral("workspaces/novels/n1")},
+      {"the novels folder", QStringLiteral("workspaces/novels"), QStringLiteral("workspaces/novels")},
+      {"a folder inside", QStringLiteral("workspaces/novels/n1/notes"), QStringLiteral("workspaces/novels/n1/notes")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(sourceRoot + QStringLiteral("/workspaces")).removeRecursively();
+    writeFile(sourceRoot + QStringLiteral("/workspaces/novels/n1/chapters/one.md"), "Bab satu");
+    const QString link = sourceRoot + QLatin1Char('/') + c.link;
+    QDir(link).removeRecursively();
+    QDir().mkpath(QFileInfo(link).path());
+    ASSERT_TRUE(QFile::link(outside.path(), link));
+    WorkspaceExportService service(ProjectPackage(QStringLiteral("p1"), sourceRoot), source, clock);
+    const WorkspaceExportService::Exported exported = blockingWait(
+        service.exportNovelWithReport(QStringLiteral("n1"), WorkspaceCharacterRepresentation::referenceManifest,
+                                      exportFolder));
+    EXPECT_EQ(exported.skippedLinks, QStringList{c.named});
+    const QString listing = run(QStringLiteral("unzip"), {QStringLiteral("-l"), exported.archive});
+    EXPECT_TRUE(listing.contains(QStringLiteral("workspace.export.json"))) << listing.toStdString();
+    EXPECT_FALSE(listing.contains(QStringLiteral("tax-return.pdf"))) << listing.toStdString();
+    EXPECT_FALSE(listing.contains(QStringLiteral("known_hosts"))) << listing.toStdString();
+  }
+}
+
 // A link where the package's exports folder should be: the export neither
 // replaces the user's file of the archive's name out there nor sweeps a file
 // named like its temporary one.

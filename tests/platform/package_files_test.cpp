@@ -4,6 +4,7 @@
 // folder removes only the regular files it finds there.
 #include "core/errors.h"
 #include "core/platform/package_files.h"
+#include "support/fifo_guard.h"
 #include "support/temp_folders.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <unistd.h>
 
 namespace zelk {
 namespace {
@@ -145,6 +147,74 @@ TEST_F(PackageFilesTest, ChangesInsideWorkAndATreeRemovalRemovesLinksNotWhatThey
 
   EXPECT_THROW(fs::removeTreeInside(package(), m_dir.path() + QStringLiteral("/Documents")), PathEscapeException);
   EXPECT_THROW(fs::removeFileInside(package(), at("assets/../../Documents/holiday.jpg")), PathEscapeException);
+  EXPECT_EQ(contentOf(outside()), QStringList({"holiday.jpg: holiday", "sub/", "sub/thesis.docx: thesis"}));
+}
+
+// A pipe, socket or device where a file belongs would hold the caller in
+// open() for good; it is refused at once, whichever side of the copy it is.
+TEST_F(PackageFilesTest, AFileThatIsNotRegularIsRefusedAtOnce) {
+  const struct {
+    const char* name;
+    QString fifo;
+    std::function<void()> change;
+  } cases[] = {
+      {"write onto a pipe", at("assets/poster.json"),
+       [this] { fs::writeFileInside(package(), at("assets/poster.json"), "{}"); }},
+      {"replace with a pipe at the temporary name", at("assets/poster.json.tmp"),
+       [this] { fs::replaceFileAtomicallyInside(package(), at("assets/poster.json"), "{}"); }},
+      {"copy onto a pipe", at("assets/copy.png"),
+       [this] { fs::copyFileInside(package(), at("assets/own.png"), at("assets/copy.png")); }},
+      {"copy from a pipe", at("assets/source.png"),
+       [this] { fs::copyFileInside(package(), at("assets/source.png"), at("assets/copy.png")); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(testing::makeFifo(c.fifo));
+    QString message;
+    EXPECT_TRUE(testing::finishesWithoutBlocking(
+        [&] {
+          try {
+            c.change();
+          } catch (const std::exception& error) {
+            message = QString::fromUtf8(error.what());
+          }
+        },
+        {c.fifo}));
+    EXPECT_TRUE(message.contains(QStringLiteral("Not a regular file"))) << message.toStdString();
+    EXPECT_TRUE(QFileInfo(c.fifo).exists());
+    ASSERT_TRUE(QFile::remove(c.fifo));
+  }
+  EXPECT_EQ(contentOf(package()), QStringList({"assets/", "assets/own.png: own"}));
+}
+
+// A write makes a new file and renames it into place: a name hard-linked
+// to a file elsewhere loses the link, and that file keeps its bytes.
+TEST_F(PackageFilesTest, AWriteReplacesTheNameAndNeverWritesIntoAHardLinkedFile) {
+  const QString holiday = outside() + QStringLiteral("/holiday.jpg");
+  const struct {
+    const char* name;
+    QString linked;
+    std::function<void()> change;
+    QString written;
+  } cases[] = {
+      {"write", at("assets/poster.json"),
+       [this] { fs::writeFileInside(package(), at("assets/poster.json"), "{}"); }, at("assets/poster.json")},
+      {"replace through its temporary name", at("assets/poster.json.tmp"),
+       [this] { fs::replaceFileAtomicallyInside(package(), at("assets/poster.json"), "{}"); },
+       at("assets/poster.json")},
+      {"copy", at("assets/copy.png"),
+       [this] { fs::copyFileInside(package(), at("assets/own.png"), at("assets/copy.png")); }, at("assets/copy.png")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(::link(QFile::encodeName(holiday).constData(), QFile::encodeName(c.linked).constData()), 0);
+    c.change();
+    EXPECT_EQ(readTextFile(holiday), QByteArray("holiday"));
+    EXPECT_NE(readTextFile(c.written), QByteArray("holiday"));
+    QFile::remove(c.linked);
+    QFile::remove(c.written);
+  }
+  EXPECT_EQ(contentOf(package()), QStringList({"assets/", "assets/own.png: own"}));
   EXPECT_EQ(contentOf(outside()), QStringList({"holiday.jpg: holiday", "sub/", "sub/thesis.docx: thesis"}));
 }
 

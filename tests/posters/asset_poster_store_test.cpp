@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/platform/file_system.h"
 #include "support/async/blocking_wait.h"
+#include "support/fifo_guard.h"
 #include "support/temp_folders.h"
 
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <unistd.h>
 
 namespace zelk {
 namespace {
@@ -193,6 +196,37 @@ TEST_F(AssetPosterStoreTest, APosterFolderThatIsALinkLeavesTheLinksTargetUntouch
     EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files, QDir::Name), kept);
     for (const QString& name : kept) EXPECT_EQ(readTextFile(outside.path() + QLatin1Char('/') + name), name.toUtf8());
   }
+}
+
+// What a crash or another program may leave at the document's temporary
+// name: a pipe fails the edit at once with a message instead of holding the
+// window in open(); a hard link to a file elsewhere is replaced, and that
+// file keeps its bytes.
+TEST_F(AssetPosterStoreTest, AnEditNeitherBlocksOnAPipeNorWritesThroughAHardLink) {
+  const QString temporary = folder("p") + QStringLiteral("/poster.json.tmp");
+  ASSERT_TRUE(testing::makeFifo(temporary));
+  // The edit runs up to its write at once; a blocking open would hold it there.
+  std::optional<QCoro::Task<void>> edit;
+  EXPECT_TRUE(testing::finishesWithoutBlocking(
+      [&] { edit.emplace(store().setField(QStringLiteral("p"), QStringLiteral("title"), QStringLiteral("T"))); },
+      {temporary}));
+  QString message;
+  try {
+    blockingWait(std::move(*edit));
+  } catch (const FileSystemException& error) {
+    message = error.message();
+  }
+  EXPECT_TRUE(message.startsWith(QStringLiteral("Not a regular file"))) << message.toStdString();
+  EXPECT_FALSE(QFile::exists(folder("p") + QStringLiteral("/poster.json")));
+  ASSERT_TRUE(QFile::remove(temporary));
+
+  QTemporaryDir outside;
+  const QString keep = outside.path() + QStringLiteral("/tax-return.pdf");
+  writeTextFile(keep, "private");
+  ASSERT_EQ(::link(QFile::encodeName(keep).constData(), QFile::encodeName(temporary).constData()), 0);
+  blockingWait(store().setField(QStringLiteral("p"), QStringLiteral("title"), QStringLiteral("T")));
+  EXPECT_EQ(readTextFile(keep), QByteArray("private"));
+  EXPECT_EQ(blockingWait(store().read(QStringLiteral("p"))).field(QStringLiteral("title")), QStringLiteral("T"));
 }
 
 TEST_F(AssetPosterStoreTest, UpdateRules) {

@@ -119,7 +119,7 @@ TEST_F(ReferenceStoreTest, TheImportCopyHoldsTheSourceBytesAndTheirDigest) {
   for (const QByteArray& bytes : {QByteArray(), QByteArray("small"), large}) {
     const QString path = source(QStringLiteral("plain.bin"), bytes);
     const QString copy = dir.path() + QStringLiteral("/copy.bin");
-    EXPECT_EQ(copyFileFlushedHashing(path, copy), sha256Hex(bytes)) << bytes.size();
+    EXPECT_EQ(copyFileFlushedHashing(path, dir.path(), copy), sha256Hex(bytes)) << bytes.size();
     QFile copied(copy);
     ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
     EXPECT_TRUE(copied.readAll() == bytes) << bytes.size();
@@ -132,7 +132,7 @@ TEST_F(ReferenceStoreTest, TheImportCopyHoldsTheSourceBytesAndTheirDigest) {
     if (end.open(QIODevice::WriteOnly)) end.write(large);
   });
   const QString copy = dir.path() + QStringLiteral("/piped.bin");
-  const QString digest = copyFileFlushedHashing(pipe, copy);
+  const QString digest = copyFileFlushedHashing(pipe, dir.path(), copy);
   writer.join();
   EXPECT_EQ(digest, sha256Hex(large));
   QFile copied(copy);

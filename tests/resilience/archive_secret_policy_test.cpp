@@ -121,5 +121,27 @@ TEST(ArchiveSecretPolicyTest, ExportSkipsLinksLeavingThePackageAndLinkLoops) {
   EXPECT_EQ(files, QStringList({"assets/images/a.png", "assets/shared.png"}));
 }
 
+// An area folder that is itself a link, or a novel folder that is one, is
+// passed over like any link leading out: the user's files out there never
+// reach the archive, and the export names what it left out.
+TEST(ArchiveSecretPolicyTest, ExportLeavesOutLinkedAreaAndNovelFoldersAndNamesThem) {
+  QTemporaryDir base;
+  const ProjectPackage package = testing::createProject(base.path() + "/projects", QStringLiteral("Linked"));
+  writeTextFile(base.path() + "/outside/tax-return.pdf", "private");
+  writeTextFile(base.path() + "/outside/notes/plan.txt", "private");
+  writeTextFile(package.root() + "/workspaces/novels/n0/one.md", "kept");
+  ASSERT_TRUE(QDir(package.root() + "/assets").removeRecursively());
+  ASSERT_TRUE(QFile::link(base.path() + "/outside", package.root() + "/assets"));
+  ASSERT_TRUE(QFile::link(base.path() + "/outside", package.root() + "/workspaces/novels/n1"));
+
+  const PortableProjectExporter::Exported exported =
+      testing::blockingWait(PortableProjectExporter(base.path() + "/tmp").exportPortableWithReport(package));
+  EXPECT_EQ(exported.skippedLinks, QStringList({"assets", "workspaces/novels/n1"}));
+  const QString listing = QString::fromUtf8(testing::runTool("unzip", {"-l", exported.archive}).output);
+  EXPECT_TRUE(listing.contains("workspaces/novels/n0/one.md")) << listing.toStdString();
+  EXPECT_FALSE(listing.contains("tax-return.pdf")) << listing.toStdString();
+  EXPECT_FALSE(listing.contains("plan.txt")) << listing.toStdString();
+}
+
 }  // namespace
 }  // namespace zelk

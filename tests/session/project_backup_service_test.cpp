@@ -145,6 +145,32 @@ TEST_F(BackupTest, LinksLeadingOutOfTheirAreaAreLeftOutAndNamed) {
   EXPECT_EQ(readTextFile(m_f.outside("elsewhere.txt")), "elsewhere");
 }
 
+// An area folder that is itself a link, and a novel folder that is one:
+// what they lead to stays out of the backup and both are named.
+TEST_F(BackupTest, LinkedAreaAndNovelFoldersAreLeftOutAndNamed) {
+  writeTextFile(m_f.outside("private/tax-return.pdf"), "private");
+  writeTextFile(m_f.outside("private/.ssh/known_hosts"), "private");
+  ASSERT_TRUE(QDir(m_f.at("assets")).removeRecursively());
+  ASSERT_TRUE(QFile::link(m_f.outside("private"), m_f.at("assets")));
+  ASSERT_TRUE(QDir().mkpath(m_f.at("workspaces/novels")));
+  ASSERT_TRUE(QFile::link(m_f.outside("private"), m_f.at("workspaces/novels/n1")));
+
+  const ProjectBackupService::CreatedBackup created =
+      blockingWait(m_service.createWithReport(m_f.package(), "manual", "Manual UI backup"));
+  EXPECT_EQ(created.skippedLinks, (QStringList{"assets", "workspaces/novels/n1"}));
+  std::map<QString, QByteArray> copies = readTree(created.folder);
+  copies.erase("backup.json");
+  EXPECT_EQ(copies, (std::map<QString, QByteArray>{{"project.json", "manifest old"},
+                                                   {"project.db", "database old"},
+                                                   {"assets/", ""},
+                                                   {"workspaces/", ""},
+                                                   {"workspaces/novel/", ""},
+                                                   {"workspaces/novel/w.json", "workspace old"},
+                                                   {"workspaces/novels/", ""}}));
+  const Json metadata = parseJson(readTextFile(created.folder + "/backup.json"));
+  EXPECT_TRUE(metadata["assetFiles"].empty());
+}
+
 TEST_F(BackupTest, ALinkBackIntoItsOwnFolderFailsTheBackup) {
   ASSERT_TRUE(QFile::link(m_f.at("assets"), m_f.at("assets/images/up")));
   try {

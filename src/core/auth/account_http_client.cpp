@@ -3,6 +3,7 @@
 #include "core/async/completer.h"
 #include "core/async/worker.h"
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -29,7 +30,7 @@ constexpr qint64 kDownloadChunkBytes = 1024 * 1024;
 // still gives a file) and written only on workers, one call at a time.
 class DownloadTarget {
  public:
-  explicit DownloadTarget(QString path) : m_path(std::move(path)) {}
+  DownloadTarget(QString path, QString root) : m_path(std::move(path)), m_root(std::move(root)) {}
   ~DownloadTarget() {
     if (m_fd >= 0) ::close(m_fd);
   }
@@ -61,12 +62,20 @@ class DownloadTarget {
     if (m_fd < 0) return;
     ::close(m_fd);
     m_fd = -1;
-    fs::removeFileQuietly(m_path);
+    if (m_root.isEmpty()) {
+      fs::removeFileQuietly(m_path);
+    } else {
+      fs::removeFileInsideQuietly(m_root, m_path);
+    }
   }
 
  private:
   void open() {
     if (m_fd >= 0) return;
+    if (!m_root.isEmpty()) {
+      m_fd = fs::createFileInside(m_root, m_path);
+      return;
+    }
     // The caller names a file of its own: a link in its place (left there,
     // or put there) would carry the download into whatever it points at.
     m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
@@ -79,6 +88,7 @@ class DownloadTarget {
   }
 
   QString m_path;
+  QString m_root;
   int m_fd = -1;
 };
 
@@ -185,7 +195,8 @@ QCoro::Task<HttpResponse> QtAccountHttpClient::send(HttpRequest request) {
   co_return HttpResponse{status.toInt(), reply->readAll(), reply->rawHeader("Content-Type")};
 }
 
-QCoro::Task<HttpResponse> QtAccountHttpClient::download(HttpRequest request, QString targetFile, qint64 maxBytes) {
+QCoro::Task<HttpResponse> QtAccountHttpClient::download(HttpRequest request, QString targetFile, qint64 maxBytes,
+                                                        QString root) {
   // Redirects are followed here, one reply per step: a reply that Qt
   // redirected itself held the whole body of its last step in memory,
   // whatever its read buffer size.
@@ -194,7 +205,7 @@ QCoro::Task<HttpResponse> QtAccountHttpClient::download(HttpRequest request, QSt
   std::optional<ReplyStops> stops;
   // Chunks are written on a worker, one at a time (writes into a full page
   // cache block for long); meanwhile the reply holds at most one chunk.
-  auto target = std::make_shared<DownloadTarget>(targetFile);
+  auto target = std::make_shared<DownloadTarget>(targetFile, root);
   for (int redirects = 0;; ++redirects) {
     QNetworkRequest networkRequest(url);
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

@@ -95,8 +95,10 @@ class QtAccountHttpClient final : public AccountHttpClient {
   // HttpRedirectRefusedException for a redirect elsewhere,
   // HttpDownloadTooLargeException (nothing is kept) once the body is known
   // to exceed `maxBytes`, FileSystemException when the file cannot be
-  // written, and as `send` otherwise.
-  QCoro::Task<HttpResponse> download(HttpRequest request, QString targetFile, qint64 maxBytes);
+  // written, and as `send` otherwise. With `root`, the file lies in that
+  // tree (a project package) and is made as createFileInside makes it, never
+  // through a link on its way.
+  QCoro::Task<HttpResponse> download(HttpRequest request, QString targetFile, qint64 maxBytes, QString root = {});
 
  private:
   struct Impl;

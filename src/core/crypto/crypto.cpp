@@ -11,6 +11,7 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zelk {
@@ -38,8 +39,14 @@ QString sha256Hex(const QByteArray& data) { return toHex(sha256(data)); }
 
 QString sha256FileHex(const QString& path) {
   const QByteArray nativePath = QFile::encodeName(path);
-  const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw FileSystemException::fromErrno(errno, QStringLiteral("Cannot open file"), path);
+  // A pipe or device in a file's place would be read without end.
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Not a regular file"), path, QString());
+  }
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);

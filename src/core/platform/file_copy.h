@@ -1,18 +1,21 @@
 #pragma once
-// The copy behind copyFileSynced, for a destination its caller opens itself
+// The pieces behind copyFileSynced, for a destination its caller opens itself
 // (the package file helpers open it without following links).
 #include <QString>
 
-#include <functional>
-#include <sys/types.h>
+#include <sys/stat.h>
 
 namespace zelk::fs {
 
-// Copies the regular file `source` (links followed) into the file that
-// `openDestination` opens for writing, given the source's permission bits;
-// it answers an open descriptor, which the copy closes, or raises. The copy
-// is on the disk when this returns. `destination` names it in failures.
-void copyFileSyncedInto(const QString& source, const std::function<int(mode_t mode)>& openDestination,
-                        const QString& destination);
+// Opens a regular file for reading (links followed, as any read) without
+// blocking: a pipe, socket or device in its place is refused at once with
+// UnusableFileException "Not a regular file". `info` is the opened file's.
+int openRegularForReading(const QString& path, struct stat& info);
+
+// Copies the bytes of `in` (opened by openRegularForReading, with its
+// `info`) into `out`, flushes them to the disk and closes both, whatever
+// happens. `source` and `destination` name them in failures.
+void copyOpenFileSynced(int in, int out, const QString& source, const QString& destination,
+                        const struct stat& info);
 
 }  // namespace zelk::fs

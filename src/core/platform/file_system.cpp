@@ -158,8 +158,8 @@ void copyOpenFiles(int in, int out, const QString& source, const QString& destin
 
 void copyFileContents(const QString& source, const QString& destination, const struct stat& info, bool flush,
                       const ChunkObserver& chunk = {}) {
-  const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) fail("Cannot open file", source);
+  struct stat opened {};
+  const int in = openRegular(source, O_RDONLY, opened);
   const int out =
       ::open(native(destination).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 0777);
   if (out < 0) {
@@ -167,7 +167,7 @@ void copyFileContents(const QString& source, const QString& destination, const s
     ::close(in);
     fail("Cannot create file", destination, error);
   }
-  copyOpenFiles(in, out, source, destination, info, flush, chunk);
+  copyOpenFiles(in, out, source, destination, opened, flush, chunk);
 }
 
 void copyEntry(const QString& treeRoot, const QString& source, const QString& destination) {
@@ -264,8 +264,8 @@ void overwriteRegularFile(const QString& path, const QByteArray& data) {
 }
 
 void writeFileSynced(const QString& path, const QByteArray& data) {
-  const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) fail("Cannot open file", path);
+  struct stat info {};
+  const int fd = openRegular(path, O_WRONLY | O_CREAT | O_TRUNC, info);
   writeSyncedAndClose(fd, data, path);
 }
 
@@ -332,19 +332,10 @@ void copyFileUnflushed(const QString& source, const QString& destination, const 
   copyFileContents(source, destination, info, false, chunk);
 }
 
-void copyFileSyncedInto(const QString& source, const std::function<int(mode_t mode)>& openDestination,
-                        const QString& destination) {
-  struct stat info {};
-  if (::stat(native(source).constData(), &info) != 0) fail("Cannot read entry", source);
-  const int in = ::open(native(source).constData(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) fail("Cannot open file", source);
-  int out = -1;
-  try {
-    out = openDestination(info.st_mode & 0777);
-  } catch (...) {
-    ::close(in);
-    throw;
-  }
+int openRegularForReading(const QString& path, struct stat& info) { return openRegular(path, O_RDONLY, info); }
+
+void copyOpenFileSynced(int in, int out, const QString& source, const QString& destination,
+                        const struct stat& info) {
   copyOpenFiles(in, out, source, destination, info, true);
 }
 

@@ -7,6 +7,7 @@
 #include "core/time/clock.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QStringList>
 
 #include <cerrno>
@@ -183,6 +184,46 @@ void removeEntry(int parent, const QString& name, const QString& shown) {
   if (::unlinkat(parent, bytes.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT) failOn("Cannot delete directory", shown);
 }
 
+// Whether a regular file stands at `name`; a link there is refused
+// (AccessDenied), and so is anything else that is not a regular file: a pipe
+// or a device would hold whoever opens it.
+bool regularFileAt(int parent, const QByteArray& name, const QString& shown) {
+  struct stat info {};
+  if (::fstatat(parent, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return false;
+    failOn("Cannot read entry", shown);
+  }
+  if (S_ISLNK(info.st_mode)) linkInTheWay(shown);
+  if (!S_ISREG(info.st_mode)) throw UnusableFileException(QStringLiteral("Not a regular file"), shown);
+  return true;
+}
+
+// Makes `name` in `parent` a new file that `fill` writes: the bytes go to a
+// new file beside it, created here and nowhere else (O_EXCL), which is then
+// renamed over the name. A file already there is replaced, never written
+// into, so a hard link to a file elsewhere carries nothing out; a link, a
+// folder or anything that is not a regular file in its place is refused at
+// once. `fill` is handed the new file's descriptor and must close it.
+void publishNewFile(int parent, const QString& name, const QString& shown, mode_t mode,
+                    const std::function<void(int fd, const QString& shown)>& fill) {
+  const QByteArray target = nativeName(name);
+  regularFileAt(parent, target, shown);
+  QByteArray fresh;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    fresh = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".new";
+    fd = ::openat(parent, fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0 && (errno != EEXIST || attempt == 8)) failOn("Cannot create file", shown);
+  }
+  try {
+    fill(fd, shown);
+    if (::renameat(parent, fresh.constData(), parent, target.constData()) != 0) failOn("Cannot replace file", shown);
+  } catch (...) {
+    ::unlinkat(parent, fresh.constData(), 0);
+    throw;
+  }
+}
+
 }  // namespace
 
 bool isFolderInside(const QString& root, const QString& path) {
@@ -253,33 +294,66 @@ void renameInside(const QString& root, const QString& from, const QString& to) {
 void writeFileInside(const QString& root, const QString& path, const QByteArray& data) {
   PlaceInside place = placeOf(root, path, false);
   if (!place.parent.open()) failOn("Cannot open file", path, ENOENT);
+  if (place.name.isEmpty()) failOn("Cannot open file", path, EISDIR);
+  publishNewFile(place.parent.fd(), place.name, paths::absolute(path), 0644,
+                 [&](int fd, const QString& shown) { fs::writeSyncedAndClose(fd, data, shown); });
+}
+
+int createFileInside(const QString& root, const QString& path, int mode) {
+  PlaceInside place = placeOf(root, path, false);
+  if (!place.parent.open()) failOn("Cannot create file", path, ENOENT);
+  if (place.name.isEmpty()) failOn("Cannot create file", path, EISDIR);
+  const QString shown = paths::absolute(path);
   const QByteArray name = nativeName(place.name);
-  const int fd = ::openat(place.parent.fd(), name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                          0644);
-  if (fd < 0) {
-    const int error = errno;
-    if (error == ELOOP && isLinkAt(place.parent.fd(), name)) linkInTheWay(paths::absolute(path));
-    failOn("Cannot open file", path, error);
+  for (int attempt = 0;; ++attempt) {
+    if (regularFileAt(place.parent.fd(), name, shown) && ::unlinkat(place.parent.fd(), name.constData(), 0) != 0 &&
+        errno != ENOENT) {
+      failOn("Cannot delete file", shown);
+    }
+    const int fd = ::openat(place.parent.fd(), name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            static_cast<mode_t>(mode));
+    if (fd >= 0) return fd;
+    // Made again by someone else meanwhile: judged once more.
+    if (errno != EEXIST || attempt == 8) failOn("Cannot create file", shown);
   }
-  fs::writeSyncedAndClose(fd, data, path);
+}
+
+HeldFolder::HeldFolder(const QString& root, const QString& folder) {
+  const QStringList parts = partsBelow(root, folder);
+  OpenFolder opened = walkDown(root, parts, parts.size(), false);
+  if (!opened.open()) failOn("Cannot open directory", folder, ENOENT);
+  m_fd = ::dup(opened.fd());
+  if (m_fd < 0) failOn("Cannot open directory", folder);
+  ::fcntl(m_fd, F_SETFD, FD_CLOEXEC);
+}
+
+HeldFolder::~HeldFolder() {
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+QString HeldFolder::entryPath(const QString& name) const {
+  return QStringLiteral("/proc/self/fd/%1/").arg(m_fd) + name;
 }
 
 void copyFileInside(const QString& root, const QString& source, const QString& target) {
-  PlaceInside place = placeOf(root, target, false);
-  if (!place.parent.open()) failOn("Cannot create file", target, ENOENT);
-  if (place.name.isEmpty()) failOn("Cannot create file", target, EISDIR);
-  const QByteArray name = nativeName(place.name);
-  const int parent = place.parent.fd();
-  copyFileSyncedInto(
-      source,
-      [&](mode_t mode) {
-        const int fd = ::openat(parent, name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0) return fd;
-        const int error = errno;
-        if (error == ELOOP && isLinkAt(parent, name)) linkInTheWay(paths::absolute(target));
-        failOn("Cannot create file", target, error);
-      },
-      target);
+  // The source is opened first: a pipe there is refused before anything is
+  // made beside the target.
+  struct stat info {};
+  const int in = openRegularForReading(source, info);
+  bool handedOver = false;
+  try {
+    PlaceInside place = placeOf(root, target, false);
+    if (!place.parent.open()) failOn("Cannot create file", target, ENOENT);
+    if (place.name.isEmpty()) failOn("Cannot create file", target, EISDIR);
+    publishNewFile(place.parent.fd(), place.name, paths::absolute(target), info.st_mode & 0777,
+                   [&](int out, const QString& shown) {
+                     handedOver = true;
+                     copyOpenFileSynced(in, out, source, shown, info);
+                   });
+  } catch (...) {
+    if (!handedOver) ::close(in);
+    throw;
+  }
 }
 
 void copyTreeInside(const QString& root, const QString& source, const QString& target) {
@@ -291,8 +365,10 @@ void copyTreeInside(const QString& root, const QString& source, const QString& t
 
 void replaceFileAtomicallyInside(const QString& root, const QString& file, const QByteArray& bytes) {
   const QString temporary = file + QStringLiteral(".tmp");
+  // What stands at the temporary name when its write is refused (a pipe, a
+  // link) is not this write's to remove.
+  writeFileInside(root, temporary, bytes);
   try {
-    writeFileInside(root, temporary, bytes);
     renameInside(root, temporary, file);
   } catch (...) {
     try {

@@ -41,12 +41,39 @@ void removeTreeInside(const QString& root, const QString& path);
 void removeTreeInsideQuietly(const QString& root, const QString& path);
 // Renames within the tree in one step.
 void renameInside(const QString& root, const QString& from, const QString& to);
-// Writes the bytes to a new or existing regular file (never through a link),
-// flushed to the disk.
+// Writes the bytes, flushed to the disk, to a new file beside `path` and
+// renames it over `path`: a file there is replaced, never written into, so
+// no hard link carries the bytes elsewhere. A link in its place is refused
+// (AccessDenied); a pipe, socket, device or folder is refused at once with
+// UnusableFileException "Not a regular file", never opened.
 void writeFileInside(const QString& root, const QString& path, const QByteArray& data);
+// Makes `path` a new empty regular file inside the tree and answers its
+// descriptor, open for reading and writing, which the caller closes; for
+// writes streamed over time into a file of the caller's own naming. A
+// regular file already there is removed first, never written into; a link
+// there is refused (AccessDenied), anything else that is not a regular file
+// too (UnusableFileException "Not a regular file").
+int createFileInside(const QString& root, const QString& path, int mode = 0644);
+// A folder of the tree held open by descriptor, for a library that takes
+// only a name (the ZIP writer): a name given by entryPath() is resolved
+// from the open folder itself (through /proc/self/fd), so a link swapped in
+// for a folder on its way later is not followed. The folder must exist and
+// be reached through real folders (else AccessDenied, or NotFound).
+class HeldFolder {
+ public:
+  HeldFolder(const QString& root, const QString& folder);
+  ~HeldFolder();
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+
+  QString entryPath(const QString& name) const;
+
+ private:
+  int m_fd = -1;
+};
 // Copies a regular file from anywhere (links followed, as any read) to
-// `target` inside the tree, replacing it, flushed to the disk. A link at
-// `target` is refused, not written through.
+// `target` inside the tree, replacing it as writeFileInside does, flushed to
+// the disk. A source that is not a regular file is refused at once.
 void copyFileInside(const QString& root, const QString& source, const QString& target);
 // Copies a file or a folder tree as copyRecursive does, into `target` inside
 // the tree. The folders above `target` are made when missing; they and

@@ -126,6 +126,15 @@ FileDigestMap copyTreeHashed(const QString& source, const QString& destination, 
   FileDigestMap digests;
   struct stat info {};
   if (::stat(QFile::encodeName(source).constData(), &info) != 0 || !S_ISDIR(info.st_mode)) return digests;
+  // A tree whose own folder is a link is not the package's wherever it
+  // leads; the copy holds its empty folder.
+  if (::lstat(QFile::encodeName(source).constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    if (::mkdir(QFile::encodeName(destination).constData(), 0755) != 0 && errno != EEXIST) {
+      throw FileSystemException::fromErrno(errno, QStringLiteral("Cannot create directory"), destination);
+    }
+    if (skippedLinks != nullptr) *skippedLinks = QStringList{QString()};
+    return digests;
+  }
   std::vector<QString> open;
   std::vector<FileCopy> files;
   const QString root = paths::canonicalize(source);

@@ -18,7 +18,9 @@ QString copyFileHashed(const QString& source, const QString& destination);
 // to the tree goes to `skippedLinks`, in walk order); one that leads back
 // into a folder it lies in stops the copy with AccessDenied. Returns the
 // digest of every copied file keyed as directoryFingerprints keys the copy.
-// A missing source copies nothing.
+// A missing source copies nothing; a source that is itself a link copies
+// nothing either, makes the copy's folder empty and is named in
+// `skippedLinks` by an empty path.
 FileDigestMap copyTreeHashed(const QString& source, const QString& destination,
                              QStringList* skippedLinks = nullptr);
 

@@ -15,8 +15,9 @@ namespace zelk {
 
 namespace {
 
+// Opened without blocking: a pipe in a file's place must not hold the caller.
 void flushPath(const QString& path, int flags, const char* operation) {
-  const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+  const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw FileSystemException::fromErrno(errno, QString::fromLatin1(operation), path);
   const int synced = ::fsync(fd);
   const int error = errno;

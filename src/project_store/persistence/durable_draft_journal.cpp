@@ -29,7 +29,7 @@ struct DurableDraftJournal::State {
   QString packageRoot;
   const Clock* clock;
   TimerSource* timers;
-  RenameFile rename;
+  RenameFile rename;  // empty: renamed inside the package
   bool closed = false;
   // Per scene id, the last rename queued; it never completes with an error.
   std::map<QString, SharedFuture<void>> publishChains;
@@ -132,23 +132,15 @@ std::optional<std::int64_t> modificationMicroseconds(const QString& path) {
   return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000 + info.st_mtim.tv_nsec / 1000;
 }
 
-void writeTemporary(const QString& path, const QByteArray& text) {
-  try {
-    fs::writeFileSynced(path, text);
-  } catch (...) {
-    try {
-      if (fs::exists(path)) fs::removeFile(path);
-    } catch (const FileSystemException&) {
-    }
-    throw;
-  }
-}
-
 QCoro::Task<void> renameWithSharingRetry(StatePtr state, QString temporary, QString entry) {
   constexpr int kAttempts = static_cast<int>(std::size(DurableDraftJournal::kRenameRetryWaitsMs)) + 1;
   for (int attempt = 1;; ++attempt) {
     try {
-      state->rename(temporary, entry);
+      if (state->rename) {
+        state->rename(temporary, entry);
+      } else {
+        fs::renameInside(state->packageRoot, temporary, entry);
+      }
       co_return;
     } catch (const FileSystemException& error) {
       if (attempt == kAttempts || !isSharingFailure(error)) throw;
@@ -200,7 +192,7 @@ QCoro::Task<void> publishInOrder(StatePtr state, PublishTurn turn, QString scene
     const std::optional<QString> former = formerEntryPathOf(state->folder, sceneId);
     if (former && formerEntryHolds(*former, sceneId, std::nullopt)) {
       try {
-        fs::removeFile(*former);
+        fs::removeFileInside(state->packageRoot, *former);
       } catch (const FileSystemException&) {
         // Still listed only behind the newer entry; acknowledging removes it.
       }
@@ -222,14 +214,15 @@ QCoro::Task<void> stageUntracked(StatePtr state, QString sceneId, QString conten
                               QString::number(sequence) + kTemporarySuffix);
   const QString stagedAt = state->clock->now().toUtc().toIso8601String();
   PublishTurn turn = takePublishTurn(*state, sceneId);
+  // Each step opens the folders from the package down without following a
+  // link, so one swapped in after a check is not written through either.
   auto write = [folder, packageRoot, temporary, sceneId, content, stagedAt] {
-    refuseLinkedFolder(packageRoot, folder);
-    fs::createDirectories(folder);
+    fs::createFoldersInside(packageRoot, folder);
     Json entry = Json::object();
     entry["sceneId"] = toStd(sceneId);
     entry["content"] = toStd(content);
     entry["stagedAt"] = toStd(stagedAt);
-    writeTemporary(temporary, QByteArray::fromStdString(toCompactJson(entry)));
+    fs::writeFileInside(packageRoot, temporary, QByteArray::fromStdString(toCompactJson(entry)));
   };
   std::exception_ptr writeFailure;
   try {
@@ -280,14 +273,14 @@ QCoro::Task<void> acknowledgeEntry(StatePtr state, QString sceneId, std::optiona
   const QString entry = entryPathOf(state->folder, sceneId);
   bool acknowledged = false;
   if (fs::exists(entry) && (!content || entryHolds(entry, *content))) {
-    fs::removeFile(entry);
+    fs::removeFileInside(state->packageRoot, entry);
     acknowledged = true;
   }
   // Text under the former name is older than any entry under the current
   // one, so it goes with the entry it stands behind.
   const std::optional<QString> former = formerEntryPathOf(state->folder, sceneId);
   if (former && fs::exists(*former) && formerEntryHolds(*former, sceneId, acknowledged ? std::nullopt : content)) {
-    fs::removeFile(*former);
+    fs::removeFileInside(state->packageRoot, *former);
   }
   co_return;
 }
@@ -300,7 +293,7 @@ void sweepStaleTemporaryFiles(const State& state) {
     const auto modified = modificationMicroseconds(item.path);
     if (!modified || now - *modified < DurableDraftJournal::kStaleTemporaryAgeMicroseconds) continue;
     try {
-      fs::removeFile(item.path);
+      fs::removeFileInside(state.packageRoot, item.path);
     } catch (const FileSystemException&) {
     }
   }
@@ -353,14 +346,14 @@ QCoro::Task<void> setAside(StatePtr state) {
   refuseLinkedFolder(state->packageRoot, kept);
   for (const DirectEntry& item : listDirectEntries(state->folder)) {
     if (item.kind != DirectEntry::Kind::file || !item.name.endsWith(kEntrySuffix)) continue;
-    fs::createDirectories(kept);
+    fs::createFoldersInside(state->packageRoot, kept);
     const QString base = item.name.chopped(kEntrySuffix.size());
     QString target;
     for (int n = 1;; ++n) {
       target = paths::join(kept, base + QLatin1Char('.') + QString::number(n) + kEntrySuffix);
       if (!fs::exists(target)) break;
     }
-    fs::renamePath(item.path, target);
+    fs::renameInside(state->packageRoot, item.path, target);
   }
   co_return;
 }
@@ -390,7 +383,7 @@ QCoro::Task<void> removeKeptEntry(StatePtr state, PendingDraftEntry entry) {
   // Only a file of the kept folder, whatever the entry claims.
   const QString path = paths::join(kept, paths::baseName(entry.keptFile));
   if (entry.keptFile.isEmpty() || !fs::exists(path)) co_return;
-  fs::removeFile(path);
+  fs::removeFileInside(state->packageRoot, path);
 }
 
 QCoro::Task<void> waitForStages(StatePtr state) {
@@ -427,7 +420,7 @@ DurableDraftJournal::DurableDraftJournal(QString folder, const Clock& clock, Tim
   m_state->packageRoot = paths::dirName(m_state->folder);
   m_state->clock = &clock;
   m_state->timers = &timers;
-  m_state->rename = rename ? std::move(rename) : RenameFile(&fs::renamePath);
+  m_state->rename = std::move(rename);
 }
 
 DurableDraftJournal::~DurableDraftJournal() = default;

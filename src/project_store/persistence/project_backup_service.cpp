@@ -152,7 +152,9 @@ void refuseLinkedFolders(const ProjectPackage& package, const QString& destinati
 
 QStringList prefixed(const QString& area, const QStringList& relativePaths) {
   QStringList paths;
-  for (const QString& relative : relativePaths) paths.push_back(area + QLatin1Char('/') + relative);
+  for (const QString& relative : relativePaths) {
+    paths.push_back(relative.isEmpty() ? area : area + QLatin1Char('/') + relative);
+  }
   return paths;
 }
 

@@ -33,7 +33,7 @@ class ProjectBackupService {
   struct CreatedBackup {
     QString folder;
     // Package-relative paths of the links left out because they lead out of
-    // their area, sorted.
+    // their area (an area folder that is a link itself: its name), sorted.
     QStringList skippedLinks;
   };
 
@@ -45,8 +45,8 @@ class ProjectBackupService {
   // Copies the payload into `<destination root>/<new uuid>/` (default root:
   // the package's `backups` folder), flushes it, writes `backup.json` last
   // and in one piece, and returns that folder. A link in `assets` or
-  // `workspaces` that leads out of its area is never followed and is left
-  // out. A folder of the package on the way to the destination that is a
+  // `workspaces` that leads out of its area, or either folder when it is a
+  // link, is never followed and is left out. A folder of the package on the way to the destination that is a
   // link fails with AccessDenied before anything is written. A failure
   // removes the folder; one a crash cut short has no `backup.json`.
   QCoro::Task<QString> create(ProjectPackage package, QString type, QString note,

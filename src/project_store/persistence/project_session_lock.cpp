@@ -83,7 +83,9 @@ struct LockSnapshot {
 // None when there is no file (any more) or it cannot be read.
 std::optional<LockSnapshot> snapshotOf(const QString& file) {
   const QByteArray native = QFile::encodeName(file);
-  const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+  // A pipe in the lock's place must not hold the opening project: it reads
+  // as an empty, damaged lock.
+  const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat info {};
   if (::fstat(fd, &info) != 0) {

@@ -84,7 +84,7 @@ QCoro::Task<SavedGenerationOutput> ProjectAiOutputService::persist(int position,
     HttpRequest request{QByteArrayLiteral("GET"), url, {}, {}, kRemoteDownloadLimit};
     HttpResponse response;
     try {
-      response = co_await client->download(request, target, kMaxGenerationOutputBytes);
+      response = co_await client->download(request, target, kMaxGenerationOutputBytes, root);
     } catch (const HttpTimeoutException&) {
       throw TimeoutException(QStringLiteral("Remote output download exceeded 0:10:00.000000."));
     }

@@ -14,6 +14,7 @@
 #include "features/project_resilience/data/file_tree_walk.h"
 #include "project_store/persistence/disk_flush.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -67,6 +68,7 @@ struct ArchivePlan {
   // The package when the target folder lies in it, else the target folder:
   // nothing is written or removed through a link below it.
   QString root;
+  QString packageRoot;
   QString novelFolder;
   QString target;
   QByteArray manifest;
@@ -75,9 +77,10 @@ struct ArchivePlan {
 
 class ZipOut {
  public:
-  explicit ZipOut(const QString& file) {
+  // `openAs` names the file for the ZIP writer, `file` for people.
+  ZipOut(const QString& openAs, const QString& file) {
     int code = 0;
-    m_handle = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    m_handle = zip_open(QFile::encodeName(openAs).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (m_handle == nullptr) {
       zip_error_t error;
       zip_error_init_with_code(&error, code);
@@ -134,23 +137,48 @@ void removeLeftTemporaries(const QString& root, const QString& temporary) {
   });
 }
 
-void writeArchive(const ArchivePlan& plan) {
+// Whether the novel's folder is reached from the package through real
+// folders; else the link in the way, relative to the package, goes to
+// `leftOut`.
+bool novelFolderIsInside(const ArchivePlan& plan, QStringList& leftOut) {
+  try {
+    fs::refuseLinksOnTheWay(plan.packageRoot, plan.novelFolder);
+    return true;
+  } catch (const FileSystemException& error) {
+    if (error.kind() != FileSystemErrorKind::AccessDenied) throw;
+    leftOut.push_back(QDir(plan.packageRoot).relativeFilePath(error.path()));
+    return false;
+  }
+}
+
+// Answers the links left out, relative to the package.
+QStringList writeArchive(const ArchivePlan& plan) {
+  QStringList leftOut;
+  const QString novelRelative = QDir(plan.packageRoot).relativeFilePath(plan.novelFolder);
   const QString temporary = plan.target + QStringLiteral(".tmp");
   removeLeftTemporaries(plan.root, temporary);
   try {
     {
-      ZipOut zip(temporary);
+      // The archive and the writer's own temporary file are made in the
+      // target folder as it was opened, never through a link swapped in.
+      const fs::HeldFolder folder(plan.root, paths::dirName(temporary));
+      ZipOut zip(folder.entryPath(paths::baseName(temporary)), temporary);
       zip.bytes(WorkspaceExportService::kManifestName, plan.manifest);
       zip.folder(QStringLiteral("workspace/"));
-      // Links inside the novel folder are passed over, never followed.
-      walkFiles(plan.novelFolder, FileTreeWalk{LinkFollowing::never, {},
-                                               [&zip](const QString& relative, const QString&) {
-                                                 zip.folder(QStringLiteral("workspace/") + relative +
-                                                            QLatin1Char('/'));
-                                               }},
-                [&zip](const QString& relative, const QString& path) {
-                  zip.file(QStringLiteral("workspace/") + relative, path);
-                });
+      // Links in and on the way to the novel folder are passed over, never
+      // followed: what they lead to is not the novel's to share.
+      FileTreeWalk walk{LinkFollowing::never, {}, {}, {}};
+      walk.onFolder = [&zip](const QString& relative, const QString&) {
+        zip.folder(QStringLiteral("workspace/") + relative + QLatin1Char('/'));
+      };
+      walk.onLinkLeftOut = [&leftOut, &novelRelative](const QString& relative) {
+        leftOut.push_back(novelRelative + QLatin1Char('/') + relative);
+      };
+      if (novelFolderIsInside(plan, leftOut)) {
+        walkFiles(plan.novelFolder, walk, [&zip](const QString& relative, const QString& path) {
+          zip.file(QStringLiteral("workspace/") + relative, path);
+        });
+      }
       for (const auto& [id, payload] : plan.payloads) {
         zip.bytes(QStringLiteral("workspace/characters/") + id + QStringLiteral(".json"), payload);
       }
@@ -168,6 +196,8 @@ void writeArchive(const ArchivePlan& plan) {
     fs::removeFileInsideQuietly(plan.root, temporary);
     throw;
   }
+  leftOut.sort();
+  return leftOut;
 }
 
 }  // namespace
@@ -191,7 +221,15 @@ QString WorkspaceExportService::archiveName(const QString& novelWorkspaceId) {
 QCoro::Task<QString> WorkspaceExportService::exportNovel(QString novelWorkspaceId,
                                                          WorkspaceCharacterRepresentation representation,
                                                          QString targetFolder) {
+  const Exported exported = co_await exportNovelWithReport(std::move(novelWorkspaceId), representation,
+                                                           std::move(targetFolder));
+  co_return exported.archive;
+}
+
+QCoro::Task<WorkspaceExportService::Exported> WorkspaceExportService::exportNovelWithReport(
+    QString novelWorkspaceId, WorkspaceCharacterRepresentation representation, QString targetFolder) {
   ArchivePlan plan;
+  plan.packageRoot = m_package.root();
   plan.novelFolder = WorkspaceFileNamespace(m_package).novelDirectory(novelWorkspaceId);
   const QString projectId = m_package.projectId();
   const std::vector<NovelCharacterLink> links =
@@ -232,9 +270,9 @@ QCoro::Task<QString> WorkspaceExportService::exportNovel(QString novelWorkspaceI
   plan.root = inPackage ? packageRoot : target;
   fs::createFoldersInside(plan.root, targetFolder);
   plan.target = targetFolder + QLatin1Char('/') + archiveName(novelWorkspaceId);
-  const auto write = [plan] { writeArchive(plan); };
-  co_await async::runOnWorker(write);
-  co_return plan.target;
+  const auto write = [plan] { return writeArchive(plan); };
+  QStringList leftOut = co_await async::runOnWorker(write);
+  co_return Exported{plan.target, std::move(leftOut)};
 }
 
 }  // namespace zelk

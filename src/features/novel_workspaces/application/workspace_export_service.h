@@ -13,6 +13,7 @@
 #include "project_store/project_package/project_package.h"
 
 #include <QString>
+#include <QStringList>
 #include <qcoro/qcorotask.h>
 
 namespace zelk {
@@ -31,11 +32,22 @@ class WorkspaceExportService {
 
   static QString archiveName(const QString& novelWorkspaceId);
 
+  struct Exported {
+    QString archive;
+    // Package-relative paths of the links left out, sorted: no link in the
+    // novel's folder or on its way from the package is followed, whatever
+    // it leads to.
+    QStringList skippedLinks;
+  };
+
   // The written archive. An unsafe novel id fails before anything is read;
   // a linked character missing from `characters` fails with "Cannot embed
   // character <id>: not found in canonical store" and writes nothing.
   QCoro::Task<QString> exportNovel(QString novelWorkspaceId, WorkspaceCharacterRepresentation representation,
                                    QString targetFolder);
+  // The same, naming the links left out.
+  QCoro::Task<Exported> exportNovelWithReport(QString novelWorkspaceId, WorkspaceCharacterRepresentation representation,
+                                              QString targetFolder);
 
  private:
   ProjectPackage m_package;

@@ -16,7 +16,9 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <cerrno>
 #include <set>
+#include <unistd.h>
 
 namespace zelk {
 
@@ -122,13 +124,9 @@ void extractFiles(const PortableArchive* archive, const std::vector<StagedFile>&
   qint64 total = 0;
   for (const StagedFile& file : files) {
     fs::createFoldersInside(stagingRoot, QFileInfo(file.target).absolutePath());
-    QFile out(file.target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-      throw FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Cannot write file"), file.target,
-                                out.errorString());
-    }
+    const int out = fs::createFileInside(stagingRoot, file.target);
     bool tooLarge = false;
-    bool written = true;
+    int writeError = 0;
     // The bytes really read count, whatever the header declared.
     const bool read = archive->stream(file.entry, [&](const char* data, std::int64_t size) {
       total += size;
@@ -136,15 +134,20 @@ void extractFiles(const PortableArchive* archive, const std::vector<StagedFile>&
         tooLarge = true;
         return false;
       }
-      written = out.write(data, size) == size;
-      return written;
+      for (std::int64_t done = 0; done < size;) {
+        const ssize_t n = ::write(out, data + done, static_cast<size_t>(size - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+          writeError = errno;
+          return false;
+        }
+        done += n;
+      }
+      return true;
     });
-    out.close();
+    if (::close(out) != 0 && writeError == 0) writeError = errno;
     if (tooLarge) throw FormatException(QStringLiteral("Workspace archive is too large when unpacked"));
-    if (!written) {
-      throw FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Cannot write file"), file.target,
-                                out.errorString());
-    }
+    if (writeError != 0) throw FileSystemException::fromErrno(writeError, QStringLiteral("Cannot write file"), file.target);
     if (!read) throw FormatException(QStringLiteral("Archive entry cannot be read: ") + file.entry.name);
   }
   flushFileSystemOf(stagingRoot);

@@ -51,13 +51,19 @@ void keepModificationTime(const QString& source, const QString& target) {
 }
 
 // Copies one area of the package into the staging folder, leaving out
-// secret paths and links that leave the package.
-void copyArea(const QString& source, const QString& target, const QString& packageRoot) {
+// secret paths and links that leave the package, the area's own folder
+// included; those links go to `leftOut`, relative to the package.
+void copyArea(const QString& area, const QString& stagingPath, const QString& packageRoot, QStringList& leftOut) {
+  const QString source = packageRoot + QLatin1Char('/') + area;
+  const QString target = stagingPath + QLatin1Char('/') + area;
   if (!fs::isDirectory(source)) {
     throw FileSystemException(FileSystemErrorKind::NotFound, QStringLiteral("Cannot copy folder"), source, QString());
   }
   fs::createDirectories(target);
-  FileTreeWalk walk{LinkFollowing::insideBoundary, packageRoot, {}};
+  FileTreeWalk walk{LinkFollowing::insideBoundary, packageRoot, {}, {}};
+  walk.onLinkLeftOut = [&area, &leftOut](const QString& relative) {
+    leftOut.push_back(relative.isEmpty() ? area : area + QLatin1Char('/') + relative);
+  };
   walk.onFolder = [&target](const QString& relative, const QString&) {
     if (!ArchiveSecretPolicy::isSecretPath(relative)) QDir().mkpath(target + QLatin1Char('/') + relative);
   };
@@ -91,9 +97,10 @@ void copyDatabaseOver(const QString& source, const QString& staged) {
 
 class ZipWriter {
  public:
-  explicit ZipWriter(const QString& file) {
+  // `openAs` names the file for the ZIP writer, `file` for people.
+  ZipWriter(const QString& openAs, const QString& file) {
     int code = 0;
-    m_handle = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    m_handle = zip_open(QFile::encodeName(openAs).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (m_handle == nullptr) {
       zip_error_t error;
       zip_error_init_with_code(&error, code);
@@ -150,9 +157,9 @@ class ZipWriter {
   zip_t* m_handle = nullptr;
 };
 
-void writeZip(const QString& stagingFolder, const QString& file) {
-  ZipWriter writer(file);
-  FileTreeWalk walk{LinkFollowing::never, {}, {}};
+void writeZip(const QString& stagingFolder, const QString& openAs, const QString& file) {
+  ZipWriter writer(openAs, file);
+  FileTreeWalk walk{LinkFollowing::never, {}, {}, {}};
   walk.onFolder = [&writer](const QString& relative, const QString& path) {
     writer.addFolder(relative + QLatin1Char('/'), path);
   };
@@ -169,7 +176,7 @@ void checkWrittenArchive(const QString& file) {
   }
 }
 
-QString exportNow(const ProjectPackage& package, const QString& temporaryFolder) {
+PortableProjectExporter::Exported exportNow(const ProjectPackage& package, const QString& temporaryFolder) {
   const ProjectManifest manifest = ProjectManifest::fromJsonText(fs::readFile(package.manifestFile()));
 
   fs::createDirectories(temporaryFolder);
@@ -182,13 +189,20 @@ QString exportNow(const ProjectPackage& package, const QString& temporaryFolder)
   // QTemporaryDir removes the staging copy whichever way this ends.
   const QString stagingPath = staging.path();
   const QString root = package.root();
-  copyArea(package.manifestDirectory(), stagingPath + QStringLiteral("/manifest"), root);
-  copyArea(package.databaseDirectory(), stagingPath + QStringLiteral("/database"), root);
-  copyDatabaseOver(package.databaseFile(), stagingPath + QStringLiteral("/database/") +
-                                               QFileInfo(package.databaseFile()).fileName());
-  copyArea(package.assetsDirectory(), stagingPath + QStringLiteral("/assets"), root);
+  QStringList leftOut;
+  copyArea(QStringLiteral("manifest"), stagingPath, root, leftOut);
+  const QString databaseArea = QStringLiteral("database");
+  copyArea(databaseArea, stagingPath, root, leftOut);
+  // Through a folder left out as a link, the database is not the project's
+  // either; without it the archive fails its check below.
+  if (!leftOut.contains(databaseArea)) {
+    copyDatabaseOver(package.databaseFile(), stagingPath + QStringLiteral("/database/") +
+                                                 QFileInfo(package.databaseFile()).fileName());
+  }
+  copyArea(QStringLiteral("assets"), stagingPath, root, leftOut);
   const QString workspaces = workspacesDirectoryOf(package);
-  if (fs::isDirectory(workspaces)) copyArea(workspaces, stagingPath + QStringLiteral("/workspaces"), root);
+  if (fs::isDirectory(workspaces)) copyArea(QStringLiteral("workspaces"), stagingPath, root, leftOut);
+  leftOut.sort();
 
   ArchiveSecretPolicy::assertNoSecrets(stagingPath);
   const ArchiveManifest archiveManifest{package.projectId(), manifest.schemaVersion(),
@@ -201,7 +215,12 @@ QString exportNow(const ProjectPackage& package, const QString& temporaryFolder)
   const QString archive = exports + QLatin1Char('/') + package.projectId() + ProjectPackage::kSuffix;
   const QString temporary = archive + QStringLiteral(".tmp");
   try {
-    writeZip(stagingPath, temporary);
+    {
+      // Made in the exports folder as it was opened, never through a link
+      // swapped in for it.
+      const fs::HeldFolder folder(package.root(), exports);
+      writeZip(stagingPath, folder.entryPath(paths::baseName(temporary)), temporary);
+    }
     checkWrittenArchive(temporary);
     flushFile(temporary);
     fs::renameInside(package.root(), temporary, archive);
@@ -214,7 +233,7 @@ QString exportNow(const ProjectPackage& package, const QString& temporaryFolder)
     }
     throw;
   }
-  return archive;
+  return {archive, leftOut};
 }
 
 }  // namespace
@@ -230,6 +249,12 @@ PortableProjectExporter::PortableProjectExporter(QString temporaryFolder)
     : m_temporaryFolder(temporaryFolder.isEmpty() ? QDir::tempPath() : std::move(temporaryFolder)) {}
 
 QCoro::Task<QString> PortableProjectExporter::exportPortable(ProjectPackage package) const {
+  const Exported exported = co_await exportPortableWithReport(std::move(package));
+  co_return exported.archive;
+}
+
+QCoro::Task<PortableProjectExporter::Exported> PortableProjectExporter::exportPortableWithReport(
+    ProjectPackage package) const {
   auto work = [package = std::move(package), temporaryFolder = m_temporaryFolder] {
     return exportNow(package, temporaryFolder);
   };

@@ -7,6 +7,7 @@
 #include "project_store/project_package/project_package.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -19,13 +20,24 @@ class PortableProjectExporter {
   // Without a folder the staging copy goes to the system's temporary folder.
   explicit PortableProjectExporter(QString temporaryFolder = {});
 
+  struct Exported {
+    QString archive;
+    // Package-relative paths of the links left out, sorted: every link
+    // leading out of the package, an area folder that is one included, is
+    // never followed.
+    QStringList skippedLinks;
+  };
+
   // Returns the archive file. An unreadable manifest fails before anything
   // is created; a secret in the staging copy fails with the policy's
   // FormatException; a failed write or check fails with its own error. The
   // staging folder and the `.tmp` file never stay behind, and an earlier
   // archive is replaced only by a complete, checked one. Symbolic links
-  // that lead out of an area are left out, and link loops are not followed.
+  // that lead out of the package are left out wherever they stand, and link
+  // loops are not followed.
   QCoro::Task<QString> exportPortable(ProjectPackage package) const;
+  // The same, naming the links left out.
+  QCoro::Task<Exported> exportPortableWithReport(ProjectPackage package) const;
 
   // What a killed export left in `exports/`: its `.tmp` archive and the
   // zip library's own temporary files beside it (`.tmp.<random>`). Only

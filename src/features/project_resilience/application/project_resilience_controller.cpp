@@ -260,9 +260,9 @@ QCoro::Task<int> ProjectResilienceController::moveOrphansToTrash() {
   co_return co_await OrphanedAssetService(m_database, m_package).moveOrphansToTrash();
 }
 
-QCoro::Task<QString> ProjectResilienceController::exportPortable() {
+QCoro::Task<PortableProjectExporter::Exported> ProjectResilienceController::exportPortable() {
   m_database.checkpointWal(ProjectDatabase::Checkpoint::Full);
-  co_return co_await PortableProjectExporter().exportPortable(m_package);
+  co_return co_await PortableProjectExporter().exportPortableWithReport(m_package);
 }
 
 QCoro::Task<ProjectResilienceSnapshot> ProjectResilienceController::scan() {

@@ -10,6 +10,7 @@
 // bracketed by a marker `backups/.prune-<backup id>.json`, so that one cut
 // short by a crash is finished at the start of the next retention pass.
 #include "database/project/tables/project_resilience.h"
+#include "features/project_resilience/application/portable_project_exporter.h"
 #include "features/project_resilience/domain/backup_retention_policy.h"
 #include "features/project_resilience/domain/project_resilience_snapshot.h"
 #include "project_store/persistence/project_backup_service.h"
@@ -63,9 +64,9 @@ class ProjectResilienceController {
   QCoro::Task<int> emptyTrash();
   // Empties `cache/` and every `cache_entries` row.
   QCoro::Task<void> clearCache();
-  // Writes the portable archive into `exports/` and gives its path; allowed
-  // on a read-only session.
-  QCoro::Task<QString> exportPortable();
+  // Writes the portable archive into `exports/` and gives its path and the
+  // links it left out; allowed on a read-only session.
+  QCoro::Task<PortableProjectExporter::Exported> exportPortable();
   // Moves every orphaned asset file to the trash; gives how many moved.
   QCoro::Task<int> moveOrphansToTrash();
 

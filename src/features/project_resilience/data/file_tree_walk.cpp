@@ -17,6 +17,17 @@ struct Walker {
   // Canonical folders from the root down to the one being listed.
   QSet<QString> chain;
 
+  // Whether the link at `path` is to be followed.
+  bool follows(const QString& path, const QString& relative) const {
+    bool followed = options.links != LinkFollowing::never;
+    if (followed && options.links == LinkFollowing::insideBoundary) {
+      const QString target = paths::canonicalize(path);
+      followed = target == boundary || paths::isWithin(boundary, target);
+    }
+    if (!followed && options.onLinkLeftOut) options.onLinkLeftOut(relative);
+    return followed;
+  }
+
   void walk(const QString& folder, const QString& relativeFolder, const QString& canonical) {
     chain.insert(canonical);
     for (const DirectEntry& entry : listDirectEntries(folder)) {
@@ -24,11 +35,7 @@ struct Walker {
       DirectEntry::Kind kind = entry.kind;
       if (kind == DirectEntry::Kind::other) {
         const QFileInfo info(entry.path);
-        if (!info.isSymLink() || options.links == LinkFollowing::never) continue;
-        if (options.links == LinkFollowing::insideBoundary) {
-          const QString target = paths::canonicalize(entry.path);
-          if (target != boundary && !paths::isWithin(boundary, target)) continue;
-        }
+        if (!info.isSymLink() || !follows(entry.path, relative)) continue;
         if (info.isDir()) {
           kind = DirectEntry::Kind::folder;
         } else if (info.isFile()) {
@@ -56,6 +63,7 @@ void walkFiles(const QString& root, const FileTreeWalk& options,
                const std::function<void(const QString&, const QString&)>& onFile) {
   if (!fs::isDirectory(root)) return;
   Walker walker{options, onFile, paths::canonicalize(options.boundary.isEmpty() ? root : options.boundary), {}};
+  if (QFileInfo(root).isSymLink() && !walker.follows(root, QString())) return;
   walker.walk(root, QString(), paths::canonicalize(root));
 }
 

@@ -23,10 +23,15 @@ struct FileTreeWalk {
   QString boundary;
   // Called for folders too when set, before their content.
   std::function<void(const QString& relative, const QString& path)> onFolder;
+  // Called for each link passed over for where it leads (every link, with
+  // `never`); the root itself is one when it is a link, with an empty
+  // relative path. A link into a loop is passed over without a call.
+  std::function<void(const QString& relative)> onLinkLeftOut;
 };
 
 // A missing root walks nothing; a folder that cannot be listed raises a
-// FileSystemException.
+// FileSystemException. The root is judged as any entry: a root that is a
+// link is walked only when the links rule would follow it.
 void walkFiles(const QString& root, const FileTreeWalk& options,
                const std::function<void(const QString& relative, const QString& path)>& onFile);
 

@@ -30,19 +30,21 @@ QCoro::Task<QString> moveOrphans(std::shared_ptr<ProjectSession> session) {
   co_return QStringLiteral("Moved %1 orphan files to trash.").arg(moved);
 }
 
+// The notice of a copy, naming the links it left out.
+QString copyNotice(const QString& done, const QStringList& skippedLinks) {
+  if (skippedLinks.isEmpty()) return done;
+  return done + QStringLiteral(" (links leading outside left out: ") + skippedLinks.join(QStringLiteral(", ")) +
+         QLatin1Char(')');
+}
+
 QCoro::Task<QString> createBackup(std::shared_ptr<ProjectSession> session) {
   const ProjectBackupService::CreatedBackup created = co_await ProjectResilienceController(session).createBackup();
-  QString notice = QStringLiteral("Backup created: ") + created.folder;
-  if (!created.skippedLinks.isEmpty()) {
-    notice += QStringLiteral(" (links leading outside left out: ") + created.skippedLinks.join(QStringLiteral(", ")) +
-              QLatin1Char(')');
-  }
-  co_return notice;
+  co_return copyNotice(QStringLiteral("Backup created: ") + created.folder, created.skippedLinks);
 }
 
 QCoro::Task<QString> exportPackage(std::shared_ptr<ProjectSession> session) {
-  const QString archive = co_await ProjectResilienceController(session).exportPortable();
-  co_return QStringLiteral("Portable package exported: ") + archive;
+  const PortableProjectExporter::Exported exported = co_await ProjectResilienceController(session).exportPortable();
+  co_return copyNotice(QStringLiteral("Portable package exported: ") + exported.archive, exported.skippedLinks);
 }
 
 QCoro::Task<QString> importCopy(std::shared_ptr<ProjectRegistryService> registry, QString archive,

@@ -90,8 +90,8 @@ QCoro::Task<ReferenceModel> ReferenceImportService::run(Run request) {
       paths::join(folder, QLatin1Char('.') + fileName + QLatin1Char('.') + uuidV4().left(8) + QStringLiteral(".importing"));
 
   const QString source = request.sourcePath;
-  auto copyAndHash = [source, temporary] {
-    return copyFileFlushedHashing(source, temporary);
+  auto copyAndHash = [source, root, temporary] {
+    return copyFileFlushedHashing(source, root, temporary);
   };
   QString digest;
   try {

@@ -3,6 +3,7 @@
 #include "core/crypto/crypto.h"
 #include "core/errors.h"
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 
 #include <QFile>
 
@@ -165,16 +166,16 @@ ssize_t copyBlockInKernel(int in, int out) {
 
 }  // namespace
 
-QString copyFileFlushedHashing(const QString& source, const QString& destination) {
-  const QByteArray destinationName = QFile::encodeName(destination);
+QString copyFileFlushedHashing(const QString& source, const QString& root, const QString& destination) {
   FileHandle in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) fail("Cannot open file", source);
   struct stat info {};
   if (::fstat(in.get(), &info) != 0) fail("Cannot read entry", source);
   ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-  FileHandle out(::open(destinationName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 0666));
-  if (out.get() < 0) fail("Cannot create file", destination);
-  FileHandle readBack(::open(destinationName.constData(), O_RDONLY | O_CLOEXEC));
+  FileHandle out(fs::createFileInside(root, destination, static_cast<int>(info.st_mode & 0666)));
+  // The hash reads the copy back by offset, so a second handle on the same
+  // open file serves it.
+  FileHandle readBack(::dup(out.get()));
   if (readBack.get() < 0) fail("Cannot open file", destination);
 
   QString digest;

@@ -11,8 +11,10 @@
 
 namespace zelk {
 
-// The lower-case hexadecimal SHA-256 of the bytes copied. Failures are
-// FileSystemExceptions; a partial copy is left to the caller.
-QString copyFileFlushedHashing(const QString& source, const QString& destination);
+// The lower-case hexadecimal SHA-256 of the bytes copied. `destination` is
+// made anew inside `root` as createFileInside makes it, never through a
+// link. Failures are FileSystemExceptions; a partial copy is left to the
+// caller.
+QString copyFileFlushedHashing(const QString& source, const QString& root, const QString& destination);
 
 }  // namespace zelk
