@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QScopeGuard>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -16,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <unistd.h>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace zelk {
@@ -231,6 +235,50 @@ TEST_F(PackageFilesTest, AFolderSweepRemovesOnlyTheRegularFilesItAccepts) {
                          "nested/a1_3.png: in a folder"}));
   EXPECT_EQ(readTextFile(outside() + QStringLiteral("/holiday.jpg")), QByteArray("holiday"));
   EXPECT_EQ(fs::removeRegularFilesInside(package(), at("assets/none"), [](const QString&) { return true; }), 0);
+}
+
+// A folder filled with new files, as an unpacking fills one: deeper than
+// any path the system can name and than descriptors may be held at once,
+// replacing what a name held rather than writing into it (an outside file
+// linked there keeps its bytes), and refusing a link on the way. Removing it
+// takes everything at any depth, the marker last.
+TEST_F(PackageFilesTest, AFilledTreeOfAnyDepthIsWrittenAndRemovedWithoutFollowingLinks) {
+  rlimit limits{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limits), 0);
+  const rlimit saved = limits;
+  limits.rlim_cur = 256;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limits), 0);
+  const auto restore = qScopeGuard([&saved] { ::setrlimit(RLIMIT_NOFILE, &saved); });
+
+  QString deep;
+  {
+    fs::TreeFiller filler(package(), at("import"));
+    for (int depth = 1; depth <= 2200; ++depth) {
+      deep += QStringLiteral("d/");
+      if (depth % 100 == 0 || depth == 2200) {
+        fs::TreeFiller::File file = filler.create(deep + QStringLiteral("f.txt"));
+        file.write("deep", 4);
+        file.close();
+      }
+    }
+    fs::TreeFiller::File marker = filler.create(QStringLiteral("marker"));
+    marker.close();
+    ASSERT_EQ(::link(QFile::encodeName(outside() + QStringLiteral("/holiday.jpg")).constData(),
+                     QFile::encodeName(at("import/holiday.jpg")).constData()),
+              0);
+    fs::TreeFiller::File replacing = filler.create(QStringLiteral("holiday.jpg"));
+    replacing.write("mine", 4);
+    replacing.close();
+    ASSERT_TRUE(QFile::link(outside(), at("import/documents")));
+    EXPECT_THROW(filler.create(QStringLiteral("documents/evil.txt")), FileSystemException);
+  }
+  EXPECT_EQ(readTextFile(at("import/holiday.jpg")), QByteArray("mine"));
+  EXPECT_EQ(contentOf(outside()), QStringList({"holiday.jpg: holiday", "sub/", "sub/thesis.docx: thesis"}));
+
+  fs::removeTreeInsideMarkerLast(package(), at("import"), QStringLiteral("marker"));
+  EXPECT_FALSE(QFileInfo::exists(at("import")));
+  EXPECT_EQ(contentOf(package()), QStringList({"assets/", "assets/own.png: own"}));
+  EXPECT_EQ(contentOf(outside()), QStringList({"holiday.jpg: holiday", "sub/", "sub/thesis.docx: thesis"}));
 }
 
 }  // namespace

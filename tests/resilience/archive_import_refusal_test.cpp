@@ -203,5 +203,22 @@ TEST_F(ImportRefusalTest, ANewerDatabaseIsRefusedAndTheCopyRemoved) {
   EXPECT_TRUE(QDir(path("p")).isEmpty());
 }
 
+// Entries nesting deeper than any path the system can name: refused, and
+// the projects folder holds nothing afterwards, neither a half-made package
+// nor its marker.
+TEST_F(ImportRefusalTest, AnArchiveNestingThousandsOfFoldersLeavesNothingBehind) {
+  std::vector<HandMadeEntry> entries = testing::payloadOf(*m_source);
+  QString folder = QStringLiteral("assets");
+  for (int depth = 1; depth <= 2200; ++depth) {
+    folder += QStringLiteral("/d");
+    if (depth % 10 == 0) entries.push_back({folder + QStringLiteral("/f.txt"), "deep"});
+  }
+  testing::writeHandMadeArchive(path("deep.zelkproject"), entries);
+  QStringList files;
+  EXPECT_EQ(importOutcome(path("deep.zelkproject"), path("p"), {}, &files),
+            "FormatException: Archive path is too long to import");
+  EXPECT_TRUE(QDir(path("p")).isEmpty()) << QDir(path("p")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(", ").toStdString();
+}
+
 }  // namespace
 }  // namespace zelk

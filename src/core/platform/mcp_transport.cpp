@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #ifdef Q_OS_LINUX
 #include <csignal>
@@ -136,15 +138,37 @@ struct ProcessMcpTransport::Impl {
   Impl(TimerSource& timerSource, McpProcessLimits processLimits)
       : timers(&timerSource),
         limits(processLimits),
-        splitter([this](QByteArray line) {
-                   if (listener.onLine && !closed) listener.onLine(std::move(line));
-                 },
-                 [this](QString message) {
-                   if (listener.onError && !closed) listener.onError(std::move(message));
-                 },
+        splitter([this](QByteArray line) { deliverLine(std::move(line)); },
+                 [this](QString message) { deliverError(std::move(message)); },
                  [this](QString message) { giveUp(std::move(message)); }, processLimits.maxLineBytes) {}
 
   void readOutput() { splitter.feed(process.readAllStandardOutput()); }
+
+  // What arrives before anyone listens is kept for the listener, in order:
+  // a server may answer, or even end, while the app still awaits something
+  // else between the start and listen().
+  void deliverLine(QByteArray line) {
+    if (closed) return;
+    if (!listening) {
+      waiting.push_back({std::move(line), std::nullopt});
+    } else if (listener.onLine) {
+      listener.onLine(std::move(line));
+    }
+  }
+
+  void deliverError(QString message) {
+    if (closed) return;
+    if (!listening) {
+      waiting.push_back({QByteArray(), std::move(message)});
+    } else if (listener.onError) {
+      listener.onError(std::move(message));
+    }
+  }
+
+  struct Waiting {
+    QByteArray line;
+    std::optional<QString> error;
+  };
 
   // A server past the line cap gets no grace: it is killed, and whoever
   // waits on it hears why before the end.
@@ -152,9 +176,13 @@ struct ProcessMcpTransport::Impl {
     if (closed) return;
     closed = true;
     ended = true;
-    const McpTransportListener gone = std::exchange(listener, {});
     process.closeWriteChannel();
     process.kill();
+    if (!listening) {
+      failure = std::move(message);
+      return;
+    }
+    const McpTransportListener gone = std::exchange(listener, {});
     if (gone.onFailure) gone.onFailure(std::move(message));
     if (gone.onEnd) gone.onEnd();
   }
@@ -176,6 +204,9 @@ struct ProcessMcpTransport::Impl {
   McpProcessLimits limits;
   McpLineSplitter splitter;
   McpTransportListener listener;
+  bool listening = false;
+  std::vector<Waiting> waiting;
+  std::optional<QString> failure;
   bool ended = false;
   bool closed = false;
   std::optional<Completer<void>> exited;
@@ -253,10 +284,27 @@ QCoro::Task<std::shared_ptr<ProcessMcpTransport>> ProcessMcpTransport::start(QSt
 }
 
 void ProcessMcpTransport::listen(McpTransportListener listener) {
-  m_impl->listener = std::move(listener);
-  if (m_impl->ended && m_impl->listener.onEnd) {
-    const std::function<void()> onEnd = std::move(m_impl->listener.onEnd);
-    m_impl->listener = {};
+  Impl* state = m_impl.get();
+  state->listener = std::move(listener);
+  state->listening = true;
+  // A listener may close the transport from inside a line.
+  for (Impl::Waiting& item : std::exchange(state->waiting, {})) {
+    if (state->closed && !state->failure) return;
+    if (item.error) {
+      if (state->listener.onError) state->listener.onError(std::move(*item.error));
+    } else if (state->listener.onLine) {
+      state->listener.onLine(std::move(item.line));
+    }
+  }
+  if (state->failure) {
+    const McpTransportListener gone = std::exchange(state->listener, {});
+    if (gone.onFailure) gone.onFailure(*std::exchange(state->failure, std::nullopt));
+    if (gone.onEnd) gone.onEnd();
+    return;
+  }
+  if (state->ended && state->listener.onEnd) {
+    const std::function<void()> onEnd = std::move(state->listener.onEnd);
+    state->listener = {};
     onEnd();
   }
 }

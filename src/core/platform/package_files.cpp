@@ -16,7 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace zelk::fs {
@@ -162,26 +164,105 @@ PlaceInside placeOf(const QString& root, const QString& path, bool create) {
 }
 
 // Removes `name` inside `parent`: a folder with everything in it, anything
-// else (a link included) as the entry itself.
-void removeEntry(int parent, const QString& name, const QString& shown) {
-  const QByteArray bytes = nativeName(name);
+// else (a link included) as the entry itself. It goes down and back up the
+// tree with two folders open at most, as a tree may be deeper than
+// descriptors may be held at once. Each way up is through "..",
+// checked to be the folder it came down from. `lastName`, directly inside
+// the top folder, is removed just before that folder.
+void removeEntry(int parent, const QString& name, const QString& shown, const QByteArray& lastName = {}) {
+  const QByteArray top = nativeName(name);
   struct stat info {};
-  if (::fstatat(parent, bytes.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (::fstatat(parent, top.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return;
     failOn("Cannot read entry", shown);
   }
   if (!S_ISDIR(info.st_mode)) {
-    if (::unlinkat(parent, bytes.constData(), 0) != 0 && errno != ENOENT) failOn("Cannot delete file", shown);
+    if (::unlinkat(parent, top.constData(), 0) != 0 && errno != ENOENT) failOn("Cannot delete file", shown);
     return;
   }
-  {
-    OpenFolder folder = openStep(parent, name, shown, false);
-    if (!folder.open()) return;
-    for (const QString& child : namesIn(folder.fd(), shown)) {
-      removeEntry(folder.fd(), child, shown + QLatin1Char('/') + child);
+  struct Level {
+    QByteArray name;
+    dev_t device;
+    ino_t inode;
+    std::vector<QByteArray> folders;  // still to go
+  };
+  std::vector<Level> levels;
+  QString here = shown;
+  OpenFolder current;
+  // Opens folder `entry` below `from`; a link or file found in its place is
+  // removed as itself. Not open when nothing is left to go into.
+  const auto openBelow = [&here](int from, const QByteArray& entry) {
+    const int fd = ::openat(from, entry.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) return OpenFolder(fd);
+    const int error = errno;
+    if (error == ENOENT) return OpenFolder();
+    if (error != ELOOP && error != ENOTDIR) failOn("Cannot open directory", here, error);
+    if (::unlinkat(from, entry.constData(), 0) != 0 && errno != ENOENT) failOn("Cannot delete file", here);
+    return OpenFolder();
+  };
+  // Takes the files of the folder just opened and notes its folders.
+  const auto enter = [&](const QByteArray& entry) {
+    struct stat self {};
+    if (::fstat(current.fd(), &self) != 0) failOn("Cannot read entry", here);
+    Level level{entry, self.st_dev, self.st_ino, {}};
+    for (const QString& child : namesIn(current.fd(), here)) {
+      const QByteArray bytes = nativeName(child);
+      if (levels.empty() && !lastName.isEmpty() && bytes == lastName) continue;
+      struct stat childInfo {};
+      if (::fstatat(current.fd(), bytes.constData(), &childInfo, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) continue;
+        failOn("Cannot read entry", here + QLatin1Char('/') + child);
+      }
+      if (S_ISDIR(childInfo.st_mode)) {
+        level.folders.push_back(bytes);
+      } else if (::unlinkat(current.fd(), bytes.constData(), 0) != 0 && errno != ENOENT) {
+        failOn("Cannot delete file", here + QLatin1Char('/') + child);
+      }
     }
+    levels.push_back(std::move(level));
+  };
+  current = openBelow(parent, top);
+  if (!current.open()) return;
+  enter(top);
+  while (!levels.empty()) {
+    if (!levels.back().folders.empty()) {
+      const QByteArray child = std::move(levels.back().folders.back());
+      levels.back().folders.pop_back();
+      here += QLatin1Char('/') + QFile::decodeName(child);
+      OpenFolder next = openBelow(current.fd(), child);
+      if (!next.open()) {
+        here.chop(QFile::decodeName(child).size() + 1);
+        continue;
+      }
+      current = std::move(next);
+      enter(child);
+      continue;
+    }
+    const QByteArray done = levels.back().name;
+    levels.pop_back();
+    if (levels.empty()) {
+      if (!lastName.isEmpty() && ::unlinkat(current.fd(), lastName.constData(), 0) != 0 && errno != ENOENT) {
+        failOn("Cannot delete file", here + QLatin1Char('/') + QFile::decodeName(lastName));
+      }
+      current = OpenFolder();
+      if (::unlinkat(parent, done.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+        failOn("Cannot delete directory", here);
+      }
+      return;
+    }
+    OpenFolder up(::openat(current.fd(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat upInfo {};
+    if (!up.open() || ::fstat(up.fd(), &upInfo) != 0) failOn("Cannot open directory", here);
+    // Moved elsewhere meanwhile: its new place is not ours to change.
+    if (upInfo.st_dev != levels.back().device || upInfo.st_ino != levels.back().inode) {
+      failOn("Cannot delete directory", here, EBUSY);
+    }
+    current = std::move(up);
+    if (::unlinkat(current.fd(), done.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+      failOn("Cannot delete directory", here);
+    }
+    here.chop(QFile::decodeName(done).size() + 1);
   }
-  if (::unlinkat(parent, bytes.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT) failOn("Cannot delete directory", shown);
 }
 
 // Whether a regular file stands at `name`; a link there is refused
@@ -414,6 +495,116 @@ int removeRegularFilesInside(const QString& root, const QString& folder,
     }
   }
   return removed;
+}
+
+void removeTreeInsideMarkerLast(const QString& root, const QString& folder, const QString& lastName) {
+  PlaceInside place = placeOf(root, folder, false);
+  if (!place.parent.open()) return;
+  if (place.name.isEmpty()) throw ArgumentError(QStringLiteral("Refused to remove the package itself: ") + folder);
+  removeEntry(place.parent.fd(), place.name, paths::absolute(folder), nativeName(lastName));
+}
+
+struct TreeFiller::Impl {
+  struct Kept {
+    OpenFolder folder;
+    std::uint64_t used = 0;
+  };
+  // Enough for the folders an archive in any order keeps coming back to.
+  static constexpr std::size_t kKept = 32;
+
+  OpenFolder top;
+  QString shown;
+  std::unordered_map<QString, Kept> kept;  // by path below the top
+  std::uint64_t clock = 0;
+
+  // The folder holding the first `depth` of `parts`, made when missing;
+  // open until the next call.
+  int folderOf(const QStringList& parts, qsizetype depth) {
+    if (depth == 0) return top.fd();
+    QString joined;
+    std::vector<qsizetype> ends(static_cast<std::size_t>(depth) + 1, 0);
+    for (qsizetype i = 0; i < depth; ++i) {
+      if (i > 0) joined += QLatin1Char('/');
+      joined += parts[i];
+      ends[static_cast<std::size_t>(i) + 1] = joined.size();
+    }
+    qsizetype have = depth;
+    int fd = top.fd();
+    for (; have > 0; --have) {
+      const auto found = kept.find(joined.left(ends[static_cast<std::size_t>(have)]));
+      if (found == kept.end()) continue;
+      found->second.used = ++clock;
+      fd = found->second.folder.fd();
+      break;
+    }
+    for (qsizetype k = have; k < depth; ++k) {
+      QString key = joined.left(ends[static_cast<std::size_t>(k) + 1]);
+      OpenFolder next = openStep(fd, parts[k], shown + QLatin1Char('/') + key, true);
+      if (kept.size() >= kKept) {
+        auto oldest = kept.begin();
+        for (auto it = kept.begin(); it != kept.end(); ++it) {
+          if (it->second.used < oldest->second.used) oldest = it;
+        }
+        kept.erase(oldest);
+      }
+      const auto placed = kept.insert_or_assign(std::move(key), Kept{std::move(next), ++clock}).first;
+      fd = placed->second.folder.fd();
+    }
+    return fd;
+  }
+};
+
+TreeFiller::TreeFiller(const QString& root, const QString& folder) : m_impl(std::make_unique<Impl>()) {
+  const QStringList parts = partsBelow(root, folder);
+  m_impl->top = walkDown(root, parts, parts.size(), true);
+  m_impl->shown = paths::absolute(folder);
+}
+
+TreeFiller::~TreeFiller() = default;
+
+TreeFiller::File TreeFiller::create(const QString& relative) {
+  const QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  const QString shown = m_impl->shown + QLatin1Char('/') + relative;
+  if (parts.isEmpty() || parts.contains(QStringLiteral("..")) || parts.contains(QStringLiteral("."))) {
+    throw PathEscapeException(QStringLiteral("Path leaves its package: ") + shown);
+  }
+  const int parent = m_impl->folderOf(parts, parts.size() - 1);
+  const QByteArray name = nativeName(parts.last());
+  for (int attempt = 0;; ++attempt) {
+    const int fd = ::openat(parent, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) return File(fd, shown);
+    if (errno != EEXIST || attempt > 0) failOn("Cannot write file", shown);
+    // A name met again: the new file takes the old one's place.
+    struct stat info {};
+    if (::fstatat(parent, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISLNK(info.st_mode)) linkInTheWay(shown);
+      if (S_ISDIR(info.st_mode)) failOn("Cannot write file", shown, EISDIR);
+    }
+    if (::unlinkat(parent, name.constData(), 0) != 0 && errno != ENOENT) failOn("Cannot write file", shown);
+  }
+}
+
+TreeFiller::File::File(File&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)), m_shown(std::move(other.m_shown)) {}
+
+TreeFiller::File::~File() {
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+void TreeFiller::File::write(const char* data, std::int64_t size) {
+  while (size > 0) {
+    const ssize_t done = ::write(m_fd, data, static_cast<std::size_t>(size));
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      failOn("Cannot write file", m_shown);
+    }
+    data += done;
+    size -= done;
+  }
+}
+
+void TreeFiller::File::close() {
+  const int fd = std::exchange(m_fd, -1);
+  if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) failOn("Cannot write file", m_shown);
 }
 
 }  // namespace zelk::fs

@@ -14,7 +14,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace zelk::fs {
 
@@ -90,5 +92,53 @@ QString setAsideInside(const QString& root, const QString& path);
 // nothing is removed. Answers how many files went.
 int removeRegularFilesInside(const QString& root, const QString& folder,
                              const std::function<bool(const QString& name)>& removes);
+
+// Removes a folder tree as removeTreeInside does, at any depth, with a few
+// descriptors open at a time; `lastName`, directly inside the folder, goes
+// just before the folder itself, so a marker saying "this is to be taken
+// away" outlives everything else it stands for.
+void removeTreeInsideMarkerLast(const QString& root, const QString& folder, const QString& lastName);
+
+// Fills a folder below `root` with new files, as an unpacking does: each
+// file's folders are made on the way, without following a link, and the
+// last few opened stay open for the next files, so that a file costs about
+// what a write by its path would and a tree of any depth can be written.
+class TreeFiller {
+ public:
+  // A file being written; closed when it goes.
+  class File {
+   public:
+    File(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    File& operator=(File&&) = delete;
+    ~File();
+    // Throws FileSystemException when the bytes cannot all be written.
+    void write(const char* data, std::int64_t size);
+    // Throws when the close reports a failed write.
+    void close();
+
+   private:
+    friend class TreeFiller;
+    File(int fd, QString shown) : m_fd(fd), m_shown(std::move(shown)) {}
+    int m_fd = -1;
+    QString m_shown;
+  };
+
+  // `folder` (below `root`) is made when missing.
+  TreeFiller(const QString& root, const QString& folder);
+  ~TreeFiller();
+  TreeFiller(const TreeFiller&) = delete;
+  TreeFiller& operator=(const TreeFiller&) = delete;
+
+  // A new file at `relative`, a path below the folder ("a/b/c.txt"). A file
+  // already there is replaced, never written into (it may be linked from
+  // elsewhere); a folder or a link on the way or in its place is refused.
+  File create(const QString& relative);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+};
 
 }  // namespace zelk::fs

@@ -22,6 +22,7 @@
 #include "database/project/project_database_service.h"
 #include "features/novel_workspaces/application/novel_workspace_services.h"
 #include "features/novel_workspaces/application/workspace_import_service.h"
+#include "features/project_resilience/application/portable_project_import_coordinator.h"
 #include "features/story/application/durable_autosave_coordinator.h"
 #include "features/story/data/story_repository_impl.h"
 #include "next_start.h"
@@ -251,6 +252,13 @@ QCoro::Task<void> create(QString root, const Clock* clock) {
   co_await service.create(QStringLiteral("A new saga"), QStringLiteral("Saga"));
 }
 
+// A portable archive imported as a new project of the registry at `root`.
+QCoro::Task<void> importPortable(QString root, QString archive, const Clock* clock) {
+  ProjectRegistryService registry(ProjectPaths::withRoot(root), *clock);
+  const PortableProjectImportCoordinator coordinator(registry, PortableProjectImporter(), *clock);
+  co_await coordinator.importAndRegister(archive, root);
+}
+
 QCoro::Task<void> nextStart(QString root, const Clock* clock) {
   runNextStart(root, *clock);
   co_return;
@@ -290,6 +298,9 @@ Operation operationFor(const QStringList& a, const Clock* clock) {
   }
   if (name == "open-close") return [p = package(), clock] { return openAndClose(p, clock); };
   if (name == "create") return [r = a.value(1), clock] { return create(r, clock); };
+  if (name == "import-portable") {
+    return [r = a.value(1), f = a.value(2), clock] { return importPortable(r, f, clock); };
+  }
   if (name == "next-start") return [r = a.value(1), clock] { return nextStart(r, clock); };
   return {};
 }

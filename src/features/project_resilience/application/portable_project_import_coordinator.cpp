@@ -37,6 +37,7 @@ QCoro::Task<ProjectPackage> PortableProjectImportCoordinator::importAndRegister(
     fields.localPath = QFileInfo(package.root()).absoluteFilePath();
     fields.version = manifest.projectVersion();
     fields.tags = manifest.tags();
+    PortableProjectImporter::awaitRegistration(package);
     co_await m_registry.upsert(ProjectModel(std::move(fields)));
     registered = true;
     // The import has not succeeded while the package keeps its marker.
@@ -56,8 +57,12 @@ QCoro::Task<ProjectPackage> PortableProjectImportCoordinator::importAndRegister(
       }
     }
     if (!listed) {
-      auto work = [root = package.root()] { fs::removeRecursive(root); };
-      co_await async::runOnWorker(std::move(work));
+      try {
+        co_await PortableProjectImporter::discard(package);
+      } catch (const std::exception&) {
+        // Left with its import marker free: the next registry load takes
+        // it away.
+      }
     }
     try {
       PortableProjectImporter::finishImport(package);

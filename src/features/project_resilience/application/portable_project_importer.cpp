@@ -21,6 +21,7 @@
 
 #include <QFile>
 
+#include <climits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -67,14 +68,26 @@ struct Extraction {
   QString relativePath;
 };
 
-// Every check that needs no content: caps, links and escaping names. Gives
-// the files to extract, in archive order.
-std::vector<Extraction> planExtraction(const PortableArchive& archive, const PortableImportLimits& limits) {
+// Whether the package could name the file by its path: what the system
+// cannot open by name, the app's readers, copies and backups cannot reach.
+bool fitsSystemPaths(const ProjectPackage& target, const QString& relativePath) {
+  if (QFile::encodeName(target.resolve(relativePath)).size() >= PATH_MAX) return false;
+  for (const QString& segment : relativePath.split(QLatin1Char('/'))) {
+    if (QFile::encodeName(segment).size() > NAME_MAX) return false;
+  }
+  return true;
+}
+
+// Every check that needs no content: caps, links, escaping names and names
+// too long to use. Gives the files to extract, in archive order.
+std::vector<Extraction> planExtraction(const PortableArchive& archive, const ProjectPackage& target,
+                                       const PortableImportLimits& limits) {
   if (archive.entries().size() > static_cast<std::size_t>(limits.maxEntries)) {
     throw FormatException(QStringLiteral("Archive holds too many entries to import"));
   }
   std::vector<Extraction> plan;
   std::int64_t total = 0;
+  bool tooLong = false;
   for (const PortableArchiveEntry& entry : archive.entries()) {
     if (entry.kind == PortableArchiveEntry::Kind::folder) continue;
     if (entry.name == ArchiveIntegrity::kManifestEntry) continue;
@@ -84,8 +97,11 @@ std::vector<Extraction> planExtraction(const PortableArchive& archive, const Por
     if (slash <= 0 || !isPayloadArea(name->left(slash))) continue;
     total += entry.declaredSize;
     if (total > limits.maxTotalBytes) throw FormatException(QStringLiteral("Archive is too large to import"));
+    if (!fitsSystemPaths(target, *name)) tooLong = true;
     plan.push_back({&entry, *name});
   }
+  // After the walk: a name that escapes is reported as such wherever it is.
+  if (tooLong) throw FormatException(QStringLiteral("Archive path is too long to import"));
   return plan;
 }
 
@@ -94,35 +110,27 @@ struct CheckedArchive {
   QByteArray newManifest;
 };
 
-// `root` is the new package as its paths resolve, links on the way to it
-// resolved.
-void writeEntry(const PortableArchive& archive, const Extraction& item, const QString& root, const QString& target,
-                std::int64_t& written, std::int64_t limit) {
-  fs::createFoldersInside(root, paths::dirName(target));
-  QFile file(target);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    throw FileSystemException(FileSystemErrorKind::AccessDenied, QStringLiteral("Cannot write file"), target,
-                              file.errorString());
-  }
+void writeEntry(const PortableArchive& archive, const Extraction& item, fs::TreeFiller& filler, std::int64_t& written,
+                std::int64_t limit) {
+  fs::TreeFiller::File file = filler.create(item.relativePath);
   bool tooLarge = false;
-  bool writeFailed = false;
+  std::exception_ptr writeFailed;
   const bool read = archive.stream(*item.entry, [&](const char* data, std::int64_t size) {
     written += size;
     if (written > limit) {
       tooLarge = true;
       return false;
     }
-    if (file.write(data, size) != size) {
-      writeFailed = true;
+    try {
+      file.write(data, size);
+    } catch (...) {
+      writeFailed = std::current_exception();
       return false;
     }
     return true;
   });
   if (tooLarge) throw FormatException(QStringLiteral("Archive is too large to import"));
-  if (writeFailed) {
-    throw FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Cannot write file"), target,
-                              file.errorString());
-  }
+  if (writeFailed) std::rethrow_exception(writeFailed);
   if (!read) throw FormatException(QStringLiteral("Unreadable archive entry: ") + item.entry->name);
   file.close();
 }
@@ -157,6 +165,13 @@ void releaseImportMarker(const ProjectPackage& package) {
   held.locks.erase(package.root());
 }
 
+// Removes the package by descriptor, at any depth; its import marker goes
+// last, so a kill part-way leaves it for the next registry load to finish.
+void removeMarkedPackage(const ProjectPackage& package) {
+  fs::removeTreeInsideMarkerLast(paths::dirName(package.root()), package.root(),
+                                 ProjectRegistryService::kImportMarkerName);
+}
+
 // Runs on a worker: checks the archive and unpacks it into the new package.
 // Nothing is written before every check passed.
 CheckedArchive unpack(const QString& archiveFile, const ProjectPackage& target, const PortableImportLimits& limits) {
@@ -165,7 +180,7 @@ CheckedArchive unpack(const QString& archiveFile, const ProjectPackage& target, 
   if (manifestEntry == nullptr || archive.findFile(kDatabaseEntry) == nullptr) {
     throw FormatException(QStringLiteral("Invalid zelkproject archive"));
   }
-  const std::vector<Extraction> plan = planExtraction(archive, limits);
+  const std::vector<Extraction> plan = planExtraction(archive, target, limits);
   if (!ArchiveIntegrity::verify(archive)) throw FormatException(QStringLiteral("Archive checksum mismatch"));
   ArchiveSecretPolicy::assertArchiveHasNoSecrets(archive);
   const std::optional<QByteArray> manifestBytes = archive.read(*manifestEntry, kPortableManifestLimit);
@@ -189,23 +204,30 @@ CheckedArchive unpack(const QString& archiveFile, const ProjectPackage& target, 
     // First of all: a kill from here on leaves a package the next registry
     // load knows to take away.
     holdImportMarker(target);
-    const QString resolvedRoot = paths::canonicalize(target.root());
+    fs::TreeFiller filler(target.root(), target.root());
     std::int64_t written = 0;
-    for (const Extraction& item : plan) {
-      writeEntry(archive, item, resolvedRoot, target.resolve(item.relativePath), written, limits.maxTotalBytes);
-    }
-    fs::writeFileInside(target.root(), target.manifestFile(), newManifest);
-    flushTree(target.root());
+    for (const Extraction& item : plan) writeEntry(archive, item, filler, written, limits.maxTotalBytes);
+    fs::TreeFiller::File manifest = filler.create(kManifestEntry);
+    manifest.write(newManifest.constData(), newManifest.size());
+    manifest.close();
+    // One flush for every file and folder written, rather than one each.
+    flushFileSystemOf(target.root());
   } catch (...) {
-    fs::removeRecursive(target.root());
+    try {
+      removeMarkedPackage(target);
+    } catch (const std::exception&) {
+      // What is left keeps its marker, now free: the next registry load
+      // takes it away. The failure that stopped the import is the one to
+      // report.
+    }
     releaseImportMarker(target);
     throw;
   }
   return {source.projectId(), newManifest};
 }
 
-QCoro::Task<void> removePackage(QString root) {
-  auto work = [root = std::move(root)] { fs::removeRecursive(root); };
+QCoro::Task<void> removePackage(ProjectPackage package) {
+  auto work = [package] { removeMarkedPackage(package); };
   co_await async::runOnWorker(std::move(work));
 }
 
@@ -228,17 +250,45 @@ QCoro::Task<ProjectPackage> PortableProjectImporter::importArchive(QString archi
     failure = std::current_exception();
   }
   if (failure) {
-    co_await removePackage(package.root());
+    try {
+      co_await removePackage(package);
+    } catch (const std::exception&) {
+    }
     releaseImportMarker(package);
     std::rethrow_exception(failure);
   }
   co_return package;
 }
 
+void PortableProjectImporter::awaitRegistration(const ProjectPackage& package) {
+  fs::writeFileInside(package.root(), package.creationMarkerFile(), fs::readFile(package.manifestFile()));
+  flushFolder(package.root());
+  fs::removeFileInside(package.root(), importMarkerOf(package));
+  flushFolder(package.root());
+  releaseImportMarker(package);
+}
+
+QCoro::Task<void> PortableProjectImporter::discard(ProjectPackage package) {
+  auto work = [package] {
+    if (!fs::isDirectory(package.root())) return;
+    holdImportMarker(package);
+    try {
+      fs::removeFileInside(package.root(), package.creationMarkerFile());
+      removeMarkedPackage(package);
+    } catch (...) {
+      releaseImportMarker(package);
+      throw;
+    }
+    releaseImportMarker(package);
+  };
+  co_await async::runOnWorker(std::move(work));
+}
+
 void PortableProjectImporter::finishImport(const ProjectPackage& package) {
   std::exception_ptr failure;
   try {
     fs::removeFileInside(package.root(), importMarkerOf(package));
+    fs::removeFileInside(package.root(), package.creationMarkerFile());
   } catch (const FileSystemException&) {
     // A registered package must not keep a marker: one left free would read
     // as a killed import once the project leaves the list.

@@ -35,10 +35,19 @@ class PortableProjectImporter {
   // until finishImport(): a registry load takes away a package whose marker
   // is left unlocked, as a killed import leaves it.
   QCoro::Task<ProjectPackage> importArchive(QString archiveFile, QString projectsFolder) const;
+  // Just before the registry is asked to name the whole package: the import
+  // marker gives way to a creation marker (the new manifest), flushed
+  // first. A kill from here on leaves a package the next registry load
+  // admits rather than takes away, even one that fell back to an older
+  // list; the import marker never outlives the registration.
+  static void awaitRegistration(const ProjectPackage& package);
   // Once the registry names the package, or it was deleted: removes the
-  // marker and lets go of its lock. Throws FileSystemException when the
-  // marker stays (its lock is let go all the same).
+  // markers and lets go of the lock. Throws FileSystemException when a
+  // marker stays (the lock is let go all the same).
   static void finishImport(const ProjectPackage& package);
+  // Removes a package the registry does not name, on a worker, its import
+  // marker held again and taken last.
+  static QCoro::Task<void> discard(ProjectPackage package);
 
   // Drops every trigger and view of the database, then sets `project_id`
   // from `oldId` to `newId` in every table that has that column, all in one
