@@ -1,5 +1,6 @@
 #include "features/weapon/presentation/weapon_poster.h"
 
+#include "features/poster/presentation/poster_canvas.h"
 #include "features/poster/presentation/poster_image_slot.h"
 #include "features/poster/presentation/poster_style.h"
 
