@@ -379,7 +379,7 @@ TEST_F(StoryScreenTest, DraftLinesAreSpacedForLongReading) {
   }
   // The pitch runs on from a paragraph's last line to the next one's first.
   QTextCursor cursor(doc->firstBlock());
-  ASSERT_TRUE(cursor.movePosition(QTextCursor::Down));
+  cursor.movePosition(QTextCursor::EndOfBlock);
   field->setTextCursor(cursor);
   const int lastLine = field->cursorRect().top();
   ASSERT_TRUE(cursor.movePosition(QTextCursor::NextBlock));
