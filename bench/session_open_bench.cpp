@@ -1,15 +1,18 @@
 // Opening a project session whose database holds 100,000 command-history
 // rows against opening an empty project, on real packages, in the same run.
-// Two registrations: the app's own (`registerAppCommandTypes`) and one
-// that registers every stored command type; every stored row can be rebuilt.
-// A third case opens, with the app's registrations, a history whose 20,000
-// "relation.delete" rows their factory rejects; they are made applied again
-// before every open, as the first open marks them abandoned. The counter
-// `ratio_vs_empty_project` is the open with history divided by the empty
-// open, each begun after a sync of the file system; the target is at most 2
-// for all three. `one_commit_ms` is one
-// single-row write committed on the history's database, outside a session:
-// what marking rows abandoned adds to an open besides reading them.
+// The rows are of the app's own command types in the form the app writes
+// them (renames, relations created and deleted, timeline clips moved).
+// Two registrations: the app's own (`registerAppCommandTypes`), which
+// rebuilds every row, and one that registers every stored command type
+// with a command that only keeps its payload. A third case opens, with the
+// app's registrations, a history whose 20,000 "relation.delete" rows their
+// factory rejects; they are made applied again before every open, as the
+// first open marks them abandoned. The counter `ratio_vs_empty_project` is
+// the open with history divided by the empty open, each begun after a sync
+// of the file system; the target is at most 2 for all three.
+// `one_commit_ms` is one single-row write committed on the history's
+// database, outside a session: what marking rows abandoned adds to an open
+// besides reading them.
 //
 // What scripts/bench-check reads:
 // bench-check: BM_SessionOpenAppRegistrations ratio_vs_empty_project <= 2
@@ -47,23 +50,29 @@ using zelk::bench::application;
 using zelk::bench::seconds;
 
 const QStringList kStoredTypes = {QStringLiteral("character.rename"), QStringLiteral("relation.delete"),
-                                  QStringLiteral("timeline.clip.move"), QStringLiteral("character.mode.set")};
+                                  QStringLiteral("timeline.clip.move"), QStringLiteral("relation.create")};
 
 // Applied commands of four types, every 50th abandoned, the newest three
-// undone; rows of a second project in between. Relation rows carry the whole
-// relation, as the relation command writes it.
+// undone; rows of a second project in between. Each payload is what its
+// command writes: relation rows carry the whole relation, a rename the
+// character and both names, a clip move the clip and its times.
 const char* const kHistory =
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
     "INSERT INTO command_history_entries (id, project_id, command_type, label, payload, undo_payload, sequence, "
     "status) "
     "SELECT 'cmd-' || i, CASE WHEN i % 97 = 0 THEN 'other-project' ELSE '%1' END, "
     "CASE i % 4 WHEN 0 THEN 'character.rename' WHEN 1 THEN 'relation.delete' WHEN 2 THEN 'timeline.clip.move' "
-    "ELSE 'character.mode.set' END, 'Rename Aria', "
-    "CASE i % 4 WHEN 1 THEN "
-    "'{\"relation\":{\"id\":\"r-' || i || '\",\"projectId\":\"%1\",\"sourceAssetId\":\"a-' || (i % 300) || "
-    "'\",\"targetAssetId\":\"b-' || (i % 300) || '\",\"type\":\"uses\",\"createdAt\":' || i || '}}' "
-    "ELSE '{\"characterId\":\"c-' || (i % 300) || '\",\"from\":\"Aria\",\"to\":\"Aria ' || i || '\"}' END, "
-    "'{\"name\":\"Aria\"}', i, "
+    "ELSE 'relation.create' END, 'Edit', "
+    "CASE i % 4 WHEN 0 THEN "
+    "'{\"characterId\":\"c-' || (i % 300) || '\",\"oldName\":\"Aria\",\"newName\":\"Aria ' || i || '\"}' "
+    "WHEN 2 THEN "
+    "'{\"clipId\":\"clip-' || (i % 300) || '\",\"oldStartSeconds\":' || (i % 60) || '.0,\"newStartSeconds\":' || "
+    "(i % 60 + 2) || '.0,\"durationSeconds\":4.0}' "
+    "ELSE '{\"relation\":{\"id\":\"r-' || i || '\",\"projectId\":\"%1\",\"sourceAssetId\":\"a-' || (i % 300) || "
+    "'\",\"targetAssetId\":\"b-' || (i % 300) || '\",\"type\":\"uses\",\"createdAt\":' || i || '}}' END, "
+    "CASE i % 4 WHEN 0 THEN '{\"characterId\":\"c-' || (i % 300) || '\",\"name\":\"Aria\"}' "
+    "WHEN 2 THEN '{\"clipId\":\"clip-' || (i % 300) || '\",\"startSeconds\":' || (i % 60) || "
+    "'.0,\"durationSeconds\":4.0}' ELSE '{}' END, i, "
     "CASE WHEN i > 99997 THEN 'undone' WHEN i % 50 = 0 THEN 'abandoned' ELSE 'applied' END FROM n; "
     "INSERT INTO project_metadata (key, value) VALUES ('mutationSequence', '100003');";
 

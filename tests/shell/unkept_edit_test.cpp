@@ -22,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTextEdit>
 
 namespace zelk {
 namespace {
@@ -68,16 +67,16 @@ class UnkeptEditTest : public testing::ShellTest {
 
   // The story workspace as the studio builds it, each time anew (as
   // "Continue writing" does after the Dashboard).
-  QTextEdit* openStory() {
+  QPlainTextEdit* openStory() {
     const WorkspaceScreens screens = defaultWorkspaceScreens();
     story = screens.assetWorkspace(*container, WorkspaceScreen::story, QStringLiteral("s1"),
                                    QStringLiteral("Manuscript"), {});
     story->setParent(&window);
     story->resize(1200, 760);
     story->show();
-    QTextEdit* editor = nullptr;
+    QPlainTextEdit* editor = nullptr;
     EXPECT_TRUE(waitUntil([&] {
-      editor = story->findChild<QTextEdit*>(QStringLiteral("scene-draft-editor"));
+      editor = story->findChild<QPlainTextEdit*>(QStringLiteral("scene-draft-editor"));
       return editor != nullptr && !editor->toPlainText().isEmpty();
     }));
     return editor;
@@ -121,7 +120,7 @@ QString paragraph() { return QStringLiteral(" Angin dari utara membawa garam.").
 
 TEST_F(UnkeptEditTest, AnEditTheDiskRefusedSurvivesItsScreenAndAProjectSwitchAsksAboutIt) {
   openWithStory();
-  QTextEdit* editor = openStory();
+  QPlainTextEdit* editor = openStory();
   ASSERT_EQ(editor->toPlainText(), QStringLiteral("Kata lama."));
   fillDisk();
   editor->moveCursor(QTextCursor::End);

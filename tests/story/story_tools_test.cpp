@@ -21,9 +21,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTextEdit>
 #include <QTreeWidget>
 
 namespace zelk::testing {
@@ -111,7 +111,7 @@ class StoryToolsTest : public StoryDatabaseTest {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return host->findChild<T*>(name);
   }
-  QTextEdit* editor() { return find<QTextEdit>(QStringLiteral("scene-draft-editor")); }
+  QPlainTextEdit* editor() { return find<QPlainTextEdit>(QStringLiteral("scene-draft-editor")); }
   void type(const QString& text) {
     QTest::keyClicks(editor(), text);
     drainEvents();

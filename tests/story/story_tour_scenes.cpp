@@ -21,10 +21,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextEdit>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -265,7 +265,7 @@ std::vector<TourScene> storyScenes(StoryTour& tour) {
        },
        [&tour](QWidget* root) {
          if (!sceneSelected(root)) return false;
-         auto* editor = root->findChild<QTextEdit*>(QStringLiteral("scene-draft-editor"));
+         auto* editor = root->findChild<QPlainTextEdit*>(QStringLiteral("scene-draft-editor"));
          if (!editor->toPlainText().endsWith(QStringLiteral("Ombak."))) {
            editor->moveCursor(QTextCursor::End);
            QTest::keyClicks(editor, QStringLiteral(" Ombak."));
@@ -307,7 +307,7 @@ std::vector<TourScene> storyScenes(StoryTour& tour) {
        [&tour](QWidget* root) {
          if (!sceneSelected(root)) return false;
          auto* screen = root->findChild<StoryWorkspaceScreen*>();
-         auto* editor = root->findChild<QTextEdit*>(QStringLiteral("scene-draft-editor"));
+         auto* editor = root->findChild<QPlainTextEdit*>(QStringLiteral("scene-draft-editor"));
          if (!editor->toPlainText().endsWith(QStringLiteral("Ombak."))) {
            editor->moveCursor(QTextCursor::End);
            QTest::keyClicks(editor, QStringLiteral(" Ombak."));
@@ -339,7 +339,7 @@ std::vector<TourScene> storyScenes(StoryTour& tour) {
        [](QWidget* root) {
          if (!sceneSelected(root)) return false;
          auto* screen = root->findChild<StoryWorkspaceScreen*>();
-         auto* editor = root->findChild<QTextEdit*>(QStringLiteral("scene-draft-editor"));
+         auto* editor = root->findChild<QPlainTextEdit*>(QStringLiteral("scene-draft-editor"));
          // Typed into a scene without a draft: the sample scene stays as it is.
          if (screen->selectedSceneId() != QStringLiteral("sc2")) {
            screen->selectScene(QStringLiteral("sc2"), QStringLiteral("Pedagang lentera ") + tourHostileName());

@@ -26,11 +26,13 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextEdit>
+#include <QTextLayout>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -120,7 +122,7 @@ class StoryScreenTest : public StoryDatabaseTest {
   T* find(const QString& name) {
     return screen->findChild<T*>(name);
   }
-  QTextEdit* editor() { return find<QTextEdit>(QStringLiteral("scene-draft-editor")); }
+  QPlainTextEdit* editor() { return find<QPlainTextEdit>(QStringLiteral("scene-draft-editor")); }
   QString label(const QString& name) {
     auto* l = find<QLabel>(name);
     return l ? l->text() : QStringLiteral("<none>");
@@ -350,7 +352,7 @@ TEST_F(StoryScreenTest, DraftLinesAreSpacedForLongReading) {
   const QString loaded = QStringLiteral("Kabut turun dari bukit ketika perahu terakhir merapat ke dermaga. ").repeated(4);
   repository->saveSceneDraft(QStringLiteral("a"), loaded.trimmed());
   open(inputs());
-  QTextEdit* field = editor();
+  QPlainTextEdit* field = editor();
   ASSERT_NE(field, nullptr);
   QTextDocument* doc = field->document();
   EXPECT_FALSE(doc->isUndoAvailable());
@@ -375,8 +377,51 @@ TEST_F(StoryScreenTest, DraftLinesAreSpacedForLongReading) {
     EXPECT_GE(pitch, 1.4 * typeSize) << block.blockNumber() << ": " << pitch << " px lines for " << typeSize << " px type";
     EXPECT_LE(pitch, 1.7 * typeSize) << block.blockNumber() << ": " << pitch << " px lines for " << typeSize << " px type";
   }
+  // The pitch runs on from a paragraph's last line to the next one's first.
+  QTextCursor cursor(doc->firstBlock());
+  cursor.movePosition(QTextCursor::EndOfBlock);
+  field->setTextCursor(cursor);
+  const int lastLine = field->cursorRect().top();
+  ASSERT_TRUE(cursor.movePosition(QTextCursor::NextBlock));
+  field->setTextCursor(cursor);
+  ASSERT_TRUE(cursor.movePosition(QTextCursor::Down));
+  field->setTextCursor(cursor);
+  const int second = field->cursorRect().top();
+  cursor.movePosition(QTextCursor::StartOfBlock);
+  field->setTextCursor(cursor);
+  EXPECT_EQ(field->cursorRect().top() - lastLine, second - field->cursorRect().top());
   while (doc->isUndoAvailable()) doc->undo();
   EXPECT_EQ(field->toPlainText(), loaded.trimmed());
+}
+
+// A long draft whose view starts inside a paragraph: a column resized away
+// and back lays every paragraph out again, and the text stays where it was.
+TEST_F(StoryScreenTest, ALongDraftKeepsItsPlaceWhenItsColumnIsLaidOutAgain) {
+  twoScenes();
+  QStringList paragraphs;
+  for (int i = 0; i < 60; ++i) {
+    paragraphs << QStringLiteral("Paragraf %1: kabut turun dari bukit ketika perahu terakhir merapat. ").arg(i).repeated(5);
+  }
+  repository->saveSceneDraft(QStringLiteral("a"), paragraphs.join(QLatin1Char('\n')));
+  open(inputs());
+  QPlainTextEdit* field = editor();
+  ASSERT_NE(field, nullptr);
+  QTextDocument* doc = field->document();
+  // The top of the view three lines into the thirtieth paragraph.
+  QTextCursor cursor(doc->findBlockByNumber(30));
+  cursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, 3);
+  field->setTextCursor(cursor);
+  field->verticalScrollBar()->setValue(cursor.block().firstLineNumber() + 3);
+  drainEvents();
+  ASSERT_GT(cursor.block().layout()->lineCount(), 3);
+  const QRect before = field->cursorRect();
+
+  screen->resize(screen->width() - 120, screen->height());
+  drainEvents();
+  screen->resize(screen->width() + 120, screen->height());
+  drainEvents();
+  field->viewport()->repaint();
+  EXPECT_EQ(field->cursorRect(), before);
 }
 
 TEST_F(StoryScreenTest, SelectingShowsTheDraftWithoutStagingAndEditsOfTwoScenesAreBothStored) {

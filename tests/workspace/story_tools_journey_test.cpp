@@ -12,10 +12,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
-#include <QTextEdit>
 
 namespace zelk::testing {
 namespace {
@@ -71,7 +71,7 @@ TEST_F(StoryToolsJourneyTest, LinkSnapshotRestoreAndDocxExport) {
   ASSERT_NE(screen, nullptr);
   ASSERT_TRUE(waitUntil([&] { return screen->selectedSceneId() == QStringLiteral("sc1"); }));
 
-  auto* editor = screen->findChild<QTextEdit*>(QStringLiteral("scene-draft-editor"));
+  auto* editor = screen->findChild<QPlainTextEdit*>(QStringLiteral("scene-draft-editor"));
   editor->setFocus();
   QTest::keyClicks(editor, QStringLiteral("Mereka tiba di [[Ar"));
   ASSERT_NE(shown<LoreLinkMenu>(QStringLiteral("lore-link-menu")), nullptr);

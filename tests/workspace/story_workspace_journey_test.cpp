@@ -16,9 +16,9 @@
 #include "support/sqlite_shell.h"
 #include "workspace/explorer_fixture.h"
 
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTextEdit>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -90,7 +90,7 @@ TEST_F(StoryJourneyTest, WritesASceneThatSurvivesAReopenAndRestoresALeftJournalE
   createThroughDialog(screen, QStringLiteral("+ Add Scene"));
   ASSERT_TRUE(waitUntil([&] { return screen->selectedSceneId().has_value(); }));
   const QString sceneId = *screen->selectedSceneId();
-  auto* editor = screen->findChild<QTextEdit*>(QStringLiteral("scene-draft-editor"));
+  auto* editor = screen->findChild<QPlainTextEdit*>(QStringLiteral("scene-draft-editor"));
   auto* status = window->findChild<WorkspaceStatusBar*>();
   ASSERT_NE(status, nullptr);
   QTest::keyClicks(editor, QStringLiteral("Angin dari utara"));
@@ -122,7 +122,7 @@ TEST_F(StoryJourneyTest, WritesASceneThatSurvivesAReopenAndRestoresALeftJournalE
   showDesktop();
   screen = openStory();
   ASSERT_NE(screen, nullptr);
-  editor = screen->findChild<QTextEdit*>(QStringLiteral("scene-draft-editor"));
+  editor = screen->findChild<QPlainTextEdit*>(QStringLiteral("scene-draft-editor"));
   ASSERT_TRUE(waitUntil([&] { return editor->toPlainText() == QStringLiteral("Angin dari utara dan barat"); }));
   EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("word_count_label"))->text(), QStringLiteral("5 kata"));
 
@@ -164,7 +164,7 @@ TEST_F(StoryJourneyTest, TextTypedJustBeforeTheProjectClosesIsStoredOnEveryClose
   createThroughDialog(screen, QStringLiteral("+ Add Chapter"));
   createThroughDialog(screen, QStringLiteral("+ Add Scene"));
   ASSERT_TRUE(waitUntil([&] { return screen->selectedSceneId().has_value(); }));
-  auto* editor = screen->findChild<QTextEdit*>(QStringLiteral("scene-draft-editor"));
+  auto* editor = screen->findChild<QPlainTextEdit*>(QStringLiteral("scene-draft-editor"));
   QTest::keyClicks(editor, QStringLiteral("Angin"));
   blockingWait(container->notifier(projectSessionProvider)->openProject(other.projectId()));
   EXPECT_EQ(draftOf(package), QStringLiteral("Angin"));
@@ -173,7 +173,7 @@ TEST_F(StoryJourneyTest, TextTypedJustBeforeTheProjectClosesIsStoredOnEveryClose
   showDesktop();
   screen = openStory();
   ASSERT_NE(screen, nullptr);
-  editor = screen->findChild<QTextEdit*>(QStringLiteral("scene-draft-editor"));
+  editor = screen->findChild<QPlainTextEdit*>(QStringLiteral("scene-draft-editor"));
   ASSERT_TRUE(waitUntil([&] { return editor->toPlainText() == QStringLiteral("Angin"); }));
   editor->moveCursor(QTextCursor::End);
   QTest::keyClicks(editor, QStringLiteral(" dari utara"));

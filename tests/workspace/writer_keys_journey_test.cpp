@@ -12,8 +12,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
-#include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -97,7 +97,7 @@ TEST_F(WriterKeysJourneyTest, AClickedSceneTakesTheTypingAtTheEndOfItsDraft) {
       << draftOf(package, "sc2").toStdString();
 
   // Back in a scene after another, the caret is at the end again.
-  auto* editor = screen->findChild<QTextEdit*>(QStringLiteral("scene-draft-editor"));
+  auto* editor = screen->findChild<QPlainTextEdit*>(QStringLiteral("scene-draft-editor"));
   QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
   clickLine(screen, QStringLiteral("Harbour"));
   ASSERT_TRUE(waitUntil([&] { return screen->selectedSceneId() == QStringLiteral("sc1"); }));
@@ -211,7 +211,7 @@ TEST_F(WriterKeysJourneyTest, ANewNovelOpensOnItsManuscriptFromEitherCreatePath)
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(screen->section(), QStringLiteral("Manuscript"));
   EXPECT_EQ(novelSection(), QStringLiteral("Manuscript"));
-  auto* editor = screen->findChild<QTextEdit*>(QStringLiteral("scene-draft-editor"));
+  auto* editor = screen->findChild<QPlainTextEdit*>(QStringLiteral("scene-draft-editor"));
   ASSERT_TRUE(editor != nullptr && waitUntil([&] { return editor->isVisible(); }));
   // Its first scene is selected and takes the writer's keys at once.
   backToTheWindow();

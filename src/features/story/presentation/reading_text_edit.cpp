@@ -3,11 +3,11 @@
 #include <QEvent>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QPlainTextDocumentLayout>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -26,65 +26,95 @@ QFont readingFont(const QFont& base) {
   return font;
 }
 
+// The plain-text layout with each line given a pitch of its own height
+// stretched by `percent`, the text at the top of its pitch. The plain
+// layout lays a paragraph out when it is first measured here; its lines are
+// moved apart then, and the paragraph is as tall as its pitches.
+class SpacedLineLayout final : public QPlainTextDocumentLayout {
+ public:
+  using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+
+  void setPercent(double percent) { m_percent = percent; }
+
+  QRectF blockBoundingRect(const QTextBlock& block) const override {
+    QRectF rect = QPlainTextDocumentLayout::blockBoundingRect(block);
+    QTextLayout* layout = block.layout();
+    if (!block.isVisible() || layout == nullptr || layout->lineCount() == 0) return rect;
+    const qreal top = layout->lineAt(0).y();
+    qreal y = top;
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      QTextLine line = layout->lineAt(i);
+      if (line.y() != y) line.setPosition(QPointF(line.x(), y));
+      y += pitch(line);
+    }
+    const qreal margin = block.next().isValid() ? 0 : document()->documentMargin();
+    rect.setHeight(y - top + margin);
+    return rect;
+  }
+
+ private:
+  qreal pitch(const QTextLine& line) const { return line.height() * m_percent / 100.0; }
+
+  double m_percent = 100;
+};
+
 }  // namespace
 
-ReadingTextEdit::ReadingTextEdit(QWidget* parent) : QTextEdit(parent) {
-  setAcceptRichText(false);
+ReadingTextEdit::ReadingTextEdit(QWidget* parent) : QPlainTextEdit(parent) {
+  auto* doc = new QTextDocument(this);
+  doc->setDocumentLayout(new SpacedLineLayout(doc));
+  setDocument(doc);
   setFont(readingFont(font()));
   // Prose wraps at words, inside the text column.
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  // A new paragraph takes its spacing from the one it was split from; text
-  // put in whole (a draft loaded, the field cleared) gets it here.
-  connect(document(), &QTextDocument::contentsChanged, this, &ReadingTextEdit::spaceLines);
   spaceLines();
+  // Paragraphs laid out anew (text put in, the column resized) are spaced
+  // before the view places its top line by them.
+  connect(doc->documentLayout(), &QAbstractTextDocumentLayout::update, this, &ReadingTextEdit::spaceTopParagraph);
 }
 
 int ReadingTextEdit::measureWidth() const { return QFontMetrics(font()).averageCharWidth() * kMeasure; }
 
 void ReadingTextEdit::spaceLines() {
-  QTextDocument* doc = document();
-  // The layout stretches each line's own height, so the pitch is asked of it
-  // as a share of that height.
+  // A whole percentage of the line's own height, nearest to the leading.
   const double natural = QFontMetricsF(font()).height();
   const double percent = std::round(100.0 * kLeading * QFontInfo(font()).pixelSize() / std::max(1.0, natural));
-  QTextCursor cursor(doc);
-  bool editing = false;
-  bool fresh = false;
-  const bool modified = doc->isModified();
-  // Spacing is no edit of the writer's: it sends no change of text, and it
-  // rides on the undo step of the edit that made the paragraphs.
-  const QSignalBlocker quiet(doc);
-  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-    const QTextBlockFormat current = block.blockFormat();
-    if (current.lineHeightType() == QTextBlockFormat::ProportionalHeight && current.lineHeight() == percent) continue;
-    if (!editing) {
-      // A field with no history (just built, loaded or cleared) keeps none.
-      fresh = doc->isUndoRedoEnabled() && doc->availableUndoSteps() == 0 && doc->availableRedoSteps() == 0;
-      if (fresh) doc->setUndoRedoEnabled(false);
-      cursor.joinPreviousEditBlock();
-      editing = true;
-    }
-    QTextBlockFormat spaced = current;
-    spaced.setLineHeight(percent, QTextBlockFormat::ProportionalHeight);
-    cursor.setPosition(block.position());
-    cursor.setBlockFormat(spaced);
-  }
-  if (editing) cursor.endEditBlock();
-  if (fresh) doc->setUndoRedoEnabled(true);
-  doc->setModified(modified);
+  static_cast<SpacedLineLayout*>(document()->documentLayout())->setPercent(percent);
 }
+
+void ReadingTextEdit::spaceTopParagraph() { blockBoundingRect(firstVisibleBlock()); }
 
 void ReadingTextEdit::resizeEvent(QResizeEvent* event) {
   centreColumn();
-  QTextEdit::resizeEvent(event);
+  QPlainTextEdit::resizeEvent(event);
+  spaceTopParagraph();
 }
 
 void ReadingTextEdit::changeEvent(QEvent* event) {
-  QTextEdit::changeEvent(event);
+  if (event->type() == QEvent::FontChange) spaceLines();
+  QPlainTextEdit::changeEvent(event);
   if (event->type() == QEvent::FontChange) {
     centreColumn();
-    spaceLines();
+    spaceTopParagraph();
   }
+}
+
+void ReadingTextEdit::paintEvent(QPaintEvent* event) {
+  spaceTopParagraph();
+  QPlainTextEdit::paintEvent(event);
+}
+
+void ReadingTextEdit::scrollContentsBy(int dx, int dy) {
+  // The view finds its new top paragraph by line number, and a paragraph
+  // laid out may change how many lines the ones before it hold.
+  QTextBlock top = document()->findBlockByLineNumber(verticalScrollBar()->value());
+  for (int step = 0; step < 4 && top.isValid(); ++step) {
+    blockBoundingRect(top);
+    const QTextBlock again = document()->findBlockByLineNumber(verticalScrollBar()->value());
+    if (again == top) break;
+    top = again;
+  }
+  QPlainTextEdit::scrollContentsBy(dx, dy);
 }
 
 void ReadingTextEdit::centreColumn() {

@@ -165,7 +165,7 @@ void StoryWorkspaceScreen::buildWriter() {
   m_editor = new ReadingTextEdit;
   m_editor->setObjectName(QStringLiteral("scene-draft-editor"));
   m_editor->setPlaceholderText(QStringLiteral("Tulis draft scene di sini..."));
-  connect(m_editor, &QTextEdit::textChanged, this, &StoryWorkspaceScreen::onEditorChanged);
+  connect(m_editor, &QPlainTextEdit::textChanged, this, &StoryWorkspaceScreen::onEditorChanged);
   editorColumn->addWidget(m_editor, 1);
   auto* status = new QHBoxLayout;
   m_wordCount = new QLabel(QStringLiteral("0 kata"));
