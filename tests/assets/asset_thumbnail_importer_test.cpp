@@ -27,6 +27,10 @@ class ThumbnailImportTest : public AssetsProjectTest {
     }
     return {};
   }
+  // The sweep the project's open runs beside the session.
+  void sweep() {
+    blockingWait(AssetThumbnailImporter::removeUnnamedThumbnails(*package, session->database(), async::StopFlag()));
+  }
   std::optional<QString> shown(const QString& assetId) {
     container->invalidate(assetThumbnailProvider(assetId));
     return blockingWait(container->future(assetThumbnailProvider(assetId)));
@@ -78,25 +82,48 @@ TEST_F(ThumbnailImportTest, ASecondImportDeletesOnlyAFirstPictureOfThePackagesOw
   const QString elsewhere = picture(QStringLiteral("elsewhere.png"));
   session->database().execute(QStringLiteral("UPDATE assets SET thumbnail_path = ? WHERE id = 'a1'"), {elsewhere});
   pictureClock.advanceMicroseconds(5);
-  import(QStringLiteral("a1"), picture(QStringLiteral("three.png")));
+  const QString third = import(QStringLiteral("a1"), picture(QStringLiteral("three.png")));
   EXPECT_TRUE(QFile::exists(elsewhere));
+  EXPECT_TRUE(QFile::exists(second)) << "an import takes away only the picture it replaces";
+  sweep();
   EXPECT_FALSE(QFile::exists(second)) << "named by no row, so swept from the package's own folder";
+  EXPECT_TRUE(QFile::exists(third));
 }
 
 // A kill between the copy and the row write, or between the row write and
-// the old picture's delete, leaves a picture no row names; the next import
-// takes it away and leaves every picture a row names, its own or another's.
-TEST_F(ThumbnailImportTest, PicturesLeftByAKilledImportGoWithTheNextImport) {
+// the old picture's delete, leaves a picture no row names; the next open
+// takes it away and leaves every picture a row names, its own or another's,
+// by whatever spelling, and a copy still under way. An import takes away
+// only the picture it replaces.
+TEST_F(ThumbnailImportTest, PicturesLeftByAKilledImportGoWithTheNextOpen) {
   asset(QStringLiteral("a2"), QStringLiteral("Compass"), QStringLiteral("prop"));
+  asset(QStringLiteral("a3"), QStringLiteral("Moved"), QStringLiteral("prop"));
+  asset(QStringLiteral("a4"), QStringLiteral("Relative"), QStringLiteral("prop"));
   const QString kept = import(QStringLiteral("a2"), picture(QStringLiteral("compass.png")));
   writeTextFile(thumbnails() + QStringLiteral("/a1_17.png"), "copied, row never written");
   writeTextFile(thumbnails() + QStringLiteral("/a2_3.png"), "replaced, never deleted");
+  writeTextFile(thumbnails() + QStringLiteral("/a3_5.png"), "named from the package's old place");
+  writeTextFile(thumbnails() + QStringLiteral("/a4_6.png"), "named by a relative path");
+  session->database().execute(
+      QStringLiteral("UPDATE assets SET thumbnail_path = 'D:\\Old\\p\\assets\\asset_thumbnails\\a3_5.png' "
+                     "WHERE id = 'a3'"));
+  session->database().execute(
+      QStringLiteral("UPDATE assets SET thumbnail_path = 'assets/asset_thumbnails/a4_6.png' WHERE id = 'a4'"));
   QDir().mkpath(thumbnails() + QStringLiteral("/nested"));
   pictureClock.advanceMicroseconds(1);
   const QString made = import(QStringLiteral("a1"), picture(QStringLiteral("lantern.png")));
-  QStringList expected{QFileInfo(kept).fileName(), QFileInfo(made).fileName()};
+  EXPECT_TRUE(QFile::exists(thumbnails() + QStringLiteral("/a1_17.png"))) << "not the import's to take";
+
+  // An import whose copy is under way while the sweep runs keeps its copy.
+  pictureClock.advanceMicroseconds(1);
+  QCoro::Task<QString> underWay = importer().importFromFile(QStringLiteral("a2"), picture(QStringLiteral("new.png")));
+  sweep();
+  const QString replacing = blockingWait(std::move(underWay));
+  QStringList expected{QFileInfo(made).fileName(), QFileInfo(replacing).fileName(), QStringLiteral("a3_5.png"),
+                       QStringLiteral("a4_6.png")};
   expected.sort();
   EXPECT_EQ(thumbnailFiles(), expected);
+  EXPECT_FALSE(QFile::exists(kept)) << "replaced by the import";
   EXPECT_TRUE(QDir(thumbnails() + QStringLiteral("/nested")).exists()) << "only files are swept";
 }
 
@@ -117,7 +144,7 @@ TEST_F(ThumbnailImportTest, AThumbnailFolderThatIsALinkLeavesTheLinksTargetUntou
   EXPECT_EQ(stored(QStringLiteral("a1")), QString()) << "row unchanged";
 
   // The sweep the project's open runs leaves them too.
-  AssetThumbnailImporter::removeUnnamedThumbnails(*package, session->database());
+  sweep();
   EXPECT_EQ(QDir(outside).entryList(QDir::Files, QDir::Name), kept);
 }
 

@@ -59,6 +59,11 @@ NextStartReport runNextStart(const QString& projectsRoot, const Clock& clock) {
     QString outcome = QStringLiteral("ok");
     try {
       const std::shared_ptr<ProjectSession> session = blockingWait(manager.open(package));
+      // The clean-ups the open starts run to their end, as they do while
+      // the user works.
+      if (NovelWorkspaceServices* services = novelWorkspaceServicesOf(*session)) {
+        blockingWait(services->backgroundWorkFinished());
+      }
       try {
         blockingWait(session->close());
       } catch (const std::exception& error) {

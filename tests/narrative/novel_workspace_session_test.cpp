@@ -4,11 +4,14 @@
 
 #include "app/bootstrap/app_workspace_services.h"
 #include "core/state/provider_container.h"
+#include "features/character/application/create_character_service.h"
+#include "features/character/data/character_repository.h"
 #include "features/novel_workspaces/application/novel_workspace_services.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
 #include "project_store/persistence/project_store_providers.h"
 #include "projectsession/session_fixture.h"
+#include "support/temp_folders.h"
 
 namespace zelk::testing {
 namespace {
@@ -79,6 +82,69 @@ TEST_F(NovelWorkspaceSessionTest, TheAppsSessionsCarryTheServicesForFeaturesToRe
   EXPECT_EQ(services->fileNamespace().novelRoot(), package.root() + "/workspaces/novels");
   blockingWait(app.notifier(projectSessionProvider)->closeProject());
   EXPECT_EQ(app.read(novelWorkspaceServicesProvider), nullptr);
+}
+
+// A creation writes a character's rows, then its folder, in one turn of the
+// UI thread. The sweep of folders whose character is gone lists the folders
+// first and reads the rows after: a character made between the two (the
+// listing sees its folder) keeps its folder, while a gone one's goes.
+TEST_F(NovelWorkspaceSessionTest, ACharacterMadeWhileTheSweepRunsKeepsItsFolder) {
+  const ProjectPackage package = createPackage();
+  const QString characters = package.root() + "/assets/characters";
+  ASSERT_TRUE(QDir().mkpath(characters + "/gone-1/references/face"));
+  const std::shared_ptr<ProjectSession> session = openWithServices(package);
+  NovelWorkspaceServices* services = novelWorkspaceServicesOf(*session);
+  // Made at once after the open, while the open's sweep runs.
+  const QString atOpen =
+      CreateCharacterService(m_clock).create(session->database(), package, "Ada", package.projectId());
+  blockingWait(services->backgroundWorkFinished());
+  EXPECT_FALSE(QFileInfo::exists(characters + "/gone-1"));
+  EXPECT_TRUE(QFileInfo(characters + "/" + atOpen + "/references/face").isDir());
+
+  // Made between the sweep's listing and its read of the rows.
+  ASSERT_TRUE(QDir().mkpath(characters + "/gone-2"));
+  QString between;
+  blockingWait(CharacterRepository::removeFoldersOfGoneCharacters(
+      session->database(), package.root(), async::StopFlag(), [&] {
+        between = CreateCharacterService(m_clock).create(session->database(), package, "Bea", package.projectId());
+      }));
+  EXPECT_FALSE(QFileInfo::exists(characters + "/gone-2"));
+  EXPECT_TRUE(QFileInfo(characters + "/" + between + "/references/face").isDir());
+  EXPECT_TRUE(QFileInfo(characters + "/" + atOpen + "/references/face").isDir());
+  blockingWait(session->close());
+}
+
+// What operations killed half-way left, the next open takes away: a novel
+// export's temporaries, a production creation's empty kind folder, a novel
+// import's empty working folders; nothing else of theirs.
+TEST_F(NovelWorkspaceSessionTest, TheOpenTakesAwayWhatKilledOperationsLeft) {
+  const ProjectPackage package = createPackage();
+  const QString exports = package.exportDirectory();
+  const QStringList left{"novel-n1.zelkworkspace.tmp", "novel-n1.zelkworkspace.tmp.Xa3k9Q",
+                         "novel-n_2.zelkworkspace.tmp.000001"};
+  const QStringList kept{"novel-n1.zelkworkspace", "novel-n1.zelkworkspace.tmp.longer1", "novel-.zelkworkspace.tmp",
+                         "notes.txt", "novel-n1.zelkworkspace.tmpX"};
+  for (const QString& name : left + kept) writeTextFile(exports + "/" + name, name.toUtf8());
+  ASSERT_TRUE(QDir().mkpath(package.root() + "/workspaces/novels"));
+  ASSERT_TRUE(QDir().mkpath(package.assetsDirectory() + "/creatures"));
+  ASSERT_TRUE(QDir().mkpath(package.assetsDirectory() + "/props/not-an-id"));
+
+  const std::shared_ptr<ProjectSession> session = openWithServices(package);
+  blockingWait(novelWorkspaceServicesOf(*session)->backgroundWorkFinished());
+  QStringList expected = kept;
+  expected.sort();
+  EXPECT_EQ(QDir(exports).entryList(QDir::Files, QDir::Name), expected);
+  EXPECT_FALSE(QFileInfo::exists(package.root() + "/workspaces"));
+  EXPECT_FALSE(QFileInfo::exists(package.assetsDirectory() + "/creatures"));
+  EXPECT_TRUE(QFileInfo(package.assetsDirectory() + "/props/not-an-id").isDir());
+  blockingWait(session->close());
+
+  // A novel's folder keeps the working folders.
+  ASSERT_TRUE(QDir().mkpath(package.root() + "/workspaces/novels/n1"));
+  const std::shared_ptr<ProjectSession> again = openWithServices(package);
+  blockingWait(novelWorkspaceServicesOf(*again)->backgroundWorkFinished());
+  EXPECT_TRUE(QFileInfo(package.root() + "/workspaces/novels/n1").isDir());
+  blockingWait(again->close());
 }
 
 TEST_F(NovelWorkspaceSessionTest, ServicesOfAnotherKindAreRefused) {

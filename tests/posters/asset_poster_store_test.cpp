@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,8 @@ class AssetPosterStoreTest : public ::testing::Test {
     return path;
   }
   QStringList filesIn(const QString& safe) const { return QDir(folder(safe)).entryList(QDir::Files, QDir::Name); }
+  // The sweep the project's open runs beside the session.
+  void sweepAtOpen() { blockingWait(AssetPosterStore::removeUnnamedPictures(assets(), async::StopFlag())); }
 
   QTemporaryDir m_root;
   std::int64_t m_micros = 1700000000000000;
@@ -159,6 +162,58 @@ TEST_F(AssetPosterStoreTest, TheNextUpdateRemovesPicturesTheDocumentDoesNotName)
   EXPECT_TRUE(QFile::exists(folder("p") + "/notes.txt"));
 }
 
+// A damaged document is set aside at the next edit, which writes a new one
+// naming no picture; the pictures the set-aside one may name stay through
+// later edits and opens, while other posters are still swept.
+TEST_F(AssetPosterStoreTest, PicturesOfADamagedPosterStayThroughEditsAndOpens) {
+  const QString other = blockingWait(store().importImage(QStringLiteral("o"), QStringLiteral("s"), source("o.png")));
+  writeTextFile(folder("o") + "/s_7.png", "left by a killed import");
+  writeTextFile(folder("d") + "/front_1.png", "the user's front picture");
+  writeTextFile(folder("d") + "/back_2.jpg", "the user's back picture");
+  writeTextFile(folder("d") + "/poster.json", "{\"images\":{\"front\":\"front_1.png\",");
+  const QStringList pictures{QStringLiteral("back_2.jpg"), QStringLiteral("front_1.png")};
+
+  blockingWait(store().setField(QStringLiteral("d"), QStringLiteral("title"), QStringLiteral("T")));
+  ASSERT_EQ(QDir(folder("d")).entryList({QStringLiteral("poster.json.unreadable-*")}, QDir::Files).size(), 1);
+  const std::function<void()> steps[] = {
+      [this] { sweepAtOpen(); },
+      [this] { blockingWait(store().setField(QStringLiteral("d"), QStringLiteral("title"), QStringLiteral("U"))); },
+      [this] { blockingWait(store().clearImage(QStringLiteral("d"), QStringLiteral("front"))); },
+      [this] { sweepAtOpen(); },
+  };
+  for (const auto& step : steps) {
+    step();
+    QStringList left = filesIn("d").filter(QRegularExpression(QStringLiteral("\\.(png|jpg)$")));
+    EXPECT_EQ(left, pictures);
+  }
+  EXPECT_EQ(filesIn("o"), (QStringList{QFileInfo(other).fileName(), QStringLiteral("poster.json")}));
+}
+
+// The open's sweep takes what no document names, folder by folder, and
+// leaves a folder with an update under way to that update.
+TEST_F(AssetPosterStoreTest, TheSweepAtOpenLeavesWhatIsNamedOrUnderWay) {
+  const QString kept = blockingWait(store().importImage(QStringLiteral("p"), QStringLiteral("s"), source("a.png")));
+  writeTextFile(folder("p") + "/s_99.png", "left by a killed import");
+  writeTextFile(folder("p") + "/notes.txt", "n");
+  writeTextFile(folder("q") + "/s_5.png", "copied, document never written");
+  writeTextFile(folder("r") + "/s_6.png", "named by a damaged document");
+  writeTextFile(folder("r") + "/poster.json", "[");
+  sweepAtOpen();
+  EXPECT_EQ(filesIn("p"), (QStringList{QStringLiteral("notes.txt"), QStringLiteral("poster.json"),
+                                       QFileInfo(kept).fileName()}));
+  EXPECT_EQ(filesIn("q"), QStringList());
+  EXPECT_EQ(filesIn("r"), (QStringList{QStringLiteral("poster.json"), QStringLiteral("s_6.png")}));
+
+  // An import queued while the sweep runs keeps its copy.
+  writeTextFile(folder("p") + "/s_98.png", "left by a killed import");
+  m_micros += 10;
+  QCoro::Task<QString> underWay = store().importImage(QStringLiteral("p"), QStringLiteral("t"), source("b.png"));
+  sweepAtOpen();
+  const QString added = blockingWait(std::move(underWay));
+  EXPECT_TRUE(QFile::exists(added));
+  EXPECT_TRUE(QFile::exists(kept));
+}
+
 // A link where a poster folder, or the folder of all posters, should be:
 // an edit must neither write its document into the link's target nor sweep
 // the user's pictures there as unnamed ones. It fails with a clear error.
@@ -192,7 +247,7 @@ TEST_F(AssetPosterStoreTest, APosterFolderThatIsALinkLeavesTheLinksTargetUntouch
         EXPECT_TRUE(error.message().startsWith(QStringLiteral("Refused to follow a symbolic link"))) << error.message().toStdString();
       }
     }
-    AssetPosterStore::removeUnnamedPictures(assets());
+    sweepAtOpen();
     EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files, QDir::Name), kept);
     for (const QString& name : kept) EXPECT_EQ(readTextFile(outside.path() + QLatin1Char('/') + name), name.toUtf8());
   }

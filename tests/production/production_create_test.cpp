@@ -10,6 +10,7 @@
 #include "features/wardrobe/application/create_wardrobe_service.h"
 #include "features/weapon/application/create_weapon_service.h"
 #include "production_fixture.h"
+#include "support/async/blocking_wait.h"
 #include "project_store/project_package/project_package_service.h"
 
 #include <QFile>
@@ -196,14 +197,24 @@ TEST_F(ProductionCreateTest, AFailingInsertLeavesNoRowAndNoFolder) {
 }
 
 // Killed after its folders were made and before its rows committed, a
-// creation leaves an empty tree under an id no row has; the next creation
-// of the kind takes it away, and leaves a committed asset's folder and any
-// folder holding a file.
-TEST_F(ProductionCreateTest, AnEmptyTreeLeftByAKilledCreationGoesWithTheNextCreation) {
+// creation leaves an empty tree under an id no row has, and maybe a kind
+// folder holding nothing else; the next open takes them away, and leaves a
+// committed asset's folder and any folder holding a file. A creation takes
+// away nothing but its own failure.
+TEST_F(ProductionCreateTest, AnEmptyTreeLeftByAKilledCreationGoesWithTheNextOpen) {
+  const auto sweep = [this](const QString& kindFolder) {
+    blockingWait(removeUncommittedAssetFolders(database(), *package, {kindFolder}, async::StopFlag()));
+  };
   for (const CreateCase& c : createCases()) {
     SCOPED_TRACE(c.type);
-    const QString committed = c.create(database(), *package, m_clock, QStringLiteral("Kept"), projectId());
     const QString kindFolder = package->assetsDirectory() + QLatin1Char('/') + QLatin1String(c.folder);
+    // Only the killed creation's tree: the kind folder goes with it.
+    const QString alone = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    ASSERT_TRUE(QDir(kindFolder).mkpath(alone + QStringLiteral("/references/closeup")));
+    sweep(QLatin1String(c.folder));
+    EXPECT_FALSE(QFileInfo::exists(kindFolder));
+
+    const QString committed = c.create(database(), *package, m_clock, QStringLiteral("Kept"), projectId());
     const QString left = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString withFile = QUuid::createUuid().toString(QUuid::WithoutBraces);
     ASSERT_TRUE(QDir(kindFolder).mkpath(left + QStringLiteral("/references/closeup")));
@@ -211,9 +222,13 @@ TEST_F(ProductionCreateTest, AnEmptyTreeLeftByAKilledCreationGoesWithTheNextCrea
     writeTextFile(kindFolder + QLatin1Char('/') + withFile + QStringLiteral("/generated/note.txt"), "someone's");
     ASSERT_TRUE(QDir(kindFolder).mkpath(QStringLiteral("not-an-id")));
     const QString next = c.create(database(), *package, m_clock, QStringLiteral("Next"), projectId());
-    QStringList expected{committed, withFile, next, QStringLiteral("not-an-id")};
+    QStringList expected{committed, left, withFile, next, QStringLiteral("not-an-id")};
     expected.sort();
     EXPECT_EQ(QDir(kindFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name), expected);
+    sweep(QLatin1String(c.folder));
+    expected.removeOne(left);
+    EXPECT_EQ(QDir(kindFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name), expected);
+    EXPECT_EQ(tree(kindFolder + QLatin1Char('/') + committed), tree(kindFolder + QLatin1Char('/') + next));
   }
 }
 

@@ -6,6 +6,7 @@
 #include "features/creatures/application/create_creature_service.h"
 #include "features/environment/application/create_environment_service.h"
 #include "features/novel_workspaces/application/novel_workspace_services.h"
+#include "features/novel_workspaces/application/workspace_export_service.h"
 #include "features/novel_workspaces/application/workspace_import_service.h"
 #include "features/poster/application/asset_poster_store.h"
 #include "features/production_assets/application/production_asset_creation.h"
@@ -32,28 +33,49 @@ WorkspaceCharacterDeletionService::DeleteOperation deleteThroughRepository(const
 }
 
 // Files of the package's own working folders whose owner is gone, which
-// an operation killed half-way left: each sweep reads what it needs before
-// it removes anything, removes only inside the package (never through a
-// link) and can itself be cut anywhere, since what it leaves is still an
-// orphan for the next open. A sweep that fails leaves its files and the
-// project opens all the same.
-void removeOrphansAtOpen(const ProjectSessionScope& scope) {
+// an operation killed half-way left. Each sweep removes only inside the
+// package (never through a link) and can itself be cut anywhere, since what
+// it leaves is still an orphan for the next open. A sweep that fails leaves
+// its files and the project opens all the same.
+//
+// The folders holding the package's exports are small and looked at here,
+// before the session exists, so no export can be writing meanwhile.
+void removeInterruptedExportsAtOpen(const ProjectPackage& package) {
   const std::function<void()> sweeps[] = {
-      [&] { CharacterRepository::removeFoldersOfGoneCharacters(scope.database, scope.package.root()); },
-      [&] { AssetThumbnailImporter::removeUnnamedThumbnails(scope.package, scope.database); },
-      [&] { AssetPosterStore::removeUnnamedPictures(scope.package.assetsDirectory()); },
-      [&] {
-        for (const QString& folder : {CreateCreatureService::assetsFolder(), CreateEnvironmentService::assetsFolder(),
-                                      CreatePropService::assetsFolder(), CreateWardrobeService::assetsFolder(),
-                                      CreateWeaponService::assetsFolder()}) {
-          removeUncommittedAssetFolders(scope.database, scope.package, folder);
-        }
-      },
-      [&] { PortableProjectExporter::removeInterruptedExports(scope.package); },
+      [&] { PortableProjectExporter::removeInterruptedExports(package); },
+      [&] { WorkspaceExportService::removeInterruptedExports(package); },
   };
   for (const std::function<void()>& sweep : sweeps) {
     try {
       sweep();
+    } catch (const std::exception&) {
+      // Tried again at the next open.
+    }
+  }
+}
+
+// The sweeps that grow with the project run beside the session: their file
+// work on workers, their reads of rows in slices on the UI thread, each
+// listing its files before it reads the rows that name them, so that what
+// is made meanwhile is never taken for an orphan.
+QCoro::Task<void> removeOrphansBesideSession(ProjectPackage package, ProjectDatabase* database, async::StopFlag stop) {
+  const std::function<QCoro::Task<void>()> sweeps[] = {
+      [&] { return CharacterRepository::removeFoldersOfGoneCharacters(*database, package.root(), stop); },
+      [&] { return AssetThumbnailImporter::removeUnnamedThumbnails(package, *database, stop); },
+      [&] { return AssetPosterStore::removeUnnamedPictures(package.assetsDirectory(), stop); },
+      [&] {
+        return removeUncommittedAssetFolders(
+            *database, package,
+            {CreateCreatureService::assetsFolder(), CreateEnvironmentService::assetsFolder(),
+             CreatePropService::assetsFolder(), CreateWardrobeService::assetsFolder(),
+             CreateWeaponService::assetsFolder()},
+            stop);
+      },
+  };
+  for (const std::function<QCoro::Task<void>()>& sweep : sweeps) {
+    if (stop.raised()) co_return;
+    try {
+      co_await sweep();
     } catch (const std::exception&) {
       // Tried again at the next open.
     }
@@ -69,8 +91,13 @@ std::unique_ptr<ProjectWorkspaceServices> createNovelWorkspaceServices(const Pro
     // The project opens all the same: an import settles its own novel again
     // before it runs.
   }
-  removeOrphansAtOpen(scope);
-  return std::make_unique<NovelWorkspaceServices>(scope, deleteThroughRepository(scope), SystemClock::instance());
+  removeInterruptedExportsAtOpen(scope.package);
+  auto services =
+      std::make_unique<NovelWorkspaceServices>(scope, deleteThroughRepository(scope), SystemClock::instance());
+  services->runInBackground([package = scope.package, database = &scope.database](async::StopFlag stop) {
+    return removeOrphansBesideSession(package, database, std::move(stop));
+  });
+  return services;
 }
 
 ProviderOverride appWorkspaceServicesOverride() {

@@ -608,3 +608,49 @@ void TreeFiller::File::close() {
 }
 
 }  // namespace zelk::fs
+
+namespace zelk::fs {
+
+namespace {
+
+// Whether `name` inside `parent` went, with every empty folder below it.
+bool removeIfOnlyEmptyFolders(int parent, const QString& name, const QString& shown) {
+  const QByteArray bytes = nativeName(name);
+  struct stat info {};
+  if (::fstatat(parent, bytes.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode)) return false;
+  bool emptied = true;
+  {
+    const int fd = ::openat(parent, bytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    const OpenFolder folder(fd);
+    for (const QString& child : namesIn(folder.fd(), shown)) {
+      if (!removeIfOnlyEmptyFolders(folder.fd(), child, shown + QLatin1Char('/') + child)) emptied = false;
+    }
+  }
+  if (!emptied) return false;
+  if (::unlinkat(parent, bytes.constData(), AT_REMOVEDIR) == 0) return true;
+  if (errno == ENOTEMPTY || errno == EEXIST || errno == ENOENT) return false;
+  failOn("Cannot delete directory", shown);
+}
+
+}  // namespace
+
+bool removeEmptyFoldersInside(const QString& root, const QString& folder) {
+  const PlaceInside place = placeOf(root, folder, false);
+  if (!place.parent.open() || place.name.isEmpty()) return false;
+  return removeIfOnlyEmptyFolders(place.parent.fd(), place.name, paths::absolute(folder));
+}
+
+}  // namespace zelk::fs
+
+namespace zelk::fs {
+
+bool removeFolderInsideIfEmpty(const QString& root, const QString& folder) {
+  const PlaceInside place = placeOf(root, folder, false);
+  if (!place.parent.open() || place.name.isEmpty()) return false;
+  if (::unlinkat(place.parent.fd(), nativeName(place.name).constData(), AT_REMOVEDIR) == 0) return true;
+  if (errno == ENOTEMPTY || errno == EEXIST || errno == ENOENT || errno == ENOTDIR) return false;
+  failOn("Cannot delete directory", folder);
+}
+
+}  // namespace zelk::fs

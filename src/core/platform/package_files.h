@@ -142,3 +142,22 @@ class TreeFiller {
 };
 
 }  // namespace zelk::fs
+
+namespace zelk::fs {
+
+// Removes `folder` when it holds nothing but folders that hold nothing, the
+// deepest first, each with a removal that fails on anything not empty: a file
+// or link that arrives meanwhile stays, and so do the folders above it. A
+// link met on the way or inside is kept and keeps its folders. Answers
+// whether `folder` itself went (false when it was missing).
+bool removeEmptyFoldersInside(const QString& root, const QString& folder);
+
+}  // namespace zelk::fs
+
+namespace zelk::fs {
+
+// Removes `folder` when it is an empty real folder; anything in it, or a link
+// in its place, keeps it. Answers whether it went.
+bool removeFolderInsideIfEmpty(const QString& root, const QString& folder);
+
+}  // namespace zelk::fs

@@ -237,6 +237,8 @@ QCoro::Task<void> ProjectSession::driveClose(std::shared_ptr<ProjectSession> sel
 
 QCoro::Task<void> ProjectSession::runCloseSteps() {
   std::exception_ptr firstError;
+  // Nothing it does may outlive the open database or the session's lock.
+  if (m_parts.workspaceServices) co_await m_parts.workspaceServices->stopBackgroundWork();
   const auto clearCache = [this]() -> QCoro::Task<void> {
     if (m_parts.workspaceServices) m_parts.workspaceServices->clearProjectionCache();
     return done();

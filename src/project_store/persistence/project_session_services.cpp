@@ -4,6 +4,8 @@
 
 namespace zelk {
 
+QCoro::Task<void> ProjectWorkspaceServices::stopBackgroundWork() { co_return; }
+
 // The narrative-workspace services arrive with the workspace features.
 std::unique_ptr<ProjectWorkspaceServices> createProjectWorkspaceServices(const ProjectSessionScope&) {
   return nullptr;

@@ -38,6 +38,10 @@ class ProjectWorkspaceServices {
  public:
   virtual ~ProjectWorkspaceServices() = default;
   virtual void clearProjectionCache() = 0;
+  // Work the services run on their own after the open, such as clean-ups of
+  // what a killed operation left. The close first awaits its stop, before
+  // anything is closed or the package is handed to anyone else.
+  virtual QCoro::Task<void> stopBackgroundWork();
 };
 
 // Registers the factories that rebuild stored commands of the session's

@@ -236,6 +236,7 @@ QCoro::Task<void> deleteCharacter(ProjectPackage package, QString characterId) {
   const std::unique_ptr<ProjectWorkspaceServices> services = createNovelWorkspaceServices(scope);
   WorkspaceCharacterDeletionService& deletion = static_cast<NovelWorkspaceServices&>(*services).characterDeletion();
   co_await deletion.deleteCharacterWorkspace(characterId, CharacterDeletionDecision::unlink);
+  co_await services->stopBackgroundWork();
   database->close();
 }
 

@@ -11,9 +11,11 @@
 #include "project_store/persistence/project_session.h"
 
 #include "database/sql/result_row.h"
+#include "database/sql/sliced_lookup.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <set>
 
 namespace zelk {
@@ -22,7 +24,8 @@ namespace {
 
 const QString kFolder = QStringLiteral("asset_thumbnails");
 
-// Copies of this process not yet named by their row; a sweep leaves them.
+// The file names of copies of this process not yet named by their row; a
+// sweep leaves them.
 std::set<QString>& copiesInFlight() {
   static std::set<QString> copies;
   return copies;
@@ -30,21 +33,46 @@ std::set<QString>& copiesInFlight() {
 
 }  // namespace
 
-void AssetThumbnailImporter::removeUnnamedThumbnails(const ProjectPackage& package, ProjectDatabase& database) {
+namespace {
+
+// The last name of a stored path, either separator.
+QString lastNameOf(const QString& stored) {
+  const qsizetype slash = std::max(stored.lastIndexOf(QLatin1Char('/')), stored.lastIndexOf(QLatin1Char('\\')));
+  return stored.mid(slash + 1);
+}
+
+}  // namespace
+
+QCoro::Task<void> AssetThumbnailImporter::removeUnnamedThumbnails(ProjectPackage package, ProjectDatabase& database,
+                                                                  async::StopFlag stop) {
+  const QString root = package.root();
   const QString folder = package.assetsDirectory() + QLatin1Char('/') + kFolder;
-  if (!fs::isFolderInside(package.root(), folder)) return;
-  // Read whole before anything goes: a failed read removes nothing.
-  const QString assetsDirectory = package.assetsDirectory();
-  std::set<QString> named;
-  for (const sql::ResultRow& row : database.query(
-           QStringLiteral(R"(SELECT "thumbnail_path" FROM "assets" WHERE "thumbnail_path" IS NOT NULL)"))) {
-    const QString resolved = AssetThumbnailImporter::resolveStoredPath(assetsDirectory, row.at(0).text());
-    if (!resolved.isEmpty()) named.insert(paths::comparisonKey(resolved));
-  }
-  fs::removeRegularFilesInside(package.root(), folder, [&](const QString& name) {
-    const QString key = paths::comparisonKey(folder + QLatin1Char('/') + name);
-    return !named.contains(key) && !copiesInFlight().contains(key);
-  });
+  auto list = [root, folder] {
+    std::set<QString> names;
+    if (!fs::isFolderInside(root, folder)) return names;
+    for (const DirectEntry& item : listDirectEntries(folder)) {
+      if (item.kind == DirectEntry::Kind::file) names.insert(item.name);
+    }
+    return names;
+  };
+  std::set<QString> unnamed = co_await async::runOnWorker(std::move(list));
+  if (stop.raised() || unnamed.empty()) co_return;
+  // A copy under way now is named once its row is written, maybe in a slice
+  // already read.
+  for (const QString& copy : copiesInFlight()) unnamed.erase(copy);
+  // Naming by last name keeps a picture some row names by another spelling
+  // of this folder; a row naming another folder's file of the same name
+  // keeps ours too, which costs only a file.
+  co_await sql::forEachRowInSlices(
+      database,
+      QStringLiteral(R"(SELECT "id", "thumbnail_path" FROM "assets" WHERE "thumbnail_path" IS NOT NULL )"
+                     R"(AND "id" >= ? ORDER BY "id" LIMIT 1000)"),
+      [&unnamed](const sql::ResultRow& row) { unnamed.erase(lastNameOf(row.at(1).text())); }, stop);
+  if (stop.raised() || unnamed.empty()) co_return;
+  auto remove = [root, folder, gone = std::move(unnamed)] {
+    fs::removeRegularFilesInside(root, folder, [&gone](const QString& name) { return gone.contains(name); });
+  };
+  co_await async::runOnWorker(std::move(remove));
 }
 
 AssetThumbnailImporter::AssetThumbnailImporter(std::shared_ptr<ProjectSession> session, Micros now)
@@ -121,8 +149,7 @@ QCoro::Task<QString> AssetThumbnailImporter::importFromFile(QString assetId, QSt
   const std::shared_ptr<ProjectSession> session = m_session;
   const ImportPlan steps = plan(*session, assetId, sourcePath, m_now);
   const QString packageRoot = session->package().root();
-  removeUnnamedThumbnails(session->package(), session->database());
-  const QString inFlight = paths::comparisonKey(steps.target);
+  const QString inFlight = QFileInfo(steps.target).fileName();
   copiesInFlight().insert(inFlight);
   // Named, not a temporary inside the co_await: the compiler destroys such a
   // closure twice.

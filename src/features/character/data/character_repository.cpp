@@ -13,6 +13,7 @@
 #include "database/project/tables/character_identity_profiles.h"
 #include "database/project/tables/characters.h"
 #include "database/sql/result_row.h"
+#include "database/sql/sliced_lookup.h"
 #include "features/character/data/character_folder.h"
 #include "features/narrative/data/narrative_assignment_repository.h"
 
@@ -158,21 +159,35 @@ QCoro::Task<void> CharacterRepository::removeCharacterFolder(QString id) {
   co_await async::runOnWorker(std::move(removeFolder));
 }
 
-void CharacterRepository::removeFoldersOfGoneCharacters(ProjectDatabase& database, const QString& packageRoot) {
+QCoro::Task<void> CharacterRepository::removeFoldersOfGoneCharacters(ProjectDatabase& database, QString packageRoot,
+                                                                     async::StopFlag stop,
+                                                                     std::function<void()> afterListing) {
   const QString folder = paths::join(packageRoot, kCharacterFoldersPath);
-  if (!fs::isFolderInside(packageRoot, folder)) return;
-  // Read whole before anything goes: a failed read removes nothing. A
-  // folder is the character's while either of its rows is there.
-  std::set<QString> owners;
-  for (const sql::ResultRow& row : database.query(
-           QStringLiteral(R"(SELECT "asset_id" FROM "characters" UNION SELECT "id" FROM "assets")"))) {
-    owners.insert(row.at(0).text());
-  }
-  for (const DirectEntry& item : listDirectEntries(folder)) {
-    if (item.kind == DirectEntry::Kind::folder && !owners.contains(item.name)) {
-      fs::removeTreeInside(packageRoot, item.path);
+  auto list = [packageRoot, folder] {
+    std::vector<QString> names;
+    if (!fs::isFolderInside(packageRoot, folder)) return names;
+    for (const DirectEntry& item : listDirectEntries(folder)) {
+      if (item.kind == DirectEntry::Kind::folder) names.push_back(item.name);
     }
-  }
+    return names;
+  };
+  std::vector<QString> listed = co_await async::runOnWorker(std::move(list));
+  if (afterListing) afterListing();
+  if (stop.raised() || listed.empty()) co_return;
+  // A folder is the character's while either of its rows is there. Read
+  // whole before anything goes: a failed read removes nothing.
+  const std::set<QString> owned = co_await sql::namesFoundAmong(
+      database,
+      QStringLiteral(R"(SELECT "asset_id" FROM "characters" WHERE "asset_id" IN (%1) )"
+                     R"(UNION SELECT "id" FROM "assets" WHERE "id" IN (%1))"),
+      listed, stop);
+  if (stop.raised()) co_return;
+  std::erase_if(listed, [&owned](const QString& name) { return owned.contains(name); });
+  if (listed.empty()) co_return;
+  auto remove = [packageRoot, folder, gone = std::move(listed)] {
+    for (const QString& name : gone) fs::removeTreeInside(packageRoot, folder + QLatin1Char('/') + name);
+  };
+  co_await async::runOnWorker(std::move(remove));
 }
 
 }  // namespace zelk

@@ -2,10 +2,12 @@
 // One project's characters in its database, behind the character DAOs and
 // the narrative assignments. No state of its own beyond its references; each
 // call goes to the database on the calling (UI) thread.
+#include "core/async/stop_flag.h"
 #include "features/character/domain/character_model.h"
 
 #include <QStringList>
 #include <qcoro/qcorotask.h>
+#include <functional>
 #include <vector>
 
 namespace zelk {
@@ -50,8 +52,14 @@ class CharacterRepository {
   QCoro::Task<void> removeCharacterFolder(QString id);
   // The folders a delete killed between its commit and its folder step
   // left: each folder of `assets/characters` whose character has no row
-  // any more goes. Run when the project opens.
-  static void removeFoldersOfGoneCharacters(ProjectDatabase& database, const QString& packageRoot);
+  // any more goes. Run beside the session from its open: the folders are
+  // listed on a worker first and the rows read after, so a character made
+  // meanwhile (rows before folder) keeps its folder; `afterListing` runs on
+  // the UI thread between the two. Ends without removing anything when
+  // `stop` is raised.
+  static QCoro::Task<void> removeFoldersOfGoneCharacters(ProjectDatabase& database, QString packageRoot,
+                                                         async::StopFlag stop,
+                                                         std::function<void()> afterListing = {});
 
  private:
   ProjectDatabase& m_database;

@@ -1,5 +1,6 @@
 #include "features/novel_workspaces/application/novel_workspace_services.h"
 
+#include "core/async/launch.h"
 #include "core/errors.h"
 #include "core/time/clock.h"
 #include "project_store/persistence/project_session.h"
@@ -27,6 +28,39 @@ NovelWorkspaceServices::NovelWorkspaceServices(const ProjectSessionScope& scope,
       m_reader(m_cache, WorkspaceAccess{}, WorkspacePermissionPolicy{}),
       m_linkCreation(m_links, m_cache, clock),
       m_characterDeletion(m_links, m_cache, std::move(deleteCharacter)) {}
+
+namespace {
+
+QCoro::Task<void> runToItsEnd(NovelWorkspaceServices::BackgroundWork work, async::StopFlag stop,
+                              Completer<void> finished) {
+  try {
+    co_await work(stop);
+  } catch (...) {
+    // A clean-up that failed leaves its files for the next open.
+  }
+  finished.complete();
+}
+
+}  // namespace
+
+NovelWorkspaceServices::~NovelWorkspaceServices() { m_stop.raise(); }
+
+void NovelWorkspaceServices::runInBackground(BackgroundWork work) {
+  if (m_backgroundWork) throw StateError(QStringLiteral("Background work runs once per session"));
+  Completer<void> finished;
+  m_backgroundWork = finished.future();
+  async::launch(runToItsEnd(std::move(work), m_stop, finished));
+}
+
+QCoro::Task<void> NovelWorkspaceServices::backgroundWorkFinished() const {
+  if (m_backgroundWork) co_await *m_backgroundWork;
+}
+
+QCoro::Task<void> NovelWorkspaceServices::stopBackgroundWork() {
+  m_stop.raise();
+  const std::optional<SharedFuture<void>> work = m_backgroundWork;
+  if (work) co_await *work;
+}
 
 NovelWorkspaceServices* novelWorkspaceServicesOf(const ProjectSession& session) {
   ProjectWorkspaceServices* services = session.workspaceServices();

@@ -10,9 +10,13 @@
 #include "features/novel_workspaces/application/workspace_file_namespace.h"
 #include "features/novel_workspaces/application/workspace_projection_cache.h"
 #include "features/novel_workspaces/data/novel_character_link_repository.h"
+#include "core/async/completer.h"
+#include "core/async/stop_flag.h"
 #include "project_store/persistence/project_session_services.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace zelk {
 
@@ -24,7 +28,18 @@ class NovelWorkspaceServices final : public ProjectWorkspaceServices {
   NovelWorkspaceServices(const ProjectSessionScope& scope,
                          WorkspaceCharacterDeletionService::DeleteOperation deleteCharacter, const Clock& clock);
 
+  ~NovelWorkspaceServices() override;
+
   void clearProjectionCache() override { m_cache.clear(); }
+
+  // Starts work that runs beside the session (once): it is to look at the
+  // flag after each of its waits and end when raised, touching the database
+  // no more. Its failure is its own; the session goes on.
+  using BackgroundWork = std::function<QCoro::Task<void>(async::StopFlag)>;
+  void runInBackground(BackgroundWork work);
+  // Completes when that work has ended; at once when there is none.
+  QCoro::Task<void> backgroundWorkFinished() const;
+  QCoro::Task<void> stopBackgroundWork() override;
 
   NovelCharacterLinkRepository& links() { return m_links; }
   WorkspaceProjectionCache& projectionCache() { return m_cache; }
@@ -41,6 +56,8 @@ class NovelWorkspaceServices final : public ProjectWorkspaceServices {
   AuthorizedWorkspaceProjectionReader m_reader;
   CreateNovelCharacterLinkService m_linkCreation;
   WorkspaceCharacterDeletionService m_characterDeletion;
+  async::StopFlag m_stop;
+  std::optional<SharedFuture<void>> m_backgroundWork;
 };
 
 // The services of a session; null for a session without them. Throws a

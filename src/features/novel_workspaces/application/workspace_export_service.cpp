@@ -211,6 +211,20 @@ QString representationToken(WorkspaceCharacterRepresentation representation) {
   return {};
 }
 
+void WorkspaceExportService::removeInterruptedExports(const ProjectPackage& package) {
+  const QString prefix = QStringLiteral("novel-");
+  const QString suffix = QStringLiteral(".zelkworkspace.tmp");
+  fs::removeRegularFilesInside(package.root(), package.exportDirectory(), [&](const QString& name) {
+    if (!name.startsWith(prefix)) return false;
+    const qsizetype end = name.indexOf(suffix);
+    if (end < 0) return false;
+    const QString id = name.mid(prefix.size(), end - prefix.size());
+    const QString rest = name.mid(end + suffix.size());
+    return WorkspaceFileNamespace::isValidWorkspaceIdentifier(id) &&
+           (rest.isEmpty() || (rest.startsWith(QLatin1Char('.')) && rest.size() == 7));
+  });
+}
+
 WorkspaceExportService::WorkspaceExportService(ProjectPackage package, ProjectDatabase& database, const Clock& clock)
     : m_package(std::move(package)), m_database(database), m_clock(clock) {}
 

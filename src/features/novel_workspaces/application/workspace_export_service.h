@@ -40,6 +40,12 @@ class WorkspaceExportService {
     QStringList skippedLinks;
   };
 
+  // What a killed export to the package's `exports/` left: a novel
+  // archive's `.tmp` and the zip library's own temporary files beside it
+  // (`.tmp.<random>`). Only regular files of such names go. Run when the
+  // project opens, while no export of it can be running.
+  static void removeInterruptedExports(const ProjectPackage& package);
+
   // The written archive. An unsafe novel id fails before anything is read;
   // a linked character missing from `characters` fails with "Cannot embed
   // character <id>: not found in canonical store" and writes nothing.

@@ -226,6 +226,11 @@ void WorkspaceImportService::settleInterruptedImports(const ProjectPackage& pack
         settlePlacement(database, package.root(), novel.name, novel.path);
       }
     }
+    // An import makes the folders before its staging folder; killed, it
+    // leaves them empty.
+    if (fs::removeFolderInsideIfEmpty(package.root(), root)) {
+      fs::removeFolderInsideIfEmpty(package.root(), paths::dirName(root));
+    }
   }
   // A token left without its marker: the import committed and took the
   // marker away, then was killed. The range holds every key with the

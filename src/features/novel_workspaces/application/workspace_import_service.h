@@ -69,7 +69,8 @@ class WorkspaceImportService {
                                                    std::shared_ptr<const WorkspaceArchivePreflight> preflight);
 
   // What imports killed part way left in the package: staging folders go,
-  // and a placed novel folder stays only when its transaction committed.
+  // a placed novel folder stays only when its transaction committed, and
+  // `workspaces/novels` (and `workspaces`) left empty go.
   // Run when the project opens, under its session lock.
   static void settleInterruptedImports(const ProjectPackage& package, ProjectDatabase& database);
 

@@ -67,13 +67,92 @@ std::optional<Json> readDocument(const QString& file) {
 
 QCoro::Task<std::optional<QString>> done(std::optional<QString> obsolete) { co_return obsolete; }
 
+const QString kSetAsidePrefix = kDocument + QStringLiteral(".unreadable-");
+
+// A document set aside as unreadable may still name pictures the user wants
+// back, so a folder holding one keeps every picture.
+bool holdsSetAsideDocument(const QString& directory) {
+  for (const DirectEntry& item : listDirectEntries(directory)) {
+    if (item.name.startsWith(kSetAsidePrefix)) return true;
+  }
+  return false;
+}
+
+bool isPicture(const QString& name) {
+  return AssetPosterStore::isSupportedImageExtension(paths::extension(name).toLower());
+}
+
 // The replaced picture, and any an interrupted import copied before the
 // document named it: every picture of the folder the document does not name
-// goes. Only regular files directly in the folder, never through a link.
-void sweepPictures(const QString& root, const QString& directory, const std::set<QString>& named) {
-  fs::removeRegularFilesInside(root, directory, [&named](const QString& name) {
-    return !named.contains(name) && AssetPosterStore::isSupportedImageExtension(paths::extension(name).toLower());
+// goes, when `removes` also lets it. Only regular files directly in the
+// folder, never through a link.
+void sweepPictures(const QString& root, const QString& directory, const std::set<QString>& named,
+                   const std::function<bool(const QString&)>& removes = {}) {
+  if (holdsSetAsideDocument(directory)) return;
+  fs::removeRegularFilesInside(root, directory, [&](const QString& name) {
+    return !named.contains(name) && isPicture(name) && (!removes || removes(name));
   });
+}
+
+// The folders (by name) with an update queued or running.
+std::multiset<QString>& foldersUnderUpdate() {
+  static std::multiset<QString> folders;
+  return folders;
+}
+
+// One folder's pictures as the open's sweep listed them.
+struct ListedPictures {
+  QString folder;
+  std::set<QString> pictures;
+};
+
+std::vector<ListedPictures> listPictures(const QString& root, const QString& posters, const async::StopFlag& stop) {
+  std::vector<ListedPictures> listed;
+  if (!fs::isFolderInside(root, posters)) return listed;
+  for (const DirectEntry& folder : listDirectEntries(posters)) {
+    if (stop.raised()) break;
+    if (folder.kind != DirectEntry::Kind::folder) continue;
+    ListedPictures pictures{folder.name, {}};
+    bool setAside = false;
+    for (const DirectEntry& item : listDirectEntries(folder.path)) {
+      if (item.name.startsWith(kSetAsidePrefix)) setAside = true;
+      if (item.kind == DirectEntry::Kind::file && isPicture(item.name)) pictures.pictures.insert(item.name);
+    }
+    if (!setAside && !pictures.pictures.empty()) listed.push_back(std::move(pictures));
+  }
+  return listed;
+}
+
+void removeListedUnnamed(const QString& root, const QString& posters, const std::vector<ListedPictures>& listed,
+                         const async::StopFlag& stop) {
+  for (const ListedPictures& folder : listed) {
+    if (stop.raised()) return;
+    const QString directory = posters + QLatin1Char('/') + folder.folder;
+    const QString file = directory + QLatin1Char('/') + kDocument;
+    try {
+      std::set<QString> named;
+      if (fs::exists(file)) {
+        const std::optional<Json> document = readDocument(file);
+        // A damaged document may still name pictures the user wants back.
+        if (!document) continue;
+        const OrderedTextMap images = stringsOf(*document, "images");
+        for (const auto& [slot, name] : images.entries()) named.insert(name);
+      }
+      sweepPictures(root, directory, named,
+                    [&folder](const QString& name) { return folder.pictures.contains(name); });
+    } catch (const std::exception&) {
+      // A document that cannot be read names nothing for sure: its folder
+      // keeps every picture.
+    }
+  }
+}
+
+QCoro::Task<void> holdingFolder(QString folder, QCoro::Task<void> update) {
+  struct Held {
+    QString folder;
+    ~Held() { foldersUnderUpdate().erase(foldersUnderUpdate().find(folder)); }
+  } held{folder};
+  co_await std::move(update);
 }
 
 }  // namespace
@@ -83,28 +162,16 @@ AssetPosterStore::AssetPosterStore(QString assetsDirectory, Micros now)
 
 QString AssetPosterStore::packageRoot() const { return paths::dirName(m_assetsDirectory); }
 
-void AssetPosterStore::removeUnnamedPictures(const QString& assetsDirectory) {
+QCoro::Task<void> AssetPosterStore::removeUnnamedPictures(QString assetsDirectory, async::StopFlag stop) {
   const QString root = paths::dirName(assetsDirectory);
   const QString posters = assetsDirectory + QLatin1Char('/') + kFolder;
-  if (!fs::isFolderInside(root, posters)) return;
-  for (const DirectEntry& item : listDirectEntries(posters)) {
-    if (item.kind != DirectEntry::Kind::folder) continue;
-    const QString file = item.path + QLatin1Char('/') + kDocument;
-    std::set<QString> named;
-    try {
-      if (fs::exists(file)) {
-        const std::optional<Json> document = readDocument(file);
-        // A damaged document may still name pictures the user wants back.
-        if (!document) continue;
-        const OrderedTextMap images = stringsOf(*document, "images");
-        for (const auto& [slot, name] : images.entries()) named.insert(name);
-      }
-      sweepPictures(root, item.path, named);
-    } catch (const std::exception&) {
-      // A document that cannot be read names nothing for sure: its folder
-      // keeps every picture.
-    }
-  }
+  auto list = [root, posters, stop] { return listPictures(root, posters, stop); };
+  std::vector<ListedPictures> listed = co_await async::runOnWorker(std::move(list));
+  if (stop.raised()) co_return;
+  std::erase_if(listed, [](const ListedPictures& folder) { return foldersUnderUpdate().contains(folder.folder); });
+  if (listed.empty()) co_return;
+  auto remove = [root, posters, stop, listed = std::move(listed)] { removeListedUnnamed(root, posters, listed, stop); };
+  co_await async::runOnWorker(std::move(remove));
 }
 
 QString AssetPosterStore::safeName(const QString& text) {
@@ -163,9 +230,13 @@ QCoro::Task<void> AssetPosterStore::update(QString assetId, Mutation mutation) {
   const QString file = directory + QLatin1Char('/') + kDocument;
   // The turn is taken at the call, so updates keep call order; the mutex
   // lets the next turn run whether this one fails or not.
-  return chainOf(directory)->run([root = packageRoot(), directory, file, mutation = std::move(mutation)] {
+  QCoro::Task<void> turn = chainOf(directory)->run([root = packageRoot(), directory, file, mutation = std::move(mutation)] {
     return runUpdate(root, directory, file, mutation);
   });
+  // Until it ends, the open's sweep leaves the folder to it.
+  const QString folder = QFileInfo(directory).fileName();
+  foldersUnderUpdate().insert(folder);
+  return holdingFolder(folder, std::move(turn));
 }
 
 namespace {

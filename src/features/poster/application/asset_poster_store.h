@@ -2,6 +2,7 @@
 // The posters of one open project: per owner, `poster.json` and the picked
 // image files under `<assets>/asset_posters/<safe owner id>/`. This store is
 // their only reader and writer.
+#include "core/async/stop_flag.h"
 #include "features/poster/domain/poster_document.h"
 
 #include <QString>
@@ -50,10 +51,14 @@ class AssetPosterStore {
 
   // The pictures of every poster folder that its document does not name: a
   // replaced picture, or one an interrupted import copied before the
-  // document named it. Folders whose document is damaged or unreadable
-  // keep theirs. Run when the project opens; each update sweeps its own
-  // folder the same way.
-  static void removeUnnamedPictures(const QString& assetsDirectory);
+  // document named it. Folders whose document is damaged or unreadable, or
+  // that hold one set aside, keep theirs. Run beside the session from its
+  // open, on workers: the pictures are listed first, then the folders with
+  // an update under way are left out, then each document is read and what
+  // was listed and is unnamed goes; so a picture an update copies meanwhile
+  // stays. Each update sweeps its own folder the same way. Ends when
+  // `stop` is raised.
+  static QCoro::Task<void> removeUnnamedPictures(QString assetsDirectory, async::StopFlag stop);
 
   // The poster image extensions, lower-case with their dot.
   static bool isSupportedImageExtension(const QString& extension);

@@ -1,5 +1,6 @@
 #include "features/production_assets/application/production_asset_creation.h"
 
+#include "core/async/worker.h"
 #include "core/crypto/crypto.h"
 #include "core/platform/file_system.h"
 #include "core/platform/package_files.h"
@@ -10,9 +11,14 @@
 
 #include "core/errors.h"
 #include "database/sql/result_row.h"
+#include "database/sql/sliced_lookup.h"
 
 #include <QDir>
 #include <QUuid>
+
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace zelk {
 
@@ -32,19 +38,62 @@ bool holdsAnyFile(const QString& folder) {
 
 }  // namespace
 
-void removeUncommittedAssetFolders(ProjectDatabase& database, const ProjectPackage& package, const QString& kindFolder) {
-  const QString kindRoot = QDir(package.assetsDirectory()).filePath(kindFolder);
-  if (!fs::isFolderInside(package.root(), kindRoot)) return;
-  for (const DirectEntry& item : listDirectEntries(kindRoot)) {
-    if (item.kind != DirectEntry::Kind::folder || QUuid::fromString(item.name).isNull()) continue;
-    const bool hasRow = !database.query(QStringLiteral(R"(SELECT 1 FROM "assets" WHERE "id" = ?)"), {item.name}).empty();
-    if (hasRow || holdsAnyFile(item.path)) continue;
-    try {
-      fs::removeTreeInside(package.root(), item.path);
-    } catch (const FileSystemException&) {
-      // Tried again by the next creation or open.
+namespace {
+
+struct ListedTrees {
+  // Kind folder and asset id of each tree holding only folders.
+  std::vector<std::pair<QString, QString>> trees;
+  // The kind folders that held nothing but such trees.
+  QStringList emptied;
+};
+
+ListedTrees listFolderTrees(const QString& root, const QStringList& kindRoots, const async::StopFlag& stop) {
+  ListedTrees listed;
+  for (const QString& kindRoot : kindRoots) {
+    if (stop.raised() || !fs::isFolderInside(root, kindRoot)) continue;
+    bool onlyTrees = true;
+    for (const DirectEntry& item : listDirectEntries(kindRoot)) {
+      if (item.kind == DirectEntry::Kind::folder && !QUuid::fromString(item.name).isNull() && !holdsAnyFile(item.path)) {
+        listed.trees.emplace_back(kindRoot, item.name);
+      } else {
+        onlyTrees = false;
+      }
     }
+    if (onlyTrees) listed.emptied << kindRoot;
   }
+  return listed;
+}
+
+}  // namespace
+
+QCoro::Task<void> removeUncommittedAssetFolders(ProjectDatabase& database, ProjectPackage package,
+                                                QStringList kindFolders, async::StopFlag stop) {
+  const QString root = package.root();
+  QStringList kindRoots;
+  for (const QString& kind : kindFolders) kindRoots << QDir(package.assetsDirectory()).filePath(kind);
+  auto list = [root, kindRoots, stop] { return listFolderTrees(root, kindRoots, stop); };
+  ListedTrees listed = co_await async::runOnWorker(std::move(list));
+  if (stop.raised()) co_return;
+  std::vector<QString> ids;
+  for (const auto& tree : listed.trees) ids.push_back(tree.second);
+  const std::set<QString> committed =
+      co_await sql::namesFoundAmong(database, QStringLiteral(R"(SELECT "id" FROM "assets" WHERE "id" IN (%1))"),
+                                    std::move(ids), stop);
+  if (stop.raised()) co_return;
+  std::erase_if(listed.trees, [&committed](const auto& tree) { return committed.contains(tree.second); });
+  if (!listed.trees.empty()) {
+    auto remove = [root, trees = listed.trees, stop] {
+      for (const auto& [kindRoot, id] : trees) {
+        if (stop.raised()) return;
+        fs::removeEmptyFoldersInside(root, kindRoot + QLatin1Char('/') + id);
+      }
+    };
+    co_await async::runOnWorker(std::move(remove));
+    if (stop.raised()) co_return;
+  }
+  // Here on the UI thread, where a creation makes its folders in one turn,
+  // so a kind folder never goes from under one.
+  for (const QString& kindRoot : listed.emptied) fs::removeFolderInsideIfEmpty(root, kindRoot);
 }
 
 QString createProductionAsset(ProjectDatabase& database, const ProjectPackage& package, const Clock& clock,
@@ -53,7 +102,6 @@ QString createProductionAsset(ProjectDatabase& database, const ProjectPackage& p
   const QString id = uuidV4();
   const DateTime now = clock.now();
   const QString folder = assetFolderFor(package, kind.folder, id);
-  removeUncommittedAssetFolders(database, package, kind.folder);
   try {
     for (const QString& sub : kind.subFolders) fs::createFoldersInside(package.root(), QDir(folder).filePath(sub));
     database.transaction([&] {
