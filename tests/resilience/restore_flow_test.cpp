@@ -4,6 +4,7 @@
 #include "core/async/launch.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/errors.h"
+#include "core/platform/file_system.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/project_metadata.h"
 #include "features/project_resilience/application/project_backup_restore_flow.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 namespace zelk {
@@ -186,8 +188,9 @@ TEST_F(RestoreTest, NoOtherInstanceOpensTheProjectWhileItIsRestored) {
   EXPECT_EQ(noteOf(*reopened), "as backed up");
 }
 
-TEST_F(RestoreTest, ADamagedBackupLeavesTheProjectClosedAndUnchanged) {
+TEST_F(RestoreTest, AFailedRestoreSaysWhyAndOpensTheProjectAgainUnchanged) {
   const std::shared_ptr<ProjectSession> session = openNew();
+  const QString projectId = session->package().projectId();
   setNote(*session, "as backed up");
   const QString folder = blockingWait(ProjectResilienceController(session).createBackup()).folder;
   setNote(*session, "live");
@@ -199,9 +202,111 @@ TEST_F(RestoreTest, ADamagedBackupLeavesTheProjectClosedAndUnchanged) {
   ASSERT_TRUE(answer(*screen, "restore-backup-dialog", "-confirm"));
   ASSERT_TRUE(waitUntil([&] { return screen->notice().has_value() && !screen->isBusy(); }));
   EXPECT_EQ(screen->notice(), QStringLiteral("Operation failed: BackupIntegrityException: Backup checksum mismatch"));
+  const std::shared_ptr<ProjectSession> reopened = current();
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->package().projectId(), projectId);
+  EXPECT_EQ(noteOf(*reopened), "live");
+  testing::drainEvents();
+  EXPECT_EQ(lines(*screen).value(0), "Available backups: 1");
+  EXPECT_EQ(screen->centre()->content().message, screen->notice());
+}
+
+TEST_F(RestoreTest, WhenTheProjectCannotOpenAgainTheScreenSaysBothReasons) {
+  const std::shared_ptr<ProjectSession> session = openNew();
+  const QString projectId = session->package().projectId();
+  const QString folder = blockingWait(ProjectResilienceController(session).createBackup()).folder;
+  sqliteShell(folder + "/project.db", "UPDATE project_metadata SET value = 'tampered' WHERE key = 'note';");
+  manager->failures.insert(projectId, [] { return std::make_exception_ptr(StateError(QStringLiteral("disk gone"))); });
+
+  auto screen = show(ProjectResilienceView::backups);
+  ASSERT_TRUE(settle(*screen));
+  button(*screen, "resilience-action-restore-latest-backup")->click();
+  ASSERT_TRUE(answer(*screen, "restore-backup-dialog", "-confirm"));
+  ASSERT_TRUE(waitUntil([&] { return screen->notice().has_value() && !screen->isBusy(); }));
+  const QString expected = QStringLiteral(
+      "Operation failed: StateError: Backup checksum mismatch. The project could not be opened again: disk gone");
+  EXPECT_EQ(screen->notice(), expected);
   EXPECT_EQ(current(), nullptr);
   EXPECT_EQ(lines(*screen), QStringList{"No active project"});
-  EXPECT_EQ(noteOf(*session), "live");
+  EXPECT_EQ(screen->centre()->content().message, expected);
+}
+
+// Project B's backup in the place of A's own (the same folder name).
+TEST_F(RestoreTest, ABackupOfAnotherProjectIsRefusedWhileTheProjectStaysOpenAndUnchanged) {
+  const std::shared_ptr<ProjectSession> other = openNew();
+  setNote(*other, "B's text");
+  const QString foreign = blockingWait(ProjectResilienceController(other).createBackup()).folder;
+  closeProject();
+
+  const std::shared_ptr<ProjectSession> session = openNew();
+  const QString projectId = session->package().projectId();
+  setNote(*session, "A's text");
+  const QString own = blockingWait(ProjectResilienceController(session).createBackup()).folder;
+  ASSERT_TRUE(QDir(own).removeRecursively());
+  fs::copyRecursive(foreign, own);
+  const auto before = tree(session->package().root());
+
+  auto screen = show(ProjectResilienceView::backups);
+  ASSERT_TRUE(settle(*screen));
+  button(*screen, "resilience-action-restore-latest-backup")->click();
+  ASSERT_TRUE(answer(*screen, "restore-backup-dialog", "-confirm"));
+  ASSERT_TRUE(waitUntil([&] { return screen->notice().has_value() && !screen->isBusy(); }));
+  EXPECT_EQ(screen->notice(), QStringLiteral("Operation failed: BackupIntegrityException: Backup belongs to another "
+                                             "project; live project unchanged"));
+  EXPECT_EQ(current(), session) << "refused before the project closed";
+  EXPECT_EQ(tree(session->package().root()), before);
+
+  closeProject();
+  const std::shared_ptr<ProjectSession> reopened = open(projectId);
+  EXPECT_EQ(reopened->manifest().projectId(), projectId);
+  EXPECT_EQ(noteOf(*reopened), "A's text");
+}
+
+// The restore itself refuses, for callers that skip the flow: whichever of
+// `backup.json` and the manifest copy names the other project.
+TEST_F(RestoreTest, TheRestoreRefusesABackupNamingAnotherProjectAndChangesNothing) {
+  const std::shared_ptr<ProjectSession> other = openNew();
+  const QString otherId = other->package().projectId();
+  const QString foreign = blockingWait(ProjectResilienceController(other).createBackup()).folder;
+  const QByteArray foreignManifest = testing::readTextFile(foreign + "/project.json");
+  closeProject();
+  const std::shared_ptr<ProjectSession> session = openNew();
+  const ProjectPackage package = session->package();
+  setNote(*session, "A's text");
+  const QString own = blockingWait(ProjectResilienceController(session).createBackup()).folder;
+  closeProject();
+
+  const std::pair<const char*, std::function<QString()>> cases[] = {
+      {"the other project's whole backup", [&] { return foreign; }},
+      {"a manifest copy of the other project",
+       [&] {
+         const QString copy = own + "-manifest";
+         fs::copyRecursive(own, copy);
+         writeTextFile(copy + "/project.json", foreignManifest);
+         return copy;
+       }},
+      {"backup.json naming the other project",
+       [&] {
+         const QString copy = own + "-metadata";
+         fs::copyRecursive(own, copy);
+         QByteArray metadata = testing::readTextFile(copy + "/backup.json");
+         metadata.replace(package.projectId().toUtf8(), otherId.toUtf8());
+         writeTextFile(copy + "/backup.json", metadata);
+         return copy;
+       }},
+  };
+  for (const auto& [name, make] : cases) {
+    SCOPED_TRACE(name);
+    const QString folder = make();
+    const auto before = tree(package.root());
+    const auto refused =
+        testing::thrownBy<BackupIntegrityException>([&] { blockingWait(ProjectBackupService().restore(folder, package)); });
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->message(), "Backup belongs to another project; live project unchanged");
+    EXPECT_EQ(tree(package.root()), before);
+  }
+  const std::shared_ptr<ProjectSession> reopened = open(package.projectId());
+  EXPECT_EQ(noteOf(*reopened), "A's text");
 }
 
 }  // namespace

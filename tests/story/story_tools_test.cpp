@@ -17,6 +17,7 @@
 #include "support/async/blocking_wait.h"
 #include "support/async/fake_timer_source.h"
 #include "support/async/wait_until.h"
+#include "support/temp_folders.h"
 
 #include <QFile>
 #include <QLabel>
@@ -646,6 +647,32 @@ TEST_F(StoryToolsTest, DocumentExportsWriteTheirFilesAndSaySo) {
     ASSERT_TRUE(waitUntil([&] { return notice() == expected; })) << notice().toStdString();
     EXPECT_TRUE(QFile::exists(folder + files[static_cast<qsizetype>(i)]));
   }
+}
+
+TEST_F(StoryToolsTest, DocumentExportsSaveTheTypedTextFirstAndWriteNothingWhenThatSaveFails) {
+  repository->saveSceneDraft(QStringLiteral("a"), QStringLiteral("Ombak pecah."));
+  open(inputs());
+  editor()->moveCursor(QTextCursor::End);
+  type(QStringLiteral(" Kapal datang."));
+  screen->setSection(QStringLiteral("Export"));
+  drainEvents();
+  const QString file = dir.path() + QStringLiteral("/exports/story.md");
+  click(QStringLiteral("export-markdown"));
+  ASSERT_TRUE(waitUntil([&] { return notice() == QStringLiteral("Markdown diekspor: ") + file; }))
+      << notice().toStdString();
+  EXPECT_TRUE(QString::fromUtf8(readTextFile(file)).contains(QStringLiteral("Ombak pecah. Kapal datang.")));
+
+  screen->setSection(QStringLiteral("Manuscript"));
+  drainEvents();
+  failSaves = true;
+  type(QStringLiteral(" Lagi."));
+  screen->setSection(QStringLiteral("Export"));
+  drainEvents();
+  QFile::remove(file);
+  click(QStringLiteral("export-markdown"));
+  ASSERT_TRUE(waitUntil([&] { return notice() == QStringLiteral("Ekspor gagal: disk full"); })) << notice().toStdString();
+  EXPECT_FALSE(QFile::exists(file));
+  failSaves = false;
 }
 
 TEST_F(StoryToolsTest, WithoutASessionDocumentButtonsAreDisabledAndArchiveButtonsAbsent) {

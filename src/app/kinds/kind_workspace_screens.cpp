@@ -220,7 +220,7 @@ QWidget* storyWorkspace(ProviderContainer& providers, QString storyId, QString s
     } catch (const StateError&) {
       // A session with other services: no linked-characters card.
     }
-    auto exportActions = std::make_shared<WorkspaceExportActions>(session->package(), session->database(), *clock);
+    auto exportActions = std::make_shared<WorkspaceExportActions>(session, *clock);
     auto importActions = std::make_shared<WorkspaceImportActions>(session->package(), session->database());
     inputs.chooseExportOptions = [](QWidget* context) { return showWorkspaceExportOptionsDialog(context); };
     inputs.exportWorkspace = [session, exportActions](QString id, WorkspaceExportOptions options, QString folder) {

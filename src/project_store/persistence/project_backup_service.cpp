@@ -16,6 +16,7 @@
 #include "project_store/persistence/restore_areas.h"
 #include "project_store/persistence/restore_crash_recovery.h"
 #include "project_store/persistence/restore_staging_journal.h"
+#include "project_store/project_package/project_manifest.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,6 +159,28 @@ QStringList prefixed(const QString& area, const QStringList& relativePaths) {
   return paths;
 }
 
+// Both files are small; a larger one is not what a backup writes.
+constexpr qint64 kIdentityFileBound = 4 * 1024 * 1024;
+
+std::optional<QString> metadataProjectId(const QString& file) {
+  try {
+    const Json metadata = parseJson(fs::readFile(file, kIdentityFileBound));
+    const auto found = metadata.is_object() ? metadata.find("projectId") : metadata.end();
+    if (found == metadata.end() || !found->is_string()) return std::nullopt;
+    return toQString(found->get<std::string>());
+  } catch (const ZelkException&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<QString> manifestProjectId(const QString& file) {
+  try {
+    return ProjectManifest::fromJsonText(fs::readFile(file, kIdentityFileBound)).projectId();
+  } catch (const ZelkException&) {
+    return std::nullopt;
+  }
+}
+
 bool isBackupId(const QString& name) {
   return name.size() == 36 && !QUuid::fromString(name).isNull();
 }
@@ -235,6 +258,16 @@ ProjectBackupService::CreatedBackup ProjectBackupService::createWithReportNow(
   return {folder, std::move(skippedLinks)};
 }
 
+void ProjectBackupService::refuseForeignBackup(const QString& backupFolder, const ProjectPackage& package) {
+  const std::optional<QString> named[] = {metadataProjectId(in(backupFolder, kMetadataFile)),
+                                          manifestProjectId(in(backupFolder, kManifestCopy))};
+  for (const std::optional<QString>& projectId : named) {
+    if (projectId && *projectId != package.projectId()) {
+      throw BackupIntegrityException(QStringLiteral("Backup belongs to another project; live project unchanged"));
+    }
+  }
+}
+
 void ProjectBackupService::restoreNow(const QString& backupFolder, const ProjectPackage& package) const {
   RestoreCrashRecovery::recoverNow(package);
   refuseLinkedAreaFolders(package);
@@ -250,6 +283,7 @@ void ProjectBackupService::restoreNow(const QString& backupFolder, const Project
   } catch (const FormatException&) {
   }
   if (!metadata.is_object()) throw BackupIntegrityException(QStringLiteral("Invalid backup metadata"));
+  refuseForeignBackup(backupFolder, package);
 
   const auto files = metadata.find("files");
   if (files == metadata.end() ||

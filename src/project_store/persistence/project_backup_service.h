@@ -54,7 +54,8 @@ class ProjectBackupService {
   // The same, naming the links left out.
   QCoro::Task<CreatedBackup> createWithReport(ProjectPackage package, QString type, QString note,
                                               std::optional<QString> destinationRoot = std::nullopt) const;
-  // Throws BackupIntegrityException (project untouched), a NoSpace
+  // Throws BackupIntegrityException (project untouched; also for a backup
+  // of another project), a NoSpace
   // FileSystemException when the volume cannot take the emergency backup and
   // the staged copies (project untouched), the swap's error (project put
   // back) or BackupRollbackException (put back in part). A restore that fails
@@ -62,6 +63,13 @@ class ProjectBackupService {
   // emergency backup.
   QCoro::Task<void> restore(QString backupFolder, ProjectPackage package) const;
   QCoro::Task<void> restoreWithRollback(QString backupFolder, QString emergencyFolder, ProjectPackage package) const;
+
+  // Raises BackupIntegrityException when the backup's `backup.json` or its
+  // manifest copy names a project other than the package's: its restore
+  // would give the package that project's manifest, so that it no longer
+  // opens as itself, and that project's text. A file that names none is
+  // left to the restore's other checks. Reads only.
+  static void refuseForeignBackup(const QString& backupFolder, const ProjectPackage& package);
 
   // Runs the given actions in area order and collects their errors.
   static RollbackFailures rollbackPayloadAreas(const std::function<void()>& manifest,

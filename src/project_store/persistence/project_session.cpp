@@ -171,7 +171,12 @@ QCoro::Task<void> ProjectSession::close() {
   return awaitClose(completer.future());
 }
 
-QCoro::Task<void> ProjectSession::runFlushes() {
+QCoro::Task<void> ProjectSession::flushEdits() {
+  const auto self = shared_from_this();
+  co_await runFlushes(false);
+}
+
+QCoro::Task<void> ProjectSession::runFlushes(bool closing) {
   if (m_databaseClosed) co_return;
   // Editors may unregister while others save.
   std::vector<int> ids;
@@ -193,7 +198,7 @@ QCoro::Task<void> ProjectSession::runFlushes() {
   } catch (...) {
     heldFailure = std::current_exception();
   }
-  if (m_keepUnsavedEdits) {
+  if (closing && m_keepUnsavedEdits) {
     // The user chose to go on without them.
     m_heldEdits.clear();
     co_return;
@@ -218,7 +223,7 @@ QCoro::Task<void> ProjectSession::driveClose(std::shared_ptr<ProjectSession> sel
   try {
     // Final saves first, while nothing is closed: a failed one leaves the
     // session open for the user's decision.
-    co_await self->runFlushes();
+    co_await self->runFlushes(true);
     if (!self->m_aboutToClose.isClosed()) {
       self->m_aboutToClose.add(true);
       self->m_aboutToClose.close();

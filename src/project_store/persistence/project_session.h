@@ -90,6 +90,13 @@ class ProjectSession final : public std::enable_shared_from_this<ProjectSession>
   // The next closes go on when a final save fails; its edit stays in the
   // draft journal and is offered at the next open.
   void keepUnsavedEditsOnClose() { m_keepUnsavedEdits = true; }
+  // Runs every registered flush and saves the held edits, as a close does
+  // first, and leaves the session open. Whatever copies the project as it
+  // is now (a backup, an export, the copy a restore keeps) awaits it first,
+  // so the copy holds what the screens show. A failure raises as a close's
+  // does, whatever keepUnsavedEditsOnClose said: a copy without the edit
+  // would pass for one with it.
+  QCoro::Task<void> flushEdits();
 
   // An edit whose editor went away while it could be neither saved nor
   // journaled: the session holds it, not the screen, so that it is not
@@ -115,7 +122,7 @@ class ProjectSession final : public std::enable_shared_from_this<ProjectSession>
   ProjectSession(Parts parts, const Clock& clock);
   static QCoro::Task<void> driveClose(std::shared_ptr<ProjectSession> self, Completer<void> completer);
   QCoro::Task<void> runCloseSteps();
-  QCoro::Task<void> runFlushes();
+  QCoro::Task<void> runFlushes(bool closing);
   QCoro::Task<void> saveHeldEdits();
 
   Parts m_parts;

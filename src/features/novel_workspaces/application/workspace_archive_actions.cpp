@@ -1,12 +1,15 @@
 #include "features/novel_workspaces/application/workspace_archive_actions.h"
 
 #include "features/novel_workspaces/application/workspace_export_service.h"
+#include "project_store/persistence/project_session.h"
 
 namespace zelk {
 
 QCoro::Task<QString> WorkspaceExportActions::run(QString novelWorkspaceId, WorkspaceExportOptions options,
                                                  QString targetFolder) {
-  WorkspaceExportService service(m_package, m_database, m_clock);
+  const std::shared_ptr<ProjectSession> session = m_session;
+  co_await session->flushEdits();
+  WorkspaceExportService service(session->package(), session->database(), m_clock);
   co_return co_await service.exportNovel(novelWorkspaceId, options.representation, targetFolder);
 }
 

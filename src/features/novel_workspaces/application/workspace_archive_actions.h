@@ -5,23 +5,25 @@
 #include "features/novel_workspaces/domain/workspace_archive_models.h"
 #include "project_store/project_package/project_package.h"
 
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 namespace zelk {
 
 class Clock;
 class ProjectDatabase;
+class ProjectSession;
 
 class WorkspaceExportActions {
  public:
-  WorkspaceExportActions(ProjectPackage package, ProjectDatabase& database, const Clock& clock)
-      : m_package(std::move(package)), m_database(database), m_clock(clock) {}
-  // The written archive.
+  WorkspaceExportActions(std::shared_ptr<ProjectSession> session, const Clock& clock)
+      : m_session(std::move(session)), m_clock(clock) {}
+  // The written archive. The session's editors save first; one that cannot
+  // stops the export with its reason.
   QCoro::Task<QString> run(QString novelWorkspaceId, WorkspaceExportOptions options, QString targetFolder);
 
  private:
-  ProjectPackage m_package;
-  ProjectDatabase& m_database;
+  std::shared_ptr<ProjectSession> m_session;
   const Clock& m_clock;
 };
 

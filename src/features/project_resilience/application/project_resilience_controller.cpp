@@ -119,6 +119,10 @@ void ProjectResilienceController::requireWritable() const {
   if (m_mode == ProjectOpenMode::readOnly) throw StateError(QStringLiteral("Project is open read-only"));
 }
 
+QCoro::Task<void> ProjectResilienceController::flushEdits() const {
+  if (m_session) co_await m_session->flushEdits();
+}
+
 std::optional<QString> ProjectResilienceController::resolveRecordedPath(const QString& recordedPath) const {
   if (paths::isAbsolute(recordedPath)) return recordedPath;
   try {
@@ -187,6 +191,7 @@ QCoro::Task<int> ProjectResilienceController::reconcileInterruptedPrunes() {
 
 QCoro::Task<ProjectBackupService::CreatedBackup> ProjectResilienceController::createBackup() {
   requireWritable();
+  co_await flushEdits();
   m_database.checkpointWal(ProjectDatabase::Checkpoint::Full);
   ProjectBackupService::CreatedBackup created = co_await ProjectBackupService().createWithReport(
       m_package, BackupRetentionPolicy::kManualType, kManualBackupNote, m_package.backupDirectory());
@@ -261,6 +266,7 @@ QCoro::Task<int> ProjectResilienceController::moveOrphansToTrash() {
 }
 
 QCoro::Task<PortableProjectExporter::Exported> ProjectResilienceController::exportPortable() {
+  co_await flushEdits();
   m_database.checkpointWal(ProjectDatabase::Checkpoint::Full);
   co_return co_await PortableProjectExporter().exportPortableWithReport(m_package);
 }

@@ -49,7 +49,8 @@ class ProjectResilienceController {
   // a backup row whose path leaves it as unavailable; neither fails the scan.
   QCoro::Task<ProjectResilienceSnapshot> scan();
   // The folder of the new backup, recorded as a "manual" row, and the links
-  // left out of it; a retention pass follows. A failure after the copy
+  // left out of it; a retention pass follows. The session's editors save
+  // first; one that cannot stops the backup with its reason. A failure after the copy
   // leaves the folder without a row.
   QCoro::Task<ProjectBackupService::CreatedBackup> createBackup();
   // Restores the row's folder over the live package; the project must be
@@ -65,7 +66,8 @@ class ProjectResilienceController {
   // Empties `cache/` and every `cache_entries` row.
   QCoro::Task<void> clearCache();
   // Writes the portable archive into `exports/` and gives its path and the
-  // links it left out; allowed on a read-only session.
+  // links it left out; allowed on a read-only session. The editors save
+  // first, as for a backup.
   QCoro::Task<PortableProjectExporter::Exported> exportPortable();
   // Moves every orphaned asset file to the trash; gives how many moved.
   QCoro::Task<int> moveOrphansToTrash();
@@ -84,6 +86,7 @@ class ProjectResilienceController {
 
  private:
   void requireWritable() const;
+  QCoro::Task<void> flushEdits() const;
   // None for a relative path that leaves the package.
   std::optional<QString> resolveRecordedPath(const QString& recordedPath) const;
   QCoro::Task<void> removeBackup(QString backupId, QString folder);

@@ -185,7 +185,8 @@ ProjectResilienceCenterScreen::Content ProjectResilienceWorkspaceScreen::content
   if (!session) {
     content.title = QStringLiteral("Project Resilience");
     content.lines = {neutral(QStringLiteral("No active project"))};
-    content.message = QStringLiteral("Open a project before using diagnostics and recovery tools.");
+    // A restore that could not open the project again says why here.
+    content.message = m_notice.value_or(QStringLiteral("Open a project before using diagnostics and recovery tools."));
     return content;
   }
   content.title = resilienceViewTitle(m_view);

@@ -194,6 +194,9 @@ class StoryWorkspaceScreen final : public QFrame {
   QCoro::Task<void> loadSnapshotsFor(QString sceneId, int generation);
   QCoro::Task<void> loadQuickRefsFor(QString sceneId, int generation);
   QCoro::Task<void> recordSnapshot(QString sceneId, QString label);
+  // Saves the typed text before a copy of the stored drafts is made; gives
+  // why an edit of the scene (of any scene without one) stays unsaved.
+  QCoro::Task<std::optional<QString>> saveTypedTextFirst(std::optional<QString> sceneId);
   QCoro::Task<void> applyRetention(QString sceneId, int limit);
   QCoro::Task<void> restoreSnapshotTask(QString sceneId, QString snapshotId);
   QCoro::Task<void> searchTask(QString query, int generation);

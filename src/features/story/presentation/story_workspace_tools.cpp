@@ -90,17 +90,26 @@ void StoryWorkspaceScreen::promptSnapshot() {
   dialog->open();
 }
 
-QCoro::Task<void> StoryWorkspaceScreen::recordSnapshot(QString sceneId, QString label) {
+QCoro::Task<std::optional<QString>> StoryWorkspaceScreen::saveTypedTextFirst(std::optional<QString> sceneId) {
   const QPointer<StoryWorkspaceScreen> self = this;
   const std::shared_ptr<Shared> shared = m_shared;
-  const std::shared_ptr<StoryRepositoryImpl> repository = m_in.repository;
-  // The snapshot copies the stored draft: the text on screen is saved first.
   m_lastSaveError.reset();
   co_await shared->autosave->saveNow();
+  if (!self) co_return std::nullopt;
+  const bool unsaved = sceneId ? shared->autosave->pendingContent(*sceneId).has_value()
+                               : shared->autosave->hasPendingEdits();
+  if (!unsaved) co_return std::nullopt;
+  co_return m_lastSaveError.value_or(QStringLiteral("draft belum tersimpan"));
+}
+
+QCoro::Task<void> StoryWorkspaceScreen::recordSnapshot(QString sceneId, QString label) {
+  const QPointer<StoryWorkspaceScreen> self = this;
+  const std::shared_ptr<StoryRepositoryImpl> repository = m_in.repository;
+  // The snapshot copies the stored draft: the text on screen is saved first.
+  const std::optional<QString> unsaved = co_await saveTypedTextFirst(sceneId);
   if (!self) co_return;
-  if (shared->autosave->pendingContent(sceneId)) {
-    notify(QStringLiteral("Snapshot tidak dapat direkam: ") +
-           m_lastSaveError.value_or(QStringLiteral("draft belum tersimpan")));
+  if (unsaved) {
+    notify(QStringLiteral("Snapshot tidak dapat direkam: ") + *unsaved);
     co_return;
   }
   try {
@@ -237,6 +246,13 @@ QCoro::Task<void> StoryWorkspaceScreen::exportDocument(DocumentFormat format) {
   const QString storyId = m_in.storyId;
   const QString folder = m_in.exportDirectory;
   const QString root = m_in.packageRoot;
+  // The export copies the stored drafts, as a snapshot does.
+  const std::optional<QString> unsaved = co_await saveTypedTextFirst(std::nullopt);
+  if (!self) co_return;
+  if (unsaved) {
+    notify(QStringLiteral("Ekspor gagal: ") + *unsaved);
+    co_return;
+  }
   QString prefix;
   QString written;
   try {
