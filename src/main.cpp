@@ -27,7 +27,10 @@
 #include "features/connectors/application/account_cloud_connect_wiring.h"
 #include "features/connectors/application/connector_providers.h"
 #include "host_interface.h"
+#include "design_system/notice_host.h"
+#include "project_store/persistence/kept_edits.h"
 #include "project_store/persistence/project_session_controller.h"
+#include "project_store/persistence/project_store_providers.h"
 
 #include <QMainWindow>
 
@@ -46,6 +49,40 @@ struct AppRuntime {
   std::unique_ptr<zelk::TerminationSignalWatcher> terminationSignals;
   const ZelkHost* host = nullptr;
 };
+
+QString keptEditsFolder(const AppRuntime& runtime) {
+  if (!runtime.bootstrap) return {};
+  return runtime.bootstrap->directories.stateDirectory + QStringLiteral("/kept-edits");
+}
+
+// The process is about to end without the final saves: what the editors
+// hold goes where the next start offers it.
+void keepUnsavedEdits(const AppRuntime& runtime) {
+  if (!runtime.container || !runtime.container->exists(zelk::projectSessionProvider)) return;
+  const zelk::AsyncValue<std::shared_ptr<zelk::ProjectSession>> open =
+      runtime.container->read(zelk::projectSessionProvider);
+  const std::shared_ptr<zelk::ProjectSession>* session = open.valueOrNull();
+  if (session == nullptr || !*session) return;
+  zelk::KeptEdits::keep(**session, keptEditsFolder(runtime), zelk::SystemClock::instance().now());
+}
+
+// Told once, at the start after the edits were kept.
+void tellOfKeptEdits(const AppRuntime& runtime) {
+  const std::vector<zelk::KeptEditsRecord> records = zelk::KeptEdits::list(keptEditsFolder(runtime));
+  if (records.empty()) return;
+  QStringList projects;
+  for (const zelk::KeptEditsRecord& record : records) {
+    const auto count = static_cast<int>(record.edits.size());
+    projects << QStringLiteral("\u201C%1\u201D (%2)")
+                    .arg(record.projectName, count == 1 ? QStringLiteral("1 edit") : QStringLiteral("%1 edits").arg(count));
+  }
+  zelk::NoticeHost* notices = runtime.window ? runtime.window->findChild<zelk::NoticeHost*>() : nullptr;
+  if (notices == nullptr) return;
+  notices->show(QStringLiteral("When the app was last ended, edits that were not saved yet were kept: %1. They are "
+                               "offered again when the project opens.")
+                    .arg(projects.join(QStringLiteral(", "))),
+                std::chrono::seconds(30));
+}
 
 void receiveHandedOverCallback(void* context, const char* url) {
   auto* runtime = static_cast<AppRuntime*>(context);
@@ -72,6 +109,7 @@ QCoro::Task<void> startApp(AppRuntime* runtime) {
   overrides.push_back(openProjectPackageFromSession());
   overrides.push_back(appCommandTypesOverride());
   overrides.push_back(appWorkspaceServicesOverride());
+  overrides.push_back(keptEditsFolderProvider.overrideWithValue(keptEditsFolder(*runtime)));
   for (ProviderOverride& entry : appPreferencesOverrides(std::make_shared<QSettingsPreferences>())) {
     overrides.push_back(std::move(entry));
   }
@@ -104,6 +142,7 @@ QCoro::Task<void> startApp(AppRuntime* runtime) {
     if (ZELK_HOST_HAS(runtime->host, setCallbackReceiver)) {
       runtime->host->setCallbackReceiver(runtime->host->context, &receiveHandedOverCallback, runtime);
     }
+    tellOfKeptEdits(*runtime);
     if (runtime->host != nullptr && runtime->host->firstFrame != nullptr) {
       runtime->host->firstFrame(runtime->host->context);
     }
@@ -124,13 +163,15 @@ extern "C" __attribute__((visibility("default"))) int zelk_app_main(int argc, ch
   runtime.systemAppearance = std::make_unique<zelk::QtSystemAppearance>();
   // A logout ends the app as closing its window does, through the project's
   // close and every editor's final save.
-  runtime.terminationSignals = std::make_unique<zelk::TerminationSignalWatcher>([&runtime] {
-    if (runtime.window) {
-      runtime.window->close();
-    } else {
-      QCoreApplication::exit(0);
-    }
-  });
+  runtime.terminationSignals = std::make_unique<zelk::TerminationSignalWatcher>(
+      [&runtime] {
+        if (runtime.window) {
+          runtime.window->close();
+        } else {
+          QCoreApplication::exit(0);
+        }
+      },
+      nullptr, zelk::TerminationSignalWatcher::kCloseBound, [&runtime] { keepUnsavedEdits(runtime); });
   zelk::async::launch(startApp(&runtime));
   const int code = QApplication::exec();
   runtime.terminationSignals.reset();

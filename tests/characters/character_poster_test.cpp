@@ -215,6 +215,43 @@ TEST_F(CharacterPosterTest, ATextWhoseSaveFailsKeepsWhatWasTypedMarkedNotSaved) 
   EXPECT_EQ(document(id).field(QStringLiteral("role")), QStringLiteral("Spy"));
 }
 
+// A refused text outlives its poster with the project; the poster shown
+// again shows it marked "Not saved", as it was, until a save stores it.
+TEST_F(CharacterPosterTest, ARefusedTextShownAgainKeepsItsNotSavedMark) {
+  openWithFakes();
+  const QString id = createCharacter(QStringLiteral("Ada"));
+  CharacterPosterView* view = showPoster(id);
+  const QString posterFolder = container->read(assetPosterStoreProvider)->posterDirectory(id);
+  writeTextFile(posterFolder, "in the way");
+  auto* text = in<PosterText>(view, QStringLiteral("poster-text-role"));
+  ASSERT_NE(text, nullptr);
+  commit(text, QStringLiteral("Spy"));
+  ASSERT_TRUE(waitUntil([&] { return text->isUnsaved(); }));
+
+  window.reset();
+  drainEvents();
+  view = showPoster(id);
+  text = in<PosterText>(view, QStringLiteral("poster-text-role"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->shownText().toLower(), QStringLiteral("spy"));
+  EXPECT_TRUE(text->isUnsaved());
+  EXPECT_TRUE(isFieldUnsaved(text));
+  EXPECT_EQ(text->toolTip(), QStringLiteral("Not saved"));
+
+  // Refreshed from the project while still refused, the mark stays.
+  container->invalidate(posterDocumentProvider(id));
+  drainEvents();
+  EXPECT_TRUE(text->isUnsaved());
+
+  QFile::remove(posterFolder);
+  commit(text, QStringLiteral("Scout"));
+  ASSERT_TRUE(waitUntil([&] { return !text->isUnsaved(); }));
+  EXPECT_FALSE(isFieldUnsaved(text));
+  EXPECT_EQ(document(id).field(QStringLiteral("role")), QStringLiteral("Scout"));
+  drainEvents();
+  EXPECT_FALSE(text->isUnsaved()) << "the project no longer holds the refused text";
+}
+
 TEST_F(CharacterPosterTest, ThePortraitGoesThroughTheHostAndTheAssetRow) {
   openWithFakes();
   const QString id = createCharacter(QStringLiteral("Ada"));

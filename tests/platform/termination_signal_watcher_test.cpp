@@ -1,9 +1,14 @@
 // SIGTERM, SIGINT and SIGHUP reach the event loop as one close request; a
-// second signal, or a close that outlasts its bound, ends the process at
-// once with the signal's status.
+// second signal, or a close that outlasts its bound, ends the process with
+// the signal's status once what would be lost is written down; the user's
+// answer to stay disarms the bound.
 #include "core/platform/termination_signal_watcher.h"
 #include "support/async/blocking_wait.h"
 #include "support/async/wait_until.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -47,22 +52,77 @@ QString endOfChild(const std::function<void()>& body) {
   return QStringLiteral("other");
 }
 
-TEST(TerminationSignalWatcherTest, ASecondSignalOrAnOverlongCloseEndsAtOnce) {
-  // The close request never lets the process end by itself.
+// Turns the event loop until `ms` have passed.
+void runEventsFor(int ms) {
+  QElapsedTimer elapsed;
+  elapsed.start();
+  while (elapsed.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+TEST(TerminationSignalWatcherTest, ASecondSignalOrAnOverlongCloseEndsAfterWritingDownWhatWouldBeLost) {
+  const QTemporaryDir folder;
+  const QString marker = folder.path() + QStringLiteral("/kept");
+  const auto keep = [marker] { QFile(marker).open(QIODevice::WriteOnly); };
+  struct Case {
+    const char* name;
+    std::function<void()> body;
+    const char* end;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"second signal",
+       [&] {
+         TerminationSignalWatcher watcher([] {}, nullptr, TerminationSignalWatcher::kCloseBound, keep);
+         ::raise(SIGTERM);
+         ::raise(SIGINT);
+         waitUntil([] { return false; });
+         ::_exit(7);
+       },
+       "exit 130", true},
+      {"close outlasts its bound",
+       [&] {
+         TerminationSignalWatcher watcher([] {}, nullptr, std::chrono::milliseconds(50), keep);
+         ::raise(SIGHUP);
+         waitUntil([] { return false; });
+         ::_exit(7);
+       },
+       "exit 129", true},
+      // The UI thread may be the one that hangs.
+      {"third signal",
+       [&] {
+         TerminationSignalWatcher watcher([] {}, nullptr, TerminationSignalWatcher::kCloseBound, keep);
+         ::raise(SIGTERM);
+         ::raise(SIGTERM);
+         ::raise(SIGHUP);
+         ::_exit(7);
+       },
+       "exit 129", false},
+  };
+  for (const Case& c : cases) {
+    QFile::remove(marker);
+    EXPECT_EQ(endOfChild(c.body), QString::fromLatin1(c.end)) << c.name;
+    EXPECT_EQ(QFile::exists(marker), c.kept) << c.name;
+  }
+}
+
+// "Stay open": the user's answer keeps the process past the bound, and the
+// next signal asks again instead of ending it.
+TEST(TerminationSignalWatcherTest, StayingOpenDisarmsTheBoundAndTheNextSignalAsksAgain) {
   EXPECT_EQ(endOfChild([] {
-              TerminationSignalWatcher watcher([] {});
+              int requests = 0;
+              TerminationSignalWatcher watcher([&requests] { ++requests; }, nullptr, std::chrono::milliseconds(50),
+                                               [] { ::_exit(3); });
               ::raise(SIGTERM);
-              ::raise(SIGINT);
-              ::_exit(7);
+              waitUntil([&] { return requests == 1; });
+              TerminationSignalWatcher::closeDeclined();
+              runEventsFor(300);
+              ::raise(SIGTERM);
+              if (!waitUntil([&] { return requests == 2; })) ::_exit(4);
+              TerminationSignalWatcher::closeDeclined();
+              runEventsFor(300);
+              ::_exit(requests);
             }),
-            QStringLiteral("exit 130"));
-  EXPECT_EQ(endOfChild([] {
-              TerminationSignalWatcher watcher([] {}, nullptr, std::chrono::milliseconds(50));
-              ::raise(SIGHUP);
-              waitUntil([] { return false; });
-              ::_exit(7);
-            }),
-            QStringLiteral("exit 129"));
+            QStringLiteral("exit 2"));
 }
 
 }  // namespace

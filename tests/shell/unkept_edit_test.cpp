@@ -3,34 +3,50 @@
 // is shown again when the story opens again, keeps the project unsaved, and
 // closing the project for another one asks about it first.
 #include "app/kinds/kind_workspace_screens.h"
+#include "app/shell/project_exit_guard.h"
 #include "app/shell/zelk_app_shell.h"
 #include "core/platform/file_system.h"
+#include "core/platform/termination_signal_watcher.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
+#include "design_system/notice_host.h"
 #include "design_system/zelk_unsaved_field.h"
 #include "features/character/application/create_character_service.h"
 #include "features/production_assets/presentation/supporting_asset_workspace_screen.h"
 #include "features/story/presentation/story_workspace_screen.h"
+#include "project_store/persistence/kept_edits.h"
+#include "project_store/persistence/project_store_providers.h"
 #include "project_store/persistence/unsaved_edits_error.h"
 #include "shell/shell_fixture.h"
 #include "support/fake_clock.h"
 #include "support/sqlite_shell.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
+#include <csignal>
+
 namespace zelk {
 namespace {
 
 using testing::waitUntil;
 
+// Where an end that cannot wait records the edits, as the app's own folder.
+QString keptFolder() {
+  static const QTemporaryDir folder;
+  return folder.path() + QStringLiteral("/kept-edits");
+}
+
 class UnkeptEditTest : public testing::ShellTest {
  protected:
-  UnkeptEditTest() {
+  UnkeptEditTest() : testing::ShellTest({keptEditsFolderProvider.overrideWithValue(keptFolder())}) {
+    fs::removeRecursiveQuietly(keptFolder());
     AppRouterConfig config;
     for (const char* path : {"/projects", "/studio/:projectId"}) {
       config.routes.push_back(AppRoute::page(QString::fromUtf8(path),
@@ -177,6 +193,70 @@ TEST_F(UnkeptEditTest, AnEditTheDiskRefusedSurvivesItsScreenAndAProjectSwitchAsk
   EXPECT_TRUE(storedDraft() == typed) << storedDraft().size() << " stored, typed " << typed.size();
 }
 
+// A logout's SIGTERM while the full disk holds a paragraph back: the close
+// asks, and "Stay open" keeps the app, past the bound a signal gives a close,
+// with the paragraph still in the editor.
+TEST_F(UnkeptEditTest, AfterASignalStayOpenKeepsTheAppAndTheParagraph) {
+  openWithStory();
+  QTextEdit* editor = openStory();
+  fillDisk();
+  editor->moveCursor(QTextCursor::End);
+  editor->insertPlainText(paragraph());
+  const QString typed = editor->toPlainText();
+  ASSERT_TRUE(waitUntil([&] { return session->hasUnsavedEdits(); }));
+  new ProjectExitGuard(*container, nullptr, &window);
+  const std::chrono::milliseconds bound(300);
+  // Should the bound end the process, the test ends with it.
+  TerminationSignalWatcher watcher([this] { window.close(); }, nullptr, bound);
+
+  ASSERT_EQ(::raise(SIGTERM), 0);
+  ASSERT_TRUE(waitUntil([&] { return asked(); }));
+  QTest::mouseClick(question()->findChild<QPushButton*>("exit-guard-stay"), Qt::LeftButton);
+  QElapsedTimer past;
+  past.start();
+  while (past.elapsed() < 4 * bound.count()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(editor->toPlainText() == typed) << editor->toPlainText().size();
+  EXPECT_TRUE(session->hasUnsavedEdits());
+  EXPECT_EQ(openProjectId(), package->projectId());
+  EXPECT_FALSE(watcher.isClosing()) << "the next signal asks again";
+}
+
+// What the forced exit writes when the bound runs out: the project's own
+// journal cannot take the paragraph (the disk is full), so the app's folder
+// does; the next start names it, and the next open offers it in the story.
+TEST_F(UnkeptEditTest, AForcedExitLeavesTheParagraphWhereTheNextStartOffersIt) {
+  openWithStory();
+  QTextEdit* editor = openStory();
+  fillDisk();
+  editor->moveCursor(QTextCursor::End);
+  editor->insertPlainText(paragraph());
+  const QString typed = editor->toPlainText();
+  ASSERT_TRUE(waitUntil([&] { return session->hasUnsavedEdits(); }));
+
+  KeptEdits::keep(*session, keptFolder(), DateTime::fromSecondsSinceEpoch(100, true));
+  std::vector<KeptEditsRecord> records = KeptEdits::list(keptFolder());
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].projectId, package->projectId());
+  ASSERT_EQ(records[0].edits.size(), 1u);
+  EXPECT_EQ(records[0].edits[0].first, QStringLiteral("scene-draft/n1"));
+  EXPECT_TRUE(records[0].edits[0].second == typed);
+
+  // The process ended there; the disk has room again at the next start.
+  closeStory();
+  session->keepUnsavedEditsOnClose();
+  blockingWait(container->notifier(projectSessionProvider)->closeProject());
+  session.reset();
+  fs::removeFile(package->recoveryDirectory() + QStringLiteral("/draft-journal"));
+  session = blockingWait(container->notifier(projectSessionProvider)->openProject(package->projectId()));
+  EXPECT_TRUE(KeptEdits::list(keptFolder()).empty()) << "taken back by the open";
+  openStory();
+  EXPECT_TRUE(waitUntil([&] { return story->findChild<QWidget*>(QStringLiteral("recovery-entry-n1")) != nullptr; }))
+      << "the story offers the paragraph";
+  EXPECT_EQ(storedDraft(), QStringLiteral("Kata lama."));
+}
+
 // The field editors saved by their own button: a save the full disk refused
 // leaves the text with the project, not with the screen. The screen gone,
 // the project stays unsaved and its close stops; the field shown again
@@ -220,6 +300,7 @@ TEST_F(UnkeptEditTest, AFieldSaveTheDiskRefusedOutlivesItsScreenAndTheCloseStore
        "SELECT protection FROM supporting_asset_profiles WHERE asset_id = '%1';"},
   };
   const QString typed = paragraph().trimmed();
+  auto* notices = new NoticeHost(&window);
   for (const Field& c : fields) {
     SCOPED_TRACE(c.name);
     package = createPackage();
@@ -253,6 +334,12 @@ TEST_F(UnkeptEditTest, AFieldSaveTheDiskRefusedOutlivesItsScreenAndTheCloseStore
     }
     QTest::mouseClick(story->findChild<QWidget*>(QString::fromLatin1(c.save)), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return isFieldUnsaved(field); }));
+    // Told in the user's words: what SQLite said, not the statement.
+    ASSERT_TRUE(waitUntil([&] { return notices->current() != nullptr; }));
+    const QString told = notices->current()->findChild<QLabel*>()->text();
+    EXPECT_TRUE(told.contains("database or disk is full")) << told.toStdString();
+    EXPECT_FALSE(told.contains(" in: ") || told.contains("INSERT") || told.contains("UPDATE")) << told.toStdString();
+    notices->dismiss();
 
     // The screen goes: the session holds the text, the project stays unsaved.
     closeStory();

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -271,6 +272,51 @@ TEST_F(ProjectRegistryTest, RemovesPackagesWhoseCreationWasCutShortAndNothingEls
   }
   EXPECT_TRUE(QFile::exists(at("still-being-created.zelkproject/creation-in-progress.marker")));
   EXPECT_TRUE(QFile::exists(at("user-file.zelkproject/assets/images/mine.png")));
+}
+
+// A portable import registered its copy, was killed before it took its
+// marker away, and then the list was damaged before its next save: the list
+// comes back from a backup older than the copy, and no record names it. The
+// copy the user kept is set aside and said so, never deleted; so is one found
+// while the list is rebuilt from nothing.
+TEST_F(ProjectRegistryTest, ARecoveredListDeletesNoCopyItCannotAccountFor) {
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+  };
+  const std::vector<Case> cases = {
+      {"damaged list", [&] { writeTextFile(registry(), "{ \"schemaVersion\": 1, \"proj"); }},
+      {"list gone",
+       [&] {
+         QFile::remove(registry());
+         QFile::remove(registry() + ".bak");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(QDir(m_dir.path()).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(m_dir.path()));
+    blockingWait(m_service.upsert(model("a")));
+    blockingWait(m_service.upsert(model("b")));  // the backup now holds a
+    const QString copy = at("copy.zelkproject");
+    writeTextFile(copy + "/manifest/project.json", "{\"projectId\":\"copy\"}");
+    writeTextFile(copy + "/database/project.db", "the user's manuscript");
+    writeTextFile(copy + "/" + ProjectRegistryService::kImportMarkerName, "");
+    blockingWait(m_service.upsert(model("copy")));
+    QFile::remove(registry() + ".audit.log");
+    c.damage();
+
+    ids();
+    ids();
+    const QStringList kept = QDir(m_dir.path()).entryList({"copy.zelkproject*"}, QDir::Dirs);
+    ASSERT_EQ(kept.size(), 1) << "the copy is gone";
+    EXPECT_TRUE(kept[0].startsWith("copy.zelkproject.set-aside-")) << kept[0].toStdString();
+    EXPECT_EQ(readTextFile(at(kept[0] + "/database/project.db")), "the user's manuscript");
+    const QList<QByteArray> audit = auditLines();
+    EXPECT_TRUE(std::any_of(audit.begin(), audit.end(), [](const QByteArray& line) {
+      return line.contains("\"op\":\"set-aside\",\"id\":\"copy\"");
+    })) << "the audit says so";
+  }
 }
 
 // A registry load while a project is being created, from this or another

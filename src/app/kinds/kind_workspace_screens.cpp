@@ -178,6 +178,15 @@ QWidget* storyWorkspace(ProviderContainer& providers, QString storyId, QString s
       const std::shared_ptr<ProjectSession> open = weakSession.lock();
       return open ? open->registerFlush(std::move(flush), std::move(unsaved)) : StreamSubscription();
     };
+    inputs.registerUnsavedTexts = [weakSession](std::function<std::vector<std::pair<QString, QString>>()> describe) {
+      const std::shared_ptr<ProjectSession> open = weakSession.lock();
+      if (!open) return StreamSubscription();
+      return open->registerUnsavedTexts([describe = std::move(describe)] {
+        std::vector<std::pair<QString, QString>> texts = describe();
+        for (auto& [target, text] : texts) target = QStringLiteral("scene-draft/") + target;
+        return texts;
+      });
+    };
     inputs.unsavedEditsChanged = [weakSession] {
       if (const std::shared_ptr<ProjectSession> open = weakSession.lock()) open->unsavedEditsChanged();
     };

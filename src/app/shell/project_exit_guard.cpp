@@ -5,6 +5,7 @@
 #include "core/async/completer.h"
 #include "core/async/launch_action.h"
 #include "core/diagnostics/error_hooks.h"
+#include "core/platform/termination_signal_watcher.h"
 #include "core/state/provider_container.h"
 #include "design_system/zelk_qt_style.h"
 #include "features/agents/application/agent_providers.h"
@@ -87,12 +88,17 @@ QCoro::Task<bool> ProjectExitGuard::closeSession(QPointer<ProjectExitGuard> self
       co_await closeProjectAsking(&self->m_providers, QPointer<QWidget>(self.data()), ProjectLeaving::quitting);
   if (!self) co_return false;
   if (outcome.kind == ProjectCloseOutcome::Kind::closed) co_return true;
-  if (outcome.kind == ProjectCloseOutcome::Kind::stayed) co_return false;
+  if (outcome.kind == ProjectCloseOutcome::Kind::stayed) {
+    // The user's answer: a signal that asked for this close ends nothing.
+    TerminationSignalWatcher::closeDeclined();
+    co_return false;
+  }
   // Written as a crash file; the project stays as the failed close left it.
   reportToolkitError(outcome.error);
   ++self->m_failedCloses;
   if (self->m_failedCloses < kFailuresBeforeAsking) co_return false;
   const bool quit = co_await askToQuitAnyway(self);
+  if (!quit) TerminationSignalWatcher::closeDeclined();
   co_return quit;
 }
 

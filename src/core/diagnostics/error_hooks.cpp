@@ -57,4 +57,15 @@ QString errorText(const std::exception_ptr& error) {
   }
 }
 
+QString userErrorText(const std::exception_ptr& error) {
+  if (!error) return QStringLiteral("Unknown error");
+  try {
+    std::rethrow_exception(error);
+  } catch (const ZelkException& e) {
+    return e.typeName() + QStringLiteral(": ") + e.userMessage();
+  } catch (...) {
+    return errorText(error);
+  }
+}
+
 }  // namespace zelk

@@ -24,5 +24,8 @@ void reportPlatformError(std::exception_ptr error, const QString& stack = QStrin
 // The text form of an error: "<Type>: <message>" for our own exceptions, the
 // message of other standard exceptions, and a fixed text for anything else.
 QString errorText(const std::exception_ptr& error);
+// The same form as a screen shows it: our exceptions' message for the user,
+// without what only a developer reads (a failed statement's text).
+QString userErrorText(const std::exception_ptr& error);
 
 }  // namespace zelk

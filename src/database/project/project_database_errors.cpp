@@ -21,6 +21,17 @@ QString textOf(const std::exception_ptr& cause) {
   return QStringLiteral("unknown error");
 }
 
+QString userTextOf(const std::exception_ptr& cause) {
+  if (!cause) return {};
+  try {
+    std::rethrow_exception(cause);
+  } catch (const ZelkException& error) {
+    return error.typeName() + QStringLiteral(": ") + error.userMessage();
+  } catch (...) {
+  }
+  return textOf(cause);
+}
+
 QString lockedMessage(const QString& path, const QString& cause) {
   return QStringLiteral("database at ") + path + QStringLiteral(" is locked by another writer (") + cause +
          QLatin1Char(')');
@@ -57,6 +68,7 @@ ProjectDatabaseAccessException::ProjectDatabaseAccessException(QString (*message
                                                                QString path, std::exception_ptr cause,
                                                                QString causeText)
     : ZelkException(message(path, causeText)),
+      m_userMessage(message(path, userTextOf(cause))),
       m_path(std::move(path)),
       m_cause(std::move(cause)),
       m_causeText(std::move(causeText)) {}

@@ -35,6 +35,8 @@ class ProjectDatabaseAccessException : public ZelkException {
   const std::exception_ptr& cause() const { return m_cause; }
   // The cause in its text form, as the message quotes it.
   const QString& causeText() const { return m_causeText; }
+  // As the message, quoting the cause's message for the user.
+  QString userMessage() const override { return m_userMessage; }
 
  protected:
   // `message` receives the path and the cause's text.
@@ -45,6 +47,7 @@ class ProjectDatabaseAccessException : public ZelkException {
   ProjectDatabaseAccessException(QString (*message)(const QString& path, const QString& causeText), QString path,
                                  std::exception_ptr cause, QString causeText);
 
+  QString m_userMessage;
   QString m_path;
   std::exception_ptr m_cause;
   QString m_causeText;

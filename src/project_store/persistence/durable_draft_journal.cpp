@@ -427,6 +427,27 @@ DurableDraftJournal::~DurableDraftJournal() = default;
 
 const QString& DurableDraftJournal::folder() const { return m_state->folder; }
 
+void DurableDraftJournal::stageNow(const QString& folder, const QString& packageRoot, const QString& sceneId,
+                                   const QString& content, const QString& stagedAt) {
+  refuseLinkedFolder(packageRoot, folder);
+  fs::createDirectories(folder);
+  const QString baseName = entryBaseNameOf(sceneId);
+  const QString temporary =
+      paths::join(folder, baseName + QLatin1Char('.') + instanceTag() + QStringLiteral(".now") + kTemporarySuffix);
+  Json entry = Json::object();
+  entry["sceneId"] = toStd(sceneId);
+  entry["content"] = toStd(content);
+  entry["stagedAt"] = toStd(stagedAt);
+  writeTemporary(temporary, QByteArray::fromStdString(toCompactJson(entry)));
+  try {
+    fs::renamePath(temporary, paths::join(folder, baseName + kEntrySuffix));
+  } catch (...) {
+    fs::removeFileQuietly(temporary);
+    throw;
+  }
+  fs::syncDirectory(folder);
+}
+
 QCoro::Task<void> DurableDraftJournal::stage(QString sceneId, QString content) {
   return stageTracked(m_state, std::move(sceneId), std::move(content), false);
 }

@@ -89,6 +89,12 @@ class DurableDraftJournal {
   // The scene id with every UTF-16 unit outside [A-Za-z0-9_-] turned into
   // "_"; entry names start with it.
   static QString safeSceneId(const QString& sceneId);
+  // For an end that cannot wait: writes the scene's entry, flushed, and
+  // renames it into place on the calling thread, without the queue of an
+  // object over the folder. Blank text is kept as stageCleared keeps it.
+  // Passes on a failure.
+  static void stageNow(const QString& folder, const QString& packageRoot, const QString& sceneId,
+                       const QString& content, const QString& stagedAt);
   // Six lower-case hex digits drawn once per process; they keep temporary
   // files of different processes apart.
   static QString instanceTag();

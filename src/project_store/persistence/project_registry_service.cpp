@@ -4,6 +4,7 @@
 
 #include "core/async/async_mutex.h"
 #include "core/async/worker.h"
+#include "core/diagnostics/error_hooks.h"
 #include "core/json/json.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
@@ -236,7 +237,10 @@ QCoro::Task<std::vector<ProjectModel>> ProjectRegistryService::loadUnlocked() {
   }
 
   try {
-    removeUnfinishedCreations(root, entries, file);
+    // A list taken from its backup, or rebuilt from nothing, may lack a
+    // package the user kept: what it cannot account for is set aside, never
+    // deleted.
+    removeUnfinishedCreations(root, entries, file, read.fromBackup || !existed);
   } catch (const FileSystemException&) {
   }
   Entries admitted = admitMarkedCreations(root, entries);
@@ -292,7 +296,7 @@ std::vector<ProjectModel> ProjectRegistryService::admitMarkedCreations(const QSt
 }
 
 void ProjectRegistryService::removeUnfinishedCreations(const QString& folder, const Entries& known,
-                                                       const QString& registryFile) const {
+                                                       const QString& registryFile, bool listRecovered) const {
   if (!fs::isDirectory(folder)) return;
   QSet<QString> registeredFolders;
   for (const ProjectModel& entry : known) registeredFolders.insert(paths::canonicalize(entry.localPath()));
@@ -311,18 +315,39 @@ void ProjectRegistryService::removeUnfinishedCreations(const QString& folder, co
         fs::removeFileQuietly(importMarker);
         continue;
       }
+      if (listRecovered) {
+        setAsideUnaccounted(registryFile, package, known.size());
+        continue;
+      }
       try {
         fs::removeRecursive(package.root());
       } catch (const FileSystemException&) {
       }
       continue;
     }
-    if (!ProjectPackageService::isUnfinishedCreation(package)) continue;
+    if (listRecovered || !ProjectPackageService::isUnfinishedCreation(package)) continue;
     try {
       ProjectPackageService::removeUnfinishedCreation(package);
     } catch (const FileSystemException&) {
     }
   }
+}
+
+void ProjectRegistryService::setAsideUnaccounted(const QString& registryFile, const ProjectPackage& package,
+                                                 std::size_t listed) const {
+  // Out of the package suffix, so no later load takes it for a cut-short
+  // import; the marker stays inside as the record of what it was.
+  const QString aside = package.root() + QStringLiteral(".set-aside-") +
+                        QString::number(m_clock->nowUtc().microsecondsSinceEpoch());
+  fs::renamePath(package.root(), aside);
+  try {
+    fs::syncDirectory(paths::dirName(aside));
+  } catch (const FileSystemException&) {
+  }
+  appendAudit(registryFile, "set-aside", package.projectId(), listed);
+  reportPlatformError(std::make_exception_ptr(StateError(
+      QStringLiteral("The project list was recovered and does not name the project folder %1; it was kept as %2")
+          .arg(package.root(), aside))));
 }
 
 QCoro::Task<void> ProjectRegistryService::save(QString registryFile, std::vector<ProjectModel> entries) {

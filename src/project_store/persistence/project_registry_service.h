@@ -21,6 +21,7 @@ namespace zelk {
 class AsyncMutex;
 class Clock;
 class MoveFileOperations;
+class ProjectPackage;
 
 class ProjectRegistryUnreadableException : public ZelkException {
  public:
@@ -40,7 +41,8 @@ class ProjectRegistryService {
   // Held locked in a new package by a portable import from its first write
   // until the registry names the package; a load takes away an unnamed
   // package whose marker is left unlocked, as a killed import leaves it,
-  // unless the registry's records name it as once listed.
+  // unless the registry's records name it as once listed; a load whose list
+  // was recovered sets such a package aside instead.
   static inline const QString kImportMarkerName = QStringLiteral("import-in-progress.marker");
 
   // Without paths every operation fails with a StateError. `moves` (the
@@ -75,8 +77,11 @@ class ProjectRegistryService {
   void appendAudit(const QString& registryFile, const char* op, const std::optional<QString>& id,
                    std::size_t after) const;
   std::vector<ProjectModel> admitMarkedCreations(const QString& folder, const std::vector<ProjectModel>& known) const;
+  // `listRecovered`: the list came from its backup or from nothing, so it
+  // may not name every package the user kept; nothing is deleted then.
   void removeUnfinishedCreations(const QString& folder, const std::vector<ProjectModel>& known,
-                                 const QString& registryFile) const;
+                                 const QString& registryFile, bool listRecovered) const;
+  void setAsideUnaccounted(const QString& registryFile, const ProjectPackage& package, std::size_t listed) const;
   const ProjectPaths& requirePaths() const;
   static const MoveFileOperations& platformMoves();
 

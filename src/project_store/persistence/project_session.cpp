@@ -129,6 +129,25 @@ std::optional<QString> ProjectSession::takeHeldEdit(const QString& target) {
   return text;
 }
 
+StreamSubscription ProjectSession::registerUnsavedTexts(DescribeUnsaved describe) {
+  const int id = m_nextFlushId++;
+  m_describers.emplace(id, std::move(describe));
+  const std::weak_ptr<ProjectSession> weak = weak_from_this();
+  return StreamSubscription([weak, id] {
+    if (const auto self = weak.lock()) self->m_describers.erase(id);
+  });
+}
+
+std::vector<std::pair<QString, QString>> ProjectSession::unsavedTexts() const {
+  std::map<QString, QString> texts;
+  for (const auto& [target, edit] : m_heldEdits) texts[target] = edit.text;
+  for (const auto& [id, describe] : m_describers) {
+    if (!describe) continue;
+    for (auto& [target, text] : describe()) texts[target] = std::move(text);
+  }
+  return {texts.begin(), texts.end()};
+}
+
 QCoro::Task<void> ProjectSession::saveHeldEdits() {
   std::vector<QString> targets;
   for (const auto& [target, edit] : m_heldEdits) targets.push_back(target);

@@ -118,6 +118,15 @@ class ProjectSession final : public std::enable_shared_from_this<ProjectSession>
   // Hands the held text back to an editor, which keeps it from now on.
   std::optional<QString> takeHeldEdit(const QString& target);
 
+  // For an end that cannot wait for the final saves: what each editor holds
+  // that the project may not have, as target and text ("scene-draft/<id>"
+  // for a scene's draft, as held edits are named).
+  using DescribeUnsaved = std::function<std::vector<std::pair<QString, QString>>()>;
+  StreamSubscription registerUnsavedTexts(DescribeUnsaved describe);
+  // The held edits and what the editors describe; an editor's text wins
+  // over a held one of the same target.
+  std::vector<std::pair<QString, QString>> unsavedTexts() const;
+
  private:
   ProjectSession(Parts parts, const Clock& clock);
   static QCoro::Task<void> driveClose(std::shared_ptr<ProjectSession> self, Completer<void> completer);
@@ -136,6 +145,7 @@ class ProjectSession final : public std::enable_shared_from_this<ProjectSession>
   std::map<int, Editor> m_flushes;
   EventStream<bool> m_unsavedEditsChanges;
   std::map<QString, HeldEdit> m_heldEdits;
+  std::map<int, DescribeUnsaved> m_describers;
   int m_nextFlushId = 0;
   bool m_keepUnsavedEdits = false;
   bool m_cacheCleared = false;

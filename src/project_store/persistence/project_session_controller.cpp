@@ -1,7 +1,10 @@
 #include "project_store/persistence/project_session_controller.h"
 
 #include "core/async/launch.h"
+#include "core/time/clock.h"
+#include "core/time/project_clock_provider.h"
 #include "database/project/project_database_service.h"
+#include "project_store/persistence/kept_edits.h"
 #include "project_store/persistence/project_registry_service.h"
 #include "project_store/persistence/project_session_manager.h"
 #include "project_store/persistence/project_store_providers.h"
@@ -114,6 +117,8 @@ QCoro::Task<ProjectSessionController::SessionPtr> ProjectSessionController::open
       async::launch(session->close());
       throw StateError(QStringLiteral("The project session controller was disposed"));
     }
+    // Before any screen reads the project, so its editors find them.
+    KeptEdits::takeBack(*session, ref().read(keptEditsFolderProvider), ref().read(projectClockProvider)->now());
     m_session = session;
     setData(session);
     co_return session;

@@ -28,4 +28,8 @@ inline const Provider<ProjectPaths> projectPathsProvider{"projectPathsProvider",
 inline const Provider<std::shared_ptr<ProjectRegistryService>> projectRegistryServiceProvider{
     "projectRegistryServiceProvider", buildProjectRegistryService};
 
+// Where edits an end that could not wait kept are recorded (KeptEdits); the
+// app sets it to a folder of its own, and without one nothing is recorded.
+inline const Provider<QString> keptEditsFolderProvider{"keptEditsFolderProvider", [](Ref) { return QString(); }};
+
 }  // namespace zelk

@@ -33,7 +33,7 @@ QCoro::Task<void> run(QPointer<QWidget> context, ProviderContainer* providers, Q
   } catch (const std::exception& error) {
     NoticeHost* notices = window ? NoticeHost::of(window) : nullptr;
     if (notices != nullptr) {
-      notices->show(QStringLiteral("Could not delete character: ") + QString::fromUtf8(error.what()));
+      notices->show(QStringLiteral("Could not delete character: ") + async::failureMessage(std::current_exception()));
     }
   }
 }

@@ -301,7 +301,7 @@ void CharacterScopeStatusCard::refresh() {
     layout->addWidget(widget);
   };
   if (states.isError() && !states.hasValue()) {
-    add(themedText(QStringLiteral("Scope error: ") + errorText(states.errorOrNull()), 12, QFont::Normal),
+    add(themedText(QStringLiteral("Scope error: ") + userErrorText(states.errorOrNull()), 12, QFont::Normal),
         QStringLiteral("scope-error"));
     return;
   }

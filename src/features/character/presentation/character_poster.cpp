@@ -194,8 +194,10 @@ struct CharacterPosterBuilder {
       if (owner->m_callbacks.fieldChanged) owner->m_callbacks.fieldChanged(key, typed);
     });
     view->setObjectName(QStringLiteral("poster-text-") + key);
-    poster.m_refreshers.push_back(
-        [view, key](const CharacterPosterData& next) { view->setValue(fieldOf(next.document, key)); });
+    view->setValue(fieldOf(data().document, key), data().document.holds(key));
+    poster.m_refreshers.push_back([view, key](const CharacterPosterData& next) {
+      view->setValue(fieldOf(next.document, key), next.document.holds(key));
+    });
     return view;
   }
 
@@ -351,9 +353,12 @@ struct CharacterPosterBuilder {
             if (owner->m_callbacks.fieldChanged) owner->m_callbacks.fieldChanged(hexKey, typed);
           });
       swatch->setObjectName(QStringLiteral("poster-swatch-palette.%1").arg(n));
-      poster.m_refreshers.push_back([swatch, labelOf, hexKey](const CharacterPosterData& next) {
-        swatch->setValues(labelOf(next.document), fieldOf(next.document, hexKey));
-      });
+      const auto refresh = [swatch, labelOf, labelKey, hexKey](const CharacterPosterData& next) {
+        swatch->setValues(labelOf(next.document), fieldOf(next.document, hexKey), next.document.holds(labelKey),
+                          next.document.holds(hexKey));
+      };
+      refresh(data());
+      poster.m_refreshers.push_back(refresh);
       rows->addWidget(shared(swatch), 1);
     }
     return box;
@@ -543,7 +548,7 @@ QCoro::Task<void> CharacterPosterView::saveCoreIn(QPointer<CharacterPosterView> 
     CharacterIdentityActions actions(*providers);
     co_await actions.applyEdit(character, *result.draft);
   } catch (const std::exception& error) {
-    failure = QString::fromUtf8(error.what());
+    failure = async::failureMessage(std::current_exception());
   }
   report.finished(failure.isEmpty());
   if (!failure.isEmpty() && self) self->notice(QStringLiteral("Identity update failed: ") + failure);
@@ -562,7 +567,7 @@ QCoro::Task<void> CharacterPosterView::clearPortraitIn(QPointer<CharacterPosterV
     // The file stays: only the asset stops pointing at it.
     session->database().assetDao().setThumbnail(assetId, std::nullopt);
   } catch (const std::exception& error) {
-    if (self) self->notice(QStringLiteral("Portrait update failed: ") + QString::fromUtf8(error.what()));
+    if (self) self->notice(QStringLiteral("Portrait update failed: ") + async::failureMessage(std::current_exception()));
     co_return;
   }
   providers->invalidate(characterPortraitProvider(assetId));

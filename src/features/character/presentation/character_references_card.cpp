@@ -185,7 +185,7 @@ QCoro::Task<void> ReferencesCard::addIn(QPointer<ReferencesCard> self, ProviderC
   try {
     co_await binder.bind(characterId, *label, *file);
   } catch (const std::exception& error) {
-    failure = QString::fromUtf8(error.what());
+    failure = async::failureMessage(std::current_exception());
   }
   if (!self) co_return;
   NoticeHost* notices = NoticeHost::of(self.data());

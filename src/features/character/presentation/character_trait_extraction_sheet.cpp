@@ -247,7 +247,7 @@ QCoro::Task<void> CharacterTraitExtractionSheet::analyzeIn(QPointer<CharacterTra
     result = co_await CharacterTraitExtractionService::extractProposals(displayName, generate, manuscript);
   } catch (...) {
     failed = true;
-    failure = errorText(std::current_exception());
+    failure = userErrorText(std::current_exception());
   }
   // A sheet closed meanwhile drops the outcome.
   if (!self || !self->isVisible()) co_return;
@@ -288,7 +288,7 @@ QCoro::Task<void> CharacterTraitExtractionSheet::applyIn(QPointer<CharacterTrait
                                                             repository, *before, after);
     co_await session->mutationRuntime().bus().execute(std::move(command));
   } catch (const std::exception& error) {
-    failure = QString::fromUtf8(error.what());
+    failure = async::failureMessage(std::current_exception());
   }
   if (!failure.isEmpty()) {
     // The proposals stay, so the user can try again or cancel.

@@ -93,7 +93,7 @@ void CharacterWorkspaceScreen::refresh() {
   QString key;
   QWidget* next = nullptr;
   if (character.isError() && !character.hasValue()) {
-    auto* error = new QLabel(errorText(character.errorOrNull()));
+    auto* error = new QLabel(userErrorText(character.errorOrNull()));
     error->setObjectName(QStringLiteral("character-workspace-error"));
     error->setAlignment(Qt::AlignCenter);
     error->setWordWrap(true);
@@ -395,7 +395,7 @@ QCoro::Task<void> CharacterWorkspaceScreen::updateIn(QPointer<CharacterWorkspace
     co_await actions.update(std::move(profile));
   } catch (const std::exception& error) {
     failure = std::current_exception();
-    message = QString::fromUtf8(error.what());
+    message = async::failureMessage(std::current_exception());
   }
   if (!failure) co_return;
   noticeIn(self, window, QStringLiteral("Identity update failed: ") + message);
@@ -451,7 +451,7 @@ QCoro::Task<void> CharacterWorkspaceScreen::importIn(QPointer<CharacterWorkspace
   try {
     co_await importer->importFromFile(*providers, assetId, *file);
   } catch (const std::exception& error) {
-    failure = QString::fromUtf8(error.what());
+    failure = async::failureMessage(std::current_exception());
   }
   if (!failure.isEmpty()) {
     noticeIn(self, window, QStringLiteral("Portrait import failed: ") + failure);
@@ -476,7 +476,7 @@ QCoro::Task<void> CharacterWorkspaceScreen::editIn(QPointer<CharacterWorkspaceSc
     CharacterIdentityActions actions(*providers);
     co_await actions.applyEdit(character, *draft);
   } catch (const std::exception& error) {
-    failure = QString::fromUtf8(error.what());
+    failure = async::failureMessage(std::current_exception());
   }
   if (!failure.isEmpty()) noticeIn(self, window, QStringLiteral("Identity update failed: ") + failure);
 }

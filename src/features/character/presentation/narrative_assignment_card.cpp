@@ -117,7 +117,7 @@ void NarrativeAssignmentCard::refresh() {
     m_novelsError.clear();
   } else if (novels.isError()) {
     m_novels.reset();
-    m_novelsError = errorText(novels.errorOrNull());
+    m_novelsError = userErrorText(novels.errorOrNull());
   } else {
     m_novels.reset();
     m_novelsError.clear();
@@ -161,7 +161,7 @@ QCoro::Task<void> NarrativeAssignmentCard::loadIn(QPointer<NarrativeAssignmentCa
     assignment = co_await source->getAssignment(characterId, novelId);
   } catch (...) {
     failed = true;
-    failure = errorText(std::current_exception());
+    failure = userErrorText(std::current_exception());
   }
   if (!self || !self->m_generation.isCurrent(generation)) co_return;
   if (failed) {
@@ -191,7 +191,7 @@ void NarrativeAssignmentCard::save() {
       repository.saveAssignment(NarrativeAssignment(*m_novelId, m_characterId, m_roles, m_importance, m_pov));
     }
   } catch (const std::exception& error) {
-    failure = QString::fromUtf8(error.what());
+    failure = async::failureMessage(std::current_exception());
   }
   if (failure.isEmpty()) {
     // The explorer's narrative filter reads the assignments once per load.

@@ -91,7 +91,7 @@ void CreatureWorkspaceScreen::refresh() {
   const AsyncValue<CreatureWorkspaceRecord> state = m_watcher->watch(creatureWorkspaceProvider(m_assetId));
   const CreatureWorkspaceRecord* record = state.valueOrNull();
   if (state.isError()) {
-    setBody(productionCentredText(QStringLiteral("Creature could not be loaded: ") + errorText(state.errorOrNull())));
+    setBody(productionCentredText(QStringLiteral("Creature could not be loaded: ") + userErrorText(state.errorOrNull())));
     return;
   }
   if (record == nullptr) {

@@ -378,7 +378,7 @@ QCoro::Task<void> DashboardScreen::createCharacter() {
     co_await actions.create(*name);
   } catch (const std::exception& error) {
     if (notices != nullptr) {
-      notices->show(QStringLiteral("Could not create character: ") + QString::fromUtf8(error.what()));
+      notices->show(QStringLiteral("Could not create character: ") + async::failureMessage(std::current_exception()));
     }
     co_return;
   }

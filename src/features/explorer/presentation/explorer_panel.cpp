@@ -116,7 +116,7 @@ QString narrativeErrorMessage(const std::exception_ptr& error) {
   } catch (const StateError& state) {
     return state.message();
   } catch (...) {
-    return errorText(error);
+    return userErrorText(error);
   }
 }
 
@@ -244,7 +244,7 @@ void ExplorerPanel::refresh() {
     if (spec.warning != nullptr) group.children.push_back(spec.warning);
     if (spec.list.isError() && !spec.list.isLoading()) {
       group.children.push_back(messageRow(QStringLiteral("explorer-group-") + spec.key + QStringLiteral("-error"),
-                                          errorText(spec.list.errorOrNull()), static_cast<bool>(spec.retry),
+                                          userErrorText(spec.list.errorOrNull()), static_cast<bool>(spec.retry),
                                           QStringLiteral("Coba lagi"), spec.retry));
     } else if (spec.list.valueOrNull() == nullptr) {
       auto* loading = new ExplorerRow(QStringLiteral("Loading..."), ExplorerRowStyle{}, {});
@@ -276,7 +276,7 @@ void ExplorerPanel::refresh() {
 
   if (modulesError) {
     list->addWidget(messageRow(QStringLiteral("explorer-modules-warning"),
-                               QStringLiteral("Sidebar modules unavailable: ") + errorText(modulesError), false,
+                               QStringLiteral("Sidebar modules unavailable: ") + userErrorText(modulesError), false,
                                QStringLiteral("Retry sidebar modules"), [&providers, id = *projectId] {
                                  providers.invalidate(projectSidebarModulePreferencesProvider(id));
                                }));

@@ -86,7 +86,7 @@ void RelationSection::refresh() {
   };
   const std::vector<RelationDisplayItem>* items = state.valueOrNull();
   if (items == nullptr) {
-    message(state.isError() ? errorText(state.errorOrNull()) : QStringLiteral("Loading..."));
+    message(state.isError() ? userErrorText(state.errorOrNull()) : QStringLiteral("Loading..."));
     return;
   }
   if (items->empty()) {

@@ -105,7 +105,7 @@ void SupportRelationshipSection::load() {
     m_loadError.reset();
   } catch (...) {
     m_list.reset();
-    m_loadError = errorText(std::current_exception());
+    m_loadError = userErrorText(std::current_exception());
   }
   render();
 }
@@ -195,7 +195,7 @@ QCoro::Task<std::optional<SupportRelationship>> SupportRelationshipSection::show
       }
     }
   } catch (...) {
-    if (self) showNotice(QStringLiteral("Failed to open editor: ") + errorText(std::current_exception()));
+    if (self) showNotice(QStringLiteral("Failed to open editor: ") + userErrorText(std::current_exception()));
     co_return std::nullopt;
   }
   if (!editing) {
@@ -233,7 +233,7 @@ QCoro::Task<void> SupportRelationshipSection::save(std::optional<SupportRelation
       repository->replaceSupport(*previous, *result);
     }
   } catch (...) {
-    showNotice(QStringLiteral("Failed to save support relationship: ") + errorText(std::current_exception()));
+    showNotice(QStringLiteral("Failed to save support relationship: ") + userErrorText(std::current_exception()));
     co_return;
   }
   load();
@@ -250,7 +250,7 @@ QCoro::Task<void> SupportRelationshipSection::deleteSupport(SupportRelationship 
     repository->removeSupport(relationship.sourceCharacterId(), relationship.storyNovelWorkspaceId(),
                               relationship.supportedId());
   } catch (...) {
-    showNotice(QStringLiteral("Failed to delete support relationship: ") + errorText(std::current_exception()));
+    showNotice(QStringLiteral("Failed to delete support relationship: ") + userErrorText(std::current_exception()));
     co_return;
   }
   load();

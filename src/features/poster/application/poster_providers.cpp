@@ -28,7 +28,10 @@ QCoro::Task<PosterDocument> loadPosterDocument(Ref ref, QString assetId) {
   PosterDocument document = co_await store->read(assetId);
   if (const std::shared_ptr<ProjectSession> open = session.lock()) {
     const QString prefix = posterHeldEditPrefix(assetId);
-    for (const auto& [target, text] : open->heldEditsUnder(prefix)) document.fields.set(target.mid(prefix.size()), text);
+    for (const auto& [target, text] : open->heldEditsUnder(prefix)) {
+      document.fields.set(target.mid(prefix.size()), text);
+      document.held.set(target.mid(prefix.size()), text);
+    }
   }
   co_return document;
 }

@@ -29,9 +29,13 @@ class OrderedTextMap {
 struct PosterDocument {
   OrderedTextMap fields;
   OrderedTextMap images;  // slot id -> absolute path of the stored image
+  // Field key -> an edit the project holds because its save was refused;
+  // `fields` shows it too. Never stored.
+  OrderedTextMap held;
 
   std::optional<QString> field(const QString& key) const { return fields.value(key); }
   std::optional<QString> image(const QString& slot) const { return images.value(slot); }
+  bool holds(const QString& key) const { return held.value(key).has_value(); }
   bool operator==(const PosterDocument& other) const = default;
 
   // What an owner without a readable poster gets.

@@ -110,9 +110,11 @@ QWidget* BlockBuilder::operator()(const PosterPaletteBlock& block) {
           if (owner->m_field) owner->m_field(hexKey, typed);
         });
     swatch->setObjectName(QStringLiteral("poster-swatch-") + posterKey(block.prefix, n));
-    poster.m_refreshers.push_back([swatch, labelOf, hexKey](const PosterDocument& next) {
-      swatch->setValues(labelOf(next), fieldOf(next, hexKey));
-    });
+    const auto refresh = [swatch, labelOf, labelKey, hexKey](const PosterDocument& next) {
+      swatch->setValues(labelOf(next), fieldOf(next, hexKey), next.holds(labelKey), next.holds(hexKey));
+    };
+    refresh(document());
+    poster.m_refreshers.push_back(refresh);
     rows->addWidget(shared(swatch), 1);
   }
   return box;

@@ -86,9 +86,9 @@ void PosterSwatch::resizeEvent(QResizeEvent* event) {
   m_chip->setFixedWidth(static_cast<int>(std::lround(std::max(1, height()) * kChipAspect)));
 }
 
-void PosterSwatch::setValues(const QString& label, const QString& colourText) {
-  m_label->setValue(label);
-  m_colour->setValue(colourText);
+void PosterSwatch::setValues(const QString& label, const QString& colourText, bool labelHeld, bool colourHeld) {
+  m_label->setValue(label, labelHeld);
+  m_colour->setValue(colourText, colourHeld);
   if (colourText != m_colourText) {
     m_colourText = colourText;
     m_chip->update();

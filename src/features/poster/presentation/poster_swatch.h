@@ -24,7 +24,8 @@ class PosterSwatch final : public QWidget {
   PosterSwatch(QString label, QString colourText, std::function<void(const QString&)> commitLabel,
                std::function<void(const QString&)> commitColour, QWidget* parent = nullptr);
 
-  void setValues(const QString& label, const QString& colourText);
+  // `…Held`: the value is an edit the project holds (PosterText::setValue).
+  void setValues(const QString& label, const QString& colourText, bool labelHeld = false, bool colourHeld = false);
   PosterText* labelText() const { return m_label; }
   PosterText* colourText() const { return m_colour; }
   std::optional<QColor> colour() const { return parseHex(m_colourText); }

@@ -245,7 +245,10 @@ void PosterText::send(const QString& text) {
   if (self) noteUnsavedEdit();
 }
 
-void PosterText::settle(bool saved) { setUnsaved(saved ? std::nullopt : std::optional<QString>(m_lastSent)); }
+void PosterText::settle(bool saved) {
+  m_showsHeld = false;
+  setUnsaved(saved ? std::nullopt : std::optional<QString>(m_lastSent));
+}
 
 void PosterText::setUnsaved(std::optional<QString> text) {
   if (text == m_unsaved) return;
@@ -271,9 +274,21 @@ QSize PosterText::sizeHint() const {
   return {80, static_cast<int>(std::ceil(m_look.style.lineSpacing() * lines))};
 }
 
-void PosterText::setValue(const QString& value) {
-  // The stored value caught up with the text that failed to save.
-  if (m_unsaved && value == *m_unsaved) {
+void PosterText::setValue(const QString& value, bool held) {
+  if (held) {
+    // A save of this text under way, or refused, is newer than what the
+    // project holds.
+    if (m_awaitedSerial == 0 && (!m_unsaved || m_showsHeld)) {
+      m_showsHeld = true;
+      setUnsaved(value);
+    }
+  } else if (m_showsHeld) {
+    // Stored, or let go: the project holds it no more.
+    m_showsHeld = false;
+    ++m_serial;
+    setUnsaved(std::nullopt);
+  } else if (m_unsaved && value == *m_unsaved) {
+    // The stored value caught up with the text that failed to save.
     ++m_serial;
     setUnsaved(std::nullopt);
   }

@@ -101,7 +101,10 @@ class PosterText final : public QWidget {
   const QString& hint() const { return m_hint; }
   void setHint(const QString& hint);
   // A new value from the owner; an edit under way keeps what was typed.
-  void setValue(const QString& value);
+  // `held`: the value is an edit the project holds because its save was
+  // refused, shown marked "Not saved" as it was before its text went; a text
+  // with a refused edit of its own keeps that one.
+  void setValue(const QString& value, bool held = false);
   bool isEditing() const { return m_editor != nullptr; }
   // The input while editing, none otherwise.
   QWidget* editor() const { return m_editor; }
@@ -165,6 +168,8 @@ class PosterText final : public QWidget {
   // The commit whose save took its report and has not finished; 0 for none.
   std::uint64_t m_awaitedSerial = 0;
   std::optional<QString> m_unsaved;
+  // `m_unsaved` is the project's held edit, not a refusal this text saw.
+  bool m_showsHeld = false;
   std::function<void(const QString&)> m_keepWhenGone;
   bool m_heldUnsaved = false;
 };

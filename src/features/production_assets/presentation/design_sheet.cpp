@@ -125,7 +125,7 @@ PosterText* DesignSheet::text(const QString& key, const QString& hint, PosterTex
                                  if (field) field(key, typed);
                                });
   shown->setObjectName(textName(key));
-  onValues([this, shown, key] { shown->setValue(m_document.field(key).value_or(QString())); });
+  onValues([this, shown, key] { shown->setValue(m_document.field(key).value_or(QString()), m_document.holds(key)); });
   return shown;
 }
 
@@ -151,7 +151,7 @@ PosterText* DesignSheet::defaulted(const QString& key, const QString& fallback, 
                                });
   shown->setObjectName(textName(key));
   onValues([this, shown, key, fallback, blankIsAbsent] {
-    shown->setValue(defaultedValue(key, fallback, blankIsAbsent));
+    shown->setValue(defaultedValue(key, fallback, blankIsAbsent), m_document.holds(key));
   });
   return shown;
 }

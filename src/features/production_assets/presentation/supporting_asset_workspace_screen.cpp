@@ -208,7 +208,7 @@ void SupportingAssetWorkspaceScreen::refresh() {
   if (state.isError()) {
     const QString assetId = m_assetId;
     setBody(new ProductionMessageState(QStringLiteral("production_error_outline"),
-                                    QStringLiteral("Asset could not be loaded"), errorText(state.errorOrNull()),
+                                    QStringLiteral("Asset could not be loaded"), userErrorText(state.errorOrNull()),
                                     QStringLiteral("Try again"), [&providers, assetId] {
                                       providers.invalidate(supportingAssetProvider(assetId));
                                     }));

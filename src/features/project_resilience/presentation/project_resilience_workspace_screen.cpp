@@ -301,7 +301,7 @@ QCoro::Task<void> ProjectResilienceWorkspaceScreen::runScan(QPointer<ProjectResi
   try {
     snapshot = co_await ProjectResilienceController(session).scan();
   } catch (...) {
-    failure = QStringLiteral("Scan failed: ") + errorText(std::current_exception());
+    failure = QStringLiteral("Scan failed: ") + userErrorText(std::current_exception());
   }
   if (!self) co_return;
   // Another project opened while this one was scanned: the result belongs
@@ -330,7 +330,7 @@ QCoro::Task<void> ProjectResilienceWorkspaceScreen::runAction(QPointer<ProjectRe
       if (self->isShownProject(*session)) self->m_snapshot = std::move(snapshot);
     }
   } catch (...) {
-    if (self) self->m_notice = QStringLiteral("Operation failed: ") + errorText(std::current_exception());
+    if (self) self->m_notice = QStringLiteral("Operation failed: ") + userErrorText(std::current_exception());
   }
   if (self) self->setBusy(false);
 }
@@ -365,7 +365,7 @@ QCoro::Task<void> ProjectResilienceWorkspaceScreen::runRestore(QPointer<ProjectR
                                                               session);
     if (self) self->m_notice = QStringLiteral("Restored latest backup.");
   } catch (...) {
-    if (self) self->m_notice = QStringLiteral("Operation failed: ") + errorText(std::current_exception());
+    if (self) self->m_notice = QStringLiteral("Operation failed: ") + userErrorText(std::current_exception());
   }
   if (self) self->setBusy(false);
 }

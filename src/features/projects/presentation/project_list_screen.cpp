@@ -69,7 +69,7 @@ void ProjectListScreen::refresh() {
   const AsyncValue<std::vector<ProjectModel>> list = m_watcher->watch(projectControllerProvider);
   if (list.isError()) {
     m_shownProjects.reset();
-    const QString text = errorText(list.errorOrNull());
+    const QString text = userErrorText(list.errorOrNull());
     if (m_shown == Shown::error && m_shownError == text) return;
     m_shownError = text;
     auto* message = new ThemedLabel(text, 14, 400, secondaryText);

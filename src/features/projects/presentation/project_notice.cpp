@@ -24,7 +24,7 @@ void showProjectNotice(const QWidget* widget, const QString& text) {
 }
 
 void showProjectFailure(const QWidget* widget, const QString& prefix, const std::exception_ptr& error) {
-  showProjectNotice(widget, prefix + errorText(error));
+  showProjectNotice(widget, prefix + userErrorText(error));
 }
 
 }  // namespace zelk

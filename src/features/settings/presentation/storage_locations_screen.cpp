@@ -1,6 +1,7 @@
 #include "features/settings/presentation/storage_locations_screen.h"
 
 #include "core/async/launch_action.h"
+#include "core/diagnostics/error_hooks.h"
 #include "core/platform/drive_space_reader.h"
 #include "core/state/provider_container.h"
 #include "design_system/notice_host.h"
@@ -154,7 +155,7 @@ QCoro::Task<void> StorageLocationsScreen::setActive() {
   }
   if (!self) co_return;
   if (failure) {
-    notify(QStringLiteral("Set lokasi aktif gagal: ") + async::describeException(failure));
+    notify(QStringLiteral("Set lokasi aktif gagal: ") + userErrorText(failure));
   } else {
     m_setActive->field()->clear();
     co_await refresh();
@@ -178,7 +179,7 @@ QCoro::Task<void> StorageLocationsScreen::relink() {
   }
   if (!self) co_return;
   if (failure) {
-    const QString error = async::describeException(failure);
+    const QString error = userErrorText(failure);
     m_relink->setResult(QStringLiteral("Relink gagal: ") + error);
     notify(QStringLiteral("Relink lokasi gagal: ") + error);
   } else {
@@ -205,7 +206,7 @@ void StorageLocationsScreen::runProbe() {
     m_probe->setResult(QStringLiteral("writable: ") + writable + QStringLiteral(" · gratis: ") +
                        formatBytes(result.freeBytes) + QStringLiteral(" · ") + storageProbeReasonName(result.reason));
   } catch (...) {
-    m_probe->setResult(QStringLiteral("Probe gagal: ") + async::describeException(std::current_exception()));
+    m_probe->setResult(QStringLiteral("Probe gagal: ") + userErrorText(std::current_exception()));
   }
   setBusy(false);
 }

@@ -320,6 +320,12 @@ std::vector<std::pair<QString, QString>> DurableAutosaveCoordinator::unkeptEdits
   return edits;
 }
 
+std::vector<std::pair<QString, QString>> DurableAutosaveCoordinator::pendingEdits() const {
+  std::vector<std::pair<QString, QString>> edits;
+  for (const State::Pending& edit : m_state->pending) edits.emplace_back(edit.sceneId, edit.content);
+  return edits;
+}
+
 bool DurableAutosaveCoordinator::isSaving() const { return m_state->saving; }
 
 QCoro::Task<void> DurableAutosaveCoordinator::beforeExternalWrite(QString sceneId, bool* remembered, QString* content) {

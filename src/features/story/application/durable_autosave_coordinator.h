@@ -79,6 +79,8 @@ class DurableAutosaveCoordinator {
   bool hasPendingEdits() const;
   // The pending edits the journal does not hold either, as scene and text.
   std::vector<std::pair<QString, QString>> unkeptEdits() const;
+  // Every pending edit, journaled or not, as scene and text.
+  std::vector<std::pair<QString, QString>> pendingEdits() const;
   bool isSaving() const;
 
   struct State;

@@ -138,6 +138,12 @@ StoryWorkspaceScreen::StoryWorkspaceScreen(StoryWorkspaceInputs inputs, QWidget*
     m_shared->closeFlush = m_in.registerFlush(flush, unsaved);
     m_shared->unsavedEditsChanged = m_in.unsavedEditsChanged;
   }
+  if (m_in.registerUnsavedTexts) {
+    m_shared->unsavedTexts = m_in.registerUnsavedTexts([weak] {
+      const auto shared = weak.lock();
+      return shared ? shared->autosave->pendingEdits() : std::vector<std::pair<QString, QString>>{};
+    });
+  }
 
   m_outer = new QVBoxLayout(this);
   m_outer->setContentsMargins(0, 0, 0, 0);

@@ -101,6 +101,10 @@ struct StoryWorkspaceInputs {
   std::function<StreamSubscription(std::function<QCoro::Task<void>()> flush, std::function<bool()> unsaved)>
       registerFlush;
   std::function<void()> unsavedEditsChanged;
+  // Tells the session, for an end that cannot wait for the final save, the
+  // edits not yet stored, as scene and text.
+  std::function<StreamSubscription(std::function<std::vector<std::pair<QString, QString>>()> describe)>
+      registerUnsavedTexts;
   // When the screen goes, an edit not yet saved nor journaled is handed to
   // the session at once with a way to save it (and released again when the
   // screen's final save stores it after all); the scene opened again takes

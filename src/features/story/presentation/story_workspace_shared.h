@@ -15,6 +15,7 @@ struct StoryWorkspaceScreen::Shared {
   std::unique_ptr<DurableAutosaveCoordinator> autosave;
   // The final save the session's close awaits.
   StreamSubscription closeFlush;
+  StreamSubscription unsavedTexts;
   std::function<void()> unsavedEditsChanged;
   bool reportedUnsaved = false;
   // The coordinator's save, and where an unkept edit goes when the screen does.

@@ -244,7 +244,8 @@ std::vector<DesignSheet::Element> WardrobePoster::elements() {
            swatch->labelText()->setObjectName(textName(labelKey));
            swatch->colourText()->setObjectName(textName(hexKey));
            onValues([this, swatch, labelKey, hexKey, fallback] {
-             swatch->setValues(defaultedValue(labelKey, fallback, true), document().field(hexKey).value_or(QString()));
+             swatch->setValues(defaultedValue(labelKey, fallback, true), document().field(hexKey).value_or(QString()),
+                               document().holds(labelKey), document().holds(hexKey));
            });
            rows.push_back({swatch, 1});
          }

@@ -98,7 +98,7 @@ QWidget* WeaponInspector::buildBody() {
     return column;
   }
   if (state.isError() && !state.hasValue()) {
-    ThemedLabel* error = inspectorText(errorText(state.errorOrNull()), 13, primaryText);
+    ThemedLabel* error = inspectorText(userErrorText(state.errorOrNull()), 13, primaryText);
     error->setObjectName(QStringLiteral("weapon-inspector-error"));
     error->setWordWrap(true);
     layout->addWidget(error);
