@@ -4,13 +4,6 @@
 // reach the tabs and the layout only in the workspace.
 #include "core/async/launch.h"
 #include "core/json/json.h"
-#include "database/project/project_database.h"
-#include "features/character/application/character_commands.h"
-#include "features/character/application/create_character_service.h"
-#include "features/character/application/lore_link_retargeting.h"
-#include "features/character/data/character_repository.h"
-#include "features/story/application/create_timeline_service.h"
-#include "features/story/application/move_timeline_clip_command.h"
 #include "core/platform/file_system.h"
 #include "features/workspace/presentation/project_status_bar.h"
 #include "features/workspace_contract/application/workspace_tab_controller.h"
@@ -47,15 +40,15 @@ TEST_F(DesktopShellTest, SaveChipAndManifestFollowCtrlS) {
   EXPECT_EQ(chip(), ZelkTopBar::kSaved) << "a fresh project has nothing to save";
 
   execute(session, QStringLiteral("first"));
-  EXPECT_EQ(chip(), ZelkTopBar::kSaved) << "the change is stored once its transaction commits";
+  EXPECT_EQ(chip(), ZelkTopBar::kUnsaved);
   EXPECT_TRUE(find<QToolButton>(QStringLiteral("top-bar-undo"))->isEnabled());
   EXPECT_FALSE(find<QToolButton>(QStringLiteral("top-bar-redo"))->isEnabled());
 
   const QString before = updatedAtOf(package);
   m_clock.advanceMilliseconds(90'000);
   QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
-  ASSERT_TRUE(waitUntil([&] { return updatedAtOf(package) != before; }));
-  EXPECT_EQ(chip(), ZelkTopBar::kSaved);
+  ASSERT_TRUE(waitUntil([&] { return chip() == ZelkTopBar::kSaved; }));
+  EXPECT_NE(updatedAtOf(package), before);
   EXPECT_EQ(updatedAtOf(package), m_clock.nowUtc().toIso8601String());
   EXPECT_EQ(notices->current(), nullptr) << "a save that worked tells nothing";
 }
@@ -100,12 +93,12 @@ TEST_F(DesktopShellTest, UndoAndRedoKeysChangeTheDatabase) {
         << QKeySequence(QKeyCombination(c.modifiers, c.key)).toString().toStdString();
     EXPECT_EQ(noteOf(package), QString::fromUtf8(c.note))
         << QKeySequence(QKeyCombination(c.modifiers, c.key)).toString().toStdString();
-    EXPECT_EQ(chip(), ZelkTopBar::kSaved) << "stored at its commit";
+    EXPECT_EQ(chip(), ZelkTopBar::kUnsaved);
   }
   EXPECT_FALSE(find<QToolButton>(QStringLiteral("top-bar-redo"))->isEnabled()) << "nothing left to redo";
 }
 
-TEST_F(DesktopShellTest, FailedSaveIsToldAndTheChipSavesAgain) {
+TEST_F(DesktopShellTest, FailedSaveIsToldAndLeavesTheChipUnsaved) {
   const ProjectPackage package = createPackage();
   const auto session = open(package.projectId());
   showDesktop();
@@ -124,67 +117,15 @@ TEST_F(DesktopShellTest, FailedSaveIsToldAndTheChipSavesAgain) {
   EXPECT_TRUE(notice.startsWith(QStringLiteral("Save failed: "))) << notice.toStdString();
   EXPECT_GT(notice.size(), QStringLiteral("Save failed: ").size()) << "the error follows";
   ASSERT_EQ(reported.size(), 1u) << "crash diagnostics hear of it too";
+  EXPECT_EQ(chip(), ZelkTopBar::kUnsaved);
   EXPECT_EQ(updatedAtOf(package), before);
 
   // The chip saves too, once the way is clear.
   ASSERT_TRUE(QDir(package.manifestFile() + QStringLiteral(".tmp")).removeRecursively());
   find<QToolButton>(QStringLiteral("top-bar-save-state"))->click();
-  EXPECT_TRUE(waitUntil([&] { return updatedAtOf(package) != before; }));
+  EXPECT_TRUE(waitUntil([&] { return chip() == ZelkTopBar::kSaved; }));
+  EXPECT_NE(updatedAtOf(package), before);
   async::setUnhandledErrorHook(previous);
-}
-
-// A rename and a clip move are in the database once their commands return:
-// the chip says so at once.
-TEST_F(DesktopShellTest, TheChipSaysSavedOnceAChangeIsStored) {
-  const ProjectPackage package = createPackage();
-  const auto session = open(package.projectId());
-  ProjectDatabase& database = session->database();
-  const QString projectId = package.projectId();
-  const QString character = CreateCharacterService(m_clock).create(database, session->package(),
-                                                                   QStringLiteral("Ada"), projectId);
-  database.execute(QStringLiteral("INSERT INTO story_scenes (id, story_id, chapter_id, title, scene_number, "
-                                  "created_at, updated_at) VALUES ('sc1', 's1', 'ch1', 'Pelabuhan', 1, 0, 0)"),
-                   {});
-  database.execute(QStringLiteral("INSERT INTO scene_beats (id, scene_id, beat_type, content, sort_order) "
-                                  "VALUES ('b1', 'sc1', 'action', 'Kapal merapat', 0)"),
-                   {});
-  const auto timelines = std::make_shared<CreateTimelineService>(database);
-  blockingWait(timelines->ensureTimelineForScene(projectId, QStringLiteral("sc1")));
-  database.execute(QStringLiteral("UPDATE timeline_clips SET id = 'c1', start_seconds = 2, duration_seconds = 1.5"),
-                   {});
-  showDesktop();
-  ASSERT_EQ(chip(), ZelkTopBar::kSaved);
-
-  struct Case {
-    const char* name;
-    std::function<std::shared_ptr<AppCommand>()> command;
-    const char* stored;
-  };
-  const std::vector<Case> cases = {
-      {"rename",
-       [&] {
-         return std::make_shared<RenameCharacterCommand>(
-             character, QStringLiteral("rename-1"), QStringLiteral("Eve"), QStringLiteral("Ada"), projectId,
-             std::make_shared<CharacterRepository>(database, projectId, package.root(), m_clock),
-             loreBacklinkRetargeting());
-       },
-       "SELECT name FROM assets WHERE type = 'character';"},
-      {"clip move",
-       [&] {
-         return std::make_shared<MoveTimelineClipCommand>(QStringLiteral("move-1"), projectId, timelines,
-                                                          QStringLiteral("c1"), 2.0, 4.0, 1.5);
-       },
-       "SELECT start_seconds FROM timeline_clips WHERE id = 'c1';"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const QString before = sqliteShell(package.databaseFile(), c.stored);
-    blockingWait(session->mutationRuntime().bus().execute(c.command()));
-    drainEvents();
-    ASSERT_NE(sqliteShell(package.databaseFile(), c.stored), before) << "in the database";
-    EXPECT_EQ(chip(), ZelkTopBar::kSaved);
-  }
-
 }
 
 QCoro::Task<void> nothingToSave() { co_return; }

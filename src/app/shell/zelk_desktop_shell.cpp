@@ -232,7 +232,7 @@ void ZelkDesktopShell::rebuildTopBar() {
     inputs.project = ProjectContextSummary{m_session->manifest().name()};
     ProjectMutationRuntime& runtime = m_session->mutationRuntime();
     inputs.mutationState = runtime.state();
-    inputs.unsavedEdits = m_session->hasUnsavedEdits() || runtime.hasUncommittedChange();
+    inputs.unsavedEdits = m_session->hasUnsavedEdits();
     inputs.canUndo = runtime.canUndo();
     inputs.canRedo = runtime.canRedo();
     inputs.undo = [this] { undo(); };

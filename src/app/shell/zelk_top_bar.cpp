@@ -227,7 +227,7 @@ void ZelkTopBar::addProjectChip(QBoxLayout* row) {
 
 void ZelkTopBar::addSaveChip(QBoxLayout* row) {
   const ZelkPalette& palette = ZelkThemeContext::palette();
-  const bool unsaved = m_inputs.unsavedEdits;
+  const bool unsaved = m_inputs.mutationState->hasUnsavedChanges() || m_inputs.unsavedEdits;
   auto* chip = new QToolButton(this);
   chip->setObjectName(QStringLiteral("top-bar-save-state"));
   chip->setAutoRaise(true);

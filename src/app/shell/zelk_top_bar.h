@@ -34,11 +34,8 @@ struct ZelkTopBarInputs {
   std::function<void()> redo;
   bool canUndo = false;
   bool canRedo = false;
-  // With a mutation state the bar shows the save-state chip.
   std::optional<ProjectMutationState> mutationState;
-  // Something not yet in the database: an editor's edit, or a change whose
-  // transaction has not committed. A committed change counts as saved,
-  // whether or not a save has rewritten the manifest since.
+  // An editor holds an edit not yet in the database.
   bool unsavedEdits = false;
   // Saves from the save-state chip.
   std::function<void()> save;

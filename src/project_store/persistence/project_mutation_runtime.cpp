@@ -112,7 +112,6 @@ struct ProjectMutationRuntime::Core {
         transactions(std::make_shared<DatabaseTransactionCoordinator>(database)),
         readOnly(readOnly),
         state(state),
-        committedRevision(state.revision()),
         observableState(state) {}
 
   ProjectDatabase* database;
@@ -125,9 +124,6 @@ struct ProjectMutationRuntime::Core {
   // Set when disposing starts: no further command is admitted.
   bool closing = false;
   ProjectMutationState state;
-  // The revision the database holds: a step raises `state` inside its
-  // transaction, and this follows once the transaction has committed.
-  std::int64_t committedRevision;
   ObservableValue<ProjectMutationState> observableState;
   std::unique_ptr<CommandBus> configuredBus;
 
@@ -219,29 +215,22 @@ class StateRestoringCoordinator final : public TransactionCoordinator {
   // starts from the state that one left.
   static QCoro::Task<void> remember(std::weak_ptr<CoreT> weak,
                                     std::shared_ptr<std::optional<ProjectMutationState>> before,
-                                    std::shared_ptr<std::int64_t> reached, std::function<QCoro::Task<void>()> action) {
+                                    std::function<QCoro::Task<void>()> action) {
     *before = lockCore(weak)->state;
     co_await action();
-    if (const auto core = weak.lock()) *reached = core->state.revision();
   }
 
   static QCoro::Task<void> runGuarded(std::shared_ptr<DatabaseTransactionCoordinator> inner, std::weak_ptr<CoreT> weak,
                                       std::function<QCoro::Task<void>()> action) {
     auto before = std::make_shared<std::optional<ProjectMutationState>>();
-    auto reached = std::make_shared<std::int64_t>(0);
-    std::function<QCoro::Task<void>()> remembering = [weak, before, reached, action] {
-      return remember(weak, before, reached, action);
-    };
+    std::function<QCoro::Task<void>()> remembering = [weak, before, action] { return remember(weak, before, action); };
     std::exception_ptr failure;
     try {
       co_await inner->run(remembering);
     } catch (...) {
       failure = std::current_exception();
     }
-    if (!failure) {
-      if (auto core = weak.lock()) core->committedRevision = *reached;
-      co_return;
-    }
+    if (!failure) co_return;
     if (auto core = weak.lock(); core && *before && core->state.revision() != (*before)->revision()) {
       // A save made while the command waited stays: only the revision goes back.
       const ProjectMutationState restored((*before)->revision(), core->state.savedRevision());
@@ -306,9 +295,6 @@ bool ProjectMutationRuntime::canRedo() const { return m_core->history->canRedo()
 const CommandHistory& ProjectMutationRuntime::history() const { return *m_core->history; }
 CommandEventBus& ProjectMutationRuntime::eventBus() { return m_core->eventBus; }
 const ProjectMutationState& ProjectMutationRuntime::state() const { return m_core->state; }
-bool ProjectMutationRuntime::hasUncommittedChange() const {
-  return m_core->state.revision() != m_core->committedRevision;
-}
 ObservableValue<ProjectMutationState>& ProjectMutationRuntime::observableState() { return m_core->observableState; }
 
 QCoro::Task<void> ProjectMutationRuntime::markSaved() {

@@ -55,9 +55,6 @@ class ProjectMutationRuntime {
   CommandEventBus& eventBus();
 
   const ProjectMutationState& state() const;
-  // A command, undo or redo has changed the state but its transaction has
-  // not committed yet: the change is not stored.
-  bool hasUncommittedChange() const;
   // Told of every replaced state, inside the change's transaction (before it
   // commits) and once more after the change is published.
   ObservableValue<ProjectMutationState>& observableState();
