@@ -84,14 +84,6 @@ void Database::openNow() {
     // A worker's own connection may read the file for a moment; a statement
     // then waits for it instead of failing as busy.
     sqlite3_busy_timeout(m_handle, kBusyTimeoutMs);
-    // A database this layer migrates belongs to its owner, which keeps it
-    // in write-ahead-log mode while open: a copy reading it on another
-    // connection then never holds up a commit. Where the log cannot be used
-    // (no shared memory on the file system) the file stays in rollback
-    // mode, slower beside copies but sound.
-    if (m_schemaVersion > 0 && !isSpecialPath(m_path)) {
-      sqlite3_exec(m_handle, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-    }
     if (m_schemaVersion > 0) {
       const std::vector<ResultRow> rows = query(QStringLiteral("PRAGMA user_version"));
       const int stored = rows.empty() ? 0 : static_cast<int>(toInteger(rows.front().at(0)));
@@ -102,6 +94,15 @@ void Database::openNow() {
       }
       // A pragma takes no parameters; the version is our own number.
       if (stored != m_schemaVersion) execute(QStringLiteral("PRAGMA user_version = %1").arg(m_schemaVersion));
+    }
+    // A database this layer migrates belongs to its owner, which keeps it
+    // in write-ahead-log mode while open (once its version is accepted, so
+    // a refused file keeps its bytes): a copy reading it on another
+    // connection then never holds up a commit. Where the log cannot be used
+    // (no shared memory on the file system) the file stays in rollback
+    // mode, slower beside copies but sound.
+    if (m_schemaVersion > 0 && !isSpecialPath(m_path)) {
+      sqlite3_exec(m_handle, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
     }
     m_state = State::Open;
   } catch (...) {
