@@ -331,8 +331,7 @@ TEST_F(ProjectDatabaseTest, CheckpointFoldsTheLogOfAFileSetToWriteAheadLogging) 
 
   // Closed, the file stands alone again, back in rollback-journal mode.
   EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
-  EXPECT_EQ(sqliteShell(file, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete
-"));
+  EXPECT_EQ(sqliteShell(file, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete\n"));
 }
 
 }  // namespace
