@@ -29,7 +29,6 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <sqlite3.h>
 #include <thread>
 
 namespace {
@@ -44,23 +43,16 @@ struct LargeDatabase {
   QString error;
 };
 
-// Rows of incompressible blobs written straight through SQLite, without a
+// Rows of incompressible blobs written by the sqlite3 shell, without a
 // journal: only the size matters, and the project's tables come with the
 // first open through our code.
 bool fillLargeDatabase(const QString& path, qint64 megabytes) {
-  sqlite3* db = nullptr;
-  bool filled = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK;
-  for (const char* sql : {"PRAGMA journal_mode = OFF", "PRAGMA synchronous = OFF",
-                          "CREATE TABLE bench_filler (id INTEGER PRIMARY KEY, data BLOB)", "BEGIN"}) {
-    filled = filled && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
-  const QByteArray insert = QByteArray("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ") +
-                            QByteArray::number(megabytes) +
-                            ") INSERT INTO bench_filler SELECT i, randomblob(1048576) FROM n";
-  filled = filled && sqlite3_exec(db, insert.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-  filled = filled && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-  sqlite3_close(db);
-  return filled;
+  return zelk::bench::runSqliteShell(
+      path, "PRAGMA journal_mode = OFF;\nPRAGMA synchronous = OFF;\n"
+            "CREATE TABLE bench_filler (id INTEGER PRIMARY KEY, data BLOB);\nBEGIN;\n"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                QByteArray::number(megabytes) +
+                ") INSERT INTO bench_filler SELECT i, randomblob(1048576) FROM n;\nCOMMIT;\n");
 }
 
 LargeDatabase& largeDatabase() {

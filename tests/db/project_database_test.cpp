@@ -329,12 +329,9 @@ TEST_F(ProjectDatabaseTest, CheckpointFoldsTheLogOfAFileSetToWriteAheadLogging) 
   database->close();
   EXPECT_EQ(sqliteShell(file, QStringLiteral("SELECT name FROM tags")), QStringLiteral("hero\n"));
 
-  // In the default rollback-journal mode the statements change nothing.
-  const QString plain = path(QStringLiteral("plain.db"));
-  createProjectDatabase(plain);
-  auto rollback = openProjectDatabase(plain);
-  EXPECT_NO_THROW(rollback->checkpointWal(ProjectDatabase::Checkpoint::Truncate));
-  EXPECT_FALSE(QFileInfo::exists(plain + QStringLiteral("-wal")));
+  // Closed, the file stands alone again, back in rollback-journal mode.
+  EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
+  EXPECT_EQ(sqliteShell(file, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete\n"));
 }
 
 }  // namespace

@@ -53,8 +53,20 @@ void ProjectDatabase::initialize() {
 void ProjectDatabase::createIndexes() { createProjectIndexes(*this); }
 
 void ProjectDatabase::checkpointWal(Checkpoint mode) {
-  query(mode == Checkpoint::Full ? QStringLiteral("PRAGMA wal_checkpoint(FULL)")
-                                 : QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+  // The file is in write-ahead-log mode while open. Both modes would wait
+  // out the busy timeout for a copy that reads an older state; the log is
+  // folded as far as it can be, and wholly at a later save or the close.
+  const std::vector<sql::ResultRow> timeout = query(QStringLiteral("PRAGMA busy_timeout"));
+  const qint64 waited = timeout.empty() ? 0 : sql::toInteger(timeout.front().at(0));
+  query(QStringLiteral("PRAGMA busy_timeout = 0"));
+  try {
+    query(mode == Checkpoint::Full ? QStringLiteral("PRAGMA wal_checkpoint(FULL)")
+                                   : QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+  } catch (...) {
+    query(QStringLiteral("PRAGMA busy_timeout = %1").arg(waited));
+    throw;
+  }
+  query(QStringLiteral("PRAGMA busy_timeout = %1").arg(waited));
 }
 
 bool ProjectDatabase::quickCheck() {

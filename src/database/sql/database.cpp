@@ -95,6 +95,15 @@ void Database::openNow() {
       // A pragma takes no parameters; the version is our own number.
       if (stored != m_schemaVersion) execute(QStringLiteral("PRAGMA user_version = %1").arg(m_schemaVersion));
     }
+    // A database this layer migrates belongs to its owner, which keeps it
+    // in write-ahead-log mode while open (once its version is accepted, so
+    // a refused file keeps its bytes): a copy reading it on another
+    // connection then never holds up a commit. Where the log cannot be used
+    // (no shared memory on the file system) the file stays in rollback
+    // mode, slower beside copies but sound.
+    if (m_schemaVersion > 0 && !isSpecialPath(m_path)) {
+      sqlite3_exec(m_handle, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    }
     m_state = State::Open;
   } catch (...) {
     releaseHandle();
@@ -108,6 +117,14 @@ void Database::releaseHandle() {
   m_statements.clear();
   m_levels.clear();
   m_hold.reset();
+  if (m_handle != nullptr && !isSpecialPath(m_path)) {
+    // A closed database is one file again, whoever put it in write-ahead-log
+    // mode: the log is folded in and removed. A connection still reading
+    // keeps the log in place rather than holding up the close; the next
+    // open and close take it up.
+    sqlite3_busy_timeout(m_handle, 0);
+    sqlite3_exec(m_handle, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+  }
   if (m_handle != nullptr) {
     sqlite3_close_v2(m_handle);
     m_handle = nullptr;

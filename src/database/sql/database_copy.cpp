@@ -1,9 +1,11 @@
 #include "database/sql/database_copy.h"
 
 #include "core/platform/file_system.h"
+#include "database/sql/database.h"
 #include "database/sql/sql_errors.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -15,7 +17,11 @@ constexpr int kCopyBusyTimeoutMs = 5000;
 
 struct CopyConnection {
   sqlite3* handle = nullptr;
-  ~CopyConnection() { sqlite3_close_v2(handle); }
+  ~CopyConnection() { close(); }
+  void close() {
+    sqlite3_close_v2(handle);
+    handle = nullptr;
+  }
 };
 
 [[noreturn]] void failCopy(sqlite3* handle, int code) {
@@ -29,6 +35,23 @@ void openForCopy(CopyConnection& connection, const QString& path, int flags) {
   if (opened != SQLITE_OK) failCopy(connection.handle, opened);
   sqlite3_extended_result_codes(connection.handle, 1);
   sqlite3_busy_timeout(connection.handle, kCopyBusyTimeoutMs);
+}
+
+// A copy of a file in write-ahead-log mode says so in its header (bytes 18
+// and 19), and SQLite would then leave a log and an index beside the copy
+// whenever it is read, even read-only. The copy holds every commit itself,
+// so it is marked as SQLite marks a file it takes out of that mode.
+void markRollbackJournaled(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadWrite) || !file.seek(18)) {
+    throw FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Cannot open database copy"), path,
+                              file.errorString());
+  }
+  if (file.read(2) != QByteArray("\x02\x02", 2)) return;
+  if (!file.seek(18) || file.write("\x01\x01", 2) != 2 || !file.flush()) {
+    throw FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Cannot write database copy"), path,
+                              file.errorString());
+  }
 }
 
 }  // namespace
@@ -48,8 +71,11 @@ void copyDatabaseFile(const QString& source, const QString& target) {
   sqlite3_backup* backup = sqlite3_backup_init(to.handle, "main", from.handle, "main");
   if (backup == nullptr) failCopy(to.handle, sqlite3_errcode(to.handle));
   // All pages in one step: one read transaction on the source from the
-  // first page to the last. A writer holding the file waits out the busy
-  // timeout of the source connection; past it the step is tried again.
+  // first page to the last. The project's connection keeps its file in
+  // write-ahead-log mode, so its commits go on meanwhile; a file in
+  // rollback mode makes them wait for the copy. A writer holding such a
+  // file makes the copy wait out its busy timeout; past it the step is
+  // tried again.
   int stepped = SQLITE_OK;
   for (int attempt = 0; attempt < 3; ++attempt) {
     stepped = sqlite3_backup_step(backup, -1);
@@ -59,6 +85,18 @@ void copyDatabaseFile(const QString& source, const QString& target) {
   const int finished = sqlite3_backup_finish(backup);
   if (stepped != SQLITE_DONE) failCopy(nullptr, stepped);
   if (finished != SQLITE_OK) failCopy(to.handle, finished);
+  to.close();
+  markRollbackJournaled(target);
+}
+
+void settleDatabaseFile(const QString& path) {
+  if (!QFileInfo(path).isFile()) return;
+  Database database(path);
+  try {
+    database.query(QStringLiteral("PRAGMA user_version"));
+  } catch (const ZelkException&) {
+  }
+  database.close();
 }
 
 bool databaseFileIsWhole(const QString& path) {

@@ -7,9 +7,17 @@ namespace zelk::sql {
 
 // Writes to `target` (replaced) the state of the database at `source` as
 // one read transaction sees it, through a read-only connection of its own;
-// waits for a commit in progress as a statement would. Throws
+// waits for a commit in progress as a statement would. The copy is one
+// file in rollback-journal mode, whatever mode `source` is in. Throws
 // SqliteException (NOTADB when `source` is no database).
 void copyDatabaseFile(const QString& source, const QString& target);
+
+// Takes up what SQLite left beside the database at `path` when its writer
+// died or another connection kept it (a journal to roll back, a
+// write-ahead log to fold in) and leaves it one file in rollback-journal
+// mode. Does nothing to a missing file or one SQLite does not take for a
+// database; a connection still open elsewhere keeps its log in place.
+void settleDatabaseFile(const QString& path);
 
 // Whether SQLite finds the database at `path` whole (`PRAGMA quick_check`),
 // read through a read-only connection.

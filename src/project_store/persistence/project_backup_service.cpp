@@ -347,6 +347,10 @@ RestoreStagingJournal ProjectBackupService::stage(const QString& backupFolder, c
   const QString backupWorkspaces = in(backupFolder, QStringLiteral("workspaces"));
   std::map<QString, QString> staging;
   for (const QString& area : kRestoreAreas) staging[area] = restoreStagingPathOf(restoreLiveEntityFor(package, area));
+  // A log or journal left beside the live database would be played into
+  // the restored file at the next open. Its commits are folded into the
+  // live file (which the emergency backup has taken through SQLite) first.
+  sql::settleDatabaseFile(package.databaseFile());
 
   try {
     fs::createDirectories(paths::dirName(staging["manifest"]));

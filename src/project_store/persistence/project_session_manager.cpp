@@ -15,6 +15,7 @@
 #include "database/project/project_database_service.h"
 #include "database/project/tables/security_settings.h"
 #include "database/sql/database.h"
+#include "database/sql/database_copy.h"
 #include "project_store/commands/command_type_registry.h"
 #include "project_store/persistence/project_backup_service.h"
 #include "project_store/persistence/project_locked_exception.h"
@@ -31,19 +32,6 @@ void writeProjectLockFile(const ProjectPackage& package, const Clock& clock) {
   lock["projectId"] = toStd(package.projectId());
   lock["openedAt"] = toStd(clock.nowUtc().toIso8601String());
   fs::writeFileSynced(package.lockFile(), QByteArray::fromStdString(toCompactJson(lock)));
-}
-
-// A transaction cut short leaves a journal that a read-only reader cannot
-// roll back, so the file reads as having no version. A writer rolls it back
-// on its first read, which gives the file the content it had before that
-// transaction: the content worth backing up.
-void rollBackInterruptedTransaction(const QString& databaseFile) {
-  sql::Database database(databaseFile);
-  try {
-    database.query(QStringLiteral("PRAGMA user_version"));
-  } catch (const ZelkException&) {
-  }
-  database.close();
 }
 
 void removeIncompleteBackupsQuietly(const ProjectPackage& package) {
@@ -88,7 +76,11 @@ QCoro::Task<void> ProjectSessionManager::backUpBeforeMigration(ProjectPackage pa
   // fails on it.
   std::optional<int> version = m_setup.databaseService->schemaVersion(package.databaseFile());
   if (!version && fs::exists(package.databaseFile())) {
-    rollBackInterruptedTransaction(package.databaseFile());
+    // A transaction cut short leaves a journal that a read-only reader
+    // cannot roll back, so the file reads as having no version; settled, it
+    // has the content it had before that transaction: the content worth
+    // backing up.
+    sql::settleDatabaseFile(package.databaseFile());
     version = m_setup.databaseService->schemaVersion(package.databaseFile());
   }
   if (!version || *version >= ProjectDatabase::kSchemaVersion) co_return;
