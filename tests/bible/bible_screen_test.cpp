@@ -359,9 +359,11 @@ TEST_F(BibleScreenTest, TheFiguresAreCountedOffTheUiThreadAndNoneIsShownUntilThe
   ProjectDatabase& database = session->database();
   database.execute(QStringLiteral("INSERT INTO canon_rules (id, project_id, title, rule_text) VALUES ('r', ?, 'r', 't')"),
                    {projectId()});
-  database.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+  // The open database lets a reader through while it is written, so the
+  // count is held back by a write of this connection that no reader sees
+  // yet: until the worker's answer comes, nothing but the dashes shows.
+  database.execute(QStringLiteral("BEGIN IMMEDIATE"));
   show();
-  drainEvents();
   EXPECT_EQ(texts("bible-metric-value"), (QStringList{"Zelk Universe", "\u2014", "\u2014", "\u2014"}));
   EXPECT_EQ(texts("bible-health-value") + texts("bible-conflict-count"),
             (QStringList{"\u2014", "\u2014 unresolved"}));

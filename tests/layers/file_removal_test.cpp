@@ -132,6 +132,8 @@ const std::map<QString, QString>& pathLevelAllowed() {
        QStringLiteral("a cache folder that is a link is refused; its entries are removed without following links")},
       {QStringLiteral("project_store/persistence/project_move_service.cpp"),
        QStringLiteral("a package moving to another location: the copy is new, made by the move")},
+      {QStringLiteral("project_store/persistence/kept_edits.cpp"),
+       QStringLiteral("edits kept at a forced exit, in the app's own data folder")},
       {QStringLiteral("project_store/persistence/project_paths.cpp"), QStringLiteral("the projects folder itself")},
       {QStringLiteral("project_store/persistence/project_recovery_service.cpp"),
        QStringLiteral("the app's own state files; a file in a package is written with its root")},
@@ -181,6 +183,9 @@ QStringList pathLevelChanges(const QString& sourceRoot) {
 // created by name) although it lies where a project's files are handled.
 const std::map<QString, QString>& writeByPathAllowed() {
   static const std::map<QString, QString> files{
+      {QStringLiteral("database/sql/database_copy.cpp"),
+       QStringLiteral("marks the header of the copy it has just made itself, in a backup folder checked for links or "
+                      "in an export's staging")},
       {QStringLiteral("core/auth/account_http_client.cpp"),
        QStringLiteral("a download into the app's own download folder, never through a link at its name; one into a "
                       "package is made through the package helpers")},

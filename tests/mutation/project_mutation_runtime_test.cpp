@@ -330,13 +330,14 @@ TEST_F(MutationRuntimeTest, AFailedCommitPutsStacksAndStateBack) {
   blockingWait(runtime->bus().undo());
   events.clear();
   {
-    // A reader in another connection keeps the file from being written at
-    // the commit. The commit gives up after SQLite's busy wait, which this
-    // connection shortens: the wait's length is not what is tested here.
+    // A writer in another connection keeps the file from being written at
+    // the commit (a reader would not: the open database lets readers and one
+    // writer through together). The commit gives up after SQLite's busy
+    // wait, which this connection shortens: the wait's length is not what is
+    // tested here.
     database->execute(QStringLiteral("PRAGMA busy_timeout = 50"));
     sql::Database reader(path);
-    reader.execute(QStringLiteral("BEGIN"));
-    reader.query(QStringLiteral("SELECT count(*) FROM project_metadata"));
+    reader.execute(QStringLiteral("BEGIN IMMEDIATE"));
     EXPECT_ANY_THROW(blockingWait(runtime->bus().execute(command(QStringLiteral("y"), QStringLiteral("2")))));
     EXPECT_ANY_THROW(blockingWait(runtime->bus().redo()));
     reader.execute(QStringLiteral("ROLLBACK"));

@@ -49,7 +49,8 @@ QCoro::Task<void> failingSave(int* saves) {
 
 QCoro::Task<QString> exportNovel(std::shared_ptr<ProjectSession> session) {
   WorkspaceExportActions actions(session, SystemClock::instance());
-  co_return co_await actions.run(kNovel, WorkspaceExportOptions{}, session->package().exportDirectory());
+  const WorkspaceExportOptions options;
+  co_return co_await actions.run(kNovel, options, session->package().exportDirectory());
 }
 
 QCoro::Task<void> reopenLatest(std::shared_ptr<ProjectSessionController> sessions, QString projectId) {

@@ -198,7 +198,7 @@ TEST_F(UnkeptEditTest, AnEditTheDiskRefusedSurvivesItsScreenAndAProjectSwitchAsk
 // with the paragraph still in the editor.
 TEST_F(UnkeptEditTest, AfterASignalStayOpenKeepsTheAppAndTheParagraph) {
   openWithStory();
-  QTextEdit* editor = openStory();
+  QPlainTextEdit* editor = openStory();
   fillDisk();
   editor->moveCursor(QTextCursor::End);
   editor->insertPlainText(paragraph());
@@ -228,7 +228,7 @@ TEST_F(UnkeptEditTest, AfterASignalStayOpenKeepsTheAppAndTheParagraph) {
 // does; the next start names it, and the next open offers it in the story.
 TEST_F(UnkeptEditTest, AForcedExitLeavesTheParagraphWhereTheNextStartOffersIt) {
   openWithStory();
-  QTextEdit* editor = openStory();
+  QPlainTextEdit* editor = openStory();
   fillDisk();
   editor->moveCursor(QTextCursor::End);
   editor->insertPlainText(paragraph());
@@ -339,7 +339,7 @@ TEST_F(UnkeptEditTest, AFieldSaveTheDiskRefusedOutlivesItsScreenAndTheCloseStore
     const QString told = notices->current()->findChild<QLabel*>()->text();
     EXPECT_TRUE(told.contains("database or disk is full")) << told.toStdString();
     EXPECT_FALSE(told.contains(" in: ") || told.contains("INSERT") || told.contains("UPDATE")) << told.toStdString();
-    notices->dismiss();
+    delete notices->current();
 
     // The screen goes: the session holds the text, the project stays unsaved.
     closeStory();

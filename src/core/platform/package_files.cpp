@@ -7,7 +7,6 @@
 #include "core/time/clock.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QStringList>
 
 #include <cerrno>
@@ -279,28 +278,29 @@ bool regularFileAt(int parent, const QByteArray& name, const QString& shown) {
   return true;
 }
 
-// Makes `name` in `parent` a new file that `fill` writes: the bytes go to a
-// new file beside it, created here and nowhere else (O_EXCL), which is then
-// renamed over the name. A file already there is replaced, never written
-// into, so a hard link to a file elsewhere carries nothing out; a link, a
-// folder or anything that is not a regular file in its place is refused at
-// once. `fill` is handed the new file's descriptor and must close it.
+// Makes `name` in `parent` a new file that `fill` writes: a file already
+// there is unlinked and the name created afresh (O_EXCL), so a file is
+// replaced, never written into, and a hard link to a file elsewhere carries
+// nothing out; a link, a folder or anything that is not a regular file in
+// its place is refused at once. No name beside it is made, so a kill leaves
+// nothing a later start would have to sweep. `fill` is handed the new
+// file's descriptor and must close it.
 void publishNewFile(int parent, const QString& name, const QString& shown, mode_t mode,
                     const std::function<void(int fd, const QString& shown)>& fill) {
   const QByteArray target = nativeName(name);
-  regularFileAt(parent, target, shown);
-  QByteArray fresh;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
-    fresh = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".new";
-    fd = ::openat(parent, fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (regularFileAt(parent, target, shown) && ::unlinkat(parent, target.constData(), 0) != 0 && errno != ENOENT) {
+      failOn("Cannot delete file", shown);
+    }
+    fd = ::openat(parent, target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    // Made again by someone else meanwhile: judged once more.
     if (fd < 0 && (errno != EEXIST || attempt == 8)) failOn("Cannot create file", shown);
   }
   try {
     fill(fd, shown);
-    if (::renameat(parent, fresh.constData(), parent, target.constData()) != 0) failOn("Cannot replace file", shown);
   } catch (...) {
-    ::unlinkat(parent, fresh.constData(), 0);
+    ::unlinkat(parent, target.constData(), 0);
     throw;
   }
 }

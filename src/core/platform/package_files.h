@@ -43,9 +43,10 @@ void removeTreeInside(const QString& root, const QString& path);
 void removeTreeInsideQuietly(const QString& root, const QString& path);
 // Renames within the tree in one step.
 void renameInside(const QString& root, const QString& from, const QString& to);
-// Writes the bytes, flushed to the disk, to a new file beside `path` and
-// renames it over `path`: a file there is replaced, never written into, so
-// no hard link carries the bytes elsewhere. A link in its place is refused
+// Writes the bytes, flushed to the disk, to `path` made afresh: a file
+// there is unlinked first, never written into, so no hard link carries the
+// bytes elsewhere. Callers that must keep the old file until the new one is
+// whole write a temporary name and rename it (replaceFileAtomicallyInside). A link in its place is refused
 // (AccessDenied); a pipe, socket, device or folder is refused at once with
 // UnusableFileException "Not a regular file", never opened.
 void writeFileInside(const QString& root, const QString& path, const QByteArray& data);

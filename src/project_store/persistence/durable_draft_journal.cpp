@@ -430,7 +430,7 @@ const QString& DurableDraftJournal::folder() const { return m_state->folder; }
 void DurableDraftJournal::stageNow(const QString& folder, const QString& packageRoot, const QString& sceneId,
                                    const QString& content, const QString& stagedAt) {
   refuseLinkedFolder(packageRoot, folder);
-  fs::createDirectories(folder);
+  fs::createFoldersInside(packageRoot, folder);
   const QString baseName = entryBaseNameOf(sceneId);
   const QString temporary =
       paths::join(folder, baseName + QLatin1Char('.') + instanceTag() + QStringLiteral(".now") + kTemporarySuffix);
@@ -438,11 +438,11 @@ void DurableDraftJournal::stageNow(const QString& folder, const QString& package
   entry["sceneId"] = toStd(sceneId);
   entry["content"] = toStd(content);
   entry["stagedAt"] = toStd(stagedAt);
-  writeTemporary(temporary, QByteArray::fromStdString(toCompactJson(entry)));
+  fs::writeFileInside(packageRoot, temporary, QByteArray::fromStdString(toCompactJson(entry)));
   try {
-    fs::renamePath(temporary, paths::join(folder, baseName + kEntrySuffix));
+    fs::renameInside(packageRoot, temporary, paths::join(folder, baseName + kEntrySuffix));
   } catch (...) {
-    fs::removeFileQuietly(temporary);
+    fs::removeFileInsideQuietly(packageRoot, temporary);
     throw;
   }
   fs::syncDirectory(folder);

@@ -108,7 +108,8 @@ QCoro::Task<void> McpStdioClient::readArrivals() {
     Arrival next = std::move(m_arrivals.front());
     m_arrivals.pop_front();
     if (next.kind == Arrival::Kind::line && next.line.size() > kLineBytesParsedInPlace) {
-      ReadLine read = co_await async::runOnWorker([line = std::move(next.line)] { return readLine(line); });
+      auto parse = [line = std::move(next.line)] { return readLine(line); };
+      ReadLine read = co_await async::runOnWorker(std::move(parse));
       if (!*alive) co_return;
       handleMessage(std::move(read));
     } else {
