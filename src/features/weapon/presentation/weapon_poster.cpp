@@ -1,6 +1,5 @@
 #include "features/weapon/presentation/weapon_poster.h"
 
-#include "features/poster/presentation/poster_canvas.h"
 #include "features/poster/presentation/poster_image_slot.h"
 #include "features/poster/presentation/poster_style.h"
 
