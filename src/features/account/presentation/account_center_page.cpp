@@ -350,9 +350,7 @@ QWidget* accountSummaryColumn(const SummaryColumnInputs& inputs) {
   auto* header = new QHBoxLayout;
   header->addWidget(new AccountLabel(QStringLiteral("ACCOUNT SUMMARY"), sectionTitleStyle(), &ZelkPalette::textPrimary),
                     1);
-  auto* expand = new AccountIcon(QStringLiteral("account_expand"), 24, &ZelkPalette::textMuted);
-  expand->setObjectName(QStringLiteral("account-center-summary-expand"));
-  header->addWidget(expand);
+  header->addWidget(new AccountIcon(QStringLiteral("account_expand"), 24, &ZelkPalette::textMuted));
   layout->addLayout(header);
   layout->addSpacing(12);
 

@@ -379,8 +379,6 @@ void AccountCloudCenterScreen::rebuild(Layout layout) {
       m_built->drawer->setParent(root);
       m_built->drawer->setObjectName(QStringLiteral("account-center-summary-drawer"));
       m_built->drawer->setAutoFillBackground(true);
-      // The drawer's close button stands where the column shows its mark.
-      if (auto* mark = m_built->drawer->findChild<QWidget*>(QStringLiteral("account-center-summary-expand"))) mark->hide();
     }
     if (adaptive.summaryPresentation == AccountCenterSummaryPresentation::drawer) {
       auto* toggle = new QToolButton(root);

@@ -47,8 +47,7 @@ ContentCapabilityMatrixScreen::ContentCapabilityMatrixScreen(QWidget* parent) : 
   scroll->setObjectName(QStringLiteral("content-capability-scroll"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  // What still cannot wrap on a narrow page scrolls rather than being cut.
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   page->addWidget(scroll, 1);
 
   auto* canvas = new QWidget;

@@ -46,7 +46,6 @@ constexpr bool kNotes = true;
 
 PosterBlueprint makeCreature() {
   PosterBlueprint blueprint;
-  blueprint.kind = QStringLiteral("creature");
   blueprint.panels = {
       panel(14, 14, 406, 244,
             identity(false, "Title or alias",
@@ -78,7 +77,6 @@ PosterBlueprint makeCreature() {
 
 PosterBlueprint makeEnvironment() {
   PosterBlueprint blueprint;
-  blueprint.kind = QStringLiteral("environment");
   blueprint.panels = {
       panel(14, 14, 658, 128,
             identity(true, "Location dossier",
@@ -105,7 +103,6 @@ PosterBlueprint makeEnvironment() {
 
 PosterBlueprint makeArmor() {
   PosterBlueprint blueprint;
-  blueprint.kind = QStringLiteral("armor");
   blueprint.panels = {
       panel(14, 14, 880, 140,
             identity(true, "Protection system",
@@ -134,7 +131,6 @@ PosterBlueprint makeArmor() {
 
 PosterBlueprint makeAccessory() {
   PosterBlueprint blueprint;
-  blueprint.kind = QStringLiteral("accessory");
   blueprint.panels = {
       panel(14, 14, 990, 132,
             identity(true, "Travel talisman",
@@ -157,7 +153,6 @@ PosterBlueprint makeAccessory() {
 
 PosterBlueprint makeProp() {
   PosterBlueprint blueprint;
-  blueprint.kind = QStringLiteral("prop");
   blueprint.panels = {
       panel(14, 14, 574, 140,
             identity(true, "Story object",

@@ -63,7 +63,6 @@ WardrobePoster::WardrobePoster(const WardrobePosterData& data, Callbacks callbac
                       .clear = std::move(callbacks.clear)},
                   bounded, parent) {
   setObjectName(QStringLiteral("wardrobe-poster"));
-  canvas()->setKind(QStringLiteral("wardrobe"));
   setData(data);
   place(elements());
 }

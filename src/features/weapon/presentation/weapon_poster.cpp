@@ -60,7 +60,6 @@ WeaponPoster::WeaponPoster(const WeaponPosterData& data, Callbacks callbacks, bo
                       .clear = std::move(callbacks.clear)},
                   bounded, parent) {
   setObjectName(QStringLiteral("weapon-poster"));
-  canvas()->setKind(QStringLiteral("weapon"));
   setData(data);
   place(elements());
 }
