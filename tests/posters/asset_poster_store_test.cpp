@@ -186,7 +186,7 @@ TEST_F(AssetPosterStoreTest, PicturesOfADamagedPosterStayThroughEditsAndOpens) {
     QStringList left = filesIn("d").filter(QRegularExpression(QStringLiteral("\\.(png|jpg)$")));
     EXPECT_EQ(left, pictures);
   }
-  EXPECT_EQ(filesIn("o"), (QStringList{QFileInfo(other).fileName(), QStringLiteral("poster.json")}));
+  EXPECT_EQ(filesIn("o"), (QStringList{QStringLiteral("poster.json"), QFileInfo(other).fileName()}));
 }
 
 // The open's sweep takes what no document names, folder by folder, and
