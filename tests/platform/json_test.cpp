@@ -300,21 +300,5 @@ TEST(JsonReader, AValueLargerThanItsBudgetIsRefused) {
             kBudget - 4096);
 }
 
-// An object large enough for a key index holds it only while it is read:
-// 2,000 such objects fit a budget that their values fit, though not their
-// values and every index they ever had.
-TEST(JsonReader, ABudgetCountsTheKeyIndexOnlyOfObjectsStillOpen) {
-  std::string rows = "[";
-  for (int row = 0; row < 2'000; ++row) {
-    rows += row == 0 ? "{" : ",{";
-    for (int key = 0; key < 17; ++key) rows += (key == 0 ? "\"k" : ",\"k") + std::to_string(key) + "\":0";
-    rows += "}";
-  }
-  rows += "]";
-  const Json read = parseJson(std::string_view(rows), std::size_t(4'000'000));
-  ASSERT_EQ(read.size(), 2'000u);
-  EXPECT_EQ(read.back().size(), 17u);
-}
-
 }  // namespace
 }  // namespace zelk

@@ -178,14 +178,6 @@ std::uint64_t keyHash(const std::string& text) {
   return v0 ^ v1 ^ v2 ^ v3;
 }
 
-// What the allocator takes for a block of `size` bytes asked for: the
-// block's header and the step its sizes come in (glibc's malloc on a 64-bit
-// system: 8 bytes of header, steps of 16, 32 at least). Ordinary JSON is
-// mostly small blocks, for which this is much of what they cost.
-constexpr std::size_t heapBytes(std::size_t size) {
-  return size == 0 ? 0 : std::max<std::size_t>(32, (size + 8 + 15) & ~std::size_t(15));
-}
-
 // Where each key of a large object sits among its items: open addressing
 // over positions, so the keys themselves are not copied.
 class KeyIndex {
@@ -206,8 +198,7 @@ class KeyIndex {
       if (slot.hash == hash && items[slot.position].first == name) return slot.position;
     }
   }
-  // Its own block and its slots'.
-  std::size_t bytes() const { return heapBytes(sizeof(KeyIndex)) + heapBytes(m_slots.capacity() * sizeof(Slot)); }
+  std::size_t bytes() const { return m_slots.capacity() * sizeof(Slot); }
 
  private:
   static constexpr std::size_t kEmpty = std::size_t(-1);
@@ -239,9 +230,8 @@ class KeyIndex {
 //
 // It refuses, with the reason in refusal(), nesting deeper than
 // kMaxJsonDepth and a value whose memory would pass its budget. The memory
-// is counted as the heap blocks the value holds (containers, strings, key
-// indexes), each as the allocator takes it, at the containers' capacity;
-// a key index goes when its object closes.
+// is counted as the containers' and strings' own allocations, at their
+// capacity.
 class LinearJsonBuilder {
  public:
   explicit LinearJsonBuilder(std::size_t budget = std::size_t(-1)) : m_budget(budget) {}
@@ -254,12 +244,12 @@ class LinearJsonBuilder {
   bool string(std::string& value) {
     // A string value is a heap-allocated std::string, its text beside it
     // when too long for the string itself.
-    m_bytes += heapBytes(sizeof(std::string)) + textBytes(value);
+    m_bytes += sizeof(std::string) + textBytes(value);
     return place(std::move(value));
   }
   bool binary(Json::binary_t& value) { return place(Json::binary(std::move(value))); }
-  bool start_object(std::size_t) { return open(Json::object(), heapBytes(sizeof(Json::object_t))); }
-  bool start_array(std::size_t) { return open(Json::array(), heapBytes(sizeof(Json::array_t))); }
+  bool start_object(std::size_t) { return open(Json::object(), sizeof(Json::object_t)); }
+  bool start_array(std::size_t) { return open(Json::array(), sizeof(Json::array_t)); }
   bool end_object() { return close(); }
   bool end_array() { return close(); }
 
@@ -277,13 +267,13 @@ class LinearJsonBuilder {
       }
     }
     if (at == items.size()) {
-      if (items.size() == items.capacity() && !withinBudget(grownBytes<Items::value_type>(items.capacity()))) {
+      if (items.size() == items.capacity() && !withinBudget(2 * items.capacity() * sizeof(Items::value_type))) {
         return false;
       }
       const std::size_t capacity = items.capacity();
       m_bytes += textBytes(name);
       items.emplace_back(std::move(name), nullptr);
-      m_bytes += blockBytes<Items::value_type>(items.capacity()) - blockBytes<Items::value_type>(capacity);
+      m_bytes += (items.capacity() - capacity) * sizeof(Items::value_type);
       if (!frame.index && items.size() > kLinearKeys) {
         frame.index = std::make_unique<KeyIndex>();
         for (std::size_t i = 0; i < items.size(); ++i) frame.index->findOrAdd(items, items[i].first, i);
@@ -314,17 +304,7 @@ class LinearJsonBuilder {
   };
 
   static std::size_t textBytes(const std::string& text) {
-    return text.capacity() > std::string().capacity() ? heapBytes(text.capacity() + 1) : 0;
-  }
-  template <typename T>
-  static std::size_t blockBytes(std::size_t capacity) {
-    return heapBytes(capacity * sizeof(T));
-  }
-  // The block a full list or object of `capacity` grows into, while the old
-  // one is still held.
-  template <typename T>
-  static std::size_t grownBytes(std::size_t capacity) {
-    return blockBytes<T>(std::max<std::size_t>(1, 2 * capacity));
+    return text.capacity() > std::string().capacity() ? text.capacity() + 1 : 0;
   }
 
   // `growing`: what a full list or object about to grow takes beside its
@@ -351,7 +331,7 @@ class LinearJsonBuilder {
       Json::array_t& elements = parent->get_ref<Json::array_t&>();
       const std::size_t capacity = elements.capacity();
       elements.push_back(std::move(value));
-      m_bytes += blockBytes<Json>(elements.capacity()) - blockBytes<Json>(capacity);
+      m_bytes += (elements.capacity() - capacity) * sizeof(Json);
       return &elements.back();
     }
     *m_slot = std::move(value);
@@ -360,7 +340,7 @@ class LinearJsonBuilder {
   bool roomInList() {
     if (m_open.empty() || !m_open.back().value->is_array()) return true;
     const Json::array_t& elements = m_open.back().value->get_ref<const Json::array_t&>();
-    return elements.size() < elements.capacity() || withinBudget(grownBytes<Json>(elements.capacity()));
+    return elements.size() < elements.capacity() || withinBudget(2 * elements.capacity() * sizeof(Json));
   }
   bool place(Json&& value) {
     if (!roomInList()) return false;
@@ -378,7 +358,6 @@ class LinearJsonBuilder {
     return withinBudget();
   }
   bool close() {
-    if (m_open.back().index) m_bytes -= m_open.back().index->bytes();
     m_open.pop_back();
     return true;
   }

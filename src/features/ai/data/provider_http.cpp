@@ -4,7 +4,6 @@
 #include "core/diagnostics/ai_error_text.h"
 #include "core/errors.h"
 #include "core/json/json.h"
-#include "core/json/peer_json_budget.h"
 #include "core/platform/timer_source.h"
 #include "core/security/credential_transport.h"
 #include "features/ai/domain/generation_job.h"
@@ -40,8 +39,7 @@ QString providerErrorDetail(const QString& body) {
   QString detail = trimmed;
   Json parsed;
   try {
-    const std::string text = toStd(trimmed);
-    parsed = parseJson(std::string_view(text), peerJsonValueBudget(text.size()));
+    parsed = parseJson(toStd(trimmed));
   } catch (const FormatException&) {
   }
   if (parsed.is_object()) {
@@ -71,9 +69,7 @@ QString decodeReplyText(const HttpResponse& response) {
 }
 
 Json parseReplyObject(const HttpResponse& response) {
-  const QByteArray text = decodeReplyText(response).toUtf8();
-  Json value = parseJson(std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
-                         peerJsonValueBudget(static_cast<std::size_t>(text.size())));
+  Json value = parseJson(decodeReplyText(response).toUtf8());
   if (!value.is_object()) throwJsonTypeError(QStringLiteral("the reply"), QStringLiteral("an object"));
   return value;
 }
