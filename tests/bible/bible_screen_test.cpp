@@ -359,16 +359,20 @@ TEST_F(BibleScreenTest, TheFiguresAreCountedOffTheUiThreadAndNoneIsShownUntilThe
   ProjectDatabase& database = session->database();
   database.execute(QStringLiteral("INSERT INTO canon_rules (id, project_id, title, rule_text) VALUES ('r', ?, 'r', 't')"),
                    {projectId()});
-  // The open database lets a reader through while it is written, so the
-  // count is held back by a write of this connection that no reader sees
-  // yet: until the worker's answer comes, nothing but the dashes shows.
-  database.execute(QStringLiteral("BEGIN IMMEDIATE"));
+  // The open database lets readers through while it is written; the count's
+  // reader is held back by this connection taking the file for itself.
+  database.execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+  database.execute(QStringLiteral("BEGIN EXCLUSIVE"));
   show();
+  drainEvents();
   EXPECT_EQ(texts("bible-metric-value"), (QStringList{"Zelk Universe", "\u2014", "\u2014", "\u2014"}));
   EXPECT_EQ(texts("bible-health-value") + texts("bible-conflict-count"),
             (QStringList{"\u2014", "\u2014 unresolved"}));
   EXPECT_EQ(texts("bible-health-line"), QStringList{QString()});
   database.execute(QStringLiteral("COMMIT"));
+  // Normal locking takes effect, and the lock goes, at the next read.
+  database.execute(QStringLiteral("PRAGMA locking_mode = NORMAL"));
+  database.query(QStringLiteral("SELECT count(*) FROM canon_rules"));
   ASSERT_TRUE(waitUntil([&] { return texts("bible-metric-value").value(1) != QStringLiteral("\u2014"); }));
   EXPECT_EQ(texts("bible-metric-value"), (QStringList{"Zelk Universe", "1", "0 entities", "0"}));
   EXPECT_EQ(notice(), QString());
