@@ -80,6 +80,19 @@ class TraitSheetTest : public CharacterSessionTest {
     return sheet;
   }
 
+  // Ada's sheet, its analysis asked of the OpenAI fake and held there.
+  CharacterTraitExtractionSheet* analysisHeldOfAda(QString* id) {
+    openWithProviders();
+    *id = createCharacter(QStringLiteral("Ada"));
+    novel({QStringLiteral("Ada shook out her black hair.")});
+    answer("openai", kReply);
+    fakes["openai"]->holdAll();
+    CharacterTraitExtractionSheet* sheet = openSheet(*id, QStringLiteral("Ada"));
+    analyse(sheet);
+    if (!waitUntil([&] { return fakes["openai"]->started.size() == 1; })) return nullptr;
+    return sheet;
+  }
+
   template <typename T = QWidget>
   static T* shown(QWidget* root, const QString& name) {
     for (auto* widget : root->findChildren<T*>(name)) {
@@ -233,14 +246,9 @@ TEST_F(TraitSheetTest, FailuresAreShownInTheFailedPhaseAndRetryKeepsTheChoices) 
 }
 
 TEST_F(TraitSheetTest, AClosedSheetDropsALateResultWhileTheRequestCompletes) {
-  openWithProviders();
-  const QString id = createCharacter(QStringLiteral("Ada"));
-  novel({QStringLiteral("Ada shook out her black hair.")});
-  answer("openai", kReply);
-  fakes["openai"]->holdAll();
-  CharacterTraitExtractionSheet* sheet = openSheet(id, QStringLiteral("Ada"));
-  analyse(sheet);
-  ASSERT_TRUE(waitUntil([&] { return fakes["openai"]->started.size() == 1; }));
+  QString id;
+  CharacterTraitExtractionSheet* sheet = analysisHeldOfAda(&id);
+  ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(sheet->phase(), CharacterTraitExtractionSheet::Phase::loading);
   sheet->reject();
   ASSERT_TRUE(waitUntil([&] { return window->findChild<CharacterTraitExtractionSheet*>() == nullptr; }));
@@ -258,14 +266,9 @@ TEST_F(TraitSheetTest, AClosedSheetDropsALateResultWhileTheRequestCompletes) {
 // The analysis may take a while: its spinner must stand out from the sheet
 // in either theme, not be drawn white on white.
 TEST_F(TraitSheetTest, TheLoadingSpinnerStandsOutInEitherTheme) {
-  openWithProviders();
-  const QString id = createCharacter(QStringLiteral("Ada"));
-  novel({QStringLiteral("Ada shook out her black hair.")});
-  answer("openai", kReply);
-  fakes["openai"]->holdAll();
-  CharacterTraitExtractionSheet* sheet = openSheet(id, QStringLiteral("Ada"));
-  analyse(sheet);
-  ASSERT_TRUE(waitUntil([&] { return fakes["openai"]->started.size() == 1; }));
+  QString id;
+  CharacterTraitExtractionSheet* sheet = analysisHeldOfAda(&id);
+  ASSERT_NE(sheet, nullptr);
   waitFor(sheet, CharacterTraitExtractionSheet::Phase::loading);
   QWidget* spinner = shown(sheet, QStringLiteral("trait-progress"));
   ASSERT_NE(spinner, nullptr);
