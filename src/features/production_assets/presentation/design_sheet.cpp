@@ -40,27 +40,34 @@ class ColourField final : public QWidget {
 
 // Darkens a picture behind the words set over it: whatever the picture,
 // the poster's texts read on it as they read on the canvas.
+// An empty picture slot is the poster's own dark cell and keeps its label
+// in view: the scrim is drawn only while a picture shows. It is painted
+// again whenever the slot below it is.
 class Scrim final : public QWidget {
  public:
-  Scrim() {
+  explicit Scrim(QWidget* base) : m_slot(dynamic_cast<PosterImageSlot*>(base)) {
     setObjectName(QStringLiteral("poster-scrim"));
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    if (m_slot != nullptr && !m_slot->showsImage()) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
     painter.setBrush(poster::kScrim);
     painter.drawRoundedRect(QRectF(rect()), 4, 4);
   }
+
+ private:
+  const PosterImageSlot* m_slot;
 };
 
 class Overlaid final : public QWidget {
  public:
   Overlaid(QWidget* base, QWidget* over, std::function<QRect(QSize)> place)
-      : m_base(base), m_scrim(new Scrim), m_over(over), m_place(std::move(place)) {
+      : m_base(base), m_scrim(new Scrim(base)), m_over(over), m_place(std::move(place)) {
     base->setParent(this);
     m_scrim->setParent(this);
     over->setParent(this);
