@@ -211,9 +211,10 @@ TEST_F(RestoreTest, AFailedRestoreSaysWhyAndOpensTheProjectAgainUnchanged) {
   EXPECT_EQ(screen->centre()->content().message, screen->notice());
 }
 
-TEST_F(RestoreTest, DISABLED_WhenTheProjectCannotOpenAgainTheScreenSaysBothReasons) {
+TEST_F(RestoreTest, WhenTheProjectCannotOpenAgainTheScreenSaysBothReasons) {
   const std::shared_ptr<ProjectSession> session = openNew();
   const QString projectId = session->package().projectId();
+  setNote(*session, "as backed up");
   const QString folder = blockingWait(ProjectResilienceController(session).createBackup()).folder;
   sqliteShell(folder + "/project.db", "UPDATE project_metadata SET value = 'tampered' WHERE key = 'note';");
   manager->failures.insert(projectId, [] { return std::make_exception_ptr(StateError(QStringLiteral("disk gone"))); });

@@ -279,7 +279,7 @@ TEST_F(ProjectRegistryTest, RemovesPackagesWhoseCreationWasCutShortAndNothingEls
 // comes back from a backup older than the copy, and no record names it. The
 // copy the user kept is set aside and said so, never deleted; so is one found
 // while the list is rebuilt from nothing.
-TEST_F(ProjectRegistryTest, DISABLED_ARecoveredListDeletesNoCopyItCannotAccountFor) {
+TEST_F(ProjectRegistryTest, ARecoveredListDeletesNoCopyItCannotAccountFor) {
   struct Case {
     const char* name;
     std::function<void()> damage;
@@ -301,8 +301,9 @@ TEST_F(ProjectRegistryTest, DISABLED_ARecoveredListDeletesNoCopyItCannotAccountF
     const QString copy = at("copy.zelkproject");
     writeTextFile(copy + "/manifest/project.json", "{\"projectId\":\"copy\"}");
     writeTextFile(copy + "/database/project.db", "the user's manuscript");
-    writeTextFile(copy + "/" + ProjectRegistryService::kImportMarkerName, "");
+    // Registered while the import still held its marker, then killed.
     blockingWait(m_service.upsert(model("copy")));
+    writeTextFile(copy + "/" + ProjectRegistryService::kImportMarkerName, "");
     QFile::remove(registry() + ".audit.log");
     c.damage();
 

@@ -48,9 +48,9 @@ class ProjectDatabase : public sql::Database, public db::ProjectTables {
   // The 15 secondary indexes, "IF NOT EXISTS", in their fixed order.
   void createIndexes();
 
-  // Maintenance statements, written once for every caller. No journal mode
-  // is ever set, so a checkpoint changes nothing unless the file was put
-  // into write-ahead-log mode from outside; it is issued all the same.
+  // Maintenance statements, written once for every caller. The file is in
+  // write-ahead-log mode while open; a checkpoint folds the log into it as
+  // far as no reader (a copy under way) still needs, and never waits.
   enum class Checkpoint { Full, Truncate };
   void checkpointWal(Checkpoint mode);
   // "PRAGMA quick_check": sound when it gives a single row whose first value
