@@ -9,6 +9,14 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace zelk::sql {
 
 namespace {
@@ -54,6 +62,65 @@ void markRollbackJournaled(const QString& path) {
   }
 }
 
+// Sends the copy's pages to the disk while they are being copied. Left to
+// one flush at the end, a copy of a large project puts its whole size on
+// the disk at once, and every other flush on the same file system (the
+// project's own commits on the UI thread) waits behind it.
+class FlushAsWritten {
+ public:
+  explicit FlushAsWritten(const QString& path)
+      : m_path(path), m_fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC)) {
+    if (m_fd < 0) {
+      throw FileSystemException::fromErrno(errno, QStringLiteral("Cannot open database copy"), path);
+    }
+    m_thread = std::thread([this] { run(); });
+  }
+  FlushAsWritten(const FlushAsWritten&) = delete;
+  FlushAsWritten& operator=(const FlushAsWritten&) = delete;
+  ~FlushAsWritten() {
+    stop();
+    ::close(m_fd);
+  }
+
+  void stop() {
+    {
+      const std::lock_guard<std::mutex> hold(m_mutex);
+      m_stopped = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+  // What is still on its way, and the file's size, reach the disk.
+  void finish() {
+    stop();
+    if (::fsync(m_fd) != 0) {
+      throw FileSystemException::fromErrno(errno, QStringLiteral("Cannot flush database copy"), m_path);
+    }
+  }
+
+ private:
+  void run() {
+    constexpr auto kPause = std::chrono::milliseconds(20);
+    std::unique_lock<std::mutex> hold(m_mutex);
+    while (!m_stopped) {
+      hold.unlock();
+      // Starts the write-back of what is dirty without waiting for it, or
+      // for the file system's journal.
+      ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+      hold.lock();
+      m_wake.wait_for(hold, kPause, [this] { return m_stopped; });
+    }
+  }
+
+  QString m_path;
+  int m_fd;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  bool m_stopped = false;
+  std::thread m_thread;
+};
+
 }  // namespace
 
 void copyDatabaseFile(const QString& source, const QString& target) {
@@ -66,8 +133,12 @@ void copyDatabaseFile(const QString& source, const QString& target) {
   openForCopy(from, source, SQLITE_OPEN_READONLY);
   CopyConnection to;
   openForCopy(to, target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  // The copy is whole or its folder is discarded: no journal of its own.
+  // The copy is whole or its folder is discarded: no journal of its own,
+  // and its pages reach the disk as they are written rather than in one
+  // flush when the copy commits.
   sqlite3_exec(to.handle, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
+  sqlite3_exec(to.handle, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+  FlushAsWritten flush(target);
   sqlite3_backup* backup = sqlite3_backup_init(to.handle, "main", from.handle, "main");
   if (backup == nullptr) failCopy(to.handle, sqlite3_errcode(to.handle));
   // All pages in one step: one read transaction on the source from the
@@ -87,6 +158,7 @@ void copyDatabaseFile(const QString& source, const QString& target) {
   if (finished != SQLITE_OK) failCopy(to.handle, finished);
   to.close();
   markRollbackJournaled(target);
+  flush.finish();
 }
 
 void settleDatabaseFile(const QString& path) {
