@@ -586,6 +586,23 @@ TEST_F(StoryScreenTest, RecoveryRestoresAndDiscardsJournalEntries) {
   EXPECT_FALSE(find<QWidget>(QStringLiteral("draft-recovery-panel"))->isVisible());
 }
 
+// A kept draft whose words are longer than the page is wide (a pasted link,
+// a run without spaces) is shown within the page: its buttons stay in view.
+TEST_F(StoryScreenTest, ARecoveredDraftOfLongWordsKeepsItsButtonsInView) {
+  twoScenes();
+  const QString longWords = QString(900, QLatin1Char('x')) + QLatin1Char('/') + QString(900, QLatin1Char('y'));
+  blockingWait(journal()->stage(QStringLiteral("a"), longWords));
+  open(inputs());
+  ASSERT_TRUE(waitUntil([&] { return screen->pendingDrafts().size() == 1; }));
+  screen->resize(1100, 700);
+  drainEvents();
+  EXPECT_LE(screen->minimumSizeHint().width(), 1100);
+  QWidget* restore = buttonIn(find<QWidget>(QStringLiteral("recovery-entry-a")), QStringLiteral("Pulihkan Draft"));
+  ASSERT_NE(restore, nullptr);
+  const QRect shown(restore->mapTo(screen.get(), QPoint(0, 0)), restore->size());
+  EXPECT_TRUE(screen->rect().contains(shown)) << shown.x() << "+" << shown.width();
+}
+
 TEST_F(StoryScreenTest, ClosingRightAfterAKeystrokeStoresTheDraftAndThenClosesTheJournal) {
   twoScenes();
   open(inputs());

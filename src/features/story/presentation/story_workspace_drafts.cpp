@@ -162,6 +162,10 @@ void StoryWorkspaceScreen::rebuildRecovery() {
     auto* content = new QLabel(body);
     content->setTextFormat(Qt::PlainText);
     content->setWordWrap(true);
+    // A word longer than the page is wide (a pasted link, a run without
+    // spaces) is cut at the edge rather than widening the page past its
+    // buttons.
+    content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(content);
     row->addLayout(texts, 1);
     if (!entry.corrupt) {
