@@ -122,12 +122,12 @@ TEST(PosterCanvas, ClicksAndTypingReachWhatIsDrawnThereAtAnyScaleAndScroll) {
   const struct {
     QSize window;
     bool reading;
-    double scale;
+    double scale;  // 0: the whole sheet, under reading size
     bool scrolled;
   } cases[] = {
       {{1536, 1024}, false, 1.0, false},
       {{2304, 1536}, false, 1.5, false},
-      {{921, 614}, false, 0.6, false},
+      {{921, 614}, false, 0.0, false},
       {{921, 614}, true, 1.0, true},
   };
   for (const auto& c : cases) {
@@ -143,7 +143,11 @@ TEST(PosterCanvas, ClicksAndTypingReachWhatIsDrawnThereAtAnyScaleAndScroll) {
                                 [&committed](const QString& typed) { committed << typed; });
     shown.stack->place(text, posterRect(1100, 900, 1500, 930));
     drainEvents();
-    EXPECT_NEAR(shown.canvas->scale(), c.scale, 0.01);
+    if (c.scale > 0) {
+      EXPECT_NEAR(shown.canvas->scale(), c.scale, 0.01);
+    } else {
+      EXPECT_LT(shown.canvas->scale(), PosterCanvas::kMinScale);
+    }
 
     QTest::mouseClick(shown.canvas->viewport(), Qt::LeftButton, {}, shown.drawnAt(slot, slot->rect().center()));
     EXPECT_EQ(picked, QStringList{QStringLiteral("ortho.1")});

@@ -9,6 +9,7 @@
 #include <QGraphicsProxyWidget>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -20,6 +21,8 @@ namespace zelk {
 namespace {
 
 constexpr int kControlMargin = 8;
+constexpr int kStripPadding = 4;
+constexpr int kControlHeight = 28;
 
 // In the poster's own palette: a poster is a printed sheet in either theme.
 QString sizeControlSheet() {
@@ -32,7 +35,7 @@ QString sizeControlSheet() {
   };
   return QStringLiteral(
              "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
-             " padding: 5px 10px; font-size: 12px; font-weight: 500; }"
+             " padding: 0px 10px; min-height: 26px; max-height: 26px; font-size: 12px; font-weight: 500; }"
              "QPushButton:hover { background: %4; }"
              "QPushButton:focus { border: 2px solid %5; }")
       .arg(rgba(QColor(poster::kPanelFill.red(), poster::kPanelFill.green(), poster::kPanelFill.blue(), 235)),
@@ -64,6 +67,10 @@ PosterCanvas::PosterCanvas(PosterStack* stack, bool bounded, QWidget* parent)
     m_sizeControl->setCursor(Qt::PointingHandCursor);
     m_sizeControl->setStyleSheet(sizeControlSheet());
     m_sizeControl->hide();
+    m_sizeControl->setFixedHeight(kControlHeight);
+    // The strip the control stands in, above the sheet, is the canvas's own.
+    setStyleSheet(QStringLiteral("QGraphicsView#poster-canvas { background: %1; border: none; }")
+                      .arg(poster::kCanvas.name()));
     connect(m_sizeControl, &QPushButton::clicked, this, [this] { setReadingSize(!m_reading); });
   }
   relayout();
@@ -158,9 +165,26 @@ bool PosterCanvas::viewportEvent(QEvent* event) {
 void PosterCanvas::placeSizeControl() {
   if (m_sizeControl == nullptr) return;
   m_sizeControl->adjustSize();
-  const QRect corner = viewport()->geometry();
-  m_sizeControl->move(corner.right() + 1 - kControlMargin - m_sizeControl->width(), corner.top() + kControlMargin);
+  const QRect sheet = viewport()->geometry();
+  m_sizeControl->move(sheet.right() + 1 - kControlMargin - m_sizeControl->width(),
+                      sheet.top() - m_strip + (m_strip - m_sizeControl->height()) / 2);
   m_sizeControl->raise();
+}
+
+void PosterCanvas::placeStrip() {
+  if (m_sizeControl == nullptr) return;
+  // Judged on the space without the strip: the strip only takes from it.
+  const QSizeF design = m_stack->designSize();
+  const QSizeF full = maximumViewportSize() + QSizeF(0, m_strip);
+  int strip = 0;
+  if (!full.isEmpty()) {
+    const double stretch = std::max(stretchFor(full, design), m_minimumStretch);
+    const double scale = std::min(full.width() / (design.width() * stretch), full.height() / design.height());
+    if (scale < kMinScale) strip = kControlHeight + 2 * kStripPadding;
+  }
+  if (strip == m_strip) return;
+  m_strip = strip;
+  setViewportMargins(0, strip, 0, 0);
 }
 
 void PosterCanvas::updateSizeControl() {
@@ -182,6 +206,10 @@ void PosterCanvas::updateSizeControl() {
 }
 
 void PosterCanvas::relayout() {
+  // The strip coming or going resizes the viewport, which lays out again.
+  if (m_relayingOut) return;
+  const QScopedValueRollback<bool> relaying(m_relayingOut, true);
+  placeStrip();
   const QSizeF design = m_stack->designSize();
   // The whole space, as if no scroll bar took any of it: a poster that fits
   // there needs none.

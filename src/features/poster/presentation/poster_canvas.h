@@ -4,7 +4,7 @@
 // 1.0 … 1.4, laid out at W × stretch by H design units, scaled uniformly to
 // fit and centred on the canvas colour: the whole sheet is seen at once.
 // Where that scale sets a design unit under a pixel (its smallest text
-// under 11 px), a control over the sheet shows the scale and switches to
+// under 11 px), a control in a strip above the sheet shows the scale and switches to
 // reading size (so do Ctrl+wheel and Ctrl+0): one design unit to a pixel
 // (kMinScale), widened to the space's width where it can be, scrolled by
 // wheel and Shift+wheel. The choice is kept per poster kind. Unbounded
@@ -73,6 +73,7 @@ class PosterCanvas final : public QGraphicsView {
   void showSize(bool reading, QPointF anchor);
   void updateSizeControl();
   void placeSizeControl();
+  void placeStrip();
 
   PosterStack* m_stack;
   QGraphicsProxyWidget* m_proxy;
@@ -84,6 +85,8 @@ class PosterCanvas final : public QGraphicsView {
   double m_scale = 1.0;
   double m_wholeScale = 1.0;
   QSize m_laidOutFor;
+  int m_strip = 0;
+  bool m_relayingOut = false;
 };
 
 }  // namespace zelk
