@@ -171,6 +171,15 @@ PosterCanvas* canvasOf(QWidget& poster) {
   return canvas;
 }
 
+// A poster of `make` shown in a window of `window`.
+std::unique_ptr<QWidget> shownPoster(const std::function<QWidget*()>& make, QSize window) {
+  std::unique_ptr<QWidget> poster(make());
+  poster->resize(window);
+  poster->show();
+  drainEvents();
+  return poster;
+}
+
 // The size chosen for each kind of poster is kept for the run: each test
 // starts from the default.
 class PosterTextSize : public ::testing::Test {
@@ -184,10 +193,7 @@ TEST_F(PosterTextSize, EveryPosterTextReadsWholeAtElevenPixelsAtReadingSizeInThe
   for (const auto& [name, make] : everyPoster()) {
     for (const QSize window : {QSize(900, 700), QSize(1280, 800), QSize(1920, 1080)}) {
       PosterSizeChoice::instance().setPreferences(nullptr);
-      std::unique_ptr<QWidget> poster(make());
-      poster->resize(window);
-      poster->show();
-      drainEvents();
+      const std::unique_ptr<QWidget> poster = shownPoster(make, window);
       // By default the whole sheet is in view.
       PosterCanvas& canvas = *canvasOf(*poster);
       if (!QRectF(canvas.viewport()->rect()).adjusted(-1, -1, 1, 1).contains(canvas.drawnRect())) {
@@ -246,10 +252,7 @@ TEST_F(PosterTextSize, CharacterAccountAndProjectPostersShowWholeAndReadOneStepA
     for (const QSize window : {QSize(1280, 800), QSize(900, 700)}) {
       SCOPED_TRACE(QStringLiteral("%1 poster at %2×%3").arg(name).arg(window.width()).arg(window.height()).toStdString());
       PosterSizeChoice::instance().setPreferences(nullptr);
-      std::unique_ptr<QWidget> poster(make());
-      poster->resize(window);
-      poster->show();
-      drainEvents();
+      const std::unique_ptr<QWidget> poster = shownPoster(make, window);
       PosterCanvas& canvas = *canvasOf(*poster);
 
       // Whole: the sheet inside the view, nothing to scroll to.
@@ -283,10 +286,7 @@ TEST_F(PosterTextSize, CharacterAccountAndProjectPostersShowWholeAndReadOneStepA
       EXPECT_GT(down->value(), 0) << "the wheel scrolls down";
 
       // The choice is kept for the kind: the next poster of it opens at reading size.
-      std::unique_ptr<QWidget> again(make());
-      again->resize(window);
-      again->show();
-      drainEvents();
+      const std::unique_ptr<QWidget> again = shownPoster(make, window);
       EXPECT_TRUE(canvasOf(*again)->readingSize());
 
       // Ctrl+0 and Ctrl+wheel switch back and forth.
