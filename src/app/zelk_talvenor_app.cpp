@@ -12,10 +12,12 @@
 #include "core/async/launch.h"
 #include "core/auth/auth_controller.h"
 #include "core/auth/auth_providers.h"
+#include "core/platform/text_scale.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme_applier.h"
 #include "design_system/notice_host.h"
 #include "features/auth/application/auth_router_state.h"
+#include "features/poster/presentation/poster_size_choice.h"
 
 #include <QVBoxLayout>
 
@@ -50,6 +52,7 @@ ZelkTalvenorApp::ZelkTalvenorApp(ProviderContainer& providers, SystemAppearance&
       m_history(new NavigationHistoryController(this)),
       m_refresh(new RouterRefresh(this)) {
   setObjectName(QStringLiteral("zelk-talvenor-app"));
+  PosterSizeChoice::instance().setPreferences(providers.read(userPreferencesProvider));
   AppRouterSetup setup;
   setup.authState = authStateReaderFor(providers);
   AppRouteContext routes;

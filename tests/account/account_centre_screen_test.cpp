@@ -327,7 +327,9 @@ TEST(AccountCentreScreen, LayoutsBySize) {
     EXPECT_EQ(drawer->width(), 349);
     EXPECT_EQ(drawer->geometry().right() + 1, 1300);
     EXPECT_EQ(summaryCardsPerRow(drawer), 1);
-    EXPECT_EQ(rig.find(QStringLiteral("account-center-adaptive-content"))->width(), before - 349);
+    // Closed, the page leaves the toggle its strip (40 less the page's 17 of
+    // padding); open, the drawer takes its 349 from the whole content width.
+    EXPECT_EQ(rig.find(QStringLiteral("account-center-adaptive-content"))->width(), before + 23 - 349);
     toggle = rig.find<QAbstractButton>(QStringLiteral("account-center-drawer-toggle"));
     EXPECT_EQ(toggle->toolTip(), QStringLiteral("Hide account summary"));
     toggle->click();
@@ -393,6 +395,35 @@ TEST(AccountCentreScreen, LayoutsBySize) {
 // signed-in user's name and plan and each method's label and status, also
 // with the summary drawer open: where the cards would be too narrow for it,
 // its row holds fewer cards.
+// The drawer's own close button stands where nothing else is drawn: no
+// other button or icon of the drawer lies under it, open or closed.
+TEST(AccountCentreScreen, TheDrawerToggleCoversNoOtherControl) {
+  {
+    CentreRig rig(QSize(1300, 860));
+    for (const bool open : {false, true}) {
+      auto* toggle = rig.find<QAbstractButton>(QStringLiteral("account-center-drawer-toggle"));
+      ASSERT_NE(toggle, nullptr);
+      if (open) {
+        toggle->click();
+        rig.settle();
+        toggle = rig.find<QAbstractButton>(QStringLiteral("account-center-drawer-toggle"));
+        ASSERT_NE(rig.find(QStringLiteral("account-center-summary-drawer")), nullptr);
+      }
+      const QRect covered(toggle->mapTo(rig.screen, QPoint(0, 0)), toggle->size());
+      QStringList under;
+      for (QWidget* other : rig.screen->findChildren<QWidget*>()) {
+        if (other == toggle || !other->isVisible()) continue;
+        if (qobject_cast<QAbstractButton*>(other) == nullptr && qobject_cast<account::AccountIcon*>(other) == nullptr) {
+          continue;
+        }
+        const QRect at(other->mapTo(rig.screen, QPoint(0, 0)), other->size());
+        if (at.intersects(covered)) under << other->objectName() + QLatin1Char('/') + other->metaObject()->className();
+      }
+      EXPECT_TRUE(under.isEmpty()) << (open ? "open: " : "closed: ") << under.join(QStringLiteral(", ")).toStdString();
+    }
+  }
+}
+
 TEST(AccountCentreScreen, TheSignInCardKeepsItsTextsWhole) {
   const AuthSession signedIn(AuthStatus::authenticated, QStringLiteral("Rani Wulandari"), QStringLiteral("github"),
                              {QStringLiteral("google")}, QStringLiteral("u-7"), QStringLiteral("rani@example.com"));

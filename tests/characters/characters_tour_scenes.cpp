@@ -15,7 +15,9 @@
 #include "features/character/presentation/character_references_card.h"
 #include "features/character/presentation/character_workspace_screen.h"
 #include "features/poster/application/poster_providers.h"
+#include "features/poster/presentation/poster_canvas.h"
 #include "features/poster/presentation/poster_image_slot.h"
+#include "features/poster/presentation/poster_size_choice.h"
 #include "features/poster/presentation/poster_stack.h"
 #include "project_store/persistence/project_session.h"
 #include "shell/shell_tour_fixture.h"
@@ -247,6 +249,16 @@ std::vector<TourScene> characterScenes(CharactersTour& tour) {
                       tour.workspace(QStringLiteral("Overview"), size, &CharactersTour::blankCharacter),
                       workspaceShown});
   }
+  // The same poster one step closer, at reading size.
+  scenes.push_back({QStringLiteral("character-poster-reading"),
+                    tour.workspace(QStringLiteral("Overview"), wide, &CharactersTour::posterCharacter),
+                    [](QWidget* root) {
+                      auto* canvas = root->findChild<PosterCanvas*>();
+                      if (!workspaceShown(root) || canvas == nullptr) return false;
+                      canvas->setReadingSize(true);
+                      return true;
+                    },
+                    [] { PosterSizeChoice::instance().setPreferences(nullptr); }});
   scenes.push_back({"character-identity-dialog", tour.workspace(QStringLiteral("Character Sheet"), wide),
                     dialogShown<CharacterIdentityEditDialog>([](QWidget* root) {
                       async::launch(editIdentity(root->findChild<CharacterWorkspaceScreen*>()));

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -197,6 +198,47 @@ TEST(CapabilityLayout, SearchAreaAndGridFollowTheirWidth) {
       EXPECT_EQ(cells[1]->x(), cells[0]->width() + 12);
     }
     EXPECT_EQ(grid.heightForWidth(row.width), cells.back()->geometry().bottom() + 1);
+  }
+}
+
+// A phone-narrow window: every card, chip and word of the matrix lies
+// inside the page, closed and with cards opened, nothing cut at its right.
+TEST(CapabilityLayout, ANarrowWindowCutsNoCardChipOrWord) {
+  for (const bool expanded : {false, true}) {
+    SCOPED_TRACE(expanded ? "cards opened" : "cards closed");
+    QWidget window;
+    window.resize(460, 820);
+    auto* screen = new ContentCapabilityMatrixScreen(&window);
+    screen->setGeometry(window.rect());
+    if (expanded) {
+      for (CapabilityModuleRow* row : screen->findChildren<CapabilityModuleRow*>()) row->setExpanded(true);
+    }
+    window.show();
+    testing::drainEvents();
+    auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("content-capability-scroll"));
+    ASSERT_NE(scroll, nullptr);
+    QWidget* page = scroll->widget();
+    const int right = scroll->viewport()->width();
+    EXPECT_LE(page->width(), right);
+    QStringList cut;
+    for (QWidget* part : page->findChildren<QWidget*>()) {
+      if (!part->isVisibleTo(page)) continue;
+      auto* label = qobject_cast<QLabel*>(part);
+      if (label == nullptr && qobject_cast<QAbstractButton*>(part) == nullptr && qobject_cast<ZelkCard*>(part) == nullptr) {
+        continue;
+      }
+      const QRect at(part->mapTo(scroll->viewport(), QPoint(0, 0)), part->size());
+      const QString name = part->objectName().isEmpty() ? QString::fromLatin1(part->metaObject()->className())
+                                                         : part->objectName();
+      if (at.left() < 0 || at.right() >= right) cut << QStringLiteral("%1 at %2..%3").arg(name).arg(at.left()).arg(at.right());
+      // A line that does not wrap shows whole only at its own width.
+      if (label != nullptr && !label->wordWrap() && !label->text().isEmpty() &&
+          label->width() < label->sizeHint().width()) {
+        cut << QStringLiteral("\"%1\" %2 of %3 px").arg(label->text()).arg(label->width()).arg(label->sizeHint().width());
+      }
+    }
+    cut.removeDuplicates();
+    EXPECT_TRUE(cut.isEmpty()) << cut.mid(0, 12).join('\n').toStdString();
   }
 }
 

@@ -2,6 +2,7 @@
 // window, clicks and typing landing where things are drawn, texts edited in
 // place, colours parsed and slots whose file is gone.
 #include "features/poster/presentation/poster_canvas.h"
+#include "features/poster/presentation/poster_size_choice.h"
 #include "features/poster/presentation/poster_image_slot.h"
 #include "features/poster/presentation/poster_panel.h"
 #include "features/poster/presentation/poster_stack.h"
@@ -30,16 +31,20 @@ using testing::waitUntil;
 
 const QSizeF kDesign(1536, 1024);
 
-// A canvas shown in a window of `size`.
+// A canvas shown in a window of `size`, whole or at reading size.
 struct ShownCanvas {
-  explicit ShownCanvas(QSize size) {
+  explicit ShownCanvas(QSize size, bool reading = false) {
     stack = new PosterStack(kDesign);
     canvas = new PosterCanvas(stack, true, &window);
     window.resize(size);
     canvas->setGeometry(QRect(QPoint(0, 0), size));
     window.show();
     drainEvents();
+    canvas->setReadingSize(reading);
+    drainEvents();
   }
+  // The size chosen is kept for the run; the next canvas starts whole.
+  ~ShownCanvas() { PosterSizeChoice::instance().setPreferences(nullptr); }
   // Where a point of `child` (in its own coordinates) is drawn on the canvas.
   QPoint drawnAt(QWidget* child, QPointF local) const {
     const QPointF inStack = child->mapTo(stack, local.toPoint());
@@ -86,10 +91,10 @@ TEST(PosterStack, APanelIsWidenedWithItsLeftEdgeAndWidth) {
   EXPECT_EQ(stack.size(), QSize(1843, 1024));
 }
 
-// A space smaller than the design keeps one design unit to a pixel, so the
-// smallest poster text stays at 11 px: the poster scrolls, widened to the
-// width there is where the height is what falls short.
-TEST(PosterCanvas, ASpaceTooSmallForTheDesignScrollsAtTheSmallestScale) {
+// At reading size a space smaller than the design keeps one design unit to
+// a pixel, so the smallest poster text stays at 11 px: the poster scrolls,
+// widened to the width there is where the height is what falls short.
+TEST(PosterCanvas, ASpaceTooSmallForTheDesignScrollsAtReadingSize) {
   const struct {
     QSize offered;
     bool across;
@@ -102,7 +107,7 @@ TEST(PosterCanvas, ASpaceTooSmallForTheDesignScrollsAtTheSmallestScale) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.offered.width());
-    ShownCanvas shown(c.offered);
+    ShownCanvas shown(c.offered, true);
     EXPECT_DOUBLE_EQ(shown.canvas->scale(), PosterCanvas::kMinScale);
     EXPECT_EQ(shown.canvas->horizontalScrollBar()->maximum() > 0, c.across);
     EXPECT_EQ(shown.canvas->verticalScrollBar()->maximum() > 0, c.down);
@@ -116,16 +121,18 @@ TEST(PosterCanvas, ASpaceTooSmallForTheDesignScrollsAtTheSmallestScale) {
 TEST(PosterCanvas, ClicksAndTypingReachWhatIsDrawnThereAtAnyScaleAndScroll) {
   const struct {
     QSize window;
-    double scale;
+    bool reading;
+    double scale;  // 0: the whole sheet, under reading size
     bool scrolled;
   } cases[] = {
-      {{1536, 1024}, 1.0, false},
-      {{2304, 1536}, 1.5, false},
-      {{921, 614}, 1.0, true},
+      {{1536, 1024}, false, 1.0, false},
+      {{2304, 1536}, false, 1.5, false},
+      {{921, 614}, false, 0.0, false},
+      {{921, 614}, true, 1.0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.window.width());
-    ShownCanvas shown(c.window);
+    ShownCanvas shown(c.window, c.reading);
     QStringList picked;
     QStringList committed;
     auto* slot = new PosterImageSlot(QStringLiteral("ortho.1"), QStringLiteral("Front"), std::nullopt,
@@ -136,7 +143,11 @@ TEST(PosterCanvas, ClicksAndTypingReachWhatIsDrawnThereAtAnyScaleAndScroll) {
                                 [&committed](const QString& typed) { committed << typed; });
     shown.stack->place(text, posterRect(1100, 900, 1500, 930));
     drainEvents();
-    EXPECT_NEAR(shown.canvas->scale(), c.scale, 0.01);
+    if (c.scale > 0) {
+      EXPECT_NEAR(shown.canvas->scale(), c.scale, 0.01);
+    } else {
+      EXPECT_LT(shown.canvas->scale(), PosterCanvas::kMinScale);
+    }
 
     QTest::mouseClick(shown.canvas->viewport(), Qt::LeftButton, {}, shown.drawnAt(slot, slot->rect().center()));
     EXPECT_EQ(picked, QStringList{QStringLiteral("ortho.1")});

@@ -1,10 +1,14 @@
-// No text under 11 px on screen: every text a poster draws, at the window
-// sizes the app shows posters in, measured where it lands after the poster's
-// scale (and drawn whole), and every text size the sources fix by number.
+// No text under 11 px on screen: every text a poster draws at reading size,
+// at the window sizes the app shows posters in, measured where it lands after
+// the poster's scale (and drawn whole), and every text size the sources fix
+// by number. Posters show whole by default, their reading size one step away.
 #include "features/account/presentation/account_overview_poster.h"
 #include "features/bible/presentation/world_poster_blueprints.h"
 #include "features/character/presentation/character_poster.h"
 #include "features/poster/presentation/blueprint_poster.h"
+#include "features/poster/presentation/poster_canvas.h"
+#include "features/poster/presentation/poster_size_choice.h"
+#include "features/projects/presentation/project_overview_blueprint.h"
 #include "features/production_assets/presentation/production_blueprints.h"
 #include "features/wardrobe/presentation/wardrobe_poster.h"
 #include "features/weapon/presentation/weapon_poster.h"
@@ -19,6 +23,10 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
 #include <QRegularExpression>
 #include <QTextItem>
 
@@ -148,6 +156,7 @@ std::vector<std::pair<QString, std::function<QWidget*()>>> everyPoster() {
       {"lore", [] { return blueprint(lorePosterBlueprint()); }},
       {"faction", [part] { return blueprint(factionBlueprint(part)); }},
       {"timeline", [part] { return blueprint(timelineBlueprint(part, part)); }},
+      {"project overview", [part] { return blueprint(projectOverviewBlueprint({part, part, part, part, part})); }},
       {"creature", [] { return blueprint(creatureBlueprint()); }},
       {"environment", [] { return blueprint(environmentBlueprint()); }},
       {"armor", [] { return blueprint(armorBlueprint()); }},
@@ -156,13 +165,41 @@ std::vector<std::pair<QString, std::function<QWidget*()>>> everyPoster() {
   };
 }
 
-TEST(TextSize, EveryPosterTextReadsWholeAtElevenPixelsInTheWindowsPostersAreShownIn) {
+PosterCanvas* canvasOf(QWidget& poster) {
+  auto* canvas = poster.findChild<PosterCanvas*>();
+  EXPECT_NE(canvas, nullptr) << "no poster canvas";
+  return canvas;
+}
+
+// A poster of `make` shown in a window of `window`.
+std::unique_ptr<QWidget> shownPoster(const std::function<QWidget*()>& make, QSize window) {
+  std::unique_ptr<QWidget> poster(make());
+  poster->resize(window);
+  poster->show();
+  drainEvents();
+  return poster;
+}
+
+// The size chosen for each kind of poster is kept for the run: each test
+// starts from the default.
+class PosterTextSize : public ::testing::Test {
+ protected:
+  void SetUp() override { PosterSizeChoice::instance().setPreferences(nullptr); }
+  void TearDown() override { PosterSizeChoice::instance().setPreferences(nullptr); }
+};
+
+TEST_F(PosterTextSize, EveryPosterTextReadsWholeAtElevenPixelsAtReadingSizeInTheWindowsPostersAreShownIn) {
   QStringList failures;
   for (const auto& [name, make] : everyPoster()) {
     for (const QSize window : {QSize(900, 700), QSize(1280, 800), QSize(1920, 1080)}) {
-      std::unique_ptr<QWidget> poster(make());
-      poster->resize(window);
-      poster->show();
+      PosterSizeChoice::instance().setPreferences(nullptr);
+      const std::unique_ptr<QWidget> poster = shownPoster(make, window);
+      // By default the whole sheet is in view.
+      PosterCanvas& canvas = *canvasOf(*poster);
+      if (!QRectF(canvas.viewport()->rect()).adjusted(-1, -1, 1, 1).contains(canvas.drawnRect())) {
+        failures << QStringLiteral("%1 poster at %2×%3 is not seen whole").arg(name).arg(window.width()).arg(window.height());
+      }
+      canvas.setReadingSize(true);
       drainEvents();
       // The texts of an empty poster are its own labels and hints: each
       // has the room to be drawn whole.
@@ -192,6 +229,91 @@ TEST(TextSize, EveryPosterTextReadsWholeAtElevenPixelsInTheWindowsPostersAreShow
     }
   }
   EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+}
+
+void turnWheel(PosterCanvas& canvas, QPoint angle, Qt::KeyboardModifiers modifiers) {
+  const QPointF at = QRectF(canvas.viewport()->rect()).center();
+  QWheelEvent wheel(at, canvas.viewport()->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(canvas.viewport(), &wheel);
+  drainEvents();
+}
+
+// The posters a user meets first, at the window sizes of a laptop and a
+// small window: the whole sheet in view, its reading size one step away.
+TEST_F(PosterTextSize, CharacterAccountAndProjectPostersShowWholeAndReadOneStepAway) {
+  const auto part = [] { return new QWidget; };
+  const std::vector<std::pair<QString, std::function<QWidget*()>>> posters{
+      {"character", [] { return new CharacterPoster({}, {}); }},
+      {"account overview", [] { return new account::AccountOverviewPoster(accountPosterInputs()); }},
+      {"project overview", [part] { return blueprint(projectOverviewBlueprint({part, part, part, part, part})); }},
+  };
+  for (const auto& [name, make] : posters) {
+    for (const QSize window : {QSize(1280, 800), QSize(900, 700)}) {
+      SCOPED_TRACE(QStringLiteral("%1 poster at %2×%3").arg(name).arg(window.width()).arg(window.height()).toStdString());
+      PosterSizeChoice::instance().setPreferences(nullptr);
+      const std::unique_ptr<QWidget> poster = shownPoster(make, window);
+      PosterCanvas& canvas = *canvasOf(*poster);
+
+      // Whole: the sheet inside the view, nothing to scroll to.
+      const QRectF view(canvas.viewport()->rect());
+      EXPECT_TRUE(view.adjusted(-1, -1, 1, 1).contains(canvas.drawnRect()))
+          << "drawn at " << canvas.drawnRect().width() << "×" << canvas.drawnRect().height();
+      EXPECT_FALSE(canvas.horizontalScrollBar()->isVisible());
+      EXPECT_FALSE(canvas.verticalScrollBar()->isVisible());
+      // Its text would read under 11 px, so the control says at what scale.
+      QPushButton* control = canvas.sizeControl();
+      ASSERT_TRUE(control->isVisible());
+      const QString scale = QStringLiteral("%1 %").arg(std::lround(canvas.drawnRect().width() * 100 /
+                                                                    canvas.stack()->width()));
+      EXPECT_TRUE(control->text().startsWith(scale)) << control->text().toStdString() << " for " << scale.toStdString();
+
+      // One click to reading size: every text 11 px or more, scrolling both ways.
+      QTest::mouseClick(control, Qt::LeftButton);
+      drainEvents();
+      EXPECT_TRUE(canvas.readingSize());
+      EXPECT_EQ(smallTexts(*poster), QStringList());
+      QScrollBar* across = canvas.horizontalScrollBar();
+      QScrollBar* down = canvas.verticalScrollBar();
+      ASSERT_TRUE(across->isVisible());
+      ASSERT_TRUE(down->isVisible());
+      across->setValue(0);
+      down->setValue(0);
+      turnWheel(canvas, QPoint(0, -120), Qt::ShiftModifier);
+      EXPECT_GT(across->value(), 0) << "Shift+wheel scrolls sideways";
+      EXPECT_EQ(down->value(), 0);
+      turnWheel(canvas, QPoint(0, -120), Qt::NoModifier);
+      EXPECT_GT(down->value(), 0) << "the wheel scrolls down";
+
+      // The choice is kept for the kind: the next poster of it opens at reading size.
+      const std::unique_ptr<QWidget> again = shownPoster(make, window);
+      EXPECT_TRUE(canvasOf(*again)->readingSize());
+
+      // Ctrl+0 and Ctrl+wheel switch back and forth.
+      QTest::keyClick(&canvas, Qt::Key_0, Qt::ControlModifier);
+      drainEvents();
+      EXPECT_FALSE(canvas.readingSize());
+      EXPECT_TRUE(view.adjusted(-1, -1, 1, 1).contains(canvas.drawnRect()));
+      turnWheel(canvas, QPoint(0, 120), Qt::ControlModifier);
+      EXPECT_TRUE(canvas.readingSize());
+      turnWheel(canvas, QPoint(0, -120), Qt::ControlModifier);
+      EXPECT_FALSE(canvas.readingSize());
+    }
+  }
+}
+
+// A window large enough shows the whole sheet at reading size already:
+// there is nothing to switch, so no control.
+TEST_F(PosterTextSize, APosterWholeAtReadingSizeOffersNoOtherSize) {
+  std::unique_ptr<QWidget> poster(new CharacterPoster({}, {}));
+  poster->resize(1700, 1100);
+  poster->show();
+  drainEvents();
+  PosterCanvas& canvas = *canvasOf(*poster);
+  EXPECT_GE(canvas.scale(), PosterCanvas::kMinScale);
+  EXPECT_FALSE(canvas.sizeControl()->isVisible());
+  turnWheel(canvas, QPoint(0, 120), Qt::ControlModifier);
+  EXPECT_FALSE(canvas.readingSize());
 }
 
 // The probe itself: it sees a text's size after the painter's scale.

@@ -350,7 +350,9 @@ QWidget* accountSummaryColumn(const SummaryColumnInputs& inputs) {
   auto* header = new QHBoxLayout;
   header->addWidget(new AccountLabel(QStringLiteral("ACCOUNT SUMMARY"), sectionTitleStyle(), &ZelkPalette::textPrimary),
                     1);
-  header->addWidget(new AccountIcon(QStringLiteral("account_expand"), 24, &ZelkPalette::textMuted));
+  auto* expand = new AccountIcon(QStringLiteral("account_expand"), 24, &ZelkPalette::textMuted);
+  expand->setObjectName(QStringLiteral("account-center-summary-expand"));
+  header->addWidget(expand);
   layout->addLayout(header);
   layout->addSpacing(12);
 

@@ -32,6 +32,9 @@ namespace policy = account_center_layout;
 
 constexpr int kPadX = 17;
 constexpr int kPadY = 12;
+// The drawer's toggle, in the window's top right corner.
+constexpr int kToggleSize = 32;
+constexpr int kToggleMargin = 4;
 
 QScrollArea* verticalScroll(QWidget* content, const QString& key) {
   auto* scroll = new QScrollArea;
@@ -379,6 +382,8 @@ void AccountCloudCenterScreen::rebuild(Layout layout) {
       m_built->drawer->setParent(root);
       m_built->drawer->setObjectName(QStringLiteral("account-center-summary-drawer"));
       m_built->drawer->setAutoFillBackground(true);
+      // The drawer's close button stands where the column shows its mark.
+      if (auto* mark = m_built->drawer->findChild<QWidget*>(QStringLiteral("account-center-summary-expand"))) mark->hide();
     }
     if (adaptive.summaryPresentation == AccountCenterSummaryPresentation::drawer) {
       auto* toggle = new QToolButton(root);
@@ -478,8 +483,13 @@ void AccountCloudCenterScreen::place() {
     case Layout::desktopTablet: {
       const std::optional<AccountCenterDesktopTabletLayout> adaptive = AccountCenterDesktopTabletAdaptation::resolve(w);
       if (!adaptive) return;
-      const bool drawer = m_drawerOpen && adaptive->summaryPresentation == AccountCenterSummaryPresentation::drawer;
-      const int mainWidth = int(adaptive->contentWidth - (drawer ? adaptive->summaryWidth : 0));
+      const bool drawerPresented = adaptive->summaryPresentation == AccountCenterSummaryPresentation::drawer;
+      const bool drawer = m_drawerOpen && drawerPresented;
+      // A closed drawer's toggle keeps a strip of its own beside the page,
+      // clear of the page header's buttons.
+      const int toggleRoom =
+          drawerPresented && !drawer ? std::max(0, kToggleSize + 2 * kToggleMargin - kPadX) : 0;
+      const int mainWidth = int(adaptive->contentWidth - (drawer ? adaptive->summaryWidth : 0)) - toggleRoom;
       const int navigation = int(adaptive->navigationWidth);
       if (b.navigation != nullptr) b.navigation->setGeometry(kPadX, kPadY, navigation, int(h) - 2 * kPadY);
       b.adaptive->setGeometry(kPadX + navigation, kPadY, mainWidth, int(h) - 2 * kPadY);
@@ -495,7 +505,7 @@ void AccountCloudCenterScreen::place() {
                             m_metrics);
       }
       if (b.toggle != nullptr) {
-        b.toggle->setGeometry(int(w) - 36, 4, 32, 32);
+        b.toggle->setGeometry(int(w) - kToggleSize - kToggleMargin, kToggleMargin, kToggleSize, kToggleSize);
         b.toggle->raise();
       }
       break;

@@ -143,6 +143,7 @@ AccountOverviewPoster::AccountOverviewPoster(AccountOverviewPosterInputs inputs,
   // Its service lists set each name and status word side by side: at the
   // smallest poster text they need a fifth more width than the design's.
   m_canvas->setMinimumStretch(kMinimumStretch);
+  m_canvas->setKind(QStringLiteral("account"));
   overviewColumn(this)->addWidget(m_canvas);
   build();
 }

@@ -34,6 +34,7 @@ const PosterBlueprint& lorePosterBlueprint() {
     QStringList related = repeated(QStringLiteral("Character"), 3);
     related << repeated(QStringLiteral("Place"), 3) << repeated(QStringLiteral("Era"), 3);
     PosterBlueprint result;
+    result.kind = QStringLiteral("lore");
     result.panels = {
         {posterRect(14, 14, 1114, 114), identity, std::nullopt},
         {posterRect(1126, 14, 1522, 114),
@@ -82,6 +83,7 @@ PosterBlueprint factionBlueprint(std::function<QWidget*()> banner) {
       .emblemSlot = QStringLiteral("emblem"),
   };
   PosterBlueprint blueprint;
+  blueprint.kind = QStringLiteral("faction");
   blueprint.panels = {
       {posterRect(14, 14, 714, 154), identity, std::nullopt},
       {posterRect(726, 14, 1098, 154), PosterCustomBlock{std::move(banner)}, std::nullopt},
@@ -139,6 +141,7 @@ PosterBlueprint timelineBlueprint(std::function<QWidget*()> eraBand, std::functi
       .emblemSlot = std::nullopt,
   };
   PosterBlueprint blueprint;
+  blueprint.kind = QStringLiteral("timeline");
   blueprint.panels = {
       {posterRect(14, 14, 1522, 174), PosterCustomBlock{std::move(eraBand)}, title("Era band")},
       {posterRect(14, 186, 1522, 626), PosterEventsBlock{QStringLiteral("event"), 10}, title("Event timeline")},

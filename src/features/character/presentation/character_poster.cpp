@@ -437,6 +437,7 @@ CharacterPoster::CharacterPoster(CharacterPosterData data, Callbacks callbacks, 
                              .upperCase = false});
   stack->place(footer, QRectF(760, 1000, 764, 18));
   m_canvas = new PosterCanvas(stack, true, this);
+  m_canvas->setKind(QStringLiteral("character"));
   columnLayoutOf(this)->addWidget(m_canvas);
 }
 

@@ -47,7 +47,8 @@ ContentCapabilityMatrixScreen::ContentCapabilityMatrixScreen(QWidget* parent) : 
   scroll->setObjectName(QStringLiteral("content-capability-scroll"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // What still cannot wrap on a narrow page scrolls rather than being cut.
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   page->addWidget(scroll, 1);
 
   auto* canvas = new QWidget;

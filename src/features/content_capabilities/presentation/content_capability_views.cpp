@@ -290,6 +290,9 @@ CapabilityModuleRow::CapabilityModuleRow(const ContentModuleCapability& module, 
   texts->setSpacing(2);
   auto* title = new QLabel(module.title, m_header);
   title->setObjectName(QStringLiteral("content-module-title"));
+  // On a narrow page a long name takes a second line rather than pushing
+  // the status and the card's edge out of view.
+  title->setWordWrap(true);
   auto* description = new TwoLineLabel(module.description, m_header);
   description->setObjectName(QStringLiteral("content-module-description"));
   texts->addWidget(title);

@@ -55,6 +55,7 @@ BlueprintPoster::BlueprintPoster(const PosterBlueprint& blueprint, QString title
     stack->place(new PosterPanel(panel.title, buildBlock(panel.block)), panel.rect);
   }
   m_canvas = new PosterCanvas(stack, bounded, this);
+  m_canvas->setKind(blueprint.kind);
   auto* layout = BlockBuilder::column(this);
   layout->addWidget(m_canvas);
 }

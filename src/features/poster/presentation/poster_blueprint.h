@@ -113,6 +113,8 @@ struct PosterBlueprint {
   static QSizeF defaultSize() { return {1536, 1024}; }
   std::vector<PosterBlueprintPanel> panels{};  // later panels lie above earlier ones
   QSizeF size = defaultSize();
+  // What the size the poster is shown at is kept under (see PosterCanvas).
+  QString kind = QStringLiteral("poster");
 };
 
 // "<prefix>.<n>" and "<prefix>.<n>.<part>"; n is 1-based, without zeros.

@@ -1,14 +1,49 @@
 #include "features/poster/presentation/poster_canvas.h"
 
+#include "features/poster/presentation/poster_size_choice.h"
 #include "features/poster/presentation/poster_stack.h"
 #include "features/poster/presentation/poster_style.h"
 #include "shared/widgets/proxy_stage.h"
 
+#include <QApplication>
 #include <QGraphicsProxyWidget>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zelk {
+
+namespace {
+
+constexpr int kControlMargin = 8;
+constexpr int kStripPadding = 4;
+constexpr int kControlHeight = 28;
+
+// In the poster's own palette: a poster is a printed sheet in either theme.
+QString sizeControlSheet() {
+  const auto rgba = [](const QColor& colour) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(colour.alpha());
+  };
+  return QStringLiteral(
+             "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
+             " padding: 0px 10px; min-height: 26px; max-height: 26px; font-size: 12px; font-weight: 500; }"
+             "QPushButton:hover { background: %4; }"
+             "QPushButton:focus { border: 2px solid %5; }")
+      .arg(rgba(QColor(poster::kPanelFill.red(), poster::kPanelFill.green(), poster::kPanelFill.blue(), 235)),
+           poster::kText.name(), rgba(QColor(poster::kAccent.red(), poster::kAccent.green(), poster::kAccent.blue(), 170)),
+           poster::kStrongFill.name(), poster::kAccent.name());
+}
+
+}  // namespace
 
 double PosterCanvas::stretchFor(QSizeF offered, QSizeF design) {
   if (offered.isEmpty() || design.isEmpty()) return 1.0;
@@ -20,12 +55,23 @@ PosterCanvas::PosterCanvas(PosterStack* stack, bool bounded, QWidget* parent)
     : QGraphicsView(parent), m_stack(stack), m_bounded(bounded) {
   setObjectName(QStringLiteral("poster-canvas"));
   m_proxy = stageInView(this, m_stack, poster::kCanvas);
-  // A space smaller than the design scrolls rather than shrinking the text.
+  // At reading size a space smaller than the sheet scrolls.
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   if (!m_bounded) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(m_stack->designSize().toSize());
+  } else {
+    m_sizeControl = new QPushButton(this);
+    m_sizeControl->setObjectName(QStringLiteral("poster-size-control"));
+    m_sizeControl->setCursor(Qt::PointingHandCursor);
+    m_sizeControl->setStyleSheet(sizeControlSheet());
+    m_sizeControl->hide();
+    m_sizeControl->setFixedHeight(kControlHeight);
+    // The strip the control stands in, above the sheet, is the canvas's own.
+    setStyleSheet(QStringLiteral("QGraphicsView#poster-canvas { background: %1; border: none; }")
+                      .arg(poster::kCanvas.name()));
+    connect(m_sizeControl, &QPushButton::clicked, this, [this] { setReadingSize(!m_reading); });
   }
   relayout();
 }
@@ -35,6 +81,15 @@ void PosterCanvas::setMinimumStretch(double stretch) {
   if (!m_bounded) setFixedSize(QSizeF(m_stack->designSize().width() * m_minimumStretch, m_stack->designSize().height()).toSize());
   relayout();
 }
+
+void PosterCanvas::setKind(const QString& kind) {
+  m_kind = kind;
+  if (!m_bounded) return;
+  m_reading = PosterSizeChoice::instance().readingSize(m_kind);
+  relayout();
+}
+
+void PosterCanvas::setReadingSize(bool reading) { showSize(reading, QRectF(viewport()->rect()).center()); }
 
 QSize PosterCanvas::sizeHint() const { return m_stack->designSize().toSize() / 2; }
 
@@ -48,22 +103,133 @@ void PosterCanvas::resizeEvent(QResizeEvent* event) {
   relayout();
 }
 
+void PosterCanvas::wheelEvent(QWheelEvent* event) {
+  const QPoint delta = event->angleDelta();
+  if (m_bounded && (event->modifiers() & Qt::ControlModifier)) {
+    if (delta.y() != 0) showSize(delta.y() > 0, event->position());
+    event->accept();
+    return;
+  }
+  if (event->modifiers() & Qt::ShiftModifier) {
+    // A wheel turned with Shift scrolls sideways wherever the pointer is,
+    // before a part of the sheet can take it.
+    const int turned = delta.y() != 0 ? delta.y() : delta.x();
+    QScrollBar* bar = horizontalScrollBar();
+    bar->setValue(bar->value() - turned * QApplication::wheelScrollLines() * bar->singleStep() / 120);
+    event->accept();
+    return;
+  }
+  QGraphicsView::wheelEvent(event);
+}
+
+void PosterCanvas::keyPressEvent(QKeyEvent* event) {
+  if (m_bounded && event->key() == Qt::Key_0 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+    setReadingSize(!m_reading);
+    event->accept();
+    return;
+  }
+  QGraphicsView::keyPressEvent(event);
+}
+
+void PosterCanvas::showSize(bool reading, QPointF anchor) {
+  // Where the whole sheet already reads, there is no other size to show.
+  if (!m_bounded || reading == m_reading || m_wholeScale >= kMinScale) return;
+  // The spot under the pointer stays under it, as a share of the sheet: the
+  // sheet's stretch may change with its scale.
+  const QRectF before = drawnRect();
+  const QPointF share((anchor.x() - before.left()) / std::max(1.0, before.width()),
+                      (anchor.y() - before.top()) / std::max(1.0, before.height()));
+  m_reading = reading;
+  PosterSizeChoice::instance().setReadingSize(m_kind, reading);
+  relayout();
+  const QRectF inScene = m_proxy->sceneTransform().mapRect(QRectF(QPointF(0, 0), QSizeF(m_stack->size())));
+  const QPointF spot(inScene.left() + std::clamp(share.x(), 0.0, 1.0) * inScene.width(),
+                     inScene.top() + std::clamp(share.y(), 0.0, 1.0) * inScene.height());
+  horizontalScrollBar()->setValue(static_cast<int>(std::lround(spot.x() - anchor.x())));
+  verticalScrollBar()->setValue(static_cast<int>(std::lround(spot.y() - anchor.y())));
+}
+
+bool PosterCanvas::viewportEvent(QEvent* event) {
+  // Scroll bars coming and going change the width a scrolling sheet is
+  // laid out for, and move the viewport's corner.
+  if (event->type() == QEvent::Resize) {
+    if (m_laidOutFor != viewport()->size()) {
+      relayout();
+    } else {
+      placeSizeControl();
+    }
+  }
+  return QGraphicsView::viewportEvent(event);
+}
+
+void PosterCanvas::placeSizeControl() {
+  if (m_sizeControl == nullptr) return;
+  m_sizeControl->adjustSize();
+  const QRect sheet = viewport()->geometry();
+  m_sizeControl->move(sheet.right() + 1 - kControlMargin - m_sizeControl->width(),
+                      sheet.top() - m_strip + (m_strip - m_sizeControl->height()) / 2);
+  m_sizeControl->raise();
+}
+
+void PosterCanvas::placeStrip() {
+  if (m_sizeControl == nullptr) return;
+  // Judged on the space without the strip: the strip only takes from it.
+  const QSizeF design = m_stack->designSize();
+  const QSizeF full = maximumViewportSize() + QSizeF(0, m_strip);
+  int strip = 0;
+  if (!full.isEmpty()) {
+    const double stretch = std::max(stretchFor(full, design), m_minimumStretch);
+    const double scale = std::min(full.width() / (design.width() * stretch), full.height() / design.height());
+    if (scale < kMinScale) strip = kControlHeight + 2 * kStripPadding;
+  }
+  if (strip == m_strip) return;
+  m_strip = strip;
+  setViewportMargins(0, strip, 0, 0);
+}
+
+void PosterCanvas::updateSizeControl() {
+  if (m_sizeControl == nullptr) return;
+  if (m_wholeScale >= kMinScale) {
+    m_sizeControl->hide();
+    return;
+  }
+  const auto percent = [](double scale) { return QStringLiteral("%1 %").arg(std::lround(scale * 100)); };
+  if (m_reading) {
+    m_sizeControl->setText(percent(m_scale) + QStringLiteral(" · Whole sheet"));
+    m_sizeControl->setToolTip(QStringLiteral("Show the whole sheet (Ctrl+wheel down, Ctrl+0)"));
+  } else {
+    m_sizeControl->setText(percent(m_wholeScale) + QStringLiteral(" · Reading size"));
+    m_sizeControl->setToolTip(QStringLiteral("Show at reading size (Ctrl+wheel up, Ctrl+0)"));
+  }
+  placeSizeControl();
+  m_sizeControl->show();
+}
+
 void PosterCanvas::relayout() {
+  // The strip coming or going resizes the viewport, which lays out again.
+  if (m_relayingOut) return;
+  const QScopedValueRollback<bool> relaying(m_relayingOut, true);
+  placeStrip();
   const QSizeF design = m_stack->designSize();
   // The whole space, as if no scroll bar took any of it: a poster that fits
   // there needs none.
   const QSizeF whole = maximumViewportSize();
+  m_laidOutFor = viewport()->size();
   if (!m_bounded || whole.isEmpty()) {
     scene()->setSceneRect(QRectF(QPointF(0, 0), viewport()->size()));
     m_stack->setStretch(m_minimumStretch);
     m_scale = 1.0;
+    m_wholeScale = 1.0;
     m_proxy->setTransform(QTransform());
+    updateSizeControl();
     return;
   }
   double stretch = std::max(stretchFor(whole, design), m_minimumStretch);
   double scale = std::min(whole.width() / (design.width() * stretch), whole.height() / design.height());
+  m_wholeScale = scale;
   QSizeF offered = whole;
-  if (scale < kMinScale) {
+  const bool scrolls = m_reading && scale < kMinScale;
+  if (scrolls) {
     // Scrolls: laid out for the space a scroll bar leaves, as wide as it
     // allows.
     scale = kMinScale;
@@ -81,11 +247,12 @@ void PosterCanvas::relayout() {
   const double dy = std::max(0.0, (offered.height() - drawn.height()) / 2);
   // A poster that fits takes no more than the viewport, so scroll bars left
   // from a smaller space go.
-  scene()->setSceneRect(offered == whole ? QRectF(QPointF(0, 0), viewport()->size()) : QRectF(QPointF(0, 0), room));
+  scene()->setSceneRect(scrolls ? QRectF(QPointF(0, 0), room) : QRectF(QPointF(0, 0), viewport()->size()));
   QTransform fit;
   fit.translate(dx, dy);
   fit.scale(scale, scale);
   m_proxy->setTransform(fit);
+  updateSizeControl();
 }
 
 }  // namespace zelk

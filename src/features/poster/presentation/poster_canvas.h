@@ -2,16 +2,21 @@
 // Shows a poster's stack scaled to the space it is given. With a bounded
 // space w × h the stack is widened by stretch = (w ÷ h) ÷ (W ÷ H), clamped to
 // 1.0 … 1.4, laid out at W × stretch by H design units, scaled uniformly to
-// fit and centred on the canvas colour. It is never drawn smaller than its
-// design size (kMinScale), where its smallest text still reads: a space too
-// small for that shows it at that scale, widened to the space's width where
-// it can be, and scrolls. Unbounded (inside a scroll area) it shows at its
-// design size, unscaled and unstretched. The stack stays live (see
-// stageInView), so clicks and typing land where they are drawn at any scale.
+// fit and centred on the canvas colour: the whole sheet is seen at once.
+// Where that scale sets a design unit under a pixel (its smallest text
+// under 11 px), a control in a strip above the sheet shows the scale and switches to
+// reading size (so do Ctrl+wheel and Ctrl+0): one design unit to a pixel
+// (kMinScale), widened to the space's width where it can be, scrolled by
+// wheel and Shift+wheel. The choice is kept per poster kind. Unbounded
+// (inside a scroll area) it shows at its design size, unscaled and
+// unstretched. The stack stays live (see stageInView), so clicks and typing
+// land where they are drawn at any scale.
 #include <QGraphicsView>
+#include <QSize>
 #include <QSizeF>
 
 class QGraphicsProxyWidget;
+class QPushButton;
 
 namespace zelk {
 
@@ -22,8 +27,8 @@ class PosterCanvas final : public QGraphicsView {
 
  public:
   static constexpr double kMaxStretch = 1.4;
-  // One design unit to a pixel at least: with the poster type scale's floor
-  // of 11 units, no poster text shows under 11 px.
+  // One design unit to a pixel at reading size: with the poster type
+  // scale's floor of 11 units, no poster text shows under 11 px there.
   static constexpr double kMinScale = 1.0;
 
   // The stretch for a space of `offered` on a design of `design`.
@@ -37,25 +42,51 @@ class PosterCanvas final : public QGraphicsView {
   // at the smallest poster size need wider panels than its design width
   // gives; 1.0 unless set.
   void setMinimumStretch(double stretch);
+  // The kind the size choice is kept under; shows the poster at the size
+  // last chosen for it.
+  void setKind(const QString& kind);
+  const QString& kind() const { return m_kind; }
+  // At reading size rather than the whole sheet; kept for the kind.
+  bool readingSize() const { return m_reading; }
+  void setReadingSize(bool reading);
   // The uniform scale from design units to the view's pixels.
   double scale() const { return m_scale; }
+  // The scale the whole sheet is seen at in the space there is.
+  double wholeScale() const { return m_wholeScale; }
   // Where the stack is drawn, in the viewport's coordinates (scrolled with
   // it when the poster scrolls).
   QRectF drawnRect() const;
+  // The size control; shown only where the whole sheet reads smaller than
+  // reading size.
+  QPushButton* sizeControl() const { return m_sizeControl; }
 
   QSize sizeHint() const override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   void relayout();
+  void showSize(bool reading, QPointF anchor);
+  void updateSizeControl();
+  void placeSizeControl();
+  void placeStrip();
 
   PosterStack* m_stack;
   QGraphicsProxyWidget* m_proxy;
+  QPushButton* m_sizeControl = nullptr;
+  QString m_kind = QStringLiteral("poster");
   bool m_bounded;
+  bool m_reading = false;
   double m_minimumStretch = 1.0;
   double m_scale = 1.0;
+  double m_wholeScale = 1.0;
+  QSize m_laidOutFor;
+  int m_strip = 0;
+  bool m_relayingOut = false;
 };
 
 }  // namespace zelk

@@ -46,6 +46,7 @@ constexpr bool kNotes = true;
 
 PosterBlueprint makeCreature() {
   PosterBlueprint blueprint;
+  blueprint.kind = QStringLiteral("creature");
   blueprint.panels = {
       panel(14, 14, 406, 244,
             identity(false, "Title or alias",
@@ -77,6 +78,7 @@ PosterBlueprint makeCreature() {
 
 PosterBlueprint makeEnvironment() {
   PosterBlueprint blueprint;
+  blueprint.kind = QStringLiteral("environment");
   blueprint.panels = {
       panel(14, 14, 658, 128,
             identity(true, "Location dossier",
@@ -103,6 +105,7 @@ PosterBlueprint makeEnvironment() {
 
 PosterBlueprint makeArmor() {
   PosterBlueprint blueprint;
+  blueprint.kind = QStringLiteral("armor");
   blueprint.panels = {
       panel(14, 14, 880, 140,
             identity(true, "Protection system",
@@ -131,6 +134,7 @@ PosterBlueprint makeArmor() {
 
 PosterBlueprint makeAccessory() {
   PosterBlueprint blueprint;
+  blueprint.kind = QStringLiteral("accessory");
   blueprint.panels = {
       panel(14, 14, 990, 132,
             identity(true, "Travel talisman",
@@ -153,6 +157,7 @@ PosterBlueprint makeAccessory() {
 
 PosterBlueprint makeProp() {
   PosterBlueprint blueprint;
+  blueprint.kind = QStringLiteral("prop");
   blueprint.panels = {
       panel(14, 14, 574, 140,
             identity(true, "Story object",

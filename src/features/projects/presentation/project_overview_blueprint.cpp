@@ -15,6 +15,7 @@ PosterBlueprint projectOverviewBlueprint(const OverviewLiveParts& parts) {
       .emblemSlot = std::nullopt,
   };
   PosterBlueprint blueprint;
+  blueprint.kind = QStringLiteral("project");
   blueprint.panels = {
       {posterRect(14, 14, 1522, 114), identity, std::nullopt},
       {posterRect(14, 126, 478, 396), PosterCustomBlock{parts.coverSlot}, std::nullopt},

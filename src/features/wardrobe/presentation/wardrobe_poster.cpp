@@ -1,5 +1,6 @@
 #include "features/wardrobe/presentation/wardrobe_poster.h"
 
+#include "features/poster/presentation/poster_canvas.h"
 #include "features/poster/presentation/poster_image_slot.h"
 #include "features/poster/presentation/poster_style.h"
 #include "features/poster/presentation/poster_swatch.h"
@@ -63,6 +64,7 @@ WardrobePoster::WardrobePoster(const WardrobePosterData& data, Callbacks callbac
                       .clear = std::move(callbacks.clear)},
                   bounded, parent) {
   setObjectName(QStringLiteral("wardrobe-poster"));
+  canvas()->setKind(QStringLiteral("wardrobe"));
   setData(data);
   place(elements());
 }

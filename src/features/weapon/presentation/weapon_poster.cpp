@@ -1,5 +1,6 @@
 #include "features/weapon/presentation/weapon_poster.h"
 
+#include "features/poster/presentation/poster_canvas.h"
 #include "features/poster/presentation/poster_image_slot.h"
 #include "features/poster/presentation/poster_style.h"
 
@@ -60,6 +61,7 @@ WeaponPoster::WeaponPoster(const WeaponPosterData& data, Callbacks callbacks, bo
                       .clear = std::move(callbacks.clear)},
                   bounded, parent) {
   setObjectName(QStringLiteral("weapon-poster"));
+  canvas()->setKind(QStringLiteral("weapon"));
   setData(data);
   place(elements());
 }
