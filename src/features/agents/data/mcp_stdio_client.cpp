@@ -1,15 +1,19 @@
 #include "features/agents/data/mcp_stdio_client.h"
 
 #include "core/async/completer.h"
+#include "core/async/launch.h"
+#include "core/async/worker.h"
 #include "core/diagnostics/ai_error_text.h"
 #include "core/errors.h"
 #include "core/json/json.h"
+#include "core/json/peer_json_budget.h"
 #include "core/platform/mcp_transport.h"
 #include "core/platform/timer_source.h"
 #include "features/ai/data/provider_http.h"
 
 #include <nlohmann/json.hpp>
 #include <cctype>
+#include <optional>
 
 namespace zelk::agent {
 
@@ -18,11 +22,9 @@ namespace {
 const QString kUnknownError = QStringLiteral("Unknown MCP error.");
 const QString kServerClosed = QStringLiteral("MCP server closed the connection.");
 
-// What a line's value may take in memory: text (documents, images as
-// Base64) costs about its length, while a line of nothing but "{}," would
-// cost forty times it. The floor leaves room for ordinary small messages.
-constexpr std::size_t kValueBytesPerLineByte = 4;
-constexpr std::size_t kValueBytesFloor = std::size_t(16) << 20;
+// Longer lines are parsed on a worker: reading one takes the UI thread
+// about a millisecond per 50 KiB.
+constexpr qsizetype kLineBytesParsedInPlace = qsizetype(1) << 20;
 
 QString textOf(const Json& object, const char* name) {
   const auto value = object.find(name);
@@ -41,8 +43,9 @@ McpProtocolException::McpProtocolException(qint64 code, QString message)
 McpStdioClient::McpStdioClient(std::shared_ptr<McpTransport> transport, TimerSource& timers,
                                std::chrono::milliseconds requestTimeout)
     : m_transport(std::move(transport)), m_timers(&timers), m_requestTimeout(requestTimeout) {
-  m_transport->listen({[this](QByteArray line) { handleLine(line); }, [](QString) {}, [this] { handleEnd(); },
-                       [this](QString message) { failPending(message); }});
+  m_transport->listen({[this](QByteArray line) { queue({Arrival::Kind::line, std::move(line), {}}); }, [](QString) {},
+                       [this] { queue({Arrival::Kind::end, {}, {}}); },
+                       [this](QString message) { queue({Arrival::Kind::failure, {}, std::move(message)}); }});
 }
 
 McpStdioClient::~McpStdioClient() {
@@ -63,25 +66,82 @@ void McpStdioClient::handleEnd() {
   failPending(kServerClosed);
 }
 
-void McpStdioClient::handleLine(const QByteArray& line) {
+struct McpStdioClient::ReadLine {
+  std::optional<Json> message;
+  QString refusal;
+};
+
+McpStdioClient::ReadLine McpStdioClient::readLine(const QByteArray& line) {
   const char* begin = line.constBegin();
   const char* end = line.constEnd();
   while (begin < end && std::isspace(static_cast<unsigned char>(*begin))) ++begin;
   while (end > begin && std::isspace(static_cast<unsigned char>(end[-1]))) --end;
-  if (begin == end) return;
-  Json message;
+  if (begin == end) return {};
   try {
     const auto length = static_cast<std::size_t>(end - begin);
-    message = parseJson(std::string_view(begin, length), kValueBytesFloor + kValueBytesPerLineByte * length);
+    return {parseJson(std::string_view(begin, length), peerJsonValueBudget(length)), {}};
   } catch (const JsonLimitException& refused) {
-    // Not noise to skip: the reply it may have been would leave its request
-    // waiting for nothing.
-    failPending(QStringLiteral("The MCP server sent a message that was refused: %1").arg(refused.message()));
-    return;
+    return {std::nullopt, refused.message()};
   } catch (const FormatException&) {
+    return {};
+  }
+}
+
+void McpStdioClient::queue(Arrival arrival) {
+  // In the order the server wrote them: an end must not overtake the reply
+  // before it while that is still being read.
+  if (m_arrivals.empty() && !m_reading &&
+      (arrival.kind != Arrival::Kind::line || arrival.line.size() <= kLineBytesParsedInPlace)) {
+    take(std::move(arrival));
     return;
   }
-  if (!message.is_object()) return;
+  m_arrivals.push_back(std::move(arrival));
+  if (!m_reading) {
+    m_reading = true;
+    async::launch(readArrivals());
+  }
+}
+
+QCoro::Task<void> McpStdioClient::readArrivals() {
+  const std::shared_ptr<bool> alive = m_alive;
+  while (*alive && !m_arrivals.empty()) {
+    Arrival next = std::move(m_arrivals.front());
+    m_arrivals.pop_front();
+    if (next.kind == Arrival::Kind::line && next.line.size() > kLineBytesParsedInPlace) {
+      auto parse = [line = std::move(next.line)] { return readLine(line); };
+      ReadLine read = co_await async::runOnWorker(std::move(parse));
+      if (!*alive) co_return;
+      handleMessage(std::move(read));
+    } else {
+      take(std::move(next));
+    }
+  }
+  if (*alive) m_reading = false;
+}
+
+void McpStdioClient::take(Arrival arrival) {
+  switch (arrival.kind) {
+    case Arrival::Kind::line:
+      handleMessage(readLine(arrival.line));
+      return;
+    case Arrival::Kind::end:
+      handleEnd();
+      return;
+    case Arrival::Kind::failure:
+      failPending(arrival.failure);
+      return;
+  }
+}
+
+void McpStdioClient::handleMessage(ReadLine read) {
+  if (!read.refusal.isEmpty()) {
+    // Not noise to skip: the reply it may have been would leave its request
+    // waiting for nothing.
+    failPending(QStringLiteral("The MCP server sent a message that was refused: %1").arg(read.refusal));
+    return;
+  }
+  if (!read.message || !read.message->is_object()) return;
+  Json& message = *read.message;
   const auto id = message.find("id");
   const auto method = message.find("method");
   // A message with a method is the server's request or notification, never
