@@ -26,6 +26,12 @@ const QString kServerClosed = QStringLiteral("MCP server closed the connection."
 // about a millisecond per 50 KiB.
 constexpr qsizetype kLineBytesParsedInPlace = qsizetype(1) << 20;
 
+// Freeing a reply of many megabytes takes the allocator a while: it goes
+// on a worker, as its reading did.
+void dropOnWorker(Json reply) {
+  async::postToWorker([doomed = std::move(reply)] {});
+}
+
 QString textOf(const Json& object, const char* name) {
   const auto value = object.find(name);
   if (value == object.end() || value->is_null()) return {};
@@ -55,7 +61,7 @@ McpStdioClient::~McpStdioClient() {
 }
 
 void McpStdioClient::failPending(const QString& message) {
-  std::map<qint64, std::shared_ptr<Completer<Json>>> pending = std::exchange(m_pending, {});
+  std::map<qint64, std::shared_ptr<Completer<Reply>>> pending = std::exchange(m_pending, {});
   for (auto& [id, completer] : pending) {
     if (!completer->isCompleted()) completer->completeError(std::make_exception_ptr(StateError(message)));
   }
@@ -108,10 +114,12 @@ QCoro::Task<void> McpStdioClient::readArrivals() {
     Arrival next = std::move(m_arrivals.front());
     m_arrivals.pop_front();
     if (next.kind == Arrival::Kind::line && next.line.size() > kLineBytesParsedInPlace) {
-      auto parse = [line = std::move(next.line)] { return readLine(line); };
-      ReadLine read = co_await async::runOnWorker(std::move(parse));
+      // Handed back in a shared block: the worker's result reaches this
+      // thread as a copy.
+      auto parse = [line = std::move(next.line)] { return std::make_shared<ReadLine>(readLine(line)); };
+      const std::shared_ptr<ReadLine> read = co_await async::runOnWorker(std::move(parse));
       if (!*alive) co_return;
-      handleMessage(std::move(read));
+      handleMessage(std::move(*read));
     } else {
       take(std::move(next));
     }
@@ -158,7 +166,7 @@ void McpStdioClient::handleMessage(ReadLine read) {
   if (id == message.end() || !id->is_number_integer()) return;
   const auto found = m_pending.find(id->get<qint64>());
   if (found == m_pending.end()) return;
-  const std::shared_ptr<Completer<Json>> completer = found->second;
+  const std::shared_ptr<Completer<Reply>> completer = found->second;
   m_pending.erase(found);
   if (completer->isCompleted()) return;
   const auto error = message.find("error");
@@ -178,14 +186,15 @@ void McpStdioClient::handleMessage(ReadLine read) {
   }
   // Moved, not copied: a result may be many megabytes.
   const auto result = message.find("result");
-  completer->complete(result != message.end() && result->is_object() ? std::move(*result) : Json::object());
+  completer->complete(
+      std::make_shared<Json>(result != message.end() && result->is_object() ? std::move(*result) : Json::object()));
 }
 
 QCoro::Task<Json> McpStdioClient::request(QString method, Json params) {
   if (m_closed) throw StateError(QStringLiteral("MCP connection closed before the reply arrived."));
   if (m_ended) throw StateError(kServerClosed);
   const qint64 id = m_nextId++;
-  auto completer = std::make_shared<Completer<Json>>();
+  auto completer = std::make_shared<Completer<Reply>>();
   m_pending.emplace(id, completer);
   Json message = Json::object();
   message["jsonrpc"] = "2.0";
@@ -202,9 +211,9 @@ QCoro::Task<Json> McpStdioClient::request(QString method, Json params) {
   const std::shared_ptr<bool> alive = m_alive;
   const TimerSource::TimerId timer = timers->startSingleShot(m_requestTimeout, expire);
   std::exception_ptr failure;
-  Json result;
+  Reply reply;
   try {
-    result = co_await completer->future();
+    reply = co_await completer->future();
   } catch (...) {
     failure = std::current_exception();
   }
@@ -215,7 +224,7 @@ QCoro::Task<Json> McpStdioClient::request(QString method, Json params) {
     if (const auto entry = m_pending.find(id); entry != m_pending.end() && entry->second == completer) m_pending.erase(entry);
     std::rethrow_exception(failure);
   }
-  co_return result;
+  co_return std::move(*reply);
 }
 
 QCoro::Task<McpServerInfo> McpStdioClient::initialize() {
@@ -239,7 +248,7 @@ QCoro::Task<McpServerInfo> McpStdioClient::initialize() {
 }
 
 QCoro::Task<std::vector<McpToolDescriptor>> McpStdioClient::listTools() {
-  const Json result = co_await request(QStringLiteral("tools/list"), Json::object());
+  Json result = co_await request(QStringLiteral("tools/list"), Json::object());
   std::vector<McpToolDescriptor> tools;
   const auto listed = result.find("tools");
   if (listed == result.end() || listed->is_null()) co_return tools;
@@ -260,6 +269,7 @@ QCoro::Task<std::vector<McpToolDescriptor>> McpStdioClient::listTools() {
     }
     if (!tool.name.isEmpty()) tools.push_back(std::move(tool));
   }
+  dropOnWorker(std::move(result));
   co_return tools;
 }
 
@@ -267,7 +277,7 @@ QCoro::Task<McpToolCallResult> McpStdioClient::callTool(QString name, Json argum
   Json params = Json::object();
   params["name"] = toStd(name);
   params["arguments"] = std::move(arguments);
-  const Json result = co_await request(QStringLiteral("tools/call"), std::move(params));
+  Json result = co_await request(QStringLiteral("tools/call"), std::move(params));
   QStringList texts;
   if (const auto content = result.find("content"); content != result.end() && content->is_array()) {
     for (const Json& item : *content) {
@@ -276,8 +286,10 @@ QCoro::Task<McpToolCallResult> McpStdioClient::callTool(QString name, Json argum
     }
   }
   const auto isError = result.find("isError");
-  co_return McpToolCallResult{texts.join(QLatin1Char('\n')),
-                              isError != result.end() && isError->is_boolean() && isError->get<bool>()};
+  McpToolCallResult called{texts.join(QLatin1Char('\n')),
+                           isError != result.end() && isError->is_boolean() && isError->get<bool>()};
+  dropOnWorker(std::move(result));
+  co_return called;
 }
 
 QCoro::Task<void> McpStdioClient::close() {

@@ -104,7 +104,10 @@ class McpStdioClient {
   TimerSource* m_timers;
   std::chrono::milliseconds m_requestTimeout;
   qint64 m_nextId = 1;
-  std::map<qint64, std::shared_ptr<Completer<Json>>> m_pending;
+  // A reply is handed over in a shared block: the future gives each awaiter
+  // a copy of its value, and a result may be many megabytes.
+  using Reply = std::shared_ptr<Json>;
+  std::map<qint64, std::shared_ptr<Completer<Reply>>> m_pending;
   std::deque<Arrival> m_arrivals;
   // Whether readArrivals() runs: a long line is being read on a worker.
   bool m_reading = false;
