@@ -1,7 +1,7 @@
 // What JSON from a peer (an MCP server's line, a provider's reply) costs in
 // memory, per byte of its text, for the shapes replies take: 200,000 rows of
-// a query (about 8.4 MB), a tools/list of 10,000 tools with their schemas
-// (about 9.4 MB), a list of coordinate pairs (nested lists) and a list of
+// a query (about 9.2 MB), a tools/list of 10,000 tools with their schemas
+// (about 9.6 MB), a list of coordinate pairs (nested lists) and a list of
 // empty objects (what a crafted reply packs tightest).
 //
 // For each shape `<shape>_peak_x` is the process's peak resident memory
@@ -69,7 +69,7 @@ std::string toolsReply(int count) {
   Json tools = Json::array();
   for (int i = 0; i < count; ++i) {
     Json properties = Json::object();
-    for (const char* parameter : {"path", "query", "limit", "offset"}) {
+    for (const char* parameter : {"path", "query", "limit", "offset", "sort", "fields", "cursor"}) {
       properties[parameter] = {{"type", "string"},
                                {"description", std::string("The ") + parameter + " the tool works on, as the user named it."}};
     }

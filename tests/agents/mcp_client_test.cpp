@@ -140,9 +140,9 @@ TEST(McpClientTest, FailingRepliesEndTheirRequestAtOnce) {
 }
 
 // A line is bounded by the transport's cap; what it costs once read is
-// bounded by its length: a reply of 63 MiB of "{}," (which would take
-// sixteen times that as values) ends its request with the reason, within
-// the values' budget and the line itself.
+// bounded by its length: a reply of 63 MiB of "{}," (which would take over
+// thirty times that as values, what freeing them takes included) ends its
+// request with the reason, within the values' budget and the line itself.
 TEST(McpClientTest, AReplyOfManySmallValuesIsRefusedWithinAFewTimesItsLength) {
   constexpr std::size_t kLineBytes = std::size_t(63) << 20;
   FakeServerRig rig(QStringLiteral("many-values"), std::chrono::minutes(2));
@@ -159,8 +159,8 @@ TEST(McpClientTest, AReplyOfManySmallValuesIsRefusedWithinAFewTimesItsLength) {
 }
 
 // Ordinary replies of many small values, far below the line cap, are read:
-// a query's 200,000 rows (about 8.4 MB) and a listing of 10,000 tools with
-// their schemas (about 9.4 MB).
+// a query's 200,000 rows (about 9.2 MB) and a listing of 10,000 tools with
+// their schemas (about 9.6 MB).
 TEST(McpClientTest, OrdinaryRepliesOfManySmallValuesAreRead) {
   {
     FakeServerRig rig(QStringLiteral("rows"), std::chrono::minutes(2));

@@ -58,11 +58,11 @@ void handle(const Json& message, Json& withheld) {
     return;
   }
   if (method == "tools/list" && scenario == "many-tools") {
-    // 10,000 tools with schemas of a few described parameters: about 9.4 MB.
+    // 10,000 tools with schemas of seven described parameters: about 9.6 MB.
     Json tools = Json::array();
     for (int i = 0; i < 10'000; ++i) {
       Json properties = Json::object();
-      for (const char* parameter : {"path", "query", "limit", "offset"}) {
+      for (const char* parameter : {"path", "query", "limit", "offset", "sort", "fields", "cursor"}) {
         properties[parameter] = {{"type", "string"},
                                  {"description", std::string("The ") + parameter + " the tool works on, as the user named it."}};
       }
@@ -119,7 +119,7 @@ void handle(const Json& message, Json& withheld) {
     line += "]}}";
     sendRaw(line + "\n");
   } else if (scenario == "rows") {
-    // 200,000 small rows, about 8.4 MB: what a query tool returns.
+    // 200,000 small rows, about 9.2 MB: what a query tool returns.
     Json rows = Json::array();
     for (int i = 0; i < 200'000; ++i) rows.push_back({{"id", i}, {"name", "row " + std::to_string(i)}, {"done", false}});
     reply(id, Json{{"content", Json::array({Json{{"type", "text"}, {"text", "200000 rows"}}})},
