@@ -5,6 +5,7 @@
 
 #include "core/async/launch.h"
 #include "core/diagnostics/ai_error_text.h"
+#include "core/json/peer_json_budget.h"
 #include "core/platform/mcp_transport.h"
 #include "core/platform/timer_source.h"
 #include "features/agents/application/mcp_server_runtime.h"
@@ -139,9 +140,9 @@ TEST(McpClientTest, FailingRepliesEndTheirRequestAtOnce) {
 }
 
 // A line is bounded by the transport's cap; what it costs once read is
-// bounded by its length: a reply of 63 MiB of "{}," (which would take
-// forty times that as values) ends its request with the reason, within a
-// few times the line's size.
+// bounded by its length: a reply of 63 MiB of "{}," (which would take over
+// thirty times that as values, what freeing them takes included) ends its
+// request with the reason, within the values' budget and the line itself.
 TEST(McpClientTest, AReplyOfManySmallValuesIsRefusedWithinAFewTimesItsLength) {
   constexpr std::size_t kLineBytes = std::size_t(63) << 20;
   FakeServerRig rig(QStringLiteral("many-values"), std::chrono::minutes(2));
@@ -152,9 +153,29 @@ TEST(McpClientTest, AReplyOfManySmallValuesIsRefusedWithinAFewTimesItsLength) {
   EXPECT_EQ(failure,
             QStringLiteral("Bad state: The MCP server sent a message that was refused: The JSON text holds more values "
                            "than its length allows (over %1 bytes of memory).")
-                .arg((16 << 20) + 4 * kLineBytes));
+                .arg(peerJsonValueBudget(kLineBytes)));
   if (!peak) GTEST_SKIP() << "the heap is counted only under the address sanitizer";
-  EXPECT_LT(*peak, 6 * kLineBytes) << *peak / (1 << 20) << " MiB";
+  EXPECT_LT(*peak, peerJsonValueBudget(kLineBytes) + 2 * kLineBytes) << *peak / (1 << 20) << " MiB";
+}
+
+// Ordinary replies of many small values, far below the line cap, are read:
+// a query's 200,000 rows (about 9.2 MB) and a listing of 10,000 tools with
+// their schemas (about 9.6 MB).
+TEST(McpClientTest, OrdinaryRepliesOfManySmallValuesAreRead) {
+  {
+    FakeServerRig rig(QStringLiteral("rows"), std::chrono::minutes(2));
+    blockingWait(rig.client->initialize());
+    EXPECT_EQ(blockingWait(rig.client->callTool(QStringLiteral("read"), Json::object())).text,
+              QStringLiteral("200000 rows"));
+  }
+  {
+    FakeServerRig rig(QStringLiteral("many-tools"), std::chrono::minutes(2));
+    blockingWait(rig.client->initialize());
+    const std::vector<agent::McpToolDescriptor> tools = blockingWait(rig.client->listTools());
+    ASSERT_EQ(tools.size(), 10'000u);
+    EXPECT_EQ(tools.back().name, QStringLiteral("tool_9999"));
+    EXPECT_EQ(tools.back().required, (QStringList{"path", "query"}));
+  }
 }
 
 QCoro::Task<void> callInto(agent::McpStdioClient* client, std::shared_ptr<QString> error) {
@@ -228,6 +249,22 @@ TEST(McpClientTest, TheTransportSplitsLinesAndEndsAServerThatIgnoresItsInput) {
   capped.finish();
   EXPECT_EQ(lines, (QStringList{"abcd", "abcd"}));
   EXPECT_EQ(overflows, QStringList{"The server wrote a line longer than 4 bytes; its connection was closed."});
+}
+
+// A server may write and even end before anyone listens (the app awaits
+// other things between the start and the handshake): nothing it wrote is
+// lost, and its end comes after its lines.
+TEST(McpClientTest, TheTransportKeepsWhatAServerWroteBeforeAnyoneListened) {
+  const std::shared_ptr<ProcessMcpTransport> transport =
+      blockingWait(ProcessMcpTransport::start(kFakeServer, {QStringLiteral("lines")}, TimerSource::system()));
+  ASSERT_TRUE(testing::waitUntil([&] { return transport->processId() == 0; }));
+  QStringList lines;
+  QStringList events;
+  transport->listen({[&](QByteArray line) { lines << QString::fromUtf8(line); events << QStringLiteral("line"); },
+                     [](QString) {}, [&] { events << QStringLiteral("end"); }, {}});
+  EXPECT_EQ(lines, (QStringList{"one", "two", "three"}));
+  EXPECT_EQ(events, (QStringList{"line", "line", "line", "end"}));
+  blockingWait(transport->close());
 }
 
 // A server is someone else's program: the keys and tokens in the app's

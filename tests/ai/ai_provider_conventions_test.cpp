@@ -2,6 +2,8 @@
 // time texts and the settings read from the credential store.
 #include "ai_provider_rig.h"
 
+#include "core/errors.h"
+#include "core/json/peer_json_budget.h"
 #include "features/ai/data/ai_setting_store.h"
 #include "features/ai/data/provider_http.h"
 #include "support/fake_preferences.h"
@@ -62,6 +64,33 @@ TEST(AiProviderConventionsTest, RepliesDecodeByTheirCharsetAndLimitsReadAsHoursM
   EXPECT_EQ(durationText(std::chrono::minutes(5)), QStringLiteral("0:05:00.000000"));
   EXPECT_EQ(durationText(std::chrono::minutes(10)), QStringLiteral("0:10:00.000000"));
   EXPECT_EQ(durationText(std::chrono::milliseconds(3'723'050)), QStringLiteral("1:02:03.050000"));
+}
+
+// A provider's reply is held to the budget of an MCP server's line: 4 MiB of
+// empty objects, which would take over thirty times that, is refused (an
+// error body of them reads as its text), while 4 MiB of rows is read.
+TEST(AiProviderConventionsTest, AReplyIsReadWithinTheMemoryItsLengthAllows) {
+  constexpr std::size_t kBytes = std::size_t(4) << 20;
+  std::string empty = R"({"data":[)";
+  while (empty.size() < kBytes) empty += "{},";
+  empty += "{}]}";
+  std::string rows = R"({"data":[)";
+  int count = 0;
+  for (; rows.size() < kBytes; ++count) {
+    rows += R"({"id":)" + std::to_string(count) + R"(,"name":"row )" + std::to_string(count) + R"("},)";
+  }
+  rows += R"({"id":-1}]})";
+  try {
+    parseReplyObject({200, QByteArray::fromStdString(empty), "application/json"});
+    ADD_FAILURE() << "read";
+  } catch (const JsonLimitException& refused) {
+    EXPECT_EQ(refused.message(),
+              QStringLiteral("The JSON text holds more values than its length allows (over %1 bytes of memory).")
+                  .arg(peerJsonValueBudget(empty.size())));
+  }
+  EXPECT_EQ(providerErrorDetail(QString::fromStdString(empty)).size(), 241);
+  EXPECT_EQ(parseReplyObject({200, QByteArray::fromStdString(rows), "application/json"}).at("data").size(),
+            static_cast<std::size_t>(count) + 1);
 }
 
 TEST(AiProviderConventionsTest, SettingsTakeStoredValuesUnchangedAndDefaultOnlyAbsentEndpoints) {

@@ -5,6 +5,7 @@
 #include "features/ai/data/provider_http.h"
 #include "features/character/domain/character_trait_extractor.h"
 #include "support/growth_ratio.h"
+#include "support/peak_heap.h"
 
 #include <nlohmann/json.hpp>
 
@@ -298,6 +299,71 @@ TEST(JsonReader, AValueLargerThanItsBudgetIsRefused) {
   }
   EXPECT_EQ(parseJson(std::string_view(longText), kBudget).at("data").get_ref<const std::string&>().size(),
             kBudget - 4096);
+}
+
+// An object large enough for a key index holds it only while it is read:
+// 2,000 such objects fit a budget that their values fit, though not their
+// values and every index they ever had.
+TEST(JsonReader, ABudgetCountsTheKeyIndexOnlyOfObjectsStillOpen) {
+  std::string rows = "[";
+  for (int row = 0; row < 2'000; ++row) {
+    rows += row == 0 ? "{" : ",{";
+    for (int key = 0; key < 17; ++key) rows += (key == 0 ? "\"k" : ",\"k") + std::to_string(key) + "\":0";
+    rows += "}";
+  }
+  rows += "]";
+  const Json read = parseJson(std::string_view(rows), std::size_t(4'000'000));
+  ASSERT_EQ(read.size(), 2'000u);
+  EXPECT_EQ(read.back().size(), 17u);
+}
+
+// The budget holds for what the program really asks of the allocator, from
+// the first byte read to the last block freed: lists of a million values
+// (whose drop moves them all onto a list of nlohmann's own), lists nested
+// in lists and objects, rows, and objects with a key index. Each is read
+// under a budget just above the count it reports and again just below it.
+TEST(JsonReader, WhatReadingAndDroppingAValueTakesStaysWithinItsBudget) {
+  const auto list = [](std::size_t count, const std::function<std::string(std::size_t)>& item) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < count; ++i) text += (i == 0 ? "" : ",") + item(i);
+    return text + "]";
+  };
+  const std::string emptyObjects = list(1'000'000, [](std::size_t) { return "{}"; });
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"numbers", list(1'000'000, [](std::size_t) { return "7"; })},
+      {"empty objects in a reply", R"({"jsonrpc":"2.0","id":1,"result":{"content":)" + emptyObjects + "}}"},
+      {"nested lists", list(300'000, [](std::size_t i) { return "[" + std::to_string(i) + ",[1,[]]]"; })},
+      {"rows", list(100'000, [](std::size_t i) {
+         return R"({"id":)" + std::to_string(i) + R"(,"name":"row )" + std::to_string(i) + R"(","done":false})";
+       })},
+      {"indexed objects", list(2'000, [](std::size_t) {
+         std::string object = "{";
+         for (int key = 0; key < 40; ++key) object += (key == 0 ? "\"k" : ",\"k") + std::to_string(key) + "\":\"value\"";
+         return object + "}";
+       })},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    JsonValueCost cost;
+    const std::optional<std::size_t> peak =
+        testing::peakHeapGrowth([&] { parseJson(std::string_view(c.text), std::size_t(-1), &cost); });
+    EXPECT_GT(cost.valueBytes, c.text.size());
+    EXPECT_GE(cost.peakBytes, cost.valueBytes);
+    if (peak) {
+      EXPECT_LE(*peak, cost.peakBytes);
+    }
+    EXPECT_NO_THROW(parseJson(std::string_view(c.text), cost.peakBytes));
+    JsonValueCost refused;
+    const std::optional<std::size_t> refusedPeak = testing::peakHeapGrowth([&] {
+      EXPECT_THROW(parseJson(std::string_view(c.text), cost.peakBytes - 1, &refused), JsonLimitException);
+    });
+    if (refusedPeak) {
+      EXPECT_LE(*refusedPeak, cost.peakBytes - 1);
+    }
+  }
 }
 
 }  // namespace

@@ -178,6 +178,14 @@ std::uint64_t keyHash(const std::string& text) {
   return v0 ^ v1 ^ v2 ^ v3;
 }
 
+// What the allocator takes for a block of `size` bytes asked for: the
+// block's header and the step its sizes come in (glibc's malloc on a 64-bit
+// system: 8 bytes of header, steps of 16, 32 at least). Ordinary JSON is
+// mostly small blocks, for which this is much of what they cost.
+constexpr std::size_t heapBytes(std::size_t size) {
+  return size == 0 ? 0 : std::max<std::size_t>(32, (size + 8 + 15) & ~std::size_t(15));
+}
+
 // Where each key of a large object sits among its items: open addressing
 // over positions, so the keys themselves are not copied.
 class KeyIndex {
@@ -198,17 +206,30 @@ class KeyIndex {
       if (slot.hash == hash && items[slot.position].first == name) return slot.position;
     }
   }
-  std::size_t bytes() const { return m_slots.capacity() * sizeof(Slot); }
+  // Its own block and its slots'.
+  std::size_t bytes() const { return heapBytes(sizeof(KeyIndex)) + slotBytes(m_slots.capacity()); }
+  // What one more key may take beside bytes(): the slots it grows into while
+  // the old ones are still held.
+  std::size_t growingBytes() const { return 2 * (m_used + 1) > m_slots.size() ? slotBytes(grownSize()) : 0; }
+  // What a new index of `keys` keys takes while it is made.
+  static std::size_t bytesFor(std::size_t keys) {
+    std::size_t slots = kFirstSlots;
+    while (2 * keys > slots) slots *= 2;
+    return heapBytes(sizeof(KeyIndex)) + 2 * slotBytes(slots);
+  }
 
  private:
   static constexpr std::size_t kEmpty = std::size_t(-1);
+  static constexpr std::size_t kFirstSlots = 64;
   struct Slot {
     std::uint64_t hash = 0;
     std::size_t position = kEmpty;
   };
+  static std::size_t slotBytes(std::size_t slots) { return heapBytes(slots * sizeof(Slot)); }
+  std::size_t grownSize() const { return std::max(kFirstSlots, 2 * m_slots.size()); }
 
   void grow() {
-    std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(std::max<std::size_t>(64, 2 * m_slots.size())));
+    std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(grownSize()));
     const std::size_t mask = m_slots.size() - 1;
     for (const Slot& slot : old) {
       if (slot.position == kEmpty) continue;
@@ -230,8 +251,13 @@ class KeyIndex {
 //
 // It refuses, with the reason in refusal(), nesting deeper than
 // kMaxJsonDepth and a value whose memory would pass its budget. The memory
-// is counted as the containers' and strings' own allocations, at their
-// capacity.
+// is counted as the heap blocks the value holds (containers, strings, key
+// indexes), each as the allocator takes it, at the containers' capacity,
+// with the old block of a container that grows while the new one is made;
+// a key index goes when its object closes. It also counts what dropping the
+// value takes: nlohmann's destructor moves the values it has still to free
+// onto a list of its own, which for a long list of small values holds
+// about as much again as the list.
 class LinearJsonBuilder {
  public:
   explicit LinearJsonBuilder(std::size_t budget = std::size_t(-1)) : m_budget(budget) {}
@@ -244,12 +270,12 @@ class LinearJsonBuilder {
   bool string(std::string& value) {
     // A string value is a heap-allocated std::string, its text beside it
     // when too long for the string itself.
-    m_bytes += sizeof(std::string) + textBytes(value);
+    m_bytes += heapBytes(sizeof(std::string)) + textBytes(value);
     return place(std::move(value));
   }
   bool binary(Json::binary_t& value) { return place(Json::binary(std::move(value))); }
-  bool start_object(std::size_t) { return open(Json::object(), sizeof(Json::object_t)); }
-  bool start_array(std::size_t) { return open(Json::array(), sizeof(Json::array_t)); }
+  bool start_object(std::size_t) { return open(Json::object(), heapBytes(sizeof(Json::object_t))); }
+  bool start_array(std::size_t) { return open(Json::array(), heapBytes(sizeof(Json::array_t))); }
   bool end_object() { return close(); }
   bool end_array() { return close(); }
 
@@ -258,6 +284,7 @@ class LinearJsonBuilder {
     Items& items = frame.value->get_ref<Json::object_t&>();
     std::size_t at = items.size();
     if (frame.index) {
+      if (!withinBudget(frame.index->growingBytes())) return false;
       m_bytes -= frame.index->bytes();
       at = frame.index->findOrAdd(items, name, items.size());
       m_bytes += frame.index->bytes();
@@ -267,13 +294,17 @@ class LinearJsonBuilder {
       }
     }
     if (at == items.size()) {
-      if (items.size() == items.capacity() && !withinBudget(2 * items.capacity() * sizeof(Items::value_type))) {
+      if (items.size() == items.capacity() && !withinBudget(grownBytes<Items::value_type>(items.capacity()))) {
+        return false;
+      }
+      if (!frame.index && items.size() == kLinearKeys && !withinBudget(KeyIndex::bytesFor(kLinearKeys + 1))) {
         return false;
       }
       const std::size_t capacity = items.capacity();
       m_bytes += textBytes(name);
       items.emplace_back(std::move(name), nullptr);
-      m_bytes += (items.capacity() - capacity) * sizeof(Items::value_type);
+      m_bytes += blockBytes<Items::value_type>(items.capacity()) - blockBytes<Items::value_type>(capacity);
+      pending(frame, items.size());
       if (!frame.index && items.size() > kLinearKeys) {
         frame.index = std::make_unique<KeyIndex>();
         for (std::size_t i = 0; i < items.size(); ++i) frame.index->findOrAdd(items, items[i].first, i);
@@ -281,6 +312,7 @@ class LinearJsonBuilder {
       }
     }
     m_slot = &items[at].second;
+    m_slotAt = at;
     return withinBudget();
   }
 
@@ -290,6 +322,9 @@ class LinearJsonBuilder {
   }
 
   Json take() { return std::move(m_root); }
+  // The heap blocks of the value as read, and the most the count reached.
+  std::size_t valueBytes() const { return m_bytes - teardownBytes(m_mostPending); }
+  std::size_t peakBytes() const { return m_peak; }
   const QString& error() const { return m_error; }
   // Why the text was refused though it may be well formed; empty when not.
   const QString& refusal() const { return m_refusal; }
@@ -301,16 +336,44 @@ class LinearJsonBuilder {
   struct Frame {
     Json* value;
     std::unique_ptr<KeyIndex> index;
+    // The values nlohmann's destructor still holds on its list when it
+    // comes to this container: the ones before it in each container around
+    // it.
+    std::size_t before = 0;
   };
 
   static std::size_t textBytes(const std::string& text) {
-    return text.capacity() > std::string().capacity() ? text.capacity() + 1 : 0;
+    return text.capacity() > std::string().capacity() ? heapBytes(text.capacity() + 1) : 0;
+  }
+  template <typename T>
+  static std::size_t blockBytes(std::size_t capacity) {
+    return heapBytes(capacity * sizeof(T));
+  }
+  // The block a full list or object of `capacity` grows into, while the old
+  // one is still held.
+  template <typename T>
+  static std::size_t grownBytes(std::size_t capacity) {
+    return blockBytes<T>(std::max<std::size_t>(1, 2 * capacity));
   }
 
-  // `growing`: what a full list or object about to grow takes beside its
-  // counted capacity, its values moving into a block twice as large while
-  // the old one is still held.
+  // The destructor's list when it holds `values`: a block of under twice
+  // that, grown by doubling, with the block before it still held.
+  static std::size_t teardownBytes(std::size_t values) {
+    return values == 0 ? 0 : blockBytes<Json>(2 * values) + blockBytes<Json>(values);
+  }
+  // `frame`'s container now holds `size` values.
+  void pending(const Frame& frame, std::size_t size) {
+    const std::size_t values = frame.before + size;
+    if (values <= m_mostPending) return;
+    m_bytes += teardownBytes(values) - teardownBytes(m_mostPending);
+    m_mostPending = values;
+  }
+
+  // `growing`: what a full list, object or key index about to grow takes
+  // beside its counted capacity, its contents moving into a larger block
+  // while the old one is still held.
   bool withinBudget(std::size_t growing = 0) {
+    m_peak = std::max(m_peak, m_bytes + growing);
     if (m_bytes + growing <= m_budget) return true;
     if (m_refusal.isEmpty()) {
       m_refusal = QStringLiteral("The JSON text holds more values than its length allows (over %1 bytes of memory).")
@@ -321,30 +384,36 @@ class LinearJsonBuilder {
 
   // Where the next value goes; a container's own values go into it, and it
   // never grows while one of them is still open, so the pointers hold.
-  Json* slot(Json&& value) {
+  // `at`: where it went among its container's values.
+  Json* slot(Json&& value, std::size_t& at) {
+    at = 0;
     if (m_open.empty()) {
       m_root = std::move(value);
       return &m_root;
     }
-    Json* parent = m_open.back().value;
-    if (parent->is_array()) {
-      Json::array_t& elements = parent->get_ref<Json::array_t&>();
+    const Frame& frame = m_open.back();
+    if (frame.value->is_array()) {
+      Json::array_t& elements = frame.value->get_ref<Json::array_t&>();
       const std::size_t capacity = elements.capacity();
       elements.push_back(std::move(value));
-      m_bytes += (elements.capacity() - capacity) * sizeof(Json);
+      m_bytes += blockBytes<Json>(elements.capacity()) - blockBytes<Json>(capacity);
+      pending(frame, elements.size());
+      at = elements.size() - 1;
       return &elements.back();
     }
     *m_slot = std::move(value);
+    at = m_slotAt;
     return m_slot;
   }
   bool roomInList() {
     if (m_open.empty() || !m_open.back().value->is_array()) return true;
     const Json::array_t& elements = m_open.back().value->get_ref<const Json::array_t&>();
-    return elements.size() < elements.capacity() || withinBudget(2 * elements.capacity() * sizeof(Json));
+    return elements.size() < elements.capacity() || withinBudget(grownBytes<Json>(elements.capacity()));
   }
   bool place(Json&& value) {
     if (!roomInList()) return false;
-    slot(std::move(value));
+    std::size_t at = 0;
+    slot(std::move(value), at);
     return withinBudget();
   }
   bool open(Json&& container, std::size_t bytes) {
@@ -354,21 +423,29 @@ class LinearJsonBuilder {
     }
     if (!roomInList()) return false;
     m_bytes += bytes;
-    m_open.push_back({slot(std::move(container)), nullptr});
+    const std::size_t before = m_open.empty() ? 0 : m_open.back().before;
+    std::size_t at = 0;
+    Json* placed = slot(std::move(container), at);
+    m_open.push_back({placed, nullptr, before + at});
     return withinBudget();
   }
   bool close() {
+    if (m_open.back().index) m_bytes -= m_open.back().index->bytes();
     m_open.pop_back();
     return true;
   }
 
   Json m_root;
   Json* m_slot = nullptr;
+  std::size_t m_slotAt = 0;
   std::vector<Frame> m_open;
   QString m_error;
   QString m_refusal;
   std::size_t m_budget;
   std::size_t m_bytes = 0;
+  std::size_t m_peak = 0;
+  // The most values the destructor's list would hold.
+  std::size_t m_mostPending = 0;
 };
 
 // Reads the JSON texts this program meets (server lines of many megabytes,
@@ -661,14 +738,26 @@ class OnePassJsonReader {
   LinearJsonBuilder& m_builder;
 };
 
-Json parseJsonText(const char* begin, const char* end, std::size_t budget = std::size_t(-1)) {
+Json parseJsonText(const char* begin, const char* end, std::size_t budget = std::size_t(-1),
+                   JsonValueCost* cost = nullptr) {
+  std::size_t firstPeak = 0;
+  const auto report = [&](const LinearJsonBuilder& builder, bool read) {
+    if (!cost) return;
+    cost->valueBytes = read ? builder.valueBytes() : 0;
+    cost->peakBytes = std::max(firstPeak, builder.peakBytes());
+  };
   {
     LinearJsonBuilder builder(budget);
-    if (OnePassJsonReader(begin, end, builder).read()) return builder.take();
+    const bool read = OnePassJsonReader(begin, end, builder).read();
+    report(builder, read);
+    if (read) return builder.take();
     if (!builder.refusal().isEmpty()) throw JsonLimitException(builder.refusal());
+    firstPeak = builder.peakBytes();
   }
   LinearJsonBuilder builder(budget);
-  if (!Json::sax_parse(begin, end, &builder)) {
+  const bool read = Json::sax_parse(begin, end, &builder);
+  report(builder, read);
+  if (!read) {
     if (!builder.refusal().isEmpty()) throw JsonLimitException(builder.refusal());
     throw FormatException(builder.error().isEmpty() ? QStringLiteral("The JSON text is not complete.")
                                                     : builder.error());
@@ -682,8 +771,8 @@ Json parseJson(const std::string& utf8) { return parseJsonText(utf8.data(), utf8
 
 Json parseJson(const QByteArray& utf8) { return parseJsonText(utf8.constData(), utf8.constData() + utf8.size()); }
 
-Json parseJson(std::string_view utf8, std::size_t maxValueBytes) {
-  return parseJsonText(utf8.data(), utf8.data() + utf8.size(), maxValueBytes);
+Json parseJson(std::string_view utf8, std::size_t maxValueBytes, JsonValueCost* cost) {
+  return parseJsonText(utf8.data(), utf8.data() + utf8.size(), maxValueBytes, cost);
 }
 
 std::string formatDouble(double value) {

@@ -28,11 +28,21 @@ inline constexpr std::size_t kMaxJsonDepth = 512;
 // JsonLimitException for nesting deeper than kMaxJsonDepth.
 Json parseJson(const QByteArray& utf8);
 Json parseJson(const std::string& utf8);
+// What a value read under a budget takes as the budget counts it, in heap
+// blocks as the allocator holds them: the finished value's, and the most
+// the count reached while reading (a list's old block while it grows, key
+// indexes of objects still open, and what dropping the value takes).
+struct JsonValueCost {
+  std::size_t valueBytes = 0;
+  std::size_t peakBytes = 0;
+};
+
 // The same, for text whose length alone is all that bounds it (a server's
 // line): the value built may take at most `maxValueBytes` of memory, or a
 // JsonLimitException says so. A few bytes of text such as "{}," cost
-// dozens of bytes as a value.
-Json parseJson(std::string_view utf8, std::size_t maxValueBytes);
+// dozens of bytes as a value. `cost`, when given, is filled in, also when
+// the text is refused.
+Json parseJson(std::string_view utf8, std::size_t maxValueBytes, JsonValueCost* cost = nullptr);
 
 // A double as text: the shortest digits that read back to the same value,
 // with ".0" on whole numbers and an exponent below 1e-6 and from 1e21

@@ -57,6 +57,24 @@ void handle(const Json& message, Json& withheld) {
                    {"serverInfo", {{"name", "fake-mcp"}, {"version", "0.1.0"}}}});
     return;
   }
+  if (method == "tools/list" && scenario == "many-tools") {
+    // 10,000 tools with schemas of seven described parameters: about 9.6 MB.
+    Json tools = Json::array();
+    for (int i = 0; i < 10'000; ++i) {
+      Json properties = Json::object();
+      for (const char* parameter : {"path", "query", "limit", "offset", "sort", "fields", "cursor"}) {
+        properties[parameter] = {{"type", "string"},
+                                 {"description", std::string("The ") + parameter + " the tool works on, as the user named it."}};
+      }
+      tools.push_back({{"name", "tool_" + std::to_string(i)},
+                       {"description", "Reads the workspace entries a query names and returns the matching rows "
+                                       "with their identifiers, titles and the time each was last changed."},
+                       {"inputSchema", {{"type", "object"}, {"properties", properties}, {"required", {"path", "query"}}}},
+                       {"annotations", {{"title", "Tool " + std::to_string(i)}, {"readOnlyHint", true}}}});
+    }
+    reply(id, Json{{"tools", tools}});
+    return;
+  }
   if (method == "tools/list") {
     // A ping whose id equals the pending list request's, noise lines, and a
     // request with a text id before the reply.
@@ -100,6 +118,12 @@ void handle(const Json& message, Json& withheld) {
     line.append(length - 3 - line.size(), ' ');
     line += "]}}";
     sendRaw(line + "\n");
+  } else if (scenario == "rows") {
+    // 200,000 small rows, about 9.2 MB: what a query tool returns.
+    Json rows = Json::array();
+    for (int i = 0; i < 200'000; ++i) rows.push_back({{"id", i}, {"name", "row " + std::to_string(i)}, {"done", false}});
+    reply(id, Json{{"content", Json::array({Json{{"type", "text"}, {"text", "200000 rows"}}})},
+                   {"structuredContent", {{"rows", rows}}}});
   } else if (scenario == "invalid-utf8") {
     sendRaw("\xff\xfe broken\n");
     reply(id, callResult(message["params"]));

@@ -1,15 +1,19 @@
 #include "features/agents/data/mcp_stdio_client.h"
 
 #include "core/async/completer.h"
+#include "core/async/launch.h"
+#include "core/async/worker.h"
 #include "core/diagnostics/ai_error_text.h"
 #include "core/errors.h"
 #include "core/json/json.h"
+#include "core/json/peer_json_budget.h"
 #include "core/platform/mcp_transport.h"
 #include "core/platform/timer_source.h"
 #include "features/ai/data/provider_http.h"
 
 #include <nlohmann/json.hpp>
 #include <cctype>
+#include <optional>
 
 namespace zelk::agent {
 
@@ -18,11 +22,15 @@ namespace {
 const QString kUnknownError = QStringLiteral("Unknown MCP error.");
 const QString kServerClosed = QStringLiteral("MCP server closed the connection.");
 
-// What a line's value may take in memory: text (documents, images as
-// Base64) costs about its length, while a line of nothing but "{}," would
-// cost forty times it. The floor leaves room for ordinary small messages.
-constexpr std::size_t kValueBytesPerLineByte = 4;
-constexpr std::size_t kValueBytesFloor = std::size_t(16) << 20;
+// Longer lines are parsed on a worker: reading one takes the UI thread
+// about a millisecond per 50 KiB.
+constexpr qsizetype kLineBytesParsedInPlace = qsizetype(1) << 20;
+
+// Freeing a reply of many megabytes takes the allocator a while: it goes
+// on a worker, as its reading did.
+void dropOnWorker(Json reply) {
+  async::postToWorker([doomed = std::move(reply)] {});
+}
 
 QString textOf(const Json& object, const char* name) {
   const auto value = object.find(name);
@@ -41,8 +49,9 @@ McpProtocolException::McpProtocolException(qint64 code, QString message)
 McpStdioClient::McpStdioClient(std::shared_ptr<McpTransport> transport, TimerSource& timers,
                                std::chrono::milliseconds requestTimeout)
     : m_transport(std::move(transport)), m_timers(&timers), m_requestTimeout(requestTimeout) {
-  m_transport->listen({[this](QByteArray line) { handleLine(line); }, [](QString) {}, [this] { handleEnd(); },
-                       [this](QString message) { failPending(message); }});
+  m_transport->listen({[this](QByteArray line) { queue({Arrival::Kind::line, std::move(line), {}}); }, [](QString) {},
+                       [this] { queue({Arrival::Kind::end, {}, {}}); },
+                       [this](QString message) { queue({Arrival::Kind::failure, {}, std::move(message)}); }});
 }
 
 McpStdioClient::~McpStdioClient() {
@@ -52,7 +61,7 @@ McpStdioClient::~McpStdioClient() {
 }
 
 void McpStdioClient::failPending(const QString& message) {
-  std::map<qint64, std::shared_ptr<Completer<Json>>> pending = std::exchange(m_pending, {});
+  std::map<qint64, std::shared_ptr<Completer<Reply>>> pending = std::exchange(m_pending, {});
   for (auto& [id, completer] : pending) {
     if (!completer->isCompleted()) completer->completeError(std::make_exception_ptr(StateError(message)));
   }
@@ -63,25 +72,84 @@ void McpStdioClient::handleEnd() {
   failPending(kServerClosed);
 }
 
-void McpStdioClient::handleLine(const QByteArray& line) {
+struct McpStdioClient::ReadLine {
+  std::optional<Json> message;
+  QString refusal;
+};
+
+McpStdioClient::ReadLine McpStdioClient::readLine(const QByteArray& line) {
   const char* begin = line.constBegin();
   const char* end = line.constEnd();
   while (begin < end && std::isspace(static_cast<unsigned char>(*begin))) ++begin;
   while (end > begin && std::isspace(static_cast<unsigned char>(end[-1]))) --end;
-  if (begin == end) return;
-  Json message;
+  if (begin == end) return {};
   try {
     const auto length = static_cast<std::size_t>(end - begin);
-    message = parseJson(std::string_view(begin, length), kValueBytesFloor + kValueBytesPerLineByte * length);
+    return {parseJson(std::string_view(begin, length), peerJsonValueBudget(length)), {}};
   } catch (const JsonLimitException& refused) {
-    // Not noise to skip: the reply it may have been would leave its request
-    // waiting for nothing.
-    failPending(QStringLiteral("The MCP server sent a message that was refused: %1").arg(refused.message()));
-    return;
+    return {std::nullopt, refused.message()};
   } catch (const FormatException&) {
+    return {};
+  }
+}
+
+void McpStdioClient::queue(Arrival arrival) {
+  // In the order the server wrote them: an end must not overtake the reply
+  // before it while that is still being read.
+  if (m_arrivals.empty() && !m_reading &&
+      (arrival.kind != Arrival::Kind::line || arrival.line.size() <= kLineBytesParsedInPlace)) {
+    take(std::move(arrival));
     return;
   }
-  if (!message.is_object()) return;
+  m_arrivals.push_back(std::move(arrival));
+  if (!m_reading) {
+    m_reading = true;
+    async::launch(readArrivals());
+  }
+}
+
+QCoro::Task<void> McpStdioClient::readArrivals() {
+  const std::shared_ptr<bool> alive = m_alive;
+  while (*alive && !m_arrivals.empty()) {
+    Arrival next = std::move(m_arrivals.front());
+    m_arrivals.pop_front();
+    if (next.kind == Arrival::Kind::line && next.line.size() > kLineBytesParsedInPlace) {
+      // Handed back in a shared block: the worker's result reaches this
+      // thread as a copy.
+      auto parse = [line = std::move(next.line)] { return std::make_shared<ReadLine>(readLine(line)); };
+      const std::shared_ptr<ReadLine> read = co_await async::runOnWorker(std::move(parse));
+      if (!*alive) co_return;
+      handleMessage(std::move(*read));
+    } else {
+      take(std::move(next));
+    }
+  }
+  if (*alive) m_reading = false;
+}
+
+void McpStdioClient::take(Arrival arrival) {
+  switch (arrival.kind) {
+    case Arrival::Kind::line:
+      handleMessage(readLine(arrival.line));
+      return;
+    case Arrival::Kind::end:
+      handleEnd();
+      return;
+    case Arrival::Kind::failure:
+      failPending(arrival.failure);
+      return;
+  }
+}
+
+void McpStdioClient::handleMessage(ReadLine read) {
+  if (!read.refusal.isEmpty()) {
+    // Not noise to skip: the reply it may have been would leave its request
+    // waiting for nothing.
+    failPending(QStringLiteral("The MCP server sent a message that was refused: %1").arg(read.refusal));
+    return;
+  }
+  if (!read.message || !read.message->is_object()) return;
+  Json& message = *read.message;
   const auto id = message.find("id");
   const auto method = message.find("method");
   // A message with a method is the server's request or notification, never
@@ -98,7 +166,7 @@ void McpStdioClient::handleLine(const QByteArray& line) {
   if (id == message.end() || !id->is_number_integer()) return;
   const auto found = m_pending.find(id->get<qint64>());
   if (found == m_pending.end()) return;
-  const std::shared_ptr<Completer<Json>> completer = found->second;
+  const std::shared_ptr<Completer<Reply>> completer = found->second;
   m_pending.erase(found);
   if (completer->isCompleted()) return;
   const auto error = message.find("error");
@@ -118,14 +186,15 @@ void McpStdioClient::handleLine(const QByteArray& line) {
   }
   // Moved, not copied: a result may be many megabytes.
   const auto result = message.find("result");
-  completer->complete(result != message.end() && result->is_object() ? std::move(*result) : Json::object());
+  completer->complete(
+      std::make_shared<Json>(result != message.end() && result->is_object() ? std::move(*result) : Json::object()));
 }
 
 QCoro::Task<Json> McpStdioClient::request(QString method, Json params) {
   if (m_closed) throw StateError(QStringLiteral("MCP connection closed before the reply arrived."));
   if (m_ended) throw StateError(kServerClosed);
   const qint64 id = m_nextId++;
-  auto completer = std::make_shared<Completer<Json>>();
+  auto completer = std::make_shared<Completer<Reply>>();
   m_pending.emplace(id, completer);
   Json message = Json::object();
   message["jsonrpc"] = "2.0";
@@ -142,9 +211,9 @@ QCoro::Task<Json> McpStdioClient::request(QString method, Json params) {
   const std::shared_ptr<bool> alive = m_alive;
   const TimerSource::TimerId timer = timers->startSingleShot(m_requestTimeout, expire);
   std::exception_ptr failure;
-  Json result;
+  Reply reply;
   try {
-    result = co_await completer->future();
+    reply = co_await completer->future();
   } catch (...) {
     failure = std::current_exception();
   }
@@ -155,7 +224,7 @@ QCoro::Task<Json> McpStdioClient::request(QString method, Json params) {
     if (const auto entry = m_pending.find(id); entry != m_pending.end() && entry->second == completer) m_pending.erase(entry);
     std::rethrow_exception(failure);
   }
-  co_return result;
+  co_return std::move(*reply);
 }
 
 QCoro::Task<McpServerInfo> McpStdioClient::initialize() {
@@ -179,7 +248,7 @@ QCoro::Task<McpServerInfo> McpStdioClient::initialize() {
 }
 
 QCoro::Task<std::vector<McpToolDescriptor>> McpStdioClient::listTools() {
-  const Json result = co_await request(QStringLiteral("tools/list"), Json::object());
+  Json result = co_await request(QStringLiteral("tools/list"), Json::object());
   std::vector<McpToolDescriptor> tools;
   const auto listed = result.find("tools");
   if (listed == result.end() || listed->is_null()) co_return tools;
@@ -200,6 +269,7 @@ QCoro::Task<std::vector<McpToolDescriptor>> McpStdioClient::listTools() {
     }
     if (!tool.name.isEmpty()) tools.push_back(std::move(tool));
   }
+  dropOnWorker(std::move(result));
   co_return tools;
 }
 
@@ -207,7 +277,7 @@ QCoro::Task<McpToolCallResult> McpStdioClient::callTool(QString name, Json argum
   Json params = Json::object();
   params["name"] = toStd(name);
   params["arguments"] = std::move(arguments);
-  const Json result = co_await request(QStringLiteral("tools/call"), std::move(params));
+  Json result = co_await request(QStringLiteral("tools/call"), std::move(params));
   QStringList texts;
   if (const auto content = result.find("content"); content != result.end() && content->is_array()) {
     for (const Json& item : *content) {
@@ -216,8 +286,10 @@ QCoro::Task<McpToolCallResult> McpStdioClient::callTool(QString name, Json argum
     }
   }
   const auto isError = result.find("isError");
-  co_return McpToolCallResult{texts.join(QLatin1Char('\n')),
-                              isError != result.end() && isError->is_boolean() && isError->get<bool>()};
+  McpToolCallResult called{texts.join(QLatin1Char('\n')),
+                           isError != result.end() && isError->is_boolean() && isError->get<bool>()};
+  dropOnWorker(std::move(result));
+  co_return called;
 }
 
 QCoro::Task<void> McpStdioClient::close() {

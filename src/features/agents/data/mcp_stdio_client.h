@@ -5,9 +5,11 @@
 #include "core/errors.h"
 #include "core/json/json.h"
 
+#include <QByteArray>
 #include <QStringList>
 
 #include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <qcoro/qcorotask.h>
@@ -80,7 +82,21 @@ class McpStdioClient {
   QCoro::Task<Json> request(QString method, Json params);
 
  private:
-  void handleLine(const QByteArray& line);
+  // What the transport hands on, taken in its order.
+  struct Arrival {
+    enum class Kind { line, end, failure };
+    Kind kind;
+    QByteArray line;
+    QString failure;
+  };
+  void queue(Arrival arrival);
+  QCoro::Task<void> readArrivals();
+  void take(Arrival arrival);
+  // A line read into a message, or why not.
+  struct ReadLine;
+  // Touches only the line it is handed.
+  static ReadLine readLine(const QByteArray& line);
+  void handleMessage(ReadLine read);
   void handleEnd();
   void failPending(const QString& message);
 
@@ -88,7 +104,13 @@ class McpStdioClient {
   TimerSource* m_timers;
   std::chrono::milliseconds m_requestTimeout;
   qint64 m_nextId = 1;
-  std::map<qint64, std::shared_ptr<Completer<Json>>> m_pending;
+  // A reply is handed over in a shared block: the future gives each awaiter
+  // a copy of its value, and a result may be many megabytes.
+  using Reply = std::shared_ptr<Json>;
+  std::map<qint64, std::shared_ptr<Completer<Reply>>> m_pending;
+  std::deque<Arrival> m_arrivals;
+  // Whether readArrivals() runs: a long line is being read on a worker.
+  bool m_reading = false;
   bool m_ended = false;
   bool m_closed = false;
   McpServerInfo m_serverInfo;

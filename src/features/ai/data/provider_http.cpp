@@ -4,6 +4,7 @@
 #include "core/diagnostics/ai_error_text.h"
 #include "core/errors.h"
 #include "core/json/json.h"
+#include "core/json/peer_json_budget.h"
 #include "core/platform/timer_source.h"
 #include "core/security/credential_transport.h"
 #include "features/ai/domain/generation_job.h"
@@ -39,7 +40,8 @@ QString providerErrorDetail(const QString& body) {
   QString detail = trimmed;
   Json parsed;
   try {
-    parsed = parseJson(toStd(trimmed));
+    const std::string text = toStd(trimmed);
+    parsed = parseJson(std::string_view(text), peerJsonValueBudget(text.size()));
   } catch (const FormatException&) {
   }
   if (parsed.is_object()) {
@@ -69,7 +71,9 @@ QString decodeReplyText(const HttpResponse& response) {
 }
 
 Json parseReplyObject(const HttpResponse& response) {
-  Json value = parseJson(decodeReplyText(response).toUtf8());
+  const QByteArray text = decodeReplyText(response).toUtf8();
+  Json value = parseJson(std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+                         peerJsonValueBudget(static_cast<std::size_t>(text.size())));
   if (!value.is_object()) throwJsonTypeError(QStringLiteral("the reply"), QStringLiteral("an object"));
   return value;
 }
