@@ -75,24 +75,27 @@ struct BigSweepProject {
     package = zelk::bench::await(packages.create(QStringLiteral("Big"), QStringLiteral("Big")));
     assets = package->assetsDirectory();
     const QString thumbnails = assets + QStringLiteral("/asset_thumbnails");
+    // Tokens, not QString::arg: arg would read printf's "%05d" as its own fifth place.
     const QByteArray fill =
         QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < @ASSETS) "
             "INSERT INTO assets (id, project_id, name, type, thumbnail_path, created_at, updated_at) "
-            "SELECT printf('a-%05d', i), '%2', 'Asset', 'prop', '%3/' || printf('a-%05d_1.png', i), 0, 0 FROM n; "
-            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %4) "
+            "SELECT printf('a-%05d', i), '@PROJECT', 'Asset', 'prop', '@THUMBNAILS/' || printf('a-%05d_1.png', i), "
+            "0, 0 FROM n; "
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < @CHARACTERS) "
             "INSERT INTO assets (id, project_id, name, type, created_at, updated_at) "
-            "SELECT printf('c-%04d', i), '%2', 'Hero', 'character', 0, 0 FROM n; "
-            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %4) "
+            "SELECT printf('c-%04d', i), '@PROJECT', 'Hero', 'character', 0, 0 FROM n; "
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < @CHARACTERS) "
             "INSERT INTO characters (asset_id, project_id, display_name) "
-            "SELECT printf('c-%04d', i), '%2', 'Hero' FROM n; "
-            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %5) "
+            "SELECT printf('c-%04d', i), '@PROJECT', 'Hero' FROM n; "
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < @PROPS) "
             "INSERT INTO assets (id, project_id, name, type, created_at, updated_at) "
-            "SELECT printf('00000000-0000-4000-8000-%012d', i), '%2', 'Prop', 'prop', 0, 0 FROM n;")
-            .arg(kSweepAssets - 1)
-            .arg(package->projectId(), thumbnails)
-            .arg(kSweepCharacters - 1)
-            .arg(kSweepProps - 1)
+            "SELECT printf('00000000-0000-4000-8000-%012d', i), '@PROJECT', 'Prop', 'prop', 0, 0 FROM n;")
+            .replace(QStringLiteral("@ASSETS"), QString::number(kSweepAssets - 1))
+            .replace(QStringLiteral("@CHARACTERS"), QString::number(kSweepCharacters - 1))
+            .replace(QStringLiteral("@PROPS"), QString::number(kSweepProps - 1))
+            .replace(QStringLiteral("@PROJECT"), package->projectId())
+            .replace(QStringLiteral("@THUMBNAILS"), thumbnails)
             .toUtf8();
     if (!zelk::bench::runSqliteShell(package->databaseFile(), fill)) return false;
     QDir().mkpath(thumbnails);

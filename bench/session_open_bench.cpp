@@ -1,7 +1,8 @@
 // Opening a project session whose database holds 100,000 command-history
 // rows against opening an empty project, on real packages, in the same run.
 // The rows are of the app's own command types in the form the app writes
-// them (renames, relations created and deleted, timeline clips moved).
+// them (renames, relations created and deleted, timeline clips moved; a
+// relation's payload and undo payload name their operation and its time).
 // Two registrations: the app's own (`registerAppCommandTypes`), which
 // rebuilds every row, and one that registers every stored command type
 // with a command that only keeps its payload. A third case opens, with the
@@ -12,7 +13,9 @@
 // of the file system; the target is at most 2 for all three.
 // `one_commit_ms` is one single-row write committed on the history's
 // database, outside a session: what marking rows abandoned adds to an open
-// besides reading them.
+// besides reading them. `rows_abandoned_by_open` counts the rows the opens
+// rejected: none of the long history, which the app reads; of the damaged
+// one, those the open reached.
 //
 // What scripts/bench-check reads:
 // bench-check: BM_SessionOpenAppRegistrations ratio_vs_empty_project <= 2
@@ -23,6 +26,8 @@
 #include "core/time/clock.h"
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"
+#include "database/sql/result_row.h"
+#include "database/sql/sql_value.h"
 #include "project_store/commands/app_command.h"
 #include "project_store/commands/command_history.h"
 #include "project_store/commands/command_type_registry.h"
@@ -57,7 +62,10 @@ const QStringList kStoredTypes = {QStringLiteral("character.rename"), QStringLit
 // command writes: relation rows carry the whole relation, a rename the
 // character and both names, a clip move the clip and its times.
 const char* const kHistory =
-    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000), "
+    "r(i, relation) AS (SELECT i, '\"relation\":{\"id\":\"r-' || i || '\",\"projectId\":\"%1\",\"sourceAssetId\":\"a-' || "
+    "(i % 300) || '\",\"targetAssetId\":\"b-' || (i % 300) || '\",\"type\":\"uses\",\"createdAt\":\"' || "
+    "strftime('%Y-%m-%dT%H:%M:%fZ', 1700000000 + i, 'unixepoch') || '\"}}' FROM n) "
     "INSERT INTO command_history_entries (id, project_id, command_type, label, payload, undo_payload, sequence, "
     "status) "
     "SELECT 'cmd-' || i, CASE WHEN i % 97 = 0 THEN 'other-project' ELSE '%1' END, "
@@ -68,12 +76,12 @@ const char* const kHistory =
     "WHEN 2 THEN "
     "'{\"clipId\":\"clip-' || (i % 300) || '\",\"oldStartSeconds\":' || (i % 60) || '.0,\"newStartSeconds\":' || "
     "(i % 60 + 2) || '.0,\"durationSeconds\":4.0}' "
-    "ELSE '{\"relation\":{\"id\":\"r-' || i || '\",\"projectId\":\"%1\",\"sourceAssetId\":\"a-' || (i % 300) || "
-    "'\",\"targetAssetId\":\"b-' || (i % 300) || '\",\"type\":\"uses\",\"createdAt\":' || i || '}}' END, "
+    "WHEN 1 THEN '{\"operation\":\"delete\",' || relation ELSE '{\"operation\":\"create\",' || relation END, "
     "CASE i % 4 WHEN 0 THEN '{\"characterId\":\"c-' || (i % 300) || '\",\"name\":\"Aria\"}' "
     "WHEN 2 THEN '{\"clipId\":\"clip-' || (i % 300) || '\",\"startSeconds\":' || (i % 60) || "
-    "'.0,\"durationSeconds\":4.0}' ELSE '{}' END, i, "
-    "CASE WHEN i > 99997 THEN 'undone' WHEN i % 50 = 0 THEN 'abandoned' ELSE 'applied' END FROM n; "
+    "'.0,\"durationSeconds\":4.0}' "
+    "WHEN 1 THEN '{\"operation\":\"create\",' || relation ELSE '{\"operation\":\"delete\",' || relation END, i, "
+    "CASE WHEN i > 99997 THEN 'undone' WHEN i % 50 = 0 THEN 'abandoned' ELSE 'applied' END FROM r; "
     "INSERT INTO project_metadata (key, value) VALUES ('mutationSequence', '100003');";
 
 // 20,000 "relation.delete" rows whose payload is no relation.
@@ -165,6 +173,14 @@ void runOpen(benchmark::State& state, zelk::CommandTypeRegistrar registrar, cons
     state.SkipWithError("the history was not written");
     return;
   }
+  const auto abandonedRows = [&] {
+    const std::unique_ptr<zelk::ProjectDatabase> database =
+        zelk::ProjectDatabaseService().open(historyPackage.databaseFile());
+    const std::vector<zelk::sql::ResultRow> rows = database->query(
+        QStringLiteral(R"(SELECT COUNT(*) FROM "command_history_entries" WHERE "status" = 'abandoned')"));
+    return static_cast<double>(zelk::sql::toInteger(rows.front().at(0)));
+  };
+  const double abandonedBefore = abandonedRows();
   zelk::ProjectSessionManager::Setup setup;
   setup.databaseService = std::make_shared<zelk::ProjectDatabaseService>();
   setup.registerCommandTypes = std::move(registrar);
@@ -213,6 +229,7 @@ void runOpen(benchmark::State& state, zelk::CommandTypeRegistrar registrar, cons
     }
   }
   state.counters["one_commit_ms"] = commits * 1000 / 10;
+  state.counters["rows_abandoned_by_open"] = abandonedRows() - abandonedBefore;
   state.counters["undo_stack"] = static_cast<double>(undoDepth);
   state.counters["redo_stack"] = static_cast<double>(redoDepth);
   state.counters["history_open_ms"] = withHistory * 1000 / static_cast<double>(state.iterations());

@@ -101,6 +101,8 @@ TEST_F(PackageFilesTest, AChangeThroughALinkIsRefusedAndLeavesTheTargetUntouched
        [this] { fs::copyTreeInside(package(), at("assets"), at("assets/thumbs")); }},
       {"sweep a linked folder", at("assets/thumbs"),
        [this] { fs::removeRegularFilesInside(package(), at("assets/thumbs"), [](const QString&) { return true; }); }},
+      {"sweep named files of a linked folder", at("assets/thumbs"),
+       [this] { fs::removeRegularFilesInside(package(), at("assets/thumbs"), std::set<QString>{"holiday.jpg"}); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -223,18 +225,36 @@ TEST_F(PackageFilesTest, AWriteReplacesTheNameAndNeverWritesIntoAHardLinkedFile)
 }
 
 TEST_F(PackageFilesTest, AFolderSweepRemovesOnlyTheRegularFilesItAccepts) {
-  writeTextFile(at("assets/thumbs/a1_1.png"), "named");
-  writeTextFile(at("assets/thumbs/a1_2.png"), "unnamed");
-  writeTextFile(at("assets/thumbs/nested/a1_3.png"), "in a folder");
-  ASSERT_TRUE(QFile::link(outside() + QStringLiteral("/holiday.jpg"), at("assets/thumbs/a1_4.png")));
-  const int removed = fs::removeRegularFilesInside(package(), at("assets/thumbs"),
-                                                   [](const QString& name) { return name != "a1_1.png"; });
-  EXPECT_EQ(removed, 1);
-  EXPECT_EQ(contentOf(at("assets/thumbs")),
-            QStringList({"a1_1.png: named", "a1_4.png -> " + outside() + "/holiday.jpg", "nested/",
-                         "nested/a1_3.png: in a folder"}));
-  EXPECT_EQ(readTextFile(outside() + QStringLiteral("/holiday.jpg")), QByteArray("holiday"));
+  // By a test of each listed name, and by the names themselves, unlisted.
+  const std::vector<std::pair<const char*, std::function<int()>>> sweeps{
+      {"accepted names",
+       [this] {
+         return fs::removeRegularFilesInside(package(), at("assets/thumbs"),
+                                             [](const QString& name) { return name != "a1_1.png"; });
+       }},
+      {"given names",
+       [this] {
+         return fs::removeRegularFilesInside(
+             package(), at("assets/thumbs"),
+             std::set<QString>{"a1_2.png", "nested", "nested/a1_3.png", "a1_4.png", "a1_5.png", "..", "../own.png"});
+       }},
+  };
+  for (const auto& [name, sweep] : sweeps) {
+    SCOPED_TRACE(name);
+    writeTextFile(at("assets/thumbs/a1_1.png"), "named");
+    writeTextFile(at("assets/thumbs/a1_2.png"), "unnamed");
+    writeTextFile(at("assets/thumbs/nested/a1_3.png"), "in a folder");
+    QFile::remove(at("assets/thumbs/a1_4.png"));
+    ASSERT_TRUE(QFile::link(outside() + QStringLiteral("/holiday.jpg"), at("assets/thumbs/a1_4.png")));
+    EXPECT_EQ(sweep(), 1);
+    EXPECT_EQ(contentOf(at("assets")),
+              QStringList({"own.png: own", "thumbs/", "thumbs/a1_1.png: named",
+                           "thumbs/a1_4.png -> " + outside() + "/holiday.jpg", "thumbs/nested/",
+                           "thumbs/nested/a1_3.png: in a folder"}));
+    EXPECT_EQ(readTextFile(outside() + QStringLiteral("/holiday.jpg")), QByteArray("holiday"));
+  }
   EXPECT_EQ(fs::removeRegularFilesInside(package(), at("assets/none"), [](const QString&) { return true; }), 0);
+  EXPECT_EQ(fs::removeRegularFilesInside(package(), at("assets/none"), std::set<QString>{"a1_2.png"}), 0);
 }
 
 // A folder filled with new files, as an unpacking fills one: deeper than

@@ -17,6 +17,7 @@
 #include "project_store/persistence/project_session_services.h"
 
 #include <functional>
+#include <vector>
 
 namespace zelk {
 
@@ -54,10 +55,19 @@ void removeInterruptedExportsAtOpen(const ProjectPackage& package) {
   }
 }
 
+QCoro::Task<void> sweepTolerantly(std::function<QCoro::Task<void>()> sweep) {
+  try {
+    co_await sweep();
+  } catch (const std::exception&) {
+    // Tried again at the next open.
+  }
+}
+
 // The sweeps that grow with the project run beside the session: their file
 // work on workers, their reads of rows in slices on the UI thread, each
 // listing its files before it reads the rows that name them, so that what
-// is made meanwhile is never taken for an orphan.
+// is made meanwhile is never taken for an orphan. They take disjoint
+// folders, so they run side by side: each waits mostly on its workers.
 QCoro::Task<void> removeOrphansBesideSession(ProjectPackage package, ProjectDatabase* database, async::StopFlag stop) {
   const std::function<QCoro::Task<void>()> sweeps[] = {
       [&] { return CharacterRepository::removeFoldersOfGoneCharacters(*database, package.root(), stop); },
@@ -72,14 +82,9 @@ QCoro::Task<void> removeOrphansBesideSession(ProjectPackage package, ProjectData
             stop);
       },
   };
-  for (const std::function<QCoro::Task<void>()>& sweep : sweeps) {
-    if (stop.raised()) co_return;
-    try {
-      co_await sweep();
-    } catch (const std::exception&) {
-      // Tried again at the next open.
-    }
-  }
+  std::vector<QCoro::Task<void>> running;
+  for (const std::function<QCoro::Task<void>()>& sweep : sweeps) running.push_back(sweepTolerantly(sweep));
+  for (QCoro::Task<void>& sweep : running) co_await std::move(sweep);
 }
 
 }  // namespace

@@ -476,23 +476,44 @@ QString setAsideInside(const QString& root, const QString& path) {
   return aside;
 }
 
+namespace {
+
+// One name directly in the open folder, when it is a regular file; answers
+// whether it went.
+bool removeRegularFileAt(int folderFd, const QString& folder, const QString& name) {
+  const QByteArray bytes = nativeName(name);
+  struct stat info {};
+  if (::fstatat(folderFd, bytes.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (::unlinkat(folderFd, bytes.constData(), 0) == 0) return true;
+  if (errno != ENOENT) failOn("Cannot delete file", folder + QLatin1Char('/') + name);
+  return false;
+}
+
+}  // namespace
+
 int removeRegularFilesInside(const QString& root, const QString& folder,
                              const std::function<bool(const QString& name)>& removes) {
   const QStringList parts = partsBelow(root, folder);
   OpenFolder opened = walkDown(root, parts, parts.size(), false);
   if (!opened.open()) return 0;
-  const std::vector<QString> names = namesIn(opened.fd(), folder);
+  int removed = 0;
+  for (const QString& name : namesIn(opened.fd(), folder)) {
+    // The name first: a sweep keeps most of a big folder, and a stat of each
+    // kept file would cost about what the listing did.
+    if (removes(name) && removeRegularFileAt(opened.fd(), folder, name)) ++removed;
+  }
+  return removed;
+}
+
+int removeRegularFilesInside(const QString& root, const QString& folder, const std::set<QString>& names) {
+  const QStringList parts = partsBelow(root, folder);
+  OpenFolder opened = walkDown(root, parts, parts.size(), false);
+  if (!opened.open()) return 0;
   int removed = 0;
   for (const QString& name : names) {
-    const QByteArray bytes = nativeName(name);
-    struct stat info {};
-    if (::fstatat(opened.fd(), bytes.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
-    if (!removes(name)) continue;
-    if (::unlinkat(opened.fd(), bytes.constData(), 0) == 0) {
-      ++removed;
-    } else if (errno != ENOENT) {
-      failOn("Cannot delete file", folder + QLatin1Char('/') + name);
-    }
+    const bool plainName = !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".") &&
+                           name != QLatin1String("..");
+    if (plainName && removeRegularFileAt(opened.fd(), folder, name)) ++removed;
   }
   return removed;
 }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace zelk::fs {
 
@@ -93,6 +94,9 @@ QString setAsideInside(const QString& root, const QString& path);
 // nothing is removed. Answers how many files went.
 int removeRegularFilesInside(const QString& root, const QString& folder,
                              const std::function<bool(const QString& name)>& removes);
+// The same for the files of these names, without listing the folder; a
+// name that is not one plain name directly in it is left alone.
+int removeRegularFilesInside(const QString& root, const QString& folder, const std::set<QString>& names);
 
 // Removes a folder tree as removeTreeInside does, at any depth, with a few
 // descriptors open at a time; `lastName`, directly inside the folder, goes

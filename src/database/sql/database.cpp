@@ -72,8 +72,10 @@ void Database::openNow() {
   m_state = State::Opening;
   try {
     if (!isSpecialPath(m_path)) fs::createDirectories(QFileInfo(m_path).absolutePath());
-    const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &m_handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                   nullptr);
+    // A connection is only ever used by one thread at a time, so SQLite's
+    // own lock around every call (a fifth of a large read's time) is left out.
+    const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &m_handle,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
       const QString message = m_handle != nullptr ? QString::fromUtf8(sqlite3_errmsg(m_handle))
                                                   : QString::fromUtf8(sqlite3_errstr(rc));

@@ -1,6 +1,7 @@
 #include "project_store/persistence/project_session_lock.h"
 
 #include "core/async/delay.h"
+#include "core/async/worker.h"
 #include "core/crypto/crypto.h"
 #include "core/json/json.h"
 #include "core/platform/file_system.h"
@@ -28,14 +29,20 @@ namespace zelk {
 
 namespace {
 
-// Creates `path` only if nothing is there and writes `data` through the same
-// descriptor, flushed. Nothing else ever writes a lock file, so a lock that
+// Creates `path` only if nothing is there and answers its descriptor, for
+// fillCreated to write. Nothing else ever writes a lock file, so a lock that
 // could not be filled is removed again: an empty `session.lock` would keep
 // the project busy for good.
-void createExclusive(const QString& path, const QByteArray& data) {
-  const QByteArray native = QFile::encodeName(path);
-  const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+int createExclusive(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) throw FileSystemException::fromErrno(errno, QStringLiteral("Cannot create file"), path);
+  return fd;
+}
+
+// Writes `data` through the new lock's descriptor, flushed, and closes it.
+// For a worker: the flush waits on the disk, which others may keep busy.
+void fillCreated(int fd, const QString& path, const QByteArray& data) {
+  const QByteArray native = QFile::encodeName(path);
   auto failFilling = [&](const char* operation) {
     const int error = errno;
     ::close(fd);
@@ -149,12 +156,21 @@ QCoro::Task<void> ProjectSessionLock::acquire() {
     content["hostName"] = toStd(ownHostName());
     content["openedAt"] = toStd(m_clock.nowUtc().toIso8601String());
     content["appVersion"] = toStd(ProjectPackageService::kApplicationVersion);
+    int created = -1;
     try {
-      createExclusive(file, QByteArray::fromStdString(toCompactJson(content)));
-      m_ownSessionId = sessionId;
-      co_return;
+      created = createExclusive(file);
     } catch (const FileSystemException&) {
       if (!fs::exists(file)) throw;
+    }
+    if (created >= 0) {
+      // Taken here, at the call; filled on a worker right after, as a
+      // second opener allows an owner to. A fill that fails removes it.
+      auto fill = [created, file, data = QByteArray::fromStdString(toCompactJson(content))] {
+        fillCreated(created, file, data);
+      };
+      co_await async::runOnWorker(std::move(fill));
+      m_ownSessionId = sessionId;
+      co_return;
     }
     if (recoveries >= kMaxRecoveries) {
       throw ProjectSessionBusyException(

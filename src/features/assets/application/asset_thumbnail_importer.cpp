@@ -70,7 +70,7 @@ QCoro::Task<void> AssetThumbnailImporter::removeUnnamedThumbnails(ProjectPackage
       [&unnamed](const sql::ResultRow& row) { unnamed.erase(lastNameOf(row.at(1).text())); }, stop);
   if (stop.raised() || unnamed.empty()) co_return;
   auto remove = [root, folder, gone = std::move(unnamed)] {
-    fs::removeRegularFilesInside(root, folder, [&gone](const QString& name) { return gone.contains(name); });
+    fs::removeRegularFilesInside(root, folder, gone);
   };
   co_await async::runOnWorker(std::move(remove));
 }

@@ -14,6 +14,7 @@
 #include <QStringDecoder>
 
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -138,6 +139,9 @@ void removeListedUnnamed(const QString& root, const QString& posters, const std:
         const OrderedTextMap images = stringsOf(*document, "images");
         for (const auto& [slot, name] : images.entries()) named.insert(name);
       }
+      // Most folders hold only what their document names; they are not
+      // listed again.
+      if (std::includes(named.begin(), named.end(), folder.pictures.begin(), folder.pictures.end())) continue;
       sweepPictures(root, directory, named,
                     [&folder](const QString& name) { return folder.pictures.contains(name); });
     } catch (const std::exception&) {
