@@ -1,5 +1,6 @@
 #include "database/project/project_database_errors.h"
 
+#include "core/diagnostics/error_hooks.h"
 #include "database/sql/sql_errors.h"
 
 #include <sqlite3.h>
@@ -19,17 +20,6 @@ QString textOf(const std::exception_ptr& cause) {
   } catch (...) {
   }
   return QStringLiteral("unknown error");
-}
-
-QString userTextOf(const std::exception_ptr& cause) {
-  if (!cause) return {};
-  try {
-    std::rethrow_exception(cause);
-  } catch (const ZelkException& error) {
-    return error.typeName() + QStringLiteral(": ") + error.userMessage();
-  } catch (...) {
-  }
-  return textOf(cause);
 }
 
 QString lockedMessage(const QString& path, const QString& cause) {
@@ -68,7 +58,7 @@ ProjectDatabaseAccessException::ProjectDatabaseAccessException(QString (*message
                                                                QString path, std::exception_ptr cause,
                                                                QString causeText)
     : ZelkException(message(path, causeText)),
-      m_userMessage(message(path, userTextOf(cause))),
+      m_userMessage(message(path, cause ? userErrorText(cause) : QString())),
       m_path(std::move(path)),
       m_cause(std::move(cause)),
       m_causeText(std::move(causeText)) {}
