@@ -37,6 +37,8 @@ void addUnique(std::vector<QString>& tables, const QString& table) {
 }
 
 constexpr int kBusyTimeoutMs = 5000;
+// How much of a database file a connection reads through a memory map.
+constexpr sqlite3_int64 kMappedBytes = sqlite3_int64{256} << 20;
 
 // Without a connection SQLite cannot be asked; a query, or a pragma that
 // sets nothing, only reads. Anything else counts as a write.
@@ -86,6 +88,16 @@ void Database::openNow() {
     // A worker's own connection may read the file for a moment; a statement
     // then waits for it instead of failing as busy.
     sqlite3_busy_timeout(m_handle, kBusyTimeoutMs);
+    // The owner's connection, open as long as its database, reads the file
+    // through a memory map instead of copying each page with a read call
+    // into a page cache of 2 MB: a scan of a large table (a month's usage
+    // over a million rows) is then bounded by SQLite's own work, not by a
+    // system call per page. A file larger than the map is read by calls
+    // beyond it. A worker's connection reads its file once and closes.
+    if (m_schemaVersion > 0 && !isSpecialPath(m_path)) {
+      const QByteArray mapped = QByteArrayLiteral("PRAGMA mmap_size = ") + QByteArray::number(kMappedBytes);
+      sqlite3_exec(m_handle, mapped.constData(), nullptr, nullptr, nullptr);
+    }
     if (m_schemaVersion > 0) {
       const std::vector<ResultRow> rows = query(QStringLiteral("PRAGMA user_version"));
       const int stored = rows.empty() ? 0 : static_cast<int>(toInteger(rows.front().at(0)));
