@@ -77,6 +77,39 @@ TEST_F(AssetLibraryReaderTest, RowsAreReadAcrossSlicesInTableOrderAndAReadNoLong
   EXPECT_FALSE(blockingWait(loadSearchableAssets(session->database().path(), rows, stopped)).has_value());
 }
 
+TEST_F(AssetLibraryReaderTest, TagsReadInSlicesStayWithTheirAssetInTagOrder) {
+  // More links and more older texts than one slice holds: an asset's links
+  // and texts run on from one slice into the next.
+  const int many = assetlibrary::kSliceRows + 2;
+  asset(QStringLiteral("a1"), QStringLiteral("Plate"), QStringLiteral("armor"));
+  asset(QStringLiteral("a2"), QStringLiteral("Helm"), QStringLiteral("armor"));
+  asset(QStringLiteral("a3"), QStringLiteral("Cloak"), QStringLiteral("wardrobe"));
+  QStringList linked;
+  QStringList older;
+  session->database().transaction([&] {
+    // Written in reverse: the links are shown in the order of their tag ids.
+    for (int i = many - 1; i >= 0; --i) {
+      tagLink(QStringLiteral("a1"), QStringLiteral("t%1").arg(i, 5, 10, QLatin1Char('0')),
+              QStringLiteral("Tag %1").arg(i));
+    }
+    for (int i = 0; i < many; ++i) {
+      linked << QStringLiteral("Tag %1").arg(i);
+      older << QStringLiteral("Old %1").arg(i);
+      legacyTag(QStringLiteral("a3"), older.back());
+    }
+  });
+  // A link to a tag that is gone still hides the asset's older texts.
+  session->database().execute(QStringLiteral("INSERT INTO asset_tag_links (asset_id, tag_id) VALUES ('a2', 'gone')"));
+  legacyTag(QStringLiteral("a2"), QStringLiteral("Hidden"));
+
+  const SearchableAssetList assets = load();
+  ASSERT_EQ(names(assets), (QStringList{QStringLiteral("Plate"), QStringLiteral("Helm"), QStringLiteral("Cloak")}));
+  EXPECT_EQ(assets[0]->tags, linked);
+  EXPECT_EQ(assets[0]->foldedTags.front(), QStringLiteral("tag 0"));
+  EXPECT_EQ(assets[1]->tags, QStringList());
+  EXPECT_EQ(assets[2]->tags, older);
+}
+
 TEST_F(AssetLibraryReaderTest, AMissingDatabaseFileIsAnErrorAndIsNotMade) {
   // A worker's read of a project moved away meanwhile must not leave an
   // empty database where the file was.

@@ -2,6 +2,8 @@
 
 #include "core/async/worker.h"
 #include "database/project/project_read_connection.h"
+#include "database/project/tables/tags.h"
+#include "database/sql/expr.h"
 #include "database/sql/result_row.h"
 #include "database/sql/sql_value.h"
 
@@ -67,25 +69,71 @@ std::optional<std::vector<db::Asset>> readAssetRowsFrom(sql::Database& database,
   return rows;
 }
 
+// Steps through `Table` in `order`, a slice of rows at a time, each its own
+// statement; `after(row)` is the condition for the rows that follow `row` in
+// that order. False once `stop` was raised.
+template <typename Table, typename After, typename Visit>
+bool forEachSliceOf(sql::Database& database, const async::StopFlag& stop, const std::vector<sql::OrderTerm>& order,
+                    After after, Visit visit) {
+  sql::Expr from;
+  for (;;) {
+    if (stop.raised()) return false;
+    int read = 0;
+    database.selectEach<Table>({.where = from, .orderBy = order, .limit = assetlibrary::kSliceRows},
+                               [&](typename Table::Row row) {
+                                 if (++read == assetlibrary::kSliceRows) from = after(row);
+                                 visit(std::move(row));
+                                 return true;
+                               });
+    if (read < assetlibrary::kSliceRows) return true;
+  }
+}
+
 std::optional<QHash<QString, QStringList>> readAssetTagsFrom(sql::Database& database, const async::StopFlag& stop) {
-  // Links first; the older texts only for assets without any link.
-  const QString tagsSql = QStringLiteral(
-      R"(SELECT "l"."asset_id", "t"."name" FROM "assets" "a" )"
-      R"(JOIN "asset_tag_links" "l" ON "l"."asset_id" = "a"."id" JOIN "tags" "t" ON "t"."id" = "l"."tag_id" )"
-      R"(WHERE "a"."rowid" BETWEEN ?1 AND ?2 )"
-      R"(UNION ALL )"
-      R"(SELECT "g"."asset_id", "g"."tag" FROM "assets" "a" JOIN "asset_tags" "g" ON "g"."asset_id" = "a"."id" )"
-      R"(WHERE "a"."rowid" BETWEEN ?1 AND ?2 )"
-      R"(AND NOT EXISTS (SELECT 1 FROM "asset_tag_links" "x" WHERE "x"."asset_id" = "a"."id"))");
+  // Each table is read once in its own key's order and the tags are put
+  // together here: a join per asset would look up every asset's links,
+  // their tags and its older texts in their indexes, three searches for
+  // each of the project's assets.
+  using Links = db::AssetTagLinksTable;
+  using Names = db::TagsTable;
+  using Texts = db::AssetTagsTable;
+  QHash<QString, QString> names;
+  const bool named = forEachSliceOf<Names>(
+      database, stop, {Names::id.asc()},
+      [](const db::Tag& tag) { return sql::Expr::raw(QStringLiteral(R"("id" > ?)"), {tag.id()}); },
+      [&names](db::Tag tag) { names.insert(tag.id(), tag.name()); });
+  if (!named) return std::nullopt;
+
   QHash<QString, QStringList> tags;
   tags.reserve(static_cast<qsizetype>(assetRowsAtMost(database)));
-  auto readSlice = [&](std::int64_t first, std::int64_t last) {
-    for (const sql::ResultRow& row :
-         database.query(tagsSql, {static_cast<long long>(first), static_cast<long long>(last)})) {
-      tags[sql::toText(row.at(0))] << sql::toText(row.at(1));
-    }
-  };
-  if (!forEachAssetSlice(database, stop, readSlice)) return std::nullopt;
+  const bool texts = forEachSliceOf<Texts>(
+      database, stop, {Texts::id.asc()},
+      [](const db::AssetTag& text) {
+        return sql::Expr::raw(QStringLiteral(R"("id" > ?)"), {static_cast<long long>(text.id())});
+      },
+      [&tags](db::AssetTag text) { tags[text.assetId()] << text.tag(); });
+  if (!texts) return std::nullopt;
+
+  // An asset with links shows the tags they name instead of its older
+  // texts, none when every tag it links to is gone. The links come grouped
+  // by asset, in the order of their tag ids.
+  QString linkedAsset;
+  QStringList* linked = nullptr;
+  const bool links = forEachSliceOf<Links>(
+      database, stop, {Links::assetId.asc(), Links::tagId.asc()},
+      [](const db::AssetTagLink& link) {
+        return sql::Expr::raw(QStringLiteral(R"(("asset_id", "tag_id") > (?, ?))"), {link.assetId(), link.tagId()});
+      },
+      [&](db::AssetTagLink link) {
+        if (linked == nullptr || link.assetId() != linkedAsset) {
+          linkedAsset = link.assetId();
+          linked = &tags[linkedAsset];
+          linked->clear();
+        }
+        const auto name = names.constFind(link.tagId());
+        if (name != names.constEnd()) linked->append(*name);
+      });
+  if (!links) return std::nullopt;
   return tags;
 }
 
@@ -111,38 +159,42 @@ QCoro::Task<std::optional<SearchableAssetList>> loadSearchableAssets(QString dat
   // The rows go with the work, so that when they are the last holder's
   // they are freed on the worker too.
   auto load = [databasePath, rows = std::move(rows), stop]() mutable -> std::shared_ptr<SearchableAssetList> {
-    // The tags are read on a thread of their own while the rows are mapped:
-    // each takes about as long as the other. The future waits for the read
-    // on every way out, an exception's too.
-    std::future<std::optional<QHash<QString, QStringList>>> reading =
-        std::async(std::launch::async, [&databasePath, &stop] {
-          return readAssetTagsFrom(*openProjectReadConnection(databasePath), stop);
-        });
-    // The rows are mapped in two halves at once.
-    const auto mapRows = [&stop](const db::Asset* begin, const db::Asset* end) {
-      std::vector<SearchableAsset> mapped;
-      mapped.reserve(static_cast<std::size_t>(end - begin));
-      for (const db::Asset* row = begin; row != end && !stop.raised(); ++row) {
-        std::optional<SearchableAsset> asset = SearchableAsset::fromRow(*row);
-        if (asset) mapped.push_back(std::move(*asset));
+    using Tags = std::optional<QHash<QString, QStringList>>;
+    using Mapped = std::vector<std::shared_ptr<SearchableAsset>>;
+    // The tags are read on a thread of their own while the rows are mapped
+    // in two halves at once; each half then takes its own assets' tags from
+    // the read. The futures wait for their threads on every way out, an
+    // exception's too.
+    const std::shared_future<Tags> reading = std::async(std::launch::async, [&databasePath, &stop] {
+                                               return readAssetTagsFrom(*openProjectReadConnection(databasePath), stop);
+                                             }).share();
+    // A half lets go of the rows once mapped: the later of the two frees
+    // them while the tags may still be on their way.
+    const auto mapHalf = [&stop](std::shared_ptr<const std::vector<db::Asset>> shared, std::size_t begin,
+                                 std::size_t end, std::shared_future<Tags> tags) {
+      Mapped mapped;
+      mapped.reserve(end - begin);
+      for (std::size_t i = begin; i != end && !stop.raised(); ++i) {
+        std::optional<SearchableAsset> asset = SearchableAsset::fromRow((*shared)[i]);
+        if (asset) mapped.push_back(std::make_shared<SearchableAsset>(std::move(*asset)));
+      }
+      shared.reset();
+      const Tags& read = tags.get();
+      if (!read) return mapped;
+      for (const std::shared_ptr<SearchableAsset>& asset : mapped) {
+        const auto found = read->constFind(asset->id);
+        if (found != read->constEnd()) asset->setTags(*found);
       }
       return mapped;
     };
-    const db::Asset* first = rows->data();
-    const db::Asset* middle = first + rows->size() / 2;
-    std::future<std::vector<SearchableAsset>> laterHalf =
-        std::async(std::launch::async, mapRows, middle, first + rows->size());
-    std::vector<SearchableAsset> halves[2] = {mapRows(first, middle), laterHalf.get()};
-    rows.reset();
-    std::optional<QHash<QString, QStringList>> tags = reading.get();
-    if (!tags || stop.raised()) return nullptr;
+    const std::size_t count = rows->size();
+    std::future<Mapped> laterHalf = std::async(std::launch::async, mapHalf, rows, count / 2, count, reading);
+    Mapped halves[2] = {mapHalf(std::move(rows), 0, count / 2, reading), laterHalf.get()};
+    if (!reading.get() || stop.raised()) return nullptr;
     auto assets = std::make_shared<SearchableAssetList>();
     assets->reserve(halves[0].size() + halves[1].size());
-    for (std::vector<SearchableAsset>& half : halves) {
-      for (SearchableAsset& asset : half) {
-        asset.setTags(tags->take(asset.id));
-        assets->push_back(std::make_shared<const SearchableAsset>(std::move(asset)));
-      }
+    for (Mapped& half : halves) {
+      for (std::shared_ptr<SearchableAsset>& asset : half) assets->push_back(std::move(asset));
     }
     return assets;
   };
