@@ -251,6 +251,39 @@ TEST(McpClientTest, TheTransportSplitsLinesAndEndsAServerThatIgnoresItsInput) {
   EXPECT_EQ(overflows, QStringList{"The server wrote a line longer than 4 bytes; its connection was closed."});
 }
 
+// A line of megabytes comes in many reads and is kept in pieces until its
+// end: it arrives whole and in order, up to the cap exactly, with the line
+// after it in the same read; one byte past the cap is refused.
+TEST(McpClientTest, TheSplitterJoinsALongLineFromManyReads) {
+  constexpr qsizetype kCap = qsizetype(5) << 19;  // 2.5 MiB: longer than the blocks a pending line is kept in
+  QByteArray longLine(kCap, Qt::Uninitialized);
+  for (qsizetype i = 0; i < kCap; ++i) longLine[i] = static_cast<char>('a' + (i * 7 + i / 4093) % 26);
+  struct Case {
+    QByteArray text;
+    QList<QByteArray> lines;
+    int overflows;
+  };
+  const Case cases[] = {
+      {longLine + "\r\nnext\n", {longLine, "next"}, 0},
+      {"first\n" + longLine, {"first", longLine}, 0},
+      {longLine + "z\nnext\n", {}, 1},
+  };
+  for (const Case& c : cases) {
+    QList<QByteArray> lines;
+    int overflows = 0;
+    McpLineSplitter splitter([&](QByteArray line) { lines << line; }, [](QString) {},
+                             [&](QString) { ++overflows; }, kCap);
+    for (qsizetype at = 0; at < c.text.size(); at += 99991) splitter.feed(c.text.mid(at, 99991));
+    splitter.finish();
+    EXPECT_EQ(overflows, c.overflows);
+    ASSERT_EQ(lines.size(), c.lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].size(), c.lines[i].size()) << i;
+      EXPECT_TRUE(lines[i] == c.lines[i]) << i;
+    }
+  }
+}
+
 // A server may write and even end before anyone listens (the app awaits
 // other things between the start and the handshake): nothing it wrote is
 // lost, and its end comes after its lines.

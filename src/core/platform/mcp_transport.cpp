@@ -18,6 +18,14 @@
 
 namespace zelk {
 
+namespace {
+
+// Small enough to come from the heap's reused memory, large enough that a
+// line at the cap is a few dozen blocks.
+constexpr qsizetype kLineBlockBytes = qsizetype(1) << 20;
+
+}  // namespace
+
 void McpLineSplitter::feed(const QByteArray& bytes) {
   if (m_overflowed) return;
   const char* start = bytes.constData();
@@ -38,8 +46,8 @@ void McpLineSplitter::feed(const QByteArray& bytes) {
   for (;;) {
     const char* stop = std::min(lineFeed, carriageReturn);
     if (stop == end) break;
-    if (!hold(start, stop - start)) return;
-    deliver(std::exchange(m_partial, QByteArray()));
+    if (!fits(stop - start)) return;
+    deliver(take(start, stop - start));
     start = stop + 1;
     if (*stop == '\r') {
       if (start < end) {
@@ -51,25 +59,14 @@ void McpLineSplitter::feed(const QByteArray& bytes) {
     if (lineFeed < start) lineFeed = next(start, '\n');
     if (carriageReturn < start) carriageReturn = next(start, '\r');
   }
-  hold(start, end - start);
+  if (fits(end - start)) hold(start, end - start);
 }
 
-bool McpLineSplitter::hold(const char* bytes, qsizetype size) {
-  if (m_partial.size() + size <= m_maxLineBytes) {
-    // Grown eightfold: appending to a full array copies it into one just
-    // large enough, so a long line read piece by piece would be copied once
-    // per piece; and each step of growth copies the line so far into memory
-    // not touched before, so fewer, larger steps copy and touch less. Room
-    // reserved but never written costs no memory.
-    const qsizetype needed = m_partial.size() + size;
-    if (needed > m_partial.capacity()) {
-      m_partial.reserve(std::max(needed, std::min(8 * m_partial.capacity(), m_maxLineBytes)));
-    }
-    m_partial.append(bytes, size);
-    return true;
-  }
+bool McpLineSplitter::fits(qsizetype size) {
+  if (m_pendingBytes + size <= m_maxLineBytes) return true;
   m_overflowed = true;
-  m_partial = QByteArray();
+  m_blocks.clear();
+  m_pendingBytes = 0;
   if (m_onOverflow) {
     m_onOverflow(QStringLiteral("The server wrote a line longer than %1 bytes; its connection was closed.")
                      .arg(m_maxLineBytes));
@@ -77,8 +74,38 @@ bool McpLineSplitter::hold(const char* bytes, qsizetype size) {
   return false;
 }
 
+void McpLineSplitter::hold(const char* bytes, qsizetype size) {
+  m_pendingBytes += size;
+  while (size > 0) {
+    if (m_blocks.empty() || m_blocks.back().size() == kLineBlockBytes) {
+      m_blocks.emplace_back();
+      m_blocks.back().reserve(kLineBlockBytes);
+    }
+    QByteArray& block = m_blocks.back();
+    const qsizetype piece = std::min(size, kLineBlockBytes - block.size());
+    block.append(bytes, piece);
+    bytes += piece;
+    size -= piece;
+  }
+}
+
+QByteArray McpLineSplitter::take(const char* bytes, qsizetype size) {
+  if (m_blocks.empty()) return QByteArray(bytes, size);
+  QByteArray line;
+  line.reserve(m_pendingBytes + size);
+  // Each block goes as soon as it is copied, so the line is held about once.
+  for (QByteArray& block : m_blocks) {
+    line.append(block.constData(), block.size());
+    block = QByteArray();
+  }
+  line.append(bytes, size);
+  m_blocks.clear();
+  m_pendingBytes = 0;
+  return line;
+}
+
 void McpLineSplitter::finish() {
-  if (!m_overflowed && !m_partial.isEmpty()) deliver(std::exchange(m_partial, QByteArray()));
+  if (!m_overflowed && m_pendingBytes > 0) deliver(take(nullptr, 0));
 }
 
 void McpLineSplitter::deliver(QByteArray line) {

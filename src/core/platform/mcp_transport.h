@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 namespace zelk {
 
@@ -71,15 +72,25 @@ class McpLineSplitter {
 
  private:
   void deliver(QByteArray line);
-  // Appends to the pending line; false (and the overflow reported) when it
-  // would pass the cap.
-  bool hold(const char* bytes, qsizetype size);
+  // False (and the overflow reported) when `size` more bytes of the pending
+  // line would pass the cap.
+  bool fits(qsizetype size);
+  // Keeps bytes of a line whose end has not come yet.
+  void hold(const char* bytes, qsizetype size);
+  // The pending line with its last `size` bytes, in one block of its size.
+  QByteArray take(const char* bytes, qsizetype size);
 
   LineSink m_onLine;
   ErrorSink m_onError;
   ErrorSink m_onOverflow;
   qsizetype m_maxLineBytes;
-  QByteArray m_partial;
+  // A pending line is kept in blocks of a fixed size and joined once its
+  // length is known: growing one block as it comes would copy it at every
+  // step and leave it in a block up to several times its size, which past
+  // the allocator's mapping threshold is fresh memory for every long line,
+  // faulted in page by page and handed back when it is dropped.
+  std::vector<QByteArray> m_blocks;
+  qsizetype m_pendingBytes = 0;
   bool m_afterCarriageReturn = false;
   bool m_overflowed = false;
 };
