@@ -1,7 +1,8 @@
 // MCP reading costs. A 20 MB result line split from 64 KiB reads and parsed
 // (target under 300 ms, and within 12x of a 2 MB line: `ratio_20mb_vs_2mb`,
-// near 10 for one pass over the bytes), and a tools/list reply of 1,000
-// tools read into descriptors (target under 50 ms). `copy_ratio_20mb_vs_2mb`
+// near 10 for one pass over the bytes, after one untimed pass of each
+// line), and a tools/list reply of 1,000 tools read into descriptors
+// (target under 50 ms). `copy_ratio_20mb_vs_2mb`
 // is the same ratio for only copying each line once into new memory: what
 // the machine's caches make of the two sizes, before any parsing.
 //
@@ -56,6 +57,12 @@ void BM_McpLongResultLine(benchmark::State& state) {
   double smallSeconds = 0;
   double bigCopy = 0;
   double smallCopy = 0;
+  // One pass of each, untimed: the first 20 MB line is the first time the
+  // process touches some 40 MB of new memory (the line and its string),
+  // a page fault per page that costs more than the parse itself on a
+  // virtual machine and is paid once, not per line.
+  splitAndParse(big);
+  splitAndParse(small);
   for (auto _ : state) {
     bigSeconds += splitAndParse(big);
     smallSeconds += splitAndParse(small);
