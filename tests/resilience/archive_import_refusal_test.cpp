@@ -58,6 +58,10 @@ TEST_F(ImportRefusalTest, HostileArchivesWriteNothingOutsideTheirAreas) {
   const QByteArray twoMegabytes(2 * 1024 * 1024, 'x');
   std::vector<HandMadeEntry> manyFiles;
   for (int i = 0; i < 12; ++i) manyFiles.push_back({QStringLiteral("assets/f%1.txt").arg(i), "f"});
+  // Counted in bytes of the file system's encoding, not in characters: "é"
+  // takes two.
+  const QString longestName = QStringLiteral("assets/") + QString(127, QChar(0xE9)) + QLatin1Char('x');
+  const QString nameOneByteTooLong = QStringLiteral("assets/") + QString(128, QChar(0xE9));
   const Case cases[] = {
       {"entry climbing out", {{"assets/../../evil.txt", "x"}}, {}, "FormatException: Archive path escapes package", {}},
       {"entry climbing out with backslashes",
@@ -92,6 +96,16 @@ TEST_F(ImportRefusalTest, HostileArchivesWriteNothingOutsideTheirAreas) {
        manyFiles,
        {std::int64_t{1} << 30, 10},
        "FormatException: Archive holds too many entries to import",
+       {}},
+      {"name as long as a name may be",
+       {{longestName, "x"}},
+       {},
+       "imported",
+       {longestName, "database/project.db", "manifest/project.json"}},
+      {"name one byte longer than a name may be",
+       {{nameOneByteTooLong, "x"}},
+       {},
+       "FormatException: Archive path is too long to import",
        {}},
       {"secret file",
        {{"assets/keys/server.PEM", "k"}},

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <memory>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -91,17 +92,23 @@ bool PortableArchive::stream(const PortableArchiveEntry& entry,
                              const std::function<bool(const char*, std::int64_t)>& sink) const {
   zip_file_t* file = zip_fopen_index(m_state->handle, entry.index, 0);
   if (file == nullptr) return false;
+  // A small entry gets a small buffer, left uninitialised: an archive of
+  // many small files would otherwise clear a large one for each of them.
+  // The declared size only picks the chunk; a damaged entry holding more is
+  // still read to its end.
   constexpr zip_uint64_t kChunk = 256 * 1024;
-  std::vector<char> buffer(kChunk);
+  constexpr zip_uint64_t kSmallChunk = 16 * 1024;
+  const zip_uint64_t chunk = entry.declaredSize < static_cast<std::int64_t>(kSmallChunk) ? kSmallChunk : kChunk;
+  const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(chunk);
   bool ok = true;
   while (true) {
-    const zip_int64_t read = zip_fread(file, buffer.data(), kChunk);
+    const zip_int64_t read = zip_fread(file, buffer.get(), chunk);
     if (read < 0) {
       ok = false;
       break;
     }
     if (read == 0) break;
-    if (!sink(buffer.data(), read)) {
+    if (!sink(buffer.get(), read)) {
       ok = false;
       break;
     }

@@ -70,10 +70,19 @@ struct Extraction {
 
 // Whether the package could name the file by its path: what the system
 // cannot open by name, the app's readers, copies and backups cannot reach.
-bool fitsSystemPaths(const ProjectPackage& target, const QString& relativePath) {
-  if (QFile::encodeName(target.resolve(relativePath)).size() >= PATH_MAX) return false;
-  for (const QString& segment : relativePath.split(QLatin1Char('/'))) {
-    if (QFile::encodeName(segment).size() > NAME_MAX) return false;
+// `root` is the package's resolved path in the file system's encoding,
+// resolved once for all entries: `relativePath` is already folded (no `.`,
+// `..` or empty segment) and the package is not made yet, so the two joined
+// are the path it resolves to.
+bool fitsSystemPaths(const QByteArray& root, const QString& relativePath) {
+  const QByteArray relative = QFile::encodeName(relativePath);
+  if (root.size() + 1 + relative.size() >= PATH_MAX) return false;
+  qsizetype start = 0;
+  while (start <= relative.size()) {
+    qsizetype end = relative.indexOf('/', start);
+    if (end < 0) end = relative.size();
+    if (end - start > NAME_MAX) return false;
+    start = end + 1;
   }
   return true;
 }
@@ -86,6 +95,7 @@ std::vector<Extraction> planExtraction(const PortableArchive& archive, const Pro
     throw FormatException(QStringLiteral("Archive holds too many entries to import"));
   }
   std::vector<Extraction> plan;
+  const QByteArray root = QFile::encodeName(target.resolve(QString()));
   std::int64_t total = 0;
   bool tooLong = false;
   for (const PortableArchiveEntry& entry : archive.entries()) {
@@ -97,7 +107,7 @@ std::vector<Extraction> planExtraction(const PortableArchive& archive, const Pro
     if (slash <= 0 || !isPayloadArea(name->left(slash))) continue;
     total += entry.declaredSize;
     if (total > limits.maxTotalBytes) throw FormatException(QStringLiteral("Archive is too large to import"));
-    if (!fitsSystemPaths(target, *name)) tooLong = true;
+    if (!fitsSystemPaths(root, *name)) tooLong = true;
     plan.push_back({&entry, *name});
   }
   // After the walk: a name that escapes is reported as such wherever it is.
