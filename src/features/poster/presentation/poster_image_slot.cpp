@@ -88,7 +88,7 @@ void PosterImageSlot::setImagePath(std::optional<QString> path) {
 
 bool PosterImageSlot::showsImage() const { return m_view != nullptr && m_view->showsImage(); }
 
-bool PosterImageSlot::isLoading() const { return m_view != nullptr && !m_loaded; }
+bool PosterImageSlot::isLoading() const { return m_view != nullptr && (!m_loaded || m_view->isDrawing()); }
 
 void PosterImageSlot::rebuild() {
   delete m_view;
@@ -97,7 +97,10 @@ void PosterImageSlot::rebuild() {
   m_clear = nullptr;
   m_loaded = false;
   if (m_path && !m_path->isEmpty()) {
-    m_view = new CoverImageView(*m_path, CoverImageView::Look{.radius = static_cast<int>(kRadius)}, this);
+    // A poster draws many pictures at once, scaled with the sheet: each keeps
+    // its own as drawn.
+    m_view = new CoverImageView(*m_path, CoverImageView::Look{.radius = static_cast<int>(kRadius), .keepsDrawn = true},
+                                this);
     m_view->setGeometry(rect());
     connect(m_view, &CoverImageView::loaded, this, [this] {
       m_loaded = true;

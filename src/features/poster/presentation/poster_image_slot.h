@@ -30,7 +30,8 @@ class PosterImageSlot final : public QWidget {
   void setImagePath(std::optional<QString> path);
   // The picture is decoded and drawn (not the placeholder).
   bool showsImage() const;
-  // Whether a decode is still on its way.
+  // Whether the picture is still on its way: decoded, or made at the size
+  // it is shown (see CoverImageView::Look::keepsDrawn).
   bool isLoading() const;
 
  protected:
