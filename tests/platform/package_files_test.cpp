@@ -224,6 +224,20 @@ TEST_F(PackageFilesTest, AWriteReplacesTheNameAndNeverWritesIntoAHardLinkedFile)
   EXPECT_EQ(contentOf(outside()), QStringList({"holiday.jpg: holiday", "sub/", "sub/thesis.docx: thesis"}));
 }
 
+// A replacement whose rename is refused (a folder holds the name) reports
+// the rename and takes its temporary file back; the folder is untouched.
+TEST_F(PackageFilesTest, AReplacementWhoseRenameFailsLeavesNoTemporaryFile) {
+  writeTextFile(at("assets/poster.json/kept.txt"), "kept");
+  try {
+    fs::replaceFileAtomicallyInside(package(), at("assets/poster.json"), "{}");
+    ADD_FAILURE() << "the replacement went over a folder";
+  } catch (const FileSystemException& error) {
+    EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("Cannot rename"))) << error.what();
+  }
+  EXPECT_EQ(contentOf(package()),
+            QStringList({"assets/", "assets/own.png: own", "assets/poster.json/", "assets/poster.json/kept.txt: kept"}));
+}
+
 TEST_F(PackageFilesTest, AFolderSweepRemovesOnlyTheRegularFilesItAccepts) {
   // By a test of each listed name, and by the names themselves, unlisted.
   const std::vector<std::pair<const char*, std::function<int()>>> sweeps{

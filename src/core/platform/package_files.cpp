@@ -446,21 +446,26 @@ void copyTreeInside(const QString& root, const QString& source, const QString& t
 
 void replaceFileAtomicallyInside(const QString& root, const QString& file, const QByteArray& bytes) {
   const QString temporary = file + QStringLiteral(".tmp");
+  // The folder is walked to once: the temporary file, the rename and the
+  // folder's flush all go through the one descriptor, so they also all
+  // happen in the same folder.
+  PlaceInside place = placeOf(root, temporary, false);
+  if (!place.parent.open()) failOn("Cannot open file", temporary, ENOENT);
+  const QString name = place.name.chopped(4);
+  if (name.isEmpty()) failOn("Cannot open file", temporary, EISDIR);
   // What stands at the temporary name when its write is refused (a pipe, a
   // link) is not this write's to remove.
-  writeFileInside(root, temporary, bytes);
-  try {
-    renameInside(root, temporary, file);
-  } catch (...) {
-    try {
-      removeFileInside(root, temporary);
-    } catch (const std::exception&) {
-      // The write's own failure is the one to report.
-    }
-    throw;
+  publishNewFile(place.parent.fd(), place.name, paths::absolute(temporary), 0644,
+                 [&](int fd, const QString& shown) { fs::writeSyncedAndClose(fd, bytes, shown); });
+  if (::renameat(place.parent.fd(), nativeName(place.name).constData(), place.parent.fd(),
+                 nativeName(name).constData()) != 0) {
+    const int error = errno;
+    // The rename's own failure is the one to report.
+    ::unlinkat(place.parent.fd(), nativeName(place.name).constData(), 0);
+    throw FileSystemException::fromErrno(error, QStringLiteral("Cannot rename to '") + file + QLatin1Char('\''),
+                                         temporary);
   }
-  PlaceInside place = placeOf(root, file, false);
-  if (place.parent.open() && ::fsync(place.parent.fd()) != 0) failOn("Cannot flush directory", paths::dirName(file));
+  if (::fsync(place.parent.fd()) != 0) failOn("Cannot flush directory", paths::dirName(file));
 }
 
 QString setAsideInside(const QString& root, const QString& path) {

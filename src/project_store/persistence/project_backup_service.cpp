@@ -40,7 +40,13 @@ QString in(const QString& folder, const QString& name) { return folder + QLatin1
 
 Json digestObject(const FileDigestMap& digests) {
   Json json = Json::object();
-  for (const auto& [relative, digest] : digests) json[toStd(relative)] = toStd(digest);
+  // The map's keys are distinct and already in order, so they are appended
+  // as they are: the object's own insert searches every key before it,
+  // which for a package of many thousand files took longer than the flush
+  // of its whole copy.
+  Json::object_t& entries = json.get_ref<Json::object_t&>();
+  entries.reserve(digests.size());
+  for (const auto& [relative, digest] : digests) entries.emplace_back(toStd(relative), toStd(digest));
   return json;
 }
 

@@ -41,10 +41,21 @@ OrderedTextMap stringsOf(const Json& document, const char* member) {
   OrderedTextMap map;
   const auto found = document.find(member);
   if (found == document.end() || !found->is_object()) return map;
+  // A parsed object holds each key once.
   for (const auto& [key, value] : found->items()) {
-    if (value.is_string()) map.set(toQString(key), toQString(value.get<std::string>()));
+    if (value.is_string()) map.append(toQString(key), toQString(value.get<std::string>()));
   }
   return map;
+}
+
+// The map's keys are distinct, so they are appended without the object's
+// own look-up, which searches every key before it.
+Json objectOf(const OrderedTextMap& map) {
+  Json object = Json::object();
+  Json::object_t& entries = object.get_ref<Json::object_t&>();
+  entries.reserve(map.entries().size());
+  for (const auto& [key, text] : map.entries()) entries.emplace_back(toStd(key), toStd(text));
+  return object;
 }
 
 // None when the file is not a JSON object; throws when it cannot be read or
@@ -281,12 +292,8 @@ QCoro::Task<void> AssetPosterStore::runUpdate(QString root, QString directory, Q
   if (damaged) fs::setAsideInside(root, file);
   Json document = Json::object();
   document["version"] = 1;
-  Json fields = Json::object();
-  for (const auto& [key, text] : maps.fields.entries()) fields[toStd(key)] = toStd(text);
-  Json images = Json::object();
-  for (const auto& [slot, name] : maps.images.entries()) images[toStd(slot)] = toStd(name);
-  document["fields"] = std::move(fields);
-  document["images"] = std::move(images);
+  document["fields"] = objectOf(maps.fields);
+  document["images"] = objectOf(maps.images);
   fs::replaceFileAtomicallyInside(root, file, QByteArray::fromStdString(toPrettyJson(document)));
 
   // A damaged document may still name pictures the user wants back.

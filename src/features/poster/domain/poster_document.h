@@ -16,6 +16,9 @@ class OrderedTextMap {
   bool contains(const QString& key) const { return value(key).has_value(); }
   // Replaces the text of a known key in place; a new key goes last.
   void set(const QString& key, QString text);
+  // Adds a key known not to be in the map (keys read from one JSON object,
+  // which holds each once) without looking for it.
+  void append(QString key, QString text) { m_entries.emplace_back(std::move(key), std::move(text)); }
   // The removed text, if the key was there.
   std::optional<QString> remove(const QString& key);
   const std::vector<std::pair<QString, QString>>& entries() const { return m_entries; }
