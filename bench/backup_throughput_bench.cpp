@@ -3,8 +3,12 @@
 // `openssl dgst -sha256` over the same files, each pair in the same run with
 // a warm page cache.
 //
-// Counters: `ratio_vs_cp` (cp's time / the backup's; target at least 0.7),
-// `ratio_vs_cp_and_sync` (the same with cp's copy flushed to the disk),
+// Counters: `ratio_vs_cp` (cp's time / the backup's),
+// `ratio_vs_cp_and_sync` (the same with cp's copy flushed to the disk; target
+// at least 0.9: the backup returns only once its copy is on the disk, and
+// with an idle disk and a warm cache cp's copy into memory takes 1.4 s of
+// 2 GB against 2 s for its flush alone, so a backup that flushes cannot
+// come within 0.7 of cp by itself, even one that did nothing else),
 // `extra_peak_mb` (the peak resident memory during the backup above the
 // resident memory before it, the peak reset first: what the backup itself
 // holds; target under 40), `peak_rss_MB` (the whole process's peak, what
@@ -16,7 +20,7 @@
 // files (default 20000); set them smaller for a quick run.
 //
 // What scripts/bench-check reads:
-// bench-check: BM_BackupAgainstCopy ratio_vs_cp >= 0.7
+// bench-check: BM_BackupAgainstCopy ratio_vs_cp_and_sync >= 0.9
 // bench-check: BM_BackupAgainstCopy extra_peak_mb < 40
 // bench-check: BM_RestoreVerificationAgainstOpenssl ratio_vs_openssl >= 0.9
 #include "bench_support.h"
