@@ -7,7 +7,11 @@
 #include "features/poster/presentation/poster_stack.h"
 #include "features/poster/presentation/poster_swatch.h"
 #include "features/poster/presentation/poster_text.h"
+#include "design_system/zelk_qt_style.h"
+#include "design_system/zelk_theme.h"
 #include "support/async/blocking_wait.h"
+
+#include <QApplication>
 
 #include <QPlainTextEdit>
 #include <QTest>
@@ -187,6 +191,26 @@ TEST_F(BlueprintPosterTest, ANewDocumentRefreshesTheShownValuesButNotATextBeingE
   EXPECT_TRUE(find(QStringLiteral("poster-choice-size-Small"))->property("selected").toBool());
   ASSERT_TRUE(notes->isEditing());
   EXPECT_EQ(qobject_cast<QPlainTextEdit*>(notes->editor())->toPlainText(), QStringLiteral("typed"));
+}
+
+// The app's style sheet colours every input with the theme's ink; a poster
+// text being typed keeps the poster's own, in a line and in lines alike.
+TEST(PosterTextEditing, TypedTextTakesThePostersInkUnderTheAppsStyleSheet) {
+  const QString before = qApp->styleSheet();
+  qApp->setStyleSheet(zelkStyleSheet(ZelkTheme::light()));
+  for (const int lines : {1, 4}) {
+    const poster::TextStyle style = poster::bodyStyle();
+    PosterText text(QStringLiteral("A sea that moves"), QStringLiteral("Synopsis"),
+                    PosterText::Look::plain(style, lines), [](const QString&) {});
+    text.resize(400, 120);
+    text.show();
+    text.startEditing();
+    ASSERT_NE(text.editor(), nullptr);
+    text.editor()->ensurePolished();
+    EXPECT_EQ(text.editor()->palette().color(QPalette::Text), style.color) << lines << " line(s)";
+    EXPECT_EQ(text.editor()->palette().color(QPalette::HighlightedText), poster::kText) << lines << " line(s)";
+  }
+  qApp->setStyleSheet(before);
 }
 
 }  // namespace

@@ -29,7 +29,19 @@ void styleInput(QWidget* input, const poster::TextStyle& style) {
   colours.setColor(QPalette::Highlight, poster::kStrongFill);
   colours.setColor(QPalette::HighlightedText, poster::kText);
   input->setPalette(colours);
-  input->setStyleSheet(QStringLiteral("background: transparent; border: none; padding: 0px; margin: 0px;"));
+  // The app's style sheet gives every input the theme's text and selection
+  // colours; a style sheet of the input's own replaces them with the
+  // poster's, or typing on a dark poster would be in the light theme's ink.
+  const auto css = [](const QColor& colour) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(colour.alpha());
+  };
+  input->setStyleSheet(QStringLiteral("background: transparent; border: none; padding: 0px; margin: 0px; "
+                                      "color: %1; selection-background-color: %2; selection-color: %3;")
+                           .arg(css(style.color), css(poster::kStrongFill), css(poster::kText)));
 }
 
 }  // namespace
