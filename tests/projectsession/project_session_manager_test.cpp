@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace zelk {
@@ -471,6 +472,40 @@ TEST_F(ProjectSessionManagerTest, OlderDatabaseWithAnInterruptedTransactionStill
   EXPECT_EQ(sqliteShell(copy, "PRAGMA user_version;"), "61\n");
   EXPECT_EQ(sqliteShell(copy, "PRAGMA integrity_check; SELECT count(*) FROM project_metadata WHERE value = 'torn';"),
             "ok\n0\n");
+}
+
+// A session killed with its edits in the log; the user then puts back their
+// own older copy of `project.db`. The log is not played into it.
+TEST_F(ProjectSessionManagerTest, AKilledSessionsLogBesideAnOlderFileIsSetAsideAndTheProjectOpensSound) {
+  const ProjectPackage package = createPackage();
+  const QString file = package.databaseFile();
+  sqliteShell(file, "INSERT INTO tags (id, project_id, name) VALUES ('y1', 'p1', 'yesterday');");
+  const QString yesterday = m_root.path() + "/yesterday.db";
+  ASSERT_TRUE(QFile::copy(file, yesterday));
+  sqliteShell(file, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                    "INSERT INTO tags (id, project_id, name) SELECT 't' || i, 'p1', printf('%.200c', 'x') FROM n;");
+  {
+    sqlite3* killed = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &killed, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_db_config(killed, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    EXPECT_EQ(sqlite3_exec(killed, "PRAGMA journal_mode = WAL; UPDATE tags SET name = name || ' today';", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close_v2(killed);
+  }
+  const QByteArray log = readTextFile(file + "-wal");
+  ASSERT_FALSE(log.isEmpty());
+  ASSERT_TRUE(QFile::remove(file));
+  ASSERT_TRUE(QFile::copy(yesterday, file));
+
+  const std::shared_ptr<ProjectSession> session = open(package);
+  ASSERT_TRUE(session->setAsideLog().has_value());
+  EXPECT_EQ(QFileInfo(*session->setAsideLog()).dir(), QFileInfo(file).dir());
+  EXPECT_EQ(readTextFile(*session->setAsideLog()), log);
+  EXPECT_TRUE(session->database().quickCheck());
+  EXPECT_EQ(session->database().query("SELECT name FROM tags").size(), 1u);
+  blockingWait(session->close());
+  EXPECT_EQ(sqliteShell(file, "PRAGMA quick_check; SELECT name FROM tags;"), "ok\nyesterday\n");
 }
 
 }  // namespace

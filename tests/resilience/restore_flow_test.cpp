@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <optional>
+#include <sqlite3.h>
 
 namespace zelk {
 namespace {
@@ -209,6 +210,51 @@ TEST_F(RestoreTest, AFailedRestoreSaysWhyAndOpensTheProjectAgainUnchanged) {
   testing::drainEvents();
   EXPECT_EQ(lines(*screen).value(0), "Available backups: 1");
   EXPECT_EQ(screen->centre()->content().message, screen->notice());
+}
+
+// A database viewer the user left open keeps the live database's log: the
+// restore must not put the backup's file beside it, where the next open
+// would play the old log into it.
+TEST_F(RestoreTest, WhileAnotherProgramReadsTheDatabaseTheRestoreIsRefusedAndTheProjectStaysAsItWas) {
+  const std::shared_ptr<ProjectSession> session = openNew();
+  const QString projectId = session->package().projectId();
+  const QString database = session->package().databaseFile();
+  setNote(*session, "as backed up");
+  blockingWait(ProjectResilienceController(session).createBackup());
+  setNote(*session, "live");
+  session->database().execute(QStringLiteral(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+      "INSERT INTO tags (id, project_id, name) SELECT 'live' || i, 'p1', printf('%.300c', 'x') FROM n"));
+  sqlite3* viewer = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(database).constData(), &viewer, SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(viewer, "SELECT count(*) FROM tags", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  auto screen = show(ProjectResilienceView::backups);
+  ASSERT_TRUE(settle(*screen));
+  const auto restore = [&] {
+    button(*screen, "resilience-action-restore-latest-backup")->click();
+    if (!answer(*screen, "restore-backup-dialog", "-confirm")) return false;
+    return waitUntil([&] { return screen->notice().has_value() && !screen->isBusy(); });
+  };
+  ASSERT_TRUE(restore());
+  EXPECT_EQ(screen->notice(), QStringLiteral("Operation failed: DatabaseInUseException: another program is reading "
+                                             "this project's database; close it and try again"));
+  std::shared_ptr<ProjectSession> reopened = current();
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(noteOf(*reopened), "live");
+  EXPECT_EQ(shell(*reopened, "SELECT count(*) FROM tags;").trimmed(), "3000");
+
+  // Once the viewer is closed the same restore goes through, and what opens
+  // is the backup, whole.
+  sqlite3_close_v2(viewer);
+  ASSERT_TRUE(restore());
+  EXPECT_EQ(screen->notice(), QStringLiteral("Restored latest backup."));
+  reopened = current();
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(noteOf(*reopened), "as backed up");
+  EXPECT_EQ(shell(*reopened, "SELECT count(*) FROM tags;").trimmed(), "0");
+  EXPECT_TRUE(reopened->database().quickCheck());
 }
 
 TEST_F(RestoreTest, WhenTheProjectCannotOpenAgainTheScreenSaysBothReasons) {

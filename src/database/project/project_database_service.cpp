@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "database/project/project_database_errors.h"
+#include "database/sql/database_log.h"
 #include "database/sql/sql_errors.h"
 
 #include <QFileInfo>
@@ -30,6 +31,13 @@ std::unique_ptr<ProjectDatabase> openProjectDatabaseHolding(const QString& path,
 }
 
 std::unique_ptr<ProjectDatabase> openChecked(const QString& path, std::unique_ptr<sql::Transaction>* opening) {
+  try {
+    // Before even the read-only look at its version, which maps the log's
+    // index too.
+    sql::refuseUnsafeSideFiles(path);
+  } catch (const FileSystemException&) {
+    throw ProjectDatabaseUnavailableException(path, std::current_exception());
+  }
   const std::optional<int> version = readProjectDatabaseSchemaVersion(path);
   if (!QFileInfo::exists(path)) {
     throw ProjectDatabaseUnavailableException(

@@ -3,6 +3,8 @@
 #include "core/diagnostics/error_hooks.h"
 #include "core/errors.h"
 #include "core/platform/file_system.h"
+#include "database/sql/database_log.h"
+#include "database/sql/idle_log_fold.h"
 
 #include <QFileInfo>
 
@@ -71,21 +73,14 @@ void Database::ensureOpen() {
 void Database::openNow() {
   m_state = State::Opening;
   try {
-    if (!isSpecialPath(m_path)) fs::createDirectories(QFileInfo(m_path).absolutePath());
-    // A connection is only ever used by one thread at a time, so SQLite's
-    // own lock around every call (a fifth of a large read's time) is left out.
-    const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &m_handle,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-      const QString message = m_handle != nullptr ? QString::fromUtf8(sqlite3_errmsg(m_handle))
-                                                  : QString::fromUtf8(sqlite3_errstr(rc));
-      const int code = m_handle != nullptr ? sqlite3_extended_errcode(m_handle) : rc;
-      throw SqliteException(code, message);
+    if (!isSpecialPath(m_path)) {
+      fs::createDirectories(QFileInfo(m_path).absolutePath());
+      // SQLite writes its log and journal through whatever stands at their
+      // names; checked before the first byte goes in.
+      refuseUnsafeSideFiles(m_path);
     }
-    sqlite3_extended_result_codes(m_handle, 1);
-    // A worker's own connection may read the file for a moment; a statement
-    // then waits for it instead of failing as busy.
-    sqlite3_busy_timeout(m_handle, kBusyTimeoutMs);
+    openHandle();
+    if (!isSpecialPath(m_path)) readFirst();
     if (m_schemaVersion > 0) {
       const std::vector<ResultRow> rows = query(QStringLiteral("PRAGMA user_version"));
       const int stored = rows.empty() ? 0 : static_cast<int>(toInteger(rows.front().at(0)));
@@ -100,12 +95,8 @@ void Database::openNow() {
     // A database this layer migrates belongs to its owner, which keeps it
     // in write-ahead-log mode while open (once its version is accepted, so
     // a refused file keeps its bytes): a copy reading it on another
-    // connection then never holds up a commit. Where the log cannot be used
-    // (no shared memory on the file system) the file stays in rollback
-    // mode, slower beside copies but sound.
-    if (m_schemaVersion > 0 && !isSpecialPath(m_path)) {
-      sqlite3_exec(m_handle, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-    }
+    // connection then never holds up a commit.
+    if (m_schemaVersion > 0 && !isSpecialPath(m_path) && !m_logUnusable) useWriteAheadLog();
     m_state = State::Open;
   } catch (...) {
     releaseHandle();
@@ -114,18 +105,114 @@ void Database::openNow() {
   }
 }
 
+void Database::openHandle() {
+  // A connection is only ever used by one thread at a time, so SQLite's
+  // own lock around every call (a fifth of a large read's time) is left out.
+  const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &m_handle,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    const QString message = m_handle != nullptr ? QString::fromUtf8(sqlite3_errmsg(m_handle))
+                                                : QString::fromUtf8(sqlite3_errstr(rc));
+    const int code = m_handle != nullptr ? sqlite3_extended_errcode(m_handle) : rc;
+    sqlite3_close_v2(m_handle);
+    m_handle = nullptr;
+    throw SqliteException(code, message);
+  }
+  sqlite3_extended_result_codes(m_handle, 1);
+  // A worker's own connection may read the file for a moment; a statement
+  // then waits for it instead of failing as busy.
+  sqlite3_busy_timeout(m_handle, kBusyTimeoutMs);
+}
+
+void Database::dropHandle() {
+  for (sqlite3_stmt* statement : std::as_const(m_statements)) sqlite3_finalize(statement);
+  m_statements.clear();
+  sqlite3_close_v2(m_handle);
+  m_handle = nullptr;
+}
+
+void Database::readFirst() {
+  try {
+    query(QStringLiteral("PRAGMA user_version"));
+  } catch (const SqliteException& error) {
+    if (!isSharedMemoryFailure(error.extendedResultCode())) throw;
+    fallBackToRollbackMode();
+  }
+}
+
+void Database::fallBackToRollbackMode() {
+  dropHandle();
+  m_logUnusable = true;
+  m_usesLog = false;
+  foldLogWithoutSharedMemory(m_path);
+  openHandle();
+}
+
+void Database::useWriteAheadLog() {
+  try {
+    const std::vector<ResultRow> mode = query(QStringLiteral("PRAGMA journal_mode = WAL"));
+    // SQLite answers with the mode it kept; a file system it knows to give
+    // no shared memory keeps the rollback journal.
+    if (mode.empty() || mode.front().at(0) != SqlValue(QStringLiteral("wal"))) {
+      m_logUnusable = true;
+      return;
+    }
+    // The answer comes before the log's shared memory is first mapped; the
+    // first read and write are what use it.
+    query(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    execute(QStringLiteral("BEGIN IMMEDIATE"));
+    execute(QStringLiteral("COMMIT"));
+  } catch (const SqliteException& error) {
+    if (!isSharedMemoryFailure(error.extendedResultCode())) throw;
+    fallBackToRollbackMode();
+    return;
+  }
+  m_usesLog = true;
+  sqlite3_wal_hook(m_handle, &Database::walCommitted, this);
+}
+
+int Database::walCommitted(void* database, sqlite3*, const char*, int frames) {
+  auto* self = static_cast<Database*>(database);
+  if (!self->m_idleFold) self->m_idleFold = std::make_unique<IdleLogFold>(self->m_path, self->m_idleFoldDelay);
+  self->m_idleFold->committed(frames);
+  return SQLITE_OK;
+}
+
+int Database::idleLogFolds() const { return m_idleFold ? m_idleFold->folds() : m_idleFoldsBefore; }
+
 void Database::releaseHandle() {
+  if (m_idleFold) {
+    m_idleFold->stop();
+    m_idleFoldsBefore = m_idleFold->folds();
+    m_idleFold.reset();
+  }
   for (sqlite3_stmt* statement : std::as_const(m_statements)) sqlite3_finalize(statement);
   m_statements.clear();
   m_levels.clear();
   m_hold.reset();
-  if (m_handle != nullptr && !isSpecialPath(m_path)) {
+  if (m_handle != nullptr && !isSpecialPath(m_path) && !m_logUnusable) {
     // A closed database is one file again, whoever put it in write-ahead-log
     // mode: the log is folded in and removed. A connection still reading
     // keeps the log in place rather than holding up the close; the next
-    // open and close take it up.
+    // open takes it up, and whatever would replace the file refuses
+    // meanwhile.
     sqlite3_busy_timeout(m_handle, 0);
-    sqlite3_exec(m_handle, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+    const int folded = sqlite3_exec(m_handle, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+    const QString message = QString::fromUtf8(sqlite3_errmsg(m_handle));
+    const int code = sqlite3_extended_errcode(m_handle);
+    sqlite3_close_v2(m_handle);
+    m_handle = nullptr;
+    // The owner's close says so when the log stays; a reader's close
+    // while the owner works is expected to leave it.
+    if (m_usesLog && (folded != SQLITE_OK || QFileInfo(m_path + QStringLiteral("-wal")).size() > 0)) {
+      try {
+        throw SqliteException(code, QStringLiteral("The database's log stays beside it after the close (") +
+                                        message + QStringLiteral("): ") + m_path);
+      } catch (...) {
+        reportPlatformError(std::current_exception());
+      }
+    }
+    m_usesLog = false;
   }
   if (m_handle != nullptr) {
     sqlite3_close_v2(m_handle);

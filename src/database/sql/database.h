@@ -4,8 +4,10 @@
 // The file opens lazily, on the first statement: its folder and the file are
 // created when missing, the stored schema version is read and the migration
 // strategy runs, then the target version is stored. A closed database is
-// never reopened. No connection setting is made: the file keeps SQLite's
-// defaults.
+// never reopened. A migrated database is kept in write-ahead-log mode while
+// open where the file system allows it, its log folded into the file a
+// few seconds after the last commit and at the close; anything else keeps
+// SQLite's defaults.
 //
 // Values are always bound parameters; prepared statements are cached by
 // their text. Writes through the table operations (insert, insert-or-update,
@@ -30,6 +32,7 @@
 #include <QHash>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,6 +44,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace zelk::sql {
+
+class IdleLogFold;
 
 class Database {
  public:
@@ -59,6 +64,14 @@ class Database {
   // Rolls back an unfinished transaction and closes the file; later
   // statements throw StateError. Safe to call twice.
   void close();
+  // Whether the file is in write-ahead-log mode on this connection (false
+  // where the file system gives no shared memory for the log).
+  bool usesWriteAheadLog() const { return m_usesLog; }
+  // How long after the last commit the log is folded into the file; takes
+  // effect from the next commit.
+  void setIdleLogFoldDelay(std::chrono::milliseconds delay) { m_idleFoldDelay = delay; }
+  // Idle folds finished so far on this connection's file.
+  int idleLogFolds() const;
 
   // A custom statement; returns the number of rows it changed.
   int execute(const QString& sql, const std::vector<SqlValue>& params = {});
@@ -177,7 +190,17 @@ class Database {
 
   void ensureOpen();
   void openNow();
+  void openHandle();
+  // Finalises the statements and closes the connection, folding nothing.
+  void dropHandle();
   void releaseHandle();
+  // The first statement on a file an earlier open left in write-ahead-log
+  // mode fails where no shared memory can be mapped; the file is then
+  // brought back to rollback mode and opened again.
+  void readFirst();
+  void useWriteAheadLog();
+  void fallBackToRollbackMode();
+  static int walCommitted(void* database, sqlite3* handle, const char* name, int frames);
   sqlite3_stmt* prepare(const QString& sql, bool& cached);
   // Runs one statement, handing each row to `visit` (when given) until it
   // returns false. Returns the number of rows changed.
@@ -211,6 +234,11 @@ class Database {
   std::optional<Hold> m_hold;
   std::uint64_t m_nextHoldId = 1;
   bool m_rerunningKept = false;
+  bool m_usesLog = false;
+  bool m_logUnusable = false;
+  std::chrono::milliseconds m_idleFoldDelay{3000};
+  std::unique_ptr<IdleLogFold> m_idleFold;
+  int m_idleFoldsBefore = 0;
   std::shared_ptr<TableWatchers> m_watchers = std::make_shared<TableWatchers>();
 };
 

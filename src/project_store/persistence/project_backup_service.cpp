@@ -9,6 +9,7 @@
 #include "core/time/clock.h"
 #include "database/project/migrations/project_migration.h"
 #include "database/sql/database_copy.h"
+#include "database/sql/database_log.h"
 #include "database/sql/sql_errors.h"
 #include "project_store/persistence/backup_tree_copy.h"
 #include "project_store/persistence/content_fingerprints.h"
@@ -355,8 +356,10 @@ RestoreStagingJournal ProjectBackupService::stage(const QString& backupFolder, c
   for (const QString& area : kRestoreAreas) staging[area] = restoreStagingPathOf(restoreLiveEntityFor(package, area));
   // A log or journal left beside the live database would be played into
   // the restored file at the next open. Its commits are folded into the
-  // live file (which the emergency backup has taken through SQLite) first.
-  sql::settleDatabaseFile(package.databaseFile());
+  // live file (which the emergency backup has taken through SQLite) first;
+  // while another program keeps it, the restore stops here, before
+  // anything of the project changed.
+  sql::foldLogBeforeReplacing(package.databaseFile());
 
   try {
     fs::createDirectories(paths::dirName(staging["manifest"]));

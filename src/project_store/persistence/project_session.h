@@ -43,6 +43,9 @@ class ProjectSession final : public std::enable_shared_from_this<ProjectSession>
     std::unique_ptr<BackgroundJobQueue> jobQueue{};
     // None when no workspace services are contributed.
     std::unique_ptr<ProjectWorkspaceServices> workspaceServices{};
+    // Where the open put a log left beside the database that did not fit
+    // it (sql::setAsideUnfittingLog).
+    std::optional<QString> setAsideLog{};
   };
 
   static std::shared_ptr<ProjectSession> create(Parts parts, const Clock& clock);
@@ -58,6 +61,7 @@ class ProjectSession final : public std::enable_shared_from_this<ProjectSession>
   ProjectMutationRuntime& mutationRuntime() const { return *m_parts.mutationRuntime; }
   BackgroundJobQueue& jobQueue() const { return *m_parts.jobQueue; }
   ProjectWorkspaceServices* workspaceServices() const { return m_parts.workspaceServices.get(); }
+  const std::optional<QString>& setAsideLog() const { return m_parts.setAsideLog; }
 
   // Checkpoints the database, rewrites the manifest with a new update time
   // (the session keeps the manifest it read) and marks the current revision

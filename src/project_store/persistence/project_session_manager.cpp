@@ -16,6 +16,7 @@
 #include "database/project/tables/security_settings.h"
 #include "database/sql/database.h"
 #include "database/sql/database_copy.h"
+#include "database/sql/database_log.h"
 #include "project_store/commands/command_type_registry.h"
 #include "project_store/persistence/project_backup_service.h"
 #include "project_store/persistence/project_locked_exception.h"
@@ -98,6 +99,7 @@ QCoro::Task<std::shared_ptr<ProjectSession>> ProjectSessionManager::open(Project
   std::unique_ptr<ProjectMutationRuntime> runtime;
   std::unique_ptr<ProjectWorkspaceServices> workspaceServices;
   bool projectLockWritten = false;
+  std::optional<QString> setAsideLog;
   std::exception_ptr failure;
   try {
     // Nothing of the package is read before the lock is held and an
@@ -108,6 +110,12 @@ QCoro::Task<std::shared_ptr<ProjectSession>> ProjectSessionManager::open(Project
     // The database takes every edit: through a link in its place, or in
     // its folder's, they would all land outside the package.
     fs::refuseLinksOnTheWay(package.root(), package.databaseFile());
+    sql::refuseUnsafeSideFiles(package.databaseFile());
+    // A session that ended without its close left its log; one that does
+    // not fit the file beside it (an older copy put back) is set aside
+    // before anything plays it into the file.
+    auto checkLog = [database = package.databaseFile()] { return sql::setAsideUnfittingLog(database); };
+    setAsideLog = co_await async::runOnWorker(std::move(checkLog));
     ProjectManifest manifest = ProjectManifest::readWithFallback(package.manifestFile());
     if (manifest.projectId() != package.projectId()) {
       throw StateError(QStringLiteral("Project ID does not match package identity"));
@@ -140,6 +148,7 @@ QCoro::Task<std::shared_ptr<ProjectSession>> ProjectSessionManager::open(Project
             .mutationRuntime = std::move(runtime),
             .jobQueue = std::move(jobQueue),
             .workspaceServices = std::move(workspaceServices),
+            .setAsideLog = setAsideLog,
         },
         *m_setup.clock);
   } catch (...) {

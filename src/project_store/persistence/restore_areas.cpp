@@ -4,6 +4,7 @@
 #include "core/platform/file_system.h"
 #include "core/platform/package_files.h"
 #include "core/platform/paths.h"
+#include "database/sql/database_log.h"
 #include "project_store/persistence/backup_exceptions.h"
 #include "project_store/persistence/content_fingerprints.h"
 #include "project_store/persistence/disk_flush.h"
@@ -45,6 +46,9 @@ void refuseLinkedAreaFolders(const ProjectPackage& package) {
 }
 
 void placeStagedEntity(const QString& live, const QString& staged) {
+  // A log beside the live database belongs to it, and would be played into
+  // the file put in its place.
+  sql::foldLogBeforeReplacing(live);
   const QString old = restoreOldPathOf(live);
   if (fs::exists(old)) fs::removeRecursive(old);
   if (fs::exists(live)) fs::renamePath(live, old);
@@ -61,6 +65,7 @@ void placeStagedEntity(const QString& live, const QString& staged) {
 void restoreDisplacedOriginal(const QString& live) {
   const QString old = restoreOldPathOf(live);
   if (!fs::exists(old)) return;
+  sql::foldLogBeforeReplacing(live);
   fs::removeRecursive(live);
   fs::renamePath(old, live);
   flushFolder(paths::dirName(live));
@@ -108,7 +113,12 @@ void restoreDirectorySnapshot(const QString& snapshot, const QString& live) {
 void restoreAreaFromBackup(const ProjectPackage& package, const QString& area, const QString& backupFolder) {
   const QString live = restoreLiveEntityFor(package, area);
   if (area == kRestoreAreas[0]) return restoreFileSnapshot(childPath(backupFolder, QStringLiteral("project.json")), live);
-  if (area == kRestoreAreas[1]) return restoreFileSnapshot(childPath(backupFolder, QStringLiteral("project.db")), live);
+  if (area == kRestoreAreas[1]) {
+    // Folded before the comparison: a log of another state would make the
+    // file differ from the snapshot the moment it is next opened.
+    sql::foldLogBeforeReplacing(live);
+    return restoreFileSnapshot(childPath(backupFolder, QStringLiteral("project.db")), live);
+  }
   restoreDirectorySnapshot(childPath(backupFolder, paths::baseName(live)), live);
 }
 

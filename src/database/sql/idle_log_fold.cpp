@@ -1,0 +1,82 @@
+#include "database/sql/idle_log_fold.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+namespace zelk::sql {
+
+IdleLogFold::IdleLogFold(QString path, std::chrono::milliseconds delay) : m_path(std::move(path)), m_delay(delay) {}
+
+IdleLogFold::~IdleLogFold() { stop(); }
+
+void IdleLogFold::committed(int frames) {
+  {
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    if (m_stopped) return;
+    const auto now = std::chrono::steady_clock::now();
+    m_due = frames >= kPromptFrames ? now : now + m_delay;
+    if (!m_thread.joinable()) m_thread = std::thread([this] { run(); });
+  }
+  m_wake.notify_all();
+}
+
+void IdleLogFold::stop() {
+  {
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    m_stopped = true;
+    if (m_folding != nullptr) sqlite3_interrupt(m_folding);
+  }
+  m_wake.notify_all();
+  if (m_thread.joinable()) m_thread.join();
+}
+
+void IdleLogFold::run() {
+  std::unique_lock<std::mutex> hold(m_mutex);
+  while (!m_stopped) {
+    if (!m_due) {
+      m_wake.wait(hold);
+      continue;
+    }
+    // A later commit moves the time on while this waits.
+    if (std::chrono::steady_clock::now() < *m_due) {
+      m_wake.wait_until(hold, *m_due);
+      continue;
+    }
+    m_due.reset();
+    hold.unlock();
+    foldOnce();
+    hold.lock();
+  }
+}
+
+void IdleLogFold::foldOnce() {
+  sqlite3* handle = nullptr;
+  // Never creates the file: one moved or removed meanwhile is not folded.
+  if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(handle);
+    return;
+  }
+  {
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    if (m_stopped) {
+      sqlite3_close_v2(handle);
+      return;
+    }
+    m_folding = handle;
+  }
+  // The read opens the log; a checkpoint on a connection that has not yet
+  // read does nothing. A busy file (the owner's own full checkpoint) is
+  // left for the next pause.
+  sqlite3_exec(handle, "PRAGMA user_version", nullptr, nullptr, nullptr);
+  const int checkpointed = sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  {
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    m_folding = nullptr;
+  }
+  sqlite3_close_v2(handle);
+  if (checkpointed == SQLITE_OK) ++m_folds;
+}
+
+}  // namespace zelk::sql

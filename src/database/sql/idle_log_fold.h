@@ -1,0 +1,57 @@
+#pragma once
+// Folds a database's write-ahead log into its file once the owner has
+// stopped committing for a while, so that the file alone (a copy of it, a
+// look from another program) holds the last commit of a quiet session.
+//
+// The fold is a passive checkpoint on a connection and thread of its own:
+// it copies what no reader still needs and never takes the writer's lock,
+// so a commit of the owner goes on beside it rather than waiting.
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+struct sqlite3;
+
+namespace zelk::sql {
+
+class IdleLogFold {
+ public:
+  // A log this many frames long is folded at once rather than after the
+  // pause, as SQLite's own automatic checkpoint would (on the committing
+  // thread).
+  static constexpr int kPromptFrames = 1000;
+
+  IdleLogFold(QString path, std::chrono::milliseconds delay);
+  ~IdleLogFold();
+  IdleLogFold(const IdleLogFold&) = delete;
+  IdleLogFold& operator=(const IdleLogFold&) = delete;
+
+  // After each commit, with the log's length in frames.
+  void committed(int frames);
+  // Interrupts a fold under way and ends the thread; later commits fold
+  // nothing.
+  void stop();
+  // Folds finished so far.
+  int folds() const { return m_folds.load(); }
+
+ private:
+  void run();
+  void foldOnce();
+
+  const QString m_path;
+  const std::chrono::milliseconds m_delay;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::optional<std::chrono::steady_clock::time_point> m_due;
+  bool m_stopped = false;
+  sqlite3* m_folding = nullptr;
+  std::thread m_thread;
+  std::atomic<int> m_folds{0};
+};
+
+}  // namespace zelk::sql
