@@ -21,6 +21,7 @@ TEST(ProjectDatabaseErrors, SqliteCodesMapToTheFourAccessFailures) {
       {SQLITE_READONLY, WriteFailed},  {SQLITE_IOERR, WriteFailed},     {SQLITE_FULL, WriteFailed},
       {SQLITE_IOERR_FSYNC, WriteFailed}, {SQLITE_READONLY_DBMOVED, WriteFailed},
       {SQLITE_CANTOPEN, Unavailable},  {SQLITE_CANTOPEN_ISDIR, Unavailable},
+      {SQLITE_IOERR_SHMMAP, Unavailable}, {SQLITE_IOERR_SHMOPEN, Unavailable},
       {SQLITE_CORRUPT, Unreadable},    {SQLITE_NOTADB, Unreadable},     {SQLITE_ERROR, Unreadable},
       {SQLITE_CONSTRAINT_PRIMARYKEY, Unreadable}, {SQLITE_PERM, Unreadable},
   };

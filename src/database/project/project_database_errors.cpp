@@ -1,6 +1,7 @@
 #include "database/project/project_database_errors.h"
 
 #include "core/diagnostics/error_hooks.h"
+#include "database/sql/database_log.h"
 #include "database/sql/sql_errors.h"
 
 #include <sqlite3.h>
@@ -77,6 +78,10 @@ ProjectDatabaseWriteFailedException::ProjectDatabaseWriteFailedException(QString
 
 std::exception_ptr classifyProjectDatabaseOpenError(const QString& path, const sql::SqliteException& error) {
   std::exception_ptr cause = std::make_exception_ptr(error);
+  // The storage refused no write: it maps no shared memory for the log.
+  if (sql::isSharedMemoryFailure(error.extendedResultCode())) {
+    return std::make_exception_ptr(ProjectDatabaseUnavailableException(path, std::move(cause)));
+  }
   switch (error.resultCode()) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return std::make_exception_ptr(ProjectDatabaseLockedException(path, std::move(cause)));

@@ -173,8 +173,8 @@ void Database::useWriteAheadLog() {
 
 int Database::walCommitted(void* database, sqlite3*, const char*, int frames) {
   auto* self = static_cast<Database*>(database);
-  if (!self->m_idleFold) self->m_idleFold = std::make_unique<IdleLogFold>(self->m_path, self->m_idleFoldDelay);
-  self->m_idleFold->committed(frames);
+  if (!self->m_idleFold) self->m_idleFold = std::make_unique<IdleLogFold>(self->m_path);
+  self->m_idleFold->committed(frames, self->m_idleFoldDelay);
   return SQLITE_OK;
 }
 

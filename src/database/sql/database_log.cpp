@@ -30,6 +30,15 @@ bool holdsLog(const QString& path, const char* suffix) {
 
 bool hasLogBeside(const QString& path) { return holdsLog(path, "-wal") || holdsLog(path, "-journal"); }
 
+// A file in write-ahead-log mode (bytes 18 and 19), or an index beside it:
+// a program reading it keeps its log by the file's name, whatever stands
+// there later, even while the log is empty.
+bool mayHaveLogReaders(const QString& path) {
+  if (QFileInfo::exists(sidePath(path, "-shm")) || QFileInfo::exists(sidePath(path, "-wal"))) return true;
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) && file.read(20).mid(18) == QByteArray("\x02\x02", 2);
+}
+
 struct LogConnection {
   sqlite3* handle = nullptr;
   LogConnection(const QString& path, int busyTimeoutMs, bool keepLogAtClose = false) {
@@ -160,7 +169,7 @@ void foldLogWithoutSharedMemory(const QString& path) {
 }
 
 void foldLogBeforeReplacing(const QString& path) {
-  if (!hasLogBeside(path)) return;
+  if (!hasLogBeside(path) && !mayHaveLogReaders(path)) return;
   refuseUnsafeSideFiles(path);
   if (!QFileInfo(path).isFile() || !hasDatabaseHeader(path)) {
     setLogsAside(path);
@@ -169,9 +178,11 @@ void foldLogBeforeReplacing(const QString& path) {
   try {
     LogConnection connection(path, kFoldWaitMs);
     // The read plays in a log or rolls back a journal; leaving the log's
-    // mode folds the log and removes it.
+    // mode folds the log and removes it, which takes the file from every
+    // reader: one still there makes it busy.
     connection.rows("PRAGMA user_version");
-    connection.rows("PRAGMA journal_mode = DELETE");
+    const QStringList mode = connection.rows("PRAGMA journal_mode = DELETE");
+    if (mode.value(0) != QLatin1String("delete")) throw DatabaseInUseException(path);
   } catch (const SqliteException& error) {
     if (isBusy(error)) throw DatabaseInUseException(path);
     if (isDamaged(error)) {

@@ -6,16 +6,16 @@
 
 namespace zelk::sql {
 
-IdleLogFold::IdleLogFold(QString path, std::chrono::milliseconds delay) : m_path(std::move(path)), m_delay(delay) {}
+IdleLogFold::IdleLogFold(QString path) : m_path(std::move(path)) {}
 
 IdleLogFold::~IdleLogFold() { stop(); }
 
-void IdleLogFold::committed(int frames) {
+void IdleLogFold::committed(int frames, std::chrono::milliseconds delay) {
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
     if (m_stopped) return;
     const auto now = std::chrono::steady_clock::now();
-    m_due = frames >= kPromptFrames ? now : now + m_delay;
+    m_due = frames >= kPromptFrames ? now : now + delay;
     if (!m_thread.joinable()) m_thread = std::thread([this] { run(); });
   }
   m_wake.notify_all();

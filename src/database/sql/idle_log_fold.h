@@ -26,13 +26,14 @@ class IdleLogFold {
   // thread).
   static constexpr int kPromptFrames = 1000;
 
-  IdleLogFold(QString path, std::chrono::milliseconds delay);
+  explicit IdleLogFold(QString path);
   ~IdleLogFold();
   IdleLogFold(const IdleLogFold&) = delete;
   IdleLogFold& operator=(const IdleLogFold&) = delete;
 
-  // After each commit, with the log's length in frames.
-  void committed(int frames);
+  // After each commit, with the log's length in frames: the fold is due
+  // `delay` later.
+  void committed(int frames, std::chrono::milliseconds delay);
   // Interrupts a fold under way and ends the thread; later commits fold
   // nothing.
   void stop();
@@ -44,7 +45,6 @@ class IdleLogFold {
   void foldOnce();
 
   const QString m_path;
-  const std::chrono::milliseconds m_delay;
   std::mutex m_mutex;
   std::condition_variable m_wake;
   std::optional<std::chrono::steady_clock::time_point> m_due;
