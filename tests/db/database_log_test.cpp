@@ -139,7 +139,7 @@ TEST_F(DatabaseLogTest, AProjectAnEarlierOpenLeftInLogModeOpensWithoutSharedMemo
     for (int open = 0; open < 2; ++open) {
       auto database = m_service.open(file);
       EXPECT_FALSE(database->usesWriteAheadLog());
-      EXPECT_EQ(database->query(QStringLiteral("SELECT name FROM tags")).size(), 1u);
+      EXPECT_EQ(database->query(QStringLiteral("SELECT name FROM tags")).size(), static_cast<std::size_t>(1 + open));
       database->execute(QStringLiteral("INSERT INTO tags (id, project_id, name) VALUES (?, 'p1', 'later')"),
                         {QStringLiteral("open%1").arg(open)});
       database->close();
