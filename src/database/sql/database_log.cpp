@@ -1,6 +1,7 @@
 #include "database/sql/database_log.h"
 
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 #include "core/time/clock.h"
 #include "database/sql/database_copy.h"
 #include "database/sql/sql_errors.h"
@@ -98,8 +99,9 @@ bool isDamaged(const SqliteException& error) {
 QString renamedAside(const QString& path, const QString& tag) {
   const auto stamp = SystemClock::instance().now().microsecondsSinceEpoch();
   const QString aside = path + tag + QString::number(stamp);
-  fs::renamePath(path, aside);
-  fs::syncDirectory(QFileInfo(path).absolutePath());
+  const QString folder = QFileInfo(path).absolutePath();
+  fs::renameInside(folder, path, aside);
+  fs::syncDirectory(folder);
   return aside;
 }
 
@@ -220,8 +222,9 @@ std::optional<QString> setAsideUnfittingLog(const QString& path) {
     if (alone) return aside;
     // The file is damaged by itself: the log is not what breaks it, and it
     // goes back to be opened as SQLite would.
-    fs::renamePath(aside, log);
-    fs::syncDirectory(QFileInfo(path).absolutePath());
+    const QString folder = QFileInfo(path).absolutePath();
+    fs::renameInside(folder, aside, log);
+    fs::syncDirectory(folder);
   } catch (const SqliteException&) {
     // Another program holds the file, so the log is its own; or the file
     // cannot be read at all, which the open reports.
