@@ -1,8 +1,9 @@
 // Edits saved on the UI thread while the project's write-ahead log is folded
 // into its file beside them. Each iteration commits a long log in one
-// transaction (ZELK_BENCH_FOLD_MB megabytes, default 256; not timed), which
-// starts the fold on its own thread, then commits one small edit every 5 ms,
-// as typing with autosave would, until that fold has finished.
+// transaction (ZELK_BENCH_FOLD_MB megabytes, default 256; not timed), whose
+// length starts the fold on its own thread at once, then commits one small
+// edit every 5 ms, as typing with autosave would, until that fold has
+// finished.
 //
 // Counters: `max_hold_ms`, the longest a single commit kept the UI thread
 // while the fold ran (target under 50); `failed_saves`, the commits that
@@ -38,7 +39,12 @@ void BM_UiCommitsDuringIdleLogFold(benchmark::State& state) {
   const QString path = folder.filePath(QStringLiteral("project.db"));
   zelk::createProjectDatabase(path);
   std::unique_ptr<zelk::ProjectDatabase> database = zelk::ProjectDatabaseService().open(path);
+  // Only the fold a long log starts at once is measured: a pause of an
+  // hour keeps the folds of the small edits out of it, and the one the
+  // open's own commit asked for is waited out.
+  database->setIdleLogFoldDelay(std::chrono::hours(1));
   database->execute(QStringLiteral("CREATE TABLE bench_filler (id INTEGER PRIMARY KEY, data BLOB)"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(3500));
   const qint64 megabytes = environmentNumber("ZELK_BENCH_FOLD_MB", 256);
   double maxHold = 0;
   int saves = 0;
@@ -46,15 +52,18 @@ void BM_UiCommitsDuringIdleLogFold(benchmark::State& state) {
   double foldMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    // The last iteration's rows go, and the fold that follows is waited out.
-    int foldsBefore = database->idleLogFolds();
-    if (database->execute(QStringLiteral("DELETE FROM bench_filler")) > 0) {
-      while (database->idleLogFolds() == foldsBefore) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    database->execute(QStringLiteral("DELETE FROM bench_filler"));
+    // Whatever fold that started is waited out: the count stands still.
+    for (int seen = -1; seen != database->idleLogFolds();) {
+      seen = database->idleLogFolds();
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
-    foldsBefore = database->idleLogFolds();
     database->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                                      "INSERT INTO bench_filler SELECT i, randomblob(1048576) FROM n")
                           .arg(megabytes));
+    // The commit has just started the fold, which takes far longer than
+    // this read.
+    const int foldsBefore = database->idleLogFolds();
     state.ResumeTiming();
     const auto foldStart = std::chrono::steady_clock::now();
     for (int edit = 0; database->idleLogFolds() <= foldsBefore; ++edit) {
