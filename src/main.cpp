@@ -1,5 +1,6 @@
 #include "app/bootstrap/app_bootstrap.h"
 #include "app/bootstrap/app_command_types.h"
+#include "app/bootstrap/app_kept_edit_kinds.h"
 #include "app/bootstrap/app_preferences.h"
 #include "app/bootstrap/app_workspace_services.h"
 #include "app/bootstrap/bootstrap_gate.h"
@@ -66,18 +67,19 @@ void keepUnsavedEdits(const AppRuntime& runtime) {
   zelk::KeptEdits::keep(**session, keptEditsFolder(runtime), zelk::SystemClock::instance().now());
 }
 
-// Told once, at the start after the edits were kept.
-void tellOfKeptEdits(const AppRuntime& runtime) {
-  const std::vector<zelk::KeptEditsRecord> records = zelk::KeptEdits::list(keptEditsFolder(runtime));
-  if (records.empty()) return;
+// Told once, at the start after the edits were kept. The records are read
+// on a worker: one may be large, and the first window does not wait for it.
+QCoro::Task<void> tellOfKeptEdits(AppRuntime* runtime) {
+  const std::vector<zelk::KeptEditsRecord> records = co_await zelk::KeptEdits::list(keptEditsFolder(*runtime));
+  if (records.empty()) co_return;
   QStringList projects;
   for (const zelk::KeptEditsRecord& record : records) {
     const auto count = static_cast<int>(record.edits.size());
     projects << QStringLiteral("\u201C%1\u201D (%2)")
                     .arg(record.projectName, count == 1 ? QStringLiteral("1 edit") : QStringLiteral("%1 edits").arg(count));
   }
-  zelk::NoticeHost* notices = runtime.window ? runtime.window->findChild<zelk::NoticeHost*>() : nullptr;
-  if (notices == nullptr) return;
+  zelk::NoticeHost* notices = runtime->window ? runtime->window->findChild<zelk::NoticeHost*>() : nullptr;
+  if (notices == nullptr) co_return;
   notices->show(QStringLiteral("When the app was last ended, edits that were not saved yet were kept: %1. They are "
                                "offered again when the project opens.")
                     .arg(projects.join(QStringLiteral(", "))),
@@ -108,6 +110,7 @@ QCoro::Task<void> startApp(AppRuntime* runtime) {
   std::vector<ProviderOverride> overrides = account.overrides();
   overrides.push_back(openProjectPackageFromSession());
   overrides.push_back(appCommandTypesOverride());
+  overrides.push_back(appKeptEditKindsOverride());
   overrides.push_back(appWorkspaceServicesOverride());
   overrides.push_back(keptEditsFolderProvider.overrideWithValue(keptEditsFolder(*runtime)));
   for (ProviderOverride& entry : appPreferencesOverrides(std::make_shared<QSettingsPreferences>())) {
@@ -142,7 +145,7 @@ QCoro::Task<void> startApp(AppRuntime* runtime) {
     if (ZELK_HOST_HAS(runtime->host, setCallbackReceiver)) {
       runtime->host->setCallbackReceiver(runtime->host->context, &receiveHandedOverCallback, runtime);
     }
-    tellOfKeptEdits(*runtime);
+    async::launch(tellOfKeptEdits(runtime));
     if (runtime->host != nullptr && runtime->host->firstFrame != nullptr) {
       runtime->host->firstFrame(runtime->host->context);
     }

@@ -236,12 +236,12 @@ TEST_F(UnkeptEditTest, AForcedExitLeavesTheParagraphWhereTheNextStartOffersIt) {
   ASSERT_TRUE(waitUntil([&] { return session->hasUnsavedEdits(); }));
 
   KeptEdits::keep(*session, keptFolder(), DateTime::fromSecondsSinceEpoch(100, true));
-  std::vector<KeptEditsRecord> records = KeptEdits::list(keptFolder());
+  std::vector<KeptEditsRecord> records = blockingWait(KeptEdits::list(keptFolder()));
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].projectId, package->projectId());
   ASSERT_EQ(records[0].edits.size(), 1u);
-  EXPECT_EQ(records[0].edits[0].first, QStringLiteral("scene-draft/n1"));
-  EXPECT_TRUE(records[0].edits[0].second == typed);
+  EXPECT_EQ(records[0].edits[0].target, QStringLiteral("scene-draft/n1"));
+  EXPECT_TRUE(records[0].edits[0].text == typed);
 
   // The process ended there; the disk has room again at the next start.
   closeStory();
@@ -250,7 +250,7 @@ TEST_F(UnkeptEditTest, AForcedExitLeavesTheParagraphWhereTheNextStartOffersIt) {
   session.reset();
   fs::removeFile(package->recoveryDirectory() + QStringLiteral("/draft-journal"));
   session = blockingWait(container->notifier(projectSessionProvider)->openProject(package->projectId()));
-  EXPECT_TRUE(KeptEdits::list(keptFolder()).empty()) << "taken back by the open";
+  EXPECT_TRUE(blockingWait(KeptEdits::list(keptFolder())).empty()) << "taken back by the open";
   openStory();
   EXPECT_TRUE(waitUntil([&] { return story->findChild<QWidget*>(QStringLiteral("recovery-entry-n1")) != nullptr; }))
       << "the story offers the paragraph";

@@ -244,6 +244,29 @@ TEST_F(StoryRepositoryTest, SearchReadsBeatsInSlicesAndMissesNoneAtTheirEdges) {
   EXPECT_EQ(results[0].hitCount, 2 * StoryRepositoryImpl::kSearchSliceRows + 1);
 }
 
+// A search turns the event loop between two slices; a project closed and
+// gone meanwhile fails the search instead of reading freed memory.
+TEST_F(StoryRepositoryTest, ASearchWhoseDatabaseGoesBetweenTwoSlicesFailsAsClosed) {
+  auto gone = std::make_unique<ProjectDatabase>(dir.path() + QStringLiteral("/gone.db"));
+  gone->execute(QStringLiteral("INSERT INTO stories (asset_id, project_id, title, synopsis, genre) "
+                               "VALUES ('s1', 'p1', 'Saga', 's', 'g')"),
+                {});
+  gone->transaction([&] {
+    for (int i = 0; i < StoryRepositoryImpl::kSearchSliceRows + 1; ++i) {
+      gone->execute(QStringLiteral("INSERT INTO scene_beats (id, scene_id, beat_type, content, sort_order) "
+                                   "VALUES (?, 'a', 'action', 'needle', 0)"),
+                    {QStringLiteral("b%1").arg(i)});
+    }
+  });
+  gone->execute(QStringLiteral("INSERT INTO story_scenes (id, story_id, chapter_id, title, scene_number, sort_order, "
+                               "created_at, updated_at) VALUES ('a', 's1', 'c1', 'A', 1, 0, 0, 0)"),
+                {});
+  QCoro::Task<std::vector<NovelSearchResult>> search =
+      StoryRepositoryImpl(*gone, kProject, clock).searchNovel(QStringLiteral("needle"));
+  gone.reset();
+  EXPECT_THROW(blockingWait(std::move(search)), DatabaseClosedException);
+}
+
 TEST_F(StoryRepositoryTest, QuickReferenceKeepsTheAlwaysShownLinesAndSkipsMissingCharacters) {
   exec(QStringLiteral("INSERT INTO characters (asset_id, project_id, display_name, biography, personality, gender, "
                       "height_cm, hair, eyes, skin, voice) VALUES "

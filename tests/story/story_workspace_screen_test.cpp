@@ -4,6 +4,7 @@
 #include "core/async/completer.h"
 #include "core/errors.h"
 #include "core/platform/file_system.h"
+#include "database/project/project_database.h"
 #include "database/sql/transaction.h"
 #include "design_system/zelk_theme.h"
 #include "design_system/zelk_theme_context.h"
@@ -736,6 +737,59 @@ TEST_F(StoryScreenTest, AJournalEntryStaysUntilTheTransactionHoldingItsSaveCommi
   EXPECT_EQ(staged(QStringLiteral("a")), QStringLiteral("ditahan")) << "acknowledged before the commit";
   held->commit();
   EXPECT_TRUE(waitUntil([&] { return staged(QStringLiteral("a")) == QStringLiteral("-"); }));
+}
+
+// The screen's last save waits for its edit's journal stage; meanwhile the
+// project goes and its database with it. The save then fails as a closed
+// database's would, the edit stays in the journal for the next open, and
+// nothing reaches the freed database.
+TEST_F(StoryScreenTest, ALastSaveAfterItsDatabaseWentFailsAndKeepsTheEditInTheJournal) {
+  auto gone = std::make_unique<ProjectDatabase>(dir.path() + QStringLiteral("/gone.db"));
+  for (const char* sql : {"INSERT INTO stories (asset_id, project_id, title, synopsis, genre) VALUES "
+                          "('s1', 'p1', 'Langit Utara', 's', 'g')",
+                          "INSERT INTO story_chapters (id, story_id, title, chapter_number, sort_order) "
+                          "VALUES ('c1', 's1', 'Bab Satu', 1, 0)",
+                          "INSERT INTO story_scenes (id, story_id, chapter_id, title, scene_number, sort_order, "
+                          "created_at, updated_at) VALUES ('a', 's1', 'c1', 'Pelabuhan', 1, 0, 0, 0)"}) {
+    gone->execute(QString::fromLatin1(sql), {});
+  }
+  // The stage's rename is refused as busy until the database has gone, so
+  // the order is the same on every run.
+  FakeTimerSource journalTimers;
+  bool busy = true;
+  auto heldJournal = std::make_shared<DurableDraftJournal>(
+      journalFolder(), clock, journalTimers, [&busy](const QString& from, const QString& to) {
+        if (busy) throw FileSystemException(FileSystemErrorKind::Busy, QStringLiteral("rename"), to, QString());
+        fs::renamePath(from, to);
+      });
+  StoryWorkspaceInputs in = inputs();
+  in.repository = std::make_shared<StoryRepositoryImpl>(*gone, kProject, clock);
+  in.draftJournal = heldJournal;
+  in.saveDraft = {};
+  open(std::move(in));
+  ASSERT_EQ(editor()->toPlainText(), QString());
+  type(QStringLiteral("terakhir"));
+  ASSERT_TRUE(waitUntil([&] { return journalTimers.pendingCount() > 0; })) << "the stage waits to rename";
+  screen.reset();
+  drainEvents();
+  gone.reset();
+  busy = false;
+  journalTimers.advance(1000ms);
+  drainEvents();
+  // Closed by the screen's final save once it has run.
+  ASSERT_TRUE(waitUntil([&] {
+    try {
+      blockingWait(heldJournal->stage(QStringLiteral("probe"), QStringLiteral("x")));
+      return false;
+    } catch (const StateError&) {
+      return true;
+    }
+  }));
+  const std::vector<PendingDraftEntry> left = blockingWait(DurableDraftJournal(journalFolder()).pendingEntries());
+  const auto entry = std::find_if(left.begin(), left.end(),
+                                  [](const PendingDraftEntry& e) { return e.sceneId == QStringLiteral("a"); });
+  ASSERT_NE(entry, left.end());
+  EXPECT_EQ(entry->content, QStringLiteral("terakhir"));
 }
 
 TEST_F(StoryScreenTest, FocusModeEntersWithTheToggleAndLeavesByToggleOrEscape) {

@@ -1,6 +1,8 @@
 #include "database/project/project_database.h"
 #include "database/project/project_read_connection.h"
 
+#include "core/errors.h"
+
 #include "database/project/daos/asset_dao.h"
 #include "database/project/daos/character_dao.h"
 #include "database/project/daos/character_mode_dao.h"
@@ -41,7 +43,17 @@ ProjectDatabase::ProjectDatabase(QString path)
     : sql::Database(std::move(path), kSchemaVersion, projectMigrationStrategy()),
       db::ProjectTables(static_cast<sql::Database&>(*this)) {}
 
-ProjectDatabase::~ProjectDatabase() = default;
+ProjectDatabase::~ProjectDatabase() { *m_self = nullptr; }
+
+ProjectDatabaseHandle::ProjectDatabaseHandle(ProjectDatabase& database)
+    : m_database(database.m_self), m_path(database.path()) {}
+
+ProjectDatabase& ProjectDatabaseHandle::get() const {
+  if (*m_database == nullptr) throw DatabaseClosedException(m_path, false);
+  return **m_database;
+}
+
+bool ProjectDatabaseHandle::isOpen() const { return *m_database != nullptr && !(*m_database)->isClosed(); }
 
 void ProjectDatabase::initialize() {
   createIndexes();

@@ -11,6 +11,7 @@
 // Everything runs on the UI thread; opening and migrating are local work and
 // run synchronously.
 #include "database/project/migrations/project_migration.h"
+#include "database/project/project_database_handle.h"
 #include "database/project/tables/project_tables.h"
 #include "database/sql/bound_table.h"
 #include "database/sql/database.h"
@@ -93,6 +94,10 @@ class ProjectDatabase : public sql::Database, public db::ProjectTables {
   std::unique_ptr<TimelineDao> m_timelineDao;
   std::unique_ptr<ReferenceDao> m_referenceDao;
   std::unordered_map<std::type_index, std::shared_ptr<void>> m_attached;
+  // Shared with every handle; emptied when the database goes.
+  std::shared_ptr<ProjectDatabase*> m_self = std::make_shared<ProjectDatabase*>(this);
+
+  friend class ProjectDatabaseHandle;
 };
 
 // The stored `user_version` of the file, read through a read-only connection

@@ -1,5 +1,6 @@
 #include "project_store/persistence/kept_edits.h"
 
+#include "core/async/worker.h"
 #include "core/crypto/crypto.h"
 #include "core/errors.h"
 #include "core/json/json.h"
@@ -7,6 +8,8 @@
 #include "core/platform/paths.h"
 #include "project_store/persistence/durable_draft_journal.h"
 #include "project_store/persistence/project_session.h"
+
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <map>
@@ -17,11 +20,21 @@ namespace zelk {
 
 namespace {
 
+Q_LOGGING_CATEGORY(keptEditsLog, "zelk.kept-edits")
+
 const QString kKeptRecordSuffix = QStringLiteral(".json");
 
+// Any thread: only the file is touched.
 std::optional<KeptEditsRecord> readKeptRecord(const QString& file) {
   try {
-    const Json json = parseJson(fs::readFile(file));
+    QByteArray bytes;
+    try {
+      bytes = fs::readFile(file, KeptEdits::kMaxRecordBytes);
+    } catch (const fs::UnusableFileException& error) {
+      qCWarning(keptEditsLog).noquote() << "A kept-edits record was left unread:" << error.userMessage();
+      return std::nullopt;
+    }
+    const Json json = parseJson(bytes);
     if (!json.is_object()) return std::nullopt;
     const auto id = json.find("projectId");
     const auto name = json.find("projectName");
@@ -34,7 +47,11 @@ std::optional<KeptEditsRecord> readKeptRecord(const QString& file) {
       const auto target = edit.find("target");
       const auto text = edit.find("text");
       if (target == edit.end() || !target->is_string() || text == edit.end() || !text->is_string()) return std::nullopt;
-      record.edits.emplace_back(toQString(target->get<std::string>()), toQString(text->get<std::string>()));
+      KeptEdit kept{toQString(target->get<std::string>()), toQString(text->get<std::string>()), std::nullopt};
+      if (const auto base = edit.find("base"); base != edit.end() && base->is_string()) {
+        kept.base = toQString(base->get<std::string>());
+      }
+      record.edits.push_back(std::move(kept));
     }
     return record;
   } catch (const std::exception&) {
@@ -44,10 +61,11 @@ std::optional<KeptEditsRecord> readKeptRecord(const QString& file) {
 
 void writeKeptRecord(const QString& file, const KeptEditsRecord& record, const DateTime& now) {
   Json edits = Json::array();
-  for (const auto& [target, text] : record.edits) {
+  for (const KeptEdit& kept : record.edits) {
     Json edit = Json::object();
-    edit["target"] = toStd(target);
-    edit["text"] = toStd(text);
+    edit["target"] = toStd(kept.target);
+    edit["text"] = toStd(kept.text);
+    if (kept.base) edit["base"] = toStd(*kept.base);
     edits.push_back(std::move(edit));
   }
   Json json = Json::object();
@@ -91,56 +109,99 @@ void KeptEdits::keep(const ProjectSession& session, const QString& folder, const
   if (folder.isEmpty()) return;
   const QString projectId = session.manifest().projectId();
   const QString file = recordFileOf(folder, projectId);
-  std::map<QString, QString> edits;
+  std::map<QString, KeptEdit> edits;
   if (const std::optional<KeptEditsRecord> earlier = readKeptRecord(file); earlier && earlier->projectId == projectId) {
-    edits.insert(earlier->edits.begin(), earlier->edits.end());
+    for (const KeptEdit& edit : earlier->edits) edits.insert_or_assign(edit.target, edit);
   }
-  for (const auto& [target, text] : texts) edits[target] = text;
+  for (const auto& [target, text] : texts) {
+    edits.insert_or_assign(target, KeptEdit{target, text, session.heldEditBase(target)});
+  }
+  KeptEditsRecord record{projectId, session.manifest().name(), {}};
+  for (auto& [target, edit] : edits) record.edits.push_back(std::move(edit));
   try {
-    writeKeptRecord(file, {projectId, session.manifest().name(), {edits.begin(), edits.end()}}, now);
+    writeKeptRecord(file, record, now);
   } catch (const std::exception&) {
     // Nowhere left to write: the journal's copy is all there is.
   }
 }
 
-std::vector<KeptEditsRecord> KeptEdits::list(const QString& folder) {
-  std::vector<KeptEditsRecord> records;
-  if (folder.isEmpty() || !fs::isDirectory(folder)) return records;
-  try {
-    for (const DirectEntry& entry : listDirectEntries(folder)) {
-      if (entry.kind != DirectEntry::Kind::file || !entry.name.endsWith(kKeptRecordSuffix)) continue;
-      if (std::optional<KeptEditsRecord> record = readKeptRecord(entry.path)) records.push_back(std::move(*record));
+// Closures are named throughout: g++ 12 destroys one built inside a
+// co_await twice.
+QCoro::Task<std::vector<KeptEditsRecord>> KeptEdits::list(QString folder) {
+  auto read = [folder] {
+    std::vector<KeptEditsRecord> records;
+    if (folder.isEmpty() || !fs::isDirectory(folder)) return records;
+    try {
+      for (const DirectEntry& entry : listDirectEntries(folder)) {
+        if (entry.kind != DirectEntry::Kind::file || !entry.name.endsWith(kKeptRecordSuffix)) continue;
+        if (std::optional<KeptEditsRecord> record = readKeptRecord(entry.path)) records.push_back(std::move(*record));
+      }
+    } catch (const FileSystemException&) {
     }
-  } catch (const FileSystemException&) {
-  }
-  std::sort(records.begin(), records.end(),
-            [](const KeptEditsRecord& a, const KeptEditsRecord& b) { return a.projectName < b.projectName; });
-  return records;
+    std::sort(records.begin(), records.end(),
+              [](const KeptEditsRecord& a, const KeptEditsRecord& b) { return a.projectName < b.projectName; });
+    return records;
+  };
+  co_return co_await async::runOnWorker(std::move(read));
 }
 
-void KeptEdits::takeBack(ProjectSession& session, const QString& folder, const DateTime& now) {
-  if (folder.isEmpty()) return;
-  const QString projectId = session.manifest().projectId();
+QCoro::Task<std::vector<KeptEdit>> KeptEdits::takeBack(std::shared_ptr<ProjectSession> session, QString folder,
+                                                       DateTime now) {
+  std::vector<KeptEdit> waiting;
+  if (folder.isEmpty()) co_return waiting;
+  const QString projectId = session->manifest().projectId();
   const QString file = recordFileOf(folder, projectId);
-  if (!fs::exists(file)) return;
-  const std::optional<KeptEditsRecord> record = readKeptRecord(file);
+  auto read = [file]() -> std::optional<KeptEditsRecord> {
+    if (!fs::exists(file)) return std::nullopt;
+    return readKeptRecord(file);
+  };
+  const std::optional<KeptEditsRecord> record = co_await async::runOnWorker(std::move(read));
   // An unreadable record stays for people to read.
-  if (!record || record->projectId != projectId) return;
-  const ProjectPackage& package = session.package();
+  if (!record || record->projectId != projectId) co_return waiting;
+  const ProjectPackage& package = session->package();
   const QString stagedAt = now.toUtc().toIso8601String();
-  for (const auto& [target, text] : record->edits) {
-    if (target.startsWith(kSceneDraftPrefix)) {
-      try {
-        DurableDraftJournal::stageNow(package.recoveryDirectory() + QStringLiteral("/draft-journal"), package.root(),
-                                      target.mid(kSceneDraftPrefix.size()), text, stagedAt);
-        continue;
-      } catch (const std::exception&) {
-        // Held instead: the story takes it back when the scene is shown.
-      }
+  for (const KeptEdit& edit : record->edits) {
+    if (!edit.target.startsWith(kSceneDraftPrefix)) {
+      waiting.push_back(edit);
+      continue;
     }
-    if (!session.holdUnkeptEdit({target, text, [] { return saveKeptEditInItsEditor(); }})) return;
+    try {
+      DurableDraftJournal::stageNow(package.recoveryDirectory() + QStringLiteral("/draft-journal"), package.root(),
+                                    edit.target.mid(kSceneDraftPrefix.size()), edit.text, stagedAt);
+      continue;
+    } catch (const std::exception&) {
+      // Held instead: the story takes it back when the scene is shown.
+    }
+    if (!session->holdUnkeptEdit({edit.target, edit.text, [] { return saveKeptEditInItsEditor(); }})) co_return waiting;
   }
-  fs::removeFileQuietly(file);
+  if (waiting.size() == record->edits.size()) co_return waiting;
+  const KeptEditsRecord left{record->projectId, record->projectName, waiting};
+  auto write = [file, left, now] {
+    if (left.edits.empty()) {
+      fs::removeFileQuietly(file);
+    } else {
+      writeKeptRecord(file, left, now);
+    }
+  };
+  co_await async::runOnWorker(std::move(write));
+  co_return waiting;
+}
+
+QCoro::Task<void> KeptEdits::forget(QString folder, QString projectId, QString target, DateTime now) {
+  if (folder.isEmpty()) co_return;
+  const QString file = recordFileOf(folder, projectId);
+  auto write = [file, projectId, target, now] {
+    std::optional<KeptEditsRecord> record = readKeptRecord(file);
+    if (!record || record->projectId != projectId) return;
+    std::erase_if(record->edits, [&target](const KeptEdit& edit) { return edit.target == target; });
+    if (record->edits.empty()) {
+      fs::removeFile(file);
+      fs::syncDirectory(paths::dirName(file));
+    } else {
+      writeKeptRecord(file, *record, now);
+    }
+  };
+  co_await async::runOnWorker(std::move(write));
 }
 
 }  // namespace zelk

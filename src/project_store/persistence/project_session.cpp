@@ -112,6 +112,12 @@ std::optional<QString> ProjectSession::heldEdit(const QString& target) const {
   return found->second.text;
 }
 
+std::optional<QString> ProjectSession::heldEditBase(const QString& target) const {
+  const auto found = m_heldEdits.find(target);
+  if (found == m_heldEdits.end()) return std::nullopt;
+  return found->second.base;
+}
+
 std::vector<std::pair<QString, QString>> ProjectSession::heldEditsUnder(const QString& prefix) const {
   std::vector<std::pair<QString, QString>> edits;
   for (const auto& [target, edit] : m_heldEdits) {

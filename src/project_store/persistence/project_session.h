@@ -113,10 +113,13 @@ class ProjectSession final : public std::enable_shared_from_this<ProjectSession>
     QString target;
     QString text;
     std::function<QCoro::Task<void>()> save;
+    // What the target stored when the edit was made, where the editor knew.
+    std::optional<QString> base{};
   };
   // False when the session is past its final saves and takes nothing.
   bool holdUnkeptEdit(HeldEdit edit);
   std::optional<QString> heldEdit(const QString& target) const;
+  std::optional<QString> heldEditBase(const QString& target) const;
   // The held edits whose targets start with `prefix`, as target and text.
   std::vector<std::pair<QString, QString>> heldEditsUnder(const QString& prefix) const;
   // Hands the held text back to an editor, which keeps it from now on.

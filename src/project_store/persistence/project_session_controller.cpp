@@ -5,6 +5,7 @@
 #include "core/time/project_clock_provider.h"
 #include "database/project/project_database_service.h"
 #include "project_store/persistence/kept_edits.h"
+#include "project_store/persistence/kept_edits_waiting.h"
 #include "project_store/persistence/project_registry_service.h"
 #include "project_store/persistence/project_session_manager.h"
 #include "project_store/persistence/project_store_providers.h"
@@ -118,9 +119,25 @@ QCoro::Task<ProjectSessionController::SessionPtr> ProjectSessionController::open
       throw StateError(QStringLiteral("The project session controller was disposed"));
     }
     // Before any screen reads the project, so its editors find them.
-    KeptEdits::takeBack(*session, ref().read(keptEditsFolderProvider), ref().read(projectClockProvider)->now());
+    std::vector<KeptEdit> kept;
+    const QString keptFolder = ref().read(keptEditsFolderProvider);
+    const DateTime now = ref().read(projectClockProvider)->now();
+    try {
+      kept = co_await KeptEdits::takeBack(session, keptFolder, now);
+    } catch (...) {
+      // The record stays where it is, for the next open.
+      async::reportUnhandledError(std::current_exception());
+    }
+    if (!mounted()) {
+      async::launch(session->close());
+      throw StateError(QStringLiteral("The project session controller was disposed"));
+    }
     m_session = session;
     setData(session);
+    // The other kept edits need the project's providers, which follow the
+    // session just set.
+    const std::shared_ptr<KeptEditsWaiting> waiting = ref().notifier(keptEditsWaitingProvider);
+    co_await waiting->arrive(session, std::move(kept));
     co_return session;
   } catch (...) {
     if (mounted()) setState(AsyncValue<SessionPtr>::error(std::current_exception()));

@@ -37,7 +37,7 @@ QCoro::Task<void> GenerationReferenceService::useAsReference(QString referenceNa
 
   // The reference, its review and the review's items are one write: a
   // failure on any of them leaves none of them (and no copied file).
-  ReferenceDao& references = m_database.referenceDao();
+  ReferenceDao& references = m_database->referenceDao();
   const std::vector<db::ConsistencyRule> rules = references.rulesForAsset(ownerAssetId);
   ConsistencyReviewModel review;
   review.id = uuidV4();

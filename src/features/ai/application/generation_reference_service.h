@@ -3,6 +3,7 @@
 // a generated reference of an asset and opens a consistency review of that
 // asset against its enabled rules. The reference, the review and its items
 // are written in one transaction: a failure on any leaves none of them.
+#include "database/project/project_database_handle.h"
 #include "database/project/enums/reference_type.h"
 
 #include <QString>
@@ -29,7 +30,7 @@ class GenerationReferenceService {
                                    QString projectId, ReferenceType type);
 
  private:
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
   QString m_packageRoot;
   const Clock& m_clock;
 };

@@ -43,7 +43,7 @@ FactionModel factionModel(const db::Faction& f) {
 
 std::vector<BibleEntry> BibleRepository::listEntries(const QString& projectId) {
   std::vector<BibleEntry> entries;
-  for (const db::BibleEntryRow& row : m_database.bibleEntries().select(
+  for (const db::BibleEntryRow& row : m_database->bibleEntries().select(
            {.where = db::BibleEntriesTable::projectId.equals(projectId),
             .orderBy = {db::BibleEntriesTable::title.asc()}})) {
     entries.push_back({row.id(), row.projectId(), parseBibleEntryType(row.type()), row.title(), row.content(),
@@ -59,12 +59,12 @@ void BibleRepository::saveEntry(const BibleEntry& entry) {
   row.content = entry.content;
   row.canonStatus = toText(entry.canonStatus);
   row.tagsJson = encodeTags(entry.tags);
-  m_database.insertOnConflictUpdate(row);
+  m_database->insertOnConflictUpdate(row);
 }
 
 std::vector<TimelineEraModel> BibleTimelineRepository::listEras(const QString& projectId) {
   std::vector<TimelineEraModel> eras;
-  for (const db::TimelineEra& e : m_database.timelineEras().select(
+  for (const db::TimelineEra& e : m_database->timelineEras().select(
            {.where = db::TimelineErasTable::projectId.equals(projectId),
             .orderBy = {db::TimelineErasTable::orderIndex.asc()}})) {
     eras.push_back(eraModel(e));
@@ -74,7 +74,7 @@ std::vector<TimelineEraModel> BibleTimelineRepository::listEras(const QString& p
 
 std::vector<TimelineEraModel> BibleTimelineRepository::listErasById(const QString& id) {
   std::vector<TimelineEraModel> eras;
-  for (const db::TimelineEra& e : m_database.timelineEras().select({.where = db::TimelineErasTable::id.equals(id)})) {
+  for (const db::TimelineEra& e : m_database->timelineEras().select({.where = db::TimelineErasTable::id.equals(id)})) {
     eras.push_back(eraModel(e));
   }
   return eras;
@@ -86,12 +86,12 @@ void BibleTimelineRepository::saveEra(const TimelineEraModel& era) {
   row.startLabel = era.startLabel;
   row.endLabel = era.endLabel;
   row.imagePath = era.imagePath;
-  m_database.insertOnConflictUpdate(row);
+  m_database->insertOnConflictUpdate(row);
 }
 
 std::vector<FactionModel> FactionRepository::listForProject(const QString& projectId) {
   std::vector<FactionModel> factions;
-  for (const db::Faction& f : m_database.factions().select(
+  for (const db::Faction& f : m_database->factions().select(
            {.where = db::FactionsTable::projectId.equals(projectId), .orderBy = {db::FactionsTable::name.asc()}})) {
     factions.push_back(factionModel(f));
   }
@@ -99,7 +99,7 @@ std::vector<FactionModel> FactionRepository::listForProject(const QString& proje
 }
 
 std::optional<FactionModel> FactionRepository::get(const QString& assetId) {
-  for (const db::Faction& f : m_database.factions().select({.where = db::FactionsTable::assetId.equals(assetId)})) {
+  for (const db::Faction& f : m_database->factions().select({.where = db::FactionsTable::assetId.equals(assetId)})) {
     return factionModel(f);
   }
   return std::nullopt;
@@ -112,7 +112,7 @@ void FactionRepository::save(const FactionModel& faction) {
   row.status = faction.status;
   row.headquarters = faction.headquarters;
   row.imagePath = faction.imagePath;
-  m_database.insertOnConflictUpdate(row);
+  m_database->insertOnConflictUpdate(row);
 }
 
 std::optional<FactionModel> FactionRepository::findByName(const QString& projectId, const QString& name) {

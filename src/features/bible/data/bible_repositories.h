@@ -2,6 +2,7 @@
 // The project bible's three tables as domain models: bible entries, the
 // eras of the bible timeline and factions. Each repository holds only the
 // database; saves insert or replace the whole row and are not commands.
+#include "database/project/project_database_handle.h"
 #include "features/bible/domain/bible_models.h"
 
 #include <QString>
@@ -22,7 +23,7 @@ class BibleRepository {
   void saveEntry(const BibleEntry& entry);
 
  private:
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
 };
 
 class BibleTimelineRepository {
@@ -35,7 +36,7 @@ class BibleTimelineRepository {
   void saveEra(const TimelineEraModel& era);
 
  private:
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
 };
 
 class FactionRepository {
@@ -51,7 +52,7 @@ class FactionRepository {
   std::optional<FactionModel> findByName(const QString& projectId, const QString& name);
 
  private:
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
 };
 
 }  // namespace zelk

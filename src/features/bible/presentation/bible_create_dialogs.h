@@ -1,6 +1,7 @@
 #pragma once
 // The bible page's create dialogs: a new faction (name and ideology, made on
 // save) and a new relationship between two characters (only chosen here).
+#include "database/project/project_database_handle.h"
 #include "database/project/enums/asset_relation_type.h"
 #include "database/project/tables/characters.h"
 #include "features/bible/domain/bible_models.h"
@@ -30,7 +31,7 @@ class CreateFactionDialog final : public QDialog {
   void submit();
   void setBusy(bool busy);
 
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
   QString m_projectId;
   QLineEdit* m_name;
   QLineEdit* m_ideology;

@@ -57,9 +57,10 @@ QCoro::Task<void> applyEditIn(ProviderContainer* providers, CharacterModel chara
 }
 
 // Replaces the stored profile with `profile`, or, without one, only its notes.
-QCoro::Task<void> storeIdentityIn(ProviderContainer* providers, std::shared_ptr<ProjectSession> session,
-                                  std::optional<CharacterIdentityProfile> profile, QString characterId, QString notes) {
-  const std::shared_ptr<CharacterRepository> repository = sharedRepositoryOf(*providers, *session);
+QCoro::Task<void> storeIdentityWith(std::shared_ptr<CharacterRepository> repository,
+                                    std::shared_ptr<ProjectSession> session,
+                                    std::optional<CharacterIdentityProfile> profile, QString characterId,
+                                    QString notes) {
   const std::optional<CharacterIdentityProfile> stored = repository->getIdentity(characterId);
   if (!stored) throw StateError(kIdentityProfileNotFoundMessage);
   if (!profile) {
@@ -70,6 +71,12 @@ QCoro::Task<void> storeIdentityIn(ProviderContainer* providers, std::shared_ptr<
       uuidV4(), session->manifest().projectId(), QStringLiteral("Update Character Identity"), repository, *stored,
       std::move(*profile));
   co_await session->mutationRuntime().bus().execute(std::move(command));
+}
+
+QCoro::Task<void> storeIdentityIn(ProviderContainer* providers, std::shared_ptr<ProjectSession> session,
+                                  std::optional<CharacterIdentityProfile> profile, QString characterId, QString notes) {
+  co_await storeIdentityWith(sharedRepositoryOf(*providers, *session), session, std::move(profile), characterId,
+                             std::move(notes));
   providers->invalidate(characterIdentityProvider(characterId));
 }
 
@@ -88,6 +95,13 @@ QCoro::Task<void> updateNotesIn(ProviderContainer* providers, std::weak_ptr<Proj
 }
 
 }  // namespace
+
+QCoro::Task<void> storeCharacterNotes(std::shared_ptr<ProjectSession> session, const Clock* clock,
+                                      QString characterId, QString notes) {
+  auto repository = std::make_shared<CharacterRepository>(session->database(), session->manifest().projectId(),
+                                                          session->package().root(), *clock);
+  co_await storeIdentityWith(std::move(repository), session, std::nullopt, std::move(characterId), std::move(notes));
+}
 
 QCoro::Task<void> CharacterIdentityActions::applyEdit(CharacterModel character, CharacterIdentityDraft draft) {
   return applyEditIn(m_providers, std::move(character), std::move(draft));

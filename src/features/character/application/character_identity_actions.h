@@ -9,6 +9,7 @@
 
 namespace zelk {
 
+class Clock;
 class ProjectSession;
 class ProviderContainer;
 
@@ -32,5 +33,10 @@ class CharacterIdentityActions {
  private:
   ProviderContainer* m_providers;
 };
+
+// As updateNotes, for callers without the container; what shows the
+// character is theirs to refresh.
+QCoro::Task<void> storeCharacterNotes(std::shared_ptr<ProjectSession> session, const Clock* clock,
+                                      QString characterId, QString notes);
 
 }  // namespace zelk

@@ -47,7 +47,7 @@ QString CharacterReferenceBinder::slugOf(const QString& type) {
 }
 
 QCoro::Task<QString> CharacterReferenceBinder::bind(QString characterId, QString type, QString sourcePath) {
-  if (!m_database.characterDao().getCharacter(characterId)) {
+  if (!m_database->characterDao().getCharacter(characterId)) {
     throw StateError(QStringLiteral("Unknown character for reference bind: ") + characterId);
   }
   if (!QFileInfo::exists(sourcePath)) throw StateError(QStringLiteral("Source image does not exist: ") + sourcePath);
@@ -69,8 +69,8 @@ QCoro::Task<QString> CharacterReferenceBinder::bind(QString characterId, QString
   const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
   QStringList replacedFiles;
   try {
-    m_database.transaction([&] {
-      CharacterDao& dao = m_database.characterDao();
+    m_database->transaction([&] {
+      CharacterDao& dao = m_database->characterDao();
       const std::vector<db::CharacterReferenceRow> existing = dao.getReferences(characterId);
       for (const db::CharacterReferenceRow& row : existing) {
         if (row.type().trimmed().toLower() != wanted) continue;

@@ -6,6 +6,7 @@
 // made on a worker before it and removed again when it fails, and the
 // replaced files are deleted only after the commit, and only those lying
 // directly in this package's reference folder.
+#include "database/project/project_database_handle.h"
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -33,7 +34,7 @@ class CharacterReferenceBinder {
   static QString slugOf(const QString& type);
 
  private:
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
   QString m_assetsDirectory;
   const Clock& m_clock;
 };

@@ -35,21 +35,21 @@ CharacterModel toModel(const db::Character& row) {
 
 std::vector<CharacterModel> CharacterRepository::getCharacters() {
   std::vector<CharacterModel> out;
-  for (const db::Character& row : m_database.characterDao().getAllCharacters(m_projectId)) {
+  for (const db::Character& row : m_database->characterDao().getAllCharacters(m_projectId)) {
     out.push_back(toModel(row));
   }
   return out;
 }
 
 std::optional<CharacterModel> CharacterRepository::getCharacter(const QString& id) {
-  const std::optional<db::Character> row = m_database.characterDao().getCharacter(id);
+  const std::optional<db::Character> row = m_database->characterDao().getCharacter(id);
   if (!row) return std::nullopt;
   return toModel(*row);
 }
 
 void CharacterRepository::updateCharacter(const CharacterModel& model) {
-  m_database.transaction([&] {
-    const int changed = m_database.update(
+  m_database->transaction([&] {
+    const int changed = m_database->update(
         db::CharactersCompanion{.assetId = model.assetId,
                                 .projectId = model.projectId,
                                 .displayName = model.displayName,
@@ -65,13 +65,13 @@ void CharacterRepository::updateCharacter(const CharacterModel& model) {
                                 .voice = model.voice},
         db::CharactersTable::assetId.equals(model.assetId));
     if (changed == 0) return;
-    m_database.update(db::AssetsCompanion{.name = model.displayName, .updatedAt = m_clock.now()},
+    m_database->update(db::AssetsCompanion{.name = model.displayName, .updatedAt = m_clock.now()},
                       db::AssetsTable::id.equals(model.assetId));
   });
 }
 
 std::optional<CharacterIdentityProfile> CharacterRepository::getIdentity(const QString& id) {
-  const std::optional<db::CharacterIdentityProfileRow> row = m_database.characterDao().getIdentity(id);
+  const std::optional<db::CharacterIdentityProfileRow> row = m_database->characterDao().getIdentity(id);
   if (!row) return std::nullopt;
   return CharacterIdentityProfile{row->characterId(), row->faceLock(),   row->hairLock(),
                                   row->bodyLock(),    row->colorLock(),  row->outfitLock(),
@@ -79,7 +79,7 @@ std::optional<CharacterIdentityProfile> CharacterRepository::getIdentity(const Q
 }
 
 void CharacterRepository::updateIdentity(const CharacterIdentityProfile& profile) {
-  m_database.characterDao().updateIdentity(db::CharacterIdentityProfilesCompanion{
+  m_database->characterDao().updateIdentity(db::CharacterIdentityProfilesCompanion{
       .characterId = profile.characterId,
       .faceLock = profile.faceLock,
       .hairLock = profile.hairLock,
@@ -93,16 +93,16 @@ void CharacterRepository::updateIdentity(const CharacterIdentityProfile& profile
 
 std::vector<CharacterReference> CharacterRepository::getReferences(const QString& id) {
   std::vector<CharacterReference> out;
-  for (const db::CharacterReferenceRow& row : m_database.characterDao().getReferences(id)) {
+  for (const db::CharacterReferenceRow& row : m_database->characterDao().getReferences(id)) {
     out.push_back(CharacterReference{row.id()});
   }
   return out;
 }
 
-QStringList CharacterRepository::getTags(const QString& id) { return m_database.assetDao().getTags(id); }
+QStringList CharacterRepository::getTags(const QString& id) { return m_database->assetDao().getTags(id); }
 
 CharacterScopeStates CharacterRepository::getScopeStates(const QString& id) {
-  CharacterDao& dao = m_database.characterDao();
+  CharacterDao& dao = m_database->characterDao();
   CharacterScopeState canonical;
   if (const auto row = dao.getCanonicalScope(id)) {
     canonical.identity = row->identity();
@@ -132,14 +132,14 @@ CharacterScopeStates CharacterRepository::getScopeStates(const QString& id) {
 }
 
 void CharacterRepository::deleteCharacterRows(const QString& id) {
-  m_database.transaction([&] {
-    m_database.characterDao().removeCharacterReferences(id);
-    m_database.characterDao().removeCharacterScopeRows(id);
-    m_database.characterModeDao().removeCharacterModes(id);
-    m_database.assetDao().removeAssetData(id);
-    m_database.characterIdentityProfiles().deleteWhere(db::CharacterIdentityProfilesTable::characterId.equals(id));
-    m_database.characters().deleteWhere(db::CharactersTable::assetId.equals(id));
-    m_database.assets().deleteWhere(db::AssetsTable::id.equals(id));
+  m_database->transaction([&] {
+    m_database->characterDao().removeCharacterReferences(id);
+    m_database->characterDao().removeCharacterScopeRows(id);
+    m_database->characterModeDao().removeCharacterModes(id);
+    m_database->assetDao().removeAssetData(id);
+    m_database->characterIdentityProfiles().deleteWhere(db::CharacterIdentityProfilesTable::characterId.equals(id));
+    m_database->characters().deleteWhere(db::CharactersTable::assetId.equals(id));
+    m_database->assets().deleteWhere(db::AssetsTable::id.equals(id));
     NarrativeAssignmentRepository(m_database, m_projectId).deleteForCharacter(id);
   });
 }

@@ -2,6 +2,7 @@
 // One project's characters in its database, behind the character DAOs and
 // the narrative assignments. No state of its own beyond its references; each
 // call goes to the database on the calling (UI) thread.
+#include "database/project/project_database_handle.h"
 #include "core/async/stop_flag.h"
 #include "features/character/domain/character_model.h"
 
@@ -62,7 +63,7 @@ class CharacterRepository {
                                                          std::function<void()> afterListing = {});
 
  private:
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
   QString m_projectId;
   QString m_packageRoot;
   const Clock& m_clock;

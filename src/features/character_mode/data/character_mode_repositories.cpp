@@ -44,7 +44,7 @@ sql::Expr derivedRelationOf(const QString& characterId, const QString& assetId, 
 
 std::vector<CharacterMode> CharacterModeRepositoryImpl::getModes(const QString& characterId) {
   std::vector<CharacterMode> modes;
-  for (const db::CharacterModeRow& row : m_database.characterModeDao().getModes(characterId)) {
+  for (const db::CharacterModeRow& row : m_database->characterModeDao().getModes(characterId)) {
     modes.push_back(modeOf(row));
   }
   return modes;
@@ -53,28 +53,28 @@ std::vector<CharacterMode> CharacterModeRepositoryImpl::getModes(const QString& 
 QString CharacterModeRepositoryImpl::createMode(const QString& characterId, const QString& name,
                                                 const QString& projectId, const DateTime& now) {
   const QString id = uuidV4();
-  m_database.transaction([&] {
-    m_database.characterModeDao().insertMode(
+  m_database->transaction([&] {
+    m_database->characterModeDao().insertMode(
         db::CharacterModesCompanion::insert(id, projectId, characterId, name, now, now));
-    m_database.characterModeDao().upsertIdentityOverride(db::CharacterModeIdentityOverridesCompanion::insert(id));
+    m_database->characterModeDao().upsertIdentityOverride(db::CharacterModeIdentityOverridesCompanion::insert(id));
   });
   return id;
 }
 
 std::optional<QString> CharacterModeRepositoryImpl::getLastUsedMode(const QString& characterId) {
   const std::optional<db::ProjectMetadataData> row =
-      m_database.projectMetadata().selectOne({.where = db::ProjectMetadataTable::key.equals(lastModeKey(characterId))});
+      m_database->projectMetadata().selectOne({.where = db::ProjectMetadataTable::key.equals(lastModeKey(characterId))});
   if (!row) return std::nullopt;
   return row->value();
 }
 
 void CharacterModeRepositoryImpl::rememberLastUsedMode(const QString& characterId, const QString& modeId) {
-  m_database.insertOnConflictUpdate(db::ProjectMetadataCompanion::insert(lastModeKey(characterId), modeId));
+  m_database->insertOnConflictUpdate(db::ProjectMetadataCompanion::insert(lastModeKey(characterId), modeId));
 }
 
 std::optional<CharacterModeIdentityOverride> CharacterModeIdentityRepository::getOverride(const QString& modeId) {
   const std::optional<db::CharacterModeIdentityOverrideRow> row =
-      m_database.characterModeDao().getIdentityOverride(modeId);
+      m_database->characterModeDao().getIdentityOverride(modeId);
   if (!row) return std::nullopt;
   return CharacterModeIdentityOverride{row->modeId(),    row->faceLock(),   row->hairLock(),  row->bodyLock(),
                                        row->colorLock(), row->outfitLock(), row->weaponLock()};
@@ -88,31 +88,31 @@ void CharacterModeIdentityRepository::saveOverride(const CharacterModeIdentityOv
   row.colorLock = value.colorLock;
   row.outfitLock = value.outfitLock;
   row.weaponLock = value.weaponLock;
-  m_database.characterModeDao().upsertIdentityOverride(row);
+  m_database->characterModeDao().upsertIdentityOverride(row);
 }
 
 std::vector<db::CharacterModeReference> CharacterModeReferenceRepository::getReferences(const QString& modeId) {
-  return m_database.characterModeDao().getReferences(modeId);
+  return m_database->characterModeDao().getReferences(modeId);
 }
 
 void CharacterModeReferenceRepository::add(const QString& filePath, const QString& modeId) {
-  m_database.insert(
+  m_database->insert(
       db::CharacterModeReferencesCompanion::insert(uuidV4(), modeId, QStringLiteral("custom"), filePath));
 }
 
 void CharacterModeReferenceRepository::remove(const QString& referenceId) {
-  m_database.characterModeReferences().deleteWhere(db::CharacterModeReferencesTable::id.equals(referenceId));
+  m_database->characterModeReferences().deleteWhere(db::CharacterModeReferencesTable::id.equals(referenceId));
 }
 
 std::vector<db::CharacterLoadoutEntry> CharacterLoadoutRepositoryImpl::getLoadout(const QString& modeId) {
-  return m_database.characterModeDao().getLoadout(modeId);
+  return m_database->characterModeDao().getLoadout(modeId);
 }
 
 void CharacterLoadoutRepositoryImpl::setSlot(const QString& assetId, const QString& modeId, long long quantity,
                                              LoadoutSlot slot) {
-  const std::optional<db::CharacterModeRow> mode = m_database.characterModeDao().getMode(modeId);
+  const std::optional<db::CharacterModeRow> mode = m_database->characterModeDao().getMode(modeId);
   if (!mode) throw ArgumentError(QStringLiteral("Mode not found"));
-  const std::optional<db::Asset> asset = m_database.assetDao().getById(assetId);
+  const std::optional<db::Asset> asset = m_database->assetDao().getById(assetId);
   if (!asset) throw ArgumentError(QStringLiteral("Asset not found"));
   if (const std::optional<QString> message = validateLoadoutQuantity(slot, quantity)) throw ArgumentError(*message);
   const QString slotText = loadoutSlotValue(slot);
@@ -122,27 +122,27 @@ void CharacterLoadoutRepositoryImpl::setSlot(const QString& assetId, const QStri
   const sql::Expr inSlot =
       CharacterLoadoutEntriesTable::modeId.equals(modeId) && CharacterLoadoutEntriesTable::slot.equals(slotText);
 
-  m_database.transaction([&] {
+  m_database->transaction([&] {
     std::set<QString> replaced;
-    for (const db::CharacterLoadoutEntry& entry : m_database.characterLoadoutEntries().select({.where = inSlot})) {
+    for (const db::CharacterLoadoutEntry& entry : m_database->characterLoadoutEntries().select({.where = inSlot})) {
       if (entry.assetId() != assetId) replaced.insert(entry.assetId());
     }
-    m_database.characterLoadoutEntries().deleteWhere(inSlot);
+    m_database->characterLoadoutEntries().deleteWhere(inSlot);
     db::CharacterLoadoutEntriesCompanion entry =
         db::CharacterLoadoutEntriesCompanion::insert(uuidV4(), modeId, assetId, slotText);
     entry.quantity = static_cast<std::int64_t>(quantity);
-    m_database.characterModeDao().insertLoadoutEntry(entry);
+    m_database->characterModeDao().insertLoadoutEntry(entry);
 
     // The relation follows the asset's own type, which the check above tied
     // to the slot.
     if (const std::optional<QString> type = derivedRelationType(slot)) {
       const sql::Expr existing = derivedRelationOf(mode->characterId(), assetId, *type);
-      if (!m_database.assetRelations().selectOne({.where = existing})) {
+      if (!m_database->assetRelations().selectOne({.where = existing})) {
         db::AssetRelationsCompanion relation =
             db::AssetRelationsCompanion::insert(uuidV4(), mode->characterId(), assetId, *type);
         relation.projectId = mode->projectId();
         relation.relationOrigin = kDerived;
-        m_database.insert(relation);
+        m_database->insert(relation);
       }
     }
     // An asset pushed out of the slot keeps no relation the character no
@@ -152,10 +152,10 @@ void CharacterLoadoutRepositoryImpl::setSlot(const QString& assetId, const QStri
 }
 
 void CharacterLoadoutRepositoryImpl::removeSlot(const QString& assetId, const QString& modeId, LoadoutSlot slot) {
-  const std::optional<db::CharacterModeRow> mode = m_database.characterModeDao().getMode(modeId);
+  const std::optional<db::CharacterModeRow> mode = m_database->characterModeDao().getMode(modeId);
   if (!mode) throw ArgumentError(QStringLiteral("Mode not found"));
-  m_database.transaction([&] {
-    m_database.characterLoadoutEntries().deleteWhere(CharacterLoadoutEntriesTable::modeId.equals(modeId) &&
+  m_database->transaction([&] {
+    m_database->characterLoadoutEntries().deleteWhere(CharacterLoadoutEntriesTable::modeId.equals(modeId) &&
                                                      CharacterLoadoutEntriesTable::assetId.equals(assetId) &&
                                                      CharacterLoadoutEntriesTable::slot.equals(loadoutSlotValue(slot)));
     dropUnheldRelation(mode->characterId(), assetId, slot);
@@ -166,12 +166,12 @@ void CharacterLoadoutRepositoryImpl::dropUnheldRelation(const QString& character
                                                         LoadoutSlot slot) {
   const std::optional<QString> type = derivedRelationType(slot);
   if (!type) return;
-  const std::vector<sql::ResultRow> held = m_database.query(
+  const std::vector<sql::ResultRow> held = m_database->query(
       QStringLiteral(R"(SELECT 1 FROM "character_loadout_entries" e JOIN "character_modes" m ON m."id" = e."mode_id" )"
                      R"(WHERE e."asset_id" = ? AND m."character_id" = ? LIMIT 1)"),
       {assetId, characterId});
   if (!held.empty()) return;
-  m_database.assetRelations().deleteWhere(derivedRelationOf(characterId, assetId, *type));
+  m_database->assetRelations().deleteWhere(derivedRelationOf(characterId, assetId, *type));
 }
 
 void CharacterLoadoutRepositoryImpl::updateQuantity(const QString& assetId, const QString& modeId, long long quantity,
@@ -181,7 +181,7 @@ void CharacterLoadoutRepositoryImpl::updateQuantity(const QString& assetId, cons
   if (const std::optional<QString> message = validateLoadoutQuantity(*slot, quantity)) throw ArgumentError(*message);
   db::CharacterLoadoutEntriesCompanion change;
   change.quantity = static_cast<std::int64_t>(quantity);
-  const int changed = m_database.update(change, CharacterLoadoutEntriesTable::modeId.equals(modeId) &&
+  const int changed = m_database->update(change, CharacterLoadoutEntriesTable::modeId.equals(modeId) &&
                                                     CharacterLoadoutEntriesTable::assetId.equals(assetId) &&
                                                     CharacterLoadoutEntriesTable::slot.equals(slotText));
   if (changed == 0) throw ArgumentError(QStringLiteral("Loadout entry not found for quantity update"));

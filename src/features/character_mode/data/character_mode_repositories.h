@@ -3,6 +3,7 @@
 // straight to the open project's database: none of it is a command, so
 // nothing here can be undone. Each repository is short-lived and holds only
 // the database; everything runs on the UI thread's connection.
+#include "database/project/project_database_handle.h"
 #include "core/time/clock.h"
 #include "database/project/tables/assets.h"
 #include "database/project/tables/character_loadout_entries.h"
@@ -32,7 +33,7 @@ class CharacterModeRepositoryImpl {
   void rememberLastUsedMode(const QString& characterId, const QString& modeId);
 
  private:
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
 };
 
 class CharacterModeIdentityRepository {
@@ -43,7 +44,7 @@ class CharacterModeIdentityRepository {
   void saveOverride(const CharacterModeIdentityOverride& value);
 
  private:
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
 };
 
 class CharacterModeReferenceRepository {
@@ -55,7 +56,7 @@ class CharacterModeReferenceRepository {
   void remove(const QString& referenceId);
 
  private:
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
 };
 
 // Keeps one derived "uses" or "wears" relation from the character to each
@@ -78,7 +79,7 @@ class CharacterLoadoutRepositoryImpl {
  private:
   void dropUnheldRelation(const QString& characterId, const QString& assetId, LoadoutSlot slot);
 
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
 };
 
 }  // namespace zelk

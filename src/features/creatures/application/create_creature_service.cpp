@@ -15,8 +15,8 @@ QString CreateCreatureService::create(CreatureCategory category, const QString& 
       {QStringLiteral("references/detail-sheet"), QStringLiteral("references/modes"), QStringLiteral("generated"),
        QStringLiteral("thumbnails"), QStringLiteral("exports")}};
   return createProductionAsset(m_database, m_package, m_clock, kind, name, projectId, [&](const QString& id) {
-    m_database.insert(db::CreaturesCompanion::insert(id, projectId, name, toText(category)));
-    m_database.insert(db::CreaturePhysicalProfilesCompanion::insert(id));
+    m_database->insert(db::CreaturesCompanion::insert(id, projectId, name, toText(category)));
+    m_database->insert(db::CreaturePhysicalProfilesCompanion::insert(id));
   });
 }
 

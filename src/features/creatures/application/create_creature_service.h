@@ -1,6 +1,7 @@
 #pragma once
 // Creates a creature with its default rows and its folder tree inside the open
 // package (see production_asset_creation.h for the order and the clean-up).
+#include "database/project/project_database_handle.h"
 #include "database/project/enums/production_enums.h"
 
 #include <QString>
@@ -23,7 +24,7 @@ class CreateCreatureService {
   QString create(CreatureCategory category, const QString& name, const QString& projectId);
 
  private:
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
   const ProjectPackage& m_package;
   const Clock& m_clock;
 };

@@ -22,7 +22,7 @@ CreatureModel modelOf(const db::Creature& row) {
 
 std::vector<CreatureModel> CreatureRepository::listForProject(const QString& projectId) {
   std::vector<CreatureModel> out;
-  m_database.selectEach<CreaturesTable>(
+  m_database->selectEach<CreaturesTable>(
       {.where = CreaturesTable::projectId.equals(projectId), .orderBy = {CreaturesTable::name.asc()}},
       [&out](const db::Creature& row) {
         out.push_back(modelOf(row));
@@ -32,13 +32,13 @@ std::vector<CreatureModel> CreatureRepository::listForProject(const QString& pro
 }
 
 std::optional<CreatureModel> CreatureRepository::getCreature(const QString& assetId) {
-  const auto row = m_database.creatures().selectOne({.where = CreaturesTable::assetId.equals(assetId)});
+  const auto row = m_database->creatures().selectOne({.where = CreaturesTable::assetId.equals(assetId)});
   if (!row) return std::nullopt;
   return modelOf(*row);
 }
 
 std::optional<CreaturePhysicalProfile> CreatureRepository::getPhysicalProfile(const QString& creatureId) {
-  const auto row = m_database.creaturePhysicalProfiles().selectOne(
+  const auto row = m_database->creaturePhysicalProfiles().selectOne(
       {.where = CreaturePhysicalProfilesTable::creatureId.equals(creatureId)});
   if (!row) return std::nullopt;
   return CreaturePhysicalProfile{row->heightCm(), row->lengthCm(), row->weightKg(), row->bodyStructure(),
@@ -47,7 +47,7 @@ std::optional<CreaturePhysicalProfile> CreatureRepository::getPhysicalProfile(co
 
 std::vector<CreatureAbilityModel> CreatureRepository::abilitiesFor(const QString& creatureId) {
   std::vector<CreatureAbilityModel> out;
-  for (const db::CreatureAbility& row : m_database.creatureAbilities().select(
+  for (const db::CreatureAbility& row : m_database->creatureAbilities().select(
            {.where = CreatureAbilitiesTable::creatureId.equals(creatureId),
             .orderBy = {CreatureAbilitiesTable::sortOrder.asc()}})) {
     out.push_back({row.id(), row.name(), row.description()});
@@ -58,7 +58,7 @@ std::vector<CreatureAbilityModel> CreatureRepository::abilitiesFor(const QString
 std::vector<CreatureModeModel> CreatureRepository::modesFor(const QString& creatureId) {
   std::vector<CreatureModeModel> out;
   for (const db::CreatureMode& row :
-       m_database.creatureModes().select({.where = CreatureModesTable::creatureId.equals(creatureId),
+       m_database->creatureModes().select({.where = CreatureModesTable::creatureId.equals(creatureId),
                                           .orderBy = {sql::Expr::raw(QStringLiteral("rowid")).asc()}})) {
     out.push_back({row.id(), row.name(), row.description(), row.defaultMode()});
   }

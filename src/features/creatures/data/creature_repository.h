@@ -1,6 +1,7 @@
 #pragma once
 // The creatures of a project database, read for the explorer, the
 // inspectors and the workspaces. Reads only.
+#include "database/project/project_database_handle.h"
 #include "features/creatures/domain/creature_model.h"
 
 #include <vector>
@@ -23,7 +24,7 @@ class CreatureRepository {
   std::vector<CreatureModeModel> modesFor(const QString& creatureId);
 
  private:
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
 };
 
 }  // namespace zelk

@@ -21,14 +21,14 @@ QString CreateEnvironmentService::create(const QString& name, const QString& pro
   return createProductionAsset(m_database, m_package, m_clock, kind, name, projectId, [&](const QString& id) {
     auto environment = db::EnvironmentsCompanion::insert(id, projectId, name);
     environment.environmentType = QStringLiteral("custom");
-    m_database.insert(environment);
+    m_database->insert(environment);
     auto weather = db::EnvironmentWeatherProfilesCompanion::insert(uuidV4(), id, QStringLiteral("Default"),
                                                                    QStringLiteral("clear"));
     weather.isDefault = true;
-    m_database.insert(weather);
-    m_database.insert(db::EnvironmentLightingProfilesCompanion::insert(uuidV4(), id, QStringLiteral("Default"),
+    m_database->insert(weather);
+    m_database->insert(db::EnvironmentLightingProfilesCompanion::insert(uuidV4(), id, QStringLiteral("Default"),
                                                                        QStringLiteral("noon")));
-    m_database.insert(db::EnvironmentPhysicsProfilesCompanion::insert(id));
+    m_database->insert(db::EnvironmentPhysicsProfilesCompanion::insert(id));
   });
 }
 

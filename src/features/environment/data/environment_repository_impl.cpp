@@ -16,20 +16,20 @@ EnvironmentModel modelOf(const db::Environment& row) {
 
 QCoro::Task<std::vector<EnvironmentModel>> EnvironmentRepositoryImpl::getEnvironments() {
   std::vector<EnvironmentModel> out;
-  for (const db::Environment& row : m_database.environmentDao().getEnvironments(m_projectId)) {
+  for (const db::Environment& row : m_database->environmentDao().getEnvironments(m_projectId)) {
     out.push_back(modelOf(row));
   }
   co_return out;
 }
 
 QCoro::Task<std::optional<EnvironmentModel>> EnvironmentRepositoryImpl::getEnvironment(QString assetId) {
-  const std::optional<db::Environment> row = m_database.environmentDao().getEnvironment(assetId);
+  const std::optional<db::Environment> row = m_database->environmentDao().getEnvironment(assetId);
   if (!row) co_return std::nullopt;
   co_return modelOf(*row);
 }
 
 QCoro::Task<EnvironmentWorkspaceData> EnvironmentRepositoryImpl::getWorkspaceData(QString assetId) {
-  EnvironmentDao& dao = m_database.environmentDao();
+  EnvironmentDao& dao = m_database->environmentDao();
   const auto weather = dao.getWeatherProfiles(assetId);
   const auto lighting = dao.getLightingProfiles(assetId);
   const auto zones = dao.getZones(assetId);

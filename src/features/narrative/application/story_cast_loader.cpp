@@ -27,7 +27,7 @@ int importanceRank(NarrativeImportance importance) {
 std::vector<StoryCastEntry> StoryCastLoader::load(const QString& novelWorkspaceId) const {
   const std::vector<NarrativeAssignment> assignments =
       NarrativeAssignmentRepository(m_database, m_projectId).listAssignments();
-  const std::vector<db::Character> characters = m_database.characterDao().getAllCharacters(m_projectId);
+  const std::vector<db::Character> characters = m_database->characterDao().getAllCharacters(m_projectId);
   QHash<QString, const db::Character*> byId;
   byId.reserve(qsizetype(characters.size()));
   for (const db::Character& character : characters) byId.insert(character.assetId(), &character);

@@ -1,6 +1,7 @@
 #pragma once
 // The cast of one novel: its assigned characters that still exist, most
 // important first, then by name.
+#include "database/project/project_database_handle.h"
 #include "features/narrative/domain/narrative_assignment.h"
 
 #include <QString>
@@ -30,7 +31,7 @@ class StoryCastLoader {
   std::vector<StoryCastEntry> load(const QString& novelWorkspaceId) const;
 
  private:
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
   QString m_projectId;
 };
 

@@ -63,12 +63,12 @@ void NarrativeAssignmentRepository::saveAssignment(const NarrativeAssignment& as
   row.importance = storedOrNull(narrativeToken(assignment.importance()),
                                 assignment.importance() == NarrativeImportance::unspecified);
   row.pov = storedOrNull(narrativeToken(assignment.pov()), assignment.pov() == NarrativePov::unspecified);
-  m_database.insertOnConflictUpdate(row);
+  m_database->insertOnConflictUpdate(row);
 }
 
 std::optional<NarrativeAssignment> NarrativeAssignmentRepository::getAssignment(const QString& characterId,
                                                                                 const QString& novelWorkspaceId) {
-  const std::optional<db::CharacterNarrativeAssignment> row = m_database.characterNarrativeAssignments().selectOne(
+  const std::optional<db::CharacterNarrativeAssignment> row = m_database->characterNarrativeAssignments().selectOne(
       {.where = AssignmentTable::projectId.equals(m_projectId) &&
                 AssignmentTable::novelWorkspaceId.equals(novelWorkspaceId) &&
                 AssignmentTable::characterId.equals(characterId)});
@@ -78,7 +78,7 @@ std::optional<NarrativeAssignment> NarrativeAssignmentRepository::getAssignment(
 
 std::vector<NarrativeAssignment> NarrativeAssignmentRepository::listAssignments() {
   std::vector<NarrativeAssignment> assignments;
-  m_database.selectEach<AssignmentTable>(
+  m_database->selectEach<AssignmentTable>(
       {.where = AssignmentTable::projectId.equals(m_projectId)},
       [&assignments](const db::CharacterNarrativeAssignment& row) {
         assignments.push_back(assignmentFromRow(row));
@@ -88,21 +88,21 @@ std::vector<NarrativeAssignment> NarrativeAssignmentRepository::listAssignments(
 }
 
 void NarrativeAssignmentRepository::removeAssignment(const QString& characterId, const QString& novelWorkspaceId) {
-  m_database.characterNarrativeAssignments().deleteWhere(AssignmentTable::projectId.equals(m_projectId) &&
+  m_database->characterNarrativeAssignments().deleteWhere(AssignmentTable::projectId.equals(m_projectId) &&
                                                          AssignmentTable::novelWorkspaceId.equals(novelWorkspaceId) &&
                                                          AssignmentTable::characterId.equals(characterId));
 }
 
 void NarrativeAssignmentRepository::deleteForCharacter(const QString& characterId) {
-  m_database.characterNarrativeAssignments().deleteWhere(AssignmentTable::projectId.equals(m_projectId) &&
+  m_database->characterNarrativeAssignments().deleteWhere(AssignmentTable::projectId.equals(m_projectId) &&
                                                          AssignmentTable::characterId.equals(characterId));
-  m_database.characterSupportRelationships().deleteWhere(
+  m_database->characterSupportRelationships().deleteWhere(
       Table::projectId.equals(m_projectId) &&
       (Table::sourceCharacterId.equals(characterId) || Table::supportedId.equals(characterId)));
 }
 
 std::vector<SupportRelationship> NarrativeAssignmentRepository::listSupports(const QString& sourceCharacterId) {
-  const std::vector<db::CharacterSupportRelationship> rows = m_database.characterSupportRelationships().select(
+  const std::vector<db::CharacterSupportRelationship> rows = m_database->characterSupportRelationships().select(
       {.where = Table::projectId.equals(m_projectId) && Table::sourceCharacterId.equals(sourceCharacterId),
        .orderBy = {Table::storyNovelWorkspaceId.asc(), Table::supportedId.asc()}});
   std::vector<SupportRelationship> supports;
@@ -124,12 +124,12 @@ void NarrativeAssignmentRepository::saveSupport(const SupportRelationship& relat
   row.status = supportToken(relationship.status());
   row.purpose = relationship.purpose();
   row.separationReason = relationship.separationReason();
-  m_database.insertOnConflictUpdate(row);
+  m_database->insertOnConflictUpdate(row);
 }
 
 void NarrativeAssignmentRepository::replaceSupport(const SupportRelationship& previous,
                                                    const SupportRelationship& next) {
-  m_database.transaction([&] {
+  m_database->transaction([&] {
     removeSupport(previous.sourceCharacterId(), previous.storyNovelWorkspaceId(), previous.supportedId());
     saveSupport(next);
   });
@@ -137,7 +137,7 @@ void NarrativeAssignmentRepository::replaceSupport(const SupportRelationship& pr
 
 void NarrativeAssignmentRepository::removeSupport(const QString& sourceCharacterId,
                                                   const QString& storyNovelWorkspaceId, const QString& supportedId) {
-  m_database.characterSupportRelationships().deleteWhere(
+  m_database->characterSupportRelationships().deleteWhere(
       Table::projectId.equals(m_projectId) && Table::sourceCharacterId.equals(sourceCharacterId) &&
       Table::storyNovelWorkspaceId.equals(storyNovelWorkspaceId) && Table::supportedId.equals(supportedId));
 }

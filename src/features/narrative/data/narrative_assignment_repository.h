@@ -3,6 +3,7 @@
 // stored in `character_narrative_assignments` (keyed by novel and character)
 // and `character_support_relationships` (keyed by source, supported asset and
 // novel within the project).
+#include "database/project/project_database_handle.h"
 #include "features/narrative/domain/narrative_assignment.h"
 #include "features/narrative/domain/support_relationship.h"
 
@@ -51,7 +52,7 @@ class NarrativeAssignmentRepository {
                      const QString& supportedId);
 
  private:
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
   QString m_projectId;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // The story workspace's archive buttons turned into service calls over the
 // open project.
+#include "database/project/project_database_handle.h"
 #include "features/novel_workspaces/application/workspace_import_service.h"
 #include "features/novel_workspaces/domain/workspace_archive_models.h"
 #include "project_store/project_package/project_package.h"
@@ -39,7 +40,7 @@ class WorkspaceImportActions {
 
  private:
   ProjectPackage m_package;
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
 };
 
 }  // namespace zelk

@@ -8,6 +8,7 @@
 // copy), written as "<name>.tmp" beside its final name, checked through its
 // central directory, flushed and renamed into place: a failed export leaves
 // an earlier archive of that name as it was and no ".tmp" file.
+#include "database/project/project_database_handle.h"
 #include "core/json/json.h"
 #include "features/novel_workspaces/domain/workspace_archive_models.h"
 #include "project_store/project_package/project_package.h"
@@ -57,7 +58,7 @@ class WorkspaceExportService {
 
  private:
   ProjectPackage m_package;
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
   const Clock& m_clock;
 };
 

@@ -385,7 +385,7 @@ QCoro::Task<WorkspaceRestoreResult> WorkspaceImportService::restoreNovel(
       fs::writeFileInside(packageRoot, staging + QLatin1Char('/') + kPlacementMarker, token.toUtf8());
     }
     const QString projectId = m_package.projectId();
-    const int restored = m_database.transaction([&] {
+    const int restored = m_database->transaction([&] {
       NovelCharacterLinkRepository repository(m_database, projectId);
       std::set<QString> present;
       if (adopt) {
@@ -418,7 +418,7 @@ QCoro::Task<WorkspaceRestoreResult> WorkspaceImportService::restoreNovel(
         }
       }
       if (!adopt) {
-        m_database.insertOnConflictUpdate(db::ProjectMetadataCompanion::insert(placementKeyOf(novelId), token));
+        m_database->insertOnConflictUpdate(db::ProjectMetadataCompanion::insert(placementKeyOf(novelId), token));
         fs::renameInside(packageRoot, staging, novelFolder);
         placed = true;
       }

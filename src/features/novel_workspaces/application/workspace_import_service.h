@@ -7,6 +7,7 @@
 // on one file system) and, in one transaction, inserts the embedded
 // characters and the links and renames the staging folder into place. The
 // archive is never held whole in memory.
+#include "database/project/project_database_handle.h"
 #include "core/archive/portable_archive.h"
 #include "core/errors.h"
 #include "core/json/json.h"
@@ -76,7 +77,7 @@ class WorkspaceImportService {
 
  private:
   ProjectPackage m_package;
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
   qint64 m_sizeCap;
   UnpackLimits m_limits;
 };

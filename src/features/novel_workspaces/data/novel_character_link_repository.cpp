@@ -33,27 +33,27 @@ std::vector<NovelCharacterLink> fromRows(const std::vector<db::NovelCharacterLin
 }  // namespace
 
 std::vector<NovelCharacterLink> NovelCharacterLinkRepository::listForNovel(const QString& novelWorkspaceId) const {
-  return fromRows(m_database.novelCharacterLinks().select(
+  return fromRows(m_database->novelCharacterLinks().select(
       {.where = LinkTable::projectId.equals(m_projectId) && LinkTable::novelWorkspaceId.equals(novelWorkspaceId),
        .orderBy = {LinkTable::createdAt.asc()}}));
 }
 
 std::vector<NovelCharacterLink> NovelCharacterLinkRepository::listForCharacter(
     const QString& characterWorkspaceId) const {
-  return fromRows(m_database.novelCharacterLinks().select(
+  return fromRows(m_database->novelCharacterLinks().select(
       {.where = LinkTable::projectId.equals(m_projectId) && LinkTable::characterWorkspaceId.equals(characterWorkspaceId),
        .orderBy = {LinkTable::createdAt.asc()}}));
 }
 
 NovelCharacterLink NovelCharacterLinkRepository::create(const NovelCharacterLink& link) {
-  m_database.insert(db::NovelCharacterLinksCompanion::insert(
+  m_database->insert(db::NovelCharacterLinksCompanion::insert(
       link.linkId(), m_projectId, link.novelWorkspaceId(), link.characterWorkspaceId(), link.characterId(),
       linkModeToken(link.linkMode()), link.role(), link.visibility(), link.createdAt(), link.updatedAt()));
   return link;
 }
 
 bool NovelCharacterLinkRepository::unlink(const QString& linkId) {
-  return m_database.novelCharacterLinks().deleteWhere(LinkTable::projectId.equals(m_projectId) &&
+  return m_database->novelCharacterLinks().deleteWhere(LinkTable::projectId.equals(m_projectId) &&
                                                       LinkTable::linkId.equals(linkId)) == 1;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The novel-character links of one project, in `novel_character_links`.
 // Every statement is limited to the project's rows.
+#include "database/project/project_database_handle.h"
 #include "features/novel_workspaces/domain/novel_character_link.h"
 
 #include <vector>
@@ -27,7 +28,7 @@ class NovelCharacterLinkRepository {
   ProjectDatabase& database() const { return m_database; }
 
  private:
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
   QString m_projectId;
 };
 

@@ -97,6 +97,13 @@ QCoro::Task<bool> PosterActions::setField(QString key, QString text) const {
   // Taken before the first wait, while the commit that typed it still runs.
   const PosterText::SaveReport report = PosterText::committing();
   const QString assetId = m_assetId;
+  // What the poster stored before this edit: an edit kept at a forced exit
+  // is stored at the next open only while its field still holds this.
+  std::optional<QString> base;
+  const AsyncValue<PosterDocument> shown = m_providers->read(posterDocumentProvider(assetId));
+  if (const PosterDocument* document = shown.valueOrNull(); document != nullptr && !document->holds(key)) {
+    base = document->field(key).value_or(QString());
+  }
   auto action = [assetId, key, text](const std::shared_ptr<AssetPosterStore>& store) {
     return store->setField(assetId, key, text);
   };
@@ -116,12 +123,14 @@ QCoro::Task<bool> PosterActions::setField(QString key, QString text) const {
   const std::weak_ptr<ProjectSession> weakSession = session;
   const std::weak_ptr<AssetPosterStore> store = self.m_providers->read(assetPosterStoreProvider);
   ProviderContainer* providers = self.m_providers;
-  report.finished(false, [weakSession, store, providers, assetId, key](const QString& text) {
+  report.finished(false, [weakSession, store, providers, assetId, key, base](const QString& text) {
     const std::shared_ptr<ProjectSession> open = weakSession.lock();
     if (!open) return;
-    const bool held = open->holdUnkeptEdit({heldTarget(assetId, key), text, [store, assetId, key, text] {
+    const bool held = open->holdUnkeptEdit({heldTarget(assetId, key), text,
+                                            [store, assetId, key, text] {
                                               return saveHeldField(store, assetId, key, text);
-                                            }});
+                                            },
+                                            base});
     // Watchers refresh on a later turn, never inside the text's destruction;
     // the container outlives every widget.
     if (held) providers->invalidate(posterDocumentProvider(assetId));

@@ -5,6 +5,7 @@
 // thumbnails are stored) or when it lies in a poster folder
 // (`assets/asset_posters/`), whose documents name their images themselves.
 // One set drives both the orphan count and the move.
+#include "database/project/project_database_handle.h"
 #include "project_store/project_package/project_package.h"
 
 #include <QSet>
@@ -33,7 +34,7 @@ class OrphanedAssetService {
   QCoro::Task<int> moveOrphansToTrash() const;
 
  private:
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
   ProjectPackage m_package;
 };
 

@@ -192,7 +192,7 @@ QCoro::Task<int> ProjectResilienceController::reconcileInterruptedPrunes() {
 QCoro::Task<ProjectBackupService::CreatedBackup> ProjectResilienceController::createBackup() {
   requireWritable();
   co_await flushEdits();
-  m_database.checkpointWal(ProjectDatabase::Checkpoint::Full);
+  m_database->checkpointWal(ProjectDatabase::Checkpoint::Full);
   ProjectBackupService::CreatedBackup created = co_await ProjectBackupService().createWithReport(
       m_package, BackupRetentionPolicy::kManualType, kManualBackupNote, m_package.backupDirectory());
   const QString folder = created.folder;
@@ -267,7 +267,7 @@ QCoro::Task<int> ProjectResilienceController::moveOrphansToTrash() {
 
 QCoro::Task<PortableProjectExporter::Exported> ProjectResilienceController::exportPortable() {
   co_await flushEdits();
-  m_database.checkpointWal(ProjectDatabase::Checkpoint::Full);
+  m_database->checkpointWal(ProjectDatabase::Checkpoint::Full);
   co_return co_await PortableProjectExporter().exportPortableWithReport(m_package);
 }
 
@@ -275,7 +275,7 @@ QCoro::Task<ProjectResilienceSnapshot> ProjectResilienceController::scan() {
   const QSet<QString> referenced = co_await OrphanedAssetService(m_database, m_package).referencedAssetPaths();
   ProjectResilienceRepository& repository = resilienceRepositoryOf(m_database);
   const int external = static_cast<int>(repository.externalFor(m_package.projectId()).size());
-  const bool healthy = m_database.quickCheck();
+  const bool healthy = m_database->quickCheck();
 
   ProjectResilienceSnapshot snapshot;
   snapshot.integrity = co_await ProjectIntegrityService(m_package).scan(healthy, external, referenced);

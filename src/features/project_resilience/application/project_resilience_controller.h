@@ -9,6 +9,7 @@
 // and "manual" backups are removed, folder and row. Every removal is
 // bracketed by a marker `backups/.prune-<backup id>.json`, so that one cut
 // short by a crash is finished at the start of the next retention pass.
+#include "database/project/project_database_handle.h"
 #include "database/project/tables/project_resilience.h"
 #include "features/project_resilience/application/portable_project_exporter.h"
 #include "features/project_resilience/domain/backup_retention_policy.h"
@@ -92,7 +93,7 @@ class ProjectResilienceController {
   QCoro::Task<void> removeBackup(QString backupId, QString folder);
 
   std::shared_ptr<ProjectSession> m_session;
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
   ProjectPackage m_package;
   ProjectOpenMode m_mode;
   BackupRetentionPolicy m_policy;

@@ -11,14 +11,14 @@ using db::ProjectBackupsTable;
 ProjectResilienceRepository::ProjectResilienceRepository(ProjectDatabase& database) : m_database(database) {}
 
 sql::BoundTable<ProjectBackupsTable>& ProjectResilienceRepository::projectBackups() {
-  return m_database.projectBackups();
+  return m_database->projectBackups();
 }
 
 sql::BoundTable<ExternalFilesTable>& ProjectResilienceRepository::externalFiles() {
-  return m_database.externalFiles();
+  return m_database->externalFiles();
 }
 
-sql::BoundTable<CacheEntriesTable>& ProjectResilienceRepository::cacheEntries() { return m_database.cacheEntries(); }
+sql::BoundTable<CacheEntriesTable>& ProjectResilienceRepository::cacheEntries() { return m_database->cacheEntries(); }
 
 std::vector<db::ProjectBackup> ProjectResilienceRepository::backupsFor(const QString& projectId) {
   return projectBackups().select(
@@ -29,7 +29,7 @@ std::vector<db::ExternalFile> ProjectResilienceRepository::externalFor(const QSt
   return externalFiles().select({.where = ExternalFilesTable::projectId.equals(projectId)});
 }
 
-void ProjectResilienceRepository::addBackup(const db::ProjectBackupsCompanion& row) { m_database.insert(row); }
+void ProjectResilienceRepository::addBackup(const db::ProjectBackupsCompanion& row) { m_database->insert(row); }
 
 void ProjectResilienceRepository::removeBackup(const QString& id) {
   projectBackups().deleteWhere(ProjectBackupsTable::id.equals(id));

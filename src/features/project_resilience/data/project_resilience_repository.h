@@ -3,6 +3,7 @@
 // from the resilience centre, the external files a project depends on (only
 // counted) and the cache entries (only emptied). Calls are synchronous local
 // work on the UI thread; database errors pass through unchanged.
+#include "database/project/project_database_handle.h"
 #include "database/project/tables/project_resilience.h"
 #include "database/sql/bound_table.h"
 
@@ -33,7 +34,7 @@ class ProjectResilienceRepository {
   void clearCache();
 
  private:
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
 };
 
 // The one repository of `database`, built on first read and kept with it.

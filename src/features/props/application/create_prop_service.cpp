@@ -16,8 +16,8 @@ QString CreatePropService::create(const QString& name, const QString& projectId)
       {QStringLiteral("references/detail-sheet"), QStringLiteral("references/states"), QStringLiteral("generated"),
        QStringLiteral("thumbnails"), QStringLiteral("exports")}};
   return createProductionAsset(m_database, m_package, m_clock, kind, name, projectId, [&](const QString& id) {
-    m_database.insert(db::PropsCompanion::insert(id, projectId, name, toText(PropCategory::other)));
-    m_database.insert(db::PropSpecificationsCompanion::insert(id));
+    m_database->insert(db::PropsCompanion::insert(id, projectId, name, toText(PropCategory::other)));
+    m_database->insert(db::PropSpecificationsCompanion::insert(id));
   });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The props of a project database. Reads only.
+#include "database/project/project_database_handle.h"
 #include "features/props/domain/prop_model.h"
 
 #include <vector>
@@ -16,7 +17,7 @@ class PropRepository {
   std::vector<PropModel> listForProject(const QString& projectId);
 
  private:
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
 };
 
 }  // namespace zelk

@@ -40,7 +40,7 @@ QString ReferenceImportService::folderFor(const std::optional<QString>& ownerAss
 // a std::optional<QString> of a coroutine frame twice across a worker's
 // await.
 struct ReferenceImportService::Run {
-  ProjectDatabase* database;
+  ProjectDatabaseHandle database;
   QString packageRoot;
   const Clock* clock;
   std::function<void()> afterCopy;
@@ -59,7 +59,7 @@ struct ReferenceImportService::Run {
 };
 
 QCoro::Task<ReferenceModel> ReferenceImportService::importFile(ReferenceImportRequest request) {
-  return run(Run{&m_database, m_packageRoot, &m_clock, m_afterCopy, m_alsoRecord, request.name, request.ownerAssetId.has_value(),
+  return run(Run{m_database, m_packageRoot, &m_clock, m_afterCopy, m_alsoRecord, request.name, request.ownerAssetId.has_value(),
                  request.ownerAssetId.value_or(QString()), request.primary, request.projectId, request.referenceId,
                  request.sourcePath, request.type, request.description, request.priority, request.source});
 }

@@ -4,6 +4,7 @@
 // while it is made, on a worker, under a temporary name in its target folder;
 // only a copy that will be kept is renamed into place, so a failure at any
 // step leaves no file behind.
+#include "database/project/project_database_handle.h"
 #include "database/project/enums/reference_source.h"
 #include "database/project/enums/reference_type.h"
 #include "database/project/models/reference_model.h"
@@ -62,7 +63,7 @@ class ReferenceImportService {
   struct Run;
   static QCoro::Task<ReferenceModel> run(Run run);
 
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
   QString m_packageRoot;
   const Clock& m_clock;
   std::function<void()> m_afterCopy;

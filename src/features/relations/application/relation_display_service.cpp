@@ -28,7 +28,7 @@ std::vector<RelationDisplayItem> RelationDisplayService::forAsset(const QString&
   // per relation, so the list costs the same in a project of any size. An
   // end that no longer exists is shown by its id.
   const auto side = [this, &assetId](const QString& own, const QString& other) {
-    return m_database.query(QStringLiteral("SELECT r.\"id\", r.\"relation_type\", r.\"%2\", a.\"name\" "
+    return m_database->query(QStringLiteral("SELECT r.\"id\", r.\"relation_type\", r.\"%2\", a.\"name\" "
                                            "FROM \"asset_relations\" r LEFT JOIN \"assets\" a ON a.\"id\" = r.\"%2\" "
                                            "WHERE r.\"%1\" = ? ORDER BY r.\"rowid\"")
                                 .arg(own, other),

@@ -1,6 +1,7 @@
 #pragma once
 // The relations of one asset as a list shows them: its outgoing relations
 // first, then its incoming ones, each with the other asset's name.
+#include "database/project/project_database_handle.h"
 #include <QString>
 
 #include <vector>
@@ -29,7 +30,7 @@ class RelationDisplayService {
   std::vector<RelationDisplayItem> forAsset(const QString& assetId);
 
  private:
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
 };
 
 }  // namespace zelk

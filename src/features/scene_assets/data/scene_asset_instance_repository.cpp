@@ -11,7 +11,7 @@ using db::SceneAssetInstancesTable;
 std::vector<SceneAssetInstanceModel> SceneAssetInstanceRepository::instancesForScene(const QString& sceneId) {
   std::vector<SceneAssetInstanceModel> out;
   for (const db::SceneAssetInstance& row :
-       m_database.sceneAssetInstances().select({.where = SceneAssetInstancesTable::sceneId.equals(sceneId)})) {
+       m_database->sceneAssetInstances().select({.where = SceneAssetInstancesTable::sceneId.equals(sceneId)})) {
     const SceneAssetType type = parseSceneAssetType(row.assetType());
     parseSceneContextPriority(row.contextPriority());
     out.push_back({row.id(), row.assetId(), type});

@@ -1,5 +1,6 @@
 #pragma once
 // The asset placements of a project's scenes. Reads only.
+#include "database/project/project_database_handle.h"
 #include "features/scene_assets/domain/scene_asset_instance_model.h"
 
 #include <vector>
@@ -18,7 +19,7 @@ class SceneAssetInstanceRepository {
   std::vector<SceneAssetInstanceModel> instancesForScene(const QString& sceneId);
 
  private:
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
 };
 
 }  // namespace zelk

@@ -89,7 +89,7 @@ QString create(ProjectDatabase& database, const Clock& clock, const QString& pro
   return timelineId;
 }
 
-QCoro::Task<QString> ensureNow(ProjectDatabase* database, const Clock* clock, QString projectId, QString sceneId) {
+QCoro::Task<QString> ensureNow(ProjectDatabaseHandle database, const Clock* clock, QString projectId, QString sceneId) {
   if (const std::optional<db::Timeline> existing = database->timelineDao().getTimelineForScene(sceneId)) {
     reconcile(*database, sceneId, existing->id());
     co_return existing->id();
@@ -115,8 +115,8 @@ QString CreateTimelineService::trackName(TimelineTrackType type) {
 }
 
 QCoro::Task<QString> CreateTimelineService::ensureTimelineForScene(QString projectId, QString sceneId) {
-  SingleFlight<QString>& flight = m_database.attached<TimelineOpenings>().byScene[sceneId];
-  ProjectDatabase* database = &m_database;
+  SingleFlight<QString>& flight = m_database->attached<TimelineOpenings>().byScene[sceneId];
+  const ProjectDatabaseHandle database = m_database;
   const Clock* clock = &m_clock;
   const auto start = [database, clock, projectId, sceneId] { return ensureNow(database, clock, projectId, sceneId); };
   QCoro::Task<QString> opening = flight.run(start);
@@ -124,11 +124,11 @@ QCoro::Task<QString> CreateTimelineService::ensureTimelineForScene(QString proje
 }
 
 std::vector<db::TimelineTrack> CreateTimelineService::getTracks(const QString& timelineId) {
-  return m_database.timelineDao().getTracks(timelineId);
+  return m_database->timelineDao().getTracks(timelineId);
 }
 
 std::vector<db::TimelineClipRow> CreateTimelineService::getClips(const QString& timelineId) {
-  return m_database.timelineDao().getClips(timelineId);
+  return m_database->timelineDao().getClips(timelineId);
 }
 
 std::vector<TimelineClipModel> CreateTimelineService::clipModels(const QString& timelineId) {
@@ -145,7 +145,7 @@ std::vector<TimelineClipModel> CreateTimelineService::clipModels(const QString& 
 }
 
 void CreateTimelineService::updateClipTiming(const QString& clipId, ClipTiming timing) {
-  m_database.timelineDao().updateClip(clipId, timing.startSeconds, timing.durationSeconds);
+  m_database->timelineDao().updateClip(clipId, timing.startSeconds, timing.durationSeconds);
 }
 
 }  // namespace zelk

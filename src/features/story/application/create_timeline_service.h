@@ -5,6 +5,7 @@
 // timing stays as the timeline holds it, so moves survive. Clips are never
 // deleted here. The only write after creation is a clip's timing, which the
 // clip move command makes.
+#include "database/project/project_database_handle.h"
 #include "database/project/enums/timeline_enums.h"
 #include "database/project/tables/timeline_clips.h"
 #include "database/project/tables/timelines.h"
@@ -46,7 +47,7 @@ class CreateTimelineService {
   void updateClipTiming(const QString& clipId, ClipTiming timing);
 
  private:
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
   const Clock& m_clock;
 };
 

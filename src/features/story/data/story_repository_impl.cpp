@@ -62,9 +62,9 @@ const QString kBeatSliceSql = QStringLiteral(
     R"((SELECT s."id" FROM "story_scenes" s JOIN "stories" t ON t."asset_id" = s."story_id" )"
     R"(WHERE t."project_id" = ?2) ORDER BY "rowid" LIMIT ?3)");
 
-QCoro::Task<std::vector<NovelSearchResult>> runNovelSearch(ProjectDatabase* database, QString projectId,
+// The handle, not the database: the project may close between two slices.
+QCoro::Task<std::vector<NovelSearchResult>> runNovelSearch(ProjectDatabaseHandle database, QString projectId,
                                                            QString needle, std::function<bool()> overtaken) {
-  StoryDao dao(*database);
   std::vector<db::Story> stories =
       database->stories().select({.where = db::StoriesTable::projectId.equals(projectId),
                                   .orderBy = {sql::Expr::raw(QStringLiteral(R"("stories".rowid)")).asc()}});
@@ -86,6 +86,7 @@ QCoro::Task<std::vector<NovelSearchResult>> runNovelSearch(ProjectDatabase* data
   }
 
   std::vector<NovelSearchResult> results;
+  StoryDao dao(*database);
   for (const db::Story& story : stories) {
     std::unordered_map<QString, std::vector<db::StoryScene>> byChapter;
     for (db::StoryScene& scene : dao.getScenes(story.assetId())) byChapter[scene.chapterId()].push_back(std::move(scene));
@@ -173,7 +174,7 @@ std::optional<StoryModel> StoryRepositoryImpl::getStory(const QString& storyId) 
 
 StoryStructureCounts StoryRepositoryImpl::countStructure(const QString& storyId) {
   if (!getStory(storyId)) throw StateError(QStringLiteral("Story not found"));
-  const auto rows = m_database.query(
+  const auto rows = m_database->query(
       QStringLiteral("SELECT (SELECT COUNT(*) FROM story_chapters WHERE story_id = ?1), "
                      "(SELECT COUNT(*) FROM story_scenes WHERE story_id = ?1)"),
       {storyId});
@@ -182,7 +183,7 @@ StoryStructureCounts StoryRepositoryImpl::countStructure(const QString& storyId)
 
 std::optional<QString> StoryRepositoryImpl::getSceneDraft(const QString& sceneId) {
   std::optional<QString> draft;
-  m_database.selectEach<db::SceneBeatsTable>(
+  m_database->selectEach<db::SceneBeatsTable>(
       {.where = db::SceneBeatsTable::sceneId.equals(sceneId) &&
                 db::SceneBeatsTable::beatType.equals(toText(SceneBeatType::draft)),
        .orderBy = {sql::Expr::raw(QStringLiteral(R"("scene_beats".rowid)")).asc()},
@@ -196,7 +197,7 @@ std::optional<QString> StoryRepositoryImpl::getSceneDraft(const QString& sceneId
 
 std::unordered_map<QString, QString> StoryRepositoryImpl::getStoryDrafts(const QString& storyId) {
   std::unordered_map<QString, QString> drafts;
-  m_database.selectEach<db::SceneBeatsTable>(
+  m_database->selectEach<db::SceneBeatsTable>(
       {.where = db::SceneBeatsTable::beatType.equals(toText(SceneBeatType::draft)) &&
                 sql::Expr::raw(QStringLiteral(R"("scene_id" IN (SELECT "id" FROM "story_scenes" WHERE "story_id" = ?))"),
                                {storyId}),
@@ -212,7 +213,7 @@ std::unordered_map<QString, QString> StoryRepositoryImpl::getStoryDrafts(const Q
 void StoryRepositoryImpl::saveSceneDraft(const QString& sceneId, const QString& content) {
   db::SceneBeatsCompanion draft = db::SceneBeatsCompanion::insert(draftIdOf(sceneId), sceneId, content);
   draft.beatType = toText(SceneBeatType::draft);
-  m_database.insertOnConflictUpdate(draft);
+  m_database->insertOnConflictUpdate(draft);
 }
 
 QCoro::Task<void> StoryRepositoryImpl::whenCommitted() { return sql::writesCommitted(m_database); }
@@ -240,7 +241,7 @@ QString StoryRepositoryImpl::captureSceneDraftSnapshot(const QString& sceneId, c
   if (!draft) throw StateError(QStringLiteral("no draft content for scene %1").arg(sceneId));
   const QString id = uuidV4();
   // One commit: a crash between the two never leaves more than the limit.
-  m_database.transaction([&] {
+  m_database->transaction([&] {
     insertSnapshot(id, sceneId, toText(SceneDraftSnapshotKind::manual), label, *draft);
     applyRetention(sceneId, id);
   });
@@ -253,7 +254,7 @@ QString StoryRepositoryImpl::restoreSceneDraftSnapshot(const QString& sceneId, c
     throw StateError(QStringLiteral("snapshot %1 tidak ditemukan di scene %2 (mungkin sudah dipangkas retensi)")
                          .arg(snapshotId, sceneId));
   }
-  m_database.transaction([&] {
+  m_database->transaction([&] {
     if (const std::optional<QString> current = getSceneDraft(sceneId)) {
       insertSnapshot(uuidV4(), sceneId, toText(SceneDraftSnapshotKind::restoreBackup), kRestoreBackupLabel, *current);
     }
@@ -265,14 +266,14 @@ QString StoryRepositoryImpl::restoreSceneDraftSnapshot(const QString& sceneId, c
 void StoryRepositoryImpl::setDraftSnapshotRetention(const QString& sceneId, int maxSnapshots) {
   if (maxSnapshots <= 0) throw ArgumentError(QStringLiteral("maxSnapshots must be positive"));
   m_retentionCache[sceneId] = maxSnapshots;
-  m_database.insertOnConflictUpdate(
+  m_database->insertOnConflictUpdate(
       db::ProjectMetadataCompanion::insert(retentionKeyOf(sceneId), QString::number(maxSnapshots)));
   applyRetention(sceneId, std::nullopt);
 }
 
 std::optional<int> StoryRepositoryImpl::retentionLimit(const QString& sceneId) {
   if (const auto cached = m_retentionCache.find(sceneId); cached != m_retentionCache.end()) return cached->second;
-  const std::optional<db::ProjectMetadataData> row = m_database.projectMetadata().selectOne(
+  const std::optional<db::ProjectMetadataData> row = m_database->projectMetadata().selectOne(
       {.where = db::ProjectMetadataTable::key.equals(retentionKeyOf(sceneId))});
   if (!row) return std::nullopt;
   bool ok = false;
@@ -331,7 +332,7 @@ QCoro::Task<std::vector<NovelSearchResult>> StoryRepositoryImpl::searchNovel(QSt
                                                                              std::function<bool()> overtaken) {
   const QString needle = query.trimmed().toLower();
   if (needle.isEmpty()) return []() -> QCoro::Task<std::vector<NovelSearchResult>> { co_return {}; }();
-  return runNovelSearch(&m_database, m_projectId, needle, std::move(overtaken));
+  return runNovelSearch(m_database, m_projectId, needle, std::move(overtaken));
 }
 
 }  // namespace zelk

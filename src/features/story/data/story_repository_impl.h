@@ -6,6 +6,7 @@
 // Writes go straight to the database: they are not commands, cannot be
 // undone and open no transaction. A repository is short-lived; its only
 // state is the retention limits it has read.
+#include "database/project/project_database_handle.h"
 #include "features/story/domain/story_models.h"
 
 #include "database/project/tables/scene_draft_snapshots.h"
@@ -94,7 +95,7 @@ class StoryRepositoryImpl {
   void insertSnapshot(const QString& id, const QString& sceneId, const QString& kind, const QString& label,
                       const QString& content);
 
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
   QString m_projectId;
   const Clock& m_clock;
   std::map<QString, int> m_retentionCache;

@@ -16,10 +16,10 @@ QString CreateWardrobeService::create(const QString& name, const QString& projec
       {QStringLiteral("references"), QStringLiteral("materials"), QStringLiteral("thumbnails"),
        QStringLiteral("generated"), QStringLiteral("exports")}};
   return createProductionAsset(m_database, m_package, m_clock, kind, name, projectId, [&](const QString& id) {
-    m_database.insert(db::WardrobesCompanion::insert(id, projectId, name));
+    m_database->insert(db::WardrobesCompanion::insert(id, projectId, name));
     auto variant = db::WardrobeVariantsCompanion::insert(uuidV4(), id, QStringLiteral("Normal"));
     variant.isDefault = true;
-    m_database.insert(variant);
+    m_database->insert(variant);
   });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Creates a wardrobe item with its default rows and its folder tree inside the open
 // package (see production_asset_creation.h for the order and the clean-up).
+#include "database/project/project_database_handle.h"
 #include <QString>
 
 namespace zelk {
@@ -21,7 +22,7 @@ class CreateWardrobeService {
   QString create(const QString& name, const QString& projectId);
 
  private:
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
   const ProjectPackage& m_package;
   const Clock& m_clock;
 };

@@ -16,18 +16,18 @@ WardrobeModel modelOf(const db::Wardrobe& row) {
 
 QCoro::Task<std::vector<WardrobeModel>> WardrobeRepositoryImpl::getWardrobes() {
   std::vector<WardrobeModel> out;
-  for (const db::Wardrobe& row : m_database.wardrobeDao().getWardrobes(m_projectId)) out.push_back(modelOf(row));
+  for (const db::Wardrobe& row : m_database->wardrobeDao().getWardrobes(m_projectId)) out.push_back(modelOf(row));
   co_return out;
 }
 
 QCoro::Task<std::optional<WardrobeModel>> WardrobeRepositoryImpl::getWardrobe(QString assetId) {
-  const std::optional<db::Wardrobe> row = m_database.wardrobeDao().getWardrobe(assetId);
+  const std::optional<db::Wardrobe> row = m_database->wardrobeDao().getWardrobe(assetId);
   if (!row) co_return std::nullopt;
   co_return modelOf(*row);
 }
 
 QCoro::Task<WardrobeWorkspaceData> WardrobeRepositoryImpl::getWorkspaceData(QString assetId) {
-  WardrobeDao& dao = m_database.wardrobeDao();
+  WardrobeDao& dao = m_database->wardrobeDao();
   const auto components = dao.getComponents(assetId);
   const auto colors = dao.getColors(assetId);
   const auto variants = dao.getVariants(assetId);

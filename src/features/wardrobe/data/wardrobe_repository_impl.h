@@ -1,4 +1,5 @@
 #pragma once
+#include "database/project/project_database_handle.h"
 #include "features/wardrobe/domain/wardrobe_repository.h"
 
 namespace zelk {
@@ -14,7 +15,7 @@ class WardrobeRepositoryImpl final : public WardrobeRepository {
   QCoro::Task<WardrobeWorkspaceData> getWorkspaceData(QString assetId) override;
 
  private:
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
   QString m_projectId;
 };
 

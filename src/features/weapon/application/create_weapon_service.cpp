@@ -19,11 +19,11 @@ QString CreateWeaponService::create(const QString& name, const QString& projectI
   return createProductionAsset(m_database, m_package, m_clock, kind, name, projectId, [&](const QString& id) {
     auto weapon = db::WeaponsCompanion::insert(id, projectId, name);
     weapon.weaponType = QStringLiteral("custom");
-    m_database.insert(weapon);
+    m_database->insert(weapon);
     auto variant = db::WeaponVariantsCompanion::insert(uuidV4(), id, QStringLiteral("Normal"));
     variant.isDefault = true;
-    m_database.insert(variant);
-    m_database.insert(db::WeaponPreservationProfilesCompanion::insert(id));
+    m_database->insert(variant);
+    m_database->insert(db::WeaponPreservationProfilesCompanion::insert(id));
   });
 }
 

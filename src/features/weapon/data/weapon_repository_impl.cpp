@@ -17,18 +17,18 @@ WeaponModel modelOf(const db::Weapon& row) {
 
 QCoro::Task<std::vector<WeaponModel>> WeaponRepositoryImpl::getWeapons() {
   std::vector<WeaponModel> out;
-  for (const db::Weapon& row : m_database.weaponDao().getWeapons(m_projectId)) out.push_back(modelOf(row));
+  for (const db::Weapon& row : m_database->weaponDao().getWeapons(m_projectId)) out.push_back(modelOf(row));
   co_return out;
 }
 
 QCoro::Task<std::optional<WeaponModel>> WeaponRepositoryImpl::getWeapon(QString assetId) {
-  const std::optional<db::Weapon> row = m_database.weaponDao().getWeapon(assetId);
+  const std::optional<db::Weapon> row = m_database->weaponDao().getWeapon(assetId);
   if (!row) co_return std::nullopt;
   co_return modelOf(*row);
 }
 
 QCoro::Task<WeaponWorkspaceData> WeaponRepositoryImpl::getWorkspaceData(QString assetId) {
-  WeaponDao& dao = m_database.weaponDao();
+  WeaponDao& dao = m_database->weaponDao();
   const auto components = dao.getComponents(assetId);
   const auto measurements = dao.getMeasurements(assetId);
   const auto colors = dao.getColors(assetId);

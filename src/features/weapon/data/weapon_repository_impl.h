@@ -1,4 +1,5 @@
 #pragma once
+#include "database/project/project_database_handle.h"
 #include "features/weapon/domain/weapon_repository.h"
 
 namespace zelk {
@@ -14,7 +15,7 @@ class WeaponRepositoryImpl final : public WeaponRepository {
   QCoro::Task<WeaponWorkspaceData> getWorkspaceData(QString assetId) override;
 
  private:
-  ProjectDatabase& m_database;
+  ProjectDatabaseHandle m_database;
   QString m_projectId;
 };
 

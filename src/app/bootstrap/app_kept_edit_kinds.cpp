@@ -1,0 +1,124 @@
+#include "app/bootstrap/app_kept_edit_kinds.h"
+
+#include "core/domain/asset_type.h"
+#include "core/errors.h"
+#include "core/platform/file_system.h"
+#include "core/time/project_clock_provider.h"
+#include "database/project/daos/asset_dao.h"
+#include "database/project/project_database.h"
+#include "features/character/application/character_identity_actions.h"
+#include "features/character/application/character_providers.h"
+#include "features/character/data/character_repository.h"
+#include "features/poster/application/poster_providers.h"
+#include "project_store/persistence/kept_edits_waiting.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/selection/selection_controller.h"
+
+namespace zelk {
+
+namespace {
+
+const QString kPosterPrefix = QStringLiteral("poster/");
+const QString kNotesPrefix = QStringLiteral("character-notes/");
+
+// "poster/<asset>/<field>": the asset id may hold "/", a field key does not.
+struct PosterTarget {
+  QString assetId;
+  QString key;
+};
+
+PosterTarget posterTargetOf(const QString& target) {
+  const QString rest = target.mid(kPosterPrefix.size());
+  const qsizetype split = rest.lastIndexOf(QLatin1Char('/'));
+  if (split <= 0) return {rest, QString()};
+  return {rest.left(split), rest.mid(split + 1)};
+}
+
+std::optional<db::Asset> assetOf(const ProjectSession& session, const QString& assetId) {
+  return AssetDao(session.database()).getById(assetId);
+}
+
+QString assetNameOr(const ProjectSession& session, const QString& assetId) {
+  const std::optional<db::Asset> asset = assetOf(session, assetId);
+  return asset && !asset->name().trimmed().isEmpty() ? asset->name() : assetId;
+}
+
+bool selectAsset(const Ref& ref, const ProjectSession& session, const QString& assetId) {
+  const std::optional<db::Asset> asset = assetOf(session, assetId);
+  if (!asset) return false;
+  const std::optional<AssetType> type = assetTypeFromName(asset->type());
+  if (!type) return false;
+  ref.notifier(selectionProvider)->select(SelectionModel{assetId, *type, session.manifest().projectId()});
+  return true;
+}
+
+QCoro::Task<std::optional<QString>> readPosterField(Ref ref, std::shared_ptr<ProjectSession> session, QString target) {
+  const PosterTarget poster = posterTargetOf(target);
+  const std::shared_ptr<AssetPosterStore> store = ref.read(assetPosterStoreProvider);
+  if (!store) throw StateError(QStringLiteral("No project is open."));
+  // A poster whose owner and document are both gone was deleted.
+  if (!assetOf(*session, poster.assetId) && !fs::exists(store->documentFile(poster.assetId))) co_return std::nullopt;
+  const PosterDocument document = co_await store->read(poster.assetId);
+  co_return document.field(poster.key).value_or(QString());
+}
+
+QCoro::Task<void> storePosterField(Ref ref, std::shared_ptr<ProjectSession> session, QString target, QString text) {
+  const PosterTarget poster = posterTargetOf(target);
+  const std::shared_ptr<AssetPosterStore> store = ref.read(assetPosterStoreProvider);
+  if (!store) throw StateError(QStringLiteral("No project is open."));
+  if (!assetOf(*session, poster.assetId) && !fs::exists(store->documentFile(poster.assetId))) {
+    throw StateError(QStringLiteral("The poster no longer exists"));
+  }
+  co_await store->setField(poster.assetId, poster.key, text);
+  ref.invalidate(posterDocumentProvider(poster.assetId));
+}
+
+QCoro::Task<std::optional<QString>> readNotes(Ref ref, std::shared_ptr<ProjectSession> session, QString target) {
+  CharacterRepository characters(session->database(), session->manifest().projectId(), session->package().root(),
+                                 *ref.read(projectClockProvider));
+  const std::optional<CharacterIdentityProfile> profile = characters.getIdentity(target.mid(kNotesPrefix.size()));
+  if (!profile) co_return std::nullopt;
+  co_return profile->notes;
+}
+
+QCoro::Task<void> storeNotes(Ref ref, std::shared_ptr<ProjectSession> session, QString target, QString text) {
+  const QString characterId = target.mid(kNotesPrefix.size());
+  co_await storeCharacterNotes(session, ref.read(projectClockProvider), characterId, std::move(text));
+  ref.invalidate(characterIdentityProvider(characterId));
+}
+
+}  // namespace
+
+std::vector<KeptEditKind> appKeptEditKinds() {
+  KeptEditKind poster{
+      .prefix = kPosterPrefix,
+      .read = readPosterField,
+      .store = storePosterField,
+      .describe =
+          [](const ProjectSession& session, const QString& target) {
+            const PosterTarget parts = posterTargetOf(target);
+            return QStringLiteral("the poster of \u201C%1\u201D, %2").arg(assetNameOr(session, parts.assetId), parts.key);
+          },
+      .open = [](Ref ref, const ProjectSession& session,
+                 const QString& target) { return selectAsset(ref, session, posterTargetOf(target).assetId); },
+  };
+  KeptEditKind notes{
+      .prefix = kNotesPrefix,
+      .read = readNotes,
+      .store = storeNotes,
+      .describe =
+          [](const ProjectSession& session, const QString& target) {
+            return QStringLiteral("the private notes of \u201C%1\u201D")
+                .arg(assetNameOr(session, target.mid(kNotesPrefix.size())));
+          },
+      .open = [](Ref ref, const ProjectSession& session,
+                 const QString& target) { return selectAsset(ref, session, target.mid(kNotesPrefix.size())); },
+  };
+  return {std::move(poster), std::move(notes)};
+}
+
+ProviderOverride appKeptEditKindsOverride() {
+  return keptEditKindsProvider.overrideWith([](Ref) { return appKeptEditKinds(); });
+}
+
+}  // namespace zelk
