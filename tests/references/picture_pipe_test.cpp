@@ -92,7 +92,7 @@ TEST(PicturePipes, PipesNamedAsPicturesLeaveAWorkerForTheNextJob) {
 }
 
 // What a decoder is handed: a regular file only, reached through a link or
-// not, keeping its name for the format; anything else is refused unopened.
+// not; anything else is refused unopened.
 TEST(PicturePipes, OnlyARegularFileIsOpenedForADecoder) {
   QTemporaryDir dir;
   QImage picture(4, 3, QImage::Format_RGB32);
@@ -114,7 +114,6 @@ TEST(PicturePipes, OnlyARegularFileIsOpenedForADecoder) {
                                                  {dir.filePath("pipe.png")}));
     ASSERT_EQ(file != nullptr, row.opened);
     if (file) {
-      EXPECT_EQ(file->fileName(), dir.filePath(row.name));
       EXPECT_EQ(QImageReader(file.get()).read().size(), QSize(4, 3));
     }
   }

@@ -11,8 +11,8 @@ namespace zelk {
 // The file at `path` (links followed, as any read) opened for reading
 // without blocking, and only when it is a regular file: a FIFO, a socket, a
 // device or a folder is refused at once. None when refused or when it
-// cannot be opened. The file keeps its name, so a decoder still takes the
-// format from its suffix.
+// cannot be opened. The decoder takes the format from the content, as it
+// does for every picture the app takes in.
 std::unique_ptr<QFile> openPictureFile(const QString& path);
 
 }  // namespace zelk
