@@ -2,6 +2,7 @@
 // rules, safe names and failed writes.
 #include "features/poster/application/asset_poster_store.h"
 #include "core/errors.h"
+#include "core/json/json.h"
 #include "core/platform/file_system.h"
 #include "support/async/blocking_wait.h"
 #include "support/fifo_guard.h"
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <optional>
@@ -102,8 +104,11 @@ TEST_F(AssetPosterStoreTest, ReadsWhatItCanAndSetsDamagedFilesAside) {
       {"array", QByteArray("[1,2]"), 0, {}, true},
       {"not json", QByteArray("{oops"), 0, {}, true},
       {"number entry", QByteArray(R"({"fields":{"n":3,"t":"x"}})"), 1,
-       QByteArray("{\n  \"version\": 1,\n  \"fields\": {\n    \"t\": \"x\",\n    \"z\": \"1\"\n  },\n  \"images\": {}\n}"),
+       QByteArray("{\n  \"version\": 1,\n  \"fields\": {\n    \"n\": 3,\n    \"t\": \"x\",\n    \"z\": \"1\"\n  },\n"
+                  "  \"images\": {}\n}"),
        false},
+      {"fields an array", QByteArray(R"({"fields":["t","x"]})"), 0, {}, true},
+      {"images a text", QByteArray(R"({"fields":{"t":"x"},"images":"hero_1.png"})"), 0, {}, true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -187,6 +192,108 @@ TEST_F(AssetPosterStoreTest, PicturesOfADamagedPosterStayThroughEditsAndOpens) {
     EXPECT_EQ(left, pictures);
   }
   EXPECT_EQ(filesIn("o"), (QStringList{QStringLiteral("poster.json"), QFileInfo(other).fileName()}));
+}
+
+// A document from another version or edited elsewhere may hold an image
+// entry that is not a text, naming its picture in a form not read here. The
+// entry is written back as it was, in its place, and no picture of the
+// folder is taken for unnamed through edits and opens; a picture the
+// document named as a text and an edit replaced still goes.
+TEST_F(AssetPosterStoreTest, AnImageEntryThatIsNotATextKeepsItsPictureThroughEditsAndOpens) {
+  const char* entries[] = {"42", R"({"file": "hero_1.png"})", R"(["hero_1.png"])", "null", "true"};
+  for (const char* entry : entries) {
+    SCOPED_TRACE(entry);
+    QDir(folder("h")).removeRecursively();
+    writeTextFile(folder("h") + "/hero_1.png", "the user's hero picture");
+    writeTextFile(folder("h") + "/side_2.png", "side");
+    writeTextFile(folder("h") + "/poster.json", QByteArray(R"({"version":1,"fields":{"title":"A"},"images":{"hero":)") +
+                                                    entry + R"(,"side":"side_2.png","odd":"../x.png"}})");
+    const QByteArray kept = QByteArray(parseJson(QByteArray("[") + entry + "]")[0].dump(2, ' ').c_str())
+                                .replace("\n", "\n    ");
+    const auto document = [&kept](const char* title, const QString& side) {
+      return QByteArray("{\n  \"version\": 1,\n  \"fields\": {\n    \"title\": \"") + title +
+             "\"\n  },\n  \"images\": {\n    \"hero\": " + kept + ",\n    \"side\": \"" + side.toUtf8() +
+             "\",\n    \"odd\": \"../x.png\"\n  }\n}";
+    };
+    blockingWait(store().setField(QStringLiteral("h"), QStringLiteral("title"), QStringLiteral("B")));
+    EXPECT_EQ(readTextFile(folder("h") + "/poster.json"), document("B", QStringLiteral("side_2.png")));
+    sweepAtOpen();
+    sweepAtOpen();
+    EXPECT_EQ(filesIn("h"), (QStringList{"hero_1.png", "poster.json", "side_2.png"}));
+    EXPECT_EQ(readTextFile(folder("h") + "/hero_1.png"), "the user's hero picture");
+
+    const QString side =
+        blockingWait(store().importImage(QStringLiteral("h"), QStringLiteral("side"), source("new.png")));
+    EXPECT_EQ(readTextFile(folder("h") + "/poster.json"), document("B", QFileInfo(side).fileName()));
+    EXPECT_EQ(filesIn("h"), (QStringList{"hero_1.png", "poster.json", QFileInfo(side).fileName()}));
+    const PosterDocument read = blockingWait(store().read(QStringLiteral("h")));
+    EXPECT_EQ(read.images.entries(), (std::vector<std::pair<QString, QString>>{{"side", side}}));
+  }
+}
+
+// A folder that holds a set-aside document keeps the pictures that one may
+// name, but an edit still removes the picture its current document named
+// and replaced or cleared.
+TEST_F(AssetPosterStoreTest, AFolderWithASetAsideDocumentStillLosesWhatItsDocumentReplaced) {
+  writeTextFile(folder("d") + "/front_1.png", "named by the damaged document");
+  writeTextFile(folder("d") + "/poster.json", "{\"images\":{\"front\":\"front_1.png\",");
+  const QString first = blockingWait(store().importImage(QStringLiteral("d"), QStringLiteral("back"), source("a.png")));
+  ASSERT_EQ(QDir(folder("d")).entryList({QStringLiteral("poster.json.unreadable-*")}, QDir::Files).size(), 1);
+  m_micros += 10;
+  const QString second =
+      blockingWait(store().importImage(QStringLiteral("d"), QStringLiteral("back"), source("b.png")));
+  EXPECT_FALSE(QFile::exists(first));
+  m_micros += 10;
+  const QString side = blockingWait(store().importImage(QStringLiteral("d"), QStringLiteral("side"), source("c.png")));
+  blockingWait(store().clearImage(QStringLiteral("d"), QStringLiteral("side")));
+  sweepAtOpen();
+  EXPECT_FALSE(QFile::exists(side));
+  QStringList left = filesIn("d").filter(QRegularExpression(QStringLiteral("\\.png$")));
+  EXPECT_EQ(left, (QStringList{QFileInfo(second).fileName(), "front_1.png"}));
+}
+
+// What a crash or another program leaves at a document's temporary name and
+// is no file fails every edit of that poster, saying the next open clears
+// it; after that open the poster is edited as any other.
+TEST_F(AssetPosterStoreTest, APosterWithAPipeAtItsTemporaryNameIsEditableAfterTheNextOpen) {
+  QTemporaryDir outside;
+  writeTextFile(outside.path() + "/keep.txt", "the user's");
+  const struct {
+    const char* name;
+    std::function<void(const QString& temporary)> make;
+  } rows[] = {
+      {"a pipe", [](const QString& temporary) { ASSERT_TRUE(testing::makeFifo(temporary)); }},
+      {"a link", [&](const QString& temporary) { ASSERT_TRUE(QFile::link(outside.path() + "/keep.txt", temporary)); }},
+      {"a folder",
+       [](const QString& temporary) { writeTextFile(temporary + "/inside.txt", "kept for the user"); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString id = AssetPosterStore::safeName(QString::fromLatin1(row.name));
+    blockingWait(store().setField(id, QStringLiteral("title"), QStringLiteral("A")));
+    const QString temporary = folder(id) + QStringLiteral("/poster.json.tmp");
+    row.make(temporary);
+    // The edit runs up to its write at once; a blocking open would hold it there.
+    std::optional<QCoro::Task<void>> edit;
+    EXPECT_TRUE(testing::finishesWithoutBlocking(
+        [&] { edit.emplace(store().setField(id, QStringLiteral("title"), QStringLiteral("B"))); }, {temporary}));
+    QString message;
+    try {
+      blockingWait(std::move(*edit));
+    } catch (const FileSystemException& error) {
+      message = error.message();
+    }
+    EXPECT_TRUE(message.contains(QStringLiteral("the project's next open clears it away"))) << message.toStdString();
+    sweepAtOpen();
+    blockingWait(store().setField(id, QStringLiteral("title"), QStringLiteral("C")));
+    EXPECT_EQ(blockingWait(store().read(id)).field(QStringLiteral("title")), QStringLiteral("C"));
+    EXPECT_FALSE(QFileInfo(temporary).exists() || QFileInfo(temporary).isSymLink());
+  }
+  EXPECT_EQ(readTextFile(outside.path() + "/keep.txt"), "the user's");
+  const QStringList aside =
+      QDir(folder("a_folder")).entryList({QStringLiteral("poster.json.tmp.unreadable-*")}, QDir::Dirs);
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_EQ(readTextFile(folder("a_folder") + "/" + aside.first() + "/inside.txt"), "kept for the user");
 }
 
 // The open's sweep takes what no document names, folder by folder, and

@@ -102,7 +102,9 @@ TEST(ArchiveSecretPolicyTest, ExportLeavesSecretFilesOutAndStopsAtSecretText) {
   EXPECT_TRUE(QDir(base.path() + "/tmp").isEmpty());
 }
 
-TEST(ArchiveSecretPolicyTest, ExportSkipsLinksLeavingThePackageAndLinkLoops) {
+// Wherever a link leads, out of the package, back into its own folder or to
+// another file of the package, it is left out and named.
+TEST(ArchiveSecretPolicyTest, ExportLeavesOutEveryLinkAndNamesIt) {
   QTemporaryDir base;
   const ProjectPackage package = testing::createProject(base.path() + "/projects", QStringLiteral("Links"));
   writeTextFile(base.path() + "/outside/private.txt", "outside the package");
@@ -113,12 +115,15 @@ TEST(ArchiveSecretPolicyTest, ExportSkipsLinksLeavingThePackageAndLinkLoops) {
   ASSERT_TRUE(QFile::link(package.root() + "/assets", package.root() + "/assets/images/loop"));
   ASSERT_TRUE(QFile::link(package.root() + "/cache/shared.png", package.root() + "/assets/shared.png"));
 
-  const QString archive = testing::blockingWait(PortableProjectExporter(base.path() + "/tmp").exportPortable(package));
+  const PortableProjectExporter::Exported exported =
+      testing::blockingWait(PortableProjectExporter(base.path() + "/tmp").exportPortableWithReport(package));
   QStringList files =
-      QString::fromUtf8(testing::runTool("unzip", {"-Z1", archive}).output).split('\n', Qt::SkipEmptyParts);
+      QString::fromUtf8(testing::runTool("unzip", {"-Z1", exported.archive}).output).split('\n', Qt::SkipEmptyParts);
   files.removeIf([](const QString& name) { return name.endsWith('/') || !name.startsWith("assets/"); });
   files.sort();
-  EXPECT_EQ(files, QStringList({"assets/images/a.png", "assets/shared.png"}));
+  EXPECT_EQ(files, QStringList({"assets/images/a.png"}));
+  EXPECT_EQ(exported.skippedLinks,
+            QStringList({"assets/images/loop", "assets/outside", "assets/private.txt", "assets/shared.png"}));
 }
 
 // An area folder that is itself a link, or a novel folder that is one, is

@@ -201,7 +201,7 @@ TEST_F(CentreScreen, ABackupLeavesOutALinkLeadingOutOfTheProjectAndSaysSo) {
       QDir(session->package().backupDirectory()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   ASSERT_EQ(folders.size(), 1);
   EXPECT_EQ(screen->notice(), "Backup created: " + session->package().backupDirectory() + "/" + folders[0] +
-                                  " (links leading outside left out: assets/notes.txt)");
+                                  " (links left out: assets/notes.txt)");
   EXPECT_EQ(lines(*screen).value(0), "Available backups: 1");
 }
 

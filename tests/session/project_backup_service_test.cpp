@@ -104,15 +104,21 @@ TEST_F(BackupTest, EveryCopiedFileIsRecordedWithItsOwnDigest) {
   EXPECT_EQ(directoryFingerprints(folder + "/assets"), expected);
 }
 
-TEST_F(BackupTest, LinksInsideThePackageAreCopiedAsWhatTheyLeadTo) {
+// A link is followed by its path, which a link swapped in on the way could
+// lead out of the package: links that stay inside it are left out and
+// named too, and the files they lead to are copied where they stand.
+TEST_F(BackupTest, LinksInsideThePackageAreLeftOutAndNamed) {
   ASSERT_TRUE(QFile::link(m_f.at("assets/images/a.png"), m_f.at("assets/alias.png")));
   ASSERT_TRUE(QFile::link(m_f.at("assets/images"), m_f.at("assets/again")));
-  const QString folder = backup(m_service);
-  EXPECT_EQ(readTextFile(folder + "/assets/alias.png"), "image old");
-  EXPECT_EQ(readTextFile(folder + "/assets/again/a.png"), "image old");
-  EXPECT_FALSE(QFileInfo(folder + "/assets/again").isSymLink());
-  const Json metadata = parseJson(readTextFile(folder + "/backup.json"));
-  EXPECT_EQ(metadata["assetFiles"]["again/a.png"], toStd(sha256Hex("image old")));
+  ASSERT_TRUE(QFile::link(m_f.at("assets"), m_f.at("assets/images/up")));
+  const ProjectBackupService::CreatedBackup created =
+      blockingWait(m_service.createWithReport(m_f.package(), "manual", "Manual UI backup"));
+  EXPECT_EQ(created.skippedLinks, (QStringList{"assets/again", "assets/alias.png", "assets/images/up"}));
+  std::map<QString, QByteArray> copies = readTree(created.folder + "/assets");
+  EXPECT_EQ(copies, (std::map<QString, QByteArray>{
+                        {"b.txt", "b old"}, {"images/", ""}, {"images/a.png", "image old"}}));
+  const Json metadata = parseJson(readTextFile(created.folder + "/backup.json"));
+  EXPECT_EQ(metadata["assetFiles"].size(), 2u);
 }
 
 // Out of the package or into another of its areas: never followed, left
@@ -169,17 +175,6 @@ TEST_F(BackupTest, LinkedAreaAndNovelFoldersAreLeftOutAndNamed) {
                                                    {"workspaces/novels/", ""}}));
   const Json metadata = parseJson(readTextFile(created.folder + "/backup.json"));
   EXPECT_TRUE(metadata["assetFiles"].empty());
-}
-
-TEST_F(BackupTest, ALinkBackIntoItsOwnFolderFailsTheBackup) {
-  ASSERT_TRUE(QFile::link(m_f.at("assets"), m_f.at("assets/images/up")));
-  try {
-    backup(m_service);
-    ADD_FAILURE() << "the backup went through";
-  } catch (const FileSystemException& error) {
-    EXPECT_EQ(error.kind(), FileSystemErrorKind::AccessDenied);
-  }
-  EXPECT_TRUE(backups().isEmpty());
 }
 
 // Through a linked `backups`, the copy of the manifest and the database

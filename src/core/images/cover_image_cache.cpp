@@ -1,6 +1,7 @@
 #include "core/images/cover_image_cache.h"
 
 #include "core/async/worker.h"
+#include "core/images/picture_file.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -118,7 +119,9 @@ QCoro::Task<QImage> CoverImageCache::load(QString file, QSize box, double blurSi
 
 QImage CoverImageCache::decode(const QString& file, QSize box, double blurSigma, ImageFit fit) {
   if (box.isEmpty()) return {};
-  QImageReader reader(file);
+  const std::unique_ptr<QFile> picture = openPictureFile(file);
+  if (!picture) return {};
+  QImageReader reader(picture.get());
   reader.setAutoTransform(true);
   // Only the header is read here; what it declares decides whether the
   // image is decoded at all.

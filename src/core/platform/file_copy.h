@@ -1,6 +1,8 @@
 #pragma once
 // The pieces behind copyFileSynced, for a destination its caller opens itself
 // (the package file helpers open it without following links).
+#include "core/platform/file_system.h"
+
 #include <QString>
 
 #include <sys/stat.h>
@@ -17,5 +19,11 @@ int openRegularForReading(const QString& path, struct stat& info);
 // happens. `source` and `destination` name them in failures.
 void copyOpenFileSynced(int in, int out, const QString& source, const QString& destination,
                         const struct stat& info);
+
+// Copies the bytes of `in` (opened for reading, with its `info`) into
+// `destination`, made or truncated by its path, without flushing them (see
+// copyFileUnflushed); closes `in` whatever happens.
+void copyOpenFileUnflushed(int in, const struct stat& info, const QString& source, const QString& destination,
+                           const ChunkObserver& chunk = {});
 
 }  // namespace zelk::fs

@@ -156,18 +156,23 @@ void copyOpenFiles(int in, int out, const QString& source, const QString& destin
   if (::close(out) != 0) fail("Cannot close file", destination);
 }
 
-void copyFileContents(const QString& source, const QString& destination, const struct stat& info, bool flush,
-                      const ChunkObserver& chunk = {}) {
-  struct stat opened {};
-  const int in = openRegular(source, O_RDONLY, opened);
-  const int out =
-      ::open(native(destination).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 0777);
+// Closes `in` whatever happens.
+void copyIntoPath(int in, const struct stat& opened, mode_t mode, const QString& source, const QString& destination,
+                  bool flush, const ChunkObserver& chunk) {
+  const int out = ::open(native(destination).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode & 0777);
   if (out < 0) {
     const int error = errno;
     ::close(in);
     fail("Cannot create file", destination, error);
   }
   copyOpenFiles(in, out, source, destination, opened, flush, chunk);
+}
+
+void copyFileContents(const QString& source, const QString& destination, const struct stat& info, bool flush,
+                      const ChunkObserver& chunk = {}) {
+  struct stat opened {};
+  const int in = openRegular(source, O_RDONLY, opened);
+  copyIntoPath(in, opened, info.st_mode, source, destination, flush, chunk);
 }
 
 void copyEntry(const QString& treeRoot, const QString& source, const QString& destination) {
@@ -337,6 +342,11 @@ int openRegularForReading(const QString& path, struct stat& info) { return openR
 void copyOpenFileSynced(int in, int out, const QString& source, const QString& destination,
                         const struct stat& info) {
   copyOpenFiles(in, out, source, destination, info, true);
+}
+
+void copyOpenFileUnflushed(int in, const struct stat& info, const QString& source, const QString& destination,
+                           const ChunkObserver& chunk) {
+  copyIntoPath(in, info, info.st_mode, source, destination, false, chunk);
 }
 
 void copyRecursive(const QString& source, const QString& destination) {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zelk::fs {
@@ -44,6 +45,7 @@ class OpenFolder {
 
   int fd() const { return m_fd; }
   bool open() const { return m_fd >= 0; }
+  int release() { return std::exchange(m_fd, -1); }
 
  private:
   void reset() {
@@ -677,6 +679,147 @@ bool removeFolderInsideIfEmpty(const QString& root, const QString& folder) {
   if (::unlinkat(place.parent.fd(), nativeName(place.name).constData(), AT_REMOVEDIR) == 0) return true;
   if (errno == ENOTEMPTY || errno == EEXIST || errno == ENOENT || errno == ENOTDIR) return false;
   failOn("Cannot delete directory", folder);
+}
+
+}  // namespace zelk::fs
+
+namespace zelk::fs {
+
+struct ListedFile::Folder {
+  Folder(int descriptor, QString path) : fd(descriptor), shown(std::move(path)) {}
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  ~Folder() { ::close(fd); }
+
+  int fd;
+  QString shown;
+};
+
+ListedFile::ListedFile(std::shared_ptr<const Folder> folder, QString name, QString relative)
+    : m_folder(std::move(folder)), m_name(std::move(name)), m_relative(std::move(relative)) {}
+
+QString ListedFile::shownPath() const { return m_folder->shown + QLatin1Char('/') + m_name; }
+
+int ListedFile::open(struct stat& info, Found& found) const {
+  const QByteArray name = nativeName(m_name);
+  const int fd = ::openat(m_folder->fd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    // Only a link at the name itself gives this without following.
+    if (error == ELOOP) {
+      found = Found::link;
+      return -1;
+    }
+    failOn("Cannot open file", shownPath(), error);
+  }
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    failOn("Cannot read file status", shownPath(), error);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    found = Found::other;
+    return -1;
+  }
+  found = Found::regularFile;
+  return fd;
+}
+
+namespace {
+
+// Opens folder `name`, listed in `parent`, without following a link. Not
+// open when the name holds no folder by now; `link` says a link stands
+// there. A name swapped back and forth between a folder and a link while
+// it is opened is tried again a few times, then taken for the link it was.
+OpenFolder openListedFolder(int parent, const QString& name, const QString& shown, bool& link) {
+  const QByteArray bytes = nativeName(name);
+  link = false;
+  for (int attempt = 0;; ++attempt) {
+    const int fd = ::openat(parent, bytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) return OpenFolder(fd);
+    const int error = errno;
+    if (error == ENOENT) return {};
+    if (error != ELOOP && error != ENOTDIR) failOn("Cannot open directory", shown, error);
+    struct stat info {};
+    if (::fstatat(parent, bytes.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) return {};
+      failOn("Cannot read entry", shown);
+    }
+    if (S_ISDIR(info.st_mode) && attempt < 8) continue;
+    link = S_ISLNK(info.st_mode) || S_ISDIR(info.st_mode);
+    return {};
+  }
+}
+
+// The kind of each entry comes with the listing on most file systems; the
+// others cost a stat per entry.
+void listFolder(const std::shared_ptr<const ListedFile::Folder>& folder, const QString& relative,
+                const TreeListing& listing) {
+  const int listed = ::dup(folder->fd);
+  if (listed < 0) failOn("Cannot list directory", folder->shown);
+  DIR* dir = ::fdopendir(listed);
+  if (dir == nullptr) {
+    const int error = errno;
+    ::close(listed);
+    failOn("Cannot list directory", folder->shown, error);
+  }
+  struct Entry {
+    QString name;
+    unsigned char type;
+  };
+  std::vector<Entry> entries;
+  while (const dirent* entry = ::readdir(dir)) {
+    const QString name = QFile::decodeName(entry->d_name);
+    if (name == QLatin1String(".") || name == QLatin1String("..")) continue;
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat info {};
+      if (::fstatat(folder->fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : S_ISLNK(info.st_mode) ? DT_LNK : DT_UNKNOWN;
+      }
+    }
+    entries.push_back({name, type});
+  }
+  ::closedir(dir);
+  const QString prefix = relative.isEmpty() ? QString() : relative + QLatin1Char('/');
+  for (const Entry& entry : entries) {
+    const QString below = prefix + entry.name;
+    if (entry.type == DT_LNK) {
+      if (listing.onLink) listing.onLink(below);
+    } else if (entry.type == DT_REG) {
+      if (listing.onFile) listing.onFile(ListedFile(folder, entry.name, below));
+    } else if (entry.type == DT_DIR) {
+      const QString shown = folder->shown + QLatin1Char('/') + entry.name;
+      bool link = false;
+      OpenFolder opened = openListedFolder(folder->fd, entry.name, shown, link);
+      // Swapped for a link since the listing: passed over as one. Gone, or
+      // a file now: what was listed is not there to walk.
+      if (link && listing.onLink) listing.onLink(below);
+      if (!opened.open()) continue;
+      auto child = std::make_shared<const ListedFile::Folder>(opened.release(), shown);
+      if (listing.onFolder) listing.onFolder(below);
+      listFolder(child, below, listing);
+    }
+  }
+}
+
+}  // namespace
+
+void listTreeInside(const QString& root, const QString& folder, const TreeListing& listing) {
+  const PlaceInside place = placeOf(root, folder, false);
+  if (!place.parent.open()) return;
+  const QString shown = paths::absolute(folder);
+  OpenFolder top;
+  if (place.name.isEmpty()) {
+    top = openRoot(root, false);
+  } else {
+    bool link = false;
+    top = openListedFolder(place.parent.fd(), place.name, shown, link);
+    if (link && listing.onLink) listing.onLink(QString());
+  }
+  if (!top.open()) return;
+  listFolder(std::make_shared<const ListedFile::Folder>(top.release(), shown), QString(), listing);
 }
 
 }  // namespace zelk::fs

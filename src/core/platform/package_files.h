@@ -19,6 +19,8 @@
 #include <memory>
 #include <set>
 
+struct stat;
+
 namespace zelk::fs {
 
 // Whether `path` names a real folder reached from `root` through real
@@ -75,6 +77,53 @@ class HeldFolder {
  private:
   int m_fd = -1;
 };
+// A file found by listTreeInside, read later through the folder it was
+// listed in, which stays open while a copy of this is kept.
+class ListedFile {
+ public:
+  struct Folder;
+  // What stands at the file's name when it is opened.
+  enum class Found { regularFile, link, other };
+
+  ListedFile(std::shared_ptr<const Folder> folder, QString name, QString relative);
+
+  // "/"-separated, below the folder walked.
+  const QString& relative() const { return m_relative; }
+  // Opens the file for reading from its folder without following a link
+  // and without blocking, and answers its descriptor, which the caller
+  // closes, with the opened file's status in `info`. When its name no
+  // longer holds a regular file (a link or a pipe swapped in since the
+  // listing) nothing is opened: answers -1 and says what is there in
+  // `found`. Other failures, a name gone missing included, raise.
+  int open(struct stat& info, Found& found) const;
+  QString shownPath() const;
+
+ private:
+  std::shared_ptr<const Folder> m_folder;
+  QString m_name;
+  QString m_relative;
+};
+
+// What a walk of listTreeInside reports, each with its path relative to the
+// folder walked.
+struct TreeListing {
+  // Each real folder below, before what it holds.
+  std::function<void(const QString& relative)> onFolder;
+  // Each regular file.
+  std::function<void(const ListedFile& file)> onFile;
+  // Each link, never followed, wherever it leads; the folder walked is one,
+  // with an empty path, when it is itself a link.
+  std::function<void(const QString& relative)> onLink;
+};
+
+// Walks a folder tree below `root` by descriptor, for a copy out of it:
+// each folder is opened from the one it was listed in and each file from
+// its own folder, never through a link (openat with O_NOFOLLOW), so what is
+// read is what was listed, and a link swapped in meanwhile is refused, not
+// followed. Pipes, sockets and devices are passed over. A missing folder
+// walks nothing; one that cannot be listed raises.
+void listTreeInside(const QString& root, const QString& folder, const TreeListing& listing);
+
 // Copies a regular file from anywhere (links followed, as any read) to
 // `target` inside the tree, replacing it as writeFileInside does, flushed to
 // the disk. A source that is not a regular file is refused at once.

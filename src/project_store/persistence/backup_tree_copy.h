@@ -13,13 +13,13 @@ namespace zelk {
 // the bytes copied.
 QString copyFileHashed(const QString& source, const QString& destination);
 
-// Copies a folder tree: links that lead inside the tree are followed; one
-// that leads out of it is never followed and is left out (its path relative
-// to the tree goes to `skippedLinks`, in walk order); one that leads back
-// into a folder it lies in stops the copy with AccessDenied. Returns the
-// digest of every copied file keyed as directoryFingerprints keys the copy.
-// A missing source copies nothing; a source that is itself a link copies
-// nothing either, makes the copy's folder empty and is named in
+// Copies a folder tree, walked by descriptor from the folder holding it
+// (fs::listTreeInside): no link is followed, wherever it leads. Each link is
+// left out and its path relative to the tree goes to `skippedLinks`, also
+// when it was swapped in for a file between the listing and the copy.
+// Returns the digest of every copied file keyed as directoryFingerprints
+// keys the copy. A missing source copies nothing; a source that is itself a
+// link copies nothing either, makes the copy's folder empty and is named in
 // `skippedLinks` by an empty path.
 FileDigestMap copyTreeHashed(const QString& source, const QString& destination,
                              QStringList* skippedLinks = nullptr);

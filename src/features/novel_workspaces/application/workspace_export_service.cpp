@@ -167,7 +167,7 @@ QStringList writeArchive(const ArchivePlan& plan) {
       zip.folder(QStringLiteral("workspace/"));
       // Links in and on the way to the novel folder are passed over, never
       // followed: what they lead to is not the novel's to share.
-      FileTreeWalk walk{LinkFollowing::never, {}, {}, {}};
+      FileTreeWalk walk{LinkFollowing::never, {}, {}};
       walk.onFolder = [&zip](const QString& relative, const QString&) {
         zip.folder(QStringLiteral("workspace/") + relative + QLatin1Char('/'));
       };

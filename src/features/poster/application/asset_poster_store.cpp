@@ -11,6 +11,7 @@
 #include "core/platform/paths.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QStringDecoder>
 
 #include <nlohmann/json.hpp>
@@ -37,24 +38,78 @@ bool isPlainFileName(const QString& name) {
   return !QFileInfo(name).isAbsolute();
 }
 
-OrderedTextMap stringsOf(const Json& document, const char* member) {
-  OrderedTextMap map;
-  const auto found = document.find(member);
-  if (found == document.end() || !found->is_object()) return map;
-  // A parsed object holds each key once.
-  for (const auto& [key, value] : found->items()) {
-    if (value.is_string()) map.append(toQString(key), toQString(value.get<std::string>()));
+// An entry the app does not read: one of another type (another version's
+// format, an edit from outside), or an image name that is not a plain file
+// name. Updates write it back as it is.
+bool isKeptEntry(const Json& value, bool image) {
+  return !value.is_string() || (image && !isPlainFileName(toQString(value.get<std::string>())));
+}
+
+// One member of a document: the texts the app reads, and the member as read
+// when it also holds entries kept as they are.
+struct MemberContent {
+  OrderedTextMap texts;
+  std::optional<Json> withKept;
+};
+
+struct DocumentContent {
+  MemberContent fields;
+  MemberContent images;  // slot id -> plain file name
+  // An image entry that is not a text may name a picture in a form not
+  // read here, so no picture is taken for unnamed.
+  bool picturesUnknown = false;
+};
+
+// None when `fields` or `images` is there but not an object: the document
+// is then taken for a damaged one.
+std::optional<DocumentContent> contentOf(const Json& document) {
+  DocumentContent content;
+  for (const bool image : {false, true}) {
+    const auto found = document.find(image ? "images" : "fields");
+    if (found == document.end()) continue;
+    if (!found->is_object()) return std::nullopt;
+    MemberContent& member = image ? content.images : content.fields;
+    // A parsed object holds each key once.
+    for (const auto& [key, value] : found->items()) {
+      if (isKeptEntry(value, image)) {
+        if (!member.withKept) member.withKept = *found;
+        if (image && !value.is_string()) content.picturesUnknown = true;
+      } else {
+        member.texts.append(toQString(key), toQString(value.get<std::string>()));
+      }
+    }
   }
-  return map;
+  return content;
 }
 
 // The map's keys are distinct, so they are appended without the object's
-// own look-up, which searches every key before it.
-Json objectOf(const OrderedTextMap& map) {
+// own look-up, which searches every key before it. Where the member held
+// entries kept as they are, every key keeps its place: a text read takes
+// its key's place, a kept entry stays where it stood unless an edit gave
+// its key a text, and keys new to the document go last.
+Json objectOf(const OrderedTextMap& map, const MemberContent& read, bool image) {
   Json object = Json::object();
   Json::object_t& entries = object.get_ref<Json::object_t&>();
-  entries.reserve(map.entries().size());
-  for (const auto& [key, text] : map.entries()) entries.emplace_back(toStd(key), toStd(text));
+  if (!read.withKept) {
+    entries.reserve(map.entries().size());
+    for (const auto& [key, text] : map.entries()) entries.emplace_back(toStd(key), toStd(text));
+    return object;
+  }
+  entries.reserve(map.entries().size() + read.withKept->size());
+  QHash<QString, const QString*> texts;
+  for (const auto& [key, text] : map.entries()) texts.insert(key, &text);
+  for (const auto& [key, value] : read.withKept->items()) {
+    const auto text = texts.find(toQString(key));
+    if (text != texts.end()) {
+      entries.emplace_back(key, toStd(**text));
+      texts.erase(text);
+    } else if (isKeptEntry(value, image)) {
+      entries.emplace_back(key, value);
+    }
+  }
+  for (const auto& [key, text] : map.entries()) {
+    if (texts.contains(key)) entries.emplace_back(toStd(key), toStd(text));
+  }
   return object;
 }
 
@@ -100,10 +155,37 @@ bool isPicture(const QString& name) {
 // folder, never through a link.
 void sweepPictures(const QString& root, const QString& directory, const std::set<QString>& named,
                    const std::function<bool(const QString&)>& removes = {}) {
-  if (holdsSetAsideDocument(directory)) return;
   fs::removeRegularFilesInside(root, directory, [&](const QString& name) {
     return !named.contains(name) && isPicture(name) && (!removes || removes(name));
   });
+}
+
+// Where not every picture is known to be named (a document set aside beside
+// it, or an entry of another type), only what the document named before an
+// update and no longer names goes.
+void removeReplacedPictures(const QString& root, const QString& directory, const std::set<QString>& before,
+                            const std::set<QString>& named) {
+  std::set<QString> replaced;
+  for (const QString& name : before) {
+    if (!named.contains(name) && isPicture(name)) replaced.insert(name);
+  }
+  if (!replaced.empty()) fs::removeRegularFilesInside(root, directory, replaced);
+}
+
+const QString kTemporary = kDocument + QStringLiteral(".tmp");
+
+// What a crash or another program left at the document's temporary name
+// and an edit refuses to write through: a pipe, socket, device or link is
+// removed (a link itself, never what it leads to), a folder set aside. A
+// regular file is the next write's to replace.
+void clearTemporaryName(const QString& root, const QString& directory) {
+  const QString temporary = directory + QLatin1Char('/') + kTemporary;
+  if (!fs::exists(temporary) || fs::isRegularFile(temporary)) return;
+  if (fs::isRealDirectory(temporary)) {
+    fs::setAsideInside(root, temporary);
+  } else {
+    fs::removeFileInside(root, temporary);
+  }
 }
 
 // The folders (by name) with an update queued or running.
@@ -116,6 +198,9 @@ std::multiset<QString>& foldersUnderUpdate() {
 struct ListedPictures {
   QString folder;
   std::set<QString> pictures;
+  bool setAside = false;
+  // Something other than a regular file at the document's temporary name.
+  bool strayTemporary = false;
 };
 
 std::vector<ListedPictures> listPictures(const QString& root, const QString& posters, const async::StopFlag& stop) {
@@ -125,12 +210,14 @@ std::vector<ListedPictures> listPictures(const QString& root, const QString& pos
     if (stop.raised()) break;
     if (folder.kind != DirectEntry::Kind::folder) continue;
     ListedPictures pictures{folder.name, {}};
-    bool setAside = false;
     for (const DirectEntry& item : listDirectEntries(folder.path)) {
-      if (item.name.startsWith(kSetAsidePrefix)) setAside = true;
+      if (item.name.startsWith(kSetAsidePrefix)) pictures.setAside = true;
+      if (item.name == kTemporary && item.kind != DirectEntry::Kind::file) pictures.strayTemporary = true;
       if (item.kind == DirectEntry::Kind::file && isPicture(item.name)) pictures.pictures.insert(item.name);
     }
-    if (!setAside && !pictures.pictures.empty()) listed.push_back(std::move(pictures));
+    if (pictures.strayTemporary || (!pictures.setAside && !pictures.pictures.empty())) {
+      listed.push_back(std::move(pictures));
+    }
   }
   return listed;
 }
@@ -142,17 +229,22 @@ void removeListedUnnamed(const QString& root, const QString& posters, const std:
     const QString directory = posters + QLatin1Char('/') + folder.folder;
     const QString file = directory + QLatin1Char('/') + kDocument;
     try {
+      if (folder.strayTemporary) clearTemporaryName(root, directory);
+      if (folder.setAside || folder.pictures.empty()) continue;
       std::set<QString> named;
       if (fs::exists(file)) {
         const std::optional<Json> document = readDocument(file);
-        // A damaged document may still name pictures the user wants back.
-        if (!document) continue;
-        const OrderedTextMap images = stringsOf(*document, "images");
-        for (const auto& [slot, name] : images.entries()) named.insert(name);
+        const std::optional<DocumentContent> content = document ? contentOf(*document) : std::nullopt;
+        // A damaged document, or an entry read as no name, may still name
+        // pictures the user wants back.
+        if (!content || content->picturesUnknown) continue;
+        for (const auto& [slot, name] : content->images.texts.entries()) named.insert(name);
       }
       // Most folders hold only what their document names; they are not
       // listed again.
       if (std::includes(named.begin(), named.end(), folder.pictures.begin(), folder.pictures.end())) continue;
+      // An update may have set a damaged document aside since the listing.
+      if (holdsSetAsideDocument(directory)) continue;
       sweepPictures(root, directory, named,
                     [&folder](const QString& name) { return folder.pictures.contains(name); });
     } catch (const std::exception&) {
@@ -220,12 +312,12 @@ QCoro::Task<PosterDocument> AssetPosterStore::read(QString assetId) const {
   const QString file = directory + QLatin1Char('/') + kDocument;
   if (!fs::exists(file)) co_return PosterDocument::empty();
   const std::optional<Json> document = readDocument(file);
-  if (!document) co_return PosterDocument::empty();
+  std::optional<DocumentContent> content = document ? contentOf(*document) : std::nullopt;
+  if (!content) co_return PosterDocument::empty();
   PosterDocument result;
-  result.fields = stringsOf(*document, "fields");
-  const OrderedTextMap names = stringsOf(*document, "images");
-  for (const auto& [slot, name] : names.entries()) {
-    if (isPlainFileName(name)) result.images.set(slot, directory + QLatin1Char('/') + name);
+  result.fields = std::move(content->fields.texts);
+  for (const auto& [slot, name] : content->images.texts.entries()) {
+    result.images.append(slot, directory + QLatin1Char('/') + name);
   }
   co_return result;
 }
@@ -267,21 +359,48 @@ QCoro::Task<void> AssetPosterStore::settle() {
   for (const std::shared_ptr<AsyncMutex>& chain : chains) co_await chain->run([] { return nothing(); });
 }
 
+namespace {
+
+std::set<QString> namesOf(const OrderedTextMap& images) {
+  std::set<QString> names;
+  for (const auto& entry : images.entries()) names.insert(entry.second);
+  return names;
+}
+
+// The document replaced through its temporary name. What stands there and
+// is no file is cleared by the next open's sweep; the refusal says so.
+void writeDocument(const QString& root, const QString& file, const QByteArray& bytes) {
+  const QString temporary = paths::absolute(file + QStringLiteral(".tmp"));
+  const QString cleared = QStringLiteral("; the project's next open clears it away");
+  try {
+    fs::replaceFileAtomicallyInside(root, file, bytes);
+  } catch (const fs::UnusableFileException& error) {
+    if (error.path() != temporary) throw;
+    throw fs::UnusableFileException(error.operation() + cleared, error.path());
+  } catch (const FileSystemException& error) {
+    if (error.path() != temporary || error.kind() != FileSystemErrorKind::AccessDenied) throw;
+    throw FileSystemException(error.kind(), error.operation() + cleared, error.path(), error.osMessage());
+  }
+}
+
+}  // namespace
+
 QCoro::Task<void> AssetPosterStore::runUpdate(QString root, QString directory, QString file, Mutation mutation) {
   Maps maps;
+  DocumentContent kept;
   bool damaged = false;
   if (fs::exists(file)) {
     const std::optional<Json> document = readDocument(file);
-    if (document) {
-      maps.fields = stringsOf(*document, "fields");
-      const OrderedTextMap names = stringsOf(*document, "images");
-      for (const auto& [slot, name] : names.entries()) {
-        if (isPlainFileName(name)) maps.images.set(slot, name);
-      }
+    std::optional<DocumentContent> content = document ? contentOf(*document) : std::nullopt;
+    if (content) {
+      kept = std::move(*content);
+      maps.fields = std::move(kept.fields.texts);
+      maps.images = std::move(kept.images.texts);
     } else {
       damaged = true;
     }
   }
+  const std::set<QString> namedBefore = namesOf(maps.images);
   // The replaced picture is found below with every other unnamed one.
   co_await mutation(maps);
 
@@ -292,16 +411,19 @@ QCoro::Task<void> AssetPosterStore::runUpdate(QString root, QString directory, Q
   if (damaged) fs::setAsideInside(root, file);
   Json document = Json::object();
   document["version"] = 1;
-  document["fields"] = objectOf(maps.fields);
-  document["images"] = objectOf(maps.images);
-  fs::replaceFileAtomicallyInside(root, file, QByteArray::fromStdString(toPrettyJson(document)));
+  document["fields"] = objectOf(maps.fields, kept.fields, false);
+  document["images"] = objectOf(maps.images, kept.images, true);
+  writeDocument(root, file, QByteArray::fromStdString(toPrettyJson(document)));
 
-  // A damaged document may still name pictures the user wants back.
-  if (damaged) co_return;
   // Copies happen inside an update, so none is in flight.
-  std::set<QString> named;
-  for (const auto& entry : maps.images.entries()) named.insert(entry.second);
-  sweepPictures(root, directory, named);
+  const std::set<QString> named = namesOf(maps.images);
+  // A document set aside, now or earlier, may still name pictures the user
+  // wants back, and so may an entry read as no name.
+  if (damaged || kept.picturesUnknown || holdsSetAsideDocument(directory)) {
+    removeReplacedPictures(root, directory, namedBefore, named);
+  } else {
+    sweepPictures(root, directory, named);
+  }
 }
 
 QCoro::Task<void> AssetPosterStore::setField(QString assetId, QString key, QString text) {

@@ -34,8 +34,11 @@ class AssetPosterStore {
   QString posterDirectory(const QString& assetId) const;
   QString documentFile(const QString& assetId) const;
 
-  // Not queued behind updates. A file that is not a JSON object reads as
-  // the empty document; one that cannot be read or is not UTF-8 fails.
+  // Not queued behind updates. A file that is not a JSON object, or whose
+  // `fields` or `images` is not one, reads as the empty document; one that
+  // cannot be read or is not UTF-8 fails. Entries that are not texts, and
+  // image names that are not plain file names, are not read, and updates
+  // write them back as they are.
   QCoro::Task<PosterDocument> read(QString assetId) const;
 
   // A text blank after trimming removes the key; any other is kept as given.
@@ -51,13 +54,17 @@ class AssetPosterStore {
 
   // The pictures of every poster folder that its document does not name: a
   // replaced picture, or one an interrupted import copied before the
-  // document named it. Folders whose document is damaged or unreadable, or
-  // that hold one set aside, keep theirs. Run beside the session from its
+  // document named it. Folders whose document is damaged or unreadable,
+  // that hold one set aside, or whose document has an image entry that is
+  // not a text keep theirs; an update there removes only the pictures its
+  // document named and no longer names. Run beside the session from its
   // open, on workers: the pictures are listed first, then the folders with
   // an update under way are left out, then each document is read and what
   // was listed and is unnamed goes; so a picture an update copies meanwhile
-  // stays. Each update sweeps its own folder the same way. Ends when
-  // `stop` is raised.
+  // stays. Each update sweeps its own folder the same way. What stands at a
+  // document's temporary name and is no regular file (a pipe, a link), which
+  // every edit refuses to write through, is removed, a folder set aside.
+  // Ends when `stop` is raised.
   static QCoro::Task<void> removeUnnamedPictures(QString assetsDirectory, async::StopFlag stop);
 
   // The poster image extensions, lower-case with their dot.

@@ -78,7 +78,7 @@ QSet<QString> referencedInDatabase(ProjectDatabase& database, const ProjectPacka
 QSet<QString> posterFiles(const ProjectPackage& package) {
   QSet<QString> files;
   const QString folder = package.root() + QLatin1Char('/') + OrphanedAssetService::kPosterFolder;
-  walkFiles(folder, {LinkFollowing::never, {}, {}, {}}, [&files](const QString& relative, const QString&) {
+  walkFiles(folder, {LinkFollowing::never, {}, {}}, [&files](const QString& relative, const QString&) {
     files.insert(OrphanedAssetService::kPosterFolder + QLatin1Char('/') + relative);
   });
   return files;
@@ -86,7 +86,7 @@ QSet<QString> posterFiles(const ProjectPackage& package) {
 
 QSet<QString> orphansAmong(const ProjectPackage& package, const QSet<QString>& referenced) {
   QSet<QString> orphans;
-  walkFiles(package.assetsDirectory(), {LinkFollowing::never, {}, {}, {}},
+  walkFiles(package.assetsDirectory(), {LinkFollowing::never, {}, {}},
             [&orphans, &referenced](const QString& relative, const QString&) {
               const QString path = kAssetsPrefix + relative;
               if (!referenced.contains(path)) orphans.insert(path);

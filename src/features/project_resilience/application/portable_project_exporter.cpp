@@ -3,6 +3,7 @@
 #include "core/archive/portable_archive.h"
 #include "core/async/worker.h"
 #include "core/errors.h"
+#include "core/platform/file_copy.h"
 #include "core/platform/file_system.h"
 #include "core/platform/package_files.h"
 #include "core/platform/paths.h"
@@ -50,9 +51,12 @@ void keepModificationTime(const QString& source, const QString& target) {
   ::utimensat(AT_FDCWD, QFile::encodeName(target).constData(), times, 0);
 }
 
-// Copies one area of the package into the staging folder, leaving out
-// secret paths and links that leave the package, the area's own folder
-// included; those links go to `leftOut`, relative to the package.
+// Copies one area of the package into the staging folder, walked by
+// descriptor from the package's root (fs::listTreeInside), leaving out
+// secret paths and every link, the area's own folder included, wherever it
+// leads: a link is never followed, and one swapped in for a file or a
+// folder after the listing is refused, not followed. The links go to
+// `leftOut`, relative to the package.
 void copyArea(const QString& area, const QString& stagingPath, const QString& packageRoot, QStringList& leftOut) {
   const QString source = packageRoot + QLatin1Char('/') + area;
   const QString target = stagingPath + QLatin1Char('/') + area;
@@ -60,23 +64,29 @@ void copyArea(const QString& area, const QString& stagingPath, const QString& pa
     throw FileSystemException(FileSystemErrorKind::NotFound, QStringLiteral("Cannot copy folder"), source, QString());
   }
   fs::createDirectories(target);
-  FileTreeWalk walk{LinkFollowing::insideBoundary, packageRoot, {}, {}};
-  walk.onLinkLeftOut = [&area, &leftOut](const QString& relative) {
+  const auto leaveOut = [&area, &leftOut](const QString& relative) {
     leftOut.push_back(relative.isEmpty() ? area : area + QLatin1Char('/') + relative);
   };
-  walk.onFolder = [&target](const QString& relative, const QString&) {
+  fs::TreeListing listing;
+  listing.onLink = leaveOut;
+  listing.onFolder = [&target](const QString& relative) {
     if (!ArchiveSecretPolicy::isSecretPath(relative)) QDir().mkpath(target + QLatin1Char('/') + relative);
   };
-  walkFiles(source, walk, [&target](const QString& relative, const QString& path) {
-    if (ArchiveSecretPolicy::isSecretPath(relative)) return;
-    const QString copy = target + QLatin1Char('/') + relative;
+  listing.onFile = [&target, &leaveOut](const fs::ListedFile& file) {
+    if (ArchiveSecretPolicy::isSecretPath(file.relative())) return;
+    struct stat info {};
+    fs::ListedFile::Found found{};
+    const int in = file.open(info, found);
+    if (found == fs::ListedFile::Found::link) leaveOut(file.relative());
+    if (in < 0) return;
+    const QString copy = target + QLatin1Char('/') + file.relative();
     fs::createDirectories(paths::dirName(copy));
     fs::removeFileQuietly(copy);
-    if (!QFile::copy(path, copy)) {
-      throw FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Cannot copy file"), path, QString());
-    }
-    keepModificationTime(path, copy);
-  });
+    fs::copyOpenFileUnflushed(in, info, file.shownPath(), copy);
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    ::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0);
+  };
+  fs::listTreeInside(packageRoot, source, listing);
 }
 
 // The database as one committed state, taken through SQLite over the bytes
@@ -159,7 +169,7 @@ class ZipWriter {
 
 void writeZip(const QString& stagingFolder, const QString& openAs, const QString& file) {
   ZipWriter writer(openAs, file);
-  FileTreeWalk walk{LinkFollowing::never, {}, {}, {}};
+  FileTreeWalk walk{LinkFollowing::never, {}, {}};
   walk.onFolder = [&writer](const QString& relative, const QString& path) {
     writer.addFolder(relative + QLatin1Char('/'), path);
   };

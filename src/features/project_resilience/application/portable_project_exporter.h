@@ -22,9 +22,8 @@ class PortableProjectExporter {
 
   struct Exported {
     QString archive;
-    // Package-relative paths of the links left out, sorted: every link
-    // leading out of the package, an area folder that is one included, is
-    // never followed.
+    // Package-relative paths of the links left out, sorted: no link is
+    // followed, wherever it leads, an area folder that is one included.
     QStringList skippedLinks;
   };
 
@@ -32,9 +31,9 @@ class PortableProjectExporter {
   // is created; a secret in the staging copy fails with the policy's
   // FormatException; a failed write or check fails with its own error. The
   // staging folder and the `.tmp` file never stay behind, and an earlier
-  // archive is replaced only by a complete, checked one. Symbolic links
-  // that lead out of the package are left out wherever they stand, and link
-  // loops are not followed.
+  // archive is replaced only by a complete, checked one. Symbolic links are
+  // left out wherever they stand and wherever they lead: the copy walks the
+  // package by descriptor, so one swapped in while it runs is refused too.
   QCoro::Task<QString> exportPortable(ProjectPackage package) const;
   // The same, naming the links left out.
   QCoro::Task<Exported> exportPortableWithReport(ProjectPackage package) const;

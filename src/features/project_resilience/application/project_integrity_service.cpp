@@ -39,7 +39,7 @@ ProjectIntegrityReport scanNow(const ProjectPackage& package, bool databaseHealt
   for (const QString& path : referencedPaths) {
     if (!fileExistsInside(package, path)) ++report.missingFileCount;
   }
-  walkFiles(package.assetsDirectory(), {LinkFollowing::never, {}, {}, {}},
+  walkFiles(package.assetsDirectory(), {LinkFollowing::never, {}, {}},
             [&report, &referencedPaths](const QString& relative, const QString&) {
               if (!referencedPaths.contains(QStringLiteral("assets/") + relative)) ++report.orphanFileCount;
             });

@@ -70,7 +70,7 @@ void updateWithFile(EVP_MD_CTX* context, const QString& path) {
 
 QString ArchiveIntegrity::computeDirectoryChecksum(const QString& folder) {
   std::vector<std::pair<QString, QString>> files;
-  walkFiles(folder, {LinkFollowing::always, {}, {}, {}}, [&files](const QString& relative, const QString& path) {
+  walkFiles(folder, {LinkFollowing::always, {}, {}}, [&files](const QString& relative, const QString& path) {
     if (relative != kManifestEntry) files.emplace_back(relative, path);
   });
   std::sort(files.begin(), files.end());

@@ -13,17 +13,12 @@ namespace {
 struct Walker {
   const FileTreeWalk& options;
   const std::function<void(const QString&, const QString&)>& onFile;
-  QString boundary;
   // Canonical folders from the root down to the one being listed.
   QSet<QString> chain;
 
   // Whether the link at `path` is to be followed.
-  bool follows(const QString& path, const QString& relative) const {
-    bool followed = options.links != LinkFollowing::never;
-    if (followed && options.links == LinkFollowing::insideBoundary) {
-      const QString target = paths::canonicalize(path);
-      followed = target == boundary || paths::isWithin(boundary, target);
-    }
+  bool follows(const QString&, const QString& relative) const {
+    const bool followed = options.links != LinkFollowing::never;
     if (!followed && options.onLinkLeftOut) options.onLinkLeftOut(relative);
     return followed;
   }
@@ -62,7 +57,7 @@ struct Walker {
 void walkFiles(const QString& root, const FileTreeWalk& options,
                const std::function<void(const QString&, const QString&)>& onFile) {
   if (!fs::isDirectory(root)) return;
-  Walker walker{options, onFile, paths::canonicalize(options.boundary.isEmpty() ? root : options.boundary), {}};
+  Walker walker{options, onFile, {}};
   if (QFileInfo(root).isSymLink() && !walker.follows(root, QString())) return;
   walker.walk(root, QString(), paths::canonicalize(root));
 }

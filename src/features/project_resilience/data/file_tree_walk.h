@@ -13,14 +13,10 @@ enum class LinkFollowing {
   // Links are followed; a link to a folder already on the current path (a
   // loop) is passed over.
   always,
-  // Like `always`, but a link whose target lies outside `boundary` is passed
-  // over.
-  insideBoundary,
 };
 
 struct FileTreeWalk {
   LinkFollowing links = LinkFollowing::never;
-  QString boundary;
   // Called for folders too when set, before their content.
   std::function<void(const QString& relative, const QString& path)> onFolder;
   // Called for each link passed over for where it leads (every link, with

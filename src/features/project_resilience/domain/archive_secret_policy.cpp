@@ -86,7 +86,7 @@ bool ArchiveSecretPolicy::isSecretPath(const QString& path) {
 }
 
 void ArchiveSecretPolicy::assertNoSecrets(const QString& folder) {
-  walkFiles(folder, {LinkFollowing::always, {}, {}, {}}, [](const QString& relative, const QString& path) {
+  walkFiles(folder, {LinkFollowing::always, {}, {}}, [](const QString& relative, const QString& path) {
     if (isSecretPath(relative)) {
       throw FormatException(QStringLiteral("Archive staging contains a secret file: ") + relative);
     }

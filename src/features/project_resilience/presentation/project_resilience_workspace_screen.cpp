@@ -33,7 +33,7 @@ QCoro::Task<QString> moveOrphans(std::shared_ptr<ProjectSession> session) {
 // The notice of a copy, naming the links it left out.
 QString copyNotice(const QString& done, const QStringList& skippedLinks) {
   if (skippedLinks.isEmpty()) return done;
-  return done + QStringLiteral(" (links leading outside left out: ") + skippedLinks.join(QStringLiteral(", ")) +
+  return done + QStringLiteral(" (links left out: ") + skippedLinks.join(QStringLiteral(", ")) +
          QLatin1Char(')');
 }
 

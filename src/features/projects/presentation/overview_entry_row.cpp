@@ -1,12 +1,12 @@
 #include "features/projects/presentation/overview_entry_row.h"
 
+#include "core/images/picture_file.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_theme.h"
 #include "design_system/zelk_theme_context.h"
 #include "features/poster/presentation/poster_style.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QMouseEvent>
@@ -45,8 +45,8 @@ class EntryCell final : public QWidget {
  public:
   EntryCell(QString text, std::optional<QString> imagePath, bool placeholder, std::function<void()> tap)
       : m_text(std::move(text)), m_placeholder(placeholder), m_tap(std::move(tap)) {
-    if (imagePath && QFileInfo(*imagePath).isFile()) {
-      QImageReader reader(*imagePath);
+    if (const std::unique_ptr<QFile> picture = imagePath ? openPictureFile(*imagePath) : nullptr) {
+      QImageReader reader(picture.get());
       reader.setAutoTransform(true);
       const QImage image = reader.read();
       if (!image.isNull()) m_image = QPixmap::fromImage(image);

@@ -3,6 +3,7 @@
 #include "core/async/launch.h"
 #include "core/async/worker.h"
 #include "core/images/cover_image_cache.h"
+#include "core/images/picture_file.h"
 #include "features/references/domain/image_location.h"
 
 #include <QImageReader>
@@ -31,7 +32,9 @@ ComparisonImage::ComparisonImage(QString location, QObject* parent) : QObject(pa
 }
 
 QImage ComparisonImage::decode(const QString& file) {
-  QImageReader reader(file);
+  const std::unique_ptr<QFile> picture = openPictureFile(file);
+  if (!picture) return {};
+  QImageReader reader(picture.get());
   reader.setAutoTransform(true);
   const QSize full = reader.size();
   // A declared size beyond any real picture is refused before decoding.

@@ -1,0 +1,27 @@
+#include "core/images/picture_file.h"
+
+#include "core/errors.h"
+#include "core/platform/file_copy.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zelk {
+
+std::unique_ptr<QFile> openPictureFile(const QString& path) {
+  struct stat info {};
+  int fd = -1;
+  try {
+    fd = fs::openRegularForReading(path, info);
+  } catch (const FileSystemException&) {
+    return nullptr;
+  }
+  auto file = std::make_unique<QFile>(path);
+  if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return file;
+}
+
+}  // namespace zelk
