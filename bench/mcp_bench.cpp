@@ -6,10 +6,20 @@
 // is the same ratio for only copying each line once into new memory: what
 // the machine's caches make of the two sizes, before any parsing.
 //
+//
+// Against a server process (a Python script) through the real transport:
+// how long one long line holds the UI thread, as the longest turn of the
+// event loop from the call until the client is gone (target under 50 ms):
+// a 63 MiB line of "{}," that is refused and an accepted reply of 60 MiB of
+// text; and the app's peak resident memory while a server writes 2 GB of
+// 4 MiB lines of rows before it answers (target under 400 MiB).
+//
 // What scripts/bench-check reads:
 // bench-check: BM_McpLongResultLine line_20mb_ms < 300
 // bench-check: BM_McpLongResultLine ratio_20mb_vs_2mb <= 12
 // bench-check: BM_McpToolListing listing_ms < 50
+// bench-check: BM_McpLongLineFromAServer longest_ui_ms < 50
+// bench-check: BM_McpServerChatter peak_mb < 400
 #include "bench_support.h"
 #include "core/async/launch.h"
 #include "core/json/json.h"
@@ -18,6 +28,9 @@
 #include "features/agents/data/mcp_stdio_client.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -81,6 +94,8 @@ class ListingTransport final : public McpTransport {
  public:
   explicit ListingTransport(QString reply) : m_reply(std::move(reply)) {}
   void listen(McpTransportListener listener) override { m_listener = std::move(listener); }
+  // One reply per request: nothing to hold back.
+  void setPaused(bool) override {}
   void send(const QString& line) override {
     if (line.contains(QLatin1String("\"tools/list\""))) m_listener.onLine(m_reply.toUtf8());
   }
@@ -120,7 +135,143 @@ void BM_McpToolListing(benchmark::State& state) {
   state.counters["listing_ms"] = 1000.0 * seconds / static_cast<double>(state.iterations());
 }
 
+// Answers the handshake, and a tool call as its argument says: "empty", a
+// 63 MiB line of empty objects; "text", 60 MiB of text; "chatter", 2 GB of
+// 4 MiB lines of rows and then a short reply.
+constexpr char kServerScript[] = R"(import json, os, sys
+
+shape = sys.argv[1]
+
+def write(data):
+    view = memoryview(data)
+    while view:
+        view = view[os.write(1, view):]
+
+def reply(id, result):
+    write((json.dumps({"jsonrpc": "2.0", "id": id, "result": result}, separators=(",", ":")) + "\n").encode())
+
+for line in sys.stdin:
+    message = json.loads(line)
+    if "id" not in message:
+        continue
+    if message["method"] == "initialize":
+        reply(message["id"], {"protocolVersion": "2025-06-18", "capabilities": {},
+                              "serverInfo": {"name": "bench", "version": "1"}})
+    elif message["method"] == "tools/call":
+        head = '{"jsonrpc":"2.0","id":%s,"result":{"content":[' % json.dumps(message["id"])
+        if shape == "empty":
+            count = ((63 << 20) - len(head) - 5) // 3
+            write((head + "{}," * count + "{}]}}\n").encode())
+        elif shape == "text":
+            write((head + '{"type":"text","text":"' + "x" * (60 << 20) + '"}]}}\n').encode())
+        else:
+            rows = [{"id": i, "name": "row %d" % i, "done": False} for i in range(94000)]
+            note = (json.dumps({"jsonrpc": "2.0", "method": "notifications/message",
+                                "params": {"level": "info", "data": rows}}, separators=(",", ":")) + "\n").encode()
+            for _ in range((2 << 30) // len(note)):
+                write(note)
+            reply(message["id"], {"content": [{"type": "text", "text": "done"}]})
+)";
+
+template <typename T>
+T awaitHere(QCoro::Task<T> task) {
+  auto value = std::make_shared<std::optional<T>>();
+  async::launch([](QCoro::Task<T> running, std::shared_ptr<std::optional<T>> into) -> QCoro::Task<void> {
+    into->emplace(co_await std::move(running));
+  }(std::move(task), value));
+  while (!*value) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  return std::move(**value);
+}
+
+// A client of the script server answering with `shape`, past its handshake.
+struct ScriptServer {
+  explicit ScriptServer(const char* shape) {
+    const QString script = folder.filePath(QStringLiteral("server.py"));
+    QFile file(script);
+    if (!file.open(QIODevice::WriteOnly) || file.write(kServerScript) < 0) std::abort();
+    file.close();
+    auto transport = awaitHere(ProcessMcpTransport::start(QStringLiteral("python3"), {script, QLatin1String(shape)},
+                                                          TimerSource::system()));
+    client = std::make_shared<agent::McpStdioClient>(std::move(transport), TimerSource::system(), std::chrono::minutes(5));
+    awaitHere(client->initialize());
+  }
+
+  QTemporaryDir folder;
+  std::shared_ptr<agent::McpStdioClient> client;
+};
+
+QCoro::Task<void> callToolInto(std::shared_ptr<agent::McpStdioClient> client, std::shared_ptr<bool> done) {
+  try {
+    co_await client->callTool(QStringLiteral("read"), Json::object());
+  } catch (...) {
+  }
+  *done = true;
+}
+
+// The longest turn of the event loop, in ms, from a tool call until its
+// client is closed and gone.
+double longestTurnOfACall(ScriptServer& server) {
+  auto done = std::make_shared<bool>(false);
+  double longest = 0;
+  QElapsedTimer turn;
+  turn.start();
+  async::launch(callToolInto(server.client, done));
+  longest = static_cast<double>(turn.nsecsElapsed()) / 1e6;
+  while (!*done) {
+    turn.restart();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    longest = std::max(longest, static_cast<double>(turn.nsecsElapsed()) / 1e6);
+  }
+  auto closed = std::make_shared<bool>(false);
+  async::launch([](std::shared_ptr<agent::McpStdioClient> client, std::shared_ptr<bool> into) -> QCoro::Task<void> {
+    co_await client->close();
+    *into = true;
+  }(server.client, closed));
+  while (!*closed) {
+    turn.restart();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    longest = std::max(longest, static_cast<double>(turn.nsecsElapsed()) / 1e6);
+  }
+  turn.restart();
+  server.client.reset();
+  return std::max(longest, static_cast<double>(turn.nsecsElapsed()) / 1e6);
+}
+
+void BM_McpLongLineFromAServer(benchmark::State& state) {
+  bench::application();
+  double longestEmpty = 0;
+  double longestText = 0;
+  for (auto _ : state) {
+    ScriptServer empty("empty");
+    longestEmpty = std::max(longestEmpty, longestTurnOfACall(empty));
+    ScriptServer text("text");
+    longestText = std::max(longestText, longestTurnOfACall(text));
+  }
+  state.counters["empty_longest_ui_ms"] = longestEmpty;
+  state.counters["text_longest_ui_ms"] = longestText;
+  state.counters["longest_ui_ms"] = std::max(longestEmpty, longestText);
+}
+
+void BM_McpServerChatter(benchmark::State& state) {
+  bench::application();
+  for (auto _ : state) {
+    ScriptServer server("chatter");
+    bench::resetPeakMemory();
+    const double before = bench::statusMegabytes("VmRSS:");
+    const agent::McpToolCallResult result = awaitHere(server.client->callTool(QStringLiteral("read"), Json::object()));
+    if (result.text != QLatin1String("done")) state.SkipWithError("the call did not end with its reply");
+    state.counters["rss_before_mb"] = before;
+    state.counters["peak_mb"] = bench::peakMemoryMegabytes();
+    awaitHere([](std::shared_ptr<agent::McpStdioClient> client) -> QCoro::Task<bool> {
+      co_await client->close();
+      co_return true;
+    }(server.client));
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_McpLongResultLine)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_McpToolListing)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_McpLongLineFromAServer)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_McpServerChatter)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -133,6 +133,8 @@ class OneLineTransport final : public McpTransport {
     m_line.append('\n');
   }
   void listen(McpTransportListener listener) override { m_listener = std::move(listener); }
+  // One line: nothing to hold back.
+  void setPaused(bool) override {}
   void send(const QString&) override { QTimer::singleShot(0, [this] { feed(); }); }
   QCoro::Task<void> close() override { co_return; }
 

@@ -40,6 +40,8 @@ namespace {
 class TourMcpTransport final : public McpTransport {
  public:
   void listen(McpTransportListener listener) override { m_listener = std::move(listener); }
+  // Each reply is one short line on its own turn: nothing to hold back.
+  void setPaused(bool) override {}
   void send(const QString& line) override {
     const Json message = Json::parse(line.toStdString());
     if (!message.contains("id")) return;

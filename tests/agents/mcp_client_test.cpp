@@ -56,10 +56,12 @@ class LimitAfterHandshake final : public TimerSource {
 
 struct FakeServerRig {
   explicit FakeServerRig(const QString& scenario, std::chrono::milliseconds requestTimeout = std::chrono::seconds(30),
-                         std::chrono::milliseconds exitWait = std::chrono::seconds(5)) {
+                         std::chrono::milliseconds exitWait = std::chrono::seconds(5),
+                         qsizetype maxLineBytes = McpLineSplitter::kDefaultMaxLineBytes) {
     testing::ScopedEnvironment home;
     home.set("HOME", folder.path().toLocal8Bit());
-    transport = blockingWait(ProcessMcpTransport::start(kFakeServer, {scenario}, TimerSource::system(), {exitWait}));
+    transport = blockingWait(
+        ProcessMcpTransport::start(kFakeServer, {scenario}, TimerSource::system(), {exitWait, maxLineBytes}));
     client = std::make_unique<McpStdioClient>(transport, timers, requestTimeout);
   }
   ~FakeServerRig() {
@@ -176,6 +178,64 @@ TEST(McpClientTest, OrdinaryRepliesOfManySmallValuesAreRead) {
     EXPECT_EQ(tools.back().name, QStringLiteral("tool_9999"));
     EXPECT_EQ(tools.back().required, (QStringList{"path", "query"}));
   }
+}
+
+// A server may write without pause before it answers, here 96 MB of rows
+// in lines of 1.5 MB: the transport reads no more while a line waits to be
+// parsed, so what the app holds of it stays within two lines at the cap and
+// the parse budget of one, whatever the server writes.
+TEST(McpClientTest, AServerWritingWithoutPauseIsReadOnlyAsItsLinesAreParsed) {
+  constexpr qsizetype kCap = qsizetype(2) << 20;
+  FakeServerRig rig(QStringLiteral("chatter"), std::chrono::minutes(2), std::chrono::seconds(5), kCap);
+  blockingWait(rig.client->initialize());
+  agent::McpToolCallResult result;
+  const std::optional<std::size_t> peak = testing::peakHeapGrowth(
+      [&] { result = blockingWait(rig.client->callTool(QStringLiteral("read"), Json{{"path", "a.txt"}})); });
+  EXPECT_EQ(result.text, QStringLiteral("first\nsecond {\"path\":\"a.txt\"}"));
+  if (!peak) GTEST_SKIP() << "the heap is counted only under the address sanitizer";
+  // One read of 64 KiB and the client's own small values besides.
+  constexpr std::size_t kSmall = std::size_t(1) << 20;
+  EXPECT_LT(*peak, 2 * std::size_t(kCap) + peerJsonValueBudget(kCap) + kSmall) << *peak / (1 << 20) << " MiB";
+}
+
+// A server's requests are answered, but not into a pipe it does not read:
+// while more than a little waits to be written to it, its output is read
+// no further, so a server sending requests with ids of 256 KB (the answers
+// echo them) without reading cannot make the app hold 50 MB of answers. Its
+// reply then never comes, and the call ends at its time limit.
+TEST(McpClientTest, AnswersToAServerThatDoesNotReadDoNotPileUp) {
+  FakeServerRig rig(QStringLiteral("deaf"), std::chrono::minutes(1));
+  blockingWait(rig.client->initialize());
+  rig.timers.cutTo(std::chrono::seconds(2));
+  QString failure;
+  const std::optional<std::size_t> peak = testing::peakHeapGrowth(
+      [&] { failure = failureText(rig.client->callTool(QStringLiteral("read"), Json::object())); });
+  EXPECT_EQ(failure, QStringLiteral("TimeoutException: MCP request \"tools/call\" timed out."));
+  if (!peak) GTEST_SKIP() << "the heap is counted only under the address sanitizer";
+  EXPECT_LT(*peak, std::size_t(8) << 20) << *peak / (1 << 20) << " MiB";
+}
+
+// A listener that pauses inside a line gets no more, not even the rest of
+// the same read, and no end, until it resumes; then the rest comes in order.
+TEST(McpClientTest, APausedTransportDeliversNothingUntilItResumes) {
+  const std::shared_ptr<ProcessMcpTransport> transport =
+      blockingWait(ProcessMcpTransport::start(kFakeServer, {QStringLiteral("lines")}, TimerSource::system()));
+  ASSERT_TRUE(testing::waitUntil([&] { return transport->processId() == 0; }));
+  QStringList events;
+  transport->listen({[&](QByteArray line) {
+                       events << QString::fromUtf8(line);
+                       transport->setPaused(true);
+                     },
+                     [](QString) {}, [&] { events << QStringLiteral("end"); }, {}});
+  for (int turn = 0; turn < 20; ++turn) testing::drainEvents();
+  EXPECT_EQ(events, QStringList{"one"});
+  for (const char* expected : {"two", "three", "end"}) {
+    transport->setPaused(false);
+    ASSERT_TRUE(testing::waitUntil([&] { return events.size() > 0 && events.back() == QLatin1String(expected); }))
+        << events.join(QLatin1Char(',')).toStdString();
+  }
+  EXPECT_EQ(events, (QStringList{"one", "two", "three", "end"}));
+  blockingWait(transport->close());
 }
 
 QCoro::Task<void> callInto(agent::McpStdioClient* client, std::shared_ptr<QString> error) {

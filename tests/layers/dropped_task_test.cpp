@@ -117,7 +117,7 @@ struct Source {
 // "<path>:<line> <name>" for every dropped task under `sourceRoot`.
 QStringList droppedTasks(const QString& sourceRoot) {
   // Library functions that share a name with one of ours.
-  static const QSet<QString> kLibraryNames{QStringLiteral("unlock")};
+  static const QSet<QString> kLibraryNames{QStringLiteral("unlock"), QStringLiteral("connect")};
   // The launch helpers' own guards, which catch everything.
   static const QSet<QString> kGuards{QStringLiteral("core/async/launch.h guarded"),
                                      QStringLiteral("core/async/single_flight.h drive"),

@@ -180,12 +180,23 @@ QStringList pathLevelChanges(const QString& sourceRoot) {
 
 // Path below src/ -> why it may write a file by its path (open() to write,
 // QFile or QSaveFile opened to write, a C++ file stream, a ZIP archive
-// created by name) although it lies where a project's files are handled.
+// created by name, a database opened by SQLite, which writes the file and
+// its journal or log beside it, even through a read-only connection to a
+// file in write-ahead-log mode) although it lies where a project's files
+// are handled.
 const std::map<QString, QString>& writeByPathAllowed() {
   static const std::map<QString, QString> files{
+      {QStringLiteral("database/project/project_database.cpp"),
+       QStringLiteral("reads a schema version through a read-only connection: of a project's database once its way "
+                      "from the package is checked for links, or of a backup's copy, which is in rollback-journal "
+                      "mode and so gets nothing beside it")},
+      {QStringLiteral("database/sql/database.cpp"),
+       QStringLiteral("the connection to the database file it is given; a project's database is refused at open when "
+                      "a link stands on its way")},
       {QStringLiteral("database/sql/database_copy.cpp"),
-       QStringLiteral("marks the header of the copy it has just made itself, in a backup folder checked for links or "
-                      "in an export's staging")},
+       QStringLiteral("makes the copy and marks its header itself, in a backup folder checked for links or in an "
+                      "export's staging, reading the source through a read-only connection: the open project's "
+                      "database, or a backup's copy, which is in rollback-journal mode")},
       {QStringLiteral("core/auth/account_http_client.cpp"),
        QStringLiteral("a download into the app's own download folder, never through a link at its name; one into a "
                       "package is made through the package helpers")},
@@ -220,7 +231,8 @@ QStringList writesByPath(const QString& sourceRoot) {
       R"re(|\.\s*open\s*\([^;]*\b(WriteOnly|ReadWrite|Append|Truncate|NewOnly)\b)re"
       R"re(|\bQSaveFile\b|\bQFile\s*::\s*(copy|link)\s*\()re"
       R"re(|\bstd\s*::\s*(ofstream|fstream)\b|\bfopen\s*\([^;]*"[wa+])re"
-      R"re(|\bzip_open\s*\([^;]*\b(ZIP_CREATE|ZIP_TRUNCATE)\b)re"));
+      R"re(|\bzip_open\s*\([^;]*\b(ZIP_CREATE|ZIP_TRUNCATE)\b)re"
+      R"re(|\bsqlite3_open(_v2|16)?\s*\((?!\s*":memory:"))re"));
   QStringList faults;
   const QDir root(sourceRoot);
   for (const char* layer : {"app", "features", "project_store", "database", "core/auth"}) {
@@ -355,6 +367,10 @@ TEST(FileRemoval, TheWriteCheckFindsWritesByPathAndLeavesReadsAndHelpersAlone) {
   const int fd = ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL, 0644);
   // ::open(path, O_WRONLY);
   fs::writeFileInside(root, file, bytes);
+  sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_open(name, &handle);
+  sqlite3_open16(wide, &handle);
+  sqlite3_open(":memory:", &handle);
 }
 )"));
   ASSERT_TRUE(writeFixtureSource(dir.path(), QStringLiteral("core/auth/download.cpp"),
@@ -362,10 +378,11 @@ TEST(FileRemoval, TheWriteCheckFindsWritesByPathAndLeavesReadsAndHelpersAlone) {
   ASSERT_TRUE(writeFixtureSource(dir.path(), QStringLiteral("core/platform/file_system.cpp"),
                                  "void write() { ::open(path, O_WRONLY | O_CREAT); }\n"));
   EXPECT_EQ(writesByPath(dir.path()),
-            (QStringList{"core/auth/download.cpp:1", "features/notes/data/notes_copy.cpp:2",
-                         "features/notes/data/notes_copy.cpp:5", "features/notes/data/notes_copy.cpp:6",
-                         "features/notes/data/notes_copy.cpp:7", "features/notes/data/notes_copy.cpp:8",
-                         "features/notes/data/notes_copy.cpp:9"}));
+            (QStringList{"core/auth/download.cpp:1", "features/notes/data/notes_copy.cpp:16",
+                         "features/notes/data/notes_copy.cpp:17", "features/notes/data/notes_copy.cpp:18",
+                         "features/notes/data/notes_copy.cpp:2", "features/notes/data/notes_copy.cpp:5",
+                         "features/notes/data/notes_copy.cpp:6", "features/notes/data/notes_copy.cpp:7",
+                         "features/notes/data/notes_copy.cpp:8", "features/notes/data/notes_copy.cpp:9"}));
 }
 
 }  // namespace

@@ -5,11 +5,15 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QSocketNotifier>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <optional>
-#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #ifdef Q_OS_LINUX
 #include <csignal>
@@ -20,16 +24,16 @@ namespace zelk {
 
 namespace {
 
-// Small enough to come from the heap's reused memory, large enough that a
-// line at the cap is a few dozen blocks.
-constexpr qsizetype kLineBlockBytes = qsizetype(1) << 20;
+// Lines up to this are kept as they come; a longer one moves into a block
+// of the cap.
+constexpr qsizetype kLineInPlaceBytes = qsizetype(1) << 20;
 
 }  // namespace
 
-void McpLineSplitter::feed(const QByteArray& bytes) {
-  if (m_overflowed) return;
-  const char* start = bytes.constData();
-  const char* end = start + bytes.size();
+qsizetype McpLineSplitter::feedUntil(const char* bytes, qsizetype size, const std::function<bool()>& stop) {
+  if (m_overflowed) return size;
+  const char* start = bytes;
+  const char* end = start + size;
   if (m_afterCarriageReturn && start < end) {
     m_afterCarriageReturn = false;
     if (*start == '\n') ++start;
@@ -44,29 +48,30 @@ void McpLineSplitter::feed(const QByteArray& bytes) {
   const char* lineFeed = next(start, '\n');
   const char* carriageReturn = next(start, '\r');
   for (;;) {
-    const char* stop = std::min(lineFeed, carriageReturn);
-    if (stop == end) break;
-    if (!fits(stop - start)) return;
-    deliver(take(start, stop - start));
-    start = stop + 1;
-    if (*stop == '\r') {
+    const char* lineEnd = std::min(lineFeed, carriageReturn);
+    if (lineEnd == end) break;
+    if (!fits(lineEnd - start)) return size;
+    endLine(start, lineEnd - start);
+    start = lineEnd + 1;
+    if (*lineEnd == '\r') {
       if (start < end) {
         if (*start == '\n') ++start;
       } else {
         m_afterCarriageReturn = true;
       }
     }
+    if (stop && stop()) return start - bytes;
     if (lineFeed < start) lineFeed = next(start, '\n');
     if (carriageReturn < start) carriageReturn = next(start, '\r');
   }
   if (fits(end - start)) hold(start, end - start);
+  return size;
 }
 
 bool McpLineSplitter::fits(qsizetype size) {
-  if (m_pendingBytes + size <= m_maxLineBytes) return true;
+  if (m_pending.size() + size <= m_maxLineBytes) return true;
   m_overflowed = true;
-  m_blocks.clear();
-  m_pendingBytes = 0;
+  m_pending = QByteArray();
   if (m_onOverflow) {
     m_onOverflow(QStringLiteral("The server wrote a line longer than %1 bytes; its connection was closed.")
                      .arg(m_maxLineBytes));
@@ -75,45 +80,55 @@ bool McpLineSplitter::fits(qsizetype size) {
 }
 
 void McpLineSplitter::hold(const char* bytes, qsizetype size) {
-  m_pendingBytes += size;
-  while (size > 0) {
-    if (m_blocks.empty() || m_blocks.back().size() == kLineBlockBytes) {
-      m_blocks.emplace_back();
-      m_blocks.back().reserve(kLineBlockBytes);
-    }
-    QByteArray& block = m_blocks.back();
-    const qsizetype piece = std::min(size, kLineBlockBytes - block.size());
-    block.append(bytes, piece);
-    bytes += piece;
-    size -= piece;
+  if (size == 0) return;
+  if (m_pending.size() + size > kLineInPlaceBytes && m_pending.capacity() < m_maxLineBytes) {
+    QByteArray block;
+    block.reserve(m_maxLineBytes);
+    block.append(m_pending);
+    m_pending = std::move(block);
   }
+  m_pending.append(bytes, size);
+  checkHeld();
 }
 
-QByteArray McpLineSplitter::take(const char* bytes, qsizetype size) {
-  if (m_blocks.empty()) return QByteArray(bytes, size);
+void McpLineSplitter::checkHeld() {
+  if (m_invalid) return;
+  const auto* data = reinterpret_cast<const unsigned char*>(m_pending.constData());
+  qsizetype checkable = m_pending.size();
+  // A character cut by the read's end is checked once its rest has come.
+  for (qsizetype back = 1; back <= 3 && back <= checkable - m_checkedBytes; ++back) {
+    const unsigned char byte = data[checkable - back];
+    if ((byte & 0xC0) == 0x80) continue;
+    const qsizetype length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    if (length > back) checkable -= back;
+    break;
+  }
+  if (!QByteArrayView(m_pending).sliced(m_checkedBytes, checkable - m_checkedBytes).isValidUtf8()) m_invalid = true;
+  m_checkedBytes = checkable;
+}
+
+void McpLineSplitter::endLine(const char* bytes, qsizetype size) {
   QByteArray line;
-  line.reserve(m_pendingBytes + size);
-  // Each block goes as soon as it is copied, so the line is held about once.
-  for (QByteArray& block : m_blocks) {
-    line.append(block.constData(), block.size());
-    block = QByteArray();
+  bool valid = false;
+  if (m_pending.isEmpty()) {
+    line = QByteArray(bytes, size);
+    valid = line.isValidUtf8();
+  } else {
+    m_pending.append(bytes, size);
+    line = std::exchange(m_pending, QByteArray());
+    valid = !m_invalid && QByteArrayView(line).sliced(m_checkedBytes).isValidUtf8();
   }
-  line.append(bytes, size);
-  m_blocks.clear();
-  m_pendingBytes = 0;
-  return line;
-}
-
-void McpLineSplitter::finish() {
-  if (!m_overflowed && m_pendingBytes > 0) deliver(take(nullptr, 0));
-}
-
-void McpLineSplitter::deliver(QByteArray line) {
-  if (!line.isValidUtf8()) {
+  m_checkedBytes = 0;
+  m_invalid = false;
+  if (!valid) {
     m_onError(QStringLiteral("The server wrote a line that is not valid UTF-8."));
     return;
   }
   m_onLine(std::move(line));
+}
+
+void McpLineSplitter::finish() {
+  if (!m_overflowed && !m_pending.isEmpty()) endLine(nullptr, 0);
 }
 
 std::optional<QString> resolveExecutableOnPath(const QString& command, const QString& pathVariable) {
@@ -162,6 +177,17 @@ QString resolveWindowsExecutable(const QString& command, const std::optional<QSt
 }
 
 struct ProcessMcpTransport::Impl {
+  // One read from the server's pipe: a pipe holds 64 KiB unless its writer
+  // enlarges it.
+  static constexpr qsizetype kReadBytes = qsizetype(64) << 10;
+  // Reads per turn of the event loop, so that a server writing without
+  // pause never keeps the loop from turning.
+  static constexpr int kReadsPerTurn = 16;
+  // What may wait to be written to a server before its output is read no
+  // further: a server's requests are answered, and one that does not read
+  // its input would otherwise have its answers pile up here.
+  static constexpr qint64 kWriteBacklogBytes = qint64(1) << 20;
+
   Impl(TimerSource& timerSource, McpProcessLimits processLimits)
       : timers(&timerSource),
         limits(processLimits),
@@ -169,33 +195,18 @@ struct ProcessMcpTransport::Impl {
                  [this](QString message) { deliverError(std::move(message)); },
                  [this](QString message) { giveUp(std::move(message)); }, processLimits.maxLineBytes) {}
 
-  void readOutput() { splitter.feed(process.readAllStandardOutput()); }
+  ~Impl() {
+    outputReady.reset();
+    if (output >= 0) ::close(output);
+  }
 
-  // What arrives before anyone listens is kept for the listener, in order:
-  // a server may answer, or even end, while the app still awaits something
-  // else between the start and listen().
   void deliverLine(QByteArray line) {
-    if (closed) return;
-    if (!listening) {
-      waiting.push_back({std::move(line), std::nullopt});
-    } else if (listener.onLine) {
-      listener.onLine(std::move(line));
-    }
+    if (!closed && listener.onLine) listener.onLine(std::move(line));
   }
 
   void deliverError(QString message) {
-    if (closed) return;
-    if (!listening) {
-      waiting.push_back({QByteArray(), std::move(message)});
-    } else if (listener.onError) {
-      listener.onError(std::move(message));
-    }
+    if (!closed && listener.onError) listener.onError(std::move(message));
   }
-
-  struct Waiting {
-    QByteArray line;
-    std::optional<QString> error;
-  };
 
   // A server past the line cap gets no grace: it is killed, and whoever
   // waits on it hears why before the end.
@@ -205,25 +216,69 @@ struct ProcessMcpTransport::Impl {
     ended = true;
     process.closeWriteChannel();
     process.kill();
-    if (!listening) {
-      failure = std::move(message);
-      return;
-    }
     const McpTransportListener gone = std::exchange(listener, {});
     if (gone.onFailure) gone.onFailure(std::move(message));
     if (gone.onEnd) gone.onEnd();
   }
 
-  void endOutput() {
-    if (ended) return;
-    readOutput();
-    splitter.finish();
-    ended = true;
-    if (listener.onEnd) {
-      const std::function<void()> onEnd = std::move(listener.onEnd);
-      listener = {};
-      onEnd();
+  void setPaused(bool pause) {
+    paused = pause;
+    if (pause) return;
+    QMetaObject::invokeMethod(&process, [this] { pump(); }, Qt::QueuedConnection);
+  }
+
+  bool holdsOutput() const {
+    return !closed && (paused || (!exited && process.bytesToWrite() > kWriteBacklogBytes));
+  }
+
+  // Splits what was read and reads more, while the listener takes it; a
+  // closed transport goes on reading only to let its server write and end.
+  void pump() {
+    if (pumping) return;
+    pumping = true;
+    int reads = 0;
+    bool waitForOutput = false;
+    while (!holdsOutput()) {
+      if (unreadAt < unread.size()) {
+        const qsizetype rest = unread.size() - unreadAt;
+        unreadAt += closed ? rest : splitter.feedUntil(unread.constData() + unreadAt, rest, [this] { return holdsOutput(); });
+        continue;
+      }
+      if (output < 0) {
+        if (closed || ended) break;
+        if (!finished) {
+          finished = true;
+          splitter.finish();
+          continue;
+        }
+        ended = true;
+        const std::function<void()> onEnd = std::exchange(listener.onEnd, {});
+        listener = {};
+        if (onEnd) onEnd();
+        break;
+      }
+      if (reads++ == kReadsPerTurn) {
+        waitForOutput = true;
+        break;
+      }
+      unread.resize(kReadBytes);
+      unreadAt = 0;
+      const ssize_t got = ::read(output, unread.data(), static_cast<size_t>(kReadBytes));
+      unread.resize(std::max<ssize_t>(got, 0));
+      if (got > 0) continue;
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !exited) {
+        waitForOutput = true;
+        break;
+      }
+      // The end of the pipe, or a server gone with nothing left in it (a
+      // process it started may still hold the pipe open).
+      outputReady.reset();
+      ::close(output);
+      output = -1;
     }
+    if (outputReady) outputReady->setEnabled(waitForOutput);
+    pumping = false;
   }
 
   QProcess process;
@@ -231,12 +286,22 @@ struct ProcessMcpTransport::Impl {
   McpProcessLimits limits;
   McpLineSplitter splitter;
   McpTransportListener listener;
-  bool listening = false;
-  std::vector<Waiting> waiting;
-  std::optional<QString> failure;
+  // The read end of the server's standard output: a pipe of the
+  // transport's own, since QProcess reads all a child writes into memory
+  // with no way to stop.
+  int output = -1;
+  std::unique_ptr<QSocketNotifier> outputReady;
+  // The last read, split up to `unreadAt`.
+  QByteArray unread;
+  qsizetype unreadAt = 0;
+  // Nothing is read before a listener is set.
+  bool paused = true;
+  bool pumping = false;
+  bool exited = false;
+  bool finished = false;
   bool ended = false;
   bool closed = false;
-  std::optional<Completer<void>> exited;
+  std::optional<Completer<void>> exitedWait;
 };
 
 ProcessMcpTransport::ProcessMcpTransport(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
@@ -271,8 +336,19 @@ QCoro::Task<std::shared_ptr<ProcessMcpTransport>> ProcessMcpTransport::start(QSt
   const std::optional<QString> program = resolveExecutableOnPath(command, qEnvironmentVariable("PATH"));
   if (!program) throw ProcessStartException(QStringLiteral("The program \"%1\" was not found on PATH.").arg(command.trimmed()));
 
+  int pipe[2];
+  if (::pipe2(pipe, O_CLOEXEC) != 0) {
+    throw ProcessStartException(QStringLiteral("The program \"%1\" could not be started: %2")
+                                    .arg(*program, QString::fromLocal8Bit(std::strerror(errno))));
+  }
   auto impl = std::make_unique<Impl>(timers, limits);
   Impl* state = impl.get();
+  state->output = pipe[0];
+  ::fcntl(state->output, F_SETFL, ::fcntl(state->output, F_GETFL) | O_NONBLOCK);
+  state->outputReady = std::make_unique<QSocketNotifier>(state->output, QSocketNotifier::Read);
+  state->outputReady->setEnabled(false);
+  QObject::connect(state->outputReady.get(), &QSocketNotifier::activated, &state->process, [state] { state->pump(); });
+  const int outputWriteEnd = pipe[1];
   QProcess& process = state->process;
   process.setProgram(*program);
   process.setArguments(arguments);
@@ -285,13 +361,22 @@ QCoro::Task<std::shared_ptr<ProcessMcpTransport>> ProcessMcpTransport::start(QSt
   }
   // Never read: a server that writes much there must not block on it.
   process.setStandardErrorFile(QProcess::nullDevice());
+  // Replaced by the transport's pipe in the child, after QProcess has set
+  // up its channels.
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setChildProcessModifier([outputWriteEnd] {
 #ifdef Q_OS_LINUX
-  process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
 #endif
-  QObject::connect(&process, &QProcess::readyReadStandardOutput, &process, [state] { state->readOutput(); });
+    ::dup2(outputWriteEnd, STDOUT_FILENO);
+  });
+  QObject::connect(&process, &QProcess::bytesWritten, &process, [state] {
+    if (state->process.bytesToWrite() <= Impl::kWriteBacklogBytes) state->pump();
+  });
   QObject::connect(&process, &QProcess::finished, &process, [state] {
-    state->endOutput();
-    if (state->exited && !state->exited->isCompleted()) state->exited->complete();
+    state->exited = true;
+    state->pump();
+    if (state->exitedWait && !state->exitedWait->isCompleted()) state->exitedWait->complete();
   });
 
   Completer<bool> started;
@@ -303,6 +388,8 @@ QCoro::Task<std::shared_ptr<ProcessMcpTransport>> ProcessMcpTransport::start(QSt
     if (error == QProcess::FailedToStart && !started.isCompleted()) started.complete(false);
   });
   process.start(QIODevice::ReadWrite);
+  // The child has its copy; only the server may hold the pipe open.
+  ::close(outputWriteEnd);
   if (!co_await started.future()) {
     throw ProcessStartException(QStringLiteral("The program \"%1\" could not be started: %2")
                                     .arg(*program, process.errorString()));
@@ -313,28 +400,13 @@ QCoro::Task<std::shared_ptr<ProcessMcpTransport>> ProcessMcpTransport::start(QSt
 void ProcessMcpTransport::listen(McpTransportListener listener) {
   Impl* state = m_impl.get();
   state->listener = std::move(listener);
-  state->listening = true;
-  // A listener may close the transport from inside a line.
-  for (Impl::Waiting& item : std::exchange(state->waiting, {})) {
-    if (state->closed && !state->failure) return;
-    if (item.error) {
-      if (state->listener.onError) state->listener.onError(std::move(*item.error));
-    } else if (state->listener.onLine) {
-      state->listener.onLine(std::move(item.line));
-    }
-  }
-  if (state->failure) {
-    const McpTransportListener gone = std::exchange(state->listener, {});
-    if (gone.onFailure) gone.onFailure(*std::exchange(state->failure, std::nullopt));
-    if (gone.onEnd) gone.onEnd();
-    return;
-  }
-  if (state->ended && state->listener.onEnd) {
-    const std::function<void()> onEnd = std::move(state->listener.onEnd);
-    state->listener = {};
-    onEnd();
-  }
+  state->paused = false;
+  // What the server wrote meanwhile is delivered at once, as it would have
+  // been had the listener been there.
+  state->pump();
 }
+
+void ProcessMcpTransport::setPaused(bool paused) { m_impl->setPaused(paused); }
 
 void ProcessMcpTransport::send(const QString& line) {
   if (m_impl->closed || m_impl->process.state() != QProcess::Running) return;
@@ -349,12 +421,15 @@ QCoro::Task<void> ProcessMcpTransport::close() {
   const std::function<void()> onEnd = std::move(state->listener.onEnd);
   state->listener = {};
   state->process.closeWriteChannel();
+  // What the server still writes is read and dropped, so that one waiting
+  // on a full pipe gets to its end.
+  state->setPaused(false);
   // Waits for the exit, then kills; a killed process cannot refuse, so the
   // second wait only lets its end be noticed.
   for (const std::chrono::milliseconds wait : {state->limits.exitWait, std::chrono::milliseconds(1000)}) {
     if (state->process.state() == QProcess::NotRunning) break;
-    state->exited.emplace();
-    const Completer<void> exited = *state->exited;
+    state->exitedWait.emplace();
+    const Completer<void> exited = *state->exitedWait;
     const auto giveUp = [exited] {
       if (!exited.isCompleted()) exited.complete();
     };

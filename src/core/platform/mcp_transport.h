@@ -11,8 +11,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
-#include <vector>
 
 namespace zelk {
 
@@ -37,8 +37,16 @@ struct McpTransportListener {
 class McpTransport {
  public:
   virtual ~McpTransport() = default;
-  // One listener, set once, before anything is sent.
+  // One listener, set once, before anything is sent. Nothing is read from
+  // the server before it is set (the server waits once the pipe is full),
+  // and a new listener starts unpaused.
   virtual void listen(McpTransportListener listener) = 0;
+  // For a listener that cannot take more yet: while paused, no line, end or
+  // failure is delivered and nothing more is read from the server, which
+  // waits once the pipe between them is full; unpaused, delivery goes on
+  // from where it stopped, on a later turn of the event loop. Pausing
+  // inside onLine takes effect before the next line.
+  virtual void setPaused(bool paused) = 0;
   // Writes the line and a line feed; a server that has gone makes it fail
   // quietly (never a signal).
   virtual void send(const QString& line) = 0;
@@ -48,10 +56,10 @@ class McpTransport {
 };
 
 // Splits bytes into lines at LF, CR or CRLF in one pass over what arrives;
-// each line is checked as strict UTF-8. A line longer than the cap is
-// never buffered whole: the splitter reports it once through `onOverflow`
-// and takes nothing more, so a server that writes without end cannot
-// exhaust memory.
+// each line is checked as strict UTF-8, a long one piece by piece as it
+// arrives. A line longer than the cap is never buffered whole: the
+// splitter reports it once through `onOverflow` and takes nothing more, so
+// a server that writes without end cannot exhaust memory.
 class McpLineSplitter {
  public:
   using LineSink = std::function<void(QByteArray line)>;
@@ -66,31 +74,39 @@ class McpLineSplitter {
         m_onOverflow(std::move(onOverflow)),
         m_maxLineBytes(maxLineBytes) {}
 
-  void feed(const QByteArray& bytes);
+  void feed(const QByteArray& bytes) { feedUntil(bytes.constData(), bytes.size(), {}); }
+  // As feed, but stops after the first line whose delivery makes `stop`
+  // true; returns how many of the bytes it took, and the caller feeds the
+  // rest later.
+  qsizetype feedUntil(const char* bytes, qsizetype size, const std::function<bool()>& stop);
   // Delivers a last line that has no terminator.
   void finish();
 
  private:
-  void deliver(QByteArray line);
+  // Ends the pending line with `size` more bytes and delivers it.
+  void endLine(const char* bytes, qsizetype size);
   // False (and the overflow reported) when `size` more bytes of the pending
   // line would pass the cap.
   bool fits(qsizetype size);
   // Keeps bytes of a line whose end has not come yet.
   void hold(const char* bytes, qsizetype size);
-  // The pending line with its last `size` bytes, in one block of its size.
-  QByteArray take(const char* bytes, qsizetype size);
+  // Checks the held bytes up to the last whole character.
+  void checkHeld();
 
   LineSink m_onLine;
   ErrorSink m_onError;
   ErrorSink m_onOverflow;
   qsizetype m_maxLineBytes;
-  // A pending line is kept in blocks of a fixed size and joined once its
-  // length is known: growing one block as it comes would copy it at every
-  // step and leave it in a block up to several times its size, which past
-  // the allocator's mapping threshold is fresh memory for every long line,
-  // faulted in page by page and handed back when it is dropped.
-  std::vector<QByteArray> m_blocks;
-  qsizetype m_pendingBytes = 0;
+  // A pending line past a megabyte moves once into a block of the cap and
+  // grows in place, so it is handed on as it is: joining it at its end
+  // would copy it into fresh memory (on a virtual machine faulting in 63
+  // MiB takes some 170 ms) on the thread that reads the server. Only the
+  // pages written are memory.
+  QByteArray m_pending;
+  // How much of the pending line is checked as UTF-8, and whether that
+  // failed.
+  qsizetype m_checkedBytes = 0;
+  bool m_invalid = false;
   bool m_afterCarriageReturn = false;
   bool m_overflowed = false;
 };
@@ -109,8 +125,12 @@ QString resolveWindowsExecutable(const QString& command, const std::optional<QSt
 struct McpProcessLimits {
   // How long a server gets to exit after its input is closed.
   std::chrono::milliseconds exitWait{std::chrono::seconds(5)};
-  // The longest line read from the server, which is also all that is ever
-  // held of its output; past it the transport closes.
+  // The longest line read from the server; past it the transport closes.
+  // The transport holds of the server's output at most the line being
+  // read (up to this) and the rest of one read of 64 KiB; what it has
+  // handed on is the listener's, which pauses it to bound that in turn.
+  // It also reads nothing while more than 1 MiB waits to be written to the
+  // server, so answers to a server that does not read cannot pile up.
   qsizetype maxLineBytes = McpLineSplitter::kDefaultMaxLineBytes;
 };
 
@@ -123,6 +143,7 @@ class ProcessMcpTransport final : public McpTransport {
   ~ProcessMcpTransport() override;
 
   void listen(McpTransportListener listener) override;
+  void setPaused(bool paused) override;
   void send(const QString& line) override;
   QCoro::Task<void> close() override;
 

@@ -124,6 +124,23 @@ void handle(const Json& message, Json& withheld) {
     for (int i = 0; i < 200'000; ++i) rows.push_back({{"id", i}, {"name", "row " + std::to_string(i)}, {"done", false}});
     reply(id, Json{{"content", Json::array({Json{{"type", "text"}, {"text", "200000 rows"}}})},
                    {"structuredContent", {{"rows", rows}}}});
+  } else if (scenario == "chatter") {
+    // 64 notifications of rows, 1.5 MB each, written without pause before
+    // the reply: 96 MB, far more than the app may hold of it.
+    Json rows = Json::array();
+    for (int i = 0; i < 34'000; ++i) rows.push_back({{"id", i}, {"name", "row " + std::to_string(i)}, {"done", false}});
+    const std::string note =
+        Json{{"jsonrpc", "2.0"}, {"method", "notifications/message"}, {"params", {{"level", "info"}, {"data", rows}}}}.dump() +
+        "\n";
+    for (int i = 0; i < 64; ++i) sendRaw(note);
+    reply(id, callResult(message["params"]));
+  } else if (scenario == "deaf") {
+    // 200 requests with ids of 256 KB, written without reading what the app
+    // answers: 50 MB of answers would wait for it.
+    for (int i = 0; i < 200; ++i) {
+      send(Json{{"jsonrpc", "2.0"}, {"id", std::to_string(i) + std::string(256 * 1024, 'p')}, {"method", "ping"}});
+    }
+    reply(id, callResult(message["params"]));
   } else if (scenario == "invalid-utf8") {
     sendRaw("\xff\xfe broken\n");
     reply(id, callResult(message["params"]));

@@ -28,8 +28,8 @@ constexpr qsizetype kLineBytesParsedInPlace = qsizetype(1) << 20;
 
 // Freeing a reply of many megabytes takes the allocator a while: it goes
 // on a worker, as its reading did.
-void dropOnWorker(Json reply) {
-  async::postToWorker([doomed = std::move(reply)] {});
+void dropOnWorker(std::shared_ptr<Json> reply) {
+  if (reply) async::postToWorker([doomed = std::move(reply)] {});
 }
 
 QString textOf(const Json& object, const char* name) {
@@ -37,6 +37,50 @@ QString textOf(const Json& object, const char* name) {
   if (value == object.end() || value->is_null()) return {};
   if (!value->is_string()) throwJsonTypeError(QStringLiteral("\"%1\"").arg(QLatin1String(name)), QStringLiteral("a string"));
   return toQString(value->get<std::string>());
+}
+
+std::vector<McpToolDescriptor> mcpToolsOf(const Json& result) {
+  std::vector<McpToolDescriptor> tools;
+  const auto listed = result.find("tools");
+  if (listed == result.end() || listed->is_null()) return tools;
+  if (!listed->is_array()) throwJsonTypeError(QStringLiteral("\"tools\""), QStringLiteral("a list"));
+  for (const Json& element : *listed) {
+    if (!element.is_object()) continue;
+    McpToolDescriptor tool{textOf(element, "name"), textOf(element, "description"), {}, false};
+    if (const auto schema = element.find("inputSchema"); schema != element.end() && schema->is_object()) {
+      if (const auto required = schema->find("required"); required != schema->end() && required->is_array()) {
+        for (const Json& name : *required) {
+          if (name.is_string()) tool.required << toQString(name.get<std::string>());
+        }
+      }
+    }
+    if (const auto annotations = element.find("annotations"); annotations != element.end() && annotations->is_object()) {
+      const auto hint = annotations->find("readOnlyHint");
+      tool.readOnly = hint != annotations->end() && hint->is_boolean() && hint->get<bool>();
+    }
+    if (!tool.name.isEmpty()) tools.push_back(std::move(tool));
+  }
+  return tools;
+}
+
+McpToolCallResult mcpCallResultOf(const Json& result) {
+  McpToolCallResult called;
+  bool first = true;
+  if (const auto content = result.find("content"); content != result.end() && content->is_array()) {
+    for (const Json& item : *content) {
+      if (!item.is_object() || !item.contains("type") || item["type"] != "text") continue;
+      // A lone text is kept as it is: joining would copy it.
+      if (first) {
+        called.text = textOf(item, "text");
+      } else {
+        called.text += QLatin1Char('\n') + textOf(item, "text");
+      }
+      first = false;
+    }
+  }
+  const auto isError = result.find("isError");
+  called.isError = isError != result.end() && isError->is_boolean() && isError->get<bool>();
+  return called;
 }
 
 }  // namespace
@@ -73,8 +117,16 @@ void McpStdioClient::handleEnd() {
 }
 
 struct McpStdioClient::ReadLine {
-  std::optional<Json> message;
-  QString refusal;
+  enum class Kind { skip, refused, request, reply, error };
+  Kind kind = Kind::skip;
+  // Why it was refused, or the server's error message.
+  QString text;
+  // The id of a request to answer.
+  Json requestId;
+  // A reply's or an error's request.
+  qint64 id = 0;
+  qint64 code = 0;
+  Reply result;
 };
 
 McpStdioClient::ReadLine McpStdioClient::readLine(const QByteArray& line) {
@@ -83,14 +135,49 @@ McpStdioClient::ReadLine McpStdioClient::readLine(const QByteArray& line) {
   while (begin < end && std::isspace(static_cast<unsigned char>(*begin))) ++begin;
   while (end > begin && std::isspace(static_cast<unsigned char>(end[-1]))) --end;
   if (begin == end) return {};
+  Json message;
   try {
     const auto length = static_cast<std::size_t>(end - begin);
-    return {parseJson(std::string_view(begin, length), peerJsonValueBudget(length)), {}};
+    message = parseJson(std::string_view(begin, length), peerJsonValueBudget(length));
   } catch (const JsonLimitException& refused) {
-    return {std::nullopt, refused.message()};
+    return {ReadLine::Kind::refused, refused.message(), {}, 0, 0, {}};
   } catch (const FormatException&) {
     return {};
   }
+  if (!message.is_object()) return {};
+  const auto id = message.find("id");
+  const auto method = message.find("method");
+  ReadLine read;
+  // A message with a method is the server's request or notification, never
+  // a reply, whatever its id.
+  if (method != message.end() && method->is_string()) {
+    if (id == message.end()) return {};
+    read.kind = ReadLine::Kind::request;
+    read.requestId = *id;
+    return read;
+  }
+  if (id == message.end() || !id->is_number_integer()) return {};
+  read.id = id->get<qint64>();
+  const auto error = message.find("error");
+  if (error != message.end() && error->is_object()) {
+    read.kind = ReadLine::Kind::error;
+    read.text = kUnknownError;
+    const auto codeMember = error->find("code");
+    const auto textMember = error->find("message");
+    const bool codeUsable = codeMember == error->end() || codeMember->is_null() || codeMember->is_number_integer();
+    const bool textUsable = textMember == error->end() || textMember->is_null() || textMember->is_string();
+    if (codeUsable && textUsable) {
+      if (codeMember != error->end() && codeMember->is_number_integer()) read.code = codeMember->get<qint64>();
+      if (textMember != error->end() && textMember->is_string()) read.text = toQString(textMember->get<std::string>());
+    }
+    return read;
+  }
+  // Moved, not copied: a result may be many megabytes.
+  read.kind = ReadLine::Kind::reply;
+  const auto result = message.find("result");
+  read.result =
+      std::make_shared<Json>(result != message.end() && result->is_object() ? std::move(*result) : Json::object());
+  return read;
 }
 
 void McpStdioClient::queue(Arrival arrival) {
@@ -102,6 +189,8 @@ void McpStdioClient::queue(Arrival arrival) {
     return;
   }
   m_arrivals.push_back(std::move(arrival));
+  // The server's output waits in its pipe until this one is taken.
+  m_transport->setPaused(true);
   if (!m_reading) {
     m_reading = true;
     async::launch(readArrivals());
@@ -113,6 +202,8 @@ QCoro::Task<void> McpStdioClient::readArrivals() {
   while (*alive && !m_arrivals.empty()) {
     Arrival next = std::move(m_arrivals.front());
     m_arrivals.pop_front();
+    // One more may wait while this one is read.
+    if (!m_closed) m_transport->setPaused(false);
     if (next.kind == Arrival::Kind::line && next.line.size() > kLineBytesParsedInPlace) {
       // Handed back in a shared block: the worker's result reaches this
       // thread as a copy.
@@ -142,52 +233,38 @@ void McpStdioClient::take(Arrival arrival) {
 }
 
 void McpStdioClient::handleMessage(ReadLine read) {
-  if (!read.refusal.isEmpty()) {
-    // Not noise to skip: the reply it may have been would leave its request
-    // waiting for nothing.
-    failPending(QStringLiteral("The MCP server sent a message that was refused: %1").arg(read.refusal));
+  switch (read.kind) {
+    case ReadLine::Kind::skip: return;
+    case ReadLine::Kind::refused:
+      // Not noise to skip: the reply it may have been would leave its
+      // request waiting for nothing.
+      failPending(QStringLiteral("The MCP server sent a message that was refused: %1").arg(read.text));
+      return;
+    case ReadLine::Kind::request: {
+      Json answer = Json::object();
+      answer["jsonrpc"] = "2.0";
+      answer["id"] = std::move(read.requestId);
+      answer["error"] = Json{{"code", -32601}, {"message", "Method not supported."}};
+      m_transport->send(toQString(toCompactJson(answer)));
+      return;
+    }
+    case ReadLine::Kind::reply:
+    case ReadLine::Kind::error: break;
+  }
+  const auto found = m_pending.find(read.id);
+  if (found == m_pending.end()) {
+    dropOnWorker(std::move(read.result));
     return;
   }
-  if (!read.message || !read.message->is_object()) return;
-  Json& message = *read.message;
-  const auto id = message.find("id");
-  const auto method = message.find("method");
-  // A message with a method is the server's request or notification, never
-  // a reply, whatever its id.
-  if (method != message.end() && method->is_string()) {
-    if (id == message.end()) return;
-    Json answer = Json::object();
-    answer["jsonrpc"] = "2.0";
-    answer["id"] = *id;
-    answer["error"] = Json{{"code", -32601}, {"message", "Method not supported."}};
-    m_transport->send(toQString(toCompactJson(answer)));
-    return;
-  }
-  if (id == message.end() || !id->is_number_integer()) return;
-  const auto found = m_pending.find(id->get<qint64>());
-  if (found == m_pending.end()) return;
   const std::shared_ptr<Completer<Reply>> completer = found->second;
   m_pending.erase(found);
-  if (completer->isCompleted()) return;
-  const auto error = message.find("error");
-  if (error != message.end() && error->is_object()) {
-    qint64 code = 0;
-    QString text = kUnknownError;
-    const auto codeMember = error->find("code");
-    const auto textMember = error->find("message");
-    const bool codeUsable = codeMember == error->end() || codeMember->is_null() || codeMember->is_number_integer();
-    const bool textUsable = textMember == error->end() || textMember->is_null() || textMember->is_string();
-    if (codeUsable && textUsable) {
-      if (codeMember != error->end() && codeMember->is_number_integer()) code = codeMember->get<qint64>();
-      if (textMember != error->end() && textMember->is_string()) text = toQString(textMember->get<std::string>());
-    }
-    completer->completeError(std::make_exception_ptr(McpProtocolException(code, text)));
-    return;
+  if (completer->isCompleted()) {
+    dropOnWorker(std::move(read.result));
+  } else if (read.kind == ReadLine::Kind::error) {
+    completer->completeError(std::make_exception_ptr(McpProtocolException(read.code, read.text)));
+  } else {
+    completer->complete(std::move(read.result));
   }
-  // Moved, not copied: a result may be many megabytes.
-  const auto result = message.find("result");
-  completer->complete(
-      std::make_shared<Json>(result != message.end() && result->is_object() ? std::move(*result) : Json::object()));
 }
 
 QCoro::Task<Json> McpStdioClient::request(QString method, Json params) {
@@ -249,28 +326,9 @@ QCoro::Task<McpServerInfo> McpStdioClient::initialize() {
 
 QCoro::Task<std::vector<McpToolDescriptor>> McpStdioClient::listTools() {
   Json result = co_await request(QStringLiteral("tools/list"), Json::object());
-  std::vector<McpToolDescriptor> tools;
-  const auto listed = result.find("tools");
-  if (listed == result.end() || listed->is_null()) co_return tools;
-  if (!listed->is_array()) throwJsonTypeError(QStringLiteral("\"tools\""), QStringLiteral("a list"));
-  for (const Json& element : *listed) {
-    if (!element.is_object()) continue;
-    McpToolDescriptor tool{textOf(element, "name"), textOf(element, "description"), {}, false};
-    if (const auto schema = element.find("inputSchema"); schema != element.end() && schema->is_object()) {
-      if (const auto required = schema->find("required"); required != schema->end() && required->is_array()) {
-        for (const Json& name : *required) {
-          if (name.is_string()) tool.required << toQString(name.get<std::string>());
-        }
-      }
-    }
-    if (const auto annotations = element.find("annotations"); annotations != element.end() && annotations->is_object()) {
-      const auto hint = annotations->find("readOnlyHint");
-      tool.readOnly = hint != annotations->end() && hint->is_boolean() && hint->get<bool>();
-    }
-    if (!tool.name.isEmpty()) tools.push_back(std::move(tool));
-  }
-  dropOnWorker(std::move(result));
-  co_return tools;
+  // Read, and then freed, on a worker: a listing may be tens of megabytes.
+  auto read = [result = std::move(result)] { return mcpToolsOf(result); };
+  co_return co_await async::runOnWorker(std::move(read));
 }
 
 QCoro::Task<McpToolCallResult> McpStdioClient::callTool(QString name, Json arguments) {
@@ -278,18 +336,10 @@ QCoro::Task<McpToolCallResult> McpStdioClient::callTool(QString name, Json argum
   params["name"] = toStd(name);
   params["arguments"] = std::move(arguments);
   Json result = co_await request(QStringLiteral("tools/call"), std::move(params));
-  QStringList texts;
-  if (const auto content = result.find("content"); content != result.end() && content->is_array()) {
-    for (const Json& item : *content) {
-      if (!item.is_object() || !item.contains("type") || item["type"] != "text") continue;
-      texts << textOf(item, "text");
-    }
-  }
-  const auto isError = result.find("isError");
-  McpToolCallResult called{texts.join(QLatin1Char('\n')),
-                           isError != result.end() && isError->is_boolean() && isError->get<bool>()};
-  dropOnWorker(std::move(result));
-  co_return called;
+  // Read, and then freed, on a worker: a text of 60 MB takes some 300 ms
+  // to become UTF-16.
+  auto read = [result = std::move(result)] { return mcpCallResultOf(result); };
+  co_return co_await async::runOnWorker(std::move(read));
 }
 
 QCoro::Task<void> McpStdioClient::close() {

@@ -55,6 +55,13 @@ class McpProtocolException : public ZelkException {
   QString m_serverMessage;
 };
 
+// What a server writes is bounded at every stage: the transport holds at
+// most the line it is reading (up to its cap) and one read, and the client
+// at most two lines, one being parsed on a worker and one waiting, pausing
+// the transport while one waits. So a server's output costs at most two
+// lines at the cap and the parse budget of one (peerJsonValueBudget), however
+// much it writes before it answers. A long line is parsed, taken apart and
+// freed on a worker, so that none holds the UI thread.
 class McpStdioClient {
  public:
   static inline const QString kClientName = QStringLiteral("Zelk Talvenor Studio");
@@ -92,9 +99,10 @@ class McpStdioClient {
   void queue(Arrival arrival);
   QCoro::Task<void> readArrivals();
   void take(Arrival arrival);
-  // A line read into a message, or why not.
+  // A line read into what the client acts on, or why it was refused.
   struct ReadLine;
-  // Touches only the line it is handed.
+  // Touches only the line it is handed, and frees what it does not hand
+  // back.
   static ReadLine readLine(const QByteArray& line);
   void handleMessage(ReadLine read);
   void handleEnd();
@@ -108,6 +116,7 @@ class McpStdioClient {
   // a copy of its value, and a result may be many megabytes.
   using Reply = std::shared_ptr<Json>;
   std::map<qint64, std::shared_ptr<Completer<Reply>>> m_pending;
+  // At most one: the transport is paused while it is not empty.
   std::deque<Arrival> m_arrivals;
   // Whether readArrivals() runs: a long line is being read on a worker.
   bool m_reading = false;
