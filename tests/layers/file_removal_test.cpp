@@ -197,6 +197,12 @@ const std::map<QString, QString>& writeByPathAllowed() {
        QStringLiteral("makes the copy and marks its header itself, in a backup folder checked for links or in an "
                       "export's staging, reading the source through a read-only connection: the open project's "
                       "database, or a backup's copy, which is in rollback-journal mode")},
+      {QStringLiteral("database/sql/database_log.cpp"),
+       QStringLiteral("folds or checks the log of an existing database, never creating one, once its -wal, -shm and "
+                      "-journal are checked to be no link, no hard link and no other kind of file")},
+      {QStringLiteral("database/sql/idle_log_fold.cpp"),
+       QStringLiteral("a second connection to the open session's database, never creating one, that folds its log; "
+                      "the session's open checked the file's way and its side files")},
       {QStringLiteral("core/auth/account_http_client.cpp"),
        QStringLiteral("a download into the app's own download folder, never through a link at its name; one into a "
                       "package is made through the package helpers")},
