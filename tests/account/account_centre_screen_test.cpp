@@ -452,6 +452,37 @@ TEST(AccountCentreScreen, TheSignInCardKeepsItsTextsWhole) {
   }
 }
 
+// Where the nine tabs fit side by side (their gaps narrowed), none is
+// scrolled out of view, whichever tab is selected; the drawer open or not.
+TEST(AccountCentreScreen, EveryTabIsInViewWhereTheStripHasRoomForThem) {
+  const struct {
+    int width;
+    bool drawer;
+  } cases[] = {{1300, true}, {1180, true}, {1000, true}, {1300, false}, {1000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1%2").arg(c.width).arg(c.drawer ? " drawer" : "").toStdString());
+    CentreRig rig(QSize(c.width, 860), QStringLiteral("security"));
+    if (c.drawer) {
+      auto* toggle = rig.find<QAbstractButton>(QStringLiteral("account-center-drawer-toggle"));
+      ASSERT_NE(toggle, nullptr);
+      toggle->click();
+      rig.settle();
+    }
+    auto* strip = rig.find<QScrollArea>(QStringLiteral("account-center-tab-strip"));
+    ASSERT_NE(strip, nullptr);
+    QStringList hidden;
+    int tabs = 0;
+    for (QAbstractButton* tab : strip->widget()->findChildren<QAbstractButton*>()) {
+      ++tabs;
+      const QRect at(tab->mapTo(strip->viewport(), QPoint(0, 0)), tab->size());
+      if (!strip->viewport()->rect().contains(at)) hidden << tab->text();
+    }
+    EXPECT_EQ(tabs, 9);
+    EXPECT_TRUE(hidden.isEmpty()) << "out of view in a strip " << strip->viewport()->width()
+                                  << " px wide: " << hidden.join(QStringLiteral(", ")).toStdString();
+  }
+}
+
 TEST(AccountCentreScreen, TabsAndSearch) {
   CentreRig rig(QSize(1000, 900));
   rig.find<QAbstractButton>(QStringLiteral("account-center-tab-security"))->click();
