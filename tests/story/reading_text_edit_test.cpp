@@ -26,13 +26,17 @@ QString paragraphOf(int length, int seed = 0) {
   QString text;
   int word = seed;
   int inSentence = 0;
+  int sentenceLength = 6;
   while (text.size() < length) {
     if (!text.isEmpty()) text += QLatin1Char(' ');
     QString next = QString::fromLatin1(kWords[(word * 7 + seed) % std::size(kWords)]);
-    if (inSentence == 0) next[0] = next[0].toUpper();
+    if (inSentence == 0) {
+      next[0] = next[0].toUpper();
+      sentenceLength = 6 + (word * 5) % 12;
+    }
     text += next;
     ++word;
-    if (++inSentence == 6 + (word * 5) % 12) {
+    if (++inSentence == sentenceLength) {
       text += QLatin1Char('.');
       inSentence = 0;
     }
