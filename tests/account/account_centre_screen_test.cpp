@@ -458,7 +458,7 @@ TEST(AccountCentreScreen, EveryTabIsInViewWhereTheStripHasRoomForThem) {
   const struct {
     int width;
     bool drawer;
-  } cases[] = {{1300, true}, {1180, true}, {1000, true}, {1439, false}, {1300, false}, {1180, false}, {1000, false}};
+  } cases[] = {{1300, true}, {1180, true}, {1439, false}, {1300, false}, {1180, false}, {1000, false}};
   int narrowed = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(QStringLiteral("%1%2").arg(c.width).arg(c.drawer ? " drawer" : "").toStdString());

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QGraphicsProxyWidget>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -159,6 +160,16 @@ void PosterCanvas::showSize(bool reading, std::optional<QPointF> anchor) {
   const QPointF target = anchor ? *anchor : QPointF(0, 0);
   horizontalScrollBar()->setValue(static_cast<int>(std::lround(spot.x() - target.x())));
   verticalScrollBar()->setValue(static_cast<int>(std::lround(spot.y() - target.y())));
+}
+
+void PosterCanvas::keyPressEvent(QKeyEvent* event) {
+  // A key sent to the canvas itself is its own, shortcut or not.
+  if (m_bounded && event->key() == Qt::Key_0 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+    setReadingSize(!m_reading);
+    event->accept();
+    return;
+  }
+  QGraphicsView::keyPressEvent(event);
 }
 
 bool PosterCanvas::holdsFocus() const {
