@@ -353,8 +353,12 @@ TEST_F(PosterTextSize, CharacterAccountAndProjectPostersShowWholeAndReadOneStepA
       EXPECT_GT(down->value(), 0) << "the wheel scrolls down";
 
       // The choice is kept for the kind: the next poster of it opens at reading size.
-      const std::unique_ptr<QWidget> again = shownPoster(make, window);
-      EXPECT_TRUE(canvasOf(*again)->readingSize());
+      {
+        // Closed again before the keys below: its window, shown last, is
+        // the active one, whose Ctrl+0 is its own.
+        const std::unique_ptr<QWidget> again = shownPoster(make, window);
+        EXPECT_TRUE(canvasOf(*again)->readingSize());
+      }
 
       // Ctrl+0 and Ctrl+wheel switch back and forth.
       QTest::keyClick(&canvas, Qt::Key_0, Qt::ControlModifier);
