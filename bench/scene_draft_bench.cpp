@@ -8,10 +8,16 @@
 //   middle, each from the key to the next frame of the editor; between keys
 //   the event loop runs for 15 ms, so the autosave's timers fire as they do
 //   for a typist. `key_to_frame_p99_ms` (target under 16) and the median.
+// - The same two with the 50,000 words as one paragraph, as a scene pasted
+//   from elsewhere may come (BM_LongParagraph*): the same targets, open
+//   under 40 ms and key to frame p99 under 16 ms; the saved text of the
+//   typing run is checked against what was typed.
 //
 // What scripts/bench-check reads:
 // bench-check: BM_LongSceneOpen real_time < 40
 // bench-check: BM_LongSceneTyping key_to_frame_p99_ms < 16
+// bench-check: BM_LongParagraphOpen real_time < 40
+// bench-check: BM_LongParagraphTyping key_to_frame_p99_ms < 16
 #include "bench_support.h"
 #include "core/time/clock.h"
 #include "database/project/project_database.h"
@@ -28,6 +34,7 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,8 +52,8 @@ QByteArray longSceneFill() {
       "('scene-long', 'story-1', 'chapter-1', 'The long night', 2, 0, 0);");
 }
 
-// Prose of `words` words in paragraphs of 20 to 140 words.
-QString longSceneText(int words) {
+// Prose of `words` words in paragraphs of 20 to 140 words, or in one.
+QString longSceneText(int words, bool oneParagraph = false) {
   static const char* const kWords[] = {
       "the",    "harbour", "lamps",  "burned", "low",     "as",      "boats",  "came",   "in",    "and",
       "keeper", "counted", "them",   "one",    "by",      "wrote",   "each",   "name",   "into",  "ledger",
@@ -65,7 +72,7 @@ QString longSceneText(int words) {
       text += i + 1 == length ? QStringLiteral(".") : (i % 11 == 10 ? QStringLiteral(", ") : QStringLiteral(" "));
     }
     ++paragraph;
-    if (written < words) text += QLatin1Char('\n');
+    if (written < words) text += oneParagraph ? QLatin1Char(' ') : QLatin1Char('\n');
   }
   return text;
 }
@@ -95,12 +102,12 @@ struct LongSceneScreen {
   zelk::ReadingTextEdit* editor = nullptr;
   int length = 0;
 
-  bool make() {
+  bool make(bool oneParagraph = false) {
     application();
     if (!fixture.make(longSceneFill())) return false;
     repository = std::make_shared<zelk::StoryRepositoryImpl>(*fixture.database, QStringLiteral("project-1"),
                                                              zelk::SystemClock::instance());
-    const QString text = longSceneText(kSceneWords);
+    const QString text = longSceneText(kSceneWords, oneParagraph);
     length = static_cast<int>(text.size());
     repository->saveSceneDraft(QStringLiteral("scene-short"), QStringLiteral("The boats came in."));
     repository->saveSceneDraft(QStringLiteral("scene-long"), text);
@@ -140,9 +147,9 @@ void idleFor(int ms) {
   while (idle.elapsed() < ms) QApplication::processEvents(QEventLoop::WaitForMoreEvents, ms);
 }
 
-void BM_LongSceneOpen(benchmark::State& state) {
+void longSceneOpen(benchmark::State& state, bool oneParagraph) {
   LongSceneScreen fixture;
-  if (!fixture.make()) {
+  if (!fixture.make(oneParagraph)) {
     state.SkipWithError("the scene was not made");
     return;
   }
@@ -160,33 +167,32 @@ void BM_LongSceneOpen(benchmark::State& state) {
   }
 }
 
-// The key for the n-th stroke: words of letters, a full stop now and then,
-// a new paragraph every 80 and a correction every 50.
+void BM_LongSceneOpen(benchmark::State& state) { longSceneOpen(state, false); }
+void BM_LongParagraphOpen(benchmark::State& state) { longSceneOpen(state, true); }
+
+// The strokes: words of letters, a full stop now and then, a new paragraph
+// every 80 and a correction every 50.
+// What the n-th stroke puts in the text ("" for a Backspace), and its key.
+std::pair<QString, int> strokeOf(int n) {
+  if (n % 80 == 79) return {QStringLiteral("\n"), Qt::Key_Return};
+  if (n % 50 == 49) return {QString(), Qt::Key_Backspace};
+  if (n % 31 == 30) return {QStringLiteral("."), Qt::Key_Period};
+  if (n % 6 == 5) return {QStringLiteral(" "), Qt::Key_Space};
+  return {QString(QChar(u'a' + (n * 5) % 26)), Qt::Key_A + (n * 5) % 26};
+}
+
 void pressKey(QWidget* editor, int n) {
-  int key = Qt::Key_A + (n * 5) % 26;
-  QString text = QString(QChar(u'a' + (n * 5) % 26));
-  if (n % 80 == 79) {
-    key = Qt::Key_Return;
-    text = QStringLiteral("\r");
-  } else if (n % 50 == 49) {
-    key = Qt::Key_Backspace;
-    text = QString();
-  } else if (n % 31 == 30) {
-    key = Qt::Key_Period;
-    text = QStringLiteral(".");
-  } else if (n % 6 == 5) {
-    key = Qt::Key_Space;
-    text = QStringLiteral(" ");
-  }
+  const auto [typed, key] = strokeOf(n);
+  const QString text = key == Qt::Key_Return ? QStringLiteral("\r") : typed;
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
   QApplication::sendEvent(editor, &press);
   QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
   QApplication::sendEvent(editor, &release);
 }
 
-void BM_LongSceneTyping(benchmark::State& state) {
+void longSceneTyping(benchmark::State& state, bool oneParagraph) {
   LongSceneScreen fixture;
-  if (!fixture.make()) {
+  if (!fixture.make(oneParagraph)) {
     state.SkipWithError("the scene was not made");
     return;
   }
@@ -194,12 +200,14 @@ void BM_LongSceneTyping(benchmark::State& state) {
   fixture.editor->setFocus();
   idleFor(200);
   std::vector<double> keys;
+  int typedMiddle = 0;
   for (auto _ : state) {
     for (int n = 0; n < 400; ++n) {
       if (n == 200) {
         QTextCursor middle = fixture.editor->textCursor();
         middle.setPosition(fixture.editor->document()->characterCount() / 2);
         fixture.editor->setTextCursor(middle);
+        typedMiddle = middle.position();
         idleFor(50);
       }
       FrameWatch watch(fixture.editor, 1);
@@ -216,9 +224,37 @@ void BM_LongSceneTyping(benchmark::State& state) {
   state.counters["key_to_frame_p99_ms"] = at(0.99);
   state.counters["key_to_frame_median_ms"] = at(0.5);
   state.counters["key_to_frame_max_ms"] = keys.back();
+  // What the writer typed is what is saved: the keys replayed on the
+  // loaded text at the same places.
+  QString expected = longSceneText(kSceneWords, oneParagraph);
+  int caret = static_cast<int>(expected.size());
+  for (int n = 0; n < 400; ++n) {
+    if (n == 200) caret = typedMiddle;
+    const QString typed = strokeOf(n).first;
+    if (typed.isEmpty()) {
+      expected.remove(--caret, 1);
+    } else {
+      expected.insert(caret, typed);
+      caret += static_cast<int>(typed.size());
+    }
+  }
+  QElapsedTimer saved;
+  saved.start();
+  // The autosave waits 1.5 s after the last key.
+  while (fixture.repository->getSceneDraft(QStringLiteral("scene-long")) != expected && saved.elapsed() < 5000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  if (fixture.repository->getSceneDraft(QStringLiteral("scene-long")) != expected) {
+    state.SkipWithError("the saved text differs from what was typed");
+  }
 }
+
+void BM_LongSceneTyping(benchmark::State& state) { longSceneTyping(state, false); }
+void BM_LongParagraphTyping(benchmark::State& state) { longSceneTyping(state, true); }
 
 }  // namespace
 
 BENCHMARK(BM_LongSceneOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_LongSceneTyping)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongParagraphOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_LongParagraphTyping)->Unit(benchmark::kMillisecond)->Iterations(1);

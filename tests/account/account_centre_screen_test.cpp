@@ -452,6 +452,43 @@ TEST(AccountCentreScreen, TheSignInCardKeepsItsTextsWhole) {
   }
 }
 
+// Where the nine tabs fit side by side with their gaps narrowed, none is
+// scrolled out of view, whichever tab is selected; the drawer open or not.
+TEST(AccountCentreScreen, EveryTabIsInViewWhereTheStripHasRoomForThem) {
+  const struct {
+    int width;
+    bool drawer;
+  } cases[] = {{1300, true}, {1180, true}, {1439, false}, {1300, false}, {1180, false}, {1000, false}};
+  int narrowed = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1%2").arg(c.width).arg(c.drawer ? " drawer" : "").toStdString());
+    CentreRig rig(QSize(c.width, 860), QStringLiteral("security"));
+    if (c.drawer) {
+      auto* toggle = rig.find<QAbstractButton>(QStringLiteral("account-center-drawer-toggle"));
+      ASSERT_NE(toggle, nullptr);
+      toggle->click();
+      rig.settle();
+    }
+    auto* strip = rig.find<QScrollArea>(QStringLiteral("account-center-tab-strip"));
+    ASSERT_NE(strip, nullptr);
+    const QList<QAbstractButton*> tabs = strip->widget()->findChildren<QAbstractButton*>();
+    ASSERT_EQ(tabs.size(), 9);
+    int natural = 0;
+    for (QAbstractButton* tab : tabs) natural += tab->sizeHint().width();
+    const int room = strip->viewport()->width();
+    if (natural + 8 * 4 > room) continue;  // no gap makes them fit: the strip scrolls
+    if (natural + 8 * 24 > room) ++narrowed;
+    QStringList hidden;
+    for (QAbstractButton* tab : tabs) {
+      const QRect at(tab->mapTo(strip->viewport(), QPoint(0, 0)), tab->size());
+      if (!strip->viewport()->rect().contains(at)) hidden << tab->text();
+    }
+    EXPECT_TRUE(hidden.isEmpty()) << natural << " px of tabs in a strip " << room
+                                  << " px wide, out of view: " << hidden.join(QStringLiteral(", ")).toStdString();
+  }
+  EXPECT_GT(narrowed, 0) << "no case needed narrower gaps";
+}
+
 TEST(AccountCentreScreen, TabsAndSearch) {
   CentreRig rig(QSize(1000, 900));
   rig.find<QAbstractButton>(QStringLiteral("account-center-tab-security"))->click();

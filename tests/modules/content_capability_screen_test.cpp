@@ -202,7 +202,8 @@ TEST(CapabilityLayout, SearchAreaAndGridFollowTheirWidth) {
 }
 
 // A phone-narrow window: every card, chip and word of the matrix lies
-// inside the page, closed and with cards opened, nothing cut at its right.
+// inside the page, closed and with cards opened, nothing cut at its right;
+// an opened card shows its description whole.
 TEST(CapabilityLayout, ANarrowWindowCutsNoCardChipOrWord) {
   for (const bool expanded : {false, true}) {
     SCOPED_TRACE(expanded ? "cards opened" : "cards closed");
@@ -235,6 +236,10 @@ TEST(CapabilityLayout, ANarrowWindowCutsNoCardChipOrWord) {
       if (label != nullptr && !label->wordWrap() && !label->text().isEmpty() &&
           label->width() < label->sizeHint().width()) {
         cut << QStringLiteral("\"%1\" %2 of %3 px").arg(label->text()).arg(label->width()).arg(label->sizeHint().width());
+      }
+      // An opened card is read whole: its description too, however long.
+      if (expanded && label != nullptr && label->text().contains(QChar(0x2026))) {
+        cut << QStringLiteral("\"%1\" cut short").arg(label->text());
       }
     }
     cut.removeDuplicates();

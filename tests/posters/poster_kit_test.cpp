@@ -13,13 +13,16 @@
 #include "support/async/wait_until.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +119,86 @@ TEST(PosterCanvas, ASpaceTooSmallForTheDesignScrollsAtReadingSize) {
       EXPECT_NEAR(shown.stack->width(), shown.canvas->viewport()->width(), 1.0);
     }
   }
+}
+
+// Reading size chosen by the control or Ctrl+0 starts where a sheet is
+// read from, its top left; Ctrl+wheel keeps the spot under the pointer.
+TEST(PosterCanvas, ReadingSizeOpensAtTheTopLeftAndCtrlWheelKeepsTheSpotUnderThePointer) {
+  for (const char* way : {"control", "Ctrl+0"}) {
+    SCOPED_TRACE(way);
+    ShownCanvas shown({1280, 800});
+    shown.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.window));
+    ASSERT_TRUE(shown.canvas->sizeControl()->isVisible());
+    if (QByteArray(way) == "control") {
+      QTest::mouseClick(shown.canvas->sizeControl(), Qt::LeftButton);
+    } else {
+      shown.canvas->setFocus();
+      QTest::keyClick(shown.canvas, Qt::Key_0, Qt::ControlModifier);
+    }
+    drainEvents();
+    ASSERT_TRUE(shown.canvas->readingSize());
+    EXPECT_EQ(shown.canvas->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(shown.canvas->verticalScrollBar()->value(), 0);
+    EXPECT_NEAR(shown.canvas->drawnRect().left(), 0, 1);
+    EXPECT_NEAR(shown.canvas->drawnRect().top(), 0, 1);
+  }
+
+  ShownCanvas shown({1280, 800});
+  const QPointF pointer(900, 600);
+  const QRectF before = shown.canvas->drawnRect();
+  const QPointF share((pointer.x() - before.left()) / before.width(), (pointer.y() - before.top()) / before.height());
+  QWheelEvent wheel(pointer, shown.canvas->viewport()->mapToGlobal(pointer), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(shown.canvas->viewport(), &wheel);
+  drainEvents();
+  ASSERT_TRUE(shown.canvas->readingSize());
+  const QRectF after = shown.canvas->drawnRect();
+  EXPECT_NEAR(after.left() + share.x() * after.width(), pointer.x(), 2);
+  EXPECT_NEAR(after.top() + share.y() * after.height(), pointer.y(), 2);
+}
+
+// Ctrl+0 belongs to the poster under the pointer, else to the one holding
+// the keyboard focus, wherever in the window the focus is.
+TEST(PosterCanvas, CtrlZeroSwitchesThePosterUnderThePointerOrHoldingTheFocus) {
+  QWidget window;
+  auto* row = new QHBoxLayout(&window);
+  auto* field = new QLineEdit;
+  row->addWidget(field);
+  auto* first = new PosterCanvas(new PosterStack(kDesign));
+  auto* second = new PosterCanvas(new PosterStack(kDesign));
+  row->addWidget(first, 1);
+  row->addWidget(second, 1);
+  window.resize(1600, 600);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  drainEvents();
+  const struct {
+    const char* name;
+    QWidget* focus;
+    QWidget* pointer;
+    bool first;
+    bool second;
+  } cases[] = {
+      {"focus and pointer in the field", field, field, false, false},
+      {"focus in the field, pointer on the first", field, first, true, false},
+      {"focus in the first, pointer on the field", first, field, true, false},
+      {"focus in the first, pointer on the second", first, second, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    first->setReadingSize(false);
+    second->setReadingSize(false);
+    c.focus->setFocus();
+    QTest::mouseMove(c.pointer, c.pointer->rect().center());
+    drainEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_0, Qt::ControlModifier);
+    drainEvents();
+    EXPECT_EQ(first->readingSize(), c.first);
+    EXPECT_EQ(second->readingSize(), c.second);
+  }
+  PosterSizeChoice::instance().setPreferences(nullptr);
 }
 
 TEST(PosterCanvas, ClicksAndTypingReachWhatIsDrawnThereAtAnyScaleAndScroll) {

@@ -425,6 +425,42 @@ TEST_F(StoryScreenTest, ALongDraftKeepsItsPlaceWhenItsColumnIsLaidOutAgain) {
   EXPECT_EQ(field->cursorRect(), before);
 }
 
+// A scene of one very long paragraph is shown in pieces; what the writer
+// types and pastes into it is saved byte for byte as written.
+TEST_F(StoryScreenTest, ALongParagraphIsSavedExactlyAsWritten) {
+  twoScenes();
+  const QString sentences = QStringLiteral("Kabut turun dari bukit ketika perahu terakhir merapat ke dermaga. ");
+  const QString stored = QStringLiteral("Awal.\n") + sentences.repeated(180).trimmed() + QStringLiteral("\n");
+  repository->saveSceneDraft(QStringLiteral("a"), stored);
+  open(inputs());
+  auto* field = qobject_cast<ReadingTextEdit*>(editor());
+  ASSERT_NE(field, nullptr);
+  EXPECT_GT(field->document()->blockCount(), 6) << "held in pieces";
+  QString expected = stored;
+
+  // Backspace at a piece's start takes the space before it.
+  const QTextBlock piece = field->document()->findBlockByNumber(2);
+  ASSERT_TRUE(ReadingTextEdit::startsAfterSoftBreak(piece));
+  const int space = piece.position() - 1;
+  field->setTextCursor(QTextCursor(piece));
+  QTest::keyClick(field, Qt::Key_Backspace);
+  expected.remove(space, 1);
+  // A new paragraph typed at the end, and a scene pasted as one paragraph.
+  field->moveCursor(QTextCursor::End);
+  type(QStringLiteral("Pagi datang."));
+  QTest::keyClick(field, Qt::Key_Return);
+  const QString pasted = sentences.repeated(120) + QStringLiteral("Habis.");
+  QGuiApplication::clipboard()->setText(pasted);
+  field->paste();
+  drainEvents();
+  expected += QStringLiteral("Pagi datang.\n") + pasted;
+  EXPECT_EQ(field->writtenText(), expected);
+
+  ASSERT_TRUE(saveUntil([&] { return draft(QStringLiteral("a")) == expected; }))
+      << draft(QStringLiteral("a")).size() << " characters saved, " << expected.size() << " written";
+  EXPECT_EQ(draft(QStringLiteral("a")).toUtf8(), expected.toUtf8());
+}
+
 TEST_F(StoryScreenTest, SelectingShowsTheDraftWithoutStagingAndEditsOfTwoScenesAreBothStored) {
   twoScenes();
   repository->saveSceneDraft(QStringLiteral("a"), QStringLiteral("draf lama"));

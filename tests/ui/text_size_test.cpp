@@ -126,6 +126,21 @@ QStringList smallTexts(QWidget& widget) {
   return small;
 }
 
+// Adds to `failures` the texts `widget` draws cut by an ellipsis, as
+// "<where> cuts "<text>", …".
+// With `swatchLabels`, the character palette's "HIGHLIGHT" may be cut: a
+// swatch's label gives its width to the colour code in a narrow row, by
+// design, once it is at the smallest size.
+void noteCutTexts(QWidget& widget, const QString& where, QStringList& failures, bool swatchLabels = false) {
+  QStringList cut;
+  for (const DrawnText& drawn : drawnTexts(widget)) {
+    if (swatchLabels && drawn.text.startsWith(QStringLiteral("HIGHL")) && drawn.text.endsWith(QChar(0x2026))) continue;
+    if (drawn.text.contains(QChar(0x2026))) cut << QStringLiteral("\"%1\"").arg(drawn.text.trimmed());
+  }
+  cut.removeDuplicates();
+  if (!cut.isEmpty()) failures << where + QStringLiteral(" cuts ") + cut.join(QStringLiteral(", "));
+}
+
 account::AccountOverviewPosterInputs accountPosterInputs() {
   const auto none = [] {};
   return {AccountCloudSnapshot::localOnly({}, AuthSession::guest()),
@@ -203,21 +218,8 @@ TEST_F(PosterTextSize, EveryPosterTextReadsWholeAtElevenPixelsAtReadingSizeInThe
       drainEvents();
       // The texts of an empty poster are its own labels and hints: each
       // has the room to be drawn whole.
-      QStringList cut;
-      for (const DrawnText& drawn : drawnTexts(*poster)) {
-        // A swatch's label gives its width to the colour code in a narrow
-        // row, by design.
-        if (drawn.text == QStringLiteral("HIGHL…")) continue;
-        if (drawn.text.contains(QChar(0x2026))) cut << QStringLiteral("\"%1\"").arg(drawn.text.trimmed());
-      }
-      cut.removeDuplicates();
-      if (!cut.isEmpty()) {
-        failures << QStringLiteral("%1 poster at %2×%3 cuts %4")
-                        .arg(name)
-                        .arg(window.width())
-                        .arg(window.height())
-                        .arg(cut.join(QStringLiteral(", ")));
-      }
+      noteCutTexts(*poster, QStringLiteral("%1 poster at %2×%3").arg(name).arg(window.width()).arg(window.height()),
+                   failures, true);
       const QStringList small = smallTexts(*poster);
       if (small.isEmpty()) continue;
       failures << QStringLiteral("%1 poster at %2×%3: %4")
@@ -226,6 +228,67 @@ TEST_F(PosterTextSize, EveryPosterTextReadsWholeAtElevenPixelsAtReadingSizeInThe
                       .arg(window.height())
                       .arg(small.mid(0, 8).join(QStringLiteral(", ")) +
                            (small.size() > 8 ? QStringLiteral(" and %1 more").arg(small.size() - 8) : QString()));
+    }
+  }
+  EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+}
+
+PosterDocument documentOf(const std::vector<std::pair<const char*, const char*>>& fields) {
+  PosterDocument document;
+  for (const auto& [key, value] : fields) document.fields.set(QString::fromLatin1(key), QString::fromUtf8(value));
+  return document;
+}
+
+// The filled sheets as the screenshot tour shows them, whole in its windows:
+// titles, header values and labels are drawn whole where the sheet has the
+// room (tighter, or smaller), not cut.
+TEST_F(PosterTextSize, FilledSheetsDrawTheirTitlesAndValuesWholeInTheToursWindows) {
+  const std::vector<std::pair<QString, std::function<QWidget*()>>> sheets{
+      {"weapon",
+       [] {
+         return new WeaponPoster(
+             {QStringLiteral("Glass Fang"), QStringLiteral("Glaive"), QStringLiteral("A ceremonial glaive."),
+              QStringLiteral("1850 mm"),
+              documentOf({{"brand", "Tidewright"}, {"subtitle", "Salt Court arsenal"}, {"affiliation", "Salt Court"},
+                          {"class", "Relic"}, {"tagline", "It rings when the tide turns"},
+                          {"keywords", "Salt / Tide / Oath"}, {"hero.title", "Glass Fang"}})},
+             {});
+       }},
+      {"wardrobe",
+       [] {
+         return new WardrobePoster({QStringLiteral("Ember Court Coat"), QStringLiteral("Outerwear"),
+                                    QStringLiteral("Court"), QStringLiteral("Worn to the winter court."),
+                                    documentOf({{"brand", "Ember Court"}, {"element", "Fire"}, {"colorTone", "Warm"},
+                                                {"usage", "Court"}, {"version", "v2"}})},
+                                   {});
+       }},
+      {"prop",
+       [] {
+         return new BlueprintPoster(propBlueprint(), QStringLiteral("Storm Lantern"),
+                                    documentOf({{"subtitle", "Carried on every night watch"},
+                                                {"fact.type", "Lantern"},
+                                                {"fact.origin", "Old dockyard"},
+                                                {"fact.owner", "The ferryman"},
+                                                {"fact.status", "Cracked glass"}}),
+                                    {}, {}, {});
+       }},
+      {"creature",
+       [] {
+         return new BlueprintPoster(creatureBlueprint(), QStringLiteral("Ember Wyrm"),
+                                    documentOf({{"subtitle", "The last of the ash wyrms"},
+                                                {"fact.type", "Drake"},
+                                                {"fact.size", "4 m at the shoulder"},
+                                                {"fact.habitat", "Volcanic ridges"},
+                                                {"fact.diet", "Sulphur and stone"}}),
+                                    {}, {}, {});
+       }},
+  };
+  QStringList failures;
+  for (const auto& [name, make] : sheets) {
+    for (const QSize window : {QSize(1600, 920), QSize(1440, 960), QSize(1280, 720)}) {
+      const std::unique_ptr<QWidget> sheet = shownPoster(make, window);
+      noteCutTexts(*sheet, QStringLiteral("%1 sheet at %2×%3").arg(name).arg(window.width()).arg(window.height()),
+                   failures);
     }
   }
   EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
@@ -261,17 +324,21 @@ TEST_F(PosterTextSize, CharacterAccountAndProjectPostersShowWholeAndReadOneStepA
           << "drawn at " << canvas.drawnRect().width() << "×" << canvas.drawnRect().height();
       EXPECT_FALSE(canvas.horizontalScrollBar()->isVisible());
       EXPECT_FALSE(canvas.verticalScrollBar()->isVisible());
-      // Its text would read under 11 px, so the control says at what scale.
+      // Its text would read under 11 px, so the control offers reading
+      // size, and its tip says at what scale the sheet is shown.
       QPushButton* control = canvas.sizeControl();
       ASSERT_TRUE(control->isVisible());
+      EXPECT_EQ(control->text(), QStringLiteral("Show at reading size"));
       const QString scale = QStringLiteral("%1 %").arg(std::lround(canvas.drawnRect().width() * 100 /
                                                                     canvas.stack()->width()));
-      EXPECT_TRUE(control->text().startsWith(scale)) << control->text().toStdString() << " for " << scale.toStdString();
+      EXPECT_TRUE(control->toolTip().startsWith(QStringLiteral("Shown at ") + scale + QLatin1Char('.')))
+          << control->toolTip().toStdString() << " for " << scale.toStdString();
 
       // One click to reading size: every text 11 px or more, scrolling both ways.
       QTest::mouseClick(control, Qt::LeftButton);
       drainEvents();
       EXPECT_TRUE(canvas.readingSize());
+      EXPECT_EQ(control->text(), QStringLiteral("Show whole sheet"));
       EXPECT_EQ(smallTexts(*poster), QStringList());
       QScrollBar* across = canvas.horizontalScrollBar();
       QScrollBar* down = canvas.verticalScrollBar();
@@ -286,8 +353,12 @@ TEST_F(PosterTextSize, CharacterAccountAndProjectPostersShowWholeAndReadOneStepA
       EXPECT_GT(down->value(), 0) << "the wheel scrolls down";
 
       // The choice is kept for the kind: the next poster of it opens at reading size.
-      const std::unique_ptr<QWidget> again = shownPoster(make, window);
-      EXPECT_TRUE(canvasOf(*again)->readingSize());
+      {
+        // Closed again before the keys below: its window, shown last, is
+        // the active one, whose Ctrl+0 is its own.
+        const std::unique_ptr<QWidget> again = shownPoster(make, window);
+        EXPECT_TRUE(canvasOf(*again)->readingSize());
+      }
 
       // Ctrl+0 and Ctrl+wheel switch back and forth.
       QTest::keyClick(&canvas, Qt::Key_0, Qt::ControlModifier);

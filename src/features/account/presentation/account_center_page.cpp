@@ -9,6 +9,7 @@
 #include "shared/widgets/wrap_layout.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -20,6 +21,7 @@
 #include <QToolButton>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zelk::account {
@@ -42,6 +44,42 @@ QScrollArea* plainScroll(QWidget* content, Qt::Orientation orientation) {
   content->setAutoFillBackground(false);
   return scroll;
 }
+
+// Narrows the gaps of a scrolling row of tabs to what its view has, down to
+// kTightGap, so where the tabs fit side by side none is scrolled out of view.
+class TabGapFitter final : public QObject {
+ public:
+  static constexpr int kWideGap = 24;
+  static constexpr int kTightGap = 4;
+
+  TabGapFitter(QScrollArea* strip, QHBoxLayout* row) : QObject(strip), m_strip(strip), m_row(row) {
+    strip->viewport()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == m_strip->viewport() && event->type() == QEvent::Resize) fit();
+    return false;
+  }
+
+ private:
+  void fit() {
+    int tabs = 0;
+    int natural = 0;
+    for (int i = 0; i < m_row->count(); ++i) {
+      QWidget* tab = m_row->itemAt(i)->widget();
+      if (tab == nullptr) continue;
+      ++tabs;
+      natural += tab->sizeHint().width();
+    }
+    if (tabs < 2) return;
+    const int room = m_strip->viewport()->width() - natural;
+    m_row->setSpacing(std::clamp(room / (tabs - 1), kTightGap, kWideGap));
+  }
+
+  QScrollArea* m_strip;
+  QHBoxLayout* m_row;
+};
 
 // A column that scrolls by itself keeps room for its scroll bar.
 double cardsRoom(QWidget* column, double width) {
@@ -320,7 +358,7 @@ QWidget* accountPageColumn(const PageColumnInputs& inputs) {
   auto* strip = new QWidget;
   auto* tabs = new QHBoxLayout(strip);
   tabs->setContentsMargins(0, 0, 0, 0);
-  tabs->setSpacing(24);
+  tabs->setSpacing(TabGapFitter::kWideGap);
   for (const AccountCenterTab& tab : AccountCenterInformationArchitecture::tabs()) {
     auto* item = new CenterTab(tab, tab.slug == inputs.current.slug, inputs.animate);
     QObject::connect(item, &QAbstractButton::clicked, item, [select = inputs.selectTab, tab] {
@@ -331,6 +369,7 @@ QWidget* accountPageColumn(const PageColumnInputs& inputs) {
   tabs->addStretch(1);
   QScrollArea* tabStrip = plainScroll(strip, Qt::Horizontal);
   tabStrip->setObjectName(QStringLiteral("account-center-tab-strip"));
+  new TabGapFitter(tabStrip, tabs);
   tabStrip->setFixedHeight(40);
   layout->addWidget(tabStrip);
   layout->addSpacing(inputs.referenceVisual ? 12 : 24);

@@ -236,9 +236,19 @@ void TwoLineLabel::resizeEvent(QResizeEvent* event) {
   elide();
 }
 
+void TwoLineLabel::setWhole(bool whole) {
+  if (whole == m_whole) return;
+  m_whole = whole;
+  if (whole) {
+    setText(m_full);
+  } else {
+    elide();
+  }
+}
+
 void TwoLineLabel::elide() {
   const int width = contentsRect().width();
-  if (width <= 0) return;
+  if (width <= 0 || m_whole) return;
   QTextLayout layout(m_full, font());
   layout.beginLayout();
   QStringList lines;
@@ -293,10 +303,10 @@ CapabilityModuleRow::CapabilityModuleRow(const ContentModuleCapability& module, 
   // On a narrow page a long name takes a second line rather than pushing
   // the status and the card's edge out of view.
   title->setWordWrap(true);
-  auto* description = new TwoLineLabel(module.description, m_header);
-  description->setObjectName(QStringLiteral("content-module-description"));
+  m_description = new TwoLineLabel(module.description, m_header);
+  m_description->setObjectName(QStringLiteral("content-module-description"));
   texts->addWidget(title);
-  texts->addWidget(description);
+  texts->addWidget(m_description);
   headerRow->addLayout(texts, 1);
   auto* badge = new QLabel(label(module.maturity), m_header);
   badge->setObjectName(QStringLiteral("content-module-badge"));
@@ -350,6 +360,8 @@ bool CapabilityModuleRow::isExpanded() const { return !m_body->isHidden(); }
 
 void CapabilityModuleRow::setExpanded(bool expanded) {
   m_body->setVisible(expanded);
+  // Collapsed, the card is a line of the list; opened, it is read whole.
+  m_description->setWhole(expanded);
   restyle();
 }
 

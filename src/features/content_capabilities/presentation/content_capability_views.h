@@ -73,13 +73,15 @@ class CapabilityGrid final : public QWidget {
   QList<QWidget*> m_cells;
 };
 
-// A label of at most two lines, the rest cut with an ellipsis.
+// A label of at most two lines, the rest cut with an ellipsis, or, while
+// `whole`, of as many lines as its text takes.
 class TwoLineLabel final : public QLabel {
   Q_OBJECT
 
  public:
   TwoLineLabel(QString text, QWidget* parent = nullptr);
   const QString& fullText() const { return m_full; }
+  void setWhole(bool whole);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -88,6 +90,7 @@ class TwoLineLabel final : public QLabel {
   void elide();
 
   QString m_full;
+  bool m_whole = false;
 };
 
 // One module: a card, collapsed at first, whose header expands it to the
@@ -116,6 +119,7 @@ class CapabilityModuleRow final : public QWidget {
   QWidget* m_header = nullptr;
   QWidget* m_body = nullptr;
   QLabel* m_chevron = nullptr;
+  TwoLineLabel* m_description = nullptr;
 };
 
 }  // namespace zelk

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -72,9 +73,26 @@ PosterCanvas::PosterCanvas(PosterStack* stack, bool bounded, QWidget* parent)
     setStyleSheet(QStringLiteral("QGraphicsView#poster-canvas { background: %1; border: none; }")
                       .arg(poster::kCanvas.name()));
     connect(m_sizeControl, &QPushButton::clicked, this, [this] { setReadingSize(!m_reading); });
+    // A window shortcut, so it works wherever the focus is; only the poster
+    // claimSizeShortcut chooses has it enabled.
+    m_sizeShortcut = new QShortcut(QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_0)), this);
+    m_sizeShortcut->setContext(Qt::WindowShortcut);
+    m_sizeShortcut->setAutoRepeat(false);
+    m_sizeShortcut->setEnabled(false);
+    connect(m_sizeShortcut, &QShortcut::activated, this, [this] { setReadingSize(!m_reading); });
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+      const auto inside = [this](QWidget* widget) {
+        return widget != nullptr && (widget == this || isAncestorOf(widget) || m_stack->isAncestorOf(widget));
+      };
+      if (inside(old) || inside(now)) claimSizeShortcut(window());
+    });
   }
   relayout();
 }
+
+// A focus change while the view's bases are being destroyed must not reach
+// the canvas any more.
+PosterCanvas::~PosterCanvas() { disconnect(m_focusWatch); }
 
 void PosterCanvas::setMinimumStretch(double stretch) {
   m_minimumStretch = std::clamp(stretch, 1.0, kMaxStretch);
@@ -89,7 +107,7 @@ void PosterCanvas::setKind(const QString& kind) {
   relayout();
 }
 
-void PosterCanvas::setReadingSize(bool reading) { showSize(reading, QRectF(viewport()->rect()).center()); }
+void PosterCanvas::setReadingSize(bool reading) { showSize(reading, std::nullopt); }
 
 QSize PosterCanvas::sizeHint() const { return m_stack->designSize().toSize() / 2; }
 
@@ -106,7 +124,7 @@ void PosterCanvas::resizeEvent(QResizeEvent* event) {
 void PosterCanvas::wheelEvent(QWheelEvent* event) {
   const QPoint delta = event->angleDelta();
   if (m_bounded && (event->modifiers() & Qt::ControlModifier)) {
-    if (delta.y() != 0) showSize(delta.y() > 0, event->position());
+    if (delta.y() != 0) showSize(delta.y() > 0, std::optional<QPointF>(event->position()));
     event->accept();
     return;
   }
@@ -122,7 +140,30 @@ void PosterCanvas::wheelEvent(QWheelEvent* event) {
   QGraphicsView::wheelEvent(event);
 }
 
+void PosterCanvas::showSize(bool reading, std::optional<QPointF> anchor) {
+  // Where the whole sheet already reads, there is no other size to show.
+  if (!m_bounded || reading == m_reading || m_wholeScale >= kMinScale) return;
+  // The spot under the pointer stays under it, as a share of the sheet: the
+  // sheet's stretch may change with its scale. Without one, the sheet is
+  // read from its top left, where its title and first column are.
+  const QRectF before = drawnRect();
+  const QPointF at = anchor.value_or(before.topLeft());
+  const QPointF share = anchor ? QPointF((at.x() - before.left()) / std::max(1.0, before.width()),
+                                         (at.y() - before.top()) / std::max(1.0, before.height()))
+                               : QPointF(0, 0);
+  m_reading = reading;
+  PosterSizeChoice::instance().setReadingSize(m_kind, reading);
+  relayout();
+  const QRectF inScene = m_proxy->sceneTransform().mapRect(QRectF(QPointF(0, 0), QSizeF(m_stack->size())));
+  const QPointF spot(inScene.left() + std::clamp(share.x(), 0.0, 1.0) * inScene.width(),
+                     inScene.top() + std::clamp(share.y(), 0.0, 1.0) * inScene.height());
+  const QPointF target = anchor ? *anchor : QPointF(0, 0);
+  horizontalScrollBar()->setValue(static_cast<int>(std::lround(spot.x() - target.x())));
+  verticalScrollBar()->setValue(static_cast<int>(std::lround(spot.y() - target.y())));
+}
+
 void PosterCanvas::keyPressEvent(QKeyEvent* event) {
+  // A key sent to the canvas itself is its own, shortcut or not.
   if (m_bounded && event->key() == Qt::Key_0 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
     setReadingSize(!m_reading);
     event->accept();
@@ -131,22 +172,44 @@ void PosterCanvas::keyPressEvent(QKeyEvent* event) {
   QGraphicsView::keyPressEvent(event);
 }
 
-void PosterCanvas::showSize(bool reading, QPointF anchor) {
-  // Where the whole sheet already reads, there is no other size to show.
-  if (!m_bounded || reading == m_reading || m_wholeScale >= kMinScale) return;
-  // The spot under the pointer stays under it, as a share of the sheet: the
-  // sheet's stretch may change with its scale.
-  const QRectF before = drawnRect();
-  const QPointF share((anchor.x() - before.left()) / std::max(1.0, before.width()),
-                      (anchor.y() - before.top()) / std::max(1.0, before.height()));
-  m_reading = reading;
-  PosterSizeChoice::instance().setReadingSize(m_kind, reading);
-  relayout();
-  const QRectF inScene = m_proxy->sceneTransform().mapRect(QRectF(QPointF(0, 0), QSizeF(m_stack->size())));
-  const QPointF spot(inScene.left() + std::clamp(share.x(), 0.0, 1.0) * inScene.width(),
-                     inScene.top() + std::clamp(share.y(), 0.0, 1.0) * inScene.height());
-  horizontalScrollBar()->setValue(static_cast<int>(std::lround(spot.x() - anchor.x())));
-  verticalScrollBar()->setValue(static_cast<int>(std::lround(spot.y() - anchor.y())));
+bool PosterCanvas::holdsFocus() const {
+  const QWidget* focus = QApplication::focusWidget();
+  return focus != nullptr && (focus == this || isAncestorOf(focus) || m_stack->isAncestorOf(focus));
+}
+
+void PosterCanvas::claimSizeShortcut(QWidget* window) {
+  if (window == nullptr) return;
+  const QList<PosterCanvas*> canvases = window->findChildren<PosterCanvas*>();
+  const bool pointed = std::any_of(canvases.begin(), canvases.end(),
+                                   [](const PosterCanvas* canvas) { return canvas->m_pointerOver && canvas->isVisible(); });
+  for (PosterCanvas* canvas : canvases) {
+    if (canvas->m_sizeShortcut == nullptr) continue;
+    const bool chosen = canvas->isVisible() && (pointed ? canvas->m_pointerOver : canvas->holdsFocus());
+    canvas->m_sizeShortcut->setEnabled(chosen);
+  }
+}
+
+void PosterCanvas::enterEvent(QEnterEvent* event) {
+  QGraphicsView::enterEvent(event);
+  m_pointerOver = true;
+  claimSizeShortcut(window());
+}
+
+void PosterCanvas::leaveEvent(QEvent* event) {
+  QGraphicsView::leaveEvent(event);
+  m_pointerOver = false;
+  claimSizeShortcut(window());
+}
+
+void PosterCanvas::showEvent(QShowEvent* event) {
+  QGraphicsView::showEvent(event);
+  claimSizeShortcut(window());
+}
+
+void PosterCanvas::hideEvent(QHideEvent* event) {
+  QGraphicsView::hideEvent(event);
+  m_pointerOver = false;
+  claimSizeShortcut(window());
 }
 
 bool PosterCanvas::viewportEvent(QEvent* event) {
@@ -193,13 +256,16 @@ void PosterCanvas::updateSizeControl() {
     m_sizeControl->hide();
     return;
   }
+  // The label names what a click does; the scale shown now is in the tip.
   const auto percent = [](double scale) { return QStringLiteral("%1 %").arg(std::lround(scale * 100)); };
   if (m_reading) {
-    m_sizeControl->setText(percent(m_scale) + QStringLiteral(" · Whole sheet"));
-    m_sizeControl->setToolTip(QStringLiteral("Show the whole sheet (Ctrl+wheel down, Ctrl+0)"));
+    m_sizeControl->setText(QStringLiteral("Show whole sheet"));
+    m_sizeControl->setToolTip(QStringLiteral("Shown at %1. Show the whole sheet (Ctrl+wheel down, Ctrl+0)")
+                                  .arg(percent(m_scale)));
   } else {
-    m_sizeControl->setText(percent(m_wholeScale) + QStringLiteral(" · Reading size"));
-    m_sizeControl->setToolTip(QStringLiteral("Show at reading size (Ctrl+wheel up, Ctrl+0)"));
+    m_sizeControl->setText(QStringLiteral("Show at reading size"));
+    m_sizeControl->setToolTip(QStringLiteral("Shown at %1. Show at reading size (Ctrl+wheel up, Ctrl+0)")
+                                  .arg(percent(m_wholeScale)));
   }
   placeSizeControl();
   m_sizeControl->show();

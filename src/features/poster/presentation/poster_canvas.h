@@ -4,10 +4,13 @@
 // 1.0 … 1.4, laid out at W × stretch by H design units, scaled uniformly to
 // fit and centred on the canvas colour: the whole sheet is seen at once.
 // Where that scale sets a design unit under a pixel (its smallest text
-// under 11 px), a control in a strip above the sheet shows the scale and switches to
-// reading size (so do Ctrl+wheel and Ctrl+0): one design unit to a pixel
+// under 11 px), a control in a strip above the sheet switches to reading
+// size and back (so do Ctrl+wheel and Ctrl+0): one design unit to a pixel
 // (kMinScale), widened to the space's width where it can be, scrolled by
-// wheel and Shift+wheel. The choice is kept per poster kind. Unbounded
+// wheel and Shift+wheel. Reading size starts at the sheet's top left, or,
+// from Ctrl+wheel, with the spot under the pointer kept there. Ctrl+0 goes to
+// the poster under the pointer, else to the one holding the keyboard focus.
+// The choice is kept per poster kind. Unbounded
 // (inside a scroll area) it shows at its design size, unscaled and
 // unstretched. The stack stays live (see stageInView), so clicks and typing
 // land where they are drawn at any scale.
@@ -15,8 +18,11 @@
 #include <QSize>
 #include <QSizeF>
 
+#include <optional>
+
 class QGraphicsProxyWidget;
 class QPushButton;
+class QShortcut;
 
 namespace zelk {
 
@@ -36,6 +42,7 @@ class PosterCanvas final : public QGraphicsView {
 
   // Takes `stack`. `bounded` false: the design size, as inside a scroll area.
   explicit PosterCanvas(PosterStack* stack, bool bounded = true, QWidget* parent = nullptr);
+  ~PosterCanvas() override;
 
   PosterStack* stack() const { return m_stack; }
   // The least stretch the poster is laid out at, for a design whose texts
@@ -48,6 +55,7 @@ class PosterCanvas final : public QGraphicsView {
   const QString& kind() const { return m_kind; }
   // At reading size rather than the whole sheet; kept for the kind.
   bool readingSize() const { return m_reading; }
+  // Reading size opens at the sheet's top left.
   void setReadingSize(bool reading);
   // The uniform scale from design units to the view's pixels.
   double scale() const { return m_scale; }
@@ -67,10 +75,20 @@ class PosterCanvas final : public QGraphicsView {
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool viewportEvent(QEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
+  // Gives Ctrl+0 to one poster of `window`: the one under the pointer, else
+  // the one holding the focus.
+  static void claimSizeShortcut(QWidget* window);
+  bool holdsFocus() const;
   void relayout();
-  void showSize(bool reading, QPointF anchor);
+  // `anchor`: the viewport's point whose spot of the sheet stays there;
+  // none, the top left.
+  void showSize(bool reading, std::optional<QPointF> anchor);
   void updateSizeControl();
   void placeSizeControl();
   void placeStrip();
@@ -78,6 +96,9 @@ class PosterCanvas final : public QGraphicsView {
   PosterStack* m_stack;
   QGraphicsProxyWidget* m_proxy;
   QPushButton* m_sizeControl = nullptr;
+  QShortcut* m_sizeShortcut = nullptr;
+  QMetaObject::Connection m_focusWatch;
+  bool m_pointerOver = false;
   QString m_kind = QStringLiteral("poster");
   bool m_bounded;
   bool m_reading = false;

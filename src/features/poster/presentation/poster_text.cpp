@@ -57,14 +57,27 @@ void paintPosterText(QPainter& painter, const QRectF& area, const QString& text,
   const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
 
   if (shrink || maxLines <= 1) {
-    const double natural = metrics.horizontalAdvance(text);
-    // Shrunk no further than the smallest poster text; past that the line
-    // is cut instead.
+    // A line longer than its place first gives up letter spacing, then is
+    // scaled down, no further than the smallest poster text; past that it
+    // is cut.
+    double natural = metrics.horizontalAdvance(text);
+    QFont fitted = font;
+    if (natural > area.width() && style.letterSpacing > 0) {
+      QFont bare = font;
+      bare.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+      const double bareWidth = QFontMetricsF(bare).horizontalAdvance(text);
+      const double spacing =
+          bareWidth < area.width() ? style.letterSpacing * (area.width() - bareWidth) / (natural - bareWidth) : 0.0;
+      fitted.setLetterSpacing(QFont::AbsoluteSpacing, std::floor(spacing * 10) / 10);
+      painter.setFont(fitted);
+      natural = QFontMetricsF(fitted).horizontalAdvance(text);
+    }
+    const QFontMetricsF fittedMetrics(fitted);
     const double smallest = poster::kMinTextSize / std::max(1, font.pixelSize());
-    const double fitting = shrink && natural > area.width() && natural > 0 ? area.width() / natural : 1.0;
+    const double fitting = natural > area.width() && natural > 0 ? area.width() / natural : 1.0;
     const double factor = std::max(fitting, std::min(1.0, smallest));
-    const QString line = factor == fitting && shrink ? text : metrics.elidedText(text, Qt::ElideRight, area.width() / factor);
-    const double width = std::min(metrics.horizontalAdvance(line) * factor, area.width());
+    const QString line = factor == fitting ? text : fittedMetrics.elidedText(text, Qt::ElideRight, area.width() / factor);
+    const double width = std::min(fittedMetrics.horizontalAdvance(line) * factor, area.width());
     const bool centred = horizontal == Qt::AlignHCenter;
     const bool atEnd = !shrink && horizontal == Qt::AlignRight;
     const double x = centred ? (area.width() - width) / 2 : atEnd ? area.width() - width : 0.0;

@@ -1,8 +1,8 @@
 #pragma once
 // A click-to-edit text of a poster. It paints its value (the hint in the
 // hint colour when the value is blank; upper-cased only for display; with
-// `shrink` scaled down onto one line, never up; otherwise wrapped to `maxLines`
-// and cut with an ellipsis) and creates an input only while editing: one line
+// `shrink` or `maxLines` 1 on one line fitted as paintPosterText says,
+// otherwise wrapped to `maxLines` and cut with an ellipsis) and creates an input only while editing: one line
 // for `maxLines` 1, several otherwise, focused at once. Return or focus loss
 // commits the typed text, untrimmed, and only when it differs from the value;
 // Escape drops it. The value shown comes from the owner (setValue), except
@@ -24,10 +24,12 @@ class QTimer;
 
 namespace zelk {
 
-// How a poster paints a text in `area`: with `shrink` on one line scaled
-// down to fit (never up), centred or at the start; otherwise wrapped to
-// `maxLines` with the last cut by an ellipsis. One line is centred
-// vertically, several start at the top.
+// How a poster paints a text in `area`: with `shrink` or `maxLines` 1 on
+// one line, which where it is too long tightens its letter spacing, then is
+// scaled down (never up, nor under the smallest poster text) and only then
+// cut by an ellipsis; with `shrink` centred or at the start. Otherwise
+// wrapped to `maxLines` with the last cut by an ellipsis. One line is
+// centred vertically, several start at the top.
 void paintPosterText(QPainter& painter, const QRectF& area, const QString& text, const poster::TextStyle& style,
                      int maxLines, bool shrink, Qt::Alignment alignment);
 

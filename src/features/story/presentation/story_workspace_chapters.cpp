@@ -130,7 +130,7 @@ void StoryWorkspaceScreen::autoSelect() {
   for (const StoryChapterNode& chapter : m_hierarchy->chapters) {
     if (chapter.scenes.empty()) continue;
     const StorySceneNode& candidate = chapter.scenes.front();
-    const QString typed = m_editor->toPlainText();
+    const QString typed = m_editor->writtenText();
     std::optional<QString> stored;
     if (!typed.isEmpty() && m_in.repository) stored = m_in.repository->getSceneDraft(candidate.id);
     if (!typed.isEmpty() && (!stored || stored->trimmed().isEmpty())) {

@@ -32,14 +32,14 @@ QCoro::Task<void> StoryWorkspaceScreen::loadDraft(QString sceneId, int generatio
       m_in.takeHeldDraft && !m_shared->autosave->pendingContent(sceneId) ? m_in.takeHeldDraft(sceneId) : std::nullopt;
   // The caret starts afresh at the end, where a writer goes on.
   setEditorText(held.value_or(text.value_or(QString())), true);
-  showWordCount(m_editor->toPlainText());
+  showWordCount(m_editor->writtenText());
   if (held) handleEdit(*held);
 }
 
 void StoryWorkspaceScreen::setEditorText(const QString& text, bool caretAtEnd) {
   // Text set from code is not the writer's edit.
   m_settingText = true;
-  m_editor->setPlainText(text);
+  m_editor->setWrittenText(text);
   m_settingText = false;
   QTextCursor cursor = m_editor->textCursor();
   cursor.movePosition(caretAtEnd ? QTextCursor::End : QTextCursor::Start);
@@ -48,7 +48,7 @@ void StoryWorkspaceScreen::setEditorText(const QString& text, bool caretAtEnd) {
 
 void StoryWorkspaceScreen::onEditorChanged() {
   if (m_settingText) return;
-  handleEdit(m_editor->toPlainText());
+  handleEdit(m_editor->writtenText());
   syncLoreMenu();
 }
 

@@ -31,7 +31,7 @@ std::optional<int> StoryWorkspaceScreen::effectiveLoreHighlight() const {
 void StoryWorkspaceScreen::syncLoreMenu() {
   if (!m_in.loadLoreCatalog || m_editor == nullptr) return;
   const std::optional<QString> query =
-      LoreLinkSyntax::activeQueryAt(m_editor->toPlainText(), m_editor->textCursor().anchor());
+      LoreLinkSyntax::activeQueryAt(m_editor->writtenText(), m_editor->textCursor().anchor());
   if (!query || query->trimmed().isEmpty()) {
     closeLoreMenu();
     return;
@@ -111,7 +111,7 @@ void StoryWorkspaceScreen::acceptLoreSuggestion() {
 
 void StoryWorkspaceScreen::completeLoreLink(const LoreEntityRef& entity) {
   if (!m_loreQuery || m_editor == nullptr) return;
-  const QString text = m_editor->toPlainText();
+  const QString text = m_editor->writtenText();
   const int caret = std::clamp(m_editor->textCursor().anchor(), 0, static_cast<int>(text.size()));
   const QString open = QStringLiteral("[[") + *m_loreQuery;
   const int start = caret - static_cast<int>(open.size());
@@ -125,7 +125,7 @@ void StoryWorkspaceScreen::completeLoreLink(const LoreEntityRef& entity) {
     cursor.insertText(link);
     m_settingText = false;
     m_editor->setTextCursor(cursor);
-    handleEdit(m_editor->toPlainText());
+    handleEdit(m_editor->writtenText());
   }
   closeLoreMenu();
 }
