@@ -7,15 +7,18 @@
 
 namespace zelk {
 
+// The initials a user's avatar shows wherever it appears: the first letters
+// of the first two words of the display name, in capitals.
+QString avatarInitialsOf(const QString& displayName);
+
 class AuthenticationProfileCard {
  public:
-  static inline const QString kAvatarInitials = QStringLiteral("ZT");
 
   // A blank name or e-mail, or a primary identity outside the methods,
   // throws an InvalidArgument naming the field.
   AuthenticationProfileCard(QString displayName, QString email, AccountPlan plan, SignInMethod primaryIdentity);
 
-  const QString& avatarInitials() const { return kAvatarInitials; }
+  QString avatarInitials() const { return avatarInitialsOf(m_displayName); }
   const QString& displayName() const { return m_displayName; }
   const QString& email() const { return m_email; }
   AccountPlan plan() const { return m_plan; }
