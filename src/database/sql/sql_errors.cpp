@@ -29,6 +29,8 @@ SqliteException::SqliteException(int extendedResultCode, QString sqliteMessage, 
       m_statement(std::move(statement)) {}
 
 QString SqliteException::userMessage() const {
+  // A trigger's RAISE carries the words its author chose, not SQLite's.
+  if (m_extendedResultCode == SQLITE_CONSTRAINT_TRIGGER) return m_sqliteMessage;
   switch (resultCode()) {
     case SQLITE_READONLY: return QStringLiteral("The project's files are read-only, so nothing could be saved.");
     case SQLITE_BUSY:
