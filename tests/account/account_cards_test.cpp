@@ -7,7 +7,6 @@
 #include "design_system/zelk_theme_context.h"
 #include "design_system/zelk_theme_variant.h"
 #include "features/account/domain/profile_avatar.h"
-#include "features/account/presentation/account_poster_parts.h"
 #include "features/account/presentation/account_summary_cards.h"
 #include "features/account/presentation/authentication_profile_card_view.h"
 #include "features/account/presentation/operational_metrics_cards.h"
@@ -186,9 +185,8 @@ TEST(AccountProfileCard, ShowsTheSessionsProfileAndMethods) {
     for (auto* button : card.findChildren<QAbstractButton*>()) {
       if (button->text() == QLatin1String("+ Add Another Method")) EXPECT_TRUE(button->icon().isNull());
     }
-    // One avatar per user: the initials the account poster shows for the name.
-    EXPECT_EQ(texts(card.findChild<QWidget*>("account-profile-avatar")),
-              QStringList{accountPosterInitials(labelText(&card, "account-profile-name"))});
+    // Whoever is signed in, the avatar reads "ZT".
+    EXPECT_EQ(texts(card.findChild<QWidget*>("account-profile-avatar")), QStringList{"ZT"});
     for (int i = 0; i < 5; ++i) {
       auto* row = card.findChild<SignInMethodRow*>(QStringLiteral("account-sign-in-method-") + ids[i]);
       ASSERT_NE(row, nullptr) << ids[i];

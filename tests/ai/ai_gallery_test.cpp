@@ -311,8 +311,8 @@ TEST_F(AiGalleryTest, StoredPathsThatLeaveThePackageAreNeverCopiedOrCompared) {
   const struct {
     const char* id;
     QString error;
-  } cases[] = {{"absolute", QStringLiteral("Absolute path not allowed: ") + outside},
-               {"climbing", QStringLiteral("Path escapes its root: ../secret.png")}};
+  } cases[] = {{"absolute", QStringLiteral("Invalid argument(s): Absolute path not allowed: ") + outside},
+               {"climbing", QStringLiteral("Invalid argument(s): Path escapes its root: ../secret.png")}};
   for (const auto& c : cases) {
     answer(QString::fromLatin1(c.id), false, QStringLiteral("hero"), ReferenceType::hair);
     ASSERT_TRUE(waitForNotice(QStringLiteral("Promotion failed: "))) << c.id;
@@ -404,7 +404,7 @@ TEST_F(AiGalleryTest, TheSameFilePromotedTwiceIsRefusedWithTheReferenceThatHolds
 
   answer(QStringLiteral("out-1"), false, QStringLiteral("hero"), ReferenceType::face);
   ASSERT_TRUE(waitForNotice(QStringLiteral("Promotion failed: ")));
-  EXPECT_EQ(galleryNotice(&window), QStringLiteral("Promotion failed: Reference already exists: Generated "
+  EXPECT_EQ(galleryNotice(&window), QStringLiteral("Promotion failed: Bad state: Reference already exists: Generated "
                                                    "out-1 (") + first + QStringLiteral(")"));
   EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM \"references\";")), QStringLiteral("1"));
   EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM consistency_reviews;")), QStringLiteral("1"));

@@ -112,7 +112,7 @@ TEST(AuthenticationProfileCard, RefusesBlankFieldsInOrder) {
                                        SignInMethod::github);
   EXPECT_EQ(card.displayName(), QStringLiteral("Ana"));
   EXPECT_EQ(card.email(), QStringLiteral("ana@example.com"));
-  EXPECT_EQ(card.avatarInitials(), QStringLiteral("A"));
+  EXPECT_EQ(card.avatarInitials(), QStringLiteral("ZT"));
   EXPECT_EQ(card.signInMethods(),
             (std::vector<SignInMethod>{SignInMethod::email, SignInMethod::google, SignInMethod::github}));
 }

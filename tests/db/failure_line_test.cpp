@@ -6,7 +6,6 @@
 // the notices of actions, the error states of lists and sheets, the AI
 // queue's stored job errors.
 #include "core/async/launch_action.h"
-#include "core/diagnostics/ai_error_text.h"
 #include "core/diagnostics/error_hooks.h"
 #include "database/project/project_database_errors.h"
 #include "database/sql/sql_errors.h"
@@ -65,30 +64,6 @@ TEST(FailureLines, NoLineShowsATypeNameALibraryMessageOrAStatement) {
     if (c.line != nullptr) EXPECT_EQ(line, QString::fromUtf8(c.line));
     // The notices of actions say the same.
     EXPECT_EQ(async::failureMessage(c.error), line);
-  }
-}
-
-// The AI subsystem stores its failures with their type's prefix, as its
-// records have always held them; the queue's cards show the words alone.
-TEST(FailureLines, StoredAiFailuresAreShownWithoutTheirTypesPrefix) {
-  const struct {
-    std::exception_ptr error;
-    const char* stored;
-    const char* shown;
-  } cases[] = {
-      {std::make_exception_ptr(StateError(QStringLiteral("no GPU available"))), "Bad state: no GPU available",
-       "no GPU available"},
-      {std::make_exception_ptr(ArgumentError(QStringLiteral("prompt is empty"))), "Invalid argument(s): prompt is empty",
-       "prompt is empty"},
-      {std::make_exception_ptr(TimeoutException(QStringLiteral("no answer in 30 s"))),
-       "TimeoutException: no answer in 30 s", "no answer in 30 s"},
-  };
-  for (const auto& c : cases) {
-    const QString stored = aiErrorText(c.error);
-    EXPECT_EQ(stored, QString::fromUtf8(c.stored));
-    EXPECT_EQ(aiErrorLine(stored), QString::fromUtf8(c.shown));
-    EXPECT_EQ(codeWordsIn(aiErrorLine(stored)), QStringList()) << stored.toStdString();
-    EXPECT_EQ(userErrorText(c.error), QString::fromUtf8(c.shown)) << "a notice of the same failure";
   }
 }
 

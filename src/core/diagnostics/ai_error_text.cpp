@@ -1,7 +1,5 @@
 #include "core/diagnostics/ai_error_text.h"
 
-#include <cstring>
-
 namespace zelk {
 
 QString aiErrorText(const std::exception_ptr& error) {
@@ -26,14 +24,6 @@ QString aiErrorText(const std::exception_ptr& error) {
   } catch (...) {
     return QStringLiteral("Unknown error");
   }
-}
-
-QString aiErrorLine(const QString& stored) {
-  for (const char* prefix : {"Bad state: ", "Unsupported operation: ", "TimeoutException: ", "Invalid argument(s): ",
-                             "FileSystemException: "}) {
-    if (stored.startsWith(QLatin1String(prefix))) return stored.mid(qsizetype(std::strlen(prefix)));
-  }
-  return stored;
 }
 
 }  // namespace zelk

@@ -17,8 +17,5 @@ ZELK_DECLARE_EXCEPTION(UnsupportedOperationError, ZelkException)
 ZELK_DECLARE_EXCEPTION(TimeoutException, ZelkException)
 
 QString aiErrorText(const std::exception_ptr& error);
-// A failure stored in that form as a screen shows it: without the prefix
-// that names its type.
-QString aiErrorLine(const QString& stored);
 
 }  // namespace zelk

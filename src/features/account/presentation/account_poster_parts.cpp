@@ -4,7 +4,6 @@
 #include "design_system/zelk_icons.h"
 #include "features/account/presentation/account_center_text.h"
 #include "features/account/presentation/account_provider_panels.h"
-#include "features/connectors/domain/authentication_profile_card.h"
 #include "features/connectors/domain/provider_icon_registry.h"
 #include "features/poster/presentation/poster_panel.h"
 #include "features/poster/presentation/poster_text.h"
@@ -115,7 +114,13 @@ QString accountPosterBytes(std::int64_t bytes) {
   return QString::number(value, 'f', unit == 0 ? 0 : 1) + QLatin1Char(' ') + QLatin1String(kUnits[unit]);
 }
 
-QString accountPosterInitials(const QString& displayName) { return avatarInitialsOf(displayName); }
+QString accountPosterInitials(const QString& displayName) {
+  static const QRegularExpression kSpace(QStringLiteral("\\s+"));
+  const QStringList words = displayName.split(kSpace, Qt::SkipEmptyParts);
+  QString initials;
+  for (qsizetype i = 0; i < std::min<qsizetype>(2, words.size()); ++i) initials += words[i].left(1).toUpper();
+  return initials;
+}
 
 namespace account_poster {
 poster::TextStyle secondaryStyle() { return {10, 400, 0, 0, kSecondary}; }

@@ -1,6 +1,6 @@
 #include "features/agents/presentation/agent_task_run.h"
 
-#include "core/diagnostics/error_hooks.h"
+#include "core/diagnostics/ai_error_text.h"
 #include "features/agents/application/tool_chat_loop.h"
 #include "features/agents/data/gemini_tool_model.h"
 
@@ -23,7 +23,7 @@ QCoro::Task<AgentTaskResult> runAgentTask(ProviderContainer* providers, std::sha
       }
     }
   } catch (...) {
-    result.error = QStringLiteral("Run failed: ") + userErrorText(std::current_exception());
+    result.error = QStringLiteral("Run failed: ") + aiErrorText(std::current_exception());
   }
   AgentTaskResult copy = result;
   co_return copy;

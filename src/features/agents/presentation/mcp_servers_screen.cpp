@@ -1,7 +1,7 @@
 #include "features/agents/presentation/mcp_servers_screen.h"
 
 #include "core/async/launch_action.h"
-#include "core/diagnostics/error_hooks.h"
+#include "core/diagnostics/ai_error_text.h"
 #include "core/platform/file_dialogs.h"
 #include "core/platform/text_scale.h"
 #include "core/platform/timer_source.h"
@@ -185,7 +185,7 @@ QCoro::Task<void> connectOne(QPointer<McpServersScreen> screen, std::shared_ptr<
     const agent::McpServerConnection connection = co_await runtime->connect(server);
     status = connectedText(connection);
   } catch (...) {
-    status = QStringLiteral("Failed: ") + userErrorText(std::current_exception());
+    status = QStringLiteral("Failed: ") + aiErrorText(std::current_exception());
   }
   if (screen) screen->connectFinished(server.id, status);
 }
@@ -211,7 +211,7 @@ QCoro::Task<void> saveList(QPointer<McpServersScreen> screen, std::shared_ptr<ag
   try {
     co_await store->save(servers);
   } catch (...) {
-    failure = userErrorText(std::current_exception());
+    failure = aiErrorText(std::current_exception());
   }
   if (!screen) co_return;
   if (failure.isEmpty()) {

@@ -2,7 +2,6 @@
 
 #include "core/async/launch.h"
 #include "core/diagnostics/ai_error_text.h"
-#include "core/diagnostics/error_hooks.h"
 #include "core/state/provider_container.h"
 #include "core/state/provider_watcher.h"
 #include "design_system/loading_pages.h"
@@ -18,11 +17,9 @@
 #include "shared/widgets/wrap_layout.h"
 
 #include <QComboBox>
-#include <QDateTime>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -205,7 +202,7 @@ void AiGenerationQueueScreen::refresh() {
   }
   if (value.isError()) {
     follow(nullptr);
-    showMessage(QStringLiteral("Queue error: ") + userErrorText(value.errorOrNull()));
+    showMessage(QStringLiteral("Queue error: ") + aiErrorText(value.errorOrNull()));
     return;
   }
   const std::shared_ptr<AiGenerationRuntime>* runtime = value.valueOrNull();
@@ -216,7 +213,7 @@ void AiGenerationQueueScreen::refresh() {
   }
   follow(*runtime);
   if (m_streamError) {
-    showMessage(QStringLiteral("Queue error: ") + userErrorText(m_streamError));
+    showMessage(QStringLiteral("Queue error: ") + aiErrorText(m_streamError));
   } else if (!m_jobList) {
     m_pages->setCurrentWidget(m_barePage);
   } else {
@@ -265,16 +262,6 @@ void AiGenerationQueueScreen::rebuildJobs() {
   for (const GenerationJob& job : *m_jobList) m_jobs->addWidget(jobCard(job));
 }
 
-namespace {
-
-// A job by when it was asked for: its id is for the program, not the user.
-QString queueJobTitle(const GenerationJob& job) {
-  const QDateTime asked = QDateTime::fromMSecsSinceEpoch(job.createdAt.millisecondsSinceEpoch()).toLocalTime();
-  return QStringLiteral("Generation of ") + QLocale().toString(asked, QLocale::ShortFormat);
-}
-
-}  // namespace
-
 QWidget* AiGenerationQueueScreen::jobCard(const GenerationJob& job) {
   auto* content = new QWidget;
   auto* row = new QHBoxLayout(content);
@@ -282,7 +269,7 @@ QWidget* AiGenerationQueueScreen::jobCard(const GenerationJob& job) {
   row->setSpacing(12);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  auto* title = new QLabel(queueJobTitle(job));
+  auto* title = new QLabel(job.jobId);
   title->setObjectName(QStringLiteral("ai-job-title"));
   setTextRole(title, ZelkTextRole::titleSmall);
   title->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -292,10 +279,10 @@ QWidget* AiGenerationQueueScreen::jobCard(const GenerationJob& job) {
   setTextRole(status, ZelkTextRole::bodyMedium);
   texts->addWidget(status);
   if (job.error) {
-    auto* error = new QLabel(twoLines(aiErrorLine(*job.error), status->fontMetrics(), 560));
+    auto* error = new QLabel(twoLines(*job.error, status->fontMetrics(), 560));
     error->setObjectName(QStringLiteral("ai-job-error"));
     error->setWordWrap(true);
-    error->setToolTip(aiErrorLine(*job.error));
+    error->setToolTip(*job.error);
     setTextRole(error, ZelkTextRole::bodySmall);
     texts->addWidget(error);
   }
@@ -308,7 +295,6 @@ QWidget* AiGenerationQueueScreen::jobCard(const GenerationJob& job) {
 
 QWidget* AiGenerationQueueScreen::jobAction(const GenerationJob& job) {
   const QString jobId = job.jobId;
-  const QString title = queueJobTitle(job);
   auto iconButton = [this](const QString& icon, const QString& tip, const QString& name) {
     auto* button = new QToolButton;
     button->setObjectName(name);
@@ -334,20 +320,20 @@ QWidget* AiGenerationQueueScreen::jobAction(const GenerationJob& job) {
       bar->setTextVisible(false);
       bar->setFixedHeight(4);
       row->addWidget(bar, 1);
-      QToolButton* stop = iconButton(QStringLiteral("ai_stop_circle"), QStringLiteral("Cancel ") + title,
+      QToolButton* stop = iconButton(QStringLiteral("ai_stop_circle"), QStringLiteral("Cancel ") + jobId,
                                      QStringLiteral("ai-job-cancel"));
       connect(stop, &QToolButton::clicked, this, cancelIt);
       row->addWidget(stop);
       return box;
     }
     case GenerationJobStatus::queued: {
-      QToolButton* cancel = iconButton(QStringLiteral("ai_cancel"), QStringLiteral("Cancel ") + title,
+      QToolButton* cancel = iconButton(QStringLiteral("ai_cancel"), QStringLiteral("Cancel ") + jobId,
                                        QStringLiteral("ai-job-cancel"));
       connect(cancel, &QToolButton::clicked, this, cancelIt);
       return cancel;
     }
     case GenerationJobStatus::failed: {
-      QToolButton* retry = iconButton(QStringLiteral("ai_refresh"), QStringLiteral("Retry ") + title,
+      QToolButton* retry = iconButton(QStringLiteral("ai_refresh"), QStringLiteral("Retry ") + jobId,
                                       QStringLiteral("ai-job-retry"));
       connect(retry, &QToolButton::clicked, this, [this, jobId] {
         // Plain launch: it shows its own failure notice before passing the error on.
@@ -422,7 +408,7 @@ QCoro::Task<void> AiGenerationQueueScreen::submitIn(QPointer<AiGenerationQueueSc
   } catch (...) {
     if (screen) {
       screen->setSubmitting(false);
-      screen->notice(QStringLiteral("Submission failed: ") + userErrorText(std::current_exception()));
+      screen->notice(QStringLiteral("Submission failed: ") + aiErrorText(std::current_exception()));
     }
     throw;
   }
@@ -437,7 +423,7 @@ QCoro::Task<void> AiGenerationQueueScreen::cancelIn(QPointer<AiGenerationQueueSc
   try {
     co_await runtime->cancel(std::move(jobId));
   } catch (...) {
-    if (screen) screen->notice(QStringLiteral("Cancel failed: ") + userErrorText(std::current_exception()));
+    if (screen) screen->notice(QStringLiteral("Cancel failed: ") + aiErrorText(std::current_exception()));
     throw;
   }
 }
@@ -448,7 +434,7 @@ QCoro::Task<void> AiGenerationQueueScreen::retryIn(QPointer<AiGenerationQueueScr
   try {
     queued = co_await runtime->retry(std::move(jobId));
   } catch (...) {
-    if (screen) screen->notice(QStringLiteral("Retry failed: ") + userErrorText(std::current_exception()));
+    if (screen) screen->notice(QStringLiteral("Retry failed: ") + aiErrorText(std::current_exception()));
     throw;
   }
   if (queued) co_await runQueueIn(screen, runtime);
@@ -459,7 +445,7 @@ QCoro::Task<void> AiGenerationQueueScreen::runQueueIn(QPointer<AiGenerationQueue
   try {
     co_await runtime->runQueue();
   } catch (...) {
-    if (screen) screen->notice(QStringLiteral("Queue run failed: ") + userErrorText(std::current_exception()));
+    if (screen) screen->notice(QStringLiteral("Queue run failed: ") + aiErrorText(std::current_exception()));
     throw;
   }
 }

@@ -2,7 +2,7 @@
 
 #include "core/async/launch_action.h"
 #include "core/auth/account_http_client.h"
-#include "core/diagnostics/error_hooks.h"
+#include "core/diagnostics/ai_error_text.h"
 #include "core/security/credential_store.h"
 #include "core/state/provider_container.h"
 #include "design_system/notice_host.h"
@@ -330,7 +330,7 @@ QCoro::Task<void> AiProviderWorkspaceScreen::loadIn(QPointer<AiProviderWorkspace
   } catch (...) {
     if (screen) {
       screen->m_failure->setText(QStringLiteral("Could not load provider settings: ") +
-                                 userErrorText(std::current_exception()));
+                                 aiErrorText(std::current_exception()));
       screen->m_pages->setCurrentWidget(screen->m_failurePage);
     }
     co_return;
@@ -366,7 +366,7 @@ QCoro::Task<void> AiProviderWorkspaceScreen::applyIn(QPointer<AiProviderWorkspac
       if (screen) screen->m_testStatus.remove(definition.name);
     }
   } catch (...) {
-    failure = userErrorText(std::current_exception());
+    failure = aiErrorText(std::current_exception());
   }
   if (!screen) co_return;
   // Summaries of the settings elsewhere (the dashboard's card) read them again.
@@ -397,7 +397,7 @@ QCoro::Task<void> AiProviderWorkspaceScreen::testIn(QPointer<AiProviderWorkspace
     }
     status = QStringLiteral("Connected (%1 models discovered)").arg(models.size());
   } catch (...) {
-    status = QStringLiteral("Connection failed: ") + userErrorText(std::current_exception());
+    status = QStringLiteral("Connection failed: ") + aiErrorText(std::current_exception());
   }
   http.reset();
   if (!screen) co_return;

@@ -1,7 +1,7 @@
 #include "features/ai/presentation/project_ai_generation_gallery_screen.h"
 
 #include "core/async/launch.h"
-#include "core/diagnostics/error_hooks.h"
+#include "core/diagnostics/ai_error_text.h"
 #include "core/state/provider_container.h"
 #include "core/state/provider_watcher.h"
 #include "design_system/loading_pages.h"
@@ -41,7 +41,7 @@ void ProjectAiGenerationGalleryScreen::refresh() {
   const bool open = session.valueOrNull() && *session.valueOrNull();
   const auto outputs = m_watcher->watch(projectGenerationOutputsProvider);
   if (outputs.isError()) {
-    m_pages->showFailure(QStringLiteral("Gallery error: ") + userErrorText(outputs.errorOrNull()));
+    m_pages->showFailure(QStringLiteral("Gallery error: ") + aiErrorText(outputs.errorOrNull()));
     return;
   }
   const std::vector<GenerationGalleryItem>* items = outputs.valueOrNull();
@@ -86,7 +86,7 @@ QCoro::Task<void> ProjectAiGenerationGalleryScreen::promote(QPointer<ProjectAiGe
     failure = std::current_exception();
   }
   if (failure) {
-    if (screen) screen->notify(QStringLiteral("Promotion failed: ") + userErrorText(failure));
+    if (screen) screen->notify(QStringLiteral("Promotion failed: ") + aiErrorText(failure));
     std::rethrow_exception(failure);
   }
   if (screen && screen->isVisible()) screen->notify(QStringLiteral("Generation promoted to Reference Library"));
@@ -105,7 +105,7 @@ QCoro::Task<void> ProjectAiGenerationGalleryScreen::compare(QPointer<ProjectAiGe
     failure = std::current_exception();
   }
   if (failure) {
-    if (screen) screen->notify(QStringLiteral("Comparison failed: ") + userErrorText(failure));
+    if (screen) screen->notify(QStringLiteral("Comparison failed: ") + aiErrorText(failure));
     std::rethrow_exception(failure);
   }
   if (!screen) co_return;

@@ -2,20 +2,9 @@
 
 #include "features/connectors/domain/invalid_argument.h"
 
-#include <QRegularExpression>
-#include <QStringList>
-
 #include <algorithm>
 
 namespace zelk {
-
-QString avatarInitialsOf(const QString& displayName) {
-  static const QRegularExpression kSpace(QStringLiteral("\\s+"));
-  const QStringList words = displayName.split(kSpace, Qt::SkipEmptyParts);
-  QString initials;
-  for (qsizetype i = 0; i < std::min<qsizetype>(2, words.size()); ++i) initials += words[i].left(1).toUpper();
-  return initials;
-}
 
 AuthenticationProfileCard::AuthenticationProfileCard(QString displayName, QString email, AccountPlan plan,
                                                      SignInMethod primaryIdentity)

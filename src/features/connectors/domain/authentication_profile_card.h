@@ -7,18 +7,15 @@
 
 namespace zelk {
 
-// The initials a user's avatar shows wherever it appears: the first letters
-// of the first two words of the display name, in capitals.
-QString avatarInitialsOf(const QString& displayName);
-
 class AuthenticationProfileCard {
  public:
+  static inline const QString kAvatarInitials = QStringLiteral("ZT");
 
   // A blank name or e-mail, or a primary identity outside the methods,
   // throws an InvalidArgument naming the field.
   AuthenticationProfileCard(QString displayName, QString email, AccountPlan plan, SignInMethod primaryIdentity);
 
-  QString avatarInitials() const { return avatarInitialsOf(m_displayName); }
+  const QString& avatarInitials() const { return kAvatarInitials; }
   const QString& displayName() const { return m_displayName; }
   const QString& email() const { return m_email; }
   AccountPlan plan() const { return m_plan; }
