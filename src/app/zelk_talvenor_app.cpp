@@ -75,6 +75,7 @@ ZelkTalvenorApp::ZelkTalvenorApp(ProviderContainer& providers, SystemAppearance&
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(m_exitGuard);
   m_notices = new NoticeHost(this);
+  m_routerView->setHistory(m_history);
   m_routerView->setRouter(m_router.get());
   // The redirect reads the sign-in state afresh whenever it changes.
   m_authChanges = std::make_unique<ProviderSubscription>(providers.listen(

@@ -12,6 +12,7 @@
 #include "features/account/presentation/operational_metrics_cards.h"
 #include "support/qt_printers.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QScrollArea>
@@ -180,6 +181,10 @@ TEST(AccountProfileCard, ShowsTheSessionsProfileAndMethods) {
                            texts(card.findChild<QWidget*>("account-profile-subscription")).join("")})
                   .join(" | "),
               QString::fromUtf8(c.profile));
+    // The label carries the plus: no add icon beside it to read "+ +".
+    for (auto* button : card.findChildren<QAbstractButton*>()) {
+      if (button->text() == QLatin1String("+ Add Another Method")) EXPECT_TRUE(button->icon().isNull());
+    }
     // Whoever is signed in, the avatar reads "ZT".
     EXPECT_EQ(texts(card.findChild<QWidget*>("account-profile-avatar")), QStringList{"ZT"});
     for (int i = 0; i < 5; ++i) {

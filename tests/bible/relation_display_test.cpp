@@ -49,17 +49,25 @@ TEST_F(RelationReadTest, EachEndListsTheRelationWithTheOtherEndsNameAndItsLabel)
   EXPECT_TRUE(listFor("nothing").empty());
 }
 
-TEST_F(RelationReadTest, TheMapKeepsRelationsTouchingACharacterAndNamesOtherEndsByTheirIds) {
+// Other ends go by their asset's name (a faction a character is a member of
+// reads as the faction's name); only an end that no longer exists shows its id.
+TEST_F(RelationReadTest, TheMapKeepsRelationsTouchingACharacterAndNamesOtherEndsByTheirAssetNames) {
   character("c1", "Aria");
   character("c2", "Bren");
   asset("w1", "Fang", "weapon");
   asset("v1", "Skiff", "vehicle");
+  asset("world-faction-4", "Iron Court of the Northern Reaches", "faction");
   link("r1", "w1", "v1", "carries");
   link("r2", "c1", "w1", "uses");
   link("r3", "c2", "c1", "Ally_of");
   link("r4", "c1", "c2", "enemy_of", QStringLiteral("other-project"));
-  EXPECT_EQ(map(), (std::vector<CharacterRelationMapEntry>{{"r2", "Aria", "w1", "uses"},
-                                                           {"r3", "Bren", "Aria", "related_to"}}));
+  link("r5", "c2", "world-faction-4", "member_of");
+  link("r6", "c1", "gone-1", "owns");
+  EXPECT_EQ(map(), (std::vector<CharacterRelationMapEntry>{
+                       {"r2", "Aria", "Fang", "uses"},
+                       {"r3", "Bren", "Aria", "related_to"},
+                       {"r5", "Bren", "Iron Court of the Northern Reaches", "member_of"},
+                       {"r6", "Aria", "gone-1", "owns"}}));
 }
 
 TEST_F(RelationReadTest, AProjectWithoutRelationsGivesAnEmptyMapWithoutReadingCharacters) {

@@ -333,7 +333,7 @@ TEST_F(CharacterModeSectionTest, AFailedReloadShowsTheFailureInsteadOfTheEarlier
   container->invalidate(characterModeLoadoutProvider(base));
   ASSERT_TRUE(waitUntil([] { return shownWidget(QStringLiteral("mode-loadout-error")) != nullptr; }));
   EXPECT_EQ(shownWidget<QLabel>(QStringLiteral("mode-loadout-error"))->text(),
-            QStringLiteral("Loadout error: no such table: character_loadout_entries"));
+            QStringLiteral("Loadout error: The project's database could not be used."));
   EXPECT_EQ(shownWidget(QStringLiteral("mode-loadout-row-primary_weapon")), nullptr);
   EXPECT_EQ(shownWidget(QStringLiteral("mode-loadout-edit")), nullptr);
 
@@ -341,7 +341,7 @@ TEST_F(CharacterModeSectionTest, AFailedReloadShowsTheFailureInsteadOfTheEarlier
   container->invalidate(characterModesProvider(hero));
   ASSERT_TRUE(waitUntil([] { return shownWidget(QStringLiteral("mode-error")) != nullptr; }));
   EXPECT_EQ(shownWidget<QLabel>(QStringLiteral("mode-error"))->text(),
-            QStringLiteral("Mode error: no such table: character_modes"));
+            QStringLiteral("Mode error: The project's database could not be used."));
   EXPECT_EQ(shownWidget(QStringLiteral("character-mode-selector")), nullptr);
   EXPECT_EQ(shownWidget(QStringLiteral("mode-loadout-card")), nullptr);
 

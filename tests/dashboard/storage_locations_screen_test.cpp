@@ -179,7 +179,8 @@ TEST_F(StorageScreenTest, SetAndRelinkReportTheStoresAnswers) {
   // An empty path goes to the store, which refuses it.
   run("storage-set-active-field", "storage-set-active-submit", QString());
   ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }));
-  EXPECT_TRUE(notice().startsWith(QStringLiteral("Set lokasi aktif gagal: ArgumentError: "))) << notice().toStdString();
+  EXPECT_TRUE(notice().startsWith(QStringLiteral("Set lokasi aktif gagal: "))) << notice().toStdString();
+  EXPECT_FALSE(notice().contains(QStringLiteral("Error: "))) << "no type's name: " << notice().toStdString();
 
   const QString moved = folder.path() + QStringLiteral("/moved");
   QDir().mkpath(moved);
@@ -197,7 +198,7 @@ TEST_F(StorageScreenTest, SetAndRelinkReportTheStoresAnswers) {
   EXPECT_EQ(text("storage-bound-project"), QStringLiteral("Proyek terikat: saga"));
   run("storage-relink-field", "storage-relink-submit", folder.path());
   ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }));
-  const QString failure = QStringLiteral("StateError: Relink target does not contain the bound project");
+  const QString failure = QStringLiteral("Relink target does not contain the bound project");
   EXPECT_EQ(text("storage-relink-result"), QStringLiteral("Relink gagal: ") + failure);
   EXPECT_EQ(notice(), QStringLiteral("Relink lokasi gagal: ") + failure);
   EXPECT_EQ(find<QLineEdit>("storage-relink-field")->text(), folder.path());

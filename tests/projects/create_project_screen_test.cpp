@@ -76,7 +76,7 @@ TEST_F(CreateProjectScreenTest, AFailedCreateReportsOnceAndLeavesTheFormUsable) 
   fill(QStringLiteral("Demo"), QStringLiteral("About Demo"));
   pressCreate();
   ASSERT_TRUE(waitUntil([&] { return !screen.notice().isEmpty(); }));
-  EXPECT_EQ(screen.notice(), QStringLiteral("Could not create project: StateError: registry write failed"));
+  EXPECT_EQ(screen.notice(), QStringLiteral("Could not create project: registry write failed"));
   ASSERT_TRUE(waitUntil([&] { return find<ZelkButton>("create-project-button")->isEnabled(); }));
   EXPECT_EQ(find<ZelkButton>("create-project-button")->text(), QStringLiteral("Create Project"));
   EXPECT_TRUE(find<QPushButton>("cancel-create-project-button")->isEnabled());

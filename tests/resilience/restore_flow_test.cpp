@@ -202,7 +202,7 @@ TEST_F(RestoreTest, AFailedRestoreSaysWhyAndOpensTheProjectAgainUnchanged) {
   button(*screen, "resilience-action-restore-latest-backup")->click();
   ASSERT_TRUE(answer(*screen, "restore-backup-dialog", "-confirm"));
   ASSERT_TRUE(waitUntil([&] { return screen->notice().has_value() && !screen->isBusy(); }));
-  EXPECT_EQ(screen->notice(), QStringLiteral("Operation failed: BackupIntegrityException: Backup checksum mismatch"));
+  EXPECT_EQ(screen->notice(), QStringLiteral("Operation failed: Backup checksum mismatch"));
   const std::shared_ptr<ProjectSession> reopened = current();
   ASSERT_NE(reopened, nullptr);
   EXPECT_EQ(reopened->package().projectId(), projectId);
@@ -271,7 +271,7 @@ TEST_F(RestoreTest, WhenTheProjectCannotOpenAgainTheScreenSaysBothReasons) {
   ASSERT_TRUE(answer(*screen, "restore-backup-dialog", "-confirm"));
   ASSERT_TRUE(waitUntil([&] { return screen->notice().has_value() && !screen->isBusy(); }));
   const QString expected = QStringLiteral(
-      "Operation failed: StateError: Backup checksum mismatch. The project could not be opened again: disk gone");
+      "Operation failed: Backup checksum mismatch. The project could not be opened again: disk gone");
   EXPECT_EQ(screen->notice(), expected);
   EXPECT_EQ(current(), nullptr);
   EXPECT_EQ(lines(*screen), QStringList{"No active project"});
@@ -298,8 +298,7 @@ TEST_F(RestoreTest, ABackupOfAnotherProjectIsRefusedWhileTheProjectStaysOpenAndU
   button(*screen, "resilience-action-restore-latest-backup")->click();
   ASSERT_TRUE(answer(*screen, "restore-backup-dialog", "-confirm"));
   ASSERT_TRUE(waitUntil([&] { return screen->notice().has_value() && !screen->isBusy(); }));
-  EXPECT_EQ(screen->notice(), QStringLiteral("Operation failed: BackupIntegrityException: Backup belongs to another "
-                                             "project; live project unchanged"));
+  EXPECT_EQ(screen->notice(), QStringLiteral("Operation failed: Backup belongs to another project; live project unchanged"));
   EXPECT_EQ(current(), session) << "refused before the project closed";
   EXPECT_EQ(tree(session->package().root()), before);
 

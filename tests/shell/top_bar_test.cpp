@@ -3,6 +3,7 @@
 // that act on their own.
 #include "app/modules/module_catalog.h"
 #include "app/shell/shell_navigation.h"
+#include "design_system/zelk_popup_placement.h"
 #include "design_system/zelk_theme.h"
 #include "design_system/zelk_theme_context.h"
 #include "shell/desktop_shell_fixture.h"
@@ -10,7 +11,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 
 namespace zelk {
 namespace {
@@ -228,6 +231,63 @@ TEST_F(TopBarTest, MenusSendTheirKeysAndActOnTheirOwnItems) {
   drainEvents();
   EXPECT_EQ(signOuts, 1);
   EXPECT_EQ(router->currentLocation(), QStringLiteral("/ai/image-generator"));
+}
+
+TEST(PopupPlacement, APopupMovesAsLittleAsItMustToLieInsideItsWindow) {
+  const QRect window(100, 50, 1280, 800);
+  const QRect screen(0, 0, 1920, 1080);
+  const struct {
+    QRect wanted;
+    QPoint placed;
+    const char* what;
+  } cases[] = {
+      {QRect(400, 100, 200, 300), QPoint(400, 100), "inside: stays"},
+      {QRect(1300, 82, 220, 250), QPoint(1160, 82), "past the right edge: moved left to it"},
+      {QRect(40, 82, 220, 250), QPoint(100, 82), "past the left edge: moved right"},
+      {QRect(500, 700, 220, 250), QPoint(500, 600), "past the bottom: moved up"},
+      {QRect(1700, 82, 1400, 250), QPoint(520, 82), "wider than the window: inside the screen"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(placePopupInside(c.wanted, window, screen), QRect(c.placed, c.wanted.size())) << c.what;
+  }
+}
+
+// The account menu at the right end of a 1280 by 800 window opens inside the
+// window even where the screen has room beside it, and a click on its
+// "Log out" item lands on that item and logs out.
+TEST_F(TopBarTest, TheAccountMenuOpensInsideTheWindowAndItsLogOutTakesTheClick) {
+  // As the application installs it.
+  installPopupPlacement(QCoreApplication::instance());
+  showDesktop(new QLabel(QStringLiteral("screen")), ZelkDesktopShell::kTopBarHeight, 1280);
+  window->resize(1280, 800);
+  // The screen reaches past the window's right edge.
+  const QRect screen = window->screen()->availableGeometry();
+  window->move(screen.left() + screen.width() - 1280 - 120, screen.top());
+  drainEvents();
+  auto* account = find<QToolButton>(QStringLiteral("top-bar-account"));
+  QMenu* menu = account->menu();
+  ASSERT_NE(menu, nullptr);
+  QRect shownAt;
+  QWidget* underPointer = nullptr;
+  bool checked = false;
+  QTimer::singleShot(0, menu, [&] {
+    drainEvents();
+    checked = true;
+    shownAt = menu->geometry();
+    QAction* logOut = item(menu, QStringLiteral("Log out"));
+    const QPoint point = menu->actionGeometry(logOut).center();
+    underPointer = QApplication::widgetAt(menu->mapToGlobal(point));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, point);
+    // Whatever the click did, the menu's own loop ends here.
+    if (menu->isVisible()) menu->close();
+  });
+  account->showMenu();
+  drainEvents();
+  ASSERT_TRUE(checked);
+  EXPECT_TRUE(window->geometry().contains(shownAt)) << "menu at " << shownAt.x() << "," << shownAt.y() << " "
+                                                    << shownAt.width() << "x" << shownAt.height();
+  EXPECT_EQ(underPointer, menu);
+  EXPECT_EQ(signOuts, 1);
 }
 
 }  // namespace

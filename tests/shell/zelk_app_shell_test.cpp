@@ -3,9 +3,16 @@
 // shows its text, and a locked project goes through the lock screen.
 #include "app/shell/zelk_app_shell.h"
 #include "core/security/presentation/project_lock_screen.h"
+#include "core/time/clock.h"
+#include "core/time/project_clock_provider.h"
 #include "database/project/project_database_errors.h"
+#include "features/dashboard/presentation/cinematic_project_hero.h"
+#include "project_store/persistence/project_registry_service.h"
 #include "project_store/persistence/project_session_lock.h"
+#include "project_store/project_package/project_package_service.h"
 #include "shell/shell_fixture.h"
+#include "support/async/fake_timer_source.h"
+#include "support/fake_clock.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -180,6 +187,78 @@ TEST_F(ZelkAppShellTest, ALockedProjectOpensThroughTheLockScreen) {
   ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<ProjectOpenIdle>(shell->state()); }));
   EXPECT_EQ(openProjectId(), id);
   EXPECT_EQ(labelText(*shell->currentPage(), "content-label"), "content");
+}
+
+// However a project is opened, the registry records it as opened now, and the
+// dashboard's hero shows it first.
+testing::FakeClock lastOpenedClock(DateTime::utcFromFields(2026, 3, 1, 9).toLocal());
+// Holds the hero on its first frame.
+testing::FakeTimerSource lastOpenedHeroTimers;
+
+class LastOpenedTest : public ZelkAppShellTest {
+ protected:
+  LastOpenedTest() {
+    // The clock the open stamps with; the shell's container reads it lazily.
+    container = std::make_unique<ProviderContainer>(
+        withShellOverrides({projectClockProvider.overrideWithValue(&lastOpenedClock),
+                            heroCarouselTimerSourceProvider.overrideWithValue(&lastOpenedHeroTimers)}));
+  }
+  QString named(const QString& name) {
+    return blockingWait(ProjectPackageService(root(), lastOpenedClock).create(QString(), name)).projectId();
+  }
+  std::optional<DateTime> lastOpenedAt(const QString& id) {
+    for (const ProjectModel& entry : blockingWait(container->read(projectRegistryServiceProvider)->load())) {
+      if (entry.id() == id) return entry.lastOpenedAt();
+    }
+    return std::nullopt;
+  }
+};
+
+TEST_F(LastOpenedTest, EveryWayOfOpeningRecordsTheOpenAndTheHeroShowsThatProjectFirst) {
+  // Later than the registry's own clock, which stamps the admission of a new
+  // package.
+  lastOpenedClock.set(DateTime::fromSecondsSinceEpoch(
+      SystemClock::instance().now().millisecondsSinceEpoch() / 1000 + 24 * 3600, true).toLocal());
+  const QString designworks = named(QStringLiteral("Designworks"));
+  const QString saga = named(QStringLiteral("Saga of Ash"));
+  // Both admitted by the first load; the later admission comes first.
+  blockingWait(container->read(projectRegistryServiceProvider)->load());
+  CinematicProjectHero hero(*container, {[](const QString&) {}, [](const QString&) {}});
+  hero.resize(900, 420);
+  hero.show();
+  const auto heroTitle = [&] {
+    auto* title = hero.findChild<QLabel*>(QStringLiteral("dashboard-hero-title"));
+    return title != nullptr && hero.index() == 0 ? title->text() : QString();
+  };
+  std::unique_ptr<ZelkAppShell> shell;
+  const struct {
+    const char* way;
+    QString project;
+    QString name;
+    std::function<void(const QString&)> open;
+  } ways[] = {
+      {"the studio page (the project list, the recent shelf and Continue writing lead there)", designworks,
+       QStringLiteral("Designworks"),
+       [&](const QString& id) {
+         shell = shellFor(id);
+         ASSERT_TRUE(waitUntil([&] { return openProjectId() == id; }));
+       }},
+      {"the session controller (a hand-over, a restore's reopen)", saga, QStringLiteral("Saga of Ash"),
+       [&](const QString& id) { blockingWait(container->notifier(projectSessionProvider)->openProject(id)); }},
+      {"unlocking a locked project", designworks, QStringLiteral("Designworks"),
+       [&](const QString& id) {
+         manager->locked.insert(id);
+         EXPECT_TRUE(blockingWait(container->notifier(projectSessionProvider)->unlockAndOpen(id, QStringLiteral("right"))));
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.way);
+    lastOpenedClock.advanceMilliseconds(3600 * 1000);
+    way.open(way.project);
+    EXPECT_EQ(lastOpenedAt(way.project), lastOpenedClock.nowUtc());
+    EXPECT_TRUE(waitUntil([&] { return heroTitle() == way.name; })) << heroTitle().toStdString();
+  }
+  shell.reset();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "app/engines/engine_routes.h"
 #include "app/modules/module_catalog_routes.h"
+#include "app/navigation/navigation_history_controller.h"
 #include "app/plugins/plugin_manager_route.h"
 #include "app/router/account_cloud_center_route.h"
 #include "app/router/app_router.h"
@@ -9,6 +10,7 @@
 #include "app/router/route_location.h"
 #include "app/shell/app_shell_frames.h"
 #include "app/shell/collaboration_comments_screen.h"
+#include "app/shell/shell_navigation.h"
 #include "app/shell/zelk_app_shell.h"
 #include "app/splash/splash_screen.h"
 #include "core/enterprise/studio_registry.h"
@@ -100,6 +102,26 @@ AppRoute appShell(const AppRouteContext& context, const QString& path, ShellBody
                             context.history);
   });
 }
+
+// A screen's own back: a pushed page pops, one that replaced another returns
+// to the location before it in the history.
+struct BackTo {
+  QPointer<AppRouter> router;
+  QPointer<NavigationHistoryController> history;
+
+  bool possible() const {
+    if (!router) return false;
+    return router->canPop() || (history && history->previous().has_value());
+  }
+  void operator()() const {
+    if (!router) return;
+    if (router->canPop()) {
+      router->pop();
+    } else if (history) {
+      goBack(*history, *router);
+    }
+  }
+};
 
 // Navigation for a screen inside a shell: the router may be gone by the time
 // the screen asks.
@@ -293,12 +315,8 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
   }));
   add(AppRoute::page(QStringLiteral("/bible"), [context](AppRouter& router, const RouterState& state) -> QWidget* {
     if (context.providers == nullptr) return new NotBuiltYetPage(state.location);
-    QPointer<AppRouter> target(&router);
-    return new ProjectBibleScreen(*context.providers,
-                                  {[target] { return target && target->canPop(); },
-                                   [target] {
-                                     if (target) target->pop();
-                                   }});
+    const BackTo back{&router, context.history};
+    return new ProjectBibleScreen(*context.providers, {[back] { return back.possible(); }, back});
   }));
   add(AppRoute::page(QStringLiteral("/content-capabilities"),
                      [](AppRouter&, const RouterState&) { return new ContentCapabilityMatrixScreen; }));
@@ -352,9 +370,7 @@ std::vector<AppRoute> appRoutes(const AppRouteContext& context) {
     QPointer<AppRouter> target(&router);
     return new ScenePage(*context.providers, state.queryParameters.value(QStringLiteral("id")),
                          state.queryParameters.value(QStringLiteral("title"), QStringLiteral("Scene")),
-                         {[target] {
-                            if (target && target->canPop()) target->pop();
-                          },
+                         {BackTo{&router, context.history},
                           [target] {
                             if (target) target->push(QStringLiteral("/assets"));
                           }});

@@ -1,7 +1,9 @@
 #include "app/router/router_view.h"
 
+#include "app/navigation/navigation_history_controller.h"
 #include "app/router/app_router.h"
 #include "app/router/router_error_page.h"
+#include "app/shell/shell_navigation.h"
 
 #include "design_system/zelk_app_bar.h"
 
@@ -26,9 +28,7 @@ RouterView::RouterView(QWidget* parent) : QWidget(parent) {
   // For a pushed page that has no bar of its own to carry a back button.
   m_backBar = new ZelkAppBar(QString(), this);
   m_backBar->setObjectName(QStringLiteral("router-back-bar"));
-  m_backBar->addBackButton([this] {
-    if (m_router && m_router->canPop()) m_router->pop();
-  });
+  m_backBar->addBackButton([this] { leave(); });
   m_backBar->hide();
   column->addWidget(m_backBar);
   auto* pages = new QWidget(this);
@@ -53,7 +53,46 @@ bool holdsText(const QWidget* widget) {
   return qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
 }
 
+// The shells carry their own way back (or, on the narrow window, their own
+// navigation).
+bool inShell(const QWidget* page) {
+  for (const char* name : {"app-shell", "desktop-shell", "mobile-shell", "app-shell-frame", "top-bar"}) {
+    const QString shell = QString::fromLatin1(name);
+    if (page->objectName() == shell || page->findChild<QWidget*>(shell) != nullptr) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+void RouterView::setHistory(NavigationHistoryController* history) {
+  if (m_history == history) return;
+  if (m_history) disconnect(m_history, nullptr, this, nullptr);
+  m_history = history;
+  // The history hears of a location only after the page is shown.
+  if (history != nullptr) connect(history, &NavigationHistoryController::entriesChanged, this, &RouterView::offerBack);
+  offerBack();
+}
+
+bool RouterView::historyLeadsBack() const {
+  if (!m_router || !m_history || m_router->canPop()) return false;
+  const std::optional<QString> location = m_router->currentLocation();
+  const QStringList& entries = m_history->entries();
+  return location && !entries.isEmpty() && entries.last() == *location && m_history->previous().has_value();
+}
+
+bool RouterView::backThroughHistory(const QWidget* page) const {
+  return page != nullptr && !inShell(page) && historyLeadsBack();
+}
+
+void RouterView::leave() {
+  if (!m_router) return;
+  if (m_router->canPop()) {
+    m_router->pop();
+  } else if (historyLeadsBack()) {
+    zelk::goBack(*m_history, *m_router);
+  }
+}
 
 bool RouterView::goBack(bool throughHistory) {
   QWidget* page = currentPageWidget();
@@ -70,6 +109,10 @@ bool RouterView::goBack(bool throughHistory) {
     m_router->pop();
     return true;
   }
+  if (backThroughHistory(page)) {
+    leave();
+    return true;
+  }
   // A shell's page that replaced the one before goes back the way its top
   // bar's back button does.
   if (!throughHistory) return false;
@@ -79,7 +122,10 @@ bool RouterView::goBack(bool throughHistory) {
       return true;
     }
   }
-  return false;
+  // A shell whose bar shows no back button (the account centre's).
+  if (!historyLeadsBack()) return false;
+  leave();
+  return true;
 }
 
 void RouterView::keyPressEvent(QKeyEvent* event) {
@@ -180,22 +226,23 @@ void RouterView::sync() {
 }
 
 // A pushed page whose app bar has no back button gets one that pops it; a
-// pushed page without any bar gets this view's own bar above it. A shell's
-// page has the shell's top bar.
+// pushed page without any bar gets this view's own bar above it. A page
+// outside the shells that replaced another gets the same, leading back
+// through the history. A shell's page has the shell's top bar.
 void RouterView::offerBack() {
   QWidget* page = currentPageWidget();
   const bool pushed = page != nullptr && m_shown.size() >= 2 && m_router && m_router->canPop();
   bool ownBar = false;
-  if (pushed && page->findChild<QWidget*>(QStringLiteral("top-bar")) == nullptr) {
+  if ((pushed || backThroughHistory(page)) && page->findChild<QWidget*>(QStringLiteral("top-bar")) == nullptr) {
     // A bar of a part the page keeps hidden (another state of it) will not do.
     ZelkAppBar* shown = nullptr;
     for (auto* bar : page->findChildren<ZelkAppBar*>()) {
       if (shown == nullptr && bar->isVisibleTo(page)) shown = bar;
     }
     if (shown != nullptr) {
-      const QPointer<AppRouter> router = m_router;
-      shown->addBackButton([router] {
-        if (router && router->canPop()) router->pop();
+      const QPointer<RouterView> self(this);
+      shown->addBackButton([self] {
+        if (self) self->leave();
       });
     } else {
       ownBar = true;

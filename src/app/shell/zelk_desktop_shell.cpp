@@ -9,6 +9,7 @@
 #include "app/shell/zelk_top_bar.h"
 #include "core/async/launch.h"
 #include "core/async/launch_action.h"
+#include "core/diagnostics/error_hooks.h"
 #include "core/errors.h"
 #include "core/state/provider_watcher.h"
 #include "design_system/notice_host.h"
@@ -39,18 +40,6 @@ namespace {
 
 QKeySequence keys(Qt::KeyboardModifiers modifiers, Qt::Key key) {
   return QKeySequence(QKeyCombination(modifiers, key));
-}
-
-QString errorMessage(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const ZelkException& e) {
-    return e.userMessage();
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
 }
 
 // The strip of open tabs above the workspace centre; it takes no room while
@@ -297,7 +286,7 @@ QCoro::Task<void> ZelkDesktopShell::runSave(QPointer<ZelkDesktopShell> self, std
   if (!error) co_return;
   if (self) {
     NoticeHost* notices = NoticeHost::of(self);
-    if (notices != nullptr) notices->show(QStringLiteral("Save failed: ") + errorMessage(error));
+    if (notices != nullptr) notices->show(QStringLiteral("Save failed: ") + userErrorText(error));
   }
   // Crash diagnostics still hear of it.
   std::rethrow_exception(error);

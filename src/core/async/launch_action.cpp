@@ -1,21 +1,12 @@
 #include "core/async/launch_action.h"
 
+#include "core/diagnostics/error_hooks.h"
 #include "core/errors.h"
 #include "design_system/notice_host.h"
 
 namespace zelk::async {
 
-QString failureMessage(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const ZelkException& failure) {
-    return failure.userMessage();
-  } catch (const std::exception& failure) {
-    return QString::fromUtf8(failure.what());
-  } catch (...) {
-    return QStringLiteral("Unknown error");
-  }
-}
+QString failureMessage(const std::exception_ptr& error) { return userErrorText(error); }
 
 namespace {
 

@@ -18,8 +18,7 @@ namespace zelk::async {
 // handed on. Never throws.
 void reportActionFailure(QWidget* anchor, QWidget* window, const QString& action, std::exception_ptr error) noexcept;
 
-// The message a failure notice shows: our exceptions' message for the user,
-// what() of other standard ones.
+// The message a failure notice shows: userErrorText.
 QString failureMessage(const std::exception_ptr& error);
 
 namespace detail {

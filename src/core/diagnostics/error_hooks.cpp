@@ -62,7 +62,7 @@ QString userErrorText(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const ZelkException& e) {
-    return e.typeName() + QStringLiteral(": ") + e.userMessage();
+    return e.userMessage();
   } catch (...) {
     return errorText(error);
   }

@@ -24,8 +24,9 @@ void reportPlatformError(std::exception_ptr error, const QString& stack = QStrin
 // The text form of an error: "<Type>: <message>" for our own exceptions, the
 // message of other standard exceptions, and a fixed text for anything else.
 QString errorText(const std::exception_ptr& error);
-// The same form as a screen shows it: our exceptions' message for the user,
-// without what only a developer reads (a failed statement's text).
+// The form every failure line of a screen shows: our exceptions' message
+// for the user, without their type's name or what only a developer reads (a
+// failed statement's text, a library's own message).
 QString userErrorText(const std::exception_ptr& error);
 
 }  // namespace zelk

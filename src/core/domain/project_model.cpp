@@ -36,6 +36,7 @@ ProjectModel ProjectModel::copyWith(const Changes& changes) const {
   if (changes.localPath) fields.localPath = *changes.localPath;
   if (changes.thumbnailPath) fields.thumbnailPath = *changes.thumbnailPath;
   if (changes.updatedAt) fields.updatedAt = *changes.updatedAt;
+  if (changes.lastOpenedAt) fields.lastOpenedAt = *changes.lastOpenedAt;
   return ProjectModel(std::move(fields));
 }
 

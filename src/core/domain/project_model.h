@@ -34,6 +34,7 @@ class ProjectModel {
     std::optional<QString> localPath{};
     std::optional<QString> thumbnailPath{};
     std::optional<DateTime> updatedAt{};
+    std::optional<DateTime> lastOpenedAt{};
   };
 
   explicit ProjectModel(Fields fields) : m_fields(std::move(fields)) {}

@@ -12,7 +12,9 @@ class SqliteException : public ZelkException {
  public:
   SqliteException(int extendedResultCode, QString sqliteMessage, QString statement = {});
   QString typeName() const override { return QStringLiteral("SqliteException"); }
-  QString userMessage() const override { return m_sqliteMessage; }
+  // The failure in the user's words, by its result code; SQLite's own text
+  // ("attempt to write a readonly database") is for diagnostics.
+  QString userMessage() const override;
   // The primary result code: the low 8 bits of the extended one.
   int resultCode() const { return m_extendedResultCode & 0xff; }
   int extendedResultCode() const { return m_extendedResultCode; }

@@ -171,6 +171,10 @@ QCoro::Task<void> ProjectRegistryService::remove(QString id) {
   return m_mutex->run([this, id] { return removeUnlocked(id); });
 }
 
+QCoro::Task<void> ProjectRegistryService::recordOpened(QString id, DateTime at) {
+  return m_mutex->run([this, id, at] { return recordOpenedUnlocked(id, at); });
+}
+
 QCoro::Task<std::vector<ProjectModel>> ProjectRegistryService::loadUnlocked() {
   const ProjectPaths& paths = requirePaths();
   const QString file = co_await paths.registry();
@@ -416,6 +420,16 @@ QCoro::Task<void> ProjectRegistryService::upsertUnlocked(ProjectModel model) {
   co_await save(file, entries);
   appendAudit(file, "upsert", model.id(), entries.size());
   fs::removeFileQuietly(model.localPath() + QLatin1Char('/') + ProjectPackage::kCreationMarkerName);
+}
+
+QCoro::Task<void> ProjectRegistryService::recordOpenedUnlocked(QString id, DateTime at) {
+  Entries entries = co_await loadUnlocked();
+  const auto entry = std::find_if(entries.begin(), entries.end(), [&](const ProjectModel& e) { return e.id() == id; });
+  if (entry == entries.end()) co_return;
+  *entry = entry->copyWith({.lastOpenedAt = at});
+  const QString file = co_await requirePaths().registry();
+  co_await save(file, entries);
+  appendAudit(file, "opened", id, entries.size());
 }
 
 QCoro::Task<void> ProjectRegistryService::removeUnlocked(QString id) {

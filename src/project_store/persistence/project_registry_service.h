@@ -60,6 +60,9 @@ class ProjectRegistryService {
   QCoro::Task<void> upsert(ProjectModel model);
   // Drops the entry and records the id as a tombstone.
   QCoro::Task<void> remove(QString id);
+  // Sets the entry's lastOpenedAt; an id the registry does not list changes
+  // nothing.
+  QCoro::Task<void> recordOpened(QString id, DateTime at);
 
   static QString auditLogPathOf(const QString& registryFile) { return registryFile + QStringLiteral(".audit.log"); }
   static QString tombstonePathOf(const QString& registryFile) {
@@ -73,6 +76,7 @@ class ProjectRegistryService {
   QCoro::Task<std::vector<ProjectModel>> loadUnlocked();
   QCoro::Task<void> upsertUnlocked(ProjectModel model);
   QCoro::Task<void> removeUnlocked(QString id);
+  QCoro::Task<void> recordOpenedUnlocked(QString id, DateTime at);
   QCoro::Task<void> save(QString registryFile, std::vector<ProjectModel> entries);
   void appendAudit(const QString& registryFile, const char* op, const std::optional<QString>& id,
                    std::size_t after) const;

@@ -1,6 +1,7 @@
 #include "project_store/persistence/project_session_controller.h"
 
 #include "core/async/launch.h"
+#include "core/diagnostics/error_hooks.h"
 #include "core/time/clock.h"
 #include "core/time/project_clock_provider.h"
 #include "database/project/project_database_service.h"
@@ -138,11 +139,27 @@ QCoro::Task<ProjectSessionController::SessionPtr> ProjectSessionController::open
     // session just set.
     const std::shared_ptr<KeptEditsWaiting> waiting = ref().notifier(keptEditsWaitingProvider);
     co_await waiting->arrive(session, std::move(kept));
+    if (mounted()) co_await recordOpened(projectId);
     co_return session;
   } catch (...) {
     if (mounted()) setState(AsyncValue<SessionPtr>::error(std::current_exception()));
     throw;
   }
+}
+
+// However the project was opened, the dashboard shows the last one used
+// first. The project is open either way: a registry that cannot be written
+// goes to diagnostics, not to the open's caller.
+QCoro::Task<void> ProjectSessionController::recordOpened(QString projectId) {
+  const auto alive = self();
+  try {
+    const std::shared_ptr<ProjectRegistryService> registry = ref().read(projectRegistryServiceProvider);
+    co_await registry->recordOpened(projectId, ref().read(projectClockProvider)->nowUtc());
+  } catch (...) {
+    reportPlatformError(std::current_exception());
+    co_return;
+  }
+  if (mounted()) ref().notifier(projectRegistryRevisionProvider)->update([](int revision) { return revision + 1; });
 }
 
 QCoro::Task<void> ProjectSessionController::closeOpenSession() {

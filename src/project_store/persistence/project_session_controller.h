@@ -51,6 +51,7 @@ class ProjectSessionController final : public AsyncNotifier<std::shared_ptr<Proj
   static QCoro::Task<void> drivePendingOpen(std::shared_ptr<ProjectSessionController> self, QString projectId,
                                             Completer<SessionPtr> completer);
   QCoro::Task<void> closeOpenSession();
+  QCoro::Task<void> recordOpened(QString projectId);
   void releaseForeignSelection(const QString& projectId);
   std::shared_ptr<ProjectSessionController> self();
 

@@ -2,6 +2,7 @@
 // The app-wide project store: the custom storage store, the project paths
 // over it and the registry over those paths. None is disposed on its own.
 #include "core/state/future_provider.h"
+#include "core/state/notifier.h"
 #include "core/state/provider.h"
 #include "project_store/persistence/project_paths.h"
 
@@ -27,6 +28,11 @@ inline const Provider<ProjectPaths> projectPathsProvider{"projectPathsProvider",
 // A new service (and so a new write lock) whenever the paths change.
 inline const Provider<std::shared_ptr<ProjectRegistryService>> projectRegistryServiceProvider{
     "projectRegistryServiceProvider", buildProjectRegistryService};
+
+// Counts changes to the registry made outside the project list's own
+// operations (an open's lastOpenedAt), so the list reads it again.
+inline const StateProvider<int> projectRegistryRevisionProvider{"projectRegistryRevisionProvider",
+                                                                [](Ref) { return 0; }};
 
 // Where edits an end that could not wait kept are recorded (KeptEdits); the
 // app sets it to a folder of its own, and without one nothing is recorded.

@@ -234,7 +234,7 @@ OutlinedButton::OutlinedButton(const QString& label, const QString& icon, std::f
 
 void OutlinedButton::applyColors() {
   const ZelkPalette& palette = ZelkThemeContext::palette();
-  setIcon(ZelkIcons::icon(m_icon, palette.textPrimary, 20));
+  if (!m_icon.isEmpty()) setIcon(ZelkIcons::icon(m_icon, palette.textPrimary, 20));
   setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; "
                                "border-radius: 8px; padding: 0 12px; }"
                                "QPushButton:hover { background: %3; }")
@@ -329,7 +329,8 @@ QWidget* AuthenticationProfileCardView::buildMethodsPanel(const AccountCloudSnap
   }
   column->addSpacing(8);
   column->addWidget(
-      new OutlinedButton(QStringLiteral("+ Add Another Method"), ZelkIcons::kAdd, std::move(addSignInMethod)));
+      // The label's own "+" is the sign: an add icon beside it read "+ +".
+      new OutlinedButton(QStringLiteral("+ Add Another Method"), QString(), std::move(addSignInMethod)));
   return panel;
 }
 

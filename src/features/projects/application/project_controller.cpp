@@ -23,6 +23,7 @@ const QString kCoverPrefix = QStringLiteral("cover-");
 
 QCoro::Task<std::vector<ProjectModel>> ProjectController::build() {
   const std::shared_ptr<ProjectRepository> repository = ref().watch(projectRepositoryProvider);
+  ref().watch(projectRegistryRevisionProvider);
   co_return co_await repository->getProjects();
 }
 
