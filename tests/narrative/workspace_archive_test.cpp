@@ -9,7 +9,9 @@
 #include "features/novel_workspaces/application/workspace_import_service.h"
 #include "features/novel_workspaces/data/novel_character_link_repository.h"
 #include "support/fake_clock.h"
+#include "support/name_swapper.h"
 #include "support/scoped_environment.h"
+#include "support/temp_folders.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -407,6 +409,55 @@ TEST_F(WorkspaceArchiveTest, LinksInOrOnTheWayToTheNovelFolderAreLeftOutAndNamed
     EXPECT_FALSE(listing.contains(QStringLiteral("tax-return.pdf"))) << listing.toStdString();
     EXPECT_FALSE(listing.contains(QStringLiteral("known_hosts"))) << listing.toStdString();
   }
+}
+
+// A folder of the novel, or a file of it, swapped back and forth with a link
+// to something outside while the novel is exported again and again: the
+// ZIP writer reads the files at its close, and must read the ones listed,
+// never what a link swapped in meanwhile leads to; every export completes.
+TEST_F(WorkspaceArchiveTest, NoExportUnderASwappingLinkHoldsAFileFromOutside) {
+  const QByteArray outsideBytes = "OUTSIDE THE NOVEL";
+  QTemporaryDir outside;
+  const QString novel = sourceRoot + QStringLiteral("/workspaces/novels/n1");
+  for (int i = 0; i < 8; ++i) {
+    writeFile(novel + QStringLiteral("/shelf/book-%1.md").arg(i), "inside");
+    writeFile(outside.path() + QStringLiteral("/book-%1.md").arg(i), outsideBytes);
+    writeFile(outside.path() + QStringLiteral("/secret-%1.md").arg(i), outsideBytes);
+  }
+  writeFile(novel + QStringLiteral("/notes/plan.md"), "inside");
+  ASSERT_TRUE(QFile::link(outside.path(), novel + QStringLiteral("/shelf-swap")));
+  ASSERT_TRUE(QFile::link(outside.path() + QStringLiteral("/secret-0.md"), novel + QStringLiteral("/notes/plan-swap.md")));
+  const struct {
+    const char* name;
+    QString swapped;
+  } cases[] = {
+      {"a folder", QStringLiteral("/shelf")},
+      {"a file", QStringLiteral("/notes/plan")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool file = c.swapped.startsWith(QStringLiteral("/notes"));
+    const QString name = novel + c.swapped + (file ? QStringLiteral(".md") : QString());
+    const QString swap = novel + c.swapped + (file ? QStringLiteral("-swap.md") : QStringLiteral("-swap"));
+    const NameSwapper swapper(name, swap);
+    int runs = 0;
+    while (runs < 5 || swapper.swaps() < 3000) {
+      ++runs;
+      WorkspaceExportService service(ProjectPackage(QStringLiteral("p1"), sourceRoot), source, clock);
+      WorkspaceExportService::Exported exported;
+      ASSERT_NO_THROW(exported = blockingWait(service.exportNovelWithReport(
+                          QStringLiteral("n1"), WorkspaceCharacterRepresentation::referenceManifest, exportFolder)));
+      const QString names = run(QStringLiteral("unzip"), {QStringLiteral("-Z1"), exported.archive});
+      const QString bytes = run(QStringLiteral("unzip"), {QStringLiteral("-p"), exported.archive});
+      ASSERT_TRUE(names.contains(QStringLiteral("workspace/notes/"))) << names.toStdString();
+      ASSERT_FALSE(names.contains(QStringLiteral("secret"))) << "after " << runs << " exports and " << swapper.swaps()
+                                                             << " swaps: " << names.toStdString();
+      ASSERT_FALSE(bytes.contains(QString::fromUtf8(outsideBytes)))
+          << "after " << runs << " exports and " << swapper.swaps() << " swaps: " << names.toStdString();
+      ASSERT_FALSE(exported.skippedLinks.isEmpty());
+    }
+  }
+  EXPECT_EQ(readTextFile(outside.path() + QStringLiteral("/secret-0.md")), outsideBytes);
 }
 
 // A link where the package's exports folder should be: the export neither

@@ -6,6 +6,7 @@
 #include "features/project_resilience/application/portable_project_exporter.h"
 #include "project_store/persistence/project_backup_service.h"
 #include "support/async/blocking_wait.h"
+#include "support/name_swapper.h"
 #include "support/temp_folders.h"
 
 #include <QDirIterator>
@@ -14,44 +15,17 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdio>
-#include <fcntl.h>
 #include <functional>
-#include <thread>
 
 namespace zelk {
 namespace {
 
 using testing::blockingWait;
+using testing::NameSwapper;
 using testing::readTextFile;
 using testing::writeTextFile;
 
 const QByteArray kOutside = "OUTSIDE THE PACKAGE";
-
-// Swaps two names in one step, as fast as it can, until it goes.
-class Swapper {
- public:
-  Swapper(const QString& a, const QString& b)
-      : m_a(QFile::encodeName(a)), m_b(QFile::encodeName(b)), m_thread([this] { run(); }) {}
-  ~Swapper() {
-    m_stop = true;
-    m_thread.join();
-  }
-  int swaps() const { return m_swaps; }
-
- private:
-  void run() {
-    while (!m_stop) {
-      if (::renameat2(AT_FDCWD, m_a.constData(), AT_FDCWD, m_b.constData(), RENAME_EXCHANGE) == 0) ++m_swaps;
-    }
-  }
-  QByteArray m_a;
-  QByteArray m_b;
-  std::atomic<bool> m_stop{false};
-  std::atomic<int> m_swaps{0};
-  std::thread m_thread;
-};
 
 // Every file below `folder` (links not followed) whose name or bytes come
 // from outside the package.
@@ -100,7 +74,7 @@ TEST(CopiesUnderASwappingLink, NoBackupOrPortableExportHoldsAFileFromOutside) {
   };
   for (const auto& copy : copies) {
     SCOPED_TRACE(copy.name);
-    const Swapper swapper(package.root() + "/assets/shelf", swapped);
+    const NameSwapper swapper(package.root() + "/assets/shelf", swapped);
     int runs = 0;
     while (runs < 10 || swapper.swaps() < 3000) {
       ++runs;

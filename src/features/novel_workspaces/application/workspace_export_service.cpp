@@ -11,7 +11,6 @@
 #include "database/project/project_database.h"
 #include "features/novel_workspaces/application/workspace_file_namespace.h"
 #include "features/novel_workspaces/data/novel_character_link_repository.h"
-#include "features/project_resilience/data/file_tree_walk.h"
 #include "project_store/persistence/disk_flush.h"
 
 #include <QDir>
@@ -21,7 +20,14 @@
 #include <nlohmann/json.hpp>
 #include <zip.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <exception>
 #include <map>
+#include <set>
+#include <vector>
 
 namespace zelk {
 
@@ -75,6 +81,108 @@ struct ArchivePlan {
   std::map<QString, QByteArray> payloads;
 };
 
+// What the sources of listed files met while the archive was written.
+struct ListedReads {
+  struct Refused {
+    QString relative;
+    bool link;
+  };
+  // Files whose names held something else by the time they were read.
+  std::vector<Refused> refused;
+  // Anything else, raised again once the writer gives up.
+  std::exception_ptr failure;
+};
+
+// A file of the novel's folder as the ZIP writer reads it at the close:
+// opened then, and only while it is read, from the folder it was listed in
+// and never through a link (fs::ListedFile), so what is archived is what was
+// listed even when a folder was swapped for a link meanwhile.
+class ListedSource {
+ public:
+  ListedSource(fs::ListedFile file, ListedReads& reads) : m_file(std::move(file)), m_reads(reads) {
+    zip_error_init(&m_error);
+  }
+  ~ListedSource() {
+    closeFile();
+    zip_error_fini(&m_error);
+  }
+  ListedSource(const ListedSource&) = delete;
+  ListedSource& operator=(const ListedSource&) = delete;
+
+  static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* source = static_cast<ListedSource*>(state);
+    try {
+      return source->run(data, length, command);
+    } catch (...) {
+      source->m_reads.failure = std::current_exception();
+      zip_error_set(&source->m_error, ZIP_ER_INTERNAL, 0);
+      return -1;
+    }
+  }
+
+ private:
+  zip_int64_t run(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    switch (command) {
+      case ZIP_SOURCE_SUPPORTS: return ZIP_SOURCE_SUPPORTS_READABLE;
+      case ZIP_SOURCE_OPEN: {
+        struct stat info {};
+        return openFile(info) ? 0 : -1;
+      }
+      case ZIP_SOURCE_READ: {
+        ssize_t count = 0;
+        do {
+          count = ::read(m_fd, data, static_cast<size_t>(length));
+        } while (count < 0 && errno == EINTR);
+        if (count < 0) {
+          throw FileSystemException::fromErrno(errno, QStringLiteral("Cannot read file"), m_file.shownPath());
+        }
+        return count;
+      }
+      case ZIP_SOURCE_CLOSE: closeFile(); return 0;
+      case ZIP_SOURCE_STAT: {
+        // Asked before the writer opens the file, for its size and time.
+        struct stat info {};
+        if (m_fd >= 0) {
+          if (::fstat(m_fd, &info) != 0) {
+            throw FileSystemException::fromErrno(errno, QStringLiteral("Cannot read file status"),
+                                                 m_file.shownPath());
+          }
+        } else {
+          if (!openFile(info)) return -1;
+          closeFile();
+        }
+        auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &m_error);
+        if (stat == nullptr) return -1;
+        zip_stat_init(stat);
+        stat->size = static_cast<zip_uint64_t>(info.st_size);
+        stat->mtime = info.st_mtime;
+        stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_ERROR: return zip_error_to_data(&m_error, data, length);
+      case ZIP_SOURCE_FREE: delete this; return 0;
+      default: zip_error_set(&m_error, ZIP_ER_OPNOTSUPP, 0); return -1;
+    }
+  }
+  bool openFile(struct stat& info) {
+    fs::ListedFile::Found found{};
+    m_fd = m_file.open(info, found);
+    if (m_fd >= 0) return true;
+    m_reads.refused.push_back({m_file.relative(), found == fs::ListedFile::Found::link});
+    zip_error_set(&m_error, ZIP_ER_OPEN, 0);
+    return false;
+  }
+  void closeFile() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+  }
+
+  fs::ListedFile m_file;
+  ListedReads& m_reads;
+  int m_fd = -1;
+  zip_error_t m_error;
+};
+
 class ZipOut {
  public:
   // `openAs` names the file for the ZIP writer, `file` for people.
@@ -95,8 +203,12 @@ class ZipOut {
   void folder(const QString& name) {
     if (zip_dir_add(m_handle, name.toUtf8().constData(), ZIP_FL_ENC_UTF_8) < 0) fail(name);
   }
-  void file(const QString& name, const QString& path) {
-    zip_source_t* source = zip_source_file(m_handle, QFile::encodeName(path).constData(), 0, -1);
+  // The file is opened only when the writer reads it, from the folder it
+  // was listed in: see ListedSource.
+  void file(const QString& name, const fs::ListedFile& listed, ListedReads& reads) {
+    auto* state = new ListedSource(listed, reads);
+    zip_source_t* source = zip_source_function(m_handle, &ListedSource::callback, state);
+    if (source == nullptr) delete state;
     add(name, source);
   }
   // The bytes must live until close().
@@ -104,12 +216,17 @@ class ZipOut {
     zip_source_t* source = zip_source_buffer(m_handle, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
     add(name, source);
   }
-  void close(const QString& file) {
+  // Answers false when a listed file was no longer one when read (see
+  // ListedReads); other failures raise.
+  bool close(const QString& file, const ListedReads& reads) {
     if (zip_close(m_handle) != 0) {
+      if (reads.failure) std::rethrow_exception(reads.failure);
+      if (!reads.refused.empty()) return false;
       const QString reason = QString::fromUtf8(zip_strerror(m_handle));
       throw FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Cannot write archive"), file, reason);
     }
     m_handle = nullptr;
+    return true;
   }
 
  private:
@@ -151,38 +268,64 @@ bool novelFolderIsInside(const ArchivePlan& plan, QStringList& leftOut) {
   }
 }
 
+// Writes the archive to `temporary`, leaving out the files of the novel's
+// folder named in `passedOver`; the links left out, relative to the package,
+// go to `leftOut`. Answers false, with what it met in `reads`, when a listed
+// file was no longer a regular file when the writer read it.
+bool writeArchiveOnce(const ArchivePlan& plan, const QString& temporary, const std::set<QString>& passedOver,
+                      ListedReads& reads, QStringList& leftOut) {
+  const QString novelRelative = QDir(plan.packageRoot).relativeFilePath(plan.novelFolder);
+  // The archive and the writer's own temporary file are made in the
+  // target folder as it was opened, never through a link swapped in.
+  const fs::HeldFolder folder(plan.root, paths::dirName(temporary));
+  ZipOut zip(folder.entryPath(paths::baseName(temporary)), temporary);
+  zip.bytes(WorkspaceExportService::kManifestName, plan.manifest);
+  zip.folder(QStringLiteral("workspace/"));
+  // Links in and on the way to the novel folder are passed over, never
+  // followed: what they lead to is not the novel's to share. The folder is
+  // walked by descriptor, so a folder swapped for a link after it was
+  // listed is not followed either.
+  fs::TreeListing listing;
+  listing.onFolder = [&zip](const QString& relative) {
+    zip.folder(QStringLiteral("workspace/") + relative + QLatin1Char('/'));
+  };
+  listing.onLink = [&leftOut, &novelRelative](const QString& relative) {
+    leftOut.push_back(relative.isEmpty() ? novelRelative : novelRelative + QLatin1Char('/') + relative);
+  };
+  listing.onFile = [&zip, &reads, &passedOver](const fs::ListedFile& file) {
+    if (passedOver.count(file.relative()) == 0) zip.file(QStringLiteral("workspace/") + file.relative(), file, reads);
+  };
+  if (novelFolderIsInside(plan, leftOut)) fs::listTreeInside(plan.packageRoot, plan.novelFolder, listing);
+  for (const auto& [id, payload] : plan.payloads) {
+    zip.bytes(QStringLiteral("workspace/characters/") + id + QStringLiteral(".json"), payload);
+  }
+  return zip.close(temporary, reads);
+}
+
 // Answers the links left out, relative to the package.
 QStringList writeArchive(const ArchivePlan& plan) {
-  QStringList leftOut;
   const QString novelRelative = QDir(plan.packageRoot).relativeFilePath(plan.novelFolder);
   const QString temporary = plan.target + QStringLiteral(".tmp");
   removeLeftTemporaries(plan.root, temporary);
+  QStringList leftOut;
   try {
-    {
-      // The archive and the writer's own temporary file are made in the
-      // target folder as it was opened, never through a link swapped in.
-      const fs::HeldFolder folder(plan.root, paths::dirName(temporary));
-      ZipOut zip(folder.entryPath(paths::baseName(temporary)), temporary);
-      zip.bytes(WorkspaceExportService::kManifestName, plan.manifest);
-      zip.folder(QStringLiteral("workspace/"));
-      // Links in and on the way to the novel folder are passed over, never
-      // followed: what they lead to is not the novel's to share.
-      FileTreeWalk walk{LinkFollowing::never, {}, {}};
-      walk.onFolder = [&zip](const QString& relative, const QString&) {
-        zip.folder(QStringLiteral("workspace/") + relative + QLatin1Char('/'));
-      };
-      walk.onLinkLeftOut = [&leftOut, &novelRelative](const QString& relative) {
-        leftOut.push_back(novelRelative + QLatin1Char('/') + relative);
-      };
-      if (novelFolderIsInside(plan, leftOut)) {
-        walkFiles(plan.novelFolder, walk, [&zip](const QString& relative, const QString& path) {
-          zip.file(QStringLiteral("workspace/") + relative, path);
-        });
+    // A file found to be a link (or no regular file) only when the writer
+    // read it makes the archive wrong: it is written again without it, a
+    // few times at most.
+    std::set<QString> passedOver;
+    QStringList refusedLinks;
+    for (int attempt = 1;; ++attempt) {
+      ListedReads reads;
+      leftOut = refusedLinks;
+      if (writeArchiveOnce(plan, temporary, passedOver, reads, leftOut)) break;
+      if (attempt == 4) {
+        throw FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Cannot write archive"), temporary,
+                                  QStringLiteral("Files of the novel kept changing while they were read"));
       }
-      for (const auto& [id, payload] : plan.payloads) {
-        zip.bytes(QStringLiteral("workspace/characters/") + id + QStringLiteral(".json"), payload);
+      for (const ListedReads::Refused& refused : reads.refused) {
+        passedOver.insert(refused.relative);
+        if (refused.link) refusedLinks.push_back(novelRelative + QLatin1Char('/') + refused.relative);
       }
-      zip.close(temporary);
     }
     // The central directory is read back: the manifest entry must be there.
     const PortableArchive written = PortableArchive::open(temporary);
@@ -196,6 +339,7 @@ QStringList writeArchive(const ArchivePlan& plan) {
     fs::removeFileInsideQuietly(plan.root, temporary);
     throw;
   }
+  leftOut.removeDuplicates();
   leftOut.sort();
   return leftOut;
 }
