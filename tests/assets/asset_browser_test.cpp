@@ -273,7 +273,9 @@ TEST_F(AssetBrowserTest, AFailedTagReadEndsTheFirstLoadInItsFailure) {
   ASSERT_NE(error, nullptr);
   ASSERT_TRUE(waitUntil([&] { return error->isVisible(); }));
   EXPECT_TRUE(error->text().startsWith(QStringLiteral("Assets could not be loaded: ")));
-  EXPECT_TRUE(error->text().contains(QStringLiteral("asset_tags"))) << error->text().toStdString();
+  // In the user's words, not the library's.
+  EXPECT_FALSE(error->text().contains(QStringLiteral("asset_tags"))) << error->text().toStdString();
+  EXPECT_GT(error->text().size(), QStringLiteral("Assets could not be loaded: ").size());
   QTest::keyClicks(screen->findChild<QLineEdit*>(QStringLiteral("asset-browser-search")), QStringLiteral("Bl"));
   drainEvents();
   EXPECT_TRUE(error->isVisible());

@@ -109,7 +109,8 @@ TEST_F(CreatureWorkspaceTest, AFailedReadAndAnUnknownCreatureSayWhatHappened) {
   CreatureWorkspaceScreen* failed = open(QStringLiteral("k1"), QStringLiteral("Profile"));
   const QString shown = text(failed, QStringLiteral("production-centred-text"));
   EXPECT_TRUE(shown.startsWith(QStringLiteral("Creature could not be loaded: "))) << shown.toStdString();
-  EXPECT_TRUE(shown.contains(QStringLiteral("creature_abilities"))) << shown.toStdString();
+  EXPECT_FALSE(shown.contains(QStringLiteral("creature_abilities"))) << shown.toStdString();
+  EXPECT_GT(shown.size(), QStringLiteral("Creature could not be loaded: ").size());
 
   CreatureWorkspaceScreen* sheet = open(QStringLiteral("k1"), QStringLiteral("Sheet"));
   EXPECT_NE(sheet->findChild<QWidget*>(QStringLiteral("production-centred-text")), nullptr)

@@ -117,6 +117,11 @@ TEST(PicturePipes, OnlyARegularFileIsOpenedForADecoder) {
       EXPECT_EQ(QImageReader(file.get()).read().size(), QSize(4, 3));
     }
   }
+  // The app's own compiled-in pictures (the dashboard's placeholders) open
+  // as they are.
+  const std::unique_ptr<QFile> compiledIn = openPictureFile(QStringLiteral(":/assets/backgrounds/zelk_cover_placeholder.jpg"));
+  ASSERT_NE(compiledIn, nullptr);
+  EXPECT_FALSE(QImageReader(compiledIn.get()).read().isNull());
 }
 
 }  // namespace

@@ -238,7 +238,7 @@ TEST_F(RestoreTest, WhileAnotherProgramReadsTheDatabaseTheRestoreIsRefusedAndThe
     return waitUntil([&] { return screen->notice().has_value() && !screen->isBusy(); });
   };
   ASSERT_TRUE(restore());
-  EXPECT_EQ(screen->notice(), QStringLiteral("Operation failed: DatabaseInUseException: another program is reading "
+  EXPECT_EQ(screen->notice(), QStringLiteral("Operation failed: another program is reading "
                                              "this project's database; close it and try again"));
   std::shared_ptr<ProjectSession> reopened = current();
   ASSERT_NE(reopened, nullptr);

@@ -13,6 +13,7 @@
 #include "design_system/zelk_unsaved_field.h"
 #include "features/character/application/create_character_service.h"
 #include "features/production_assets/presentation/supporting_asset_workspace_screen.h"
+#include "features/story/presentation/reading_text_edit.h"
 #include "features/story/presentation/story_workspace_screen.h"
 #include "project_store/persistence/kept_edits.h"
 #include "project_store/persistence/project_store_providers.h"
@@ -134,6 +135,13 @@ class UnkeptEditTest : public testing::ShellTest {
 // A paragraph long enough to need pages the database cannot have.
 QString paragraph() { return QStringLiteral(" Angin dari utara membawa garam.").repeated(1000); }
 
+// The draft as written: the editor holds a paragraph this long in pieces
+// for layout.
+QString written(QPlainTextEdit* editor) {
+  auto* reading = qobject_cast<ReadingTextEdit*>(editor);
+  return reading != nullptr ? reading->writtenText() : editor->toPlainText();
+}
+
 TEST_F(UnkeptEditTest, AnEditTheDiskRefusedSurvivesItsScreenAndAProjectSwitchAsksAboutIt) {
   openWithStory();
   QPlainTextEdit* editor = openStory();
@@ -141,7 +149,7 @@ TEST_F(UnkeptEditTest, AnEditTheDiskRefusedSurvivesItsScreenAndAProjectSwitchAsk
   fillDisk();
   editor->moveCursor(QTextCursor::End);
   editor->insertPlainText(paragraph());
-  const QString typed = editor->toPlainText();
+  const QString typed = written(editor);
   ASSERT_TRUE(waitUntil([&] { return session->hasUnsavedEdits(); }));
 
   // Left for the Dashboard: the screen goes, the edit stays unsaved.
@@ -152,7 +160,7 @@ TEST_F(UnkeptEditTest, AnEditTheDiskRefusedSurvivesItsScreenAndAProjectSwitchAsk
 
   // "Continue writing": the story shows the paragraph, not the stored text.
   editor = openStory();
-  EXPECT_TRUE(editor->toPlainText() == typed) << "shows " << editor->toPlainText().size() << " characters";
+  EXPECT_TRUE(written(editor) == typed) << "shows " << editor->toPlainText().size() << " characters";
   EXPECT_TRUE(session->hasUnsavedEdits());
 
   // The page replaced in one turn, the new screen reading the scene before
@@ -160,7 +168,7 @@ TEST_F(UnkeptEditTest, AnEditTheDiskRefusedSurvivesItsScreenAndAProjectSwitchAsk
   delete story;
   story = nullptr;
   editor = openStory();
-  EXPECT_TRUE(editor->toPlainText() == typed) << "shows " << editor->toPlainText().size() << " characters";
+  EXPECT_TRUE(written(editor) == typed) << "shows " << editor->toPlainText().size() << " characters";
   closeStory();
   EXPECT_TRUE(session->hasUnsavedEdits());
 
@@ -174,8 +182,8 @@ TEST_F(UnkeptEditTest, AnEditTheDiskRefusedSurvivesItsScreenAndAProjectSwitchAsk
   for (QLabel* label : question()->findChildren<QLabel*>()) texts << label->text();
   EXPECT_TRUE(texts.join(" ").contains("nor kept for recovery. If you close the project now, they are lost."))
       << texts.join(" | ").toStdString();
-  // The failure in the user's words: what SQLite said, not the statement.
-  EXPECT_TRUE(texts.join(" ").contains("database or disk is full")) << texts.join(" | ").toStdString();
+  // The failure in the user's words, not the statement.
+  EXPECT_TRUE(texts.join(" ").contains("The disk is full.")) << texts.join(" | ").toStdString();
   EXPECT_FALSE(texts.join(" ").contains(" in: ")) << texts.join(" | ").toStdString();
   QTest::mouseClick(question()->findChild<QPushButton*>("exit-guard-stay"), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return router->currentLocation() == QStringLiteral("/studio/") + package->projectId(); }));
@@ -202,7 +210,7 @@ TEST_F(UnkeptEditTest, AfterASignalStayOpenKeepsTheAppAndTheParagraph) {
   fillDisk();
   editor->moveCursor(QTextCursor::End);
   editor->insertPlainText(paragraph());
-  const QString typed = editor->toPlainText();
+  const QString typed = written(editor);
   ASSERT_TRUE(waitUntil([&] { return session->hasUnsavedEdits(); }));
   new ProjectExitGuard(*container, nullptr, &window);
   const std::chrono::milliseconds bound(300);
@@ -217,7 +225,7 @@ TEST_F(UnkeptEditTest, AfterASignalStayOpenKeepsTheAppAndTheParagraph) {
   while (past.elapsed() < 4 * bound.count()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
   EXPECT_TRUE(window.isVisible());
-  EXPECT_TRUE(editor->toPlainText() == typed) << editor->toPlainText().size();
+  EXPECT_TRUE(written(editor) == typed) << editor->toPlainText().size();
   EXPECT_TRUE(session->hasUnsavedEdits());
   EXPECT_EQ(openProjectId(), package->projectId());
   EXPECT_FALSE(watcher.isClosing()) << "the next signal asks again";
@@ -232,7 +240,7 @@ TEST_F(UnkeptEditTest, AForcedExitLeavesTheParagraphWhereTheNextStartOffersIt) {
   fillDisk();
   editor->moveCursor(QTextCursor::End);
   editor->insertPlainText(paragraph());
-  const QString typed = editor->toPlainText();
+  const QString typed = written(editor);
   ASSERT_TRUE(waitUntil([&] { return session->hasUnsavedEdits(); }));
 
   KeptEdits::keep(*session, keptFolder(), DateTime::fromSecondsSinceEpoch(100, true));
@@ -334,10 +342,10 @@ TEST_F(UnkeptEditTest, AFieldSaveTheDiskRefusedOutlivesItsScreenAndTheCloseStore
     }
     QTest::mouseClick(story->findChild<QWidget*>(QString::fromLatin1(c.save)), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return isFieldUnsaved(field); }));
-    // Told in the user's words: what SQLite said, not the statement.
+    // Told in the user's words, not the statement.
     ASSERT_TRUE(waitUntil([&] { return notices->current() != nullptr; }));
     const QString told = notices->current()->findChild<QLabel*>()->text();
-    EXPECT_TRUE(told.contains("database or disk is full")) << told.toStdString();
+    EXPECT_TRUE(told.contains("The disk is full.")) << told.toStdString();
     EXPECT_FALSE(told.contains(" in: ") || told.contains("INSERT") || told.contains("UPDATE")) << told.toStdString();
     delete notices->current();
 

@@ -9,6 +9,13 @@
 namespace zelk {
 
 std::unique_ptr<QFile> openPictureFile(const QString& path) {
+  // The app's own compiled-in pictures are no files on the disk, and
+  // nothing can stand in their place.
+  if (path.startsWith(QLatin1String(":/"))) {
+    auto resource = std::make_unique<QFile>(path);
+    if (!resource->open(QIODevice::ReadOnly)) return nullptr;
+    return resource;
+  }
   struct stat info {};
   int fd = -1;
   try {

@@ -2,6 +2,7 @@
 
 #include "core/async/launch.h"
 #include "core/state/provider_watcher.h"
+#include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_theme_context.h"
@@ -125,7 +126,7 @@ QWidget* KeptEditsNotice::lineFor(const WaitingKeptEdit& edit) {
     failure->setWordWrap(true);
     setTextRole(failure, ZelkTextRole::bodySmall);
     QPalette colours = failure->palette();
-    colours.setColor(QPalette::WindowText, ZelkThemeContext::palette().danger);
+    colours.setColor(QPalette::WindowText, dangerText(ZelkThemeContext::palette()));
     failure->setPalette(colours);
     column->addWidget(failure);
   }
