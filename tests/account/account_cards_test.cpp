@@ -183,7 +183,9 @@ TEST(AccountProfileCard, ShowsTheSessionsProfileAndMethods) {
               QString::fromUtf8(c.profile));
     // The label carries the plus: no add icon beside it to read "+ +".
     for (auto* button : card.findChildren<QAbstractButton*>()) {
-      if (button->text() == QLatin1String("+ Add Another Method")) EXPECT_TRUE(button->icon().isNull());
+      if (button->text() == QLatin1String("+ Add Another Method")) {
+        EXPECT_TRUE(button->icon().isNull());
+      }
     }
     // Whoever is signed in, the avatar reads "ZT".
     EXPECT_EQ(texts(card.findChild<QWidget*>("account-profile-avatar")), QStringList{"ZT"});

@@ -1,5 +1,7 @@
 #include "features/projects/application/project_controller.h"
 
+#include "core/async/launch.h"
+
 #include "core/platform/file_system.h"
 #include "core/platform/package_files.h"
 #include "core/platform/paths.h"
@@ -23,8 +25,15 @@ const QString kCoverPrefix = QStringLiteral("cover-");
 
 QCoro::Task<std::vector<ProjectModel>> ProjectController::build() {
   const std::shared_ptr<ProjectRepository> repository = ref().watch(projectRepositoryProvider);
-  ref().watch(projectRegistryRevisionProvider);
+  // A project opened elsewhere reorders the list in place: a rebuild would
+  // pass through loading and take down what the screens over it show.
+  ref().listen(projectRegistryRevisionProvider, [this](const auto&) { async::launch(refreshInPlace()); });
   co_return co_await repository->getProjects();
+}
+
+QCoro::Task<void> ProjectController::refreshInPlace() {
+  const auto alive = retain();
+  co_await publish(repository());
 }
 
 std::shared_ptr<ProjectRepository> ProjectController::repository() const {

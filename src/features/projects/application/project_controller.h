@@ -40,6 +40,7 @@ class ProjectController final : public AsyncNotifier<std::vector<ProjectModel>> 
 
  private:
   QCoro::Task<void> publish(std::shared_ptr<ProjectRepository> repository);
+  QCoro::Task<void> refreshInPlace();
   QCoro::Task<void> closeIfOpen(QString projectId);
   void forgetCurrentProject(const QString& projectId);
   std::shared_ptr<ProjectRepository> repository() const;
