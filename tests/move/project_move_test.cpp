@@ -1,4 +1,5 @@
 #include "move_fixture.h"
+#include "database/sql/database_log.h"
 #include "platform/fsync_recorder.h"
 #include "support/thrown.h"
 
@@ -8,6 +9,7 @@
 #include <QTest>
 
 #include <functional>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -200,6 +202,52 @@ TEST_F(MoveTest, RefusedMovesLeaveTheProjectWhereItWas) {
     EXPECT_EQ(records(), QStringList());
     EXPECT_EQ(load()[0], model("p1", source()));
   }
+}
+
+// SQLite plays a log into whatever file it finds beside it: a move leaves
+// none behind for a program still reading at the old place, and refuses
+// while one is.
+TEST_F(MoveTest, TheLogIsFoldedBeforeAMoveAndAReaderStillThereRefusesIt) {
+  addRegistered();
+  const QString database = source() + "/database/project.db";
+  QFile::remove(database);
+  sqlite3* viewer = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(database).constData(), &viewer,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+            SQLITE_OK);
+  const auto closeViewer = qScopeGuard([&] { sqlite3_close_v2(viewer); });
+  ASSERT_EQ(sqlite3_db_config(viewer, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(viewer,
+                         "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                         "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('written last');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  ASSERT_GT(QFileInfo(database + "-wal").size(), 0);
+
+  EXPECT_THROW(relocate(m_relocation), sql::DatabaseInUseException);
+  EXPECT_EQ(pathOf("p1"), source());
+  EXPECT_FALSE(QFile::exists(target()));
+  EXPECT_GT(QFileInfo(database + "-wal").size(), 0) << "the refused move leaves the log as it was";
+
+  // The reader ends without folding its log: the move folds it and carries
+  // one file that holds the last commit.
+  sqlite3_close_v2(viewer);
+  viewer = nullptr;
+  ASSERT_TRUE(QFile::exists(database + "-wal"));
+  EXPECT_EQ(relocate(m_relocation), target());
+  const QString moved = target() + "/database/project.db";
+  for (const char* side : {"-wal", "-shm", "-journal"}) {
+    EXPECT_FALSE(QFile::exists(moved + side)) << side;
+    EXPECT_FALSE(QFile::exists(database + side)) << side;
+  }
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(moved).constData(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* statement = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT text FROM notes", -1, &statement, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "written last");
+  sqlite3_finalize(statement);
+  sqlite3_close_v2(reader);
 }
 
 TEST_F(MoveTest, AnUnregisteredProjectIsRefused) {

@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -58,6 +59,26 @@ class ZelkAppShellTest : public testing::ShellTest {
 
   std::vector<std::pair<QString, QString>> seen;
 };
+
+// A screen found right after the shell is built (by a click or a test) must
+// be the one that stays: a second build left the first alive but hidden
+// until its deletion, and what it started was lost with it.
+TEST_F(ZelkAppShellTest, AScreenWithoutAProjectIsBuiltOnce) {
+  int built = 0;
+  ZelkAppShell shell(*container, *router, [&built] {
+    ++built;
+    auto* label = new QLabel(QStringLiteral("content"));
+    label->setObjectName(QStringLiteral("content-label"));
+    return label;
+  }, [] {}, std::nullopt);
+  shell.resize(1280, 720);
+  shell.show();
+  const QPointer<QLabel> first = shell.findChild<QLabel*>(QStringLiteral("content-label"));
+  testing::drainEvents();
+  EXPECT_EQ(built, 1);
+  EXPECT_FALSE(first.isNull());
+  EXPECT_EQ(shell.findChildren<QLabel*>(QStringLiteral("content-label")).size(), 1);
+}
 
 TEST_F(ZelkAppShellTest, ASlowerFirstOpenOvertakenBySecondNeverShowsTheFirstProject) {
   const QString a = createPackage().projectId();

@@ -49,7 +49,9 @@ ZelkAppShell::ZelkAppShell(ProviderContainer& providers, AppRouter& router, Cont
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   rebuild();
-  openProject(m_projectId);
+  // Without a project the page just built is the one to show: building it
+  // again would leave the first, still reachable, until it is deleted.
+  if (m_projectId) openProject(m_projectId);
 }
 
 ZelkAppShell::~ZelkAppShell() = default;

@@ -1,7 +1,9 @@
 #include "project_store/persistence/project_relocation_service.h"
 
+#include "core/async/worker.h"
 #include "core/errors.h"
 #include "core/platform/paths.h"
+#include "database/sql/database_log.h"
 #include "project_store/persistence/project_move_recovery.h"
 #include "project_store/persistence/project_move_service.h"
 #include "project_store/persistence/project_registry_service.h"
@@ -29,6 +31,11 @@ QCoro::Task<QString> ProjectRelocationService::relocateProject(QString destinati
   // Already there: the load above may just have finished an interrupted
   // move of this project.
   if (paths::canonicalize(target) == paths::canonicalize(source)) co_return source;
+
+  // The log goes with its file only when nothing else keeps it: a program
+  // still reading the database at the old place would fold it there.
+  auto fold = [database = ProjectPackage(projectId, source).databaseFile()] { sql::foldLogBeforeReplacing(database); };
+  co_await async::runOnWorker(std::move(fold));
 
   // From the record until it is deleted, this process's registry loads
   // leave the move to this call.
