@@ -63,6 +63,13 @@ FileSystemException::FileSystemException(FileSystemErrorKind kind, QString opera
       m_path(std::move(path)),
       m_osMessage(std::move(osMessage)) {}
 
+QString FileSystemException::userMessage() const {
+  QString text = m_operation;
+  if (!m_path.isEmpty()) text += QStringLiteral(": ") + m_path;
+  if (!m_osMessage.isEmpty()) text += QStringLiteral(" (") + m_osMessage + QLatin1Char(')');
+  return text;
+}
+
 FileSystemException FileSystemException::fromErrno(int error, const QString& operation, const QString& path) {
   return FileSystemException(fileSystemErrorKindFromErrno(error), operation, path,
                              QString::fromLocal8Bit(std::strerror(error)));

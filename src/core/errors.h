@@ -76,6 +76,9 @@ class FileSystemException : public ZelkException {
   static FileSystemException fromErrno(int error, const QString& operation, const QString& path);
 
   QString typeName() const override { return QStringLiteral("FileSystemException"); }
+  // "<operation>: <path> (<what the system said>)", without the fields'
+  // names the diagnostics carry.
+  QString userMessage() const override;
   FileSystemErrorKind kind() const { return m_kind; }
   const QString& operation() const { return m_operation; }
   const QString& path() const { return m_path; }

@@ -12,6 +12,8 @@
 
 #include <QRegularExpression>
 
+#include <cerrno>
+
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
@@ -27,7 +29,8 @@ QStringList codeWordsIn(const QString& line) {
   static const QRegularExpression kTypePrefix(QStringLiteral("\\b[A-Z][A-Za-z]*(Error|Exception): "));
   if (kTypePrefix.match(line).hasMatch()) found << QStringLiteral("a type's name");
   for (const char* text : {"Bad state: ", "Invalid argument(s): ", "Unsupported operation: ", "attempt to write",
-                           "database is locked", "(code ", "INSERT ", "UPDATE ", "SELECT "}) {
+                           "database is locked", "(code ", "INSERT ", "UPDATE ", "SELECT ", "path = ",
+                           "OS Error"}) {
     if (line.contains(QLatin1String(text))) found << QString::fromLatin1(text);
   }
   return found;
@@ -52,6 +55,14 @@ TEST(FailureLines, NoLineShowsATypeNameALibraryMessageOrAStatement) {
        "Project is open read-only"},
       {"a refused argument", std::make_exception_ptr(ArgumentError(QStringLiteral("Name must not be empty"))),
        "Name must not be empty"},
+      {"a file that cannot be written",
+       std::make_exception_ptr(FileSystemException::fromErrno(ENOSPC, QStringLiteral("Cannot write file"),
+                                                              QStringLiteral("/projects/a/poster.json"))),
+       "Cannot write file: /projects/a/poster.json (No space left on device)"},
+      {"a file that is not what it should be",
+       std::make_exception_ptr(FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Not a regular file"),
+                                                   QStringLiteral("/projects/a/poster.json"), QString())),
+       "Not a regular file: /projects/a/poster.json"},
       {"a project database that rejects writes",
        std::make_exception_ptr(ProjectDatabaseWriteFailedException(kLinePath, readOnly)), nullptr},
       {"a project database held by another writer",

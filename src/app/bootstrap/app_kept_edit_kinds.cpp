@@ -38,9 +38,12 @@ std::optional<db::Asset> assetOf(const ProjectSession& session, const QString& a
   return AssetDao(session.database()).getById(assetId);
 }
 
-QString assetNameOr(const ProjectSession& session, const QString& assetId) {
+// The asset's name in quotes, or plain words when it has none (or is gone):
+// its id means nothing to the user.
+QString assetNamed(const ProjectSession& session, const QString& assetId, const QString& unnamed) {
   const std::optional<db::Asset> asset = assetOf(session, assetId);
-  return asset && !asset->name().trimmed().isEmpty() ? asset->name() : assetId;
+  if (!asset || asset->name().trimmed().isEmpty()) return unnamed;
+  return QStringLiteral("\u201C%1\u201D").arg(asset->name());
 }
 
 bool selectAsset(const Ref& ref, const ProjectSession& session, const QString& assetId) {
@@ -97,7 +100,8 @@ std::vector<KeptEditKind> appKeptEditKinds() {
       .describe =
           [](const ProjectSession& session, const QString& target) {
             const PosterTarget parts = posterTargetOf(target);
-            return QStringLiteral("the poster of \u201C%1\u201D, %2").arg(assetNameOr(session, parts.assetId), parts.key);
+            return QStringLiteral("the poster of %1, %2")
+                .arg(assetNamed(session, parts.assetId, QStringLiteral("an asset")), parts.key);
           },
       .open = [](Ref ref, const ProjectSession& session,
                  const QString& target) { return selectAsset(ref, session, posterTargetOf(target).assetId); },
@@ -108,8 +112,8 @@ std::vector<KeptEditKind> appKeptEditKinds() {
       .store = storeNotes,
       .describe =
           [](const ProjectSession& session, const QString& target) {
-            return QStringLiteral("the private notes of \u201C%1\u201D")
-                .arg(assetNameOr(session, target.mid(kNotesPrefix.size())));
+            return QStringLiteral("the private notes of %1")
+                .arg(assetNamed(session, target.mid(kNotesPrefix.size()), QStringLiteral("a character")));
           },
       .open = [](Ref ref, const ProjectSession& session,
                  const QString& target) { return selectAsset(ref, session, target.mid(kNotesPrefix.size())); },

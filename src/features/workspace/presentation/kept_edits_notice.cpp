@@ -125,9 +125,9 @@ QWidget* KeptEditsNotice::lineFor(const WaitingKeptEdit& edit) {
     failure->setObjectName(QStringLiteral("kept-edit-failure"));
     failure->setWordWrap(true);
     setTextRole(failure, ZelkTextRole::bodySmall);
-    QPalette colours = failure->palette();
-    colours.setColor(QPalette::WindowText, dangerText(ZelkThemeContext::palette()));
-    failure->setPalette(colours);
+    // Its own sheet: the text role's colour in the app's sheet outranks a
+    // palette. The notice is rebuilt when the theme changes.
+    failure->setStyleSheet(QStringLiteral("color: %1;").arg(dangerText(ZelkThemeContext::palette()).name()));
     column->addWidget(failure);
   }
   return line;
