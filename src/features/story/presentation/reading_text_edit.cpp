@@ -74,6 +74,9 @@ bool endsSentence(QStringView text, int space) {
   return at >= 0 && kStops.contains(text[at]);
 }
 
+// The characters the field takes for the end of a paragraph.
+bool isBlockBreak(QChar c) { return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator; }
+
 // The spaces of a paragraph `text` where it is broken into pieces of at
 // most kPiece characters (more only where no space comes sooner), the last
 // one up to kLongParagraph: after a sentence in the piece's second half
@@ -178,10 +181,35 @@ QString ReadingTextEdit::writtenText() const {
 }
 
 void ReadingTextEdit::setWrittenText(const QString& text) {
-  setPlainText(text);
+  // A long paragraph is broken before the text goes in: each break made in
+  // the field would split, and lay out again, a block as long as what is
+  // left of it.
+  QString shown = text;
+  std::vector<int> softBreaks;
+  for (qsizetype start = 0; start <= shown.size();) {
+    qsizetype end = start;
+    while (end < shown.size() && !isBlockBreak(shown[end])) ++end;
+    if (end - start > kLongParagraph) {
+      for (const int at : pieceBreaks(QStringView(shown).mid(start, end - start))) {
+        softBreaks.push_back(static_cast<int>(start) + at);
+      }
+    }
+    start = end + 1;
+  }
+  for (const int at : softBreaks) shown[at] = u'\n';
+  setPlainText(shown);
   // The pieces are how the text is shown, not an edit to undo.
   const bool undo = document()->isUndoRedoEnabled();
   document()->setUndoRedoEnabled(false);
+  QTextCharFormat soft;
+  soft.setProperty(kSoftBreakProperty, true);
+  for (const int at : softBreaks) {
+    // A cursor made on a block, not moved to it: moving one lays out the
+    // paragraph it lands in.
+    const QTextBlock piece = document()->findBlock(at + 1);
+    if (piece.position() == at + 1) QTextCursor(piece).mergeBlockCharFormat(soft);
+  }
+  // Whatever the field took for a paragraph that the breaks above did not.
   holdLongParagraphsInPieces(0, document()->blockCount() - 1, Step::ownStep);
   document()->setUndoRedoEnabled(undo);
 }
