@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -17,6 +18,7 @@
 
 #ifdef Q_OS_LINUX
 #include <csignal>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #endif
 
@@ -27,6 +29,22 @@ namespace {
 // Lines up to this are kept as they come; a longer one moves into a block
 // of the cap.
 constexpr qsizetype kLineInPlaceBytes = qsizetype(1) << 20;
+
+// A block of the cap is mapped afresh for each long line; written in pages
+// of 4 KiB it faults some 16,000 times for 63 MiB (dear on a virtual
+// machine), in large pages a few dozen. Where the system gives large pages
+// only when asked, it is asked; only the pages written are memory.
+void inLargePages(char* data, qsizetype size) {
+#ifdef Q_OS_LINUX
+  constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+  const auto start = (reinterpret_cast<std::uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + static_cast<std::uintptr_t>(size)) & ~(kLargePage - 1);
+  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+  Q_UNUSED(data);
+  Q_UNUSED(size);
+#endif
+}
 
 }  // namespace
 
@@ -84,6 +102,7 @@ void McpLineSplitter::hold(const char* bytes, qsizetype size) {
   if (m_pending.size() + size > kLineInPlaceBytes && m_pending.capacity() < m_maxLineBytes) {
     QByteArray block;
     block.reserve(m_maxLineBytes);
+    inLargePages(block.data(), block.capacity());
     block.append(m_pending);
     m_pending = std::move(block);
   }
