@@ -452,14 +452,16 @@ TEST(AccountCentreScreen, TheSignInCardKeepsItsTextsWhole) {
   }
 }
 
-// Where the nine tabs fit side by side with their gaps narrowed, none is
-// scrolled out of view, whichever tab is selected; the drawer open or not.
+// The nine tabs stay in view, whichever tab is selected, the drawer open or
+// not: side by side with their gaps narrowed where that fits, else in two
+// rows.
 TEST(AccountCentreScreen, EveryTabIsInViewWhereTheStripHasRoomForThem) {
   const struct {
     int width;
     bool drawer;
   } cases[] = {{1300, true}, {1180, true}, {1439, false}, {1300, false}, {1180, false}, {1000, false}};
   int narrowed = 0;
+  int wrapped = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(QStringLiteral("%1%2").arg(c.width).arg(c.drawer ? " drawer" : "").toStdString());
     CentreRig rig(QSize(c.width, 860), QStringLiteral("security"));
@@ -476,8 +478,12 @@ TEST(AccountCentreScreen, EveryTabIsInViewWhereTheStripHasRoomForThem) {
     int natural = 0;
     for (QAbstractButton* tab : tabs) natural += tab->sizeHint().width();
     const int room = strip->viewport()->width();
-    if (natural + 8 * 4 > room) continue;  // no gap makes them fit: the strip scrolls
-    if (natural + 8 * 24 > room) ++narrowed;
+    if (natural + 8 * 4 > room) {
+      ++wrapped;
+      EXPECT_EQ(strip->height(), 80) << "two rows";
+    } else if (natural + 8 * 24 > room) {
+      ++narrowed;
+    }
     QStringList hidden;
     for (QAbstractButton* tab : tabs) {
       const QRect at(tab->mapTo(strip->viewport(), QPoint(0, 0)), tab->size());
@@ -487,6 +493,7 @@ TEST(AccountCentreScreen, EveryTabIsInViewWhereTheStripHasRoomForThem) {
                                   << " px wide, out of view: " << hidden.join(QStringLiteral(", ")).toStdString();
   }
   EXPECT_GT(narrowed, 0) << "no case needed narrower gaps";
+  EXPECT_GT(wrapped, 0) << "no case needed two rows";
 }
 
 TEST(AccountCentreScreen, TabsAndSearch) {

@@ -22,7 +22,9 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace zelk::account {
 
@@ -45,15 +47,20 @@ QScrollArea* plainScroll(QWidget* content, Qt::Orientation orientation) {
   return scroll;
 }
 
-// Narrows the gaps of a scrolling row of tabs to what its view has, down to
-// kTightGap, so where the tabs fit side by side none is scrolled out of view.
-class TabGapFitter final : public QObject {
+// Lays a strip's tabs in one row with their gaps narrowed to what its view
+// has, down to kTightGap; where even that is too wide, in two rows, so no tab
+// is scrolled out of view. Only where two rows are too wide as well does the
+// strip scroll.
+class TabRowFitter final : public QObject {
  public:
   static constexpr int kWideGap = 24;
   static constexpr int kTightGap = 4;
+  static constexpr int kRowHeight = 40;
 
-  TabGapFitter(QScrollArea* strip, QHBoxLayout* row) : QObject(strip), m_strip(strip), m_row(row) {
+  TabRowFitter(QScrollArea* strip, QHBoxLayout* first, QHBoxLayout* second, std::vector<QWidget*> tabs)
+      : QObject(strip), m_strip(strip), m_rows{first, second}, m_tabs(std::move(tabs)) {
     strip->viewport()->installEventFilter(this);
+    place(static_cast<int>(m_tabs.size()));
   }
 
  protected:
@@ -63,22 +70,52 @@ class TabGapFitter final : public QObject {
   }
 
  private:
+  // The widths of tabs [from, to) side by side at their tightest.
+  int tightWidth(int from, int to) const {
+    int width = 0;
+    for (int i = from; i < to; ++i) width += m_tabs[static_cast<std::size_t>(i)]->sizeHint().width();
+    return width + std::max(0, to - from - 1) * kTightGap;
+  }
+
   void fit() {
-    int tabs = 0;
-    int natural = 0;
-    for (int i = 0; i < m_row->count(); ++i) {
-      QWidget* tab = m_row->itemAt(i)->widget();
-      if (tab == nullptr) continue;
-      ++tabs;
-      natural += tab->sizeHint().width();
+    const int count = static_cast<int>(m_tabs.size());
+    if (count < 2) return;
+    const int room = m_strip->viewport()->width();
+    int inFirst = count;
+    if (tightWidth(0, count) > room) {
+      // As many as the first row holds; the rest below, unless they would
+      // not fit there either.
+      inFirst = 1;
+      while (inFirst < count && tightWidth(0, inFirst + 1) <= room) ++inFirst;
+      if (tightWidth(inFirst, count) > room) inFirst = count;
     }
-    if (tabs < 2) return;
-    const int room = m_strip->viewport()->width() - natural;
-    m_row->setSpacing(std::clamp(room / (tabs - 1), kTightGap, kWideGap));
+    if (inFirst != m_inFirst) place(inFirst);
+    spread(m_rows[0], 0, inFirst, room);
+    spread(m_rows[1], inFirst, count, room);
+  }
+
+  void place(int inFirst) {
+    m_inFirst = inFirst;
+    for (int i = 0; i < static_cast<int>(m_tabs.size()); ++i) {
+      QWidget* tab = m_tabs[static_cast<std::size_t>(i)];
+      for (QHBoxLayout* row : m_rows) row->removeWidget(tab);
+      QHBoxLayout* row = i < inFirst ? m_rows[0] : m_rows[1];
+      // Before the row's closing stretch.
+      row->insertWidget(row->count() - 1, tab);
+    }
+    m_strip->setFixedHeight(inFirst < static_cast<int>(m_tabs.size()) ? 2 * kRowHeight : kRowHeight);
+  }
+
+  void spread(QHBoxLayout* row, int from, int to, int room) {
+    if (to - from < 2) return;
+    const int natural = tightWidth(from, to) - (to - from - 1) * kTightGap;
+    row->setSpacing(std::clamp((room - natural) / (to - from - 1), kTightGap, kWideGap));
   }
 
   QScrollArea* m_strip;
-  QHBoxLayout* m_row;
+  std::array<QHBoxLayout*, 2> m_rows;
+  std::vector<QWidget*> m_tabs;
+  int m_inFirst = -1;
 };
 
 // A column that scrolls by itself keeps room for its scroll bar.
@@ -356,21 +393,28 @@ QWidget* accountPageColumn(const PageColumnInputs& inputs) {
   }
 
   auto* strip = new QWidget;
-  auto* tabs = new QHBoxLayout(strip);
-  tabs->setContentsMargins(0, 0, 0, 0);
-  tabs->setSpacing(TabGapFitter::kWideGap);
+  auto* rows = new QVBoxLayout(strip);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  std::array<QHBoxLayout*, 2> tabRows{};
+  for (QHBoxLayout*& row : tabRows) {
+    row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(TabRowFitter::kWideGap);
+    row->addStretch(1);
+    rows->addLayout(row);
+  }
+  std::vector<QWidget*> tabItems;
   for (const AccountCenterTab& tab : AccountCenterInformationArchitecture::tabs()) {
     auto* item = new CenterTab(tab, tab.slug == inputs.current.slug, inputs.animate);
     QObject::connect(item, &QAbstractButton::clicked, item, [select = inputs.selectTab, tab] {
       if (select) select(tab);
     });
-    tabs->addWidget(item);
+    tabItems.push_back(item);
   }
-  tabs->addStretch(1);
   QScrollArea* tabStrip = plainScroll(strip, Qt::Horizontal);
   tabStrip->setObjectName(QStringLiteral("account-center-tab-strip"));
-  new TabGapFitter(tabStrip, tabs);
-  tabStrip->setFixedHeight(40);
+  new TabRowFitter(tabStrip, tabRows[0], tabRows[1], std::move(tabItems));
   layout->addWidget(tabStrip);
   layout->addSpacing(inputs.referenceVisual ? 12 : 24);
 
