@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/time/clock.h"
 #include "core/time/project_clock_provider.h"
+#include "project_store/persistence/open_project_session.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
 #include "project_store/persistence/project_store_providers.h"
@@ -20,12 +21,6 @@ const KeptEditKind* kindOf(const std::vector<KeptEditKind>& kinds, const QString
     if (target.startsWith(kind.prefix)) return &kind;
   }
   return nullptr;
-}
-
-std::shared_ptr<ProjectSession> openSessionOf(const Ref& ref) {
-  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = ref.read(projectSessionProvider);
-  const std::shared_ptr<ProjectSession>* session = sessions.valueOrNull();
-  return session != nullptr ? *session : nullptr;
 }
 
 }  // namespace
@@ -83,7 +78,7 @@ QCoro::Task<void> KeptEditsWaiting::store(QString target) {
   const auto self = retain();
   const std::optional<WaitingKeptEdit> line = find(target);
   if (!line) co_return;
-  const std::shared_ptr<ProjectSession> session = openSessionOf(ref());
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(ref());
   const std::vector<KeptEditKind> kinds = ref().read(keptEditKindsProvider);
   const KeptEditKind* kind = kindOf(kinds, target);
   std::exception_ptr failure;
@@ -132,7 +127,7 @@ QCoro::Task<void> KeptEditsWaiting::drop(QString target) {
 bool KeptEditsWaiting::open(const QString& target) {
   const std::optional<WaitingKeptEdit> line = find(target);
   if (!line || line->gone) return false;
-  const std::shared_ptr<ProjectSession> session = openSessionOf(ref());
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(ref());
   if (!session || session->manifest().projectId() != line->projectId) return false;
   const std::vector<KeptEditKind> kinds = ref().read(keptEditKindsProvider);
   const KeptEditKind* kind = kindOf(kinds, target);

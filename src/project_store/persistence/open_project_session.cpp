@@ -6,16 +6,23 @@
 
 namespace zelk {
 
-std::shared_ptr<ProjectSession> openProjectSession(Ref ref) {
-  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = ref.watch(projectSessionProvider);
+namespace {
+
+std::shared_ptr<ProjectSession> sessionIn(const AsyncValue<std::shared_ptr<ProjectSession>>& sessions) {
   const std::shared_ptr<ProjectSession>* session = sessions.valueOrNull();
   return session != nullptr ? *session : nullptr;
 }
 
+}  // namespace
+
+std::shared_ptr<ProjectSession> openProjectSession(Ref ref) { return sessionIn(ref.watch(projectSessionProvider)); }
+
 std::shared_ptr<ProjectSession> readOpenProjectSession(ProviderContainer& providers) {
-  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = providers.read(projectSessionProvider);
-  const std::shared_ptr<ProjectSession>* session = sessions.valueOrNull();
-  return session != nullptr ? *session : nullptr;
+  return sessionIn(providers.read(projectSessionProvider));
+}
+
+std::shared_ptr<ProjectSession> readOpenProjectSession(const Ref& ref) {
+  return sessionIn(ref.read(projectSessionProvider));
 }
 
 }  // namespace zelk

@@ -56,6 +56,7 @@ PosterCanvas::PosterCanvas(PosterStack* stack, bool bounded, QWidget* parent)
     : QGraphicsView(parent), m_stack(stack), m_bounded(bounded) {
   setObjectName(QStringLiteral("poster-canvas"));
   m_proxy = stageInView(this, m_stack, poster::kCanvas);
+  liveCanvases().push_back(this);
   // At reading size a space smaller than the sheet scrolls.
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -92,7 +93,19 @@ PosterCanvas::PosterCanvas(PosterStack* stack, bool bounded, QWidget* parent)
 
 // A focus change while the view's bases are being destroyed must not reach
 // the canvas any more.
-PosterCanvas::~PosterCanvas() { disconnect(m_focusWatch); }
+PosterCanvas::~PosterCanvas() {
+  disconnect(m_focusWatch);
+  std::vector<PosterCanvas*>& canvases = liveCanvases();
+  canvases.erase(std::remove(canvases.begin(), canvases.end(), this), canvases.end());
+}
+
+// Every poster canvas, whatever window it is in: the choice of the one that
+// takes Ctrl+0 looks at these, not at every widget of the window (an
+// explorer holds a row for each of the project's assets).
+std::vector<PosterCanvas*>& PosterCanvas::liveCanvases() {
+  static std::vector<PosterCanvas*> canvases;
+  return canvases;
+}
 
 void PosterCanvas::setMinimumStretch(double stretch) {
   m_minimumStretch = std::clamp(stretch, 1.0, kMaxStretch);
@@ -179,7 +192,10 @@ bool PosterCanvas::holdsFocus() const {
 
 void PosterCanvas::claimSizeShortcut(QWidget* window) {
   if (window == nullptr) return;
-  const QList<PosterCanvas*> canvases = window->findChildren<PosterCanvas*>();
+  std::vector<PosterCanvas*> canvases;
+  for (PosterCanvas* canvas : liveCanvases()) {
+    if (canvas->window() == window) canvases.push_back(canvas);
+  }
   const bool pointed = std::any_of(canvases.begin(), canvases.end(),
                                    [](const PosterCanvas* canvas) { return canvas->m_pointerOver && canvas->isVisible(); });
   for (PosterCanvas* canvas : canvases) {

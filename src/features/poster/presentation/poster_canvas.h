@@ -19,6 +19,7 @@
 #include <QSizeF>
 
 #include <optional>
+#include <vector>
 
 class QGraphicsProxyWidget;
 class QPushButton;
@@ -84,6 +85,7 @@ class PosterCanvas final : public QGraphicsView {
   // Gives Ctrl+0 to one poster of `window`: the one under the pointer, else
   // the one holding the focus.
   static void claimSizeShortcut(QWidget* window);
+  static std::vector<PosterCanvas*>& liveCanvases();
   bool holdsFocus() const;
   void relayout();
   // `anchor`: the viewport's point whose spot of the sheet stays there;
