@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
@@ -75,21 +76,28 @@ void BM_KeptEditsNoticeLongText(benchmark::State& state) {
   QCoreApplication::processEvents();
   const std::shared_ptr<zelk::KeptEditsWaiting> waiting = providers.notifier(zelk::keptEditsWaitingProvider);
   double holdMs = 0;
+  qsizetype previews = 0;
+  const QRegularExpression lineName(QStringLiteral("^kept-edit-\\d+$"));
   for (auto _ : state) {
     awaitVoid(waiting->arrive(session, edits));
     QElapsedTimer clock;
     clock.start();
-    while (!notice->isVisible() || notice->findChildren<QPlainTextEdit*>().size() < 3) {
+    while (!notice->isVisible() || notice->findChildren<QWidget*>(lineName).size() < 2) {
       QCoreApplication::processEvents();
     }
     window.grab();
+    previews = notice->findChildren<QPlainTextEdit*>().size();
     holdMs += static_cast<double>(clock.nsecsElapsed()) / 1e6;
     state.PauseTiming();
     awaitVoid(waiting->arrive(session, {}));
     while (notice->isVisible()) QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state.ResumeTiming();
   }
   state.counters["ui_hold_ms"] = holdMs / static_cast<double>(state.iterations());
+  // Both texts of the project's poster are shown: the figure is of the
+  // whole notice, not of a line that failed.
+  state.counters["previews"] = static_cast<double>(previews);
   awaitVoid(session->close());
 }
 
