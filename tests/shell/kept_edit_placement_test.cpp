@@ -514,6 +514,14 @@ TEST_F(KeptEditPlacementTest, TheNoticeCountsItsTextsFoldsAndStaysSmall) {
   const auto lines = notice->findChildren<QPlainTextEdit*>(QStringLiteral("kept-edit-text"));
   for (QPlainTextEdit* text : lines) EXPECT_LE(text->toPlainText().size(), KeptEditsNotice::kPreviewChars + 1);
 
+  // Rebuilt with a line fewer, the list still shows its lines.
+  auto* list = notice->findChild<QWidget*>(QStringLiteral("kept-edits-list"));
+  ASSERT_NE(list, nullptr);
+  blockingWait(waitingEdits()->drop(waiting()[0].id));
+  ASSERT_TRUE(waitUntil([&] { return heading->text().startsWith(QStringLiteral("2 ")); }));
+  testing::drainEvents();
+  EXPECT_GE(list->height(), 80) << "the remaining lines stay in view";
+
   notice->findChild<QPushButton*>(QStringLiteral("kept-edits-fold"))->click();
   testing::drainEvents();
   EXPECT_LE(notice->height(), 60);

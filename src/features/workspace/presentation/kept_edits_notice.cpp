@@ -135,9 +135,10 @@ void KeptEditsNotice::refresh() {
   m_lines->addStretch(1);
   m_heading->setText(shown == 1 ? QStringLiteral("1 text kept when the app last ended waits for you")
                                 : QStringLiteral("%1 texts kept when the app last ended wait for you").arg(shown));
-  // The list's height follows its lines up to the bound.
-  m_list->widget()->adjustSize();
-  m_list->setFixedHeight(std::min(kListMaxHeight, m_list->widget()->sizeHint().height()));
+  // The list's height follows its lines up to the bound. Read from the
+  // layout: the scrolled widget keeps its old size until the next turn.
+  m_lines->invalidate();
+  m_list->setFixedHeight(std::min(kListMaxHeight, m_lines->sizeHint().height()));
   setVisible(shown > 0);
 }
 
