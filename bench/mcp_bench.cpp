@@ -106,8 +106,8 @@ class ListingTransport final : public McpTransport {
   void listen(McpTransportListener listener) override { m_listener = std::move(listener); }
   // One reply per request: nothing to hold back.
   void setPaused(bool) override {}
-  void send(const QString& line) override {
-    if (line.contains(QLatin1String("\"tools/list\""))) m_listener.onLine(m_reply.toUtf8());
+  void send(QByteArray line) override {
+    if (line.contains("\"tools/list\"")) m_listener.onLine(m_reply.toUtf8());
   }
   QCoro::Task<void> close() override { co_return; }
 

@@ -275,6 +275,45 @@ TEST(McpClientTest, AServerThatWritesBeforeItReadsOnAnswersCallsOfMegabytes) {
   }
 }
 
+// A line past 1 MiB holds a share of one budget for all servers from its
+// first MiB until its listener lets it go: with the default cap, two such
+// lines at a time. A third server's long line waits, its server with it,
+// and comes once a share is given back.
+TEST(McpClientTest, LongLinesOfAllServersShareOneBudget) {
+  struct Server {
+    std::shared_ptr<ProcessMcpTransport> transport;
+    std::shared_ptr<void> share;
+    qsizetype received = 0;
+  };
+  std::vector<Server> servers(3);
+  for (Server& server : servers) {
+    server.transport =
+        blockingWait(ProcessMcpTransport::start(kFakeServer, {QStringLiteral("long-line")}, TimerSource::system()));
+  }
+  for (Server& server : servers) {
+    server.transport->listen({[&server](QByteArray line) {
+                                server.received = line.size();
+                                server.share = server.transport->takeLineShare();
+                              },
+                              [](QString) {}, [] {}, {}});
+  }
+  const auto delivered = [&servers] {
+    return std::count_if(servers.begin(), servers.end(), [](const Server& server) { return server.received > 0; });
+  };
+  ASSERT_TRUE(testing::waitUntil([&] { return delivered() == 2; }));
+  for (int turn = 0; turn < 50; ++turn) testing::drainEvents();
+  EXPECT_EQ(delivered(), 2);
+  const auto holder = std::find_if(servers.begin(), servers.end(), [](const Server& server) { return server.received > 0; });
+  EXPECT_NE(holder->share, nullptr);
+  holder->share.reset();
+  ASSERT_TRUE(testing::waitUntil([&] { return delivered() == 3; }));
+  for (const Server& server : servers) EXPECT_EQ(server.received, qsizetype(2) << 20);
+  for (Server& server : servers) {
+    server.share.reset();
+    blockingWait(server.transport->close());
+  }
+}
+
 // Long lines of many servers are read one at a time: three servers each
 // writing two lines of empty objects, each refused for its values, cost
 // their lines and the values of one, not of three.
@@ -460,7 +499,7 @@ TEST(McpClientTest, AServerStartsInTheHomeFolderWithOnlyThePathHomeAndLocaleOfTh
       {[&](QByteArray line) { lines << QString::fromUtf8(line); }, [](QString) {}, [&] { ended = true; }, {}});
   // Like a real server, it writes only once spoken to, so no line comes
   // before the listener.
-  transport->send(QStringLiteral("go"));
+  transport->send("go");
   ASSERT_TRUE(testing::waitUntil([&] { return ended; }));
   blockingWait(transport->close());
   QStringList names;
