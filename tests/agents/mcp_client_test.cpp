@@ -246,7 +246,7 @@ TEST(McpClientTest, AServerThatWritesBeforeItReadsOnAnswersCallsOfMegabytes) {
     const char* scenario;
     std::vector<qsizetype> texts;
   } cases[] = {
-      {"reply-first", {qsizetype(2) << 20, 10}},
+      {"reply-first", {10, qsizetype(2) << 20, 10}},
       {"notes-while-reading", {qsizetype(10) << 20}},
   };
   for (const auto& c : cases) {

@@ -328,7 +328,7 @@ QCoro::Task<void> McpStdioClient::writeInOrder(McpStdioClient* client, std::shar
   *line = std::move(written);
   std::deque<std::shared_ptr<std::optional<QByteArray>>>& outgoing = client->m_outgoing;
   while (!outgoing.empty() && outgoing.front()->has_value()) {
-    QByteArray next = std::move(*outgoing.front()->value());
+    QByteArray next = std::move(outgoing.front()->value());
     outgoing.pop_front();
     if (!client->m_closed && !next.isEmpty()) client->m_transport->send(std::move(next));
   }
