@@ -54,19 +54,15 @@ class ShortFolder {
 
 class DeepFolderCopy : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(m_short.path().isEmpty());
-    m_package = testing::createProject(m_base.path() + "/projects", QStringLiteral("Deep"));
-    m_chainTop = m_package.assetsDirectory();
-  }
+  void SetUp() override { ASSERT_FALSE(m_short.path().isEmpty()); }
   void TearDown() override { testing::removeFolderChain(m_chainTop); }
 
   QStringList entriesOf(const QString& folder) const { return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden); }
 
   QTemporaryDir m_base;
   ShortFolder m_short;
-  ProjectPackage m_package;
-  QString m_chainTop;
+  ProjectPackage m_package = testing::createProject(m_base.path() + "/projects", QStringLiteral("Deep"));
+  QString m_chainTop = m_package.assetsDirectory();
 };
 
 // What a copy ended with: its error when it failed.
