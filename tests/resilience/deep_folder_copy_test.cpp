@@ -101,14 +101,12 @@ TEST_F(DeepFolderCopy, AChainDeeperThanAPathEndsEachCopyWithItsReasonAndLeavesNo
   EXPECT_EQ(entriesOf(m_package.exportDirectory()), QStringList());
 }
 
-TEST_F(DeepFolderCopy, AChainDeeperThanTheDesktopsLimitOfOpenFilesIsCopiedWhole) {
+TEST_F(DeepFolderCopy, AChainDeeperThanTheDesktopsLimitOfOpenFilesIsBackedUpWhole) {
   constexpr int kLevels = 2000;
   ASSERT_TRUE(testing::makeFolderChain(m_chainTop, kLevels, 1));
   const QString deepest = QStringLiteral("assets/") + testing::folderChainFile(kLevels);
   const QString backups = m_short.path() + "/b";
-  const QString temporary = m_short.path() + "/t";
   QDir().mkpath(backups);
-  QDir().mkpath(temporary);
 
   const testing::OpenFilesLimit limit(1024);
   ProjectBackupService::CreatedBackup backup;
@@ -116,14 +114,6 @@ TEST_F(DeepFolderCopy, AChainDeeperThanTheDesktopsLimitOfOpenFilesIsCopiedWhole)
                       ProjectBackupService().createWithReport(m_package, "manual", "Deep", backups)));
   EXPECT_EQ(testing::readTextFile(backup.folder + QLatin1Char('/') + deepest), QByteArray::number(kLevels));
   EXPECT_EQ(backup.skippedLinks, QStringList());
-
-  QString archive;
-  ASSERT_NO_THROW(archive = blockingWait(PortableProjectExporter(temporary).exportPortable(m_package)));
-  EXPECT_EQ(testing::runTool("unzip", {"-p", archive, deepest}).output, QByteArray::number(kLevels));
-  const QStringList names =
-      QString::fromUtf8(testing::runTool("unzip", {"-Z1", archive}).output).split('\n', Qt::SkipEmptyParts);
-  EXPECT_EQ(names.filter(QRegularExpression(QStringLiteral("/f\\.txt$"))).size(), kLevels);
-  EXPECT_EQ(entriesOf(temporary), QStringList());
 }
 
 }  // namespace

@@ -129,7 +129,12 @@ void KeptEditsNotice::refresh() {
   int shown = 0;
   for (const WaitingKeptEdit& edit : waiting) {
     if (projectId.isEmpty() || edit.projectId != projectId) continue;
-    m_lines->addWidget(lineFor(edit));
+    QWidget* line = lineFor(edit);
+    m_lines->addWidget(line);
+    // A widget added to a shown list is shown only on a later turn, and a
+    // layout leaves hidden widgets out of its size: the height read below
+    // would be the stretch's alone.
+    line->show();
     ++shown;
   }
   m_lines->addStretch(1);
