@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -51,6 +53,37 @@ class PopupPlacement final : public QObject {
   }
 };
 
+// Runs its action on a later turn once its pop-up hides: a menu hides
+// before its item's action runs, which must find the widgets it was shown
+// with.
+class PopupCloseWatch final : public QObject {
+ public:
+  PopupCloseWatch(QWidget* popup, QWidget* owner, std::function<void()> then)
+      : QObject(popup), m_owner(owner), m_then(std::move(then)) {
+    popup->installEventFilter(this);
+  }
+  ~PopupCloseWatch() override { fire(); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Hide) {
+      fire();
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  void fire() {
+    if (!m_then || !m_owner) return;
+    QTimer::singleShot(0, m_owner.data(), std::move(m_then));
+    m_then = nullptr;
+  }
+
+  QPointer<QWidget> m_owner;
+  std::function<void()> m_then;
+};
+
 }  // namespace
 
 QRect placePopupInside(const QRect& wanted, const QRect& window, const QRect& screen) {
@@ -67,6 +100,18 @@ void installPopupPlacement(QObject* application) {
   auto* placement = new PopupPlacement(application);
   placement->setObjectName(name);
   application->installEventFilter(placement);
+}
+
+bool deferWhilePopupOpen(QWidget* owner, std::function<void()> then) {
+  QWidget* popup = QApplication::activePopupWidget();
+  if (owner == nullptr || popup == nullptr) return false;
+  // A pop-up is a window of its own: its owner is found through its parents,
+  // not among the owner's window's children.
+  const QWidget* parent = popup->parentWidget();
+  while (parent != nullptr && parent != owner) parent = parent->parentWidget();
+  if (parent == nullptr) return false;
+  new PopupCloseWatch(popup, owner, std::move(then));
+  return true;
 }
 
 }  // namespace zelk

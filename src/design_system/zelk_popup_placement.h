@@ -8,7 +8,10 @@
 // along a side where the window is too small to hold it.
 #include <QRect>
 
+#include <functional>
+
 class QObject;
+class QWidget;
 
 namespace zelk {
 
@@ -17,5 +20,12 @@ namespace zelk {
 QRect placePopupInside(const QRect& wanted, const QRect& window, const QRect& screen);
 
 void installPopupPlacement(QObject* application);
+
+// A widget rebuilt while a pop-up opened from inside it (a menu of one of its
+// buttons) is shown takes the pop-up with it: the menu vanishes under the
+// pointer and the click meant for its item lands on what lay beneath. True
+// when such a pop-up is open; `then` runs once it has closed and its item
+// has acted, unless `owner` is gone by then.
+bool deferWhilePopupOpen(QWidget* owner, std::function<void()> then);
 
 }  // namespace zelk

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
@@ -288,6 +289,82 @@ TEST_F(TopBarTest, TheAccountMenuOpensInsideTheWindowAndItsLogOutTakesTheClick) 
                                                     << shownAt.width() << "x" << shownAt.height();
   EXPECT_EQ(underPointer, menu);
   EXPECT_EQ(signOuts, 1);
+}
+
+// A menu of the bar stays open while the bar has reason to be rebuilt (the
+// history moved, an editor's autosave stored its edit): a click on an item
+// acts on that item and never reaches the button that lies beneath it. The
+// rebuild follows once the menu has closed.
+TEST_F(TopBarTest, AMenuOpenWhileTheBarChangesTakesTheClickOnItsItem) {
+  installPopupPlacement(QCoreApplication::instance());
+  const QString projectId = createPackage().projectId();
+  const std::shared_ptr<ProjectSession> session = open(projectId);
+  const struct {
+    const char* button;
+    const char* item;
+    std::function<void()> change;
+    std::function<bool()> acted;
+  } cases[] = {
+      {"top-bar-account", "Log out", [&] { history.record(QStringLiteral("/tasks")); },
+       [&] { return signOuts == 1; }},
+      {"top-bar-optional-tools", "Project Bible", [&] { session->unsavedEditsChanged(); },
+       [&] { return router->currentLocation() == QStringLiteral("/bible"); }},
+      {"top-bar-ai-studio", "Image Generator", [&] { history.record(QStringLiteral("/assets")); },
+       [&] { return router->currentLocation() == QStringLiteral("/ai/image-generator"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    signOuts = 0;
+    router->go(QStringLiteral("/dashboard"));
+    // The screen under the bar is one wide button: whatever lies beneath a
+    // menu item is part of it.
+    auto* beneath = new QPushButton(QStringLiteral("beneath"));
+    beneath->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    int beneathClicks = 0;
+    QObject::connect(beneath, &QPushButton::clicked, [&beneathClicks] { ++beneathClicks; });
+    showDesktop(beneath);
+    auto* face = find<QToolButton>(QString::fromUtf8(c.button));
+    QMenu* menu = face->menu();
+    QWidget* under = nullptr;
+    bool overBeneath = false;
+    bool checked = false;
+    // The window outlives the bar, whose menu the old shell let go mid-loop.
+    QTimer::singleShot(0, window.get(), [&] {
+      drainEvents();
+      checked = true;
+      const QPoint point = menu->mapToGlobal(menu->actionGeometry(item(menu, QString::fromUtf8(c.item))).center());
+      overBeneath = beneath->rect().contains(beneath->mapFromGlobal(point));
+      // The bar's reason to change arrives while the pointer moves to the item.
+      c.change();
+      drainEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      under = QApplication::widgetAt(point);
+      if (under != nullptr) QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFromGlobal(point));
+      if (QApplication::activePopupWidget() != nullptr) QApplication::activePopupWidget()->close();
+    });
+    face->showMenu();
+    drainEvents();
+    ASSERT_TRUE(checked);
+    EXPECT_TRUE(overBeneath) << "the item lies over the button";
+    EXPECT_EQ(under, menu);
+    EXPECT_EQ(beneathClicks, 0);
+    EXPECT_TRUE(c.acted());
+  }
+  // The rebuild held back while the menu was open follows its close.
+  ZelkDesktopShell* shell = showDesktop(new QLabel(QStringLiteral("screen")));
+  const QPointer<ZelkTopBar> before = shell->topBar();
+  QMenu* menu = find<QToolButton>(QStringLiteral("top-bar-account"))->menu();
+  QTimer::singleShot(0, window.get(), [&] {
+    drainEvents();
+    history.record(QStringLiteral("/tasks"));
+    drainEvents();
+    EXPECT_EQ(shell->topBar(), before.data()) << "the bar waits while its menu is open";
+    menu->close();
+  });
+  find<QToolButton>(QStringLiteral("top-bar-account"))->showMenu();
+  drainEvents();
+  EXPECT_NE(shell->topBar(), before.data()) << "and is rebuilt once the menu closed";
+  EXPECT_TRUE(before.isNull());
 }
 
 }  // namespace

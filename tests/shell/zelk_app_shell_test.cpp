@@ -5,20 +5,30 @@
 #include "core/security/presentation/project_lock_screen.h"
 #include "core/time/clock.h"
 #include "core/time/project_clock_provider.h"
+#include "database/project/project_database.h"
 #include "database/project/project_database_errors.h"
 #include "features/dashboard/presentation/cinematic_project_hero.h"
+#include "features/story/presentation/story_workspace_screen.h"
+#include "project_store/persistence/open_project_session.h"
+#include "project_store/selection/selection_controller.h"
 #include "project_store/persistence/project_registry_service.h"
 #include "project_store/persistence/project_session_lock.h"
 #include "project_store/project_package/project_package_service.h"
 #include "shell/shell_fixture.h"
 #include "support/async/fake_timer_source.h"
 #include "support/fake_clock.h"
+#include "support/sqlite_shell.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTreeWidget>
+
+#include <set>
 
 namespace zelk {
 namespace {
@@ -40,13 +50,17 @@ QString labelText(QWidget& root, const QString& objectName) {
 
 class ZelkAppShellTest : public testing::ShellTest {
  protected:
-  std::unique_ptr<ZelkAppShell> shellFor(std::optional<QString> projectId) {
-    auto shell = std::make_unique<ZelkAppShell>(
-        *container, *router, [] {
-          auto* label = new QLabel(QStringLiteral("content"));
-          label->setObjectName(QStringLiteral("content-label"));
-          return label;
-        }, [] {}, projectId);
+  // Around a label, or around the project's workspace.
+  std::unique_ptr<ZelkAppShell> shellFor(std::optional<QString> projectId, bool workspace = false) {
+    ZelkAppShell::ContentBuilder content;
+    if (!workspace) {
+      content = [] {
+        auto* label = new QLabel(QStringLiteral("content"));
+        label->setObjectName(QStringLiteral("content-label"));
+        return label;
+      };
+    }
+    auto shell = std::make_unique<ZelkAppShell>(*container, *router, std::move(content), [] {}, projectId);
     shell->resize(1280, 720);
     shell->show();
     // Every state the shell passes through, with the project open at that
@@ -55,6 +69,36 @@ class ZelkAppShellTest : public testing::ShellTest {
       seen.push_back({shownKind(raw->state()), openProjectId().value_or(QString())});
     });
     return shell;
+  }
+
+  // Story "s1" with scenes "Scene 1" and "Scene 2" in the open project,
+  // selected in the shell's workspace, its window active.
+  void openStoryOfTwoScenes(ZelkAppShell& shell, const ProjectPackage& package) {
+    ASSERT_TRUE(waitUntil([&] {
+      return openProjectId() == package.projectId() && std::holds_alternative<ProjectOpenIdle>(shell.state());
+    }));
+    const std::shared_ptr<ProjectSession> session = readOpenProjectSession(*container);
+    ASSERT_NE(session, nullptr);
+    ProjectDatabase& database = session->database();
+    database.execute(QStringLiteral("INSERT INTO stories (asset_id, project_id, title, synopsis, genre) "
+                                    "VALUES ('s1', ?, 'Langit Utara', 's', 'g')"),
+                     {package.projectId()});
+    database.execute(QStringLiteral("INSERT INTO story_chapters (id, story_id, title, chapter_number, sort_order) "
+                                    "VALUES ('c1', 's1', 'Bab Satu', 1, 0)"));
+    for (const char* scene : {"1", "2"}) {
+      const QString n = QString::fromUtf8(scene);
+      database.execute(QStringLiteral("INSERT INTO story_scenes (id, story_id, chapter_id, title, scene_number, "
+                                      "sort_order, created_at, updated_at) VALUES ('n%1', 's1', 'c1', 'Scene %1', "
+                                      "%1, %1, 0, 0)")
+                           .arg(n));
+      database.execute(QStringLiteral("INSERT INTO scene_beats (id, scene_id, beat_type, content, sort_order) "
+                                      "VALUES ('n%1_draft', 'n%1', 'draft', 'Draf adegan %1.', 0)")
+                           .arg(n));
+    }
+    shell.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shell.window()));
+    container->notifier(selectionProvider)->select(SelectionModel{QStringLiteral("s1"), AssetType::story,
+                                                                  package.projectId()});
   }
 
   std::vector<std::pair<QString, QString>> seen;
@@ -182,6 +226,97 @@ TEST_F(ZelkAppShellTest, EachFailureShowsItsPageText) {
   router->go(QStringLiteral("/dashboard"));
   QTest::mouseClick(failed->currentPage()->findChild<QPushButton*>("project-open-back"), Qt::LeftButton);
   EXPECT_EQ(router->currentLocation(), QString("/projects"));
+}
+
+// A resize across the width where the desktop frame gives way to the mobile
+// one, and back, moves the story into the other frame as it is: the second
+// scene stays open with the keyboard in its draft and the caret where it
+// was, through both of the writer's layouts, and keys typed next without a
+// click land in that scene.
+TEST_F(ZelkAppShellTest, AResizeAcrossTheFramesKeepsTheOpenSceneItsFocusAndCaret) {
+  const ProjectPackage package = createPackage();
+  auto shell = shellFor(package.projectId(), true);
+  ASSERT_NO_FATAL_FAILURE(openStoryOfTwoScenes(*shell, package));
+  const auto story = [&] { return shell->findChild<StoryWorkspaceScreen*>(QStringLiteral("story-s1")); };
+  const auto editor = [&] { return shell->findChild<QPlainTextEdit*>(QStringLiteral("scene-draft-editor")); };
+  ASSERT_TRUE(waitUntil([&] { return story() != nullptr && story()->selectedSceneId() == QStringLiteral("n1"); }));
+  ASSERT_TRUE(waitUntil([&] { return editor()->toPlainText() == QStringLiteral("Draf adegan 1."); }));
+
+  // The writer clicks the second scene and puts the caret after "Draf".
+  auto* tree = shell->findChild<QTreeWidget*>(QStringLiteral("story-chapter-tree"));
+  const QList<QTreeWidgetItem*> lines = tree->findItems(QStringLiteral("Scene 2"), Qt::MatchRecursive);
+  ASSERT_EQ(lines.size(), 1);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(lines.front()).center());
+  ASSERT_TRUE(waitUntil([&] { return editor()->toPlainText() == QStringLiteral("Draf adegan 2."); }));
+  QTextCursor caret = editor()->textCursor();
+  caret.setPosition(4);
+  editor()->setTextCursor(caret);
+  ASSERT_EQ(QApplication::focusWidget(), editor());
+  const QPointer<StoryWorkspaceScreen> first = story();
+
+  // Every pair of frame and writer layout, there and back.
+  std::set<std::pair<bool, StoryWriterLayout>> passed;
+  for (const QSize size : {QSize(900, 700), QSize(1400, 900), QSize(900, 420), QSize(1100, 520), QSize(1400, 900)}) {
+    SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+    shell->resize(size);
+    testing::drainEvents();
+    const bool desktop = shell->findChild<QWidget*>(QStringLiteral("desktop-shell")) != nullptr;
+    EXPECT_EQ(desktop, size.width() >= ZelkAppShell::kDesktopMinWidth);
+    ASSERT_EQ(story(), first.data()) << "moved, not built anew";
+    passed.insert({desktop, story()->layout()});
+    EXPECT_EQ(story()->selectedSceneId(), QStringLiteral("n2"));
+    EXPECT_EQ(editor()->toPlainText(), QStringLiteral("Draf adegan 2."));
+    // Where the window sends the keys (the offscreen platform may leave the
+    // window itself inactive after a frame is shown).
+    EXPECT_EQ(shell->window()->focusWidget(), editor()) << (shell->window()->focusWidget() ? shell->window()->focusWidget()->objectName().toStdString() + " " + shell->window()->focusWidget()->metaObject()->className() : "none");
+    EXPECT_EQ(editor()->textCursor().position(), 4);
+  }
+  EXPECT_EQ(passed.size(), 4u) << "both frames with both writer layouts";
+
+  QTest::keyClicks(shell->window()->focusWidget(), QStringLiteral(" RESIZEMARK"));
+  EXPECT_EQ(editor()->toPlainText(), QStringLiteral("Draf RESIZEMARK adegan 2."));
+  const auto stored = [&](const char* scene) {
+    return testing::sqliteShell(package.databaseFile(),
+                                QStringLiteral("SELECT content FROM scene_beats WHERE id = '%1_draft';")
+                                    .arg(QString::fromUtf8(scene)))
+        .trimmed();
+  };
+  EXPECT_TRUE(waitUntil([&] { return stored("n2") == QStringLiteral("Draf RESIZEMARK adegan 2."); }))
+      << stored("n2").toStdString();
+  EXPECT_EQ(stored("n1"), QStringLiteral("Draf adegan 1."));
+}
+
+// A story screen built again (the writer went to another page and came back,
+// or to another tab) opens the scene the writer had open, with the keys in
+// its draft, not the story's first scene.
+TEST_F(ZelkAppShellTest, TheStoryBuiltAgainOpensTheSceneLastOpen) {
+  const ProjectPackage package = createPackage();
+  auto shell = shellFor(package.projectId(), true);
+  ASSERT_NO_FATAL_FAILURE(openStoryOfTwoScenes(*shell, package));
+  const auto story = [&] { return shell->findChild<StoryWorkspaceScreen*>(QStringLiteral("story-s1")); };
+  ASSERT_TRUE(waitUntil([&] { return story() != nullptr && story()->selectedSceneId() == QStringLiteral("n1"); }));
+  story()->selectScene(QStringLiteral("n2"), QStringLiteral("Scene 2"));
+
+  // The project's overview and back: the workspace builds the story again.
+  container->notifier(selectionProvider)->clear();
+  testing::drainEvents();
+  ASSERT_EQ(story(), nullptr);
+  container->notifier(selectionProvider)->select(SelectionModel{QStringLiteral("s1"), AssetType::story,
+                                                                package.projectId()});
+  ASSERT_TRUE(waitUntil([&] { return story() != nullptr && story()->selectedSceneId().has_value(); }));
+  EXPECT_EQ(story()->selectedSceneId(), QStringLiteral("n2"));
+
+  // Another page and back: a new shell.
+  shell.reset();
+  testing::drainEvents();
+  shell = shellFor(package.projectId(), true);
+  ASSERT_TRUE(waitUntil([&] { return story() != nullptr && story()->selectedSceneId().has_value(); }));
+  EXPECT_EQ(story()->selectedSceneId(), QStringLiteral("n2"));
+  auto* editor = shell->findChild<QPlainTextEdit*>(QStringLiteral("scene-draft-editor"));
+  EXPECT_TRUE(waitUntil([&] { return editor->toPlainText() == QStringLiteral("Draf adegan 2."); }));
+  shell->window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(shell->window()));
+  EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == editor; }));
 }
 
 TEST_F(ZelkAppShellTest, ALockedProjectOpensThroughTheLockScreen) {

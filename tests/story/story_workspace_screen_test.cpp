@@ -286,6 +286,35 @@ TEST_F(StoryScreenTest, TreeSelectsTheFirstSceneOfTheFirstChapterThatHasScenes) 
   EXPECT_EQ(label(QStringLiteral("scene-editor-heading")), QStringLiteral("Editing — Fajar"));
 }
 
+// The scene an earlier screen of the story had open is opened again while the
+// story holds it; the editor tells each scene it opens, clicked or chosen.
+TEST_F(StoryScreenTest, TheSceneLastOpenIsOpenedAgainWhileTheStoryHoldsIt) {
+  twoScenes();
+  const struct {
+    std::optional<QString> last;
+    const char* opened;
+  } cases[] = {
+      {QStringLiteral("b"), "b"},
+      {QStringLiteral("gone"), "a"},
+      {std::nullopt, "a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.last.value_or(QStringLiteral("<none>")).toStdString());
+    QStringList told;
+    StoryWorkspaceInputs in = inputs();
+    in.lastOpenScene = [&c] { return c.last; };
+    in.sceneOpened = [&told](const QString& sceneId) { told << sceneId; };
+    open(std::move(in));
+    ASSERT_TRUE(waitUntil([&] { return screen->selectedSceneId().has_value(); }));
+    EXPECT_EQ(screen->selectedSceneId(), QString::fromUtf8(c.opened));
+    EXPECT_EQ(told, QStringList{QString::fromUtf8(c.opened)});
+    clickTreeLine(c.opened == std::string("a") ? QStringLiteral("Menara") : QStringLiteral("Pelabuhan"));
+    EXPECT_EQ(told.size(), 2);
+    EXPECT_EQ(told.back(), screen->selectedSceneId());
+    closeScreen();
+  }
+}
+
 // The selected scene's line is one block on the raised surface; its indent
 // keeps the panel's colour instead of a block of its own beside it.
 TEST_F(StoryScreenTest, TheSelectedSceneIsOneRaisedBlockWithItsIndentLeftBare) {

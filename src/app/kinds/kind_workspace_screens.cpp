@@ -21,6 +21,7 @@
 #include "features/novel_workspaces/presentation/workspace_character_pick_dialog.h"
 #include "features/production_assets/presentation/supporting_asset_workspace_screen.h"
 #include "features/story/application/create_story_service.h"
+#include "features/story/application/open_scenes.h"
 #include "features/story/data/story_repository_impl.h"
 #include "features/story/presentation/story_workspace_screen.h"
 #include "features/wardrobe/presentation/wardrobe_workspace_screen.h"
@@ -204,6 +205,12 @@ QWidget* storyWorkspace(ProviderContainer& providers, QString storyId, QString s
     inputs.takeHeldDraft = [weakSession](QString sceneId) -> std::optional<QString> {
       const std::shared_ptr<ProjectSession> open = weakSession.lock();
       return open ? open->takeHeldEdit(QStringLiteral("scene-draft/") + sceneId) : std::nullopt;
+    };
+    inputs.lastOpenScene = [&providers, projectId, story = inputs.storyId] {
+      return providers.notifier(openScenesProvider)->of(projectId, story);
+    };
+    inputs.sceneOpened = [&providers, projectId, story = inputs.storyId](const QString& sceneId) {
+      providers.notifier(openScenesProvider)->set(projectId, story, sceneId);
     };
     inputs.typedWords = [&providers](const QString& sceneId, std::optional<std::int64_t> words) {
       providers.notifier(typedDraftWordsProvider)->set(sceneId, words);

@@ -4,10 +4,18 @@
 #include "app/navigation/navigation_history_controller.h"
 #include "app/router/app_router.h"
 #include "app/router/route_location.h"
+#include "app/router/router_view.h"
 
 #include <QHash>
 
 namespace zelk {
+
+AppRouter* routerAbove(const QWidget* widget) {
+  for (const QWidget* ancestor = widget; ancestor != nullptr; ancestor = ancestor->parentWidget()) {
+    if (const auto* view = qobject_cast<const RouterView*>(ancestor)) return view->router();
+  }
+  return nullptr;
+}
 
 std::optional<QString> desktopNavigationLocation(const QString& key, bool projectOpen) {
   static const QHash<QString, QString> always{

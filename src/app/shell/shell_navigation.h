@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class QWidget;
+
 namespace zelk {
 
 class AppRouter;
@@ -17,6 +19,9 @@ std::optional<QString> desktopNavigationLocation(const QString& key, bool projec
 // The name of the screen at `location` for the back button: studio pages,
 // the module catalogue's screens and a few fixed pages.
 std::optional<QString> navigationLabelFor(const QString& location);
+
+// The router of the view `widget` is shown in; none outside one.
+AppRouter* routerAbove(const QWidget* widget);
 
 // Pushes `location` unless it is the one shown.
 void pushDistinctRoute(AppRouter& router, const QString& location);

@@ -14,9 +14,11 @@
 #include "design_system/zelk_button.h"
 #include "design_system/zelk_centred_column.h"
 #include "design_system/notice_host.h"
+#include "design_system/zelk_popup_placement.h"
 #include "design_system/zelk_qt_style.h"
 #include "project_store/persistence/project_session_controller.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -167,8 +169,38 @@ bool ZelkAppShell::wide() const { return width() >= kDesktopMinWidth; }
 void ZelkAppShell::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   m_sized = true;
+  switchFrame();
+}
+
+// The other frame takes over the screen inside as it is: the scene open in
+// it, the text typed, the caret and the keyboard focus stay where they were.
+void ZelkAppShell::switchFrame() {
   // Only the project frame depends on the width.
-  if (std::holds_alternative<ProjectOpenIdle>(m_state) && m_shownWide && *m_shownWide != wide()) rebuild();
+  if (!std::holds_alternative<ProjectOpenIdle>(m_state) || !m_shownWide || *m_shownWide == wide()) return;
+  // A menu open in the frame goes with it: the switch waits until it closed.
+  if (deferWhilePopupOpen(m_page, [this] { switchFrame(); })) return;
+  // The window's own: it holds the keys' place while another window is active.
+  QPointer<QWidget> focused = window()->focusWidget();
+  QWidget* body = takeFrameBody(m_page);
+  if (body == nullptr || !body->isAncestorOf(focused)) focused = nullptr;
+  showFrame(body);
+  if (focused && focused->isVisible()) focused->setFocus(Qt::OtherFocusReason);
+}
+
+void ZelkAppShell::showFrame(QWidget* body) {
+  // The size is not known before the first resize event (which a hidden
+  // widget gets when it is shown); until then the shell counts as wide.
+  const bool isWide = !m_sized || wide();
+  m_shownWide = isWide;
+  ShellFrameContext context{&m_providers, m_router.data(), m_history.data(), m_signOut};
+  QWidget* content = nullptr;
+  if (m_content) {
+    content = body != nullptr ? body : m_content();
+  } else {
+    context.workspaceCentre = body;
+  }
+  showPage(isWide ? buildDesktopShell(context, content, kDesktopTopBarHeight)
+                  : buildMobileShell(context, content, m_projectId));
 }
 
 void ZelkAppShell::rebuild() {
@@ -194,14 +226,7 @@ void ZelkAppShell::rebuild() {
   } else if (std::holds_alternative<ProjectOpenFailed>(m_state)) {
     showPage(buildOpenPage(true));
   } else {
-    // The size is not known before the first resize event (which a hidden
-    // widget gets when it is shown); until then the shell counts as wide.
-    const bool isWide = !m_sized || wide();
-    m_shownWide = isWide;
-    QWidget* content = m_content ? m_content() : nullptr;
-    const ShellFrameContext context{&m_providers, m_router.data(), m_history.data(), m_signOut};
-    showPage(isWide ? buildDesktopShell(context, content, kDesktopTopBarHeight)
-                    : buildMobileShell(context, content, m_projectId));
+    showFrame(nullptr);
   }
   m_watcher->refreshNow();
 }

@@ -2,8 +2,9 @@
 // The frame of the project screens. When its route names a project it opens
 // that project through the session controller and shows a loading, lock or
 // failure page until the project is open; then the desktop shell (1024 wide
-// or more) or the mobile shell around the screen. Only the newest open
-// request may change what it shows.
+// or more) or the mobile shell around the screen; a resize across that width
+// moves the screen into the other frame, never builds it anew. Only the
+// newest open request may change what it shows.
 #include "app/shell/project_open_state.h"
 #include "core/async/generation_counter.h"
 
@@ -67,6 +68,10 @@ class ZelkAppShell final : public QWidget {
   void openProject(std::optional<QString> projectId);
   void setState(ProjectOpenState state);
   void rebuild();
+  void switchFrame();
+  // The frame for the width around `body` (taken from the frame before), or
+  // around a screen or workspace built anew.
+  void showFrame(QWidget* body);
   void refreshLockName();
   void showPage(QWidget* page);
   QWidget* buildOpenPage(bool failed);

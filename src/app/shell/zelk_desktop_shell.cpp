@@ -1,10 +1,8 @@
-#include "app/kinds/kind_workspace_screens.h"
 #include "app/shell/zelk_desktop_shell.h"
 
 #include "app/navigation/navigation_history_controller.h"
 #include "app/router/app_router.h"
-#include "app/router/app_routes.h"
-#include "app/router/router_view.h"
+#include "app/shell/app_shell_frames.h"
 #include "app/shell/shell_navigation.h"
 #include "app/shell/zelk_top_bar.h"
 #include "core/async/launch.h"
@@ -13,6 +11,7 @@
 #include "core/errors.h"
 #include "core/state/provider_watcher.h"
 #include "design_system/notice_host.h"
+#include "design_system/zelk_popup_placement.h"
 #include "design_system/zelk_theme_context.h"
 #include "features/explorer/presentation/explorer_panel.h"
 #include "features/workspace/presentation/inspector_panel.h"
@@ -22,7 +21,6 @@
 #include "features/workspace/presentation/project_status_bar.h"
 #include "features/workspace/presentation/workspace_layout_actions.h"
 #include "features/workspace/presentation/workspace_layout_shell.h"
-#include "features/workspace/presentation/workspace_panel.h"
 #include "features/workspace/presentation/workspace_tab_bar.h"
 #include "features/workspace_contract/application/workspace_tab_controller.h"
 #include "features/workspace_contract/application/workspace_tab_sync.h"
@@ -87,6 +85,7 @@ ZelkDesktopShell::ZelkDesktopShell(Setup setup, QWidget* child, QWidget* parent)
   m_layout->setContentsMargins(0, 0, 0, 0);
   m_layout->setSpacing(0);
   m_layout->addWidget(new QWidget(this));  // the top bar's place
+  if (!m_workspaceMode) m_body = child;
   QWidget* body = m_workspaceMode ? buildWorkspace() : child;
   body->setParent(this);
   m_layout->addWidget(body, 1);
@@ -109,12 +108,10 @@ QWidget* ZelkDesktopShell::buildWorkspace() {
   column->setSpacing(0);
   // Added first, so the pane's focus key reaches the workspace before the
   // tab strip above it.
-  WorkspaceNavigation navigation;
-  QPointer<ZelkDesktopShell> self = this;
-  navigation.openScene = [self](const QString& sceneId, const QString& title) {
-    if (AppRouter* router = self ? self->router() : nullptr) router->push(sceneLocation(sceneId, title));
-  };
-  column->addWidget(new WorkspacePanel(*m_setup.providers, defaultWorkspaceScreens(std::move(navigation))), 1);
+  m_body = m_setup.workspaceCentre != nullptr ? m_setup.workspaceCentre
+                                              : buildWorkspaceCentre(*m_setup.providers, m_setup.router);
+  m_setup.workspaceCentre = nullptr;
+  column->addWidget(m_body, 1);
   column->insertWidget(0, new WorkspaceTabStrip(*m_setup.providers));
   auto* shell = new WorkspaceLayoutShell(*m_setup.providers, new ExplorerPanel(*m_setup.providers), centre,
                                          new InspectorPanel(*m_setup.providers));
@@ -159,11 +156,18 @@ void ZelkDesktopShell::addShortcuts() {
 std::shared_ptr<ProjectSession> ZelkDesktopShell::session() const { return m_session; }
 
 AppRouter* ZelkDesktopShell::router() const {
-  if (m_setup.router != nullptr) return m_setup.router;
-  for (QWidget* ancestor = parentWidget(); ancestor != nullptr; ancestor = ancestor->parentWidget()) {
-    if (auto* view = qobject_cast<RouterView*>(ancestor)) return view->router();
+  return m_setup.router != nullptr ? m_setup.router : routerAbove(this);
+}
+
+QWidget* ZelkDesktopShell::takeBody() {
+  QWidget* body = m_body;
+  m_body = nullptr;
+  if (body != nullptr) {
+    if (QWidget* holder = body->parentWidget(); holder != nullptr && holder->layout() != nullptr) {
+      holder->layout()->removeWidget(body);
+    }
   }
-  return nullptr;
+  return body;
 }
 
 void ZelkDesktopShell::refresh() {
@@ -208,6 +212,16 @@ void ZelkDesktopShell::scheduleTopBar() {
 }
 
 void ZelkDesktopShell::rebuildTopBar() {
+  // An open menu of the bar stays until it closes: one rebuild then covers
+  // whatever changed meanwhile.
+  if (m_topBarDeferred) return;
+  if (deferWhilePopupOpen(m_topBar, [this] {
+        m_topBarDeferred = false;
+        rebuildTopBar();
+      })) {
+    m_topBarDeferred = true;
+    return;
+  }
   ZelkTopBarInputs inputs;
   inputs.height = m_setup.topBarHeight;
   inputs.logOut = m_setup.signOut;

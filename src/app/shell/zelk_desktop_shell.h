@@ -43,6 +43,8 @@ class ZelkDesktopShell final : public QWidget {
     NavigationHistoryController* history = nullptr;
     std::function<void()> signOut;
     int topBarHeight = kTopBarHeight;
+    // Workspace mode: the centre pane an earlier frame showed, taken over.
+    QWidget* workspaceCentre = nullptr;
   };
 
   // Without `child` the shell shows the workspace.
@@ -53,6 +55,9 @@ class ZelkDesktopShell final : public QWidget {
   ZelkTopBar* topBar() const { return m_topBar; }
   // None outside the workspace or without an open project.
   ProjectStatusBar* statusBar() const { return m_statusBar; }
+  // The routed screen, or in workspace mode the centre pane, taken out of
+  // the shell for a frame that replaces it; none once taken.
+  QWidget* takeBody();
 
   // What the shortcuts and the bar's buttons do.
   void undo();
@@ -81,6 +86,7 @@ class ZelkDesktopShell final : public QWidget {
   Setup m_setup;
   bool m_workspaceMode;
   QVBoxLayout* m_layout;
+  QPointer<QWidget> m_body;
   ZelkTopBar* m_topBar = nullptr;
   ProjectStatusBar* m_statusBar = nullptr;
   // Workspace mode only: kept for the shell's life.
@@ -91,6 +97,7 @@ class ZelkDesktopShell final : public QWidget {
   StreamSubscription m_mutationChanges;
   StreamSubscription m_unsavedEditChanges;
   bool m_topBarScheduled = false;
+  bool m_topBarDeferred = false;
 };
 
 }  // namespace zelk

@@ -1,9 +1,8 @@
-#include "app/kinds/kind_workspace_screens.h"
 #include "app/shell/zelk_mobile_shell.h"
 
 #include "app/router/app_router.h"
-#include "app/router/app_routes.h"
-#include "app/router/router_view.h"
+#include "app/shell/app_shell_frames.h"
+#include "app/shell/shell_navigation.h"
 #include "core/state/provider_container.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_logo.h"
@@ -12,7 +11,6 @@
 #include "design_system/zelk_theme_context.h"
 #include "features/explorer/application/focus_explorer_asset.h"
 #include "features/explorer/presentation/explorer_panel.h"
-#include "features/workspace/presentation/workspace_panel.h"
 #include "project_store/persistence/project_session_controller.h"
 
 #include <QHBoxLayout>
@@ -80,15 +78,11 @@ ZelkMobileShell::ZelkMobileShell(Setup setup, QWidget* child, QWidget* parent)
   layout->setSpacing(0);
   layout->addWidget(buildAppBar());
   QWidget* body = child;
-  if (body == nullptr && m_setup.providers != nullptr) {
-    WorkspaceNavigation navigation;
-    QPointer<ZelkMobileShell> self = this;
-    navigation.openScene = [self](const QString& sceneId, const QString& title) {
-      if (self) self->push(sceneLocation(sceneId, title));
-    };
-    body = new WorkspacePanel(*m_setup.providers, defaultWorkspaceScreens(std::move(navigation)));
-  }
+  if (body == nullptr && m_setup.workspaceCentre != nullptr) body = m_setup.workspaceCentre;
+  m_setup.workspaceCentre = nullptr;
+  if (body == nullptr && m_setup.providers != nullptr) body = buildWorkspaceCentre(*m_setup.providers, m_setup.router);
   if (body == nullptr) body = new QWidget;
+  m_body = body;
   body->setParent(this);
   layout->addWidget(body, 1);
   layout->addWidget(buildNavigationBar());
@@ -221,12 +215,17 @@ void ZelkMobileShell::goToDestination(const AppNavigationDestination& destinatio
 }
 
 void ZelkMobileShell::push(const QString& location) {
-  AppRouter* router = m_setup.router;
-  for (QWidget* ancestor = parentWidget(); router == nullptr && ancestor != nullptr;
-       ancestor = ancestor->parentWidget()) {
-    if (auto* view = qobject_cast<RouterView*>(ancestor)) router = view->router();
-  }
+  AppRouter* router = m_setup.router != nullptr ? m_setup.router : routerAbove(this);
   if (router != nullptr) router->push(location);
+}
+
+QWidget* ZelkMobileShell::takeBody() {
+  QWidget* body = m_body;
+  m_body = nullptr;
+  if (body != nullptr) {
+    layout()->removeWidget(body);
+  }
+  return body;
 }
 
 void ZelkMobileShell::closeOverlay(QWidget*& overlay) {

@@ -6,6 +6,7 @@
 // the desktop shell's.
 #include "app/shell/app_navigation_destination.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -35,6 +36,9 @@ class ZelkMobileShell final : public QWidget {
     std::function<void()> signOut;
     // The project of the route that built the shell.
     std::optional<QString> projectId;
+    // Without a child: the workspace's centre pane an earlier frame showed,
+    // taken over.
+    QWidget* workspaceCentre = nullptr;
   };
 
   ZelkMobileShell(Setup setup, QWidget* child, QWidget* parent = nullptr);
@@ -48,6 +52,9 @@ class ZelkMobileShell final : public QWidget {
   // The open sheet or drawer, nullptr when none is.
   QWidget* moreSheet() const { return m_sheet; }
   QWidget* drawer() const { return m_drawer; }
+  // The routed screen or the workspace's centre pane, taken out of the
+  // shell for a frame that replaces it; none once taken.
+  QWidget* takeBody();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -60,6 +67,7 @@ class ZelkMobileShell final : public QWidget {
   void updateSelection();
 
   Setup m_setup;
+  QPointer<QWidget> m_body;
   int m_selected = 0;
   std::vector<QToolButton*> m_entries;
   std::vector<QToolButton*> m_barButtons;

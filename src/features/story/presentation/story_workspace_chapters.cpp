@@ -127,6 +127,15 @@ void StoryWorkspaceScreen::scheduleAutoSelect() {
 void StoryWorkspaceScreen::autoSelect() {
   m_autoSelectScheduled = false;
   if (m_selectedSceneId || !m_hierarchy) return;
+  const std::optional<QString> last = m_in.lastOpenScene ? m_in.lastOpenScene() : std::nullopt;
+  if (last && m_editor->writtenText().isEmpty()) {
+    for (const StorySceneNode& scene : m_hierarchy->scenes) {
+      if (scene.id != *last) continue;
+      selectScene(scene.id, scene.title);
+      takeUnclaimedTyping();
+      return;
+    }
+  }
   for (const StoryChapterNode& chapter : m_hierarchy->chapters) {
     if (chapter.scenes.empty()) continue;
     const StorySceneNode& candidate = chapter.scenes.front();
@@ -137,6 +146,7 @@ void StoryWorkspaceScreen::autoSelect() {
       // Text typed before any scene was known becomes the new scene's draft.
       m_selectedSceneId = candidate.id;
       m_selectedSceneTitle = candidate.title;
+      if (m_in.sceneOpened) m_in.sceneOpened(candidate.id);
       const int generation = ++m_loadGeneration;
       m_editorHeading->setText(QStringLiteral("Editing — ") + candidate.title);
       m_timelineButton->setVisible(static_cast<bool>(m_in.onOpenSceneTimeline));
@@ -183,6 +193,7 @@ void StoryWorkspaceScreen::selectScene(const QString& sceneId, const QString& ti
   if (m_in.typedWords && m_selectedSceneId && *m_selectedSceneId != sceneId) m_in.typedWords(*m_selectedSceneId, {});
   m_selectedSceneId = sceneId;
   m_selectedSceneTitle = title;
+  if (m_in.sceneOpened) m_in.sceneOpened(sceneId);
   const int generation = ++m_loadGeneration;
   m_editorHeading->setText(QStringLiteral("Editing — ") + title);
   m_timelineButton->setVisible(static_cast<bool>(m_in.onOpenSceneTimeline));

@@ -113,6 +113,11 @@ struct StoryWorkspaceInputs {
   std::function<bool(QString sceneId, QString content, std::function<QCoro::Task<void>()> save)> holdUnkeptDraft;
   std::function<void(QString sceneId, QString content)> releaseHeldDraft;
   std::function<std::optional<QString>(QString sceneId)> takeHeldDraft;
+  // The scene an earlier screen of this story had open: opened in place of
+  // the first while the story holds it. `sceneOpened` hears of each scene
+  // the editor opens.
+  std::function<std::optional<QString>()> lastOpenScene;
+  std::function<void(const QString& sceneId)> sceneOpened;
   // The words of the draft on screen as typed, by scene; none once the scene
   // leaves the editor.
   std::function<void(const QString& sceneId, std::optional<std::int64_t> words)> typedWords;
