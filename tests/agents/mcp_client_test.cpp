@@ -206,7 +206,6 @@ TEST(McpClientTest, AServerWritingWithoutPauseIsReadOnlyAsItsLinesAreParsed) {
 TEST(McpClientTest, AnswersToAServerThatDoesNotReadDoNotPileUp) {
   FakeServerRig rig(QStringLiteral("deaf"), std::chrono::minutes(1));
   blockingWait(rig.client->initialize());
-  rig.timers.cutTo(std::chrono::seconds(10));
   QString failure;
   const std::optional<std::size_t> peak = testing::peakHeapGrowth(
       [&] { failure = failureText(rig.client->callTool(QStringLiteral("read"), Json::object())); });
