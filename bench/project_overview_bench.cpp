@@ -1,0 +1,116 @@
+// The project overview's cast and faction rows, four characters and three
+// factions each showing its own 6000x4000 JPEG (an ordinary camera photo),
+// built and shown until every picture is drawn, with a 5 ms UI timer
+// ticking meanwhile: the longest gap between ticks is the longest the UI
+// thread was held (target under 50 ms). `all_drawn_ms` is the time until
+// the last picture is drawn, `extra_peak_mb` the growth of the process's
+// peak resident size over the runs.
+//
+// What scripts/bench-check reads:
+// bench-check: BM_ProjectOverviewCameraPictures longest_ui_gap_ms < 50
+#include "bench_support.h"
+#include "core/images/cover_image_cache.h"
+#include "core/images/cover_image_view.h"
+#include "features/projects/presentation/overview_entry_row.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using zelk::bench::application;
+using zelk::bench::peakResidentKilobytes;
+
+constexpr int kOverviewCast = 4;
+constexpr int kOverviewFactions = 3;
+
+// Seven files of one 6000x4000 JPEG: each is decoded for itself.
+const QTemporaryDir& overviewPhotographs() {
+  static QTemporaryDir folder;
+  static bool made = false;
+  if (!made) {
+    made = true;
+    QImage photo(6000, 4000, QImage::Format_RGB32);
+    QPainter painter(&photo);
+    QLinearGradient gradient(0, 0, 6000, 4000);
+    gradient.setColorAt(0, QColor(60, 90, 140));
+    gradient.setColorAt(1, QColor(220, 170, 110));
+    painter.fillRect(photo.rect(), gradient);
+    for (int i = 0; i < 600; ++i) {
+      painter.setPen(QColor::fromHsv(i % 360, 160, 210));
+      painter.drawLine(i * 10, 0, 6000 - i * 10, 4000);
+    }
+    painter.end();
+    const QString first = folder.filePath(QStringLiteral("photo-1.jpg"));
+    photo.save(first, "JPEG", 90);
+    for (int n = 2; n <= kOverviewCast + kOverviewFactions; ++n) QFile::copy(first, folder.filePath(QStringLiteral("photo-%1.jpg").arg(n)));
+  }
+  return folder;
+}
+
+std::vector<zelk::OverviewEntry> overviewEntries(const QString& kind, int first, int count) {
+  std::vector<zelk::OverviewEntry> out;
+  for (int n = first; n < first + count; ++n) {
+    out.push_back({kind + QString::number(n), kind + QString::number(n),
+                   overviewPhotographs().filePath(QStringLiteral("photo-%1.jpg").arg(n))});
+  }
+  return out;
+}
+
+int overviewDrawn(const QWidget& page) {
+  int count = 0;
+  for (const zelk::CoverImageView* view : page.findChildren<zelk::CoverImageView*>()) count += view->showsImage();
+  return count;
+}
+
+void BM_ProjectOverviewCameraPictures(benchmark::State& state) {
+  application();
+  const std::vector<zelk::OverviewEntry> cast = overviewEntries(QStringLiteral("character-"), 1, kOverviewCast);
+  const std::vector<zelk::OverviewEntry> factions = overviewEntries(QStringLiteral("faction-"), kOverviewCast + 1, kOverviewFactions);
+  const long peakBefore = peakResidentKilobytes();
+  qint64 longest = 0;
+  double total = 0;
+  int shown = 0;
+  for (auto _ : state) {
+    zelk::CoverImageCache::instance().clear();
+    QElapsedTimer sinceTick;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    sinceTick.start();
+    ticks.start(5);
+    QWidget page;
+    auto* rows = new QVBoxLayout(&page);
+    rows->addWidget(new zelk::OverviewEntryRow(cast, kOverviewCast, QStringLiteral("Character"), QStringLiteral("cast"), {}));
+    rows->addWidget(
+        new zelk::OverviewEntryRow(factions, kOverviewFactions, QStringLiteral("Faction"), QStringLiteral("faction"), {}));
+    page.resize(1400, 260);
+    page.show();
+    QElapsedTimer bound;
+    bound.start();
+    while (overviewDrawn(page) < kOverviewCast + kOverviewFactions && bound.elapsed() < 60'000) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    page.repaint();
+    total += static_cast<double>(elapsed.elapsed());
+    longest = std::max(longest, sinceTick.elapsed());
+    shown = overviewDrawn(page);
+  }
+  state.counters["longest_ui_gap_ms"] = static_cast<double>(longest);
+  state.counters["all_drawn_ms"] = total / static_cast<double>(state.iterations());
+  state.counters["pictures_drawn"] = shown;
+  state.counters["extra_peak_mb"] = static_cast<double>(peakResidentKilobytes() - peakBefore) / 1024.0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_ProjectOverviewCameraPictures)->Unit(benchmark::kMillisecond)->Iterations(3);
