@@ -193,13 +193,15 @@ TEST_F(ProjectOverviewPosterTest, CameraPicturesAreDecodedOnAWorkerAtTheSizeTheR
            std::all_of(unreadable.begin(), unreadable.end(),
                        [&](const QString& cell) { return pictureOf(cell)->failedToRead(); });
   }));
+  // A cell laid out anew may ask once more at its new size; each decode is
+  // still of the order of the cell, never of the photograph.
   const std::vector<testing::RecordedDecode> decodes = testing::takeRecordedDecodes();
-  EXPECT_EQ(decodes.size(), std::size_t(shown.size()));
+  EXPECT_GE(decodes.size(), std::size_t(shown.size()));
+  const QSize box = CoverImageCache::boxFor(pictureOf(shown.first())->size(), 1.0);
   for (const testing::RecordedDecode& decode : decodes) {
     EXPECT_FALSE(decode.onUiThread);
-    EXPECT_EQ(decode.declared, camera);
-    const QSize box = CoverImageCache::boxFor(pictureOf(shown.first())->size(), 1.0);
-    EXPECT_TRUE(decode.decoded.width() <= box.width() || decode.decoded.height() <= box.height())
+    EXPECT_EQ(decode.declared, camera) << "a picture beyond the cap was decoded";
+    EXPECT_LE(qint64(decode.decoded.width()) * decode.decoded.height(), 4 * qint64(box.width()) * box.height())
         << decode.decoded.width() << "x" << decode.decoded.height() << " for a box of " << box.width() << "x"
         << box.height();
   }

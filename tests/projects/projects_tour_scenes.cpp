@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QImage>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>

@@ -3,7 +3,9 @@
 // only when a test names them.
 #include "support/recording_picture_format.h"
 
+#include <QColor>
 #include <QCoreApplication>
+#include <QIODevice>
 #include <QImage>
 #include <QImageIOHandler>
 #include <QImageIOPlugin>
@@ -11,6 +13,8 @@
 #include <QVariant>
 #include <QWaitCondition>
 #include <QtPlugin>
+
+#include <utility>
 
 namespace zelk::testing {
 
