@@ -179,27 +179,37 @@ TEST_F(ProjectOverviewPosterTest, CameraPicturesAreDecodedOnAWorkerAtTheSizeTheR
 
   showPoster();
   const auto pictureOf = [this](const QString& cell) { return find<CoverImageView>(cell + QStringLiteral("-picture")); };
-  ASSERT_TRUE(waitUntil([&] { return find<QWidget>(unreadable.last()) != nullptr; }));
-  for (const testing::RecordedDecode& decode : testing::takeRecordedDecodes()) {
+  // Every decode from the first, those made while the rows were built among
+  // them.
+  std::vector<testing::RecordedDecode> decodes;
+  const auto record = [&decodes] {
+    for (testing::RecordedDecode& decode : testing::takeRecordedDecodes()) decodes.push_back(decode);
+  };
+  ASSERT_TRUE(waitUntil([&] {
+    record();
+    return find<QWidget>(unreadable.last()) != nullptr;
+  }));
+  for (const testing::RecordedDecode& decode : decodes) {
     EXPECT_FALSE(decode.onUiThread) << "the rows were built by decoding on the UI thread";
   }
   for (const QString& cell : shown + unreadable) {
     SCOPED_TRACE(cell.toStdString());
     ASSERT_NE(pictureOf(cell), nullptr);
   }
-
   ASSERT_TRUE(waitUntil([&] {
+    record();
     return std::all_of(shown.begin(), shown.end(), [&](const QString& cell) { return pictureOf(cell)->showsImage(); }) &&
            std::all_of(unreadable.begin(), unreadable.end(),
                        [&](const QString& cell) { return pictureOf(cell)->failedToRead(); });
   }));
+  record();
+
   // A cell laid out anew may ask once more at its new size; each decode is
   // still of the order of the cell, never of the photograph.
-  const std::vector<testing::RecordedDecode> decodes = testing::takeRecordedDecodes();
   EXPECT_GE(decodes.size(), std::size_t(shown.size()));
   const QSize box = CoverImageCache::boxFor(pictureOf(shown.first())->size(), 1.0);
   for (const testing::RecordedDecode& decode : decodes) {
-    EXPECT_FALSE(decode.onUiThread);
+    EXPECT_FALSE(decode.onUiThread) << "a picture was decoded on the UI thread";
     EXPECT_EQ(decode.declared, camera) << "a picture beyond the cap was decoded";
     EXPECT_LE(qint64(decode.decoded.width()) * decode.decoded.height(), 4 * qint64(box.width()) * box.height())
         << decode.decoded.width() << "x" << decode.decoded.height() << " for a box of " << box.width() << "x"

@@ -64,7 +64,7 @@ class RecordingHandler final : public QImageIOHandler {
 
 class RecordingPictureFormat final : public QImageIOPlugin {
   Q_OBJECT
-  Q_PLUGIN_METADATA(IID QImageIOHandlerFactoryInterface_iid FILE "recording_picture_format.json")
+  Q_PLUGIN_METADATA(IID "org.qt-project.Qt.QImageIOHandlerFactoryInterface" FILE "recording_picture_format.json")
 
  public:
   Capabilities capabilities(QIODevice* device, const QByteArray& format) const override {
