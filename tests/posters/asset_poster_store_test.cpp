@@ -182,7 +182,9 @@ TEST_F(AssetPosterStoreTest, ImageNamesThatAreNotPlainAreAbsentAndNeverDeleted) 
     };
     for (const auto& step : steps) {
       step();
-      for (const QString& file : kept) EXPECT_EQ(readTextFile(file), "the user's picture") << file.toStdString();
+      for (const QString& file : kept) {
+        EXPECT_TRUE(QFile::exists(file) && readTextFile(file) == "the user's picture") << file.toStdString();
+      }
       EXPECT_FALSE(QFile::exists(folder("p") + "/stray_9.png"));
     }
   }
