@@ -1,14 +1,17 @@
 // The project overview's cast and faction rows, four characters and three
 // factions each showing its own 6000x4000 JPEG (an ordinary camera photo),
-// built and shown until every picture is drawn, with a 5 ms UI timer
-// ticking meanwhile: the longest gap between ticks is the longest the UI
-// thread was held (target under 50 ms). `all_drawn_ms` is the time until
-// the last picture is drawn, `extra_peak_mb` the growth of the process's
-// peak resident size over the runs.
+// built and shown until every picture is drawn. `longest_ui_hold_ms` is the
+// longest the UI thread was held meanwhile (see ui_hold_probe.h; target
+// under 50 ms), `longest_ui_gap_ms` the longest plain gap between the
+// probe's ticks, load of the machine included; `all_drawn_ms` the time until
+// the last picture is drawn; `extra_peak_mb` the growth of the peak
+// resident size over the runs.
 //
 // What scripts/bench-check reads:
-// bench-check: BM_ProjectOverviewCameraPictures longest_ui_gap_ms < 50
+// bench-check: BM_ProjectOverviewCameraPictures longest_ui_hold_ms < 50
+// bench-check: BM_ProjectOverviewCameraPictures pictures_drawn >= 7
 #include "bench_support.h"
+#include "ui_hold_probe.h"
 #include "core/images/cover_image_cache.h"
 #include "core/images/cover_image_view.h"
 #include "features/projects/presentation/overview_entry_row.h"
@@ -19,7 +22,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
@@ -27,7 +29,9 @@
 namespace {
 
 using zelk::bench::application;
-using zelk::bench::peakResidentKilobytes;
+using zelk::bench::peakMemoryMegabytes;
+using zelk::bench::resetPeakMemory;
+using zelk::bench::statusMegabytes;
 
 constexpr int kOverviewCast = 4;
 constexpr int kOverviewFactions = 3;
@@ -71,44 +75,62 @@ int overviewDrawn(const QWidget& page) {
   return count;
 }
 
+// The two rows on a page of their own, shown.
+void showRows(QWidget& page, const std::vector<zelk::OverviewEntry>& cast,
+              const std::vector<zelk::OverviewEntry>& factions) {
+  auto* rows = new QVBoxLayout(&page);
+  rows->addWidget(new zelk::OverviewEntryRow(cast, kOverviewCast, QStringLiteral("Character"), QStringLiteral("cast"), {}));
+  rows->addWidget(
+      new zelk::OverviewEntryRow(factions, kOverviewFactions, QStringLiteral("Faction"), QStringLiteral("faction"), {}));
+  page.resize(1400, 260);
+  page.show();
+}
+
 void BM_ProjectOverviewCameraPictures(benchmark::State& state) {
   application();
   const std::vector<zelk::OverviewEntry> cast = overviewEntries(QStringLiteral("character-"), 1, kOverviewCast);
   const std::vector<zelk::OverviewEntry> factions = overviewEntries(QStringLiteral("faction-"), kOverviewCast + 1, kOverviewFactions);
-  const long peakBefore = peakResidentKilobytes();
-  qint64 longest = 0;
+  {
+    // What the process does once for its first window (fonts, the platform's
+    // surfaces) is not the pictures' doing: the rows are shown once without
+    // them first.
+    std::vector<zelk::OverviewEntry> plain = cast;
+    plain.insert(plain.end(), factions.begin(), factions.end());
+    for (zelk::OverviewEntry& entry : plain) entry.imagePath.reset();
+    QWidget page;
+    showRows(page, {plain.begin(), plain.begin() + kOverviewCast}, {plain.begin() + kOverviewCast, plain.end()});
+    page.repaint();
+    QCoreApplication::processEvents();
+  }
+  const double residentBefore = statusMegabytes("VmRSS:");
+  resetPeakMemory();
+  double longestHold = 0;
+  double longestGap = 0;
   double total = 0;
   int shown = 0;
   for (auto _ : state) {
     zelk::CoverImageCache::instance().clear();
-    QElapsedTimer sinceTick;
-    QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+    zelk::bench::UiHoldProbe probe;
     QElapsedTimer elapsed;
     elapsed.start();
-    sinceTick.start();
-    ticks.start(5);
     QWidget page;
-    auto* rows = new QVBoxLayout(&page);
-    rows->addWidget(new zelk::OverviewEntryRow(cast, kOverviewCast, QStringLiteral("Character"), QStringLiteral("cast"), {}));
-    rows->addWidget(
-        new zelk::OverviewEntryRow(factions, kOverviewFactions, QStringLiteral("Faction"), QStringLiteral("faction"), {}));
-    page.resize(1400, 260);
-    page.show();
-    QElapsedTimer bound;
-    bound.start();
-    while (overviewDrawn(page) < kOverviewCast + kOverviewFactions && bound.elapsed() < 60'000) {
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    showRows(page, cast, factions);
+    // Waits for events, with the probe's ticks among them, rather than
+    // spinning: a spinning UI thread is taken by the kernel for a busy one.
+    while (overviewDrawn(page) < kOverviewCast + kOverviewFactions && elapsed.elapsed() < 60'000) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     page.repaint();
     total += static_cast<double>(elapsed.elapsed());
-    longest = std::max(longest, sinceTick.elapsed());
+    longestHold = std::max(longestHold, probe.longestHoldMs());
+    longestGap = std::max(longestGap, probe.longestGapMs());
     shown = overviewDrawn(page);
   }
-  state.counters["longest_ui_gap_ms"] = static_cast<double>(longest);
+  state.counters["longest_ui_hold_ms"] = longestHold;
+  state.counters["longest_ui_gap_ms"] = longestGap;
   state.counters["all_drawn_ms"] = total / static_cast<double>(state.iterations());
   state.counters["pictures_drawn"] = shown;
-  state.counters["extra_peak_mb"] = static_cast<double>(peakResidentKilobytes() - peakBefore) / 1024.0;
+  state.counters["extra_peak_mb"] = peakMemoryMegabytes() - residentBefore;
 }
 
 }  // namespace
