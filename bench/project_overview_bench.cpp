@@ -19,8 +19,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -32,6 +30,7 @@ using zelk::bench::application;
 using zelk::bench::peakMemoryMegabytes;
 using zelk::bench::resetPeakMemory;
 using zelk::bench::statusMegabytes;
+using zelk::bench::writeCameraJpeg;
 
 constexpr int kOverviewCast = 4;
 constexpr int kOverviewFactions = 3;
@@ -39,24 +38,15 @@ constexpr int kOverviewFactions = 3;
 // Seven files of one 6000x4000 JPEG: each is decoded for itself.
 const QTemporaryDir& overviewPhotographs() {
   static QTemporaryDir folder;
-  static bool made = false;
-  if (!made) {
-    made = true;
-    QImage photo(6000, 4000, QImage::Format_RGB32);
-    QPainter painter(&photo);
-    QLinearGradient gradient(0, 0, 6000, 4000);
-    gradient.setColorAt(0, QColor(60, 90, 140));
-    gradient.setColorAt(1, QColor(220, 170, 110));
-    painter.fillRect(photo.rect(), gradient);
-    for (int i = 0; i < 600; ++i) {
-      painter.setPen(QColor::fromHsv(i % 360, 160, 210));
-      painter.drawLine(i * 10, 0, 6000 - i * 10, 4000);
-    }
-    painter.end();
+  static const bool made = [] {
     const QString first = folder.filePath(QStringLiteral("photo-1.jpg"));
-    photo.save(first, "JPEG", 90);
-    for (int n = 2; n <= kOverviewCast + kOverviewFactions; ++n) QFile::copy(first, folder.filePath(QStringLiteral("photo-%1.jpg").arg(n)));
-  }
+    if (!writeCameraJpeg(first, 30, QSize(6000, 4000))) return false;
+    for (int n = 2; n <= kOverviewCast + kOverviewFactions; ++n) {
+      QFile::copy(first, folder.filePath(QStringLiteral("photo-%1.jpg").arg(n)));
+    }
+    return true;
+  }();
+  (void)made;
   return folder;
 }
 
