@@ -89,16 +89,16 @@ bool writeNoiseFile(const QString& path, qint64 size, quint32 seed) {
   return true;
 }
 
-bool writeCameraJpeg(const QString& path, int hue) {
-  QImage image(4000, 3000, QImage::Format_RGB32);
+bool writeCameraJpeg(const QString& path, int hue, QSize size) {
+  QImage image(size, QImage::Format_RGB32);
   QPainter painter(&image);
-  QLinearGradient gradient(0, 0, 4000, 3000);
+  QLinearGradient gradient(0, 0, size.width(), size.height());
   gradient.setColorAt(0, QColor::fromHsv(hue, 120, 230));
   gradient.setColorAt(1, QColor::fromHsv((hue + 90) % 360, 200, 60));
   painter.fillRect(image.rect(), gradient);
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < size.width() / 10; ++i) {
     painter.setPen(QColor::fromHsv((hue + i) % 360, 180, 200));
-    painter.drawLine(i * 10, 0, 4000 - i * 10, 3000);
+    painter.drawLine(i * 10, 0, size.width() - i * 10, size.height());
   }
   painter.end();
   return image.save(path, "JPG", 90);

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -44,9 +45,9 @@ void writeGradientPhotographs(const QString& folder, int count, const QColor& fr
 // Writes `size` bytes of noise that does not compress; false on a failed
 // write.
 bool writeNoiseFile(const QString& path, qint64 size, quint32 seed);
-// A 12-megapixel JPEG shaped like a camera photo (a gradient crossed by
-// lines) in the colours around `hue`.
-bool writeCameraJpeg(const QString& path, int hue);
+// A JPEG shaped like a camera photo (a gradient crossed by lines) in the
+// colours around `hue`, of 12 megapixels unless `size` says otherwise.
+bool writeCameraJpeg(const QString& path, int hue, QSize size = QSize(4000, 3000));
 // Runs a program to its end, its output discarded; true when it exited 0.
 bool runProgram(const QString& program, const QStringList& arguments);
 

@@ -140,18 +140,53 @@ TEST_F(AssetPosterStoreTest, InvalidUtf8FailsAndLeavesTheFile) {
   EXPECT_EQ(readTextFile(folder("u") + "/poster.json"), bad);
 }
 
+// An entry that is not a plain name is read as no picture, yet it may name
+// one of the folder's pictures another way (with a separator, a backslash
+// that is a plain character here, in a member of another version): no
+// edit, clear, import or open deletes what any entry names in any form,
+// while a picture nothing names still goes.
 TEST_F(AssetPosterStoreTest, ImageNamesThatAreNotPlainAreAbsentAndNeverDeleted) {
   const QString outside = source("outside.png");
-  const QString inside = folder("p") + "/x";
-  writeTextFile(inside + "/keep.png", "k");
-  const QByteArray names[] = {outside.toUtf8(), "x/keep.png", "x\\\\keep.png", ".", ".."};
-  for (const QByteArray& name : names) {
-    SCOPED_TRACE(name.toStdString());
-    writeTextFile(folder("p") + "/poster.json", "{\"images\":{\"s\":\"" + name + "\"}}");
+  const struct {
+    QByteArray document;
+    QStringList kept;  // inside the poster folder, or absolute
+  } rows[] = {
+      {"{\"images\":{\"s\":\"" + outside.toUtf8() + "\"}}", {outside}},
+      {R"({"images":{"s":"x/keep.png"}})", {"x/keep.png"}},
+      {R"({"images":{"s":"x\\keep.png"}})", {"x/keep.png"}},
+      {R"({"images":{"s":"."}})", {}},
+      {R"({"images":{"s":".."}})", {}},
+      {R"({"images":{"s":"./hero_1.png"}})", {"hero_1.png"}},
+      {R"({"images":{"s":"we\\ird.png"}})", {"we\\ird.png"}},
+      {R"({"images":{"s":"./hero_1.png","t":"we\\ird.png"}})", {"hero_1.png", "we\\ird.png"}},
+      {R"({"version":2,"images":{},"gallery":[{"file":"hero_1.png"}]})", {"hero_1.png"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.document.toStdString());
+    QDir(folder("p")).removeRecursively();
+    QStringList kept;
+    for (const QString& name : row.kept) {
+      kept << (QFileInfo(name).isAbsolute() ? name : folder("p") + QLatin1Char('/') + name);
+      writeTextFile(kept.last(), "the user's picture");
+    }
+    writeTextFile(folder("p") + "/stray_9.png", "named by nothing");
+    writeTextFile(folder("p") + "/poster.json", row.document);
     EXPECT_FALSE(blockingWait(store().read(QStringLiteral("p"))).image(QStringLiteral("s")));
-    blockingWait(store().clearImage(QStringLiteral("p"), QStringLiteral("s")));
-    EXPECT_TRUE(QFile::exists(outside));
-    EXPECT_TRUE(QFile::exists(inside + "/keep.png"));
+    const std::function<void()> steps[] = {
+        [this] { blockingWait(store().setField(QStringLiteral("p"), QStringLiteral("title"), QStringLiteral("A"))); },
+        [this] { sweepAtOpen(); },
+        [this] { sweepAtOpen(); },
+        [this] { blockingWait(store().clearImage(QStringLiteral("p"), QStringLiteral("s"))); },
+        [this] { blockingWait(store().importImage(QStringLiteral("p"), QStringLiteral("u"), source("new.png"))); },
+        [this] { sweepAtOpen(); },
+    };
+    for (const auto& step : steps) {
+      step();
+      for (const QString& file : kept) {
+        EXPECT_TRUE(QFile::exists(file) && readTextFile(file) == "the user's picture") << file.toStdString();
+      }
+      EXPECT_FALSE(QFile::exists(folder("p") + "/stray_9.png"));
+    }
   }
 }
 

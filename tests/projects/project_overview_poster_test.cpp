@@ -10,6 +10,11 @@
 #include "projects/project_controller_fixture.h"
 #include "projects/screen_window.h"
 #include "shared/widgets/themed_label.h"
+#include "support/recording_picture_format.h"
+#include "support/temp_folders.h"
+
+#include "core/images/cover_image_cache.h"
+#include "core/images/cover_image_view.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -140,6 +145,77 @@ TEST_F(ProjectOverviewPosterTest, TheCoverSlotSetsTheProjectCoverAndReportsAFail
   EXPECT_TRUE(screen.notice().startsWith(QStringLiteral("Cover not saved: "))) << screen.notice().toStdString();
   EXPECT_EQ(registered().at(0), stored);
   EXPECT_TRUE(slot->coverPath().has_value()) << "the previous cover stays";
+}
+
+// Camera photographs in the cast and faction rows: building the rows decodes
+// nothing; each picture is decoded once on a worker, at the size its cell
+// draws; one that cannot be read, or declares more than the decoder's cap,
+// shows as unavailable and is never decoded.
+TEST_F(ProjectOverviewPosterTest, CameraPicturesAreDecodedOnAWorkerAtTheSizeTheRowShows) {
+  testing::installRecordingPictureFormat();
+  CoverImageCache::instance().clear();
+  const auto picture = [this](const QString& name, QSize size) {
+    const QString path = folder(QStringLiteral("Pictures")) + QLatin1Char('/') + name;
+    testing::writeTextFile(path, testing::recordingPicture(size));
+    return path;
+  };
+  const ProjectModel demo = create(QStringLiteral("Demo"));
+  const auto session = open(demo);
+  testing::OverviewSeed seed(session->database(), demo.id());
+  const QSize camera(6000, 4000);
+  QStringList shown;
+  for (int i = 0; i < 4; ++i) {
+    const QString name = QStringLiteral("cast-%1.jpg").arg(i);
+    shown << QStringLiteral("overview-cast-") + seed.character(name, i, picture(name, camera));
+  }
+  shown << QStringLiteral("overview-faction-") +
+               seed.faction(QStringLiteral("A Guild"), picture(QStringLiteral("guild.jpg"), camera));
+  const QStringList unreadable{
+      QStringLiteral("overview-faction-") +
+          seed.faction(QStringLiteral("B Missing"), folder(QStringLiteral("Pictures")) + QStringLiteral("/gone.jpg")),
+      QStringLiteral("overview-faction-") +
+          seed.faction(QStringLiteral("C Huge"), picture(QStringLiteral("huge.jpg"), QSize(10000, 8000)))};
+  testing::takeRecordedDecodes();
+
+  showPoster();
+  const auto pictureOf = [this](const QString& cell) { return find<CoverImageView>(cell + QStringLiteral("-picture")); };
+  // Every decode from the first, those made while the rows were built among
+  // them.
+  std::vector<testing::RecordedDecode> decodes;
+  const auto record = [&decodes] {
+    for (testing::RecordedDecode& decode : testing::takeRecordedDecodes()) decodes.push_back(decode);
+  };
+  ASSERT_TRUE(waitUntil([&] {
+    record();
+    return find<QWidget>(unreadable.last()) != nullptr;
+  }));
+  for (const testing::RecordedDecode& decode : decodes) {
+    EXPECT_FALSE(decode.onUiThread) << "the rows were built by decoding on the UI thread";
+  }
+  for (const QString& cell : shown + unreadable) {
+    SCOPED_TRACE(cell.toStdString());
+    ASSERT_NE(pictureOf(cell), nullptr);
+  }
+  ASSERT_TRUE(waitUntil([&] {
+    record();
+    return std::all_of(shown.begin(), shown.end(), [&](const QString& cell) { return pictureOf(cell)->showsImage(); }) &&
+           std::all_of(unreadable.begin(), unreadable.end(),
+                       [&](const QString& cell) { return pictureOf(cell)->failedToRead(); });
+  }));
+  record();
+
+  // A cell laid out anew may ask once more at its new size; each decode is
+  // still of the order of the cell, never of the photograph.
+  EXPECT_GE(decodes.size(), std::size_t(shown.size()));
+  const QSize box = CoverImageCache::boxFor(pictureOf(shown.first())->size(), 1.0);
+  for (const testing::RecordedDecode& decode : decodes) {
+    EXPECT_FALSE(decode.onUiThread) << "a picture was decoded on the UI thread";
+    EXPECT_EQ(decode.declared, camera) << "a picture beyond the cap was decoded";
+    EXPECT_LE(qint64(decode.decoded.width()) * decode.decoded.height(), 4 * qint64(box.width()) * box.height())
+        << decode.decoded.width() << "x" << decode.decoded.height() << " for a box of " << box.width() << "x"
+        << box.height();
+  }
+  for (const QString& cell : unreadable) EXPECT_FALSE(pictureOf(cell)->showsImage());
 }
 
 }  // namespace

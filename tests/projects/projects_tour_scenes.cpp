@@ -7,16 +7,61 @@
 #include "features/projects/presentation/project_card.h"
 #include "features/projects/presentation/project_grid.h"
 #include "features/projects/presentation/project_list_screen.h"
+#include "core/images/cover_image_view.h"
 #include "projects/overview_sample.h"
 #include "shell/shell_tour_fixture.h"
+#include "support/recording_picture_format.h"
+#include "support/temp_folders.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QImage>
+#include <QLinearGradient>
 #include <QMenu>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace zelk::testing {
 namespace {
+
+// A page that shows its overview pictures on their way is taken as it is.
+const char* const kShowsPicturesLoading = "tourShowsPicturesLoading";
+
+// The overview's pictures are decoded on a worker; until one arrives its
+// cell shows an empty box.
+const TourLoading kOverviewPictures("overview pictures", [](QWidget* page) {
+  if (page->property(kShowsPicturesLoading).toBool()) return false;
+  for (BlueprintPoster* poster : page->findChildren<BlueprintPoster*>()) {
+    for (CoverImageView* view : poster->stack()->findChildren<CoverImageView*>()) {
+      if (view->objectName().startsWith(QLatin1String("overview-")) && !view->showsImage() && !view->failedToRead()) {
+        return true;
+      }
+    }
+  }
+  return false;
+});
+
+// Portrait-like pictures, each in its own colours.
+QStringList paintedPictures(const QString& folder, int count) {
+  QStringList paths;
+  for (int i = 0; i < count; ++i) {
+    QImage picture(480, 600, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    QLinearGradient sky(0, 0, 0, 600);
+    sky.setColorAt(0, QColor::fromHsv((40 + i * 70) % 360, 90, 230));
+    sky.setColorAt(1, QColor::fromHsv((200 + i * 70) % 360, 160, 70));
+    painter.fillRect(picture.rect(), sky);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromHsv((20 + i * 70) % 360, 60, 40));
+    painter.drawEllipse(QRectF(150, 140, 180, 200));
+    painter.drawRoundedRect(QRectF(90, 360, 300, 300), 120, 120);
+    painter.end();
+    paths << folder + QStringLiteral("/picture-%1.png").arg(i);
+    picture.save(paths.last());
+  }
+  return paths;
+}
 
 // The list over its own providers, for states the tour's registry cannot
 // give.
@@ -87,6 +132,31 @@ std::vector<TourScene> projectScenes(ShellTour& tour) {
          return new ProjectOverviewPoster(*tour.container);
        },
        [](QWidget* root) { return posterWordsShown(qobject_cast<ProjectOverviewPoster*>(root)); }},
+      {"project-overview-pictures",
+       [&tour, folder = std::make_shared<QTemporaryDir>()] {
+         const QString overview = tour.createPackage().projectId();
+         const QStringList pictures = paintedPictures(folder->path(), 4);
+         seedOverviewPictures(tour.open(overview)->database(), overview, pictures.mid(0, 3), pictures.last());
+         return new ProjectOverviewPoster(*tour.container);
+       },
+       [](QWidget* root) { return posterWordsShown(qobject_cast<ProjectOverviewPoster*>(root)); }},
+      {"project-overview-pictures-loading",
+       [&tour, folder = std::make_shared<QTemporaryDir>()] {
+         installRecordingPictureFormat();
+         holdRecordedDecodes(true);
+         const QString overview = tour.createPackage().projectId();
+         QStringList pictures;
+         for (int i = 0; i < 4; ++i) {
+           pictures << folder->filePath(QStringLiteral("camera-%1.jpg").arg(i));
+           writeTextFile(pictures.last(), recordingPicture(QSize(6000, 4000)));
+         }
+         seedOverviewPictures(tour.open(overview)->database(), overview, pictures.mid(0, 3), pictures.last());
+         auto* poster = new ProjectOverviewPoster(*tour.container);
+         poster->setProperty(kShowsPicturesLoading, true);
+         return poster;
+       },
+       [](QWidget* root) { return posterWordsShown(qobject_cast<ProjectOverviewPoster*>(root)); },
+       [] { holdRecordedDecodes(false); }},
   };
 }
 

@@ -26,9 +26,10 @@ QWidget* optionRow(const DonationOption& option, QWidget* parent) {
   layout->setSpacing(12);
   auto* image = new QLabel(row);
   image->setFixedSize(kImageSize, kImageSize);
-  // The images ship with the payment integration; until then the
-  // placeholder shows.
-  QPixmap picture(option.image);
+  // The images ship with the payment integration, compiled in; until then
+  // the placeholder shows. Never read from the working folder, where
+  // anything may stand under the name.
+  QPixmap picture(QStringLiteral(":/") + option.image);
   image->setPixmap(!picture.isNull()
                        ? picture.scaled(kImageSize, kImageSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                        : ZelkIcons::pixmap(ZelkIcons::kImageUnavailable, kImageSize,

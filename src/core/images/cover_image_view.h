@@ -57,6 +57,9 @@ class CoverImageView final : public QWidget {
   // True once the file (not the fallback) is decoded and drawn.
   bool showsImage() const { return !m_image.isNull(); }
   bool showsFallbackImage() const { return m_image.isNull() && !m_fallback.isNull(); }
+  // True once the file was found unreadable, or beyond the size the cover
+  // cache decodes.
+  bool failedToRead() const { return m_fileFailed; }
   // Whether a kept picture (see Look::keepsDrawn) is being made.
   bool isDrawing() const;
 

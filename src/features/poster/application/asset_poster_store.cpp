@@ -58,12 +58,39 @@ struct DocumentContent {
   // An image entry that is not a text may name a picture in a form not
   // read here, so no picture is taken for unnamed.
   bool picturesUnknown = false;
+  // What the entries not read here may name: each text in them, whole and
+  // by its last name after either separator.
+  std::set<QString> otherNames;
+  // Top-level members of another version, written back as they were.
+  std::vector<std::pair<std::string, Json>> otherMembers;
 };
+
+void addNamesIn(const Json& value, std::set<QString>& names) {
+  const auto add = [&names](const std::string& text) {
+    const QString name = toQString(text);
+    names.insert(name);
+    const qsizetype slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    if (slash >= 0) names.insert(name.mid(slash + 1));
+  };
+  if (value.is_string()) {
+    add(value.get<std::string>());
+  } else if (value.is_structured()) {
+    for (const auto& [key, item] : value.items()) {
+      if (value.is_object()) add(key);
+      addNamesIn(item, names);
+    }
+  }
+}
 
 // None when `fields` or `images` is there but not an object: the document
 // is then taken for a damaged one.
 std::optional<DocumentContent> contentOf(const Json& document) {
   DocumentContent content;
+  for (const auto& [key, value] : document.items()) {
+    if (key == "version" || key == "fields" || key == "images") continue;
+    addNamesIn(value, content.otherNames);
+    content.otherMembers.emplace_back(key, value);
+  }
   for (const bool image : {false, true}) {
     const auto found = document.find(image ? "images" : "fields");
     if (found == document.end()) continue;
@@ -74,6 +101,7 @@ std::optional<DocumentContent> contentOf(const Json& document) {
       if (isKeptEntry(value, image)) {
         if (!member.withKept) member.withKept = *found;
         if (image && !value.is_string()) content.picturesUnknown = true;
+        addNamesIn(value, content.otherNames);
       } else {
         member.texts.append(toQString(key), toQString(value.get<std::string>()));
       }
@@ -239,6 +267,7 @@ void removeListedUnnamed(const QString& root, const QString& posters, const std:
         // pictures the user wants back.
         if (!content || content->picturesUnknown) continue;
         for (const auto& [slot, name] : content->images.texts.entries()) named.insert(name);
+        named.insert(content->otherNames.begin(), content->otherNames.end());
       }
       // Most folders hold only what their document names; they are not
       // listed again.
@@ -413,10 +442,13 @@ QCoro::Task<void> AssetPosterStore::runUpdate(QString root, QString directory, Q
   document["version"] = 1;
   document["fields"] = objectOf(maps.fields, kept.fields, false);
   document["images"] = objectOf(maps.images, kept.images, true);
+  for (auto& [key, value] : kept.otherMembers) document[key] = std::move(value);
   writeDocument(root, file, QByteArray::fromStdString(toPrettyJson(document)));
 
-  // Copies happen inside an update, so none is in flight.
-  const std::set<QString> named = namesOf(maps.images);
+  // Copies happen inside an update, so none is in flight. What the kept
+  // entries and members name stays named, as they are written back.
+  std::set<QString> named = namesOf(maps.images);
+  named.insert(kept.otherNames.begin(), kept.otherNames.end());
   // A document set aside, now or earlier, may still name pictures the user
   // wants back, and so may an entry read as no name.
   if (damaged || kept.picturesUnknown || holdsSetAsideDocument(directory)) {

@@ -1,6 +1,6 @@
 #include "features/projects/presentation/overview_entry_row.h"
 
-#include "core/images/picture_file.h"
+#include "core/images/cover_image_view.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_theme.h"
@@ -8,7 +8,6 @@
 #include "features/poster/presentation/poster_style.h"
 
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -41,15 +40,21 @@ QStringList wrapped(const QString& text, const QFont& font, int width, int lines
   return out;
 }
 
+// The picture is decoded on a worker, at the size of its box, through the
+// cover cache: a row of camera photographs would otherwise hold the UI
+// thread for seconds and take hundreds of megabytes. Until it arrives the
+// picture area is an empty tinted box; a picture that cannot be read shows
+// as unavailable, not as an entry without one.
 class EntryCell final : public QWidget {
  public:
-  EntryCell(QString text, std::optional<QString> imagePath, bool placeholder, std::function<void()> tap)
+  EntryCell(const QString& name, QString text, std::optional<QString> imagePath, bool placeholder,
+            std::function<void()> tap)
       : m_text(std::move(text)), m_placeholder(placeholder), m_tap(std::move(tap)) {
-    if (const std::unique_ptr<QFile> picture = imagePath ? openPictureFile(*imagePath) : nullptr) {
-      QImageReader reader(picture.get());
-      reader.setAutoTransform(true);
-      const QImage image = reader.read();
-      if (!image.isNull()) m_image = QPixmap::fromImage(image);
+    setObjectName(name);
+    if (imagePath && !m_placeholder) {
+      m_picture = new CoverImageView(*imagePath, CoverImageView::Look{.radius = kRowRadius - 2}, this);
+      m_picture->setObjectName(name + QStringLiteral("-picture"));
+      connect(m_picture, &CoverImageView::loaded, this, qOverload<>(&QWidget::update));
     }
     if (m_tap) setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -57,15 +62,23 @@ class EntryCell final : public QWidget {
     setAccessibleName(m_text);
     connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, this, qOverload<>(&QWidget::update));
   }
-  bool showsImage() const { return !m_image.isNull(); }
 
  protected:
+  QRectF area() const { return QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5); }
+  QRectF pictureArea() const {
+    const QRectF cell = area();
+    return {cell.left(), cell.top(), cell.height() * kImageAspect, cell.height()};
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    if (m_picture) m_picture->setGeometry(pictureArea().adjusted(4, 4, -4, -4).toAlignedRect());
+  }
   void paintEvent(QPaintEvent*) override {
     // Drawn in the poster's own colours: the sheet is dark in either theme.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF area = this->area();
     QFont font = ZelkTheme::uiFont(14);
     font.setWeight(QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
@@ -81,23 +94,20 @@ class EntryCell final : public QWidget {
     painter.setPen(QPen(poster::kBorder, 1));
     painter.setBrush(poster::kCellFill);
     painter.drawRoundedRect(area, kRowRadius, kRowRadius);
-    const QRectF picture(area.left(), area.top(), area.height() * kImageAspect, area.height());
+    const QRectF picture = pictureArea();
     QPainterPath clip;
     clip.addRoundedRect(picture.adjusted(4, 4, -4, -4), kRowRadius - 2, kRowRadius - 2);
-    if (!m_image.isNull()) {
-      painter.save();
-      painter.setClipPath(clip);
-      const QSizeF scaled = QSizeF(m_image.size()).scaled(picture.size(), Qt::KeepAspectRatioByExpanding);
-      painter.drawPixmap(QRectF(picture.center().x() - scaled.width() / 2, picture.center().y() - scaled.height() / 2,
-                                scaled.width(), scaled.height()),
-                         m_image, QRectF(m_image.rect()));
-      painter.restore();
-    } else {
+    // The picture view draws over this once its image is there.
+    if (!m_picture || !m_picture->showsImage()) {
       painter.fillPath(clip, withAlpha(poster::kAccent, 0.10));
-      const int icon = static_cast<int>(std::min(picture.width(), picture.height()) * 0.45);
-      painter.drawPixmap(QPointF(picture.center().x() - icon / 2.0, picture.center().y() - icon / 2.0),
-                         ZelkIcons::pixmap(QStringLiteral("person"), icon, poster::kMuted,
-                                           paintPixelRatio(painter)));
+      const QString icon = !m_picture ? QStringLiteral("person")
+                           : m_picture->failedToRead() ? ZelkIcons::kImageUnavailable
+                                                       : QString();
+      const int side = static_cast<int>(std::min(picture.width(), picture.height()) * 0.45);
+      if (!icon.isEmpty()) {
+        painter.drawPixmap(QPointF(picture.center().x() - side / 2.0, picture.center().y() - side / 2.0),
+                           ZelkIcons::pixmap(icon, side, poster::kMuted, paintPixelRatio(painter)));
+      }
     }
     const QRectF textArea(picture.right() + 10, area.top() + 8, area.right() - picture.right() - 18,
                           area.height() - 16);
@@ -120,7 +130,7 @@ class EntryCell final : public QWidget {
   QString m_text;
   bool m_placeholder;
   std::function<void()> m_tap;
-  QPixmap m_image;
+  CoverImageView* m_picture = nullptr;
 };
 
 }  // namespace
@@ -141,13 +151,13 @@ OverviewEntryRow::OverviewEntryRow(const std::vector<OverviewEntry>& entries, in
     EntryCell* cell;
     if (index < static_cast<int>(entries.size())) {
       const OverviewEntry& entry = entries[static_cast<std::size_t>(index)];
-      cell = new EntryCell(entry.name.toUpper(), entry.imagePath, false, [open, id = entry.id] {
-        if (open) open(id);
-      });
-      cell->setObjectName(keyPrefix + QLatin1Char('-') + entry.id);
+      cell = new EntryCell(keyPrefix + QLatin1Char('-') + entry.id, entry.name.toUpper(), entry.imagePath, false,
+                           [open, id = entry.id] {
+                             if (open) open(id);
+                           });
     } else {
-      cell = new EntryCell(placeholderText(label, index), std::nullopt, true, {});
-      cell->setObjectName(keyPrefix + QStringLiteral("-placeholder-") + QString::number(index + 1));
+      cell = new EntryCell(keyPrefix + QStringLiteral("-placeholder-") + QString::number(index + 1),
+                           placeholderText(label, index), std::nullopt, true, {});
     }
     row->addWidget(cell, 1);
   }

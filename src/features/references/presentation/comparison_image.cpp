@@ -3,10 +3,8 @@
 #include "core/async/launch.h"
 #include "core/async/worker.h"
 #include "core/images/cover_image_cache.h"
-#include "core/images/picture_file.h"
 #include "features/references/domain/image_location.h"
 
-#include <QImageReader>
 #include <QPointer>
 
 namespace zelk {
@@ -32,19 +30,9 @@ ComparisonImage::ComparisonImage(QString location, QObject* parent) : QObject(pa
 }
 
 QImage ComparisonImage::decode(const QString& file) {
-  const std::unique_ptr<QFile> picture = openPictureFile(file);
-  if (!picture) return {};
-  QImageReader reader(picture.get());
-  reader.setAutoTransform(true);
-  const QSize full = reader.size();
-  // A declared size beyond any real picture is refused before decoding.
-  if (!full.isValid() || full.isEmpty() || qint64(full.width()) * full.height() > CoverImageCache::kMaxPixels) {
-    return {};
-  }
-  if (std::max(full.width(), full.height()) > kMaxSide) {
-    reader.setScaledSize(full.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio));
-  }
-  return reader.read();
+  // The one decoder of the app's pictures: refused beyond its cap, scaled
+  // while decoding, never enlarged.
+  return CoverImageCache::decode(file, QSize(kMaxSide, kMaxSide), 0, ImageFit::contain);
 }
 
 void ComparisonImage::finish(QImage image) {
