@@ -2,6 +2,7 @@
 
 #include "core/platform/file_system.h"
 #include "database/sql/database.h"
+#include "database/sql/database_log.h"
 #include "database/sql/sql_errors.h"
 
 #include <QFile>
@@ -57,6 +58,23 @@ void markRollbackJournaled(const QString& path) {
   }
   if (file.read(2) != QByteArray("\x02\x02", 2)) return;
   if (!file.seek(18) || file.write("\x01\x01", 2) != 2 || !file.flush()) {
+    throw FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Cannot write database copy"), path,
+                              file.errorString());
+  }
+}
+
+// A copy is a file of its own: a fresh token in its header (database_log.h),
+// so that no log of the file it was copied from fits it.
+void markAsCopy(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadWrite) || file.size() < 100 || !file.seek(68)) {
+    throw FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Cannot mark database copy"), path,
+                              file.errorString());
+  }
+  const std::uint32_t token = newFileToken();
+  const char bytes[4] = {static_cast<char>(token >> 24), static_cast<char>(token >> 16), static_cast<char>(token >> 8),
+                         static_cast<char>(token)};
+  if (file.write(bytes, 4) != 4 || !file.flush()) {
     throw FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Cannot write database copy"), path,
                               file.errorString());
   }
@@ -128,6 +146,9 @@ void copyDatabaseFile(const QString& source, const QString& target) {
     throw FileSystemException(FileSystemErrorKind::NotFound, QStringLiteral("Cannot copy database"), source,
                               QString());
   }
+  // The copy reads through the log beside the file: one that is not the
+  // file's own would be played into the copy.
+  setAsideLogNotItsOwn(source, QStringLiteral("copy"));
   fs::removeRecursive(target);
   CopyConnection from;
   openForCopy(from, source, SQLITE_OPEN_READONLY);
@@ -158,6 +179,7 @@ void copyDatabaseFile(const QString& source, const QString& target) {
   if (finished != SQLITE_OK) failCopy(to.handle, finished);
   to.close();
   markRollbackJournaled(target);
+  markAsCopy(target);
   flush.finish();
 }
 
