@@ -211,7 +211,9 @@ TEST(LogOwnershipTest, ALogIsPlayedAtTheOpenOnlyIntoTheFileItWasWrittenFor) {
 
     const std::optional<QString> aside = sql::setAsideUnfittingLog(file);
     EXPECT_EQ(aside.has_value(), item.setAside);
-    if (aside) EXPECT_EQ(bytesOf(*aside), log) << "kept whole, never played";
+    if (aside) {
+      EXPECT_EQ(bytesOf(*aside), log) << "kept whole, never played";
+    }
     {
       auto database = ProjectDatabaseService().open(file);
       database->close();

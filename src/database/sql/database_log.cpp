@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 namespace zelk::sql {
 
 namespace {
