@@ -169,9 +169,15 @@ void Database::markOwnership() {
   const std::uint32_t token = newFileToken();
   // A pragma takes no parameters; the token is our own number.
   execute(QStringLiteral("PRAGMA application_id = %1").arg(token));
-  recordSessionStart(m_path, token);
-  m_ownerToken = token;
   m_recordedSalts.reset();
+  try {
+    recordSessionStart(m_path, token);
+    m_ownerToken = token;
+  } catch (...) {
+    // The session goes on; a log it leaves at a crash is then set aside and
+    // shown, never played unchecked.
+    reportPlatformError(std::current_exception());
+  }
 }
 
 void Database::recordLogStarted() {
