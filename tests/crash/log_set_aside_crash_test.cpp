@@ -18,11 +18,6 @@
 namespace zelk::testing {
 namespace {
 
-QByteArray bytesOf(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 TEST(LogSetAsideCrashTest, AKillAfterALogIsSetAsideStillNamesItAtTheNextStart) {
   CrashHarness h;
   const ProjectPackage package = h.createProject(h.root(), QStringLiteral("Saga"));
@@ -35,7 +30,7 @@ TEST(LogSetAsideCrashTest, AKillAfterALogIsSetAsideStillNamesItAtTheNextStart) {
   ASSERT_TRUE(QFile::copy(file, copy));
   ASSERT_TRUE(QFile::copy(sql::logOwnerRecordPath(file), sql::logOwnerRecordPath(copy)));
   runKilledSession(copy, {QStringLiteral("INSERT INTO tags (id, project_id, name) VALUES ('c', 'p1', 'COPY''S')")});
-  const QByteArray log = bytesOf(copy + QStringLiteral("-wal"));
+  const QByteArray log = bytesOrNothing(copy + QStringLiteral("-wal"));
   ASSERT_FALSE(log.isEmpty());
   for (const QString& side : {QStringLiteral("-wal"), QStringLiteral(".log-owner")}) {
     QFile::remove(file + side);
@@ -46,7 +41,7 @@ TEST(LogSetAsideCrashTest, AKillAfterALogIsSetAsideStillNamesItAtTheNextStart) {
   const QStringList arguments{"open-close", package.root(), package.projectId()};
   const auto named = [&]() {
     for (const sql::SetAsideLog& listed : sql::setAsideLogs(file)) {
-      if (bytesOf(listed.path) == log) return true;
+      if (bytesOrNothing(listed.path) == log) return true;
     }
     return false;
   };
@@ -76,7 +71,7 @@ TEST(LogSetAsideCrashTest, AKillAfterALogIsSetAsideStillNamesItAtTheNextStart) {
     // The next start, then the next open's look at the log.
     h.stateAfterNextStart();
     const bool namedAtStart = named();
-    const bool stillInPlace = bytesOf(file + QStringLiteral("-wal")) == log;
+    const bool stillInPlace = bytesOrNothing(file + QStringLiteral("-wal")) == log;
     if (!namedAtStart && !stillInPlace) failures << QStringLiteral("%1: the log is named nowhere").arg(k);
     sql::settleLogBeforeOpen(file);
     if (!named()) failures << QStringLiteral("%1: not named after the next open's look").arg(k);

@@ -24,13 +24,15 @@
 namespace zelk {
 namespace {
 
+using testing::bytesOrNothing;
 using testing::copyOverInPlace;
 using testing::runClosedSession;
 using testing::runKilledSession;
 using testing::sqliteShell;
 
-QString insert(const QString& id, const QString& name) {
-  return QStringLiteral("INSERT INTO tags (id, project_id, name) VALUES ('%1', 'p1', '%2')").arg(id, name);
+QString insert(const QString& id, QString name) {
+  return QStringLiteral("INSERT INTO tags (id, project_id, name) VALUES ('%1', 'p1', '%2')")
+      .arg(id, name.replace(QLatin1Char('\''), QStringLiteral("''")));
 }
 
 QString insertMany(int count, const QString& prefix, const QString& name) {
@@ -39,11 +41,6 @@ QString insertMany(int count, const QString& prefix, const QString& name) {
              "INSERT INTO tags (id, project_id, name) SELECT '%2' || i, 'p1', '%3' || printf('%.200c', 'x') FROM n")
       .arg(count)
       .arg(prefix, name);
-}
-
-QByteArray bytesOf(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // What the file holds, one line per distinct name with its count.
@@ -58,7 +55,7 @@ void copyFile(const QString& from, const QString& to) {
   ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString();
 }
 
-struct Case {
+struct LogCase {
   const char* name;
   // Builds the files under the folder and returns the project database.
   std::function<QString(const QString& root)> arrange;
@@ -88,7 +85,7 @@ QString originalWithCopysLog(const QString& root, const QStringList& copyStateme
   return original;
 }
 
-const Case kCases[] = {
+const LogCase kLogCases[] = {
     {"a copy's log beside the original",
      [](const QString& root) { return originalWithCopysLog(root, {insert("c", "COPY'S SENTENCE")}); },
      QStringLiteral("ORIGINAL'S SENTENCE x1\nshared x1\n"), true},
@@ -202,17 +199,17 @@ const Case kCases[] = {
 };
 
 TEST(LogOwnershipTest, ALogIsPlayedAtTheOpenOnlyIntoTheFileItWasWrittenFor) {
-  for (const Case& item : kCases) {
+  for (const LogCase& item : kLogCases) {
     SCOPED_TRACE(item.name);
     QTemporaryDir root;
     const QString file = item.arrange(root.path());
-    const QByteArray log = bytesOf(file + QStringLiteral("-wal"));
+    const QByteArray log = bytesOrNothing(file + QStringLiteral("-wal"));
     ASSERT_FALSE(log.isEmpty());
 
     const std::optional<QString> aside = sql::setAsideUnfittingLog(file);
     EXPECT_EQ(aside.has_value(), item.setAside);
     if (aside) {
-      EXPECT_EQ(bytesOf(*aside), log) << "kept whole, never played";
+      EXPECT_EQ(bytesOrNothing(*aside), log) << "kept whole, never played";
     }
     {
       auto database = ProjectDatabaseService().open(file);
@@ -225,11 +222,11 @@ TEST(LogOwnershipTest, ALogIsPlayedAtTheOpenOnlyIntoTheFileItWasWrittenFor) {
 }
 
 TEST(LogOwnershipTest, ABackupTakenBeforeAnyOpenHoldsOnlyTheFilesOwnCommits) {
-  for (const Case& item : kCases) {
+  for (const LogCase& item : kLogCases) {
     SCOPED_TRACE(item.name);
     QTemporaryDir root;
     const QString file = item.arrange(root.path());
-    const QByteArray log = bytesOf(file + QStringLiteral("-wal"));
+    const QByteArray log = bytesOrNothing(file + QStringLiteral("-wal"));
     ASSERT_FALSE(log.isEmpty());
 
     const QString backup = root.path() + QStringLiteral("/backup/project.db");
@@ -283,7 +280,7 @@ TEST(LogOwnershipTest, ALogAConnectionHasOpenIsLeftWhereItIs) {
   auto database = ProjectDatabaseService().open(file);
   database->setIdleLogFoldDelay(std::chrono::hours(1));
   database->execute(insert("a", "in the live log"));
-  const QByteArray log = bytesOf(file + QStringLiteral("-wal"));
+  const QByteArray log = bytesOrNothing(file + QStringLiteral("-wal"));
   ASSERT_FALSE(log.isEmpty());
   const QString backup = root.path() + QStringLiteral("/backup.db");
   sql::copyDatabaseFile(file, backup);
@@ -292,7 +289,7 @@ TEST(LogOwnershipTest, ALogAConnectionHasOpenIsLeftWhereItIs) {
   // log from its session.
   QFile::remove(file + QStringLiteral(".log-owner"));
   EXPECT_EQ(sql::setAsideUnfittingLog(file), std::nullopt);
-  EXPECT_EQ(bytesOf(file + QStringLiteral("-wal")), log);
+  EXPECT_EQ(bytesOrNothing(file + QStringLiteral("-wal")), log);
   database->execute(insert("b", "still the session's"));
   database->close();
   EXPECT_EQ(contentOf(file), QStringLiteral("in the live log x1\nstill the session's x1\n"));

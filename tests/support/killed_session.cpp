@@ -24,11 +24,6 @@ void runStatements(sql::Database& database, const QStringList& statements) {
   }
 }
 
-QByteArray bytesOf(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 }  // namespace
 
 void runKilledSession(const QString& file, const QStringList& statements) {
@@ -39,7 +34,7 @@ void runKilledSession(const QString& file, const QStringList& statements) {
     runStatements(*database, statements);
     // Nothing folds meanwhile, so these are the bytes a kill leaves.
     for (const QString& name : {file, file + QStringLiteral("-wal"), file + QStringLiteral(".log-owner")}) {
-      if (QFile::exists(name)) left[name] = bytesOf(name);
+      if (QFile::exists(name)) left[name] = bytesOrNothing(name);
     }
     database->close();
   }
@@ -60,10 +55,15 @@ void runClosedSession(const QString& file, const QStringList& statements) {
 }
 
 void copyOverInPlace(const QString& source, const QString& target) {
-  const QByteArray bytes = bytesOf(source);
+  const QByteArray bytes = bytesOrNothing(source);
   QFile written(target);
   ASSERT_TRUE(written.open(QIODevice::WriteOnly | QIODevice::Truncate) && written.write(bytes) == bytes.size())
       << target.toStdString();
+}
+
+QByteArray bytesOrNothing(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }  // namespace zelk::testing

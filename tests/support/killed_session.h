@@ -2,6 +2,7 @@
 // A session of the app on a project database that ends as a kill leaves it:
 // the file, its log and the log's record as they stood after the last
 // commit, without the close's fold.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -18,5 +19,8 @@ void runClosedSession(const QString& file, const QStringList& statements);
 // Replaces the bytes of `target` with those of `source` in place (its
 // inode stays), as `cp` over an existing file does.
 void copyOverInPlace(const QString& source, const QString& target);
+
+// The bytes of the file at `path`; empty when there is none.
+QByteArray bytesOrNothing(const QString& path);
 
 }  // namespace zelk::testing

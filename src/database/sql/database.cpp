@@ -166,18 +166,22 @@ void Database::markOwnership() {
       return;
     }
   }
+  // The record names the token before the file holds it: a kill in between
+  // leaves no log to judge. Without a record the file keeps its old token,
+  // and a log this session leaves at a crash is then checked as one nothing
+  // ties to the file rather than set aside.
   const std::uint32_t token = newFileToken();
-  // A pragma takes no parameters; the token is our own number.
-  execute(QStringLiteral("PRAGMA application_id = %1").arg(token));
-  m_recordedSalts.reset();
   try {
     recordSessionStart(m_path, token);
-    m_ownerToken = token;
   } catch (...) {
-    // The session goes on; a log it leaves at a crash is then set aside and
-    // shown, never played unchecked.
     reportPlatformError(std::current_exception());
+    return;
   }
+  // A pragma takes no parameters; the token is our own number. Written by
+  // this session's connection, in a transaction of its own.
+  execute(QStringLiteral("PRAGMA application_id = %1").arg(token));
+  m_recordedSalts.reset();
+  m_ownerToken = token;
 }
 
 void Database::recordLogStarted() {

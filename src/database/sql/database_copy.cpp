@@ -64,20 +64,18 @@ void markRollbackJournaled(const QString& path) {
 }
 
 // A copy is a file of its own: a fresh token in its header (database_log.h),
-// so that no log of the file it was copied from fits it.
+// so that no log of the file it was copied from fits it. Written by SQLite
+// in a transaction of its own, once the copy is in rollback mode (so the
+// write makes no log beside it); like the copy, it is whole or discarded.
 void markAsCopy(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadWrite) || file.size() < 100 || !file.seek(68)) {
-    throw FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Cannot mark database copy"), path,
-                              file.errorString());
-  }
-  const std::uint32_t token = newFileToken();
-  const char bytes[4] = {static_cast<char>(token >> 24), static_cast<char>(token >> 16), static_cast<char>(token >> 8),
-                         static_cast<char>(token)};
-  if (file.write(bytes, 4) != 4 || !file.flush()) {
-    throw FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Cannot write database copy"), path,
-                              file.errorString());
-  }
+  CopyConnection connection;
+  openForCopy(connection, path, SQLITE_OPEN_READWRITE);
+  sqlite3_exec(connection.handle, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
+  sqlite3_exec(connection.handle, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+  // A pragma takes no parameters; the token is our own number.
+  const QByteArray mark = "PRAGMA application_id = " + QByteArray::number(newFileToken());
+  const int marked = sqlite3_exec(connection.handle, mark.constData(), nullptr, nullptr, nullptr);
+  if (marked != SQLITE_OK) failCopy(connection.handle, marked);
 }
 
 // Sends the copy's pages to the disk while they are being copied. Left to
