@@ -73,11 +73,7 @@ T awaitTimingTheLoop(QCoro::Task<T> task, double* longestGapMs) {
   return value;
 }
 
-double millisecondsOf(const std::function<void()>& action) {
-  const auto start = std::chrono::steady_clock::now();
-  action();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+double msOf(const std::function<void()>& action) { return 1000 * zelk::bench::seconds(action); }
 
 // A session of the app in a child process: it opens the database, commits
 // `megabytes` of edits in ten commits and is killed right after the last,
@@ -147,14 +143,14 @@ void BM_OpenAfterCrashWithItsOwnLog(benchmark::State& state) {
     state.ResumeTiming();
     std::shared_ptr<zelk::ProjectSession> session;
     double hold = 0;
-    crashOpenMs += millisecondsOf([&] { session = awaitTimingTheLoop(manager.open(package), &hold); });
+    crashOpenMs += msOf([&] { session = awaitTimingTheLoop(manager.open(package), &hold); });
     maxHold = std::max(maxHold, hold);
     state.PauseTiming();
     awaitVoid(session->close());
     session.reset();
 
     ::sync();
-    cleanOpenMs += millisecondsOf([&] { session = await(manager.open(package)); });
+    cleanOpenMs += msOf([&] { session = await(manager.open(package)); });
     awaitVoid(session->close());
     session.reset();
 
@@ -164,7 +160,7 @@ void BM_OpenAfterCrashWithItsOwnLog(benchmark::State& state) {
     }
     ::sync();
     bool played = false;
-    replayMs += millisecondsOf([&] { played = replayWithSqlite(databaseFile); });
+    replayMs += msOf([&] { played = replayWithSqlite(databaseFile); });
     if (!played) {
       state.SkipWithError("SQLite did not play the log");
       return;

@@ -140,7 +140,9 @@ TEST_F(ProjectSessionManagerTest, AnOpenCommitsItsWritesOnce) {
     const quint32 before = sessionFileChangeCounter(package.databaseFile());
     testing::PlatformErrorCapture reported;
     const auto session = open(package);
-    EXPECT_EQ(sessionFileChangeCounter(package.databaseFile()), before + 1);
+    // One more: the session's token, which lands in the file before its
+    // log starts.
+    EXPECT_EQ(sessionFileChangeCounter(package.databaseFile()), before + 2);
     EXPECT_EQ(reported.texts().size(), damaged ? 1 : 0);
     EXPECT_EQ(session->mutationRuntime().history().undoCommands().size(), 1u);
     EXPECT_EQ(sqliteShell(package.databaseFile(),
