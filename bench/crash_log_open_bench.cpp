@@ -85,15 +85,24 @@ bool leaveCrashLog(const QString& databaseFile, qint64 megabytes) {
     try {
       const std::unique_ptr<zelk::ProjectDatabase> database = zelk::ProjectDatabaseService().open(databaseFile);
       database->setIdleLogFoldDelay(std::chrono::hours(1));
+      // A reader from before the edits keeps them all in the log: a large
+      // commit is otherwise folded at once.
+      sqlite3* reader = nullptr;
+      if (sqlite3_open_v2(QFile::encodeName(databaseFile).constData(), &reader, SQLITE_OPEN_READONLY, nullptr) !=
+              SQLITE_OK ||
+          sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM bench_filler;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        ::_exit(1);
+      }
       const qint64 perCommit = std::max<qint64>(1, megabytes / 10);
       for (qint64 done = 0; done < megabytes; done += perCommit) {
         database->execute(QStringLiteral("UPDATE bench_filler SET data = randomblob(1048576) WHERE id > ? AND id <= ?"),
                           {zelk::sql::SqlValue(done), zelk::sql::SqlValue(std::min(done + perCommit, megabytes))});
       }
+      // Killed with the database still open: its close would fold the log.
+      ::kill(::getpid(), SIGKILL);
     } catch (...) {
-      ::_exit(1);
     }
-    ::kill(::getpid(), SIGKILL);
+    ::_exit(1);
   }
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
