@@ -242,6 +242,9 @@ class Capture {
         } else {
           folder(item.filePath(), inner);
         }
+      } else if (name.endsWith(QStringLiteral(".db.log-owner"))) {
+        // A token each session draws anew: only that the record is there.
+        m_state[key] = QStringLiteral("{record of the log's owner}");
       } else if (name.endsWith(QStringLiteral(".db"))) {
         // Sorted again once random ids are replaced: rows keyed by them
         // would otherwise come in another order each run.

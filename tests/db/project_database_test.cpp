@@ -95,6 +95,11 @@ TEST_F(ProjectDatabaseTest, ReadingTheVersionNeverWrites) {
   createProjectDatabase(path(QStringLiteral("newer.db")));
   sqliteShell(path(QStringLiteral("newer.db")), QStringLiteral("PRAGMA user_version = 63"));
 
+  // Beside each file its session's record of the log it kept.
+  const QStringList listed = QDir(m_folder.path()).entryList(QDir::Files, QDir::Name);
+  EXPECT_EQ(listed, (QStringList{QStringLiteral("empty.db"), QStringLiteral("new.db"), QStringLiteral("new.db.log-owner"),
+                                 QStringLiteral("newer.db"), QStringLiteral("newer.db.log-owner"),
+                                 QStringLiteral("text.db")}));
   const struct {
     const char* file;
     std::optional<int> version;
@@ -111,9 +116,7 @@ TEST_F(ProjectDatabaseTest, ReadingTheVersionNeverWrites) {
       EXPECT_EQ(readTextFile(file), before);
     }
   }
-  EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files, QDir::Name),
-            (QStringList{QStringLiteral("empty.db"), QStringLiteral("new.db"), QStringLiteral("newer.db"),
-                         QStringLiteral("text.db")}));
+  EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files, QDir::Name), listed);
 }
 
 TEST_F(ProjectDatabaseTest, MissingFileIsUnavailableAndNothingIsCreated) {
@@ -134,6 +137,7 @@ TEST_F(ProjectDatabaseTest, NewerFileIsRefusedAndKeepsItsBytes) {
   createProjectDatabase(file);
   sqliteShell(file, QStringLiteral("PRAGMA user_version = 63"));
   const QByteArray before = readTextFile(file);
+  const QByteArray record = readTextFile(file + QStringLiteral(".log-owner"));
 
   const auto error = thrownBy<SchemaVersionTooNewException>([&] { m_service.open(file); });
   ASSERT_TRUE(error);
@@ -143,7 +147,9 @@ TEST_F(ProjectDatabaseTest, NewerFileIsRefusedAndKeepsItsBytes) {
             QStringLiteral("SchemaVersionTooNewException: database schema v63 is newer than the supported v62; "
                            "upgrade the application before opening this project"));
   EXPECT_EQ(readTextFile(file), before);
-  EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files), QStringList{QStringLiteral("project.db")});
+  EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files),
+            (QStringList{QStringLiteral("project.db"), QStringLiteral("project.db.log-owner")}));
+  EXPECT_EQ(readTextFile(file + QStringLiteral(".log-owner")), record) << "the record of the session that made it";
 
   // Past the service's check, the migration refuses it too instead of
   // storing version 62 into it.

@@ -1,6 +1,7 @@
 #include "core/jobs/background_job_queue.h"
 #include "core/platform/file_system.h"
 #include "database/project/project_database_errors.h"
+#include "database/sql/database_log.h"
 #include "project_store/commands/command_bus.h"
 #include "project_store/persistence/project_backup_service.h"
 #include "project_store/persistence/project_locked_exception.h"
@@ -9,6 +10,7 @@
 #include "project_store/persistence/restore_staging_journal.h"
 #include "projectsession/session_fixture.h"
 #include "support/platform_error_capture.h"
+#include "support/killed_session.h"
 #include "support/project_database_fixtures.h"
 #include "support/sqlite_shell.h"
 
@@ -138,7 +140,9 @@ TEST_F(ProjectSessionManagerTest, AnOpenCommitsItsWritesOnce) {
     const quint32 before = sessionFileChangeCounter(package.databaseFile());
     testing::PlatformErrorCapture reported;
     const auto session = open(package);
-    EXPECT_EQ(sessionFileChangeCounter(package.databaseFile()), before + 1);
+    // One more: the session's token, which lands in the file before its
+    // log starts.
+    EXPECT_EQ(sessionFileChangeCounter(package.databaseFile()), before + 2);
     EXPECT_EQ(reported.texts().size(), damaged ? 1 : 0);
     EXPECT_EQ(session->mutationRuntime().history().undoCommands().size(), 1u);
     EXPECT_EQ(sqliteShell(package.databaseFile(),
@@ -502,10 +506,36 @@ TEST_F(ProjectSessionManagerTest, AKilledSessionsLogBesideAnOlderFileIsSetAsideA
   ASSERT_TRUE(session->setAsideLog().has_value());
   EXPECT_EQ(QFileInfo(*session->setAsideLog()).dir(), QFileInfo(file).dir());
   EXPECT_EQ(readTextFile(*session->setAsideLog()), log);
+  // Listed for the workspace's notice, by what met it.
+  const std::vector<sql::SetAsideLog> listed = sql::setAsideLogs(file);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed.front().path, *session->setAsideLog());
+  EXPECT_EQ(listed.front().by, "open");
   EXPECT_TRUE(session->database().quickCheck());
   EXPECT_EQ(session->database().query("SELECT name FROM tags").size(), 1u);
   blockingWait(session->close());
   EXPECT_EQ(sqliteShell(file, "PRAGMA quick_check; SELECT name FROM tags;"), "ok\nyesterday\n");
+}
+
+// The app's own session killed with edits in its log, the last one torn:
+// the next open plays every whole commit in, sets nothing aside, and finds
+// the file alone (the log was folded before the session's connection read
+// the file).
+TEST_F(ProjectSessionManagerTest, AKilledSessionsOwnLogIsPlayedInAtTheNextOpen) {
+  const ProjectPackage package = createPackage();
+  const QString file = package.databaseFile();
+  testing::runKilledSession(file, {"INSERT INTO tags (id, project_id, name) VALUES ('a', 'p1', 'typed')",
+                                   "FOLD", "INSERT INTO tags (id, project_id, name) VALUES ('b', 'p1', 'typed on')",
+                                   "INSERT INTO tags (id, project_id, name) VALUES ('c', 'p1', 'torn')"});
+  const QString log = file + "-wal";
+  ASSERT_TRUE(QFile::resize(log, QFileInfo(log).size() - 64));
+
+  const std::shared_ptr<ProjectSession> session = open(package);
+  EXPECT_FALSE(session->setAsideLog().has_value());
+  EXPECT_TRUE(sql::setAsideLogs(file).empty());
+  EXPECT_EQ(session->database().query("SELECT name FROM tags ORDER BY name").size(), 2u);
+  blockingWait(session->close());
+  EXPECT_EQ(sqliteShell(file, "PRAGMA quick_check; SELECT name FROM tags ORDER BY name;"), "ok\ntyped\ntyped on\n");
 }
 
 }  // namespace

@@ -122,7 +122,8 @@ TEST_F(PortableRoundTripTest, ImportRegistersACopyWithANewIdInAnotherProjectsRoo
   EXPECT_EQ(copy.root(), path("b") + "/" + copy.projectId() + ".zelkproject");
   EXPECT_EQ(filesBelow(copy.root()),
             QStringList({"assets/empty.txt", "assets/images/map.png", "assets/references/Notes ünd.txt",
-                         "database/project.db", "manifest/project.json", "workspaces/novel/chapter-1.md"}));
+                         "database/project.db", "database/project.db.log-owner", "manifest/project.json",
+                         "workspaces/novel/chapter-1.md"}));
   EXPECT_EQ(readTextFile(copy.root() + "/assets/images/map.png"), binaryContent(300 * 1024));
 
   const ProjectManifest manifest = ProjectManifest::fromJsonText(readTextFile(copy.manifestFile()));

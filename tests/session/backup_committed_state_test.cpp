@@ -289,10 +289,12 @@ TEST(BackupCommittedStateTest, AnEditCommittedWhileABackupCopiesTheDatabaseIsSto
   EXPECT_EQ(firstAndLast(f.package().databaseFile()), std::make_pair(std::string("gen 1"), std::string("gen 1")));
 
   // The copy is a database of its own: reading it leaves nothing beside it,
-  // and after the live database is closed, it stands alone too.
+  // and after the live database is closed, it stands alone too, with only
+  // the record of its last session beside it.
   EXPECT_EQ(headerVersions(folder + "/project.db"), QByteArray("\x01\x01", 2));
   EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"backup.json", "project.db", "project.json"}));
-  EXPECT_EQ(QDir(f.package().databaseDirectory()).entryList(QDir::Files), QStringList({"project.db"}));
+  EXPECT_EQ(QDir(f.package().databaseDirectory()).entryList(QDir::Files),
+            QStringList({"project.db", "project.db.log-owner"}));
 }
 
 TEST(BackupCommittedStateTest, ARestoreRefusesABackupWhoseDatabaseSqliteCannotRead) {

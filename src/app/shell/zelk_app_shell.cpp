@@ -13,13 +13,11 @@
 #include "design_system/zelk_app_bar.h"
 #include "design_system/zelk_button.h"
 #include "design_system/zelk_centred_column.h"
-#include "design_system/notice_host.h"
 #include "design_system/zelk_popup_placement.h"
 #include "design_system/zelk_qt_style.h"
 #include "project_store/persistence/project_session_controller.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -100,26 +98,15 @@ QCoro::Task<void> ZelkAppShell::runOpen(QPointer<ZelkAppShell> self,
     }
     // A close that failed otherwise is retried by the open, which reports it.
   }
-  std::optional<QString> setAsideLog;
+  // A log set aside on the way is told by the workspace, for as long as it
+  // stays listed.
   try {
     co_await sessions->openProject(projectId);
-    const AsyncValue<std::shared_ptr<ProjectSession>> opened = sessions->state();
-    if (opened.valueOrNull() != nullptr && *opened.valueOrNull() != nullptr) {
-      setAsideLog = (*opened.valueOrNull())->setAsideLog();
-    }
   } catch (...) {
     result = projectOpenStateFromError(std::current_exception());
   }
   if (!self || !self->m_generation.isCurrent(generation)) co_return;
   self->setState(std::move(result));
-  if (setAsideLog) {
-    if (NoticeHost* notices = NoticeHost::of(self.data())) {
-      notices->show(QStringLiteral("The database log left by the last session did not fit this project's file. "
-                                   "The project opened without it; the log is kept as ") +
-                        QFileInfo(*setAsideLog).fileName() + QLatin1Char('.'),
-                    std::chrono::milliseconds(10000));
-    }
-  }
 }
 
 QCoro::Task<bool> ZelkAppShell::unlockProject(QString passphrase) {

@@ -96,7 +96,10 @@ void Database::openNow() {
     // in write-ahead-log mode while open (once its version is accepted, so
     // a refused file keeps its bytes): a copy reading it on another
     // connection then never holds up a commit.
-    if (m_schemaVersion > 0 && !isSpecialPath(m_path) && !m_logUnusable) useWriteAheadLog();
+    if (m_schemaVersion > 0 && !isSpecialPath(m_path) && !m_logUnusable) {
+      markOwnership();
+      useWriteAheadLog();
+    }
     m_state = State::Open;
   } catch (...) {
     releaseHandle();
@@ -148,6 +151,53 @@ void Database::fallBackToRollbackMode() {
   openHandle();
 }
 
+void Database::markOwnership() {
+  // The token must land in the file itself, not in a log: a file still in
+  // log mode is taken out of it first when its log is empty. One with a log
+  // nobody folded (another program keeps it) goes on unmarked, and its log
+  // is then judged as one nothing ties to the file.
+  if (query(QStringLiteral("PRAGMA journal_mode")).front().at(0) == SqlValue(QStringLiteral("wal"))) {
+    if (QFileInfo(m_path + QStringLiteral("-wal")).size() > 0) return;
+    sqlite3_busy_timeout(m_handle, 0);
+    const int left = sqlite3_exec(m_handle, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(m_handle, kBusyTimeoutMs);
+    if (left != SQLITE_OK ||
+        query(QStringLiteral("PRAGMA journal_mode")).front().at(0) == SqlValue(QStringLiteral("wal"))) {
+      return;
+    }
+  }
+  // The record names the token before the file holds it: a kill in between
+  // leaves no log to judge. Without a record the file keeps its old token,
+  // and a log this session leaves at a crash is then checked as one nothing
+  // ties to the file rather than set aside.
+  const std::uint32_t token = newFileToken();
+  try {
+    recordSessionStart(m_path, token);
+  } catch (...) {
+    reportPlatformError(std::current_exception());
+    return;
+  }
+  // A pragma takes no parameters; the token is our own number. Written by
+  // this session's connection, in a transaction of its own.
+  execute(QStringLiteral("PRAGMA application_id = %1").arg(token));
+  m_recordedSalts.reset();
+  m_ownerToken = token;
+}
+
+void Database::recordLogStarted() {
+  if (m_ownerToken == 0) return;
+  const std::optional<LogHeader> header = readLogHeader(m_path + QStringLiteral("-wal"));
+  if (!header || m_recordedSalts == std::make_pair(header->salt1, header->salt2)) return;
+  try {
+    recordLogInUse(m_path, m_ownerToken, *header);
+    m_recordedSalts = std::make_pair(header->salt1, header->salt2);
+  } catch (...) {
+    // The commit stands; a crash before the next record would have its log
+    // set aside and shown, not lost.
+    reportPlatformError(std::current_exception());
+  }
+}
+
 void Database::useWriteAheadLog() {
   try {
     const std::vector<ResultRow> mode = query(QStringLiteral("PRAGMA journal_mode = WAL"));
@@ -173,6 +223,9 @@ void Database::useWriteAheadLog() {
 
 int Database::walCommitted(void* database, sqlite3*, const char*, int frames) {
   auto* self = static_cast<Database*>(database);
+  // A read of the log's first bytes; the record is written only when the
+  // log has started over.
+  self->recordLogStarted();
   if (!self->m_idleFold) self->m_idleFold = std::make_unique<IdleLogFold>(self->m_path);
   self->m_idleFold->committed(frames, self->m_idleFoldDelay);
   return SQLITE_OK;
@@ -202,9 +255,17 @@ void Database::releaseHandle() {
     const int code = sqlite3_extended_errcode(m_handle);
     sqlite3_close_v2(m_handle);
     m_handle = nullptr;
+    const bool logStays = folded != SQLITE_OK || QFileInfo(m_path + QStringLiteral("-wal")).size() > 0;
+    if (m_ownerToken != 0 && !logStays) {
+      try {
+        recordClosed(m_path, m_ownerToken);
+      } catch (...) {
+        reportPlatformError(std::current_exception());
+      }
+    }
     // The owner's close says so when the log stays; a reader's close
     // while the owner works is expected to leave it.
-    if (m_usesLog && (folded != SQLITE_OK || QFileInfo(m_path + QStringLiteral("-wal")).size() > 0)) {
+    if (m_usesLog && logStays) {
       try {
         throw SqliteException(code, QStringLiteral("The database's log stays beside it after the close (") +
                                         message + QStringLiteral("): ") + m_path);
@@ -214,6 +275,7 @@ void Database::releaseHandle() {
     }
     m_usesLog = false;
   }
+  m_ownerToken = 0;
   if (m_handle != nullptr) {
     sqlite3_close_v2(m_handle);
     m_handle = nullptr;

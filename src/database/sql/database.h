@@ -200,6 +200,10 @@ class Database {
   void readFirst();
   void useWriteAheadLog();
   void fallBackToRollbackMode();
+  // Writes a token of this session into the file's header, and the record
+  // that ties its log to it (database_log.h); kept up as the log starts over.
+  void markOwnership();
+  void recordLogStarted();
   static int walCommitted(void* database, sqlite3* handle, const char* name, int frames);
   sqlite3_stmt* prepare(const QString& sql, bool& cached);
   // Runs one statement, handing each row to `visit` (when given) until it
@@ -236,6 +240,9 @@ class Database {
   bool m_rerunningKept = false;
   bool m_usesLog = false;
   bool m_logUnusable = false;
+  // The token this session wrote into the file; 0 while it wrote none.
+  std::uint32_t m_ownerToken = 0;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> m_recordedSalts;
   std::chrono::milliseconds m_idleFoldDelay{3000};
   std::unique_ptr<IdleLogFold> m_idleFold;
   int m_idleFoldsBefore = 0;

@@ -2,6 +2,7 @@
 
 #include "core/platform/file_system.h"
 #include "database/sql/database.h"
+#include "database/sql/database_log.h"
 #include "database/sql/sql_errors.h"
 
 #include <QFile>
@@ -60,6 +61,21 @@ void markRollbackJournaled(const QString& path) {
     throw FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Cannot write database copy"), path,
                               file.errorString());
   }
+}
+
+// A copy is a file of its own: a fresh token in its header (database_log.h),
+// so that no log of the file it was copied from fits it. Written by SQLite
+// in a transaction of its own, once the copy is in rollback mode (so the
+// write makes no log beside it); like the copy, it is whole or discarded.
+void markAsCopy(const QString& path) {
+  CopyConnection connection;
+  openForCopy(connection, path, SQLITE_OPEN_READWRITE);
+  sqlite3_exec(connection.handle, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
+  sqlite3_exec(connection.handle, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+  // A pragma takes no parameters; the token is our own number.
+  const QByteArray mark = "PRAGMA application_id = " + QByteArray::number(newFileToken());
+  const int marked = sqlite3_exec(connection.handle, mark.constData(), nullptr, nullptr, nullptr);
+  if (marked != SQLITE_OK) failCopy(connection.handle, marked);
 }
 
 // Sends the copy's pages to the disk while they are being copied. Left to
@@ -128,6 +144,9 @@ void copyDatabaseFile(const QString& source, const QString& target) {
     throw FileSystemException(FileSystemErrorKind::NotFound, QStringLiteral("Cannot copy database"), source,
                               QString());
   }
+  // The copy reads through the log beside the file: one that is not the
+  // file's own would be played into the copy.
+  setAsideLogNotItsOwn(source, QStringLiteral("copy"));
   fs::removeRecursive(target);
   CopyConnection from;
   openForCopy(from, source, SQLITE_OPEN_READONLY);
@@ -158,6 +177,7 @@ void copyDatabaseFile(const QString& source, const QString& target) {
   if (finished != SQLITE_OK) failCopy(to.handle, finished);
   to.close();
   markRollbackJournaled(target);
+  markAsCopy(target);
   flush.finish();
 }
 

@@ -8,7 +8,9 @@ namespace zelk::sql {
 // Writes to `target` (replaced) the state of the database at `source` as
 // one read transaction sees it, through a read-only connection of its own;
 // waits for a commit in progress as a statement would. The copy is one
-// file in rollback-journal mode, whatever mode `source` is in. Throws
+// file in rollback-journal mode, whatever mode `source` is in, with a token
+// of its own (database_log.h). A log beside `source` that is not its own is
+// set aside first (setAsideLogNotItsOwn). Throws
 // SqliteException (NOTADB when `source` is no database).
 void copyDatabaseFile(const QString& source, const QString& target);
 

@@ -1,5 +1,8 @@
 #include "database/sql/database_log.h"
 
+#include "core/crypto/crypto.h"
+#include "core/errors.h"
+#include "core/json/json.h"
 #include "core/platform/file_system.h"
 #include "core/platform/package_files.h"
 #include "core/time/clock.h"
@@ -9,8 +12,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
 
 namespace zelk::sql {
 
@@ -96,21 +105,55 @@ bool isDamaged(const SqliteException& error) {
   return error.resultCode() == SQLITE_NOTADB || error.resultCode() == SQLITE_CORRUPT;
 }
 
-QString renamedAside(const QString& path, const QString& tag) {
+// Listed before the rename, so that a kill in between still names it.
+QString renamedAside(const QString& database, const char* suffix, const QString& tag, const QString& by) {
   const auto stamp = SystemClock::instance().now().microsecondsSinceEpoch();
-  const QString aside = path + tag + QString::number(stamp);
-  const QString folder = QFileInfo(path).absolutePath();
-  fs::renameInside(folder, path, aside);
-  fs::syncDirectory(folder);
+  const QString side = sidePath(database, suffix);
+  const QString aside = side + tag + QString::number(stamp);
+  setLogAsideListed(database, side, aside, by);
   return aside;
 }
 
 // The log and journal of a file they cannot be folded into go aside under
 // their own names, so that nothing plays them into a file put there.
-void setLogsAside(const QString& path) {
+void setLogsAside(const QString& path, const QString& by) {
   for (const char* suffix : {"-wal", "-journal"}) {
-    if (holdsLog(path, suffix)) renamedAside(sidePath(path, suffix), QStringLiteral(".set-aside-"));
+    if (holdsLog(path, suffix)) renamedAside(path, suffix, QStringLiteral(".set-aside-"), by);
   }
+}
+
+// A log nothing ties to the file (a project from before the record was
+// kept): the file with it is checked as a whole, and the log goes aside
+// when the file is sound only without it.
+std::optional<QString> setAsideWhenUnsound(const QString& path, const QString& by) {
+  try {
+    {
+      LogConnection withLog(path, 0, true);
+      // Exclusive, so that no other connection folds the log meanwhile, and
+      // the check needs no shared memory.
+      withLog.rows("PRAGMA locking_mode = EXCLUSIVE");
+      if (withLog.sound()) return std::nullopt;
+    }
+    const QString aside = renamedAside(path, "-wal", QStringLiteral(".unfitting-"), by);
+    bool alone = false;
+    try {
+      LogConnection withoutLog(path, 0);
+      withoutLog.rows("PRAGMA locking_mode = EXCLUSIVE");
+      alone = withoutLog.sound();
+    } catch (const SqliteException&) {
+    }
+    if (alone) return aside;
+    // The file is damaged by itself: the log is not what breaks it, and it
+    // goes back to be opened as SQLite would.
+    const QString folder = QFileInfo(path).absolutePath();
+    fs::renameInside(folder, aside, sidePath(path, "-wal"));
+    fs::syncDirectory(folder);
+    dismissSetAsideLog(path, aside);
+  } catch (const SqliteException&) {
+    // Another program holds the file, so the log is its own; or the file
+    // cannot be read at all, which the open reports.
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -170,13 +213,14 @@ void foldLogWithoutSharedMemory(const QString& path) {
   }
 }
 
-void foldLogBeforeReplacing(const QString& path) {
+void foldLogBeforeReplacing(const QString& path, const QString& by) {
   if (!hasLogBeside(path) && !mayHaveLogReaders(path)) return;
   refuseUnsafeSideFiles(path);
   if (!QFileInfo(path).isFile() || !hasDatabaseHeader(path)) {
-    setLogsAside(path);
+    setLogsAside(path, by);
     return;
   }
+  setAsideLogNotItsOwn(path, by);
   try {
     LogConnection connection(path, kFoldWaitMs);
     // The read plays in a log or rolls back a journal; leaving the log's
@@ -188,7 +232,7 @@ void foldLogBeforeReplacing(const QString& path) {
   } catch (const SqliteException& error) {
     if (isBusy(error)) throw DatabaseInUseException(path);
     if (isDamaged(error)) {
-      setLogsAside(path);
+      setLogsAside(path, by);
       return;
     }
     if (!isSharedMemoryFailure(error.extendedResultCode())) throw;
@@ -198,38 +242,331 @@ void foldLogBeforeReplacing(const QString& path) {
   if (hasLogBeside(path)) throw DatabaseInUseException(path);
 }
 
-std::optional<QString> setAsideUnfittingLog(const QString& path) {
+std::optional<QString> setAsideLogNotItsOwn(const QString& path, const QString& by) {
   if (!holdsLog(path, "-wal")) return std::nullopt;
   refuseUnsafeSideFiles(path);
   if (!QFileInfo(path).isFile() || !hasDatabaseHeader(path)) return std::nullopt;
-  try {
-    {
-      LogConnection withLog(path, 0, true);
-      // Exclusive, so that no other connection folds the log meanwhile, and
-      // the check needs no shared memory.
-      withLog.rows("PRAGMA locking_mode = EXCLUSIVE");
-      if (withLog.sound()) return std::nullopt;
-    }
-    const QString log = sidePath(path, "-wal");
-    const QString aside = renamedAside(log, QStringLiteral(".unfitting-"));
-    bool alone = false;
-    try {
-      LogConnection withoutLog(path, 0);
-      withoutLog.rows("PRAGMA locking_mode = EXCLUSIVE");
-      alone = withoutLog.sound();
-    } catch (const SqliteException&) {
-    }
-    if (alone) return aside;
-    // The file is damaged by itself: the log is not what breaks it, and it
-    // goes back to be opened as SQLite would.
-    const QString folder = QFileInfo(path).absolutePath();
-    fs::renameInside(folder, aside, log);
-    fs::syncDirectory(folder);
-  } catch (const SqliteException&) {
-    // Another program holds the file, so the log is its own; or the file
-    // cannot be read at all, which the open reports.
+  // A connection has the file open: the log is the one it writes.
+  if (databaseInUse(path)) return std::nullopt;
+  switch (ownershipOfLog(path)) {
+    case LogOwnership::own: return std::nullopt;
+    case LogOwnership::foreign: return renamedAside(path, "-wal", QStringLiteral(".unfitting-"), by);
+    case LogOwnership::unknown: return setAsideWhenUnsound(path, by);
   }
   return std::nullopt;
+}
+
+std::optional<QString> setAsideUnfittingLog(const QString& path) {
+  return setAsideLogNotItsOwn(path, QStringLiteral("open"));
+}
+
+std::optional<QString> settleLogBeforeOpen(const QString& path) {
+  std::optional<QString> aside = setAsideLogNotItsOwn(path, QStringLiteral("open"));
+  if (aside || !holdsLog(path, "-wal") || databaseInUse(path)) return aside;
+  // The file's own log is folded here, off the UI thread: the open then
+  // finds one file and reads nothing of the log.
+  try {
+    LogConnection connection(path, 0);
+    connection.rows("PRAGMA user_version");
+    connection.rows("PRAGMA journal_mode = DELETE");
+  } catch (const SqliteException&) {
+    // The open meets the same cause and says it, or plays the log itself.
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+constexpr qint64 kTokenOffset = 68;
+constexpr std::uint32_t kLogMagic = 0x377f0682;
+constexpr int kLogHeaderBytes = 32;
+constexpr int kFrameHeaderBytes = 24;
+// The lock bytes SQLite takes in a database file (its pending, reserved and
+// shared bytes) and in a log's index (the readers' and the open index's).
+constexpr off_t kDatabaseLockStart = 0x40000000;
+constexpr off_t kDatabaseLockBytes = 512;
+constexpr off_t kIndexLockStart = 120;
+constexpr off_t kIndexLockBytes = 9;
+
+std::uint32_t littleEndian(const char* bytes) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+  return (std::uint32_t{b[3]} << 24) | (std::uint32_t{b[2]} << 16) | (std::uint32_t{b[1]} << 8) | std::uint32_t{b[0]};
+}
+
+std::uint32_t bigEndian(const char* bytes) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+  return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | std::uint32_t{b[3]};
+}
+
+QByteArray readStart(const QString& path, qint64 bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.read(bytes);
+}
+
+QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+QString setAsideListPath(const QString& databasePath) { return databasePath + QStringLiteral(".set-aside-logs"); }
+
+// Bytes 18 and 19 of the header: 1 in rollback mode, 2 in log mode.
+bool inRollbackMode(const QString& path) {
+  const QByteArray bytes = readStart(path, 20);
+  return bytes.size() == 20 && bytes.at(18) == 1 && bytes.at(19) == 1;
+}
+
+void writeRecord(const QString& databasePath, const Json& record) {
+  fs::replaceFileAtomicallyInside(folderOf(databasePath), logOwnerRecordPath(databasePath),
+                                  QByteArray::fromStdString(toCompactJson(record)) + '\n');
+}
+
+std::optional<Json> readRecord(const QString& databasePath) {
+  try {
+    const QString path = logOwnerRecordPath(databasePath);
+    if (!fs::exists(path)) return std::nullopt;
+    Json record = parseJson(fs::readFile(path, 4096));
+    if (!record.is_object() || !record.contains("token") || !record["token"].is_number_unsigned()) return std::nullopt;
+    return record;
+  } catch (const ZelkException&) {
+    return std::nullopt;
+  } catch (const Json::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::int64_t numberIn(const Json& record, const char* key) {
+  const auto found = record.find(key);
+  return found != record.end() && found->is_number_integer() ? found->get<std::int64_t>() : -1;
+}
+
+// Whether a lock another connection holds covers part of the range: asked
+// as an open file description's lock, which conflicts also with the
+// process-wide locks SQLite takes in this very process.
+bool lockedByAnyone(const QString& path, off_t start, off_t length) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) return false;
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = start;
+  probe.l_len = length;
+  probe.l_pid = 0;
+  const bool asked = ::fcntl(fd, F_OFD_GETLK, &probe) == 0;
+  ::close(fd);
+  return asked && probe.l_type != F_UNLCK;
+}
+
+Json listedJson(const QString& databasePath) {
+  try {
+    const QString list = setAsideListPath(databasePath);
+    if (!fs::exists(list)) return Json::array();
+    Json entries = parseJson(fs::readFile(list, 1 << 20));
+    return entries.is_array() ? entries : Json::array();
+  } catch (const ZelkException&) {
+    return Json::array();
+  } catch (const Json::exception&) {
+    return Json::array();
+  }
+}
+
+void writeList(const QString& databasePath, const Json& entries) {
+  fs::replaceFileAtomicallyInside(folderOf(databasePath), setAsideListPath(databasePath),
+                                  QByteArray::fromStdString(toPrettyJson(entries, true)));
+}
+
+}  // namespace
+
+std::optional<LogHeader> readLogHeader(const QString& logPath) {
+  const QByteArray bytes = readStart(logPath, kLogHeaderBytes);
+  if (bytes.size() < kLogHeaderBytes || (bigEndian(bytes.constData()) & 0xfffffffe) != kLogMagic) return std::nullopt;
+  return LogHeader{bigEndian(bytes.constData() + 12), bigEndian(bytes.constData() + 16),
+                   bigEndian(bytes.constData() + 20), bigEndian(bytes.constData() + 8)};
+}
+
+std::optional<std::uint32_t> readFileToken(const QString& path) {
+  const QByteArray bytes = readStart(path, 100);
+  if (bytes.size() < 100) return std::nullopt;
+  return bigEndian(bytes.constData() + kTokenOffset);
+}
+
+std::uint32_t newFileToken() {
+  std::uint32_t token = 0;
+  while (token == 0) {
+    const QByteArray random = secureRandomBytes(4);
+    // Kept positive: SQLite reads the value as a signed number.
+    token = bigEndian(random.constData()) & 0x7fffffff;
+  }
+  return token;
+}
+
+QString logOwnerRecordPath(const QString& databasePath) { return databasePath + QStringLiteral(".log-owner"); }
+
+void recordSessionStart(const QString& databasePath, std::uint32_t token) {
+  Json record = Json::object();
+  record["token"] = token;
+  record["state"] = "open";
+  writeRecord(databasePath, record);
+}
+
+void recordLogInUse(const QString& databasePath, std::uint32_t token, const LogHeader& header) {
+  Json record = Json::object();
+  record["token"] = token;
+  record["state"] = "open";
+  record["salt1"] = header.salt1;
+  record["salt2"] = header.salt2;
+  record["checkpoint"] = header.checkpoint;
+  writeRecord(databasePath, record);
+}
+
+void recordClosed(const QString& databasePath, std::uint32_t token) {
+  Json record = Json::object();
+  record["token"] = token;
+  record["state"] = "closed";
+  writeRecord(databasePath, record);
+}
+
+LogOwnership ownershipOfLog(const QString& databasePath) {
+  const std::optional<LogHeader> log = readLogHeader(databasePath + QStringLiteral("-wal"));
+  // SQLite takes a log without a whole header for an empty one.
+  if (!log) return LogOwnership::own;
+  const std::optional<Json> record = readRecord(databasePath);
+  if (!record) return LogOwnership::unknown;
+  const std::optional<std::uint32_t> token = readFileToken(databasePath);
+  if (!token) return LogOwnership::unknown;
+  // Another file in its place: an older copy put back, or a copy's record
+  // brought in beside this file.
+  if (*token != (*record)["token"].get<std::uint32_t>()) return LogOwnership::foreign;
+  if ((*record)["state"] == "open") {
+    const std::int64_t salt1 = numberIn(*record, "salt1");
+    const std::int64_t salt2 = numberIn(*record, "salt2");
+    // A session killed before its first commit was recorded: the log is the
+    // first it started.
+    if (salt1 < 0 || salt2 < 0) return LogOwnership::own;
+    if (log->salt1 == salt1 && log->salt2 == salt2) return LogOwnership::own;
+    // The log started over (its first salt counts up by one) and the session
+    // ended before it could record the new salts.
+    if (log->salt1 == static_cast<std::uint32_t>(salt1 + 1)) return LogOwnership::own;
+    return LogOwnership::foreign;
+  }
+  // The close folded the log and left the file in rollback mode: a program
+  // that started a log for it since would have put it in log mode first.
+  if (inRollbackMode(databasePath)) return LogOwnership::foreign;
+  return LogOwnership::unknown;
+}
+
+bool databaseInUse(const QString& databasePath) {
+  return lockedByAnyone(databasePath, kDatabaseLockStart, kDatabaseLockBytes) ||
+         lockedByAnyone(databasePath + QStringLiteral("-shm"), kIndexLockStart, kIndexLockBytes);
+}
+
+void setLogAsideListed(const QString& databasePath, const QString& logPath, const QString& asidePath,
+                       const QString& by) {
+  const QString folder = folderOf(databasePath);
+  // Entries of files no longer there (a kill before their rename) go.
+  Json entries = Json::array();
+  for (const Json& listed : listedJson(databasePath)) {
+    if (listed.is_object() && listed.contains("file") && listed["file"].is_string() &&
+        fs::isRegularFile(folder + QLatin1Char('/') + toQString(listed["file"].get<std::string>()))) {
+      entries.push_back(listed);
+    }
+  }
+  Json entry = Json::object();
+  entry["file"] = toStd(QFileInfo(asidePath).fileName());
+  entry["setAsideAt"] = SystemClock::instance().now().microsecondsSinceEpoch();
+  entry["by"] = toStd(by);
+  entries.push_back(entry);
+  writeList(databasePath, entries);
+  fs::renameInside(folder, logPath, asidePath);
+  fs::syncDirectory(folder);
+}
+
+std::vector<SetAsideLog> setAsideLogs(const QString& databasePath) {
+  std::vector<SetAsideLog> found;
+  const QString folder = folderOf(databasePath);
+  for (const Json& entry : listedJson(databasePath)) {
+    if (!entry.is_object() || !entry.contains("file") || !entry["file"].is_string()) continue;
+    const QString name = toQString(entry["file"].get<std::string>());
+    // Only a name in the folder itself: the list is read back from disk.
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.'))) continue;
+    const QString path = folder + QLatin1Char('/') + name;
+    if (!fs::isRegularFile(path)) continue;
+    found.push_back(SetAsideLog{path, numberIn(entry, "setAsideAt"),
+                                entry.contains("by") && entry["by"].is_string()
+                                    ? toQString(entry["by"].get<std::string>())
+                                    : QString()});
+  }
+  return found;
+}
+
+void dismissSetAsideLog(const QString& databasePath, const QString& asidePath) {
+  const Json entries = listedJson(databasePath);
+  Json kept = Json::array();
+  const std::string name = toStd(QFileInfo(asidePath).fileName());
+  for (const Json& entry : entries) {
+    if (entry.is_object() && entry.contains("file") && entry["file"] == name) continue;
+    kept.push_back(entry);
+  }
+  if (kept.size() != entries.size()) writeList(databasePath, kept);
+}
+
+bool isLogBookkeepingFile(const QString& fileName) {
+  return fileName.contains(QStringLiteral("-wal.unfitting-")) || fileName.contains(QStringLiteral("-wal.set-aside-")) ||
+         fileName.contains(QStringLiteral("-journal.set-aside-")) || fileName.endsWith(QStringLiteral(".log-owner")) ||
+         fileName.endsWith(QStringLiteral(".set-aside-logs"));
+}
+
+LogContents describeLog(const QString& path) {
+  LogContents contents;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) throw FileSystemException::fromErrno(errno, QStringLiteral("Cannot read log"), path);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int error = errno;
+    ::close(fd);
+    throw FileSystemException::fromErrno(error != 0 ? error : EINVAL, QStringLiteral("Cannot read log"), path);
+  }
+  contents.writtenAt = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000 + info.st_mtim.tv_nsec / 1000;
+  QByteArray header(kLogHeaderBytes, '\0');
+  if (::pread(fd, header.data(), kLogHeaderBytes, 0) != kLogHeaderBytes) {
+    ::close(fd);
+    return contents;
+  }
+  const std::uint32_t magic = bigEndian(header.constData());
+  const std::uint32_t pageSize = bigEndian(header.constData() + 8);
+  if ((magic & 0xfffffffe) != kLogMagic || pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) {
+    ::close(fd);
+    return contents;
+  }
+  // The checksums run over the header and then every frame in turn, in the
+  // byte order the magic number names; SQLite stops at the first frame
+  // whose salts or checksum do not follow on.
+  const bool bigEndianSums = (magic & 1) != 0;
+  std::uint32_t s0 = 0;
+  std::uint32_t s1 = 0;
+  const auto sum = [&](const char* data, std::size_t bytes) {
+    for (std::size_t i = 0; i + 8 <= bytes; i += 8) {
+      const std::uint32_t x0 = bigEndianSums ? bigEndian(data + i) : littleEndian(data + i);
+      const std::uint32_t x1 = bigEndianSums ? bigEndian(data + i + 4) : littleEndian(data + i + 4);
+      s0 += x0 + s1;
+      s1 += x1 + s0;
+    }
+  };
+  sum(header.constData(), 24);
+  if (bigEndian(header.constData() + 24) != s0 || bigEndian(header.constData() + 28) != s1) {
+    ::close(fd);
+    return contents;
+  }
+  const QByteArray salts = header.mid(16, 8);
+  QByteArray frame(kFrameHeaderBytes + static_cast<int>(pageSize), '\0');
+  for (off_t offset = kLogHeaderBytes;; offset += frame.size()) {
+    if (::pread(fd, frame.data(), frame.size(), offset) != frame.size()) break;
+    if (frame.mid(8, 8) != salts) break;
+    sum(frame.constData(), 8);
+    sum(frame.constData() + kFrameHeaderBytes, pageSize);
+    if (bigEndian(frame.constData() + 16) != s0 || bigEndian(frame.constData() + 20) != s1) break;
+    if (bigEndian(frame.constData() + 4) != 0) ++contents.commits;
+  }
+  ::close(fd);
+  return contents;
 }
 
 }  // namespace zelk::sql

@@ -34,7 +34,7 @@ QCoro::Task<QString> ProjectRelocationService::relocateProject(QString destinati
 
   // The log goes with its file only when nothing else keeps it: a program
   // still reading the database at the old place would fold it there.
-  auto fold = [database = ProjectPackage(projectId, source).databaseFile()] { sql::foldLogBeforeReplacing(database); };
+  auto fold = [database = ProjectPackage(projectId, source).databaseFile()] { sql::foldLogBeforeReplacing(database, QStringLiteral("move")); };
   co_await async::runOnWorker(std::move(fold));
 
   // From the record until it is deleted, this process's registry loads

@@ -111,10 +111,11 @@ QCoro::Task<std::shared_ptr<ProjectSession>> ProjectSessionManager::open(Project
     // its folder's, they would all land outside the package.
     fs::refuseLinksOnTheWay(package.root(), package.databaseFile());
     sql::refuseUnsafeSideFiles(package.databaseFile());
-    // A session that ended without its close left its log; one that does
-    // not fit the file beside it (an older copy put back) is set aside
-    // before anything plays it into the file.
-    auto checkLog = [database = package.databaseFile()] { return sql::setAsideUnfittingLog(database); };
+    // A session that ended without its close left its log. One that was
+    // not written for this file (a copy's, or the log of a file an older
+    // copy replaced) is set aside before anything plays it in; the file's
+    // own is folded in here, off the UI thread, so the open reads none.
+    auto checkLog = [database = package.databaseFile()] { return sql::settleLogBeforeOpen(database); };
     setAsideLog = co_await async::runOnWorker(std::move(checkLog));
     ProjectManifest manifest = ProjectManifest::readWithFallback(package.manifestFile());
     if (manifest.projectId() != package.projectId()) {

@@ -17,11 +17,16 @@ namespace zelk {
 namespace {
 
 // What a creation leaves in a package besides its folders; the database's
-// own companions count too, as SQLite may leave them.
-const QStringList kCreationFiles = {
-    ProjectPackage::kCreationMarkerName,      QStringLiteral("manifest/project.json"),
-    QStringLiteral("database/project.db"),    QStringLiteral("database/project.db-journal"),
-    QStringLiteral("database/project.db-wal"), QStringLiteral("database/project.db-shm")};
+// own companions count too, as SQLite may leave them, and the record of its
+// log's owner (whole or half written) that its first session keeps.
+const QStringList kCreationFiles = {ProjectPackage::kCreationMarkerName,
+                                    QStringLiteral("manifest/project.json"),
+                                    QStringLiteral("database/project.db"),
+                                    QStringLiteral("database/project.db-journal"),
+                                    QStringLiteral("database/project.db-wal"),
+                                    QStringLiteral("database/project.db-shm"),
+                                    QStringLiteral("database/project.db.log-owner"),
+                                    QStringLiteral("database/project.db.log-owner.tmp")};
 
 // Collects the package's entries relative to its root, links unfollowed.
 // False when it holds anything but folders and regular files.

@@ -8,6 +8,7 @@
 #include "core/platform/package_files.h"
 #include "core/platform/paths.h"
 #include "database/sql/database_copy.h"
+#include "database/sql/database_log.h"
 #include "database/sql/sql_errors.h"
 #include "features/project_resilience/data/archive_integrity.h"
 #include "features/project_resilience/data/file_tree_walk.h"
@@ -77,6 +78,9 @@ void copyArea(const QString& area, const QString& stagingPath, const QString& pa
   };
   listing.onFile = [&target, &leaveOut](const fs::ListedFile& file) {
     if (ArchiveSecretPolicy::isSecretPath(file.relative())) return;
+    // Set-aside logs and what ties a log to this machine's file are no part
+    // of the project.
+    if (sql::isLogBookkeepingFile(paths::baseName(file.relative()))) return;
     struct stat info {};
     fs::ListedFile::Found found{};
     const int in = file.open(info, found);

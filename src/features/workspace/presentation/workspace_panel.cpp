@@ -1,5 +1,6 @@
 #include "features/workspace/presentation/workspace_panel.h"
 #include "features/workspace/presentation/kept_edits_notice.h"
+#include "features/workspace/presentation/set_aside_logs_notice.h"
 
 #include "core/state/provider_watcher.h"
 #include "design_system/zelk_qt_style.h"
@@ -42,6 +43,7 @@ WorkspacePanel::WorkspacePanel(ProviderContainer& providers, WorkspaceScreens sc
   m_layout->setContentsMargins(0, 0, 0, 0);
   m_layout->setSpacing(0);
   m_layout->addWidget(new KeptEditsNotice(providers, this));
+  m_layout->addWidget(new SetAsideLogsNotice(providers, this));
   m_layout->addWidget(m_header);
   m_layout->addWidget(m_sections);
   m_watcher->refreshNow();

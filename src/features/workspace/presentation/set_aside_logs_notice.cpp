@@ -1,0 +1,191 @@
+#include "features/workspace/presentation/set_aside_logs_notice.h"
+
+#include "core/async/launch.h"
+#include "core/async/worker.h"
+#include "core/errors.h"
+#include "core/state/provider_watcher.h"
+#include "database/sql/database_log.h"
+#include "design_system/zelk_palette.h"
+#include "design_system/zelk_qt_style.h"
+#include "design_system/zelk_text_colours.h"
+#include "design_system/zelk_theme_context.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace zelk {
+
+namespace {
+
+QString foundWhen(const QString& by) {
+  if (by == QLatin1String("copy")) return QStringLiteral("while a backup or an export was taken");
+  if (by == QLatin1String("move")) return QStringLiteral("while the project was moved");
+  if (by == QLatin1String("restore")) return QStringLiteral("while a backup was restored");
+  return QStringLiteral("when the project was opened");
+}
+
+QString timeText(std::int64_t microseconds) {
+  return QDateTime::fromMSecsSinceEpoch(microseconds / 1000).toString(QStringLiteral("d MMM yyyy, HH:mm"));
+}
+
+struct Described {
+  QString name;
+  sql::LogContents contents;
+  QString failure;
+};
+
+}  // namespace
+
+SetAsideLogsNotice::SetAsideLogsNotice(ProviderContainer& providers, QWidget* parent)
+    : QFrame(parent),
+      m_watcher(new ProviderWatcher(providers, this, [this] { refresh(); })),
+      m_showFolder([](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }) {
+  setObjectName(QStringLiteral("set-aside-logs-notice"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 12, 16, 12);
+  column->setSpacing(8);
+  auto* title = new QLabel(QStringLiteral("Changes kept aside, not applied"), this);
+  title->setObjectName(QStringLiteral("set-aside-logs-title"));
+  setTextRole(title, ZelkTextRole::titleSmall);
+  column->addWidget(title);
+  m_message = new QLabel(this);
+  m_message->setObjectName(QStringLiteral("set-aside-logs-message"));
+  m_message->setWordWrap(true);
+  m_message->setTextFormat(Qt::PlainText);
+  m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  setTextRole(m_message, ZelkTextRole::bodyMedium);
+  column->addWidget(m_message);
+  m_details = new QLabel(this);
+  m_details->setObjectName(QStringLiteral("set-aside-logs-details"));
+  m_details->setWordWrap(true);
+  m_details->setTextFormat(Qt::PlainText);
+  m_details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  setTextRole(m_details, ZelkTextRole::bodySmall);
+  m_details->hide();
+  column->addWidget(m_details);
+
+  auto* row = new QHBoxLayout;
+  row->setSpacing(8);
+  auto* show = new QPushButton(QStringLiteral("Show folder"), this);
+  show->setObjectName(QStringLiteral("set-aside-logs-show-folder"));
+  connect(show, &QPushButton::clicked, this, [this] {
+    if (!m_databaseFile.isEmpty() && m_showFolder) m_showFolder(QFileInfo(m_databaseFile).absolutePath());
+  });
+  auto* what = new QPushButton(QStringLiteral("What it holds"), this);
+  what->setObjectName(QStringLiteral("set-aside-logs-what"));
+  connect(what, &QPushButton::clicked, this, [this] {
+    // Plain launch: a log that cannot be read is said so on its line.
+    async::launch(describe(QPointer<SetAsideLogsNotice>(this), m_paths));
+  });
+  auto* dismiss = new QPushButton(QStringLiteral("Dismiss"), this);
+  dismiss->setObjectName(QStringLiteral("set-aside-logs-dismiss"));
+  connect(dismiss, &QPushButton::clicked, this, [this] { this->dismiss(); });
+  row->addWidget(show);
+  row->addWidget(what);
+  row->addStretch(1);
+  row->addWidget(dismiss);
+  column->addLayout(row);
+
+  // The warning tint behind the warning's text variant, which reads on it.
+  const auto paint = [this] {
+    const ZelkPalette& palette = ZelkThemeContext::palette();
+    const ZelkTint tint = tintOf(palette, palette.warning, 0.12);
+    setStyleSheet(QStringLiteral("#set-aside-logs-notice { border: 1px solid %1; border-radius: 6px; background: %2; }"
+                                 "#set-aside-logs-notice QLabel { color: %3; }")
+                      .arg(palette.warning.name(), tint.fill.name(QColor::HexArgb), tint.text.name()));
+  };
+  paint();
+  connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, this, paint);
+  m_watcher->refreshNow();
+}
+
+void SetAsideLogsNotice::refresh() {
+  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = m_watcher->watch(projectSessionProvider);
+  const std::shared_ptr<ProjectSession>* session = sessions.valueOrNull();
+  m_databaseFile = session != nullptr && *session ? (*session)->package().databaseFile() : QString();
+  m_paths.clear();
+  std::vector<sql::SetAsideLog> listed;
+  if (!m_databaseFile.isEmpty()) listed = sql::setAsideLogs(m_databaseFile);
+  QStringList names;
+  QStringList whens;
+  for (const sql::SetAsideLog& log : listed) {
+    m_paths.push_back(log.path);
+    names.push_back(QStringLiteral("“") + QFileInfo(log.path).fileName() + QStringLiteral("”"));
+    const QString when = foundWhen(log.by);
+    if (!whens.contains(when)) whens.push_back(when);
+  }
+  if (m_paths.isEmpty()) {
+    hide();
+    return;
+  }
+  const QString folder = QDir::toNativeSeparators(QFileInfo(m_databaseFile).absolutePath());
+  const QString what = m_paths.size() == 1
+                           ? QStringLiteral("A log of changes was found beside this project's database %1, but it "
+                                            "was written for another copy of the database (a copy of the project, "
+                                            "or a file put back by hand), so it was not applied. Nothing was "
+                                            "deleted: it is kept as %2 in the folder %3.")
+                           : QStringLiteral("%4 logs of changes were found beside this project's database %1, but "
+                                            "they were written for other copies of the database (a copy of the "
+                                            "project, or a file put back by hand), so they were not applied. "
+                                            "Nothing was deleted: they are kept as %2 in the folder %3.");
+  m_message->setText(what.arg(whens.join(QStringLiteral(" and ")), names.join(QStringLiteral(", ")), folder)
+                         .replace(QStringLiteral("%4"), QString::number(m_paths.size())));
+  show();
+}
+
+QCoro::Task<void> SetAsideLogsNotice::describe(QPointer<SetAsideLogsNotice> self, QStringList paths) {
+  // Each log is read to its end, which grows with it: off the UI thread.
+  auto read = [paths] {
+    std::vector<Described> found;
+    for (const QString& path : paths) {
+      Described described{QFileInfo(path).fileName(), {}, {}};
+      try {
+        described.contents = sql::describeLog(path);
+      } catch (const ZelkException& error) {
+        described.failure = error.message();
+      }
+      found.push_back(std::move(described));
+    }
+    return found;
+  };
+  const std::vector<Described> found = co_await async::runOnWorker(std::move(read));
+  if (!self) co_return;
+  QStringList lines;
+  for (const Described& log : found) {
+    if (!log.failure.isEmpty()) {
+      lines.push_back(log.name + QStringLiteral(": cannot be read (") + log.failure + QStringLiteral(")"));
+      continue;
+    }
+    lines.push_back(log.name + QStringLiteral(": last written ") + timeText(log.contents.writtenAt) +
+                    QStringLiteral(", ") +
+                    (log.contents.commits == 1 ? QStringLiteral("1 saved change")
+                                               : QStringLiteral("%1 saved changes").arg(log.contents.commits)) +
+                    QStringLiteral(" in it."));
+  }
+  self->m_details->setText(lines.join(QLatin1Char('\n')));
+  self->m_details->show();
+}
+
+void SetAsideLogsNotice::dismiss() {
+  try {
+    for (const QString& path : std::as_const(m_paths)) sql::dismissSetAsideLog(m_databaseFile, path);
+  } catch (const ZelkException& error) {
+    m_details->setText(QStringLiteral("Could not dismiss the notice: ") + error.message());
+    m_details->show();
+    return;
+  }
+  m_details->hide();
+  m_details->clear();
+  m_watcher->refreshNow();
+}
+
+}  // namespace zelk

@@ -1,0 +1,46 @@
+#pragma once
+// Above the workspace's centre pane while logs of changes that were not
+// written for the open project's database lie set aside beside it (found by
+// an open, a backup, a move or a restore): what happened in plain words,
+// the folder that keeps them, "Show folder", "What it holds" (when each
+// was written, how many commits) and "Dismiss", which takes them off the
+// list and leaves the files. Hidden while none is listed.
+#include <QFrame>
+#include <QPointer>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+class QLabel;
+
+namespace zelk {
+
+class ProviderContainer;
+class ProviderWatcher;
+
+class SetAsideLogsNotice final : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit SetAsideLogsNotice(ProviderContainer& providers, QWidget* parent = nullptr);
+
+  // How a folder is shown to the user; the desktop's file manager unless
+  // replaced.
+  void setShowFolder(std::function<void(const QString& folder)> showFolder) { m_showFolder = std::move(showFolder); }
+
+ private:
+  static QCoro::Task<void> describe(QPointer<SetAsideLogsNotice> self, QStringList paths);
+  void refresh();
+  void dismiss();
+
+  ProviderWatcher* m_watcher;
+  QString m_databaseFile;
+  QStringList m_paths;
+  QLabel* m_message = nullptr;
+  QLabel* m_details = nullptr;
+  std::function<void(const QString& folder)> m_showFolder;
+};
+
+}  // namespace zelk

@@ -1,0 +1,299 @@
+// A log left beside a project database is played only into the file it
+// was written for: at the open, and in a copy (a backup, an export) taken
+// before any open. Each case is what a user or a sync tool really does to
+// the files of a killed session; the sqlite3 shell reads back the result.
+#include "database/project/project_database.h"
+#include "database/project/project_database_service.h"
+#include "database/sql/database_copy.h"
+#include "database/sql/database_log.h"
+#include "support/killed_session.h"
+#include "support/sqlite_shell.h"
+#include "support/temp_folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <functional>
+
+namespace zelk {
+namespace {
+
+using testing::bytesOrNothing;
+using testing::copyOverInPlace;
+using testing::runClosedSession;
+using testing::runKilledSession;
+using testing::sqliteShell;
+
+QString insert(const QString& id, QString name) {
+  return QStringLiteral("INSERT INTO tags (id, project_id, name) VALUES ('%1', 'p1', '%2')")
+      .arg(id, name.replace(QLatin1Char('\''), QStringLiteral("''")));
+}
+
+QString insertMany(int count, const QString& prefix, const QString& name) {
+  return QStringLiteral(
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+             "INSERT INTO tags (id, project_id, name) SELECT '%2' || i, 'p1', '%3' || printf('%.200c', 'x') FROM n")
+      .arg(count)
+      .arg(prefix, name);
+}
+
+// What the file holds, one line per distinct name with its count.
+QString contentOf(const QString& file) {
+  return sqliteShell(file, QStringLiteral("SELECT substr(name, 1, 40) || ' x' || count(*) FROM tags "
+                                          "GROUP BY substr(name, 1, 40) ORDER BY 1"));
+}
+
+void copyFile(const QString& from, const QString& to) {
+  QDir().mkpath(QFileInfo(to).absolutePath());
+  QFile::remove(to);
+  ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString();
+}
+
+struct LogCase {
+  const char* name;
+  // Builds the files under the folder and returns the project database.
+  std::function<QString(const QString& root)> arrange;
+  // What the database holds once the log was dealt with.
+  QString expected;
+  bool setAside;
+};
+
+QString project(const QString& root, const char* name) {
+  return root + QLatin1Char('/') + QLatin1String(name) + QStringLiteral("/database/project.db");
+}
+
+// The original and a copy of it, each worked on; the copy's session killed
+// and its log (with its record, as a folder sync brings it) beside the
+// original.
+QString originalWithCopysLog(const QString& root, const QStringList& copyStatements, bool withRecord = false) {
+  const QString original = project(root, "original");
+  createProjectDatabase(original);
+  runClosedSession(original, {insert("s", "shared")});
+  const QString copy = project(root, "copy");
+  copyFile(original, copy);
+  if (withRecord) copyFile(original + QStringLiteral(".log-owner"), copy + QStringLiteral(".log-owner"));
+  runKilledSession(copy, copyStatements);
+  runClosedSession(original, {insert("o", "ORIGINAL'S SENTENCE")});
+  copyFile(copy + QStringLiteral("-wal"), original + QStringLiteral("-wal"));
+  if (withRecord) copyFile(copy + QStringLiteral(".log-owner"), original + QStringLiteral(".log-owner"));
+  return original;
+}
+
+const LogCase kLogCases[] = {
+    {"a copy's log beside the original",
+     [](const QString& root) { return originalWithCopysLog(root, {insert("c", "COPY'S SENTENCE")}); },
+     QStringLiteral("ORIGINAL'S SENTENCE x1\nshared x1\n"), true},
+    {"a copy's log and its record beside the original",
+     [](const QString& root) { return originalWithCopysLog(root, {insert("c", "COPY'S SENTENCE")}, true); },
+     QStringLiteral("ORIGINAL'S SENTENCE x1\nshared x1\n"), true},
+    {"an older copy put back over a crash's log, edited in place",
+     [](const QString& root) {
+       const QString file = project(root, "p");
+       createProjectDatabase(file);
+       runClosedSession(file, {insertMany(30, "t", "first")});
+       const QString older = root + QStringLiteral("/older.db");
+       copyFile(file, older);
+       runClosedSession(file, {QStringLiteral("UPDATE tags SET name = 'second'")});
+       runKilledSession(file, {QStringLiteral("UPDATE tags SET name = 'crashed draft'")});
+       copyOverInPlace(older, file);
+       return file;
+     },
+     QStringLiteral("firstxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx x30\n"), true},
+    {"the app's own backup put back over a crash's log, edited in place",
+     [](const QString& root) {
+       const QString file = project(root, "p");
+       createProjectDatabase(file);
+       runClosedSession(file, {insertMany(30, "t", "first")});
+       const QString backup = root + QStringLiteral("/p/backups/b1/project.db");
+       QDir().mkpath(QFileInfo(backup).absolutePath());
+       sql::copyDatabaseFile(file, backup);
+       runClosedSession(file, {QStringLiteral("UPDATE tags SET name = 'second'")});
+       runKilledSession(file, {QStringLiteral("UPDATE tags SET name = 'crashed draft'")});
+       QFile::remove(file);
+       copyFile(backup, file);
+       return file;
+     },
+     QStringLiteral("firstxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx x30\n"), true},
+    {"an older copy put back over a crash's log, 200 rows added",
+     [](const QString& root) {
+       const QString file = project(root, "p");
+       createProjectDatabase(file);
+       runClosedSession(file, {insertMany(30, "t", "first")});
+       const QString older = root + QStringLiteral("/older.db");
+       copyFile(file, older);
+       runClosedSession(file, {insertMany(200, "n", "added")});
+       runKilledSession(file, {QStringLiteral("UPDATE tags SET name = 'crashed draft' WHERE id LIKE 't%'")});
+       copyOverInPlace(older, file);
+       return file;
+     },
+     QStringLiteral("firstxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx x30\n"), true},
+    {"a whole other database's log",
+     [](const QString& root) {
+       const QString file = project(root, "p");
+       createProjectDatabase(file);
+       runClosedSession(file, {insert("a", "this project's")});
+       const QString other = project(root, "other");
+       createProjectDatabase(other);
+       sqliteShell(other, QStringLiteral("CREATE TABLE other_things (a TEXT, b TEXT, c TEXT)"));
+       runKilledSession(other, {insert("b", "the other project's"),
+                                QStringLiteral("DROP TABLE tags"),
+                                QStringLiteral("INSERT INTO other_things VALUES ('x', 'y', 'z')")});
+       copyFile(other + QStringLiteral("-wal"), file + QStringLiteral("-wal"));
+       return file;
+     },
+     QStringLiteral("this project's x1\n"), true},
+    {"a whole other database's log, every page of it in the log",
+     [](const QString& root) {
+       const QString file = project(root, "p");
+       createProjectDatabase(file);
+       runClosedSession(file, {insert("a", "this project's")});
+       const QString other = root + QStringLiteral("/elsewhere/other.db");
+       QDir().mkpath(QFileInfo(other).absolutePath());
+       sqlite3* handle = nullptr;
+       EXPECT_EQ(sqlite3_open(QFile::encodeName(other).constData(), &handle), SQLITE_OK);
+       sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+       EXPECT_EQ(sqlite3_exec(handle,
+                              "PRAGMA journal_mode = WAL; CREATE TABLE tags (id TEXT, project_id TEXT, name TEXT);"
+                              "INSERT INTO tags VALUES ('z', 'p1', 'the other database''s');",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+       sqlite3_close(handle);
+       copyFile(other + QStringLiteral("-wal"), file + QStringLiteral("-wal"));
+       return file;
+     },
+     QStringLiteral("this project's x1\n"), true},
+    {"the own crash log",
+     [](const QString& root) {
+       const QString file = project(root, "p");
+       createProjectDatabase(file);
+       runClosedSession(file, {insert("a", "saved")});
+       runKilledSession(file, {insert("b", "typed before the crash"), insert("c", "and more")});
+       return file;
+     },
+     QStringLiteral("and more x1\nsaved x1\ntyped before the crash x1\n"), false},
+    {"the own crash log after it started over",
+     [](const QString& root) {
+       const QString file = project(root, "p");
+       createProjectDatabase(file);
+       runKilledSession(file, {insert("a", "before the pause"), QStringLiteral("FOLD"), insert("b", "after the pause"),
+                               QStringLiteral("FOLD"), insert("c", "after the second pause")});
+       return file;
+     },
+     QStringLiteral("after the pause x1\nafter the second pause x1\nbefore the pause x1\n"), false},
+    {"a torn own log",
+     [](const QString& root) {
+       const QString file = project(root, "p");
+       createProjectDatabase(file);
+       runKilledSession(file, {insert("a", "whole commit"), insert("b", "torn commit")});
+       const QString log = file + QStringLiteral("-wal");
+       EXPECT_TRUE(QFile::resize(log, QFileInfo(log).size() - 100));
+       return file;
+     },
+     QStringLiteral("whole commit x1\n"), false},
+};
+
+TEST(LogOwnershipTest, ALogIsPlayedAtTheOpenOnlyIntoTheFileItWasWrittenFor) {
+  for (const LogCase& item : kLogCases) {
+    SCOPED_TRACE(item.name);
+    QTemporaryDir root;
+    const QString file = item.arrange(root.path());
+    const QByteArray log = bytesOrNothing(file + QStringLiteral("-wal"));
+    ASSERT_FALSE(log.isEmpty());
+
+    const std::optional<QString> aside = sql::setAsideUnfittingLog(file);
+    EXPECT_EQ(aside.has_value(), item.setAside);
+    if (aside) {
+      EXPECT_EQ(bytesOrNothing(*aside), log) << "kept whole, never played";
+    }
+    {
+      auto database = ProjectDatabaseService().open(file);
+      database->close();
+    }
+    EXPECT_EQ(contentOf(file), item.expected);
+    EXPECT_EQ(sqliteShell(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok\n"));
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
+  }
+}
+
+TEST(LogOwnershipTest, ABackupTakenBeforeAnyOpenHoldsOnlyTheFilesOwnCommits) {
+  for (const LogCase& item : kLogCases) {
+    SCOPED_TRACE(item.name);
+    QTemporaryDir root;
+    const QString file = item.arrange(root.path());
+    const QByteArray log = bytesOrNothing(file + QStringLiteral("-wal"));
+    ASSERT_FALSE(log.isEmpty());
+
+    const QString backup = root.path() + QStringLiteral("/backup/project.db");
+    QDir().mkpath(QFileInfo(backup).absolutePath());
+    sql::copyDatabaseFile(file, backup);
+    EXPECT_EQ(contentOf(backup), item.expected);
+    // The live file is opened later with the same answer.
+    EXPECT_EQ(QFileInfo::exists(file + QStringLiteral("-wal")), !item.setAside);
+    {
+      auto database = ProjectDatabaseService().open(file);
+      database->close();
+    }
+    EXPECT_EQ(contentOf(file), item.expected);
+  }
+}
+
+TEST(LogOwnershipTest, ASetAsideLogIsListedWithWhatItHoldsUntilDismissed) {
+  QTemporaryDir root;
+  const QString file =
+      originalWithCopysLog(root.path(), {insert("c1", "one"), insert("c2", "two"), insert("c3", "three")});
+  const QString log = file + QStringLiteral("-wal");
+  const std::optional<QString> atOpen = sql::setAsideUnfittingLog(file);
+  ASSERT_TRUE(atOpen.has_value());
+  const sql::LogContents contents = sql::describeLog(*atOpen);
+  EXPECT_EQ(contents.commits, 3);
+  EXPECT_EQ(contents.writtenAt / 1000, QFileInfo(*atOpen).lastModified().toMSecsSinceEpoch());
+
+  // A move meets another such log and lists it too.
+  copyFile(project(root.path(), "copy") + QStringLiteral("-wal"), log);
+  sql::foldLogBeforeReplacing(file, QStringLiteral("move"));
+  EXPECT_FALSE(QFileInfo::exists(log));
+  const std::vector<sql::SetAsideLog> listed = sql::setAsideLogs(file);
+  ASSERT_EQ(listed.size(), 2U);
+  EXPECT_EQ(listed[0].path, *atOpen);
+  EXPECT_EQ(listed[0].by, QStringLiteral("open"));
+  EXPECT_EQ(listed[1].by, QStringLiteral("move"));
+  EXPECT_GT(listed[0].setAsideAt, 0);
+  EXPECT_EQ(sql::describeLog(listed[1].path).commits, 3);
+
+  sql::dismissSetAsideLog(file, listed[0].path);
+  const std::vector<sql::SetAsideLog> left = sql::setAsideLogs(file);
+  ASSERT_EQ(left.size(), 1U);
+  EXPECT_EQ(left[0].path, listed[1].path);
+  EXPECT_TRUE(QFileInfo::exists(listed[0].path)) << "dismissed from the list, never deleted";
+}
+
+TEST(LogOwnershipTest, ALogAConnectionHasOpenIsLeftWhereItIs) {
+  QTemporaryDir root;
+  const QString file = project(root.path(), "p");
+  createProjectDatabase(file);
+  auto database = ProjectDatabaseService().open(file);
+  database->setIdleLogFoldDelay(std::chrono::hours(1));
+  database->execute(insert("a", "in the live log"));
+  const QByteArray log = bytesOrNothing(file + QStringLiteral("-wal"));
+  ASSERT_FALSE(log.isEmpty());
+  const QString backup = root.path() + QStringLiteral("/backup.db");
+  sql::copyDatabaseFile(file, backup);
+  EXPECT_EQ(contentOf(backup), QStringLiteral("in the live log x1\n"));
+  // Even a record that no longer names this file does not take the live
+  // log from its session.
+  QFile::remove(file + QStringLiteral(".log-owner"));
+  EXPECT_EQ(sql::setAsideUnfittingLog(file), std::nullopt);
+  EXPECT_EQ(bytesOrNothing(file + QStringLiteral("-wal")), log);
+  database->execute(insert("b", "still the session's"));
+  database->close();
+  EXPECT_EQ(contentOf(file), QStringLiteral("in the live log x1\nstill the session's x1\n"));
+}
+
+}  // namespace
+}  // namespace zelk

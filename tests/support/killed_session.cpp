@@ -1,0 +1,69 @@
+#include "support/killed_session.h"
+
+#include "database/project/project_database.h"
+#include "database/project/project_database_service.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+
+namespace zelk::testing {
+
+namespace {
+
+void runStatements(sql::Database& database, const QStringList& statements) {
+  for (const QString& statement : statements) {
+    if (statement == QStringLiteral("FOLD")) {
+      database.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    } else {
+      database.execute(statement);
+    }
+  }
+}
+
+}  // namespace
+
+void runKilledSession(const QString& file, const QStringList& statements) {
+  std::map<QString, QByteArray> left;
+  {
+    const std::unique_ptr<ProjectDatabase> database = ProjectDatabaseService().open(file);
+    database->setIdleLogFoldDelay(std::chrono::hours(1));
+    runStatements(*database, statements);
+    // Nothing folds meanwhile, so these are the bytes a kill leaves.
+    for (const QString& name : {file, file + QStringLiteral("-wal"), file + QStringLiteral(".log-owner")}) {
+      if (QFile::exists(name)) left[name] = bytesOrNothing(name);
+    }
+    database->close();
+  }
+  for (const QString& name : {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm"),
+                              file + QStringLiteral(".log-owner")}) {
+    QFile::remove(name);
+  }
+  for (const auto& [name, bytes] : left) {
+    QFile written(name);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write(bytes) == bytes.size()) << name.toStdString();
+  }
+}
+
+void runClosedSession(const QString& file, const QStringList& statements) {
+  const std::unique_ptr<ProjectDatabase> database = ProjectDatabaseService().open(file);
+  runStatements(*database, statements);
+  database->close();
+}
+
+void copyOverInPlace(const QString& source, const QString& target) {
+  const QByteArray bytes = bytesOrNothing(source);
+  QFile written(target);
+  ASSERT_TRUE(written.open(QIODevice::WriteOnly | QIODevice::Truncate) && written.write(bytes) == bytes.size())
+      << target.toStdString();
+}
+
+QByteArray bytesOrNothing(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace zelk::testing

@@ -1,0 +1,26 @@
+#pragma once
+// A session of the app on a project database that ends as a kill leaves it:
+// the file, its log and the log's record as they stood after the last
+// commit, without the close's fold.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace zelk::testing {
+
+// Opens `file` as the app does, runs each statement as its own commit and
+// leaves the files as a kill right after the last commit would (idle folds
+// held off). A statement "FOLD" instead folds the whole log, so that the
+// next commit starts it over, as a quiet pause does.
+void runKilledSession(const QString& file, const QStringList& statements);
+// The same session closed as usual.
+void runClosedSession(const QString& file, const QStringList& statements);
+
+// Replaces the bytes of `target` with those of `source` in place (its
+// inode stays), as `cp` over an existing file does.
+void copyOverInPlace(const QString& source, const QString& target);
+
+// The bytes of the file at `path`; empty when there is none.
+QByteArray bytesOrNothing(const QString& path);
+
+}  // namespace zelk::testing
