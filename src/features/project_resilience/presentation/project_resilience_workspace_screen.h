@@ -35,6 +35,8 @@ class ProjectResilienceWorkspaceScreen final : public QWidget {
   // A scan is due or something runs: what the screen shows is about to change.
   bool isLoading() const { return m_busy || m_scanPending; }
   const std::optional<QString>& notice() const { return m_notice; }
+  // Whether the notice tells of a failure or a refusal.
+  bool noticeIsFailure() const { return m_notice.has_value() && m_noticeIsFailure; }
   const std::optional<ProjectResilienceSnapshot>& snapshot() const { return m_snapshot; }
   const QString& archivePath() const { return m_archivePath; }
   ProjectResilienceCenterScreen* centre() const { return m_centre; }
@@ -63,6 +65,7 @@ class ProjectResilienceWorkspaceScreen final : public QWidget {
   void confirmEmptyTrash(SessionPtr session);
   void requestArchivePath();
   void setBusy(bool busy);
+  void showFailure(QString text);
   ProjectResilienceCenterScreen::Content content(const SessionPtr& session) const;
   std::vector<ProjectResilienceAction> actions(const SessionPtr& session,
                                                const ProjectResilienceSnapshot& snapshot) const;
@@ -77,6 +80,7 @@ class ProjectResilienceWorkspaceScreen final : public QWidget {
   // Another project opened and has not been scanned yet.
   bool m_scanPending = false;
   std::optional<QString> m_notice;
+  bool m_noticeIsFailure = false;
   bool m_busy = false;
   QString m_archivePath;
 };
