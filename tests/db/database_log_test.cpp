@@ -7,13 +7,10 @@
 #include "database/project/project_database.h"
 #include "database/project/project_database_errors.h"
 #include "database/project/project_database_service.h"
-#include "database/sql/commit_wait.h"
 #include "database/sql/database_copy.h"
 #include "database/sql/database_log.h"
-#include "database/sql/log_sync.h"
 #include "database/sql/own_readers.h"
 #include "database/sql/sql_errors.h"
-#include "support/async/blocking_wait.h"
 #include "support/no_shared_memory.h"
 #include "support/platform_error_capture.h"
 #include "support/sqlite_shell.h"
@@ -28,7 +25,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -59,51 +55,6 @@ class OtherConnection {
 
  private:
   sqlite3* m_handle = nullptr;
-};
-
-// The default unix VFS, counting the flushes of a log that SQLite asks for on
-// the thread that made it.
-class CountedLogFlushes {
- public:
-  CountedLogFlushes() {
-    s_real = sqlite3_vfs_find("unix");
-    s_owner = std::this_thread::get_id();
-    s_count = 0;
-    m_vfs = *s_real;
-    m_vfs.zName = "zelk-test-counted-log-flushes";
-    m_vfs.xOpen = &open;
-    sqlite3_vfs_register(&m_vfs, 1);
-  }
-  ~CountedLogFlushes() {
-    sqlite3_vfs_register(s_real, 1);
-    sqlite3_vfs_unregister(&m_vfs);
-  }
-  CountedLogFlushes(const CountedLogFlushes&) = delete;
-  CountedLogFlushes& operator=(const CountedLogFlushes&) = delete;
-  static int count() { return s_count.load(); }
-
- private:
-  static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
-    const int opened = s_real->xOpen(s_real, name, file, flags, outFlags);
-    if (opened == SQLITE_OK && file->pMethods != nullptr && (flags & SQLITE_OPEN_WAL) != 0) {
-      static const sqlite3_io_methods* const original = file->pMethods;
-      static sqlite3_io_methods methods = [] {
-        sqlite3_io_methods copy = *original;
-        copy.xSync = [](sqlite3_file* synced, int syncFlags) {
-          if (std::this_thread::get_id() == s_owner) ++s_count;
-          return original->xSync(synced, syncFlags);
-        };
-        return copy;
-      }();
-      file->pMethods = &methods;
-    }
-    return opened;
-  }
-
-  static inline sqlite3_vfs* s_real = nullptr;
-  static inline std::thread::id s_owner;
-  static inline std::atomic<int> s_count{0};
-  sqlite3_vfs m_vfs{};
 };
 
 void leaveLog(const QString& file, const char* sql) {
@@ -362,27 +313,6 @@ TEST_F(DatabaseLogTest, AFoldThatMetAReaderIsTriedAgainOnceTheReaderHasGone) {
   }
   EXPECT_EQ(found, QStringLiteral("last commit\n"));
   database->close();
-}
-
-// Behind a fold or a copy writing on the same disk, one flush of the log
-// waits a tenth of a second and more: the committing thread never waits for
-// one, and what must follow the disk (a recovery copy's removal) still does.
-TEST_F(DatabaseLogTest, ACommitDoesNotFlushItsLogOnTheCommittingThreadAndWritesCommittedWaitsForTheFlush) {
-  const QString file = path();
-  createProjectDatabase(file);
-  const CountedLogFlushes flushes;
-  auto database = m_service.open(file);
-  ASSERT_TRUE(database->usesWriteAheadLog());
-  const int before = CountedLogFlushes::count();
-  for (int edit = 0; edit < 10; ++edit) {
-    database->execute(QStringLiteral("INSERT INTO tags (id, project_id, name) VALUES (?, 'p1', 'edit')"),
-                      {QStringLiteral("t%1").arg(edit)});
-  }
-  EXPECT_EQ(CountedLogFlushes::count(), before);
-  testing::blockingWait(sql::writesCommitted(*database));
-  EXPECT_FALSE(sql::LogSync::pendingFor(file));
-  database->close();
-  EXPECT_EQ(sqliteShell(file, QStringLiteral("SELECT count(*) FROM tags")), QStringLiteral("10\n"));
 }
 
 TEST_F(DatabaseLogTest, AfterAQuietPauseTheFileAloneHoldsTheLastCommit) {

@@ -11,6 +11,7 @@
 #include "projects/project_controller_fixture.h"
 #include "projects/screen_window.h"
 #include "shared/widgets/themed_label.h"
+#include "support/platform_error_capture.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -214,19 +215,26 @@ TEST_F(ProjectListScreenTest, AMoveRefusedWhileAnotherProgramReadsLeavesTheProje
   ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(database).constData(), &viewer, SQLITE_OPEN_READONLY, nullptr),
             SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(viewer, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr), SQLITE_OK);
+  const std::vector<ProjectModel> before = registered();
   showList();
+  // The close before the move cannot fold the log while the viewer reads,
+  // and tells the diagnostics so.
+  const testing::PlatformErrorCapture diagnostics;
 
   dialogs->answer(folder(QStringLiteral("Elsewhere")));
   choose(cardOf(saga), QStringLiteral("move"));
   ASSERT_TRUE(waitUntil([&] { return !screen.notice().isEmpty(); }));
   EXPECT_EQ(screen.notice(), QStringLiteral("Tidak dapat memindah proyek: program lain sedang membaca basis data "
                                             "proyek ini; tutup program itu lalu coba lagi"));
-  EXPECT_EQ(registered(), std::vector<ProjectModel>{saga});
   ASSERT_TRUE(waitUntil([&] { return container->read(currentProjectIdProvider) == saga.id(); }));
+  EXPECT_EQ(registered(), before);
   const std::shared_ptr<ProjectSession>* open = container->read(projectSessionProvider).valueOrNull();
   ASSERT_TRUE(open != nullptr && *open != nullptr);
   EXPECT_FALSE((*open)->database().isClosed());
   EXPECT_EQ(container->read(currentProjectProvider), saga);
+  ASSERT_EQ(diagnostics.texts().size(), 1);
+  EXPECT_TRUE(diagnostics.texts().front().contains(QStringLiteral("The database's log stays beside it after the close")))
+      << diagnostics.texts().front().toStdString();
 
   sqlite3_close_v2(viewer);
   const QString moved = blockingWait(controller()->moveProject(folder(QStringLiteral("Elsewhere")), saga.id()));

@@ -8,6 +8,8 @@
 #include "database/project/project_database.h"
 #include "database/project/tables/project_metadata.h"
 #include "database/sql/own_readers.h"
+#include "design_system/zelk_text_colours.h"
+#include "design_system/zelk_theme_context.h"
 #include "features/project_resilience/application/project_backup_restore_flow.h"
 #include "features/project_resilience/application/project_backup_restore_preview.h"
 #include "features/project_resilience/application/project_resilience_controller.h"
@@ -33,6 +35,15 @@ namespace {
 
 using testing::blockingWait;
 using testing::sqliteShell;
+
+// The colour the centre's line is drawn in.
+QColor messageColour(QWidget& screen) {
+  testing::drainEvents();
+  auto* message = screen.findChild<QLabel*>(QStringLiteral("resilience-message"));
+  if (message == nullptr) return {};
+  message->ensurePolished();
+  return message->palette().color(message->foregroundRole());
+}
 using testing::waitUntil;
 using testing::writeTextFile;
 
@@ -206,7 +217,7 @@ TEST_F(RestoreTest, AFailedRestoreSaysWhyAndOpensTheProjectAgainUnchanged) {
   button(*screen, "resilience-action-restore-latest-backup")->click();
   ASSERT_TRUE(answer(*screen, "restore-backup-dialog", "-confirm"));
   ASSERT_TRUE(waitUntil([&] { return screen->notice().has_value() && !screen->isBusy(); }));
-  EXPECT_EQ(screen->notice(), QStringLiteral("The backup was not restored: Backup checksum mismatch"));
+  EXPECT_EQ(screen->notice(), QStringLiteral("Operation failed: Backup checksum mismatch"));
   const std::shared_ptr<ProjectSession> reopened = current();
   ASSERT_NE(reopened, nullptr);
   EXPECT_EQ(reopened->package().projectId(), projectId);
@@ -242,11 +253,10 @@ TEST_F(RestoreTest, WhileAnotherProgramReadsTheDatabaseTheRestoreIsRefusedAndThe
     return waitUntil([&] { return screen->notice().has_value() && !screen->isBusy(); });
   };
   ASSERT_TRUE(restore());
-  EXPECT_EQ(screen->notice(), QStringLiteral("The backup was not restored: another program is reading "
-                                             "this project's database; close it and try again"));
+  EXPECT_EQ(screen->notice(), QStringLiteral("Operation failed: the backup was not restored, because another program is "
+                                             "reading this project's database; close it and try again"));
   // A refusal, in the danger colour rather than a plain line's.
-  EXPECT_TRUE(screen->noticeIsFailure());
-  EXPECT_TRUE(screen->centre()->content().messageIsFailure);
+  EXPECT_EQ(messageColour(*screen), dangerText(ZelkThemeContext::palette()));
   std::shared_ptr<ProjectSession> reopened = current();
   ASSERT_NE(reopened, nullptr);
   EXPECT_EQ(noteOf(*reopened), "live");
@@ -257,7 +267,7 @@ TEST_F(RestoreTest, WhileAnotherProgramReadsTheDatabaseTheRestoreIsRefusedAndThe
   sqlite3_close_v2(viewer);
   ASSERT_TRUE(restore());
   EXPECT_EQ(screen->notice(), QStringLiteral("Restored latest backup."));
-  EXPECT_FALSE(screen->noticeIsFailure());
+  EXPECT_NE(messageColour(*screen), dangerText(ZelkThemeContext::palette()));
   reopened = current();
   ASSERT_NE(reopened, nullptr);
   EXPECT_EQ(noteOf(*reopened), "as backed up");
@@ -314,7 +324,7 @@ TEST_F(RestoreTest, WhenTheProjectCannotOpenAgainTheScreenSaysBothReasons) {
   ASSERT_TRUE(answer(*screen, "restore-backup-dialog", "-confirm"));
   ASSERT_TRUE(waitUntil([&] { return screen->notice().has_value() && !screen->isBusy(); }));
   const QString expected = QStringLiteral(
-      "The backup was not restored: Backup checksum mismatch. The project could not be opened again: disk gone");
+      "Operation failed: Backup checksum mismatch. The project could not be opened again: disk gone");
   EXPECT_EQ(screen->notice(), expected);
   EXPECT_EQ(current(), nullptr);
   EXPECT_EQ(lines(*screen), QStringList{"No active project"});
@@ -341,7 +351,7 @@ TEST_F(RestoreTest, ABackupOfAnotherProjectIsRefusedWhileTheProjectStaysOpenAndU
   button(*screen, "resilience-action-restore-latest-backup")->click();
   ASSERT_TRUE(answer(*screen, "restore-backup-dialog", "-confirm"));
   ASSERT_TRUE(waitUntil([&] { return screen->notice().has_value() && !screen->isBusy(); }));
-  EXPECT_EQ(screen->notice(), QStringLiteral("The backup was not restored: Backup belongs to another project; live project unchanged"));
+  EXPECT_EQ(screen->notice(), QStringLiteral("Operation failed: Backup belongs to another project; live project unchanged"));
   EXPECT_EQ(current(), session) << "refused before the project closed";
   EXPECT_EQ(tree(session->package().root()), before);
 

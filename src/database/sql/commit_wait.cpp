@@ -3,7 +3,6 @@
 #include "core/async/delay.h"
 #include "core/errors.h"
 #include "database/sql/database.h"
-#include "database/sql/log_sync.h"
 
 #include <chrono>
 
@@ -21,9 +20,6 @@ QCoro::Task<void> writesCommitted(Database& database) {
   while (database.transactionDepth() > 0 && !database.isClosed()) co_await async::delay(kPollInterval);
   // A close rolls an open transaction back, and with it what was written.
   if (database.isClosed()) throw StateError(QStringLiteral("The database closed before the writes were committed"));
-  // Committed is not yet on the disk: the log's own thread flushes it, or
-  // the close does.
-  while (LogSync::pendingFor(database.path()) && !database.isClosed()) co_await async::delay(kPollInterval);
 }
 
 }  // namespace zelk::sql

@@ -7,8 +7,8 @@ namespace zelk::sql {
 
 class Database;
 
-// Completes once every write made so far on `database` is committed and on
-// the disk; throws StateError when the database closes first.
+// Completes once every write made so far on `database` is committed; throws
+// StateError when the database closes first.
 QCoro::Task<void> writesCommitted(Database& database);
 
 }  // namespace zelk::sql

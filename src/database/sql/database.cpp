@@ -168,11 +168,6 @@ void Database::useWriteAheadLog() {
     return;
   }
   m_usesLog = true;
-  // A commit does not wait for its log to reach the disk (the log's own
-  // thread flushes it moments later): behind a fold or a copy writing on the
-  // same disk, that flush held the UI thread for a tenth of a second and
-  // more. SQLite keeps the file whole either way.
-  query(QStringLiteral("PRAGMA synchronous = NORMAL"));
   sqlite3_wal_hook(m_handle, &Database::walCommitted, this);
 }
 

@@ -172,7 +172,7 @@ void foldLogWithoutSharedMemory(const QString& path) {
     // The index a map was tried for is left at its size, and nothing would
     // ever remove it; gone while the exclusive lock still keeps every other
     // connection out.
-    fs::removeFileQuietly(sidePath(path, "-shm"));
+    fs::removeFileInsideQuietly(QFileInfo(path).absolutePath(), sidePath(path, "-shm"));
   } catch (const SqliteException& error) {
     throw SqliteException(error.extendedResultCode(),
                           QStringLiteral("the file system gives no shared memory for the database's log, and the "

@@ -19,7 +19,6 @@ void IdleLogFold::committed(int frames, std::chrono::milliseconds delay) {
     if (!m_thread.joinable()) m_thread = std::thread([this] { run(); });
   }
   m_wake.notify_all();
-  m_logSync.committed();
 }
 
 void IdleLogFold::stop() {
@@ -30,7 +29,6 @@ void IdleLogFold::stop() {
   }
   m_wake.notify_all();
   if (m_thread.joinable()) m_thread.join();
-  m_logSync.stop();
 }
 
 void IdleLogFold::run() {

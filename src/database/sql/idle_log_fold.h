@@ -6,8 +6,6 @@
 // The fold is a passive checkpoint on a connection and thread of its own:
 // it copies what no reader still needs and never takes the writer's lock,
 // so a commit of the owner goes on beside it rather than waiting.
-#include "database/sql/log_sync.h"
-
 #include <QString>
 
 #include <atomic>
@@ -36,11 +34,10 @@ class IdleLogFold {
   IdleLogFold& operator=(const IdleLogFold&) = delete;
 
   // After each commit, with the log's length in frames: the fold is due
-  // `delay` later, and the log is flushed to the disk at once (beside the
-  // committing thread, see LogSync).
+  // `delay` later.
   void committed(int frames, std::chrono::milliseconds delay);
   // Interrupts a fold under way and ends the thread; later commits fold
-  // nothing. The log's flush ends with what is pending.
+  // nothing.
   void stop();
   // Folds finished so far: each left the whole log in the file.
   int folds() const { return m_folds.load(); }
@@ -50,7 +47,6 @@ class IdleLogFold {
   void foldOnce();
 
   const QString m_path;
-  LogSync m_logSync{m_path};
   std::mutex m_mutex;
   std::condition_variable m_wake;
   std::optional<std::chrono::steady_clock::time_point> m_due;

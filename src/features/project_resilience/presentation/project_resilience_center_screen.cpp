@@ -220,7 +220,6 @@ void ProjectResilienceCenterScreen::restyle() {
   m_message->setStyleSheet(m_content.messageIsFailure
                                ? QStringLiteral("QLabel { color: %1; }").arg(dangerText(palette).name())
                                : QString());
-  m_message->setProperty("resilienceFailure", m_content.messageIsFailure);
   m_scan->setIcon(ZelkIcons::icon(ZelkIcons::kRefresh,
                                   m_scan->isEnabled() ? palette.textPrimary : buttons.disabledLabel, kIconSize));
   for (QPushButton* button : m_actionButtons) {

@@ -4,6 +4,7 @@
 #include "core/diagnostics/error_hooks.h"
 #include "core/platform/paths.h"
 #include "core/state/provider_watcher.h"
+#include "database/sql/database_log.h"
 #include "features/project_resilience/application/portable_project_import_coordinator.h"
 #include "features/project_resilience/application/project_backup_restore_flow.h"
 #include "features/project_resilience/application/project_resilience_controller.h"
@@ -31,6 +32,18 @@ QCoro::Task<QString> moveOrphans(std::shared_ptr<ProjectSession> session) {
 }
 
 // The notice of a copy, naming the links it left out.
+// A refusal names what it refused: the project is open as it was, and only
+// the restore did not happen.
+QString restoreFailureText(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const sql::DatabaseInUseException& refused) {
+    return QStringLiteral("the backup was not restored, because ") + refused.userMessage();
+  } catch (...) {
+    return userErrorText(failure);
+  }
+}
+
 QString copyNotice(const QString& done, const QStringList& skippedLinks) {
   if (skippedLinks.isEmpty()) return done;
   return done + QStringLiteral(" (links left out: ") + skippedLinks.join(QStringLiteral(", ")) +
@@ -377,7 +390,7 @@ QCoro::Task<void> ProjectResilienceWorkspaceScreen::runRestore(QPointer<ProjectR
     }
   } catch (...) {
     // The project is open again as it was; the line says what was refused.
-    if (self) self->showFailure(QStringLiteral("The backup was not restored: ") + userErrorText(std::current_exception()));
+    if (self) self->showFailure(QStringLiteral("Operation failed: ") + restoreFailureText(std::current_exception()));
   }
   if (self) self->setBusy(false);
 }

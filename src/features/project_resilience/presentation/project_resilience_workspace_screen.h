@@ -35,8 +35,6 @@ class ProjectResilienceWorkspaceScreen final : public QWidget {
   // A scan is due or something runs: what the screen shows is about to change.
   bool isLoading() const { return m_busy || m_scanPending; }
   const std::optional<QString>& notice() const { return m_notice; }
-  // Whether the notice tells of a failure or a refusal.
-  bool noticeIsFailure() const { return m_notice.has_value() && m_noticeIsFailure; }
   const std::optional<ProjectResilienceSnapshot>& snapshot() const { return m_snapshot; }
   const QString& archivePath() const { return m_archivePath; }
   ProjectResilienceCenterScreen* centre() const { return m_centre; }
