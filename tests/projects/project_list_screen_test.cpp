@@ -1,4 +1,6 @@
 #include "database/project/project_database.h"
+#include "design_system/zelk_text_colours.h"
+#include "design_system/zelk_theme_context.h"
 #include "features/projects/presentation/delete_project_dialog.h"
 #include "features/projects/presentation/project_card.h"
 #include "features/projects/presentation/project_cover_view.h"
@@ -226,6 +228,7 @@ TEST_F(ProjectListScreenTest, AMoveRefusedWhileAnotherProgramReadsLeavesTheProje
   ASSERT_TRUE(waitUntil([&] { return !screen.notice().isEmpty(); }));
   EXPECT_EQ(screen.notice(), QStringLiteral("Tidak dapat memindah proyek: program lain sedang membaca basis data "
                                             "proyek ini; tutup program itu lalu coba lagi"));
+  EXPECT_EQ(screen.noticeColour(), dangerText(ZelkThemeContext::palette()));
   ASSERT_TRUE(waitUntil([&] { return container->read(currentProjectIdProvider) == saga.id(); }));
   EXPECT_EQ(registered(), before);
   const std::shared_ptr<ProjectSession>* open = container->read(projectSessionProvider).valueOrNull();
@@ -236,9 +239,13 @@ TEST_F(ProjectListScreenTest, AMoveRefusedWhileAnotherProgramReadsLeavesTheProje
   EXPECT_TRUE(diagnostics.texts().front().contains(QStringLiteral("The database's log stays beside it after the close")))
       << diagnostics.texts().front().toStdString();
 
+  // Once the viewer is closed the same move goes through, and says so in
+  // a plain line.
   sqlite3_close_v2(viewer);
-  const QString moved = blockingWait(controller()->moveProject(folder(QStringLiteral("Elsewhere")), saga.id()));
-  EXPECT_TRUE(QFileInfo(moved).isDir());
+  dialogs->answer(folder(QStringLiteral("Elsewhere")));
+  choose(cardOf(saga), QStringLiteral("move"));
+  ASSERT_TRUE(waitUntil([&] { return screen.notice().startsWith(QStringLiteral("Proyek dipindah ke ")); }));
+  EXPECT_NE(screen.noticeColour(), dangerText(ZelkThemeContext::palette()));
   EXPECT_FALSE(QFileInfo(saga.localPath()).exists());
 }
 

@@ -232,7 +232,7 @@ QCoro::Task<void> ProjectListScreen::runMove(QPointer<ProjectListScreen> self, P
   }
   if (!self) co_return;
   if (failure) {
-    showProjectNotice(self, QStringLiteral("Tidak dapat memindah proyek: ") + moveFailureText(failure));
+    showProjectFailureText(self, QStringLiteral("Tidak dapat memindah proyek: ") + moveFailureText(failure));
   } else {
     showProjectNotice(self, QStringLiteral("Proyek dipindah ke ") + moved);
   }
