@@ -28,6 +28,11 @@ void NoticeHost::show(const QString& text, std::optional<std::chrono::millisecon
   m_timer->start(duration.value_or(kDefaultDuration));
 }
 
+void NoticeHost::showFailure(const QString& text, std::optional<std::chrono::milliseconds> duration) {
+  show(text, duration);
+  m_current->setFailure(true);
+}
+
 void NoticeHost::dismiss() {
   m_timer->stop();
   if (m_current) {

@@ -29,6 +29,8 @@ class NoticeHost final : public QObject {
   static NoticeHost* of(const QWidget* widget);
 
   void show(const QString& text, std::optional<std::chrono::milliseconds> duration = std::nullopt);
+  // A failure or a refusal, in the danger colour.
+  void showFailure(const QString& text, std::optional<std::chrono::milliseconds> duration = std::nullopt);
   // The notice on screen, nullptr when there is none.
   ZelkNotice* current() const { return m_current; }
 

@@ -1,6 +1,7 @@
 #include "design_system/zelk_notice.h"
 
 #include "design_system/zelk_qt_style.h"
+#include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
 
 #include <QEvent>
@@ -62,8 +63,15 @@ void ZelkNotice::place() {
   raise();
 }
 
+void ZelkNotice::setFailure(bool failure) {
+  m_failure = failure;
+  themeChanged();
+}
+
 void ZelkNotice::themeChanged() {
   const ZelkThemeData& theme = ZelkThemeContext::theme();
+  m_text->setStyleSheet(m_failure ? QStringLiteral("QLabel { color: %1; }").arg(dangerText(ZelkThemeContext::palette()).name())
+                                  : QString());
   const double elevation = theme.snackBar.elevation;
   auto* shadow = static_cast<QGraphicsDropShadowEffect*>(graphicsEffect());
   // A soft shadow that falls below, deeper as the notice sits higher; a dark

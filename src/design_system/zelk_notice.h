@@ -21,6 +21,9 @@ class ZelkNotice final : public QFrame {
   ZelkNotice(const QString& text, QWidget* host, const QString& actionLabel = {},
              std::function<void()> onAction = {});
 
+  // A failure or a refusal: the text stands in the danger colour.
+  void setFailure(bool failure);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool event(QEvent* event) override;
@@ -30,6 +33,7 @@ class ZelkNotice final : public QFrame {
   void themeChanged();
 
   QLabel* m_text;
+  bool m_failure = false;
   std::function<void()> m_onAction;
 };
 

@@ -58,6 +58,17 @@ CrashPlan restoreWhoseSwapFails(CrashHarness& h) {
           .unfailed = {"restore", package.root(), package.projectId(), backup}};
 }
 
+// Refused once the emergency backup is made: its removal, cut anywhere,
+// must never leave a backup listed that a restore would refuse.
+CrashPlan restoreRefusedWhileRead(CrashHarness& h) {
+  QString backup;
+  const ProjectPackage package = projectWithBackup(h, &backup);
+  return {.arguments = {"restore-refused-read", package.root(), package.projectId(), backup},
+          .outcome = QStringLiteral("DatabaseInUseException"),
+          .optional = kEmergencyBackup,
+          .changesState = false};
+}
+
 CrashPlan backup(CrashHarness& h) {
   const ProjectPackage package = registeredProject(h, h.root());
   return {.arguments = {"backup", package.root(), package.projectId()},
@@ -242,6 +253,7 @@ struct Scenario {
 const Scenario kScenarios[] = {
     {"Restore", restore},
     {"RestoreWhoseSwapFails", restoreWhoseSwapFails},
+    {"RestoreRefusedWhileRead", restoreRefusedWhileRead},
     {"Backup", backup},
     {"MoveOnOneVolume", moveOnOneVolume},
     {"MoveBackIntoTheProjectsRoot", moveBackIntoTheProjectsRoot},

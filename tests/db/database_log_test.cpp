@@ -7,8 +7,11 @@
 #include "database/project/project_database.h"
 #include "database/project/project_database_errors.h"
 #include "database/project/project_database_service.h"
+#include "database/sql/database_copy.h"
 #include "database/sql/database_log.h"
+#include "database/sql/own_readers.h"
 #include "database/sql/sql_errors.h"
+#include "support/no_shared_memory.h"
 #include "support/platform_error_capture.h"
 #include "support/sqlite_shell.h"
 #include "support/temp_folders.h"
@@ -23,54 +26,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 namespace zelk {
 namespace {
 
+using testing::NoSharedMemory;
 using testing::readTextFile;
 using testing::sqliteShell;
 using testing::thrownBy;
-
-// A file system that gives no shared memory: the default unix VFS, with every
-// map of a log's index failing as one without shared maps answers.
-class NoSharedMemory {
- public:
-  NoSharedMemory() {
-    s_real = sqlite3_vfs_find("unix");
-    m_vfs = *s_real;
-    m_vfs.zName = "zelk-test-no-shm";
-    m_vfs.xOpen = &open;
-    sqlite3_vfs_register(&m_vfs, 1);
-  }
-  ~NoSharedMemory() {
-    sqlite3_vfs_register(s_real, 1);
-    sqlite3_vfs_unregister(&m_vfs);
-  }
-  NoSharedMemory(const NoSharedMemory&) = delete;
-  NoSharedMemory& operator=(const NoSharedMemory&) = delete;
-
- private:
-  // Only a database file maps the index; the log's own file has methods of
-  // its own, left as they are.
-  static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
-    const int opened = s_real->xOpen(s_real, name, file, flags, outFlags);
-    if (opened == SQLITE_OK && file->pMethods != nullptr && (flags & SQLITE_OPEN_MAIN_DB) != 0) {
-      static const sqlite3_io_methods* const original = file->pMethods;
-      static sqlite3_io_methods methods = [] {
-        sqlite3_io_methods copy = *original;
-        copy.xShmMap = [](sqlite3_file*, int, int, int, void volatile**) { return SQLITE_IOERR_SHMMAP; };
-        return copy;
-      }();
-      EXPECT_EQ(file->pMethods, original);
-      file->pMethods = &methods;
-    }
-    return opened;
-  }
-
-  static inline sqlite3_vfs* s_real = nullptr;
-  sqlite3_vfs m_vfs{};
-};
 
 // A connection of "another program": the file in log mode, its statements
 // run, closed without folding (as a killed session leaves it), or kept open
@@ -126,6 +91,7 @@ TEST_F(DatabaseLogTest, WithoutSharedMemoryANewProjectOpensAndStaysInRollbackMod
   EXPECT_EQ(tags(file), QStringLiteral("written\n"));
   EXPECT_EQ(sqliteShell(file, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete\n"));
   EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
+  EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-shm")));
 }
 
 TEST_F(DatabaseLogTest, AProjectAnEarlierOpenLeftInLogModeOpensWithoutSharedMemoryAndIsOneFileAgain) {
@@ -146,6 +112,7 @@ TEST_F(DatabaseLogTest, AProjectAnEarlierOpenLeftInLogModeOpensWithoutSharedMemo
     }
   }
   EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
+  EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-shm")));
   EXPECT_EQ(sqliteShell(file, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete\n"));
   EXPECT_EQ(tags(file), QStringLiteral("later\nlater\nonly in the log\n"));
   EXPECT_EQ(sqliteShell(file, QStringLiteral("PRAGMA quick_check")), QStringLiteral("ok\n"));
@@ -273,6 +240,79 @@ TEST_F(DatabaseLogTest, ACloseThatCannotFoldTheLogSaysSoInTheDiagnostics) {
   ASSERT_EQ(diagnostics.texts().size(), 1);
   EXPECT_TRUE(diagnostics.texts().front().contains(QStringLiteral("log stays beside it")))
       << diagnostics.texts().front().toStdString();
+}
+
+TEST_F(DatabaseLogTest, WithoutSharedMemoryACopyOfAFileLeftInLogModeHoldsWhatIsOnlyInTheLog) {
+  const QString file = path();
+  createProjectDatabase(file);
+  leaveLog(file, "INSERT INTO tags (id, project_id, name) VALUES ('t1', 'p1', 'only in the log')");
+  const QString copy = path(QStringLiteral("copy.db"));
+  {
+    const NoSharedMemory noSharedMemory;
+    sql::copyDatabaseFile(file, copy);
+  }
+  EXPECT_EQ(tags(copy), QStringLiteral("only in the log\n"));
+  EXPECT_EQ(sqliteShell(copy, QStringLiteral("PRAGMA quick_check")), QStringLiteral("ok\n"));
+  // The file is left as its open leaves it: one file holding the log.
+  for (const char* side : sql::kSideFileSuffixes) EXPECT_FALSE(QFileInfo::exists(file + QLatin1String(side))) << side;
+  EXPECT_EQ(tags(file), QStringLiteral("only in the log\n"));
+}
+
+// A worker of this program reads for longer than another program is waited
+// for: it ends by itself, so the fold waits for it and never refuses.
+TEST_F(DatabaseLogTest, BeforeTheFileIsReplacedThisProgramsOwnReaderIsWaitedFor) {
+  const QString file = path();
+  createProjectDatabase(file);
+  leaveLog(file, "INSERT INTO tags (id, project_id, name) VALUES ('t1', 'p1', 'in the log')");
+  std::promise<void> reading;
+  std::thread worker([&] {
+    const sql::OwnReader own(file);
+    OtherConnection reader(file);
+    reader.run("BEGIN");
+    reader.run("SELECT count(*) FROM tags");
+    reading.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+    reader.run("COMMIT");
+  });
+  reading.get_future().wait();
+  const auto start = std::chrono::steady_clock::now();
+  const auto refused = thrownBy<sql::DatabaseInUseException>([&] { sql::foldLogBeforeReplacing(file); });
+  const auto waited = std::chrono::steady_clock::now() - start;
+  worker.join();
+  EXPECT_FALSE(refused.has_value()) << refused->message().toStdString();
+  EXPECT_GE(waited, std::chrono::milliseconds(2000));
+  EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
+  const QString alone = path(QStringLiteral("alone.db"));
+  ASSERT_TRUE(QFile::copy(file, alone));
+  EXPECT_EQ(tags(alone), QStringLiteral("in the log\n"));
+}
+
+// A reader that began before the last commit keeps it out of the quiet
+// fold; once that reader ends, the file alone gets it without another
+// commit.
+TEST_F(DatabaseLogTest, AFoldThatMetAReaderIsTriedAgainOnceTheReaderHasGone) {
+  const QString file = path();
+  createProjectDatabase(file);
+  auto database = m_service.open(file);
+  ASSERT_TRUE(database->usesWriteAheadLog());
+  database->setIdleLogFoldDelay(std::chrono::milliseconds(50));
+  OtherConnection reader(file);
+  reader.run("BEGIN");
+  reader.run("SELECT count(*) FROM tags");
+  database->execute(QStringLiteral("INSERT INTO tags (id, project_id, name) VALUES ('t1', 'p1', 'last commit')"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  reader.run("COMMIT");
+  const QString alone = path(QStringLiteral("alone.db"));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  QString found;
+  while (found != QStringLiteral("last commit\n") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    QFile::remove(alone);
+    ASSERT_TRUE(QFile::copy(file, alone));
+    found = tags(alone);
+  }
+  EXPECT_EQ(found, QStringLiteral("last commit\n"));
+  database->close();
 }
 
 TEST_F(DatabaseLogTest, AfterAQuietPauseTheFileAloneHoldsTheLastCommit) {

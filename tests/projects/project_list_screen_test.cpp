@@ -1,3 +1,6 @@
+#include "database/project/project_database.h"
+#include "design_system/zelk_text_colours.h"
+#include "design_system/zelk_theme_context.h"
 #include "features/projects/presentation/delete_project_dialog.h"
 #include "features/projects/presentation/project_card.h"
 #include "features/projects/presentation/project_cover_view.h"
@@ -5,9 +8,12 @@
 #include "features/projects/presentation/project_grid.h"
 #include "features/projects/presentation/project_list_screen.h"
 #include "project_store/persistence/project_registry_service.h"
+#include "project_store/persistence/project_session_controller.h"
+#include "project_store/project_package/project_package.h"
 #include "projects/project_controller_fixture.h"
 #include "projects/screen_window.h"
 #include "shared/widgets/themed_label.h"
+#include "support/platform_error_capture.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -17,6 +23,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <sqlite3.h>
 
 namespace zelk {
 namespace {
@@ -194,6 +202,51 @@ TEST_F(ProjectListScreenTest, ACoverChosenOnTheCardShowsThereAndFailuresEndInANo
       << screen.notice().toStdString();
   EXPECT_EQ(registered(), before);
   EXPECT_TRUE(QFileInfo(saga.localPath()).isDir());
+}
+
+// A database viewer the user left open on the project: the move is refused
+// before anything moved, the project is open again as it was, and the line
+// says why in the move's own language.
+TEST_F(ProjectListScreenTest, AMoveRefusedWhileAnotherProgramReadsLeavesTheProjectOpenAndSaysWhyInIndonesian) {
+  const ProjectModel saga = create(QStringLiteral("Saga"));
+  container->notifier(currentProjectProvider)->set(saga);
+  const auto sessions = container->notifier(projectSessionProvider);
+  ASSERT_TRUE(blockingWait(sessions->openProject(saga.id())));
+  const QString database = ProjectPackage(saga.id(), saga.localPath()).databaseFile();
+  sqlite3* viewer = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(database).constData(), &viewer, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(viewer, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr), SQLITE_OK);
+  const std::vector<ProjectModel> before = registered();
+  showList();
+  // The close before the move cannot fold the log while the viewer reads,
+  // and tells the diagnostics so.
+  const testing::PlatformErrorCapture diagnostics;
+
+  dialogs->answer(folder(QStringLiteral("Elsewhere")));
+  choose(cardOf(saga), QStringLiteral("move"));
+  ASSERT_TRUE(waitUntil([&] { return !screen.notice().isEmpty(); }));
+  EXPECT_EQ(screen.notice(), QStringLiteral("Tidak dapat memindah proyek: program lain sedang membaca basis data "
+                                            "proyek ini; tutup program itu lalu coba lagi"));
+  EXPECT_EQ(screen.noticeColour(), dangerText(ZelkThemeContext::palette()));
+  ASSERT_TRUE(waitUntil([&] { return container->read(currentProjectIdProvider) == saga.id(); }));
+  EXPECT_EQ(registered(), before);
+  const std::shared_ptr<ProjectSession>* open = container->read(projectSessionProvider).valueOrNull();
+  ASSERT_TRUE(open != nullptr && *open != nullptr);
+  EXPECT_FALSE((*open)->database().isClosed());
+  EXPECT_EQ(container->read(currentProjectProvider), saga);
+  ASSERT_EQ(diagnostics.texts().size(), 1);
+  EXPECT_TRUE(diagnostics.texts().front().contains(QStringLiteral("The database's log stays beside it after the close")))
+      << diagnostics.texts().front().toStdString();
+
+  // Once the viewer is closed the same move goes through, and says so in
+  // a plain line.
+  sqlite3_close_v2(viewer);
+  dialogs->answer(folder(QStringLiteral("Elsewhere")));
+  choose(cardOf(saga), QStringLiteral("move"));
+  ASSERT_TRUE(waitUntil([&] { return screen.notice().startsWith(QStringLiteral("Proyek dipindah ke ")); }));
+  EXPECT_NE(screen.noticeColour(), dangerText(ZelkThemeContext::palette()));
+  EXPECT_FALSE(QFileInfo(saga.localPath()).exists());
 }
 
 }  // namespace

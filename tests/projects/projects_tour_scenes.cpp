@@ -8,6 +8,7 @@
 #include "features/projects/presentation/project_grid.h"
 #include "features/projects/presentation/project_list_screen.h"
 #include "core/images/cover_image_view.h"
+#include "design_system/notice_host.h"
 #include "projects/overview_sample.h"
 #include "shell/shell_tour_fixture.h"
 #include "support/recording_picture_format.h"
@@ -21,6 +22,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace zelk::testing {
 namespace {
@@ -124,6 +126,23 @@ std::vector<TourScene> projectScenes(ShellTour& tour) {
          return listOver({projectRepositoryProvider.overrideWithValue(failing)});
        },
        [](QWidget* root) { return root->findChild<QWidget*>(QStringLiteral("project-list-error")) != nullptr; }},
+      // A move refused while another program reads the project's database:
+      // the line at the foot of the window, in the danger colour.
+      {"projects-move-refused",
+       [&tour] {
+         auto* frame = new QWidget;
+         auto* layout = new QVBoxLayout(frame);
+         layout->setContentsMargins(0, 0, 0, 0);
+         auto* screen = new ProjectListScreen(*tour.container, {});
+         layout->addWidget(screen);
+         // Kept until the picture is taken, however long the list takes.
+         (new NoticeHost(frame))
+             ->showFailure(QStringLiteral("Tidak dapat memindah proyek: program lain sedang membaca basis data "
+                                          "proyek ini; tutup program itu lalu coba lagi"),
+                           std::chrono::hours(1));
+         return frame;
+       },
+       gridShows(kListed, 3)},
       {"project-create", [&tour] { return new CreateProjectScreen(*tour.container, {}); }},
       {"project-overview",
        [&tour] {

@@ -36,6 +36,14 @@ class ScreenWindow {
     const auto* text = current->findChild<QLabel*>(QStringLiteral("zelk-notice-text"));
     return text != nullptr ? text->text() : QString();
   }
+  // The colour the notice on screen is written in.
+  QColor noticeColour() const {
+    ZelkNotice* current = m_notices->current();
+    auto* text = current != nullptr ? current->findChild<QLabel*>(QStringLiteral("zelk-notice-text")) : nullptr;
+    if (text == nullptr) return {};
+    text->ensurePolished();
+    return text->palette().color(text->foregroundRole());
+  }
 
   QWidget window;
 

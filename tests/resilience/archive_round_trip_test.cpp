@@ -11,6 +11,7 @@
 #include "project_store/project_package/project_manifest.h"
 #include "support/async/blocking_wait.h"
 #include "support/fake_clock.h"
+#include "support/no_shared_memory.h"
 #include "support/python.h"
 #include "support/sqlite_shell.h"
 #include "support/temp_folders.h"
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace zelk {
 namespace {
@@ -110,6 +112,32 @@ TEST_F(PortableRoundTripTest, ExportIsAValidZipWhoseChecksumAnIndependentHashCon
               path("unpacked"));
   ASSERT_EQ(digest.exitCode, 0) << digest.output.toStdString();
   EXPECT_EQ(QString::fromLatin1(digest.output.left(64)), manifest.value("checksum").toString());
+}
+
+// A killed session's project on a file system that maps no shared memory:
+// its last commit is only in the log it left, and the archive holds it.
+TEST_F(PortableRoundTripTest, WithoutSharedMemoryAnExportHoldsTheCommitOnlyInTheLog) {
+  const QString live = m_source->databaseFile();
+  {
+    sqlite3* killed = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(live).constData(), &killed), SQLITE_OK);
+    sqlite3_db_config(killed, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ASSERT_EQ(sqlite3_exec(killed,
+                           "PRAGMA journal_mode = WAL; UPDATE assets SET name = 'Anchor' WHERE id = 'a1'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(killed);
+  }
+  ASSERT_GT(QFileInfo(live + "-wal").size(), 0);
+  QString archive;
+  {
+    const testing::NoSharedMemory noSharedMemory;
+    archive = exportSource();
+  }
+  ASSERT_EQ(runTool("unzip", {"-q", archive, "database/project.db", "-d", path("unpacked")}).exitCode, 0);
+  EXPECT_EQ(sqliteShell(path("unpacked/database/project.db"), "SELECT name FROM assets ORDER BY id"),
+            "Anchor\nRope\nNet\n");
+  EXPECT_EQ(QDir(m_source->databaseDirectory()).entryList(QDir::Files), QStringList({"project.db"}));
 }
 
 TEST_F(PortableRoundTripTest, ImportRegistersACopyWithANewIdInAnotherProjectsRoot) {

@@ -11,7 +11,11 @@
 #include "project_store/persistence/project_trash_service.h"
 #include "shell/shell_tour_fixture.h"
 
+#include <QDialog>
+#include <QFile>
 #include <QPushButton>
+
+#include <sqlite3.h>
 
 namespace zelk::testing {
 namespace {
@@ -50,6 +54,20 @@ struct CentreTour : ShellTour {
   QString m_centreProject;
 };
 
+// A database viewer left open on the centre's project, from the scene's
+// start to its end: the restore is refused while it reads.
+struct Viewer {
+  sqlite3* handle = nullptr;
+  void open(const QString& database) {
+    sqlite3_open_v2(QFile::encodeName(database).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  }
+  void close() {
+    sqlite3_close_v2(handle);
+    handle = nullptr;
+  }
+};
+
 bool scanned(QWidget* widget) {
   auto* screen = qobject_cast<ProjectResilienceWorkspaceScreen*>(widget);
   return screen != nullptr && screen->snapshot().has_value() && !screen->isBusy();
@@ -57,6 +75,7 @@ bool scanned(QWidget* widget) {
 
 std::vector<TourScene> resilienceScenes(CentreTour& tour) {
   auto restore = std::make_shared<QPointer<ResilienceConfirmDialog>>();
+  auto viewer = std::make_shared<Viewer>();
   return {
       {"resilience-backups", tour.centre(ProjectResilienceView::backups), scanned},
       {"resilience-diagnostics", tour.centre(ProjectResilienceView::diagnostics), scanned},
@@ -74,6 +93,29 @@ std::vector<TourScene> resilienceScenes(CentreTour& tour) {
        [restore] {
          if (*restore != nullptr) (*restore)->reject();
        }},
+      // "Restore Latest Backup" refused while another program reads the
+      // project's database: the project stays open, the line in the
+      // danger colour.
+      {"resilience-restore-refused",
+       [&tour, viewer] {
+         QWidget* screen = tour.centre(ProjectResilienceView::backups)();
+         viewer->open(tour.open(tour.centreProject())->package().databaseFile());
+         return screen;
+       },
+       [](QWidget* root) {
+         auto* screen = qobject_cast<ProjectResilienceWorkspaceScreen*>(root);
+         if (screen == nullptr) return false;
+         if (screen->notice().has_value() && !screen->isBusy()) return true;
+         if (auto* confirm = root->findChild<QPushButton*>(QStringLiteral("restore-backup-dialog-confirm"));
+             confirm != nullptr && confirm->isVisible()) {
+           confirm->click();
+           return false;
+         }
+         auto* button = root->findChild<QPushButton*>(QStringLiteral("resilience-action-restore-latest-backup"));
+         if (scanned(root) && button != nullptr && button->isEnabled()) button->click();
+         return false;
+       },
+       [viewer] { viewer->close(); }},
       {"task-centre", tour.centre(std::nullopt)},
       {"lock-screen-refused",
        [] { return new ProjectLockScreen("Saga", QStringLiteral("Passphrase salah. Coba lagi."), {}); },

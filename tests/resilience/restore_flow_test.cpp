@@ -7,6 +7,9 @@
 #include "core/platform/file_system.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/project_metadata.h"
+#include "database/sql/own_readers.h"
+#include "design_system/zelk_text_colours.h"
+#include "design_system/zelk_theme_context.h"
 #include "features/project_resilience/application/project_backup_restore_flow.h"
 #include "features/project_resilience/application/project_backup_restore_preview.h"
 #include "features/project_resilience/application/project_resilience_controller.h"
@@ -20,8 +23,11 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <optional>
+#include <thread>
 #include <sqlite3.h>
 
 namespace zelk {
@@ -29,6 +35,15 @@ namespace {
 
 using testing::blockingWait;
 using testing::sqliteShell;
+
+// The colour the centre's line is drawn in.
+QColor messageColour(QWidget& screen) {
+  testing::drainEvents();
+  auto* message = screen.findChild<QLabel*>(QStringLiteral("resilience-message"));
+  if (message == nullptr) return {};
+  message->ensurePolished();
+  return message->palette().color(message->foregroundRole());
+}
 using testing::waitUntil;
 using testing::writeTextFile;
 
@@ -238,8 +253,10 @@ TEST_F(RestoreTest, WhileAnotherProgramReadsTheDatabaseTheRestoreIsRefusedAndThe
     return waitUntil([&] { return screen->notice().has_value() && !screen->isBusy(); });
   };
   ASSERT_TRUE(restore());
-  EXPECT_EQ(screen->notice(), QStringLiteral("Operation failed: another program is reading "
-                                             "this project's database; close it and try again"));
+  EXPECT_EQ(screen->notice(), QStringLiteral("Operation failed: the backup was not restored, because another program is "
+                                             "reading this project's database; close it and try again"));
+  // A refusal, in the danger colour rather than a plain line's.
+  EXPECT_EQ(messageColour(*screen), dangerText(ZelkThemeContext::palette()));
   std::shared_ptr<ProjectSession> reopened = current();
   ASSERT_NE(reopened, nullptr);
   EXPECT_EQ(noteOf(*reopened), "live");
@@ -250,11 +267,47 @@ TEST_F(RestoreTest, WhileAnotherProgramReadsTheDatabaseTheRestoreIsRefusedAndThe
   sqlite3_close_v2(viewer);
   ASSERT_TRUE(restore());
   EXPECT_EQ(screen->notice(), QStringLiteral("Restored latest backup."));
+  EXPECT_NE(messageColour(*screen), dangerText(ZelkThemeContext::palette()));
   reopened = current();
   ASSERT_NE(reopened, nullptr);
   EXPECT_EQ(noteOf(*reopened), "as backed up");
   EXPECT_EQ(shell(*reopened, "SELECT count(*) FROM tags;").trimmed(), "0");
   EXPECT_TRUE(reopened->database().quickCheck());
+}
+
+// A worker of this program reading the database (a copy under way) ends by
+// itself: the restore waits for it, even past the time another program is
+// given, and goes through.
+TEST_F(RestoreTest, ThisProgramsOwnReaderDoesNotMakeTheRestoreRefuse) {
+  const std::shared_ptr<ProjectSession> session = openNew();
+  const QString database = session->package().databaseFile();
+  setNote(*session, "as backed up");
+  blockingWait(ProjectResilienceController(session).createBackup());
+  setNote(*session, "live");
+  std::promise<void> reading;
+  std::thread worker([&] {
+    const sql::OwnReader own(database);
+    sqlite3* reader = nullptr;
+    sqlite3_open_v2(QFile::encodeName(database).constData(), &reader, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM tags;", nullptr, nullptr, nullptr);
+    reading.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(reader);
+  });
+  reading.get_future().wait();
+
+  auto screen = show(ProjectResilienceView::backups);
+  ASSERT_TRUE(settle(*screen));
+  button(*screen, "resilience-action-restore-latest-backup")->click();
+  ASSERT_TRUE(answer(*screen, "restore-backup-dialog", "-confirm"));
+  const bool ended = waitUntil([&] { return screen->notice().has_value() && !screen->isBusy(); });
+  worker.join();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(screen->notice(), QStringLiteral("Restored latest backup."));
+  const std::shared_ptr<ProjectSession> reopened = current();
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(noteOf(*reopened), "as backed up");
 }
 
 TEST_F(RestoreTest, WhenTheProjectCannotOpenAgainTheScreenSaysBothReasons) {

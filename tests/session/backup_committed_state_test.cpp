@@ -6,10 +6,12 @@
 #include "project_store/persistence/project_backup_service.h"
 #include "session/package_fixture.h"
 #include "support/fake_clock.h"
+#include "support/no_shared_memory.h"
 
 #include <QFile>
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <atomic>
 #include <condition_variable>
@@ -321,6 +323,39 @@ TEST(BackupCommittedStateTest, ARestoreRefusesABackupWhoseDatabaseSqliteCannotRe
     EXPECT_EQ(error.toString(), QString("BackupIntegrityException: Backup database is damaged"));
   }
   EXPECT_EQ(readTextFile(f.package().databaseFile()), live);
+}
+
+// A killed session's project on a file system that maps no shared memory:
+// its last commits are only in the log it left. A backup holds them, and
+// restoring that backup brings them back, as opening the project would.
+TEST(BackupCommittedStateTest, WithoutSharedMemoryABackupAndItsRestoreHoldTheCommitsOnlyInTheLog) {
+  PackageFixture f;
+  f.fill("old");
+  const QString live = f.package().databaseFile();
+  makeDatabase(live);
+  {
+    sqlite3* killed = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(live).constData(), &killed), SQLITE_OK);
+    sqlite3_db_config(killed, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    exec(killed, "PRAGMA journal_mode = WAL");
+    exec(killed, "UPDATE beats SET text = 'in the log' WHERE id IN (1, 6000)");
+    sqlite3_close(killed);
+  }
+  ASSERT_GT(QFileInfo(live + "-wal").size(), 0);
+  const testing::NoSharedMemory noSharedMemory;
+  testing::FakeClock clock;
+  const ProjectBackupService service(clock);
+
+  const QString folder = service.createNow(f.package(), "manual", QString());
+  EXPECT_EQ(firstAndLast(folder + "/project.db"), std::make_pair(std::string("in the log"), std::string("in the log")));
+
+  sqlite3* editor = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(live).constData(), &editor), SQLITE_OK);
+  exec(editor, "UPDATE beats SET text = 'later' WHERE id IN (1, 6000)");
+  sqlite3_close(editor);
+  service.restoreNow(folder, f.package());
+  EXPECT_EQ(firstAndLast(live), std::make_pair(std::string("in the log"), std::string("in the log")));
+  EXPECT_EQ(QDir(f.package().databaseDirectory()).entryList(QDir::Files), QStringList({"project.db"}));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "core/platform/file_system.h"
 #include "database/sql/database.h"
 #include "database/sql/database_log.h"
+#include "database/sql/database_log.h"
+#include "database/sql/own_readers.h"
 #include "database/sql/sql_errors.h"
 
 #include <QFile>
@@ -137,17 +139,9 @@ class FlushAsWritten {
   std::thread m_thread;
 };
 
-}  // namespace
-
-void copyDatabaseFile(const QString& source, const QString& target) {
-  if (!QFile::exists(source)) {
-    throw FileSystemException(FileSystemErrorKind::NotFound, QStringLiteral("Cannot copy database"), source,
-                              QString());
-  }
-  // The copy reads through the log beside the file: one that is not the
-  // file's own would be played into the copy.
-  setAsideLogNotItsOwn(source, QStringLiteral("copy"));
+void copyOnce(const QString& source, const QString& target) {
   fs::removeRecursive(target);
+  const OwnReader reading(source);
   CopyConnection from;
   openForCopy(from, source, SQLITE_OPEN_READONLY);
   CopyConnection to;
@@ -181,6 +175,27 @@ void copyDatabaseFile(const QString& source, const QString& target) {
   flush.finish();
 }
 
+}  // namespace
+
+void copyDatabaseFile(const QString& source, const QString& target) {
+  if (!QFile::exists(source)) {
+    throw FileSystemException(FileSystemErrorKind::NotFound, QStringLiteral("Cannot copy database"), source,
+                              QString());
+  }
+  // The copy reads through the log beside the file: one that is not the
+  // file's own would be played into the copy.
+  setAsideLogNotItsOwn(source, QStringLiteral("copy"));
+  try {
+    copyOnce(source, target);
+  } catch (const SqliteException& error) {
+    if (!isSharedMemoryFailure(error.extendedResultCode())) throw;
+    // A file left in write-ahead-log mode where no shared memory can be
+    // mapped is read only after its log is folded in, as its open does.
+    foldLogWithoutSharedMemory(source);
+    copyOnce(source, target);
+  }
+}
+
 void settleDatabaseFile(const QString& path) {
   if (!QFileInfo(path).isFile()) return;
   Database database(path);
@@ -193,6 +208,7 @@ void settleDatabaseFile(const QString& path) {
 
 bool databaseFileIsWhole(const QString& path) {
   if (!QFile::exists(path)) return false;
+  const OwnReader reading(path);
   CopyConnection connection;
   try {
     openForCopy(connection, path, SQLITE_OPEN_READONLY);

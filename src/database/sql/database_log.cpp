@@ -7,6 +7,7 @@
 #include "core/platform/package_files.h"
 #include "core/time/clock.h"
 #include "database/sql/database_copy.h"
+#include "database/sql/own_readers.h"
 #include "database/sql/sql_errors.h"
 
 #include <QFile>
@@ -18,6 +19,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -28,6 +31,10 @@ namespace {
 // A reader of the app's own (a worker's connection) holds the file for a
 // moment; another program for as long as it likes.
 constexpr int kFoldWaitMs = 2000;
+// A reader of this program (a copy on a worker) ends by itself; it is
+// waited for, up to this long, without counting against the wait above.
+constexpr std::chrono::seconds kOwnReaderWait{60};
+constexpr std::chrono::milliseconds kFoldRetryPause{50};
 
 QString sidePath(const QString& path, const char* suffix) { return path + QLatin1String(suffix); }
 
@@ -204,6 +211,10 @@ void foldLogWithoutSharedMemory(const QString& path) {
     if (mode.value(0) != QLatin1String("delete")) {
       throw SqliteException(SQLITE_IOERR, QStringLiteral("the journal mode stayed ") + mode.value(0));
     }
+    // The index a map was tried for is left at its size, and nothing would
+    // ever remove it; gone while the exclusive lock still keeps every other
+    // connection out.
+    fs::removeFileInsideQuietly(QFileInfo(path).absolutePath(), sidePath(path, "-shm"));
   } catch (const SqliteException& error) {
     throw SqliteException(error.extendedResultCode(),
                           QStringLiteral("the file system gives no shared memory for the database's log, and the "
@@ -213,14 +224,11 @@ void foldLogWithoutSharedMemory(const QString& path) {
   }
 }
 
-void foldLogBeforeReplacing(const QString& path, const QString& by) {
-  if (!hasLogBeside(path) && !mayHaveLogReaders(path)) return;
-  refuseUnsafeSideFiles(path);
-  if (!QFileInfo(path).isFile() || !hasDatabaseHeader(path)) {
-    setLogsAside(path, by);
-    return;
-  }
-  setAsideLogNotItsOwn(path, by);
+namespace {
+
+// One try; throws DatabaseInUseException while another connection keeps
+// the file.
+void foldLogOnce(const QString& path, const QString& by) {
   try {
     LogConnection connection(path, kFoldWaitMs);
     // The read plays in a log or rolls back a journal; leaving the log's
@@ -240,6 +248,37 @@ void foldLogBeforeReplacing(const QString& path, const QString& by) {
   }
   // Another connection keeps a log SQLite did not fold without saying so.
   if (hasLogBeside(path)) throw DatabaseInUseException(path);
+}
+
+}  // namespace
+
+void foldLogBeforeReplacing(const QString& path, const QString& by) {
+  if (!hasLogBeside(path) && !mayHaveLogReaders(path)) return;
+  refuseUnsafeSideFiles(path);
+  if (!QFileInfo(path).isFile() || !hasDatabaseHeader(path)) {
+    setLogsAside(path, by);
+    return;
+  }
+  setAsideLogNotItsOwn(path, by);
+  // Leaving the log's mode needs the file alone and does not wait for it
+  // as a statement would: tried again until the readers have gone, for as
+  // long as this program's own take, and kFoldWaitMs for another's.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFoldWaitMs);
+  const auto ownDeadline = std::chrono::steady_clock::now() + kOwnReaderWait;
+  for (;;) {
+    try {
+      foldLogOnce(path, by);
+      return;
+    } catch (const DatabaseInUseException&) {
+      const auto now = std::chrono::steady_clock::now();
+      if (OwnReader::anyOf(path) && now < ownDeadline) {
+        OwnReader::waitForNone(path, std::chrono::duration_cast<std::chrono::milliseconds>(ownDeadline - now));
+        continue;
+      }
+      if (now >= deadline) throw;
+      std::this_thread::sleep_for(kFoldRetryPause);
+    }
+  }
 }
 
 std::optional<QString> setAsideLogNotItsOwn(const QString& path, const QString& by) {

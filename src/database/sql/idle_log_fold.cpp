@@ -70,13 +70,22 @@ void IdleLogFold::foldOnce() {
   // read does nothing. A busy file (the owner's own full checkpoint) is
   // left for the next pause.
   sqlite3_exec(handle, "PRAGMA user_version", nullptr, nullptr, nullptr);
-  const int checkpointed = sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  int logFrames = -1;
+  int foldedFrames = -1;
+  const int checkpointed =
+      sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &foldedFrames);
+  const bool whole = checkpointed == SQLITE_OK && foldedFrames == logFrames;
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
     m_folding = nullptr;
+    // A reader still on an older state keeps the frames it reads in the
+    // log (and a busy file all of them): tried again after a pause, so the
+    // file alone gets the last commit once that reader has gone, whether
+    // or not the owner commits again.
+    if (!whole && !m_stopped && !m_due) m_due = std::chrono::steady_clock::now() + kRetryPause;
   }
   sqlite3_close_v2(handle);
-  if (checkpointed == SQLITE_OK) ++m_folds;
+  if (whole) ++m_folds;
 }
 
 }  // namespace zelk::sql

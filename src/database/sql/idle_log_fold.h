@@ -25,6 +25,8 @@ class IdleLogFold {
   // pause, as SQLite's own automatic checkpoint would (on the committing
   // thread).
   static constexpr int kPromptFrames = 1000;
+  // How soon a fold that could not take the whole log is tried again.
+  static constexpr std::chrono::milliseconds kRetryPause{250};
 
   explicit IdleLogFold(QString path);
   ~IdleLogFold();
@@ -37,7 +39,7 @@ class IdleLogFold {
   // Interrupts a fold under way and ends the thread; later commits fold
   // nothing.
   void stop();
-  // Folds finished so far.
+  // Folds finished so far: each left the whole log in the file.
   int folds() const { return m_folds.load(); }
 
  private:

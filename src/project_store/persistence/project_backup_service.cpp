@@ -5,6 +5,7 @@
 #include "core/json/json.h"
 #include "core/platform/drive_space_reader.h"
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 #include "core/platform/paths.h"
 #include "core/time/clock.h"
 #include "database/project/migrations/project_migration.h"
@@ -21,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 
 #include <future>
@@ -196,10 +198,12 @@ bool isBackupId(const QString& name) {
 
 ProjectBackupService::ProjectBackupService() : ProjectBackupService(SystemClock::instance()) {}
 
-ProjectBackupService::ProjectBackupService(const Clock& clock, Placement placement, const DriveSpaceReader* space)
+ProjectBackupService::ProjectBackupService(const Clock& clock, Placement placement, const DriveSpaceReader* space,
+                                           LogFold fold)
     : m_clock(clock),
       m_placement(placement ? std::move(placement) : Placement(&placeStagedEntity)),
-      m_space(space != nullptr ? space : &PlatformDriveSpaceReader::instance()) {}
+      m_space(space != nullptr ? space : &PlatformDriveSpaceReader::instance()),
+      m_fold(fold ? std::move(fold) : LogFold(&sql::foldLogBeforeReplacing)) {}
 
 QString ProjectBackupService::createNow(const ProjectPackage& package, const QString& type, const QString& note,
                                         const std::optional<QString>& destinationRoot) const {
@@ -256,7 +260,10 @@ ProjectBackupService::CreatedBackup ProjectBackupService::createWithReportNow(
     flushFolder(folder);
     flushFolder(root);
   } catch (...) {
-    fs::removeRecursiveQuietly(folder);
+    try {
+      removeBackupFolder(folder);
+    } catch (const FileSystemException&) {
+    }
     throw;
   }
   QStringList skippedLinks = prefixed(QStringLiteral("assets"), skippedAssets) +
@@ -335,7 +342,10 @@ void ProjectBackupService::restoreNow(const QString& backupFolder, const Project
     journal = stage(backupFolder, emergency, package);
   } catch (...) {
     // Nothing of the live project changed, so its copy is not needed.
-    fs::removeRecursiveQuietly(emergency);
+    try {
+      removeBackupFolder(emergency);
+    } catch (const FileSystemException&) {
+    }
     throw;
   }
   placeOrRollBack(*journal, emergency, package);
@@ -359,7 +369,7 @@ RestoreStagingJournal ProjectBackupService::stage(const QString& backupFolder, c
   // live file (which the emergency backup has taken through SQLite) first;
   // while another program keeps it, the restore stops here, before
   // anything of the project changed.
-  sql::foldLogBeforeReplacing(package.databaseFile());
+  m_fold(package.databaseFile());
 
   try {
     fs::createDirectories(paths::dirName(staging["manifest"]));
@@ -441,6 +451,22 @@ int ProjectBackupService::removeIncompleteBackups(const ProjectPackage& package)
   }
   if (removed > 0) flushFolder(folder);
   return removed;
+}
+
+void ProjectBackupService::removeBackupFolder(const QString& folder, const QString& packageRoot) {
+  const QString listing = in(folder, kMetadataFile);
+  if (packageRoot.isEmpty()) {
+    if (QFileInfo::exists(listing) || QFileInfo(listing).isSymLink()) fs::removeFile(listing);
+  } else {
+    fs::removeFileInside(packageRoot, listing);
+  }
+  if (fs::isRealDirectory(folder)) flushFolder(folder);
+  if (packageRoot.isEmpty()) {
+    fs::removeRecursive(folder);
+  } else {
+    fs::removeTreeInside(packageRoot, folder);
+  }
+  flushFolder(paths::dirName(folder));
 }
 
 RollbackFailures ProjectBackupService::rollbackPayloadAreas(const std::function<void()>& manifest,

@@ -29,6 +29,9 @@ class ProjectBackupService {
   // Moves one staged entity into its live place; tests replace it to make a
   // swap fail. Runs on the worker.
   using Placement = std::function<void(const QString& live, const QString& staged)>;
+  // Folds the live database's log before the file is replaced; tests
+  // replace it to have the restore refused there. Runs on the worker.
+  using LogFold = std::function<void(const QString& database)>;
 
   struct CreatedBackup {
     QString folder;
@@ -40,7 +43,7 @@ class ProjectBackupService {
   ProjectBackupService();
   // Without a space reader the platform's is used.
   explicit ProjectBackupService(const Clock& clock, Placement placement = {},
-                                const DriveSpaceReader* space = nullptr);
+                                const DriveSpaceReader* space = nullptr, LogFold fold = {});
 
   // Copies the payload into `<destination root>/<new uuid>/` (default root:
   // the package's `backups` folder), flushes it, writes `backup.json` last
@@ -82,6 +85,13 @@ class ProjectBackupService {
   // many went. Nothing else in the folder is touched.
   static int removeIncompleteBackups(const ProjectPackage& package);
 
+  // Removes a backup's folder, its `backup.json` first and on the disk
+  // before anything else goes: a removal cut short leaves a folder known to
+  // be incomplete (which the next open removes), never a listed backup
+  // missing some of its copies. With `packageRoot`, nothing below it is
+  // followed through a link.
+  static void removeBackupFolder(const QString& folder, const QString& packageRoot = {});
+
   // Synchronous forms, for code already on a worker.
   QString createNow(const ProjectPackage& package, const QString& type, const QString& note,
                     const std::optional<QString>& destinationRoot = std::nullopt) const;
@@ -102,6 +112,7 @@ class ProjectBackupService {
   const Clock& m_clock;
   Placement m_placement;
   const DriveSpaceReader* m_space;
+  LogFold m_fold;
 };
 
 }  // namespace zelk

@@ -35,6 +35,7 @@
 #include "project_store/persistence/project_relocation_service.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_manager.h"
+#include "database/sql/database_log.h"
 #include "project_store/persistence/restore_areas.h"
 #include "project_store/project_package/project_manifest.h"
 #include "project_store/project_package/project_manifest_writer.h"
@@ -85,6 +86,15 @@ void placeButRefuseDatabase(const QString& live, const QString& staged) {
 QCoro::Task<void> restore(ProjectPackage package, QString backup, bool refuseDatabase, const Clock* clock) {
   const ProjectBackupService backups =
       refuseDatabase ? ProjectBackupService(*clock, &placeButRefuseDatabase) : ProjectBackupService(*clock);
+  co_await backups.restore(backup, package);
+}
+
+// Another program reads the live database, so the restore is refused once
+// its emergency backup is made, and takes that backup away again.
+void refuseAsRead(const QString& database) { throw sql::DatabaseInUseException(database); }
+
+QCoro::Task<void> restoreRefusedAsRead(ProjectPackage package, QString backup, const Clock* clock) {
+  const ProjectBackupService backups(*clock, {}, nullptr, &refuseAsRead);
   co_await backups.restore(backup, package);
 }
 
@@ -272,6 +282,9 @@ Operation operationFor(const QStringList& a, const Clock* clock) {
   auto package = [&] { return ProjectPackage(a.value(2), a.value(1)); };
   if (name == "restore" || name == "restore-refused-swap") {
     return [p = package(), b = a.value(3), r = name != "restore", clock] { return restore(p, b, r, clock); };
+  }
+  if (name == "restore-refused-read") {
+    return [p = package(), b = a.value(3), clock] { return restoreRefusedAsRead(p, b, clock); };
   }
   if (name == "backup") return [p = package(), clock] { return backUp(p, clock); };
   if (name == "move" || name == "move-across-volumes") {

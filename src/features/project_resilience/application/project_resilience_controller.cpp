@@ -47,11 +47,8 @@ QCoro::Task<void> deleteIfFolderOfBackup(QString folder, QString backupId, QStri
     // A backup in the package goes without following a link on its way; one
     // kept elsewhere (a backup location the user chose) is taken as it is,
     // and the removal never follows a link inside it.
-    if (paths::isWithin(root, canonical)) {
-      fs::removeTreeInside(root, canonical);
-    } else {
-      fs::removeRecursive(folder);
-    }
+    ProjectBackupService::removeBackupFolder(paths::isWithin(root, canonical) ? canonical : folder,
+                                             paths::isWithin(root, canonical) ? root : QString());
   };
   co_await async::runOnWorker(std::move(work));
 }

@@ -217,6 +217,9 @@ void ProjectResilienceCenterScreen::restyle() {
   const QColor tonalHover = withAlpha(palette.accent, 0.26);
   // A destructive action's text stays in the tone that reads on its hover tint.
   const ZelkTint danger = tintOf(palette, palette.danger, 0.10);
+  m_message->setStyleSheet(m_content.messageIsFailure
+                               ? QStringLiteral("QLabel { color: %1; }").arg(dangerText(palette).name())
+                               : QString());
   m_scan->setIcon(ZelkIcons::icon(ZelkIcons::kRefresh,
                                   m_scan->isEnabled() ? palette.textPrimary : buttons.disabledLabel, kIconSize));
   for (QPushButton* button : m_actionButtons) {

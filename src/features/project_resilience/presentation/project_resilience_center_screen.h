@@ -44,6 +44,8 @@ class ProjectResilienceCenterScreen final : public QWidget {
     std::vector<ProjectResilienceAction> actions;
     bool busy = false;
     std::optional<QString> message;
+    // A failure or refusal: the message stands in the danger colour.
+    bool messageIsFailure = false;
 
     QStringList lineTexts() const;
   };

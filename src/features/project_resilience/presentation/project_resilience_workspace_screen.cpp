@@ -4,6 +4,7 @@
 #include "core/diagnostics/error_hooks.h"
 #include "core/platform/paths.h"
 #include "core/state/provider_watcher.h"
+#include "database/sql/database_log.h"
 #include "features/project_resilience/application/portable_project_import_coordinator.h"
 #include "features/project_resilience/application/project_backup_restore_flow.h"
 #include "features/project_resilience/application/project_resilience_controller.h"
@@ -31,6 +32,18 @@ QCoro::Task<QString> moveOrphans(std::shared_ptr<ProjectSession> session) {
 }
 
 // The notice of a copy, naming the links it left out.
+// A refusal names what it refused: the project is open as it was, and only
+// the restore did not happen.
+QString restoreFailureText(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const sql::DatabaseInUseException& refused) {
+    return QStringLiteral("the backup was not restored, because ") + refused.userMessage();
+  } catch (...) {
+    return userErrorText(failure);
+  }
+}
+
 QString copyNotice(const QString& done, const QStringList& skippedLinks) {
   if (skippedLinks.isEmpty()) return done;
   return done + QStringLiteral(" (links left out: ") + skippedLinks.join(QStringLiteral(", ")) +
@@ -187,11 +200,13 @@ ProjectResilienceCenterScreen::Content ProjectResilienceWorkspaceScreen::content
     content.lines = {neutral(QStringLiteral("No active project"))};
     // A restore that could not open the project again says why here.
     content.message = m_notice.value_or(QStringLiteral("Open a project before using diagnostics and recovery tools."));
+    content.messageIsFailure = m_notice.has_value() && m_noticeIsFailure;
     return content;
   }
   content.title = resilienceViewTitle(m_view);
   content.busy = m_busy;
   content.message = m_notice;
+  content.messageIsFailure = m_notice.has_value() && m_noticeIsFailure;
   QPointer<ProjectResilienceWorkspaceScreen> self(const_cast<ProjectResilienceWorkspaceScreen*>(this));
   content.onScan = [self, session] {
     if (self) self->scan(session);
@@ -308,7 +323,7 @@ QCoro::Task<void> ProjectResilienceWorkspaceScreen::runScan(QPointer<ProjectResi
   // to nobody on screen, and that project's own scan follows.
   if (self->isShownProject(*session)) {
     if (snapshot) self->m_snapshot = std::move(snapshot);
-    if (failure) self->m_notice = failure;
+    if (failure) self->showFailure(*failure);
   }
   self->setBusy(false);
 }
@@ -327,12 +342,18 @@ QCoro::Task<void> ProjectResilienceWorkspaceScreen::runAction(QPointer<ProjectRe
     ProjectResilienceSnapshot snapshot = co_await ProjectResilienceController(session).scan();
     if (self) {
       self->m_notice = notice;
+      self->m_noticeIsFailure = false;
       if (self->isShownProject(*session)) self->m_snapshot = std::move(snapshot);
     }
   } catch (...) {
-    if (self) self->m_notice = QStringLiteral("Operation failed: ") + userErrorText(std::current_exception());
+    if (self) self->showFailure(QStringLiteral("Operation failed: ") + userErrorText(std::current_exception()));
   }
   if (self) self->setBusy(false);
+}
+
+void ProjectResilienceWorkspaceScreen::showFailure(QString text) {
+  m_notice = std::move(text);
+  m_noticeIsFailure = true;
 }
 
 void ProjectResilienceWorkspaceScreen::confirmAndRestoreLatest(SessionPtr session, db::ProjectBackup backup) {
@@ -363,9 +384,13 @@ QCoro::Task<void> ProjectResilienceWorkspaceScreen::runRestore(QPointer<ProjectR
     ProjectBackupRestoreFlow::Step open = [sessions, projectId] { return reopen(sessions, projectId); };
     co_await ProjectBackupRestoreFlow::restoreBackupAndReopen(std::move(backup), std::move(close), std::move(open),
                                                               session);
-    if (self) self->m_notice = QStringLiteral("Restored latest backup.");
+    if (self) {
+      self->m_notice = QStringLiteral("Restored latest backup.");
+      self->m_noticeIsFailure = false;
+    }
   } catch (...) {
-    if (self) self->m_notice = QStringLiteral("Operation failed: ") + userErrorText(std::current_exception());
+    // The project is open again as it was; the line says what was refused.
+    if (self) self->showFailure(QStringLiteral("Operation failed: ") + restoreFailureText(std::current_exception()));
   }
   if (self) self->setBusy(false);
 }

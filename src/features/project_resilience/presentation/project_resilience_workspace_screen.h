@@ -63,6 +63,7 @@ class ProjectResilienceWorkspaceScreen final : public QWidget {
   void confirmEmptyTrash(SessionPtr session);
   void requestArchivePath();
   void setBusy(bool busy);
+  void showFailure(QString text);
   ProjectResilienceCenterScreen::Content content(const SessionPtr& session) const;
   std::vector<ProjectResilienceAction> actions(const SessionPtr& session,
                                                const ProjectResilienceSnapshot& snapshot) const;
@@ -77,6 +78,7 @@ class ProjectResilienceWorkspaceScreen final : public QWidget {
   // Another project opened and has not been scanned yet.
   bool m_scanPending = false;
   std::optional<QString> m_notice;
+  bool m_noticeIsFailure = false;
   bool m_busy = false;
   QString m_archivePath;
 };

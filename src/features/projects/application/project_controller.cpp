@@ -1,6 +1,8 @@
 #include "features/projects/application/project_controller.h"
 
 #include "core/async/launch.h"
+#include "core/async/launch_action.h"
+#include "core/errors.h"
 
 #include "core/platform/file_system.h"
 #include "core/platform/package_files.h"
@@ -88,12 +90,13 @@ QCoro::Task<ProjectModel> ProjectController::createProject(QString name, QString
   co_return project;
 }
 
-QCoro::Task<void> ProjectController::closeIfOpen(QString projectId) {
+QCoro::Task<bool> ProjectController::closeIfOpen(QString projectId) {
   const AsyncValue<std::shared_ptr<ProjectSession>> sessions = ref().read(projectSessionProvider);
   const std::shared_ptr<ProjectSession>* session = sessions.valueOrNull();
-  if (session == nullptr || !*session || (*session)->package().projectId() != projectId) co_return;
+  if (session == nullptr || !*session || (*session)->package().projectId() != projectId) co_return false;
   const std::shared_ptr<ProjectSessionController> controller = ref().notifier(projectSessionProvider);
   co_await controller->closeProject();
+  co_return true;
 }
 
 void ProjectController::forgetCurrentProject(const QString& projectId) {
@@ -115,12 +118,36 @@ QCoro::Task<QString> ProjectController::moveProject(QString destinationParent, Q
   const auto alive = retain();
   const std::shared_ptr<ProjectRepository> repository = this->repository();
   const std::shared_ptr<ProjectRegistryService> registry = ref().read(projectRegistryServiceProvider);
-  co_await closeIfOpen(projectId);
+  const std::optional<ProjectModel> current = ref().read(currentProjectProvider);
+  const bool wasOpen = co_await closeIfOpen(projectId);
   forgetCurrentProject(projectId);
   ProjectRelocationService relocation(*registry);
-  const QString folder = co_await relocation.relocateProject(destinationParent, projectId);
-  co_await publish(repository);
-  co_return folder;
+  QString folder;
+  std::exception_ptr failure;
+  try {
+    folder = co_await relocation.relocateProject(destinationParent, projectId);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure) {
+    co_await publish(repository);
+    co_return folder;
+  }
+  // Nothing moved, or the move was put back: the project is where it was,
+  // and the user goes on in it as before.
+  if (!mounted()) std::rethrow_exception(failure);
+  if (current && current->id() == projectId) ref().notifier(currentProjectProvider)->set(current);
+  if (!wasOpen) std::rethrow_exception(failure);
+  const std::shared_ptr<ProjectSessionController> sessions = ref().notifier(projectSessionProvider);
+  std::exception_ptr reopenFailure;
+  try {
+    co_await sessions->openProject(projectId);
+  } catch (...) {
+    reopenFailure = std::current_exception();
+  }
+  if (!reopenFailure) std::rethrow_exception(failure);
+  throw StateError(async::failureMessage(failure) + QStringLiteral(". The project could not be opened again: ") +
+                   async::failureMessage(reopenFailure));
 }
 
 bool ProjectController::isOwnCoverName(const QString& thumbnailPath) {

@@ -28,7 +28,9 @@ class ProjectController final : public AsyncNotifier<std::vector<ProjectModel>> 
   // Closes the project first when it is open. The package stays on disk.
   QCoro::Task<void> deleteProject(QString projectId);
   // Closes the project first when it is open, and returns the package
-  // folder at its new place under `destinationParent`.
+  // folder at its new place under `destinationParent`. A move that fails
+  // (refused while another program reads the database, or put back) opens
+  // the project again when it was open, and raises its reason.
   QCoro::Task<QString> moveProject(QString destinationParent, QString projectId);
   // Copies the image into the package folder as "cover-<ms><.ext>" and
   // records it. The previous cover goes only when it is a file this did the
@@ -41,7 +43,8 @@ class ProjectController final : public AsyncNotifier<std::vector<ProjectModel>> 
  private:
   QCoro::Task<void> publish(std::shared_ptr<ProjectRepository> repository);
   QCoro::Task<void> refreshInPlace();
-  QCoro::Task<void> closeIfOpen(QString projectId);
+  // Whether the project was open.
+  QCoro::Task<bool> closeIfOpen(QString projectId);
   void forgetCurrentProject(const QString& projectId);
   std::shared_ptr<ProjectRepository> repository() const;
 };

@@ -4,6 +4,7 @@
 #include "core/diagnostics/error_hooks.h"
 #include "core/platform/file_dialogs.h"
 #include "core/state/provider_watcher.h"
+#include "database/sql/database_log.h"
 #include "design_system/zelk_button.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"
@@ -26,6 +27,18 @@ namespace zelk {
 namespace {
 
 const QString kCreateLocation = QStringLiteral("/projects/create");
+
+// The move's line is Indonesian; a refusal it can name completes it in the
+// same language.
+QString moveFailureText(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const sql::DatabaseInUseException&) {
+    return QStringLiteral("program lain sedang membaca basis data proyek ini; tutup program itu lalu coba lagi");
+  } catch (...) {
+    return userErrorText(failure);
+  }
+}
 
 }  // namespace
 
@@ -219,7 +232,7 @@ QCoro::Task<void> ProjectListScreen::runMove(QPointer<ProjectListScreen> self, P
   }
   if (!self) co_return;
   if (failure) {
-    showProjectFailure(self, QStringLiteral("Tidak dapat memindah proyek: "), failure);
+    showProjectFailureText(self, QStringLiteral("Tidak dapat memindah proyek: ") + moveFailureText(failure));
   } else {
     showProjectNotice(self, QStringLiteral("Proyek dipindah ke ") + moved);
   }
