@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -120,6 +122,10 @@ bool fillFolder(const QString& folder, qint64 megabytes) {
     for (int i = 0; i < 4; ++i) {
       if (out.write(block) != block.size()) return false;
     }
+    // On the disk before the deletion is timed, as a folder made long before
+    // is: the writeback of a gigabyte just written would hold up the
+    // deletion's commit, measuring this setup instead of the deletion.
+    if (!out.flush() || ::fsync(out.handle()) != 0) return false;
   }
   return true;
 }

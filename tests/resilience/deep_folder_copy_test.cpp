@@ -2,9 +2,10 @@
 // name and deeper than a process may hold descriptors: each copy ends,
 // whole or with its reason, without a crash and without leaving a partial
 // copy behind; and a chain deeper than the usual desktop limit of open
-// files, though short enough for its paths, is copied whole under that
-// limit.
+// files, though short enough for its paths, is backed up and exported whole
+// under that limit.
 #include "archive_fixtures.h"
+#include "core/archive/portable_archive.h"
 #include "core/errors.h"
 #include "features/project_resilience/application/portable_project_exporter.h"
 #include "project_store/persistence/project_backup_service.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -28,17 +30,26 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace zelk {
 namespace {
 
 using testing::blockingWait;
 
+// The chains' thousands of folders are made and taken away on a memory file
+// system where there is one: a disk mounted with online discard spends
+// milliseconds on each folder removed, which a chain pays thousands of times.
+QString fastTemporaryBase() {
+  const QFileInfo memory(QStringLiteral("/dev/shm"));
+  return memory.isDir() && memory.isWritable() ? memory.filePath() : QStringLiteral("/tmp");
+}
+
 // A short folder of its own: the copies' paths are as long as a path may be.
 class ShortFolder {
  public:
   ShortFolder() {
-    QByteArray pattern = "/tmp/zd-XXXXXX";
+    QByteArray pattern = QFile::encodeName(fastTemporaryBase()) + "/zd-XXXXXX";
     if (::mkdtemp(pattern.data()) != nullptr) m_path = QString::fromLatin1(pattern);
   }
   ~ShortFolder() {
@@ -59,7 +70,7 @@ class DeepFolderCopy : public ::testing::Test {
 
   QStringList entriesOf(const QString& folder) const { return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden); }
 
-  QTemporaryDir m_base;
+  QTemporaryDir m_base{fastTemporaryBase() + "/zelk-deep-XXXXXX"};
   ShortFolder m_short;
   ProjectPackage m_package = testing::createProject(m_base.path() + "/projects", QStringLiteral("Deep"));
   QString m_chainTop = m_package.assetsDirectory();
@@ -114,6 +125,30 @@ TEST_F(DeepFolderCopy, AChainDeeperThanTheDesktopsLimitOfOpenFilesIsBackedUpWhol
                       ProjectBackupService().createWithReport(m_package, "manual", "Deep", backups)));
   EXPECT_EQ(testing::readTextFile(backup.folder + QLatin1Char('/') + deepest), QByteArray::number(kLevels));
   EXPECT_EQ(backup.skippedLinks, QStringList());
+}
+
+// The export's staging copy, its checks and its archive walk the chain as
+// deep as the project holds it; a file every hundred levels is enough to
+// show each reaches the archive from wherever it lies.
+TEST_F(DeepFolderCopy, AChainDeeperThanTheDesktopsLimitOfOpenFilesIsExportedWhole) {
+  constexpr int kLevels = 2000;
+  constexpr int kFileEvery = 100;
+  ASSERT_TRUE(testing::makeFolderChain(m_chainTop, kLevels, kFileEvery));
+  const QString temporary = m_short.path() + "/t";
+  QDir().mkpath(temporary);
+
+  const testing::OpenFilesLimit limit(1024);
+  PortableProjectExporter::Exported exported;
+  ASSERT_NO_THROW(exported = blockingWait(PortableProjectExporter(temporary).exportPortableWithReport(m_package)));
+  EXPECT_EQ(exported.skippedLinks, QStringList());
+  const PortableArchive archive = PortableArchive::open(exported.archive);
+  for (int level = kFileEvery; level <= kLevels; level += kFileEvery) {
+    const PortableArchiveEntry* entry = archive.findFile(QStringLiteral("assets/") + testing::folderChainFile(level));
+    ASSERT_NE(entry, nullptr) << level;
+    EXPECT_EQ(archive.read(*entry, 64), std::optional(QByteArray::number(level))) << level;
+  }
+  // The staging copy went with the export.
+  EXPECT_EQ(entriesOf(temporary), QStringList());
 }
 
 }  // namespace

@@ -48,13 +48,14 @@ QString finish(EVP_MD_CTX* context) {
   return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), static_cast<int>(size)).toHex());
 }
 
-void updateWithFile(EVP_MD_CTX* context, const QString& path) {
+// `buffer` is the caller's, one for all the files of a folder: a buffer
+// cleared for each of many small files would cost more than their reading.
+void updateWithFile(EVP_MD_CTX* context, const QString& path, std::vector<char>& buffer) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     throw FileSystemException(FileSystemErrorKind::AccessDenied, QStringLiteral("read for checksum"), path,
                               file.errorString());
   }
-  std::vector<char> buffer(1024 * 1024);
   while (true) {
     const qint64 read = file.read(buffer.data(), static_cast<qint64>(buffer.size()));
     if (read < 0) {
@@ -75,9 +76,10 @@ QString ArchiveIntegrity::computeDirectoryChecksum(const QString& folder) {
   });
   std::sort(files.begin(), files.end());
   DigestContext context = newDigest();
+  std::vector<char> buffer(1024 * 1024);
   for (const auto& [relative, path] : files) {
     update(context.get(), relative);
-    updateWithFile(context.get(), path);
+    updateWithFile(context.get(), path, buffer);
   }
   return finish(context.get());
 }

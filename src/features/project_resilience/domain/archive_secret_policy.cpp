@@ -71,16 +71,22 @@ bool isScannedText(const QString& relativePath) {
 }  // namespace
 
 bool ArchiveSecretPolicy::isSecretPath(const QString& path) {
-  const QStringList segments = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
-  const QString fileName = segments.last().toLower();
+  const QString normalized = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+  const QStringView whole(normalized);
+  const QString fileName = whole.sliced(whole.lastIndexOf(u'/') + 1).toString().toLower();
   if (fileName == QStringLiteral(".env")) return true;
   if (fileName.startsWith(QStringLiteral(".env.")) && !fileName.endsWith(QStringLiteral(".example")) &&
       !fileName.endsWith(QStringLiteral(".sample")) && !fileName.endsWith(QStringLiteral(".template"))) {
     return true;
   }
   if (secretNames().contains(fileName)) return true;
-  for (const QString& segment : segments) {
-    if (secretFolders().contains(segment.toLower())) return true;
+  // Asked for each entry of a walk with its whole path: a segment is lowered
+  // only when it is as long as a secret folder's name, so a deep path costs
+  // no copy of each of its segments.
+  for (const QStringView segment : whole.tokenize(u'/')) {
+    for (const QString& folder : secretFolders()) {
+      if (segment.size() == folder.size() && segment.toString().toLower() == folder) return true;
+    }
   }
   return keyStoreExtensions().contains(extensionOf(fileName));
 }
