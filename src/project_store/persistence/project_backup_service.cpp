@@ -203,7 +203,9 @@ ProjectBackupService::ProjectBackupService(const Clock& clock, Placement placeme
     : m_clock(clock),
       m_placement(placement ? std::move(placement) : Placement(&placeStagedEntity)),
       m_space(space != nullptr ? space : &PlatformDriveSpaceReader::instance()),
-      m_fold(fold ? std::move(fold) : LogFold(&sql::foldLogBeforeReplacing)) {}
+      m_fold(fold ? std::move(fold) : LogFold([](const QString& database) {
+        sql::foldLogBeforeReplacing(database, QStringLiteral("restore"));
+      })) {}
 
 QString ProjectBackupService::createNow(const ProjectPackage& package, const QString& type, const QString& note,
                                         const std::optional<QString>& destinationRoot) const {
