@@ -137,7 +137,9 @@ TEST_F(PortableRoundTripTest, WithoutSharedMemoryAnExportHoldsTheCommitOnlyInThe
   ASSERT_EQ(runTool("unzip", {"-q", archive, "database/project.db", "-d", path("unpacked")}).exitCode, 0);
   EXPECT_EQ(sqliteShell(path("unpacked/database/project.db"), "SELECT name FROM assets ORDER BY id"),
             "Anchor\nRope\nNet\n");
-  EXPECT_EQ(QDir(m_source->databaseDirectory()).entryList(QDir::Files), QStringList({"project.db"}));
+  // Nothing of the log is left beside the file; the record of who owns it stays.
+  EXPECT_EQ(QDir(m_source->databaseDirectory()).entryList(QDir::Files),
+            QStringList({"project.db", "project.db.log-owner"}));
 }
 
 TEST_F(PortableRoundTripTest, ImportRegistersACopyWithANewIdInAnotherProjectsRoot) {

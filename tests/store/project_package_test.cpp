@@ -61,8 +61,8 @@ TEST(ProjectPackageService, CreatesTheFullPackageWithMarkerAndManifest) {
             (QStringList{"assets", "assets/attachments", "assets/audio", "assets/generated", "assets/images",
                          "assets/references", "assets/video", "backups", "cache", "cache/previews",
                          "cache/thumbnails", "cache/waveforms", "creation-in-progress.marker", "database",
-                         "database/project.db", "exports", "manifest", "manifest/project.json", "recovery",
-                         "trash"}));
+                         "database/project.db", "database/project.db.log-owner", "exports", "manifest",
+                         "manifest/project.json", "recovery", "trash"}));
   const QByteArray marker = readTextFile(package.creationMarkerFile());
   EXPECT_EQ(readTextFile(package.manifestFile()), marker);
   const ProjectManifest manifest = ProjectManifest::fromJsonText(marker);

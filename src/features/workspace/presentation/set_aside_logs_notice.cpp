@@ -99,9 +99,10 @@ SetAsideLogsNotice::SetAsideLogsNotice(ProviderContainer& providers, QWidget* pa
   const auto paint = [this] {
     const ZelkPalette& palette = ZelkThemeContext::palette();
     const ZelkTint tint = tintOf(palette, palette.warning, 0.12);
-    setStyleSheet(QStringLiteral("#set-aside-logs-notice { border: 1px solid %1; border-radius: 6px; background: %2; }"
-                                 "#set-aside-logs-notice QLabel { color: %3; }")
-                      .arg(palette.warning.name(), tint.fill.name(QColor::HexArgb), tint.text.name()));
+    const QString frame =
+        QStringLiteral("#set-aside-logs-notice { border: 1px solid %1; border-radius: 6px; background: %2; }")
+            .arg(palette.warning.name(), tint.fill.name(QColor::HexArgb));
+    setStyleSheet(frame + QStringLiteral("#set-aside-logs-notice QLabel { color: %1; }").arg(tint.text.name()));
   };
   paint();
   connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, this, paint);
