@@ -15,6 +15,7 @@
 #include "features/production_assets/presentation/supporting_asset_workspace_screen.h"
 #include "features/story/presentation/reading_text_edit.h"
 #include "features/story/presentation/story_workspace_screen.h"
+#include "project_store/persistence/durable_draft_journal.h"
 #include "project_store/persistence/kept_edits.h"
 #include "project_store/persistence/project_store_providers.h"
 #include "project_store/persistence/unsaved_edits_error.h"
@@ -369,6 +370,78 @@ TEST_F(UnkeptEditTest, AFieldSaveTheDiskRefusedOutlivesItsScreenAndTheCloseStore
     blockingWait(container->notifier(projectSessionProvider)->closeProject());
     EXPECT_FALSE(openProjectId().has_value());
     EXPECT_TRUE(stored() == typed) << stored().size() << " stored, typed " << typed.size();
+    session.reset();
+  }
+}
+
+// What is typed in a field editor saved by its own button is on disk at
+// once and kept by an end that cannot wait; leaving the editor without
+// saving lets it go, as it always did.
+TEST_F(UnkeptEditTest, TypingInAFieldEditorIsJournaledAtOnceAndKeptAtAForcedExit) {
+  struct Field {
+    const char* name;
+    WorkspaceScreen screen;
+    const char* section;
+    std::function<QWidget*(QWidget* screen)> field;
+    std::function<QString(ProjectDatabase&, const QString& project)> seed;
+  };
+  testing::FakeClock clock;
+  QString assetId;
+  const Field fields[] = {
+      {"character private notes", WorkspaceScreen::character, "Notes",
+       [](QWidget* screen) -> QWidget* { return screen->findChild<QPlainTextEdit*>(QStringLiteral("notes-field")); },
+       [&](ProjectDatabase& database, const QString& project) {
+         assetId = CreateCharacterService(clock).create(database, *package, QStringLiteral("Ada"), project);
+         return QStringLiteral("character-notes/") + assetId;
+       }},
+      {"supporting specification", WorkspaceScreen::supportingAsset, "Details",
+       [](QWidget* screen) -> QWidget* {
+         auto* editor = screen->findChild<SupportingSpecificationEditor*>();
+         return editor != nullptr && editor->isFilled() ? editor->field(0) : nullptr;
+       },
+       [&](ProjectDatabase& database, const QString& project) {
+         assetId = QStringLiteral("r1");
+         database.assetDao().createStandaloneAsset(assetId, project, QStringLiteral("armor"),
+                                                   QStringLiteral("Iron Coat"), clock.now());
+         return QStringLiteral("supporting-specification/r1/protection");
+       }},
+  };
+  const auto onDisk = [&](const QString& target) -> std::optional<QString> {
+    DurableDraftJournal journal(ProjectSession::editJournalFolder(*package), package->root());
+    for (const PendingDraftEntry& entry : blockingWait(journal.pendingEntries())) {
+      if (entry.sceneId == target) return entry.content;
+    }
+    return std::nullopt;
+  };
+  for (const Field& c : fields) {
+    SCOPED_TRACE(c.name);
+    fs::removeRecursiveQuietly(keptFolder());
+    package = createPackage();
+    session = blockingWait(container->notifier(projectSessionProvider)->openProject(package->projectId()));
+    const QString target = c.seed(session->database(), package->projectId());
+    story = defaultWorkspaceScreens().assetWorkspace(*container, c.screen, assetId, QString::fromLatin1(c.section), {});
+    story->setParent(&window);
+    story->resize(1200, 760);
+    story->show();
+    QWidget* field = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (field = c.field(story)) != nullptr; }));
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("Tahan air"));
+
+    EXPECT_TRUE(waitUntil([&] { return onDisk(target) == QStringLiteral("Tahan air"); }))
+        << "on disk: " << onDisk(target).value_or("<none>").toStdString();
+    KeptEdits::keep(*session, keptFolder(), DateTime::fromSecondsSinceEpoch(100, true));
+    const std::vector<KeptEditsRecord> records = blockingWait(KeptEdits::list(keptFolder()));
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records[0].edits.size(), 1u);
+    EXPECT_EQ(records[0].edits[0].target, target);
+    EXPECT_EQ(records[0].edits[0].text, QStringLiteral("Tahan air"));
+    EXPECT_EQ(records[0].edits[0].base, QString());
+
+    closeStory();
+    EXPECT_TRUE(waitUntil([&] { return !onDisk(target).has_value(); })) << "let go with its editor";
+    EXPECT_FALSE(session->journaledEdit(target).has_value());
+    blockingWait(container->notifier(projectSessionProvider)->closeProject());
     session.reset();
   }
 }

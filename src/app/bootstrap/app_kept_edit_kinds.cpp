@@ -4,12 +4,20 @@
 #include "core/errors.h"
 #include "core/platform/file_system.h"
 #include "core/time/project_clock_provider.h"
+#include "database/project/daos/wardrobe_dao.h"
+#include "database/project/daos/weapon_dao.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
 #include "features/character/application/character_identity_actions.h"
 #include "features/character/application/character_providers.h"
 #include "features/character/data/character_repository.h"
 #include "features/poster/application/poster_providers.h"
+#include "features/inspector/application/inspector_providers.h"
+#include "features/wardrobe/application/wardrobe_workspace_providers.h"
+#include "features/wardrobe/presentation/wardrobe_poster_view.h"
+#include "features/weapon/application/weapon_core_texts.h"
+#include "features/weapon/application/weapon_workspace_providers.h"
+#include "features/workspace_contract/application/explorer_list_providers.h"
 #include "project_store/persistence/kept_edits_waiting.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/selection/selection_controller.h"
@@ -20,6 +28,7 @@ namespace {
 
 const QString kPosterPrefix = QStringLiteral("poster/");
 const QString kNotesPrefix = QStringLiteral("character-notes/");
+const QString kSheetCorePrefix = QStringLiteral("poster-core/");
 
 // "poster/<asset>/<field>": the asset id may hold "/", a field key does not.
 struct PosterTarget {
@@ -90,6 +99,75 @@ QCoro::Task<void> storeNotes(Ref ref, std::shared_ptr<ProjectSession> session, Q
   ref.invalidate(characterIdentityProvider(characterId));
 }
 
+// "poster-core/<asset>/<core key>": a value of the asset's own row that its
+// sheet shows, read and written as the sheet does.
+struct SheetCore {
+  std::function<std::optional<QString>(ProjectDatabase&)> read;
+  std::function<void(ProjectDatabase&, const QString& text, const DateTime& at)> store;
+  // Has the asset's views read the row again.
+  std::function<void(const Ref&, const QString& projectId)> refresh;
+};
+
+std::optional<SheetCore> sheetCoreOf(const ProjectSession& session, const QString& target) {
+  const QString rest = target.mid(kSheetCorePrefix.size());
+  const qsizetype split = rest.lastIndexOf(QLatin1Char('/'));
+  if (split <= 0) return std::nullopt;
+  const QString assetId = rest.left(split);
+  const QString key = rest.mid(split + 1);
+  const std::optional<db::Asset> asset = assetOf(session, assetId);
+  if (!asset) return std::nullopt;
+  if (asset->type() == QStringLiteral("weapon")) {
+    const std::optional<WeaponPosterField> field = weaponCoreFieldOf(key);
+    if (!field) return std::nullopt;
+    return SheetCore{[assetId, field = *field](ProjectDatabase& database) {
+                       return storedWeaponCoreText(database, assetId, field);
+                     },
+                     [assetId, field = *field](ProjectDatabase& database, const QString& text, const DateTime& at) {
+                       storeWeaponCoreText(database, assetId, field, text, at);
+                     },
+                     [assetId](const Ref& ref, const QString& projectId) {
+                       ref.invalidate(weaponWorkspaceProvider(assetId));
+                       ref.invalidate(weaponInspectorProvider(assetId));
+                       ref.invalidate(weaponExplorerProvider(projectId));
+                     }};
+  }
+  if (asset->type() == QStringLiteral("wardrobe")) {
+    const std::optional<WardrobePosterField> field = wardrobeCoreFieldOf(key);
+    if (!field) return std::nullopt;
+    return SheetCore{[assetId, field = *field](ProjectDatabase& database) {
+                       return storedWardrobeCoreText(database, assetId, field);
+                     },
+                     [assetId, field = *field](ProjectDatabase& database, const QString& text, const DateTime& at) {
+                       storeWardrobeCoreText(database, assetId, field, text, at);
+                     },
+                     [assetId](const Ref& ref, const QString& projectId) {
+                       ref.invalidate(wardrobeWorkspaceProvider(assetId));
+                       ref.invalidate(wardrobeInspectorProvider(assetId));
+                       ref.invalidate(wardrobeExplorerProvider(projectId));
+                     }};
+  }
+  return std::nullopt;
+}
+
+QString sheetCoreAssetId(const QString& target) {
+  const QString rest = target.mid(kSheetCorePrefix.size());
+  return rest.left(std::max<qsizetype>(0, rest.lastIndexOf(QLatin1Char('/'))));
+}
+
+QCoro::Task<std::optional<QString>> readSheetCore(Ref, std::shared_ptr<ProjectSession> session, QString target) {
+  const std::optional<SheetCore> core = sheetCoreOf(*session, target);
+  if (!core) co_return std::nullopt;
+  co_return core->read(session->database());
+}
+
+QCoro::Task<void> storeSheetCore(Ref ref, std::shared_ptr<ProjectSession> session, QString target, QString text) {
+  const std::optional<SheetCore> core = sheetCoreOf(*session, target);
+  if (!core) throw StateError(QStringLiteral("The asset no longer exists"));
+  core->store(session->database(), text, ref.read(projectClockProvider)->now());
+  core->refresh(ref, session->manifest().projectId());
+  co_return;
+}
+
 }  // namespace
 
 std::vector<KeptEditKind> appKeptEditKinds() {
@@ -118,7 +196,21 @@ std::vector<KeptEditKind> appKeptEditKinds() {
       .open = [](Ref ref, const ProjectSession& session,
                  const QString& target) { return selectAsset(ref, session, target.mid(kNotesPrefix.size())); },
   };
-  return {std::move(poster), std::move(notes)};
+  KeptEditKind sheetCore{
+      .prefix = kSheetCorePrefix,
+      .read = readSheetCore,
+      .store = storeSheetCore,
+      .describe =
+          [](const ProjectSession& session, const QString& target) {
+            const QString rest = target.mid(kSheetCorePrefix.size());
+            return QStringLiteral("the sheet of %1, %2")
+                .arg(assetNamed(session, sheetCoreAssetId(target), QStringLiteral("an asset")),
+                     rest.mid(rest.lastIndexOf(QLatin1Char('/')) + 1));
+          },
+      .open = [](Ref ref, const ProjectSession& session,
+                 const QString& target) { return selectAsset(ref, session, sheetCoreAssetId(target)); },
+  };
+  return {std::move(poster), std::move(notes), std::move(sheetCore)};
 }
 
 ProviderOverride appKeptEditKindsOverride() {

@@ -114,7 +114,7 @@ void KeptEdits::keep(const ProjectSession& session, const QString& folder, const
     for (const KeptEdit& edit : earlier->edits) edits.insert_or_assign(edit.target, edit);
   }
   for (const auto& [target, text] : texts) {
-    edits.insert_or_assign(target, KeptEdit{target, text, session.heldEditBase(target)});
+    edits.insert_or_assign(target, KeptEdit{target, text, session.unsavedBase(target)});
   }
   KeptEditsRecord record{projectId, session.manifest().name(), {}};
   for (auto& [target, edit] : edits) record.edits.push_back(std::move(edit));
@@ -148,14 +148,48 @@ QCoro::Task<std::vector<KeptEditsRecord>> KeptEdits::list(QString folder) {
 QCoro::Task<std::vector<KeptEdit>> KeptEdits::takeBack(std::shared_ptr<ProjectSession> session, QString folder,
                                                        DateTime now) {
   std::vector<KeptEdit> waiting;
-  if (folder.isEmpty()) co_return waiting;
+  // What a kill left in the edit journal joins the record, out of reach of
+  // the journal's next writes, and waits as every kept edit does.
+  DurableDraftJournal journal(ProjectSession::editJournalFolder(session->package()), session->package().root());
+  std::vector<PendingDraftEntry> journaled;
+  try {
+    journaled = co_await journal.pendingEntries();
+  } catch (const std::exception& error) {
+    qCWarning(keptEditsLog).noquote() << "The edit journal was left unread:" << QString::fromUtf8(error.what());
+  }
+  std::erase_if(journaled, [](const PendingDraftEntry& entry) { return entry.corrupt; });
+  std::vector<KeptEdit> fromJournal;
+  for (const PendingDraftEntry& entry : journaled) fromJournal.push_back({entry.sceneId, entry.content, entry.base});
+  // With nowhere to move them, they stay in the journal and are offered from there.
+  if (folder.isEmpty()) co_return fromJournal;
   const QString projectId = session->manifest().projectId();
   const QString file = recordFileOf(folder, projectId);
   auto read = [file]() -> std::optional<KeptEditsRecord> {
     if (!fs::exists(file)) return std::nullopt;
     return readKeptRecord(file);
   };
-  const std::optional<KeptEditsRecord> record = co_await async::runOnWorker(std::move(read));
+  std::optional<KeptEditsRecord> record = co_await async::runOnWorker(std::move(read));
+  if (!fromJournal.empty()) {
+    // A record that cannot be read (or is another project's) is not
+    // written over: the journal keeps its entries and they are offered
+    // from there.
+    if (record ? record->projectId != projectId : fs::exists(file)) co_return fromJournal;
+    KeptEditsRecord joined = record ? *record : KeptEditsRecord{projectId, session->manifest().name(), {}};
+    for (const KeptEdit& edit : fromJournal) {
+      if (std::find(joined.edits.begin(), joined.edits.end(), edit) == joined.edits.end()) joined.edits.push_back(edit);
+    }
+    auto write = [file, joined, now] { writeKeptRecord(file, joined, now); };
+    co_await async::runOnWorker(std::move(write));
+    // The record holds them now; an entry that outlives this (a failed
+    // removal) is found there again and not added twice.
+    for (const PendingDraftEntry& entry : journaled) {
+      try {
+        co_await journal.acknowledge(entry.sceneId, entry.content);
+      } catch (const std::exception&) {
+      }
+    }
+    record = std::move(joined);
+  }
   // An unreadable record stays for people to read.
   if (!record || record->projectId != projectId) co_return waiting;
   const ProjectPackage& package = session->package();

@@ -55,7 +55,10 @@ class KeptEdits {
   static QCoro::Task<std::vector<KeptEditsRecord>> list(QString folder);
   // Takes the open project's record back: drafts go into the journal (or
   // are held by the session); the other edits are returned and stay in the
-  // record. The record goes once nothing is left in it.
+  // record. The record goes once nothing is left in it. What a kill left in
+  // the project's edit journal (ProjectSession::journalEdit) joins the
+  // record first, and leaves the journal; without a folder for records it
+  // is returned and stays in the journal.
   static QCoro::Task<std::vector<KeptEdit>> takeBack(std::shared_ptr<ProjectSession> session, QString folder,
                                                      DateTime now);
   // Removes the project's edit of `target` from its record (the record

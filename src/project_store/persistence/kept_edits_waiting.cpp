@@ -44,6 +44,13 @@ QCoro::Task<void> KeptEditsWaiting::arrive(std::shared_ptr<ProjectSession> sessi
       const Ref through = ref();
       const std::optional<QString> stored = co_await kind->read(through, session, edit.target);
       line.gone = !stored.has_value();
+      if (stored && *stored == edit.text) {
+        // The target holds the text already (its save went through before
+        // the end, or it was typed back): nothing is left to offer.
+        const DateTime now = clock->now();
+        co_await KeptEdits::forget(folder, projectId, edit.target, now);
+        continue;
+      }
       if (stored && edit.base && *stored == *edit.base) {
         // Nothing changed the target since the edit began: it takes the edit.
         co_await kind->store(through, session, edit.target, edit.text);

@@ -161,6 +161,37 @@ const std::vector<QString>& CharacterPoster::imageSlots() {
   return slots;
 }
 
+namespace {
+
+QString characterCoreKey(CharacterPosterField field) {
+  switch (field) {
+    case CharacterPosterField::name: return QStringLiteral("name");
+    case CharacterPosterField::alias: return QStringLiteral("alias");
+    case CharacterPosterField::age: return QStringLiteral("age");
+    case CharacterPosterField::height: return QStringLiteral("height");
+    case CharacterPosterField::conceptText: return QStringLiteral("concept");
+  }
+  return {};
+}
+
+QString characterCoreTextOf(const CharacterPosterData& data, CharacterPosterField field) {
+  switch (field) {
+    case CharacterPosterField::name: return data.name;
+    case CharacterPosterField::alias: return data.alias;
+    case CharacterPosterField::age: return data.ageText;
+    case CharacterPosterField::height: return data.heightText;
+    case CharacterPosterField::conceptText: return data.conceptText;
+  }
+  return {};
+}
+
+QCoro::Task<void> storeHeldCore(ProviderContainer* providers, CharacterModel character, CharacterIdentityDraft draft) {
+  CharacterIdentityActions actions(*providers);
+  co_await actions.applyEdit(std::move(character), std::move(draft));
+}
+
+}  // namespace
+
 CharacterPosterData CharacterPosterData::of(const CharacterModel& character, std::optional<QString> portraitPath,
                                             PosterDocument document) {
   return CharacterPosterData{character.displayName,
@@ -537,6 +568,13 @@ QCoro::Task<void> CharacterPosterView::saveCoreIn(QPointer<CharacterPosterView> 
                                                   QString text) {
   // Taken before the first wait, while the commit that typed it still runs.
   const PosterText::SaveReport report = PosterText::committing();
+  const QString target = posterCoreTarget(character.assetId, characterCoreKey(field));
+  const std::shared_ptr<ProjectSession> session = openPosterSession(*providers);
+  if (report.asksForJournal()) {
+    const CharacterPosterData shown = CharacterPosterData::of(character, std::nullopt, PosterDocument::empty());
+    report.journalTo(posterTextJournal(session, target, characterCoreTextOf(shown, field)));
+    co_return;
+  }
   const CharacterPosterDraft result = characterDraftFor(character, field, text);
   if (result.error) {
     if (self) self->notice(*result.error);
@@ -550,7 +588,25 @@ QCoro::Task<void> CharacterPosterView::saveCoreIn(QPointer<CharacterPosterView> 
   } catch (const std::exception& error) {
     failure = async::failureMessage(std::current_exception());
   }
-  report.finished(failure.isEmpty());
+  if (failure.isEmpty()) {
+    if (session) {
+      session->journaledEditSaved(target, text);
+      // A value held since its text went is older than this one.
+      session->takeHeldEdit(target);
+    }
+    report.finished(true);
+  } else {
+    // Should the text go while it shows the failed value, the session
+    // holds it, and the close stores it again.
+    const std::weak_ptr<ProjectSession> weak = session;
+    const CharacterIdentityDraft draft = *result.draft;
+    report.finished(false, [weak, providers, character, draft, target](const QString& held) {
+      const std::shared_ptr<ProjectSession> open = weak.lock();
+      if (!open) return;
+      open->holdUnkeptEdit(
+          {target, held, [providers, character, draft] { return storeHeldCore(providers, character, draft); }});
+    });
+  }
   if (!failure.isEmpty() && self) self->notice(QStringLiteral("Identity update failed: ") + failure);
 }
 
