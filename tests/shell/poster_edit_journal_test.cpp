@@ -102,9 +102,10 @@ class PosterEditJournalTest : public testing::ShellTest {
                                 QStringLiteral("SELECT name FROM weapons WHERE asset_id = '%1';").arg(weaponId))
         .trimmed();
   }
+  // Read from the package, whether the project is open or not.
   QString storedSubtitle() {
-    const std::shared_ptr<AssetPosterStore> store = container->read(assetPosterStoreProvider);
-    return blockingWait(store->read(weaponId)).field(QStringLiteral("subtitle")).value_or(QStringLiteral("<none>"));
+    const AssetPosterStore store(package->assetsDirectory(), [] { return std::int64_t{0}; });
+    return blockingWait(store.read(weaponId)).field(QStringLiteral("subtitle")).value_or(QStringLiteral("<none>"));
   }
 
  protected:
