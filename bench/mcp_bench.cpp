@@ -12,7 +12,14 @@
 // event loop from the call until the client is gone (target under 50 ms):
 // a 63 MiB line of "{}," that is refused and an accepted reply of 60 MiB of
 // text; and the app's peak resident memory while a server writes 2 GB of
-// 4 MiB lines of rows before it answers (target under 400 MiB).
+// 4 MiB lines of rows before it answers (target under 400 MiB). How long a
+// call with a 10 MiB argument (a text with accents, quotes and line feeds)
+// holds the UI thread, from the call until its reply (target under 50 ms).
+// Three servers at once each answering two calls with 63 MiB lines of
+// "{}," that are refused: the peak resident memory (target under 1,000
+// MiB: what the client header states all servers' reading holds, some 810
+// MiB, and the program itself) and what stays resident once all are
+// refused (target under 300 MiB).
 //
 // What scripts/bench-check reads:
 // bench-check: BM_McpLongResultLine line_20mb_ms < 300
@@ -20,6 +27,9 @@
 // bench-check: BM_McpToolListing listing_ms < 50
 // bench-check: BM_McpLongLineFromAServer longest_ui_ms < 50
 // bench-check: BM_McpServerChatter peak_mb < 400
+// bench-check: BM_McpLongArgument longest_ui_ms < 50
+// bench-check: BM_McpServersTogether peak_mb < 1000
+// bench-check: BM_McpServersTogether rss_after_mb < 300
 #include "bench_support.h"
 #include "core/async/launch.h"
 #include "core/json/json.h"
@@ -96,8 +106,8 @@ class ListingTransport final : public McpTransport {
   void listen(McpTransportListener listener) override { m_listener = std::move(listener); }
   // One reply per request: nothing to hold back.
   void setPaused(bool) override {}
-  void send(const QString& line) override {
-    if (line.contains(QLatin1String("\"tools/list\""))) m_listener.onLine(m_reply.toUtf8());
+  void send(QByteArray line) override {
+    if (line.contains("\"tools/list\"")) m_listener.onLine(m_reply.toUtf8());
   }
   QCoro::Task<void> close() override { co_return; }
 
@@ -137,7 +147,8 @@ void BM_McpToolListing(benchmark::State& state) {
 
 // Answers the handshake, and a tool call as its argument says: "empty", a
 // 63 MiB line of empty objects; "text", 60 MiB of text; "chatter", 2 GB of
-// 4 MiB lines of rows and then a short reply.
+// 4 MiB lines of rows and then a short reply; "length", the length of the
+// call's line.
 constexpr char kServerScript[] = R"(import json, os, sys
 
 shape = sys.argv[1]
@@ -164,6 +175,8 @@ for line in sys.stdin:
             write((head + "{}," * count + "{}]}}\n").encode())
         elif shape == "text":
             write((head + '{"type":"text","text":"' + "x" * (60 << 20) + '"}]}}\n').encode())
+        elif shape == "length":
+            reply(message["id"], {"content": [{"type": "text", "text": str(len(line))}]})
         else:
             rows = [{"id": i, "name": "row %d" % i, "done": False} for i in range(94000)]
             note = (json.dumps({"jsonrpc": "2.0", "method": "notifications/message",
@@ -200,9 +213,10 @@ struct ScriptServer {
   std::shared_ptr<agent::McpStdioClient> client;
 };
 
-QCoro::Task<void> callToolInto(std::shared_ptr<agent::McpStdioClient> client, std::shared_ptr<bool> done) {
+QCoro::Task<void> callToolInto(std::shared_ptr<agent::McpStdioClient> client, std::shared_ptr<bool> done,
+                               Json arguments) {
   try {
-    co_await client->callTool(QStringLiteral("read"), Json::object());
+    co_await client->callTool(QStringLiteral("read"), std::move(arguments));
   } catch (...) {
   }
   *done = true;
@@ -210,12 +224,12 @@ QCoro::Task<void> callToolInto(std::shared_ptr<agent::McpStdioClient> client, st
 
 // The longest turn of the event loop, in ms, from a tool call until its
 // client is closed and gone.
-double longestTurnOfACall(ScriptServer& server) {
+double longestTurnOfACall(ScriptServer& server, Json arguments = Json::object()) {
   auto done = std::make_shared<bool>(false);
   double longest = 0;
   QElapsedTimer turn;
   turn.start();
-  async::launch(callToolInto(server.client, done));
+  async::launch(callToolInto(server.client, done, std::move(arguments)));
   longest = static_cast<double>(turn.nsecsElapsed()) / 1e6;
   while (!*done) {
     turn.restart();
@@ -252,6 +266,54 @@ void BM_McpLongLineFromAServer(benchmark::State& state) {
   state.counters["longest_ui_ms"] = std::max(longestEmpty, longestText);
 }
 
+void BM_McpLongArgument(benchmark::State& state) {
+  bench::application();
+  // A note of 10 MiB in many languages, as an agent hands a document over.
+  const std::string piece = "Der Salzweg ist gesperrt \u2014 \"bis sechs\", sagt \u00c9mile.\n\u6f6e\u304c\u5909\u308f\u308b\u3002\t";
+  std::string text;
+  text.reserve((std::size_t(10) << 20) + piece.size());
+  while (text.size() < (std::size_t(10) << 20)) text += piece;
+  double longest = 0;
+  for (auto _ : state) {
+    ScriptServer server("length");
+    Json arguments = Json::object();
+    arguments["path"] = "notes/salt-road.md";
+    arguments["content"] = text;
+    longest = std::max(longest, longestTurnOfACall(server, std::move(arguments)));
+  }
+  state.counters["longest_ui_ms"] = longest;
+}
+
+QCoro::Task<void> twoCallsInto(std::shared_ptr<agent::McpStdioClient> client, std::shared_ptr<int> done) {
+  for (int call = 0; call < 2; ++call) {
+    try {
+      co_await client->callTool(QStringLiteral("read"), Json::object());
+    } catch (...) {
+    }
+  }
+  ++*done;
+}
+
+void BM_McpServersTogether(benchmark::State& state) {
+  bench::application();
+  for (auto _ : state) {
+    std::vector<std::unique_ptr<ScriptServer>> servers;
+    for (int i = 0; i < 3; ++i) servers.push_back(std::make_unique<ScriptServer>("empty"));
+    bench::resetPeakMemory();
+    auto done = std::make_shared<int>(0);
+    for (const auto& server : servers) async::launch(twoCallsInto(server->client, done));
+    while (*done < 3) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    state.counters["peak_mb"] = bench::peakMemoryMegabytes();
+    state.counters["rss_after_mb"] = bench::statusMegabytes("VmRSS:");
+    for (const auto& server : servers) {
+      awaitHere([](std::shared_ptr<agent::McpStdioClient> client) -> QCoro::Task<bool> {
+        co_await client->close();
+        co_return true;
+      }(server->client));
+    }
+  }
+}
+
 void BM_McpServerChatter(benchmark::State& state) {
   bench::application();
   for (auto _ : state) {
@@ -275,3 +337,5 @@ BENCHMARK(BM_McpLongResultLine)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_McpToolListing)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_McpLongLineFromAServer)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_McpServerChatter)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_McpLongArgument)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_McpServersTogether)->Unit(benchmark::kMillisecond)->Iterations(1);

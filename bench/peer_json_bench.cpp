@@ -135,7 +135,7 @@ class OneLineTransport final : public McpTransport {
   void listen(McpTransportListener listener) override { m_listener = std::move(listener); }
   // One line: nothing to hold back.
   void setPaused(bool) override {}
-  void send(const QString&) override { QTimer::singleShot(0, [this] { feed(); }); }
+  void send(QByteArray) override { QTimer::singleShot(0, [this] { feed(); }); }
   QCoro::Task<void> close() override { co_return; }
 
  private:

@@ -29,11 +29,13 @@
 #include "features/connectors/application/connector_providers.h"
 #include "host_interface.h"
 #include "design_system/notice_host.h"
+#include "design_system/zelk_notice.h"
 #include "project_store/persistence/kept_edits.h"
 #include "project_store/persistence/project_session_controller.h"
 #include "project_store/persistence/project_store_providers.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 namespace {
 
@@ -49,6 +51,9 @@ struct AppRuntime {
   std::unique_ptr<QMainWindow> window;
   std::unique_ptr<zelk::TerminationSignalWatcher> terminationSignals;
   const ZelkHost* host = nullptr;
+  // Takes the start's notice of kept edits away once a project opens: the
+  // project's own notice names them from then on.
+  zelk::ProviderSubscription keptEditsNoticeOnOpen;
 };
 
 QString keptEditsFolder(const AppRuntime& runtime) {
@@ -83,7 +88,15 @@ QCoro::Task<void> tellOfKeptEdits(AppRuntime* runtime) {
   notices->show(QStringLiteral("When the app was last ended, edits that were not saved yet were kept: %1. They are "
                                "offered again when the project opens.")
                     .arg(projects.join(QStringLiteral(", "))),
-                std::chrono::seconds(30));
+                std::chrono::seconds(12));
+  const QPointer<zelk::ZelkNotice> shown = notices->current();
+  runtime->keptEditsNoticeOnOpen = runtime->container->listen(
+      zelk::projectSessionProvider, [shown](const zelk::AsyncValue<std::shared_ptr<zelk::ProjectSession>>& open) {
+        const std::shared_ptr<zelk::ProjectSession>* session = open.valueOrNull();
+        if (session == nullptr || !*session || !shown) return;
+        shown->hide();
+        shown->deleteLater();
+      });
 }
 
 void receiveHandedOverCallback(void* context, const char* url) {

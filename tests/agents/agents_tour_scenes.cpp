@@ -42,7 +42,7 @@ class TourMcpTransport final : public McpTransport {
   void listen(McpTransportListener listener) override { m_listener = std::move(listener); }
   // Each reply is one short line on its own turn: nothing to hold back.
   void setPaused(bool) override {}
-  void send(const QString& line) override {
+  void send(QByteArray line) override {
     const Json message = Json::parse(line.toStdString());
     if (!message.contains("id")) return;
     Json result = Json::object();

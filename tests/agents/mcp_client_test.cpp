@@ -199,20 +199,149 @@ TEST(McpClientTest, AServerWritingWithoutPauseIsReadOnlyAsItsLinesAreParsed) {
 }
 
 // A server's requests are answered, but not into a pipe it does not read:
-// while more than a little waits to be written to it, its output is read
-// no further, so a server sending requests with ids of 256 KB (the answers
-// echo them) without reading cannot make the app hold 50 MB of answers. Its
-// reply then never comes, and the call ends at its time limit.
+// answers waiting to be written past a little are dropped, so a server
+// sending requests with ids of 256 KB (the answers echo them) without
+// reading cannot make the app hold 50 MB of answers. Its output is still
+// read, so its reply comes.
 TEST(McpClientTest, AnswersToAServerThatDoesNotReadDoNotPileUp) {
   FakeServerRig rig(QStringLiteral("deaf"), std::chrono::minutes(1));
   blockingWait(rig.client->initialize());
-  rig.timers.cutTo(std::chrono::seconds(2));
+  rig.timers.cutTo(std::chrono::seconds(10));
   QString failure;
   const std::optional<std::size_t> peak = testing::peakHeapGrowth(
       [&] { failure = failureText(rig.client->callTool(QStringLiteral("read"), Json::object())); });
-  EXPECT_EQ(failure, QStringLiteral("TimeoutException: MCP request \"tools/call\" timed out."));
+  EXPECT_EQ(failure, QStringLiteral("<no failure>"));
   if (!peak) GTEST_SKIP() << "the heap is counted only under the address sanitizer";
   EXPECT_LT(*peak, std::size_t(8) << 20) << *peak / (1 << 20) << " MiB";
+}
+
+QCoro::Task<void> callInto(agent::McpStdioClient* client, std::shared_ptr<QString> error) {
+  try {
+    co_await client->callTool(QStringLiteral("read"), Json::object());
+    *error = QStringLiteral("<no failure>");
+  } catch (...) {
+    *error = aiErrorText(std::current_exception());
+  }
+}
+
+QCoro::Task<void> callWithText(agent::McpStdioClient* client, qsizetype bytes, std::shared_ptr<QString> outcome) {
+  Json arguments = Json::object();
+  arguments["text"] = std::string(static_cast<std::size_t>(bytes), 'a');
+  try {
+    const agent::McpToolCallResult result = co_await client->callTool(QStringLiteral("read"), std::move(arguments));
+    *outcome = result.text.section(QLatin1Char(' '), 0, 0);
+  } catch (...) {
+    *outcome = aiErrorText(std::current_exception());
+  }
+}
+
+// A server may write before it reads on: its whole reply (one that does one
+// thing at a time, or whose output blocks while the pipe is full), or notes
+// of its progress while it reads. Its output is read whatever still waits
+// to be written to it, so calls with arguments of megabytes in flight are
+// answered (the reply names the length of the arguments it was sent), and
+// they reach the server whole, in the order they were made.
+TEST(McpClientTest, AServerThatWritesBeforeItReadsOnAnswersCallsOfMegabytes) {
+  const struct {
+    const char* scenario;
+    std::vector<qsizetype> texts;
+  } cases[] = {
+      {"reply-first", {10, qsizetype(2) << 20, 10}},
+      {"notes-while-reading", {qsizetype(10) << 20}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    FakeServerRig rig(QString::fromLatin1(c.scenario), std::chrono::seconds(20));
+    blockingWait(rig.client->initialize());
+    std::vector<std::shared_ptr<QString>> outcomes;
+    QStringList expected;
+    for (const qsizetype bytes : c.texts) {
+      outcomes.push_back(std::make_shared<QString>());
+      async::launch(callWithText(rig.client.get(), bytes, outcomes.back()));
+      // {"text":"…"}
+      expected << QString::number(bytes + 11);
+    }
+    ASSERT_TRUE(testing::waitUntil([&] {
+      return std::none_of(outcomes.begin(), outcomes.end(), [](const auto& outcome) { return outcome->isEmpty(); });
+    }));
+    QStringList outcomeTexts;
+    for (const auto& outcome : outcomes) outcomeTexts << *outcome;
+    EXPECT_EQ(outcomeTexts, expected);
+    QStringList sent;
+    for (const QString& line : rig.received()) {
+      if (line.contains(QLatin1String("\"tools/call\""))) sent << QString::number(line.section(QLatin1String("\"arguments\":"), 1).size() - 2);
+    }
+    EXPECT_EQ(sent, expected);
+  }
+}
+
+// A line past 1 MiB holds a share of one budget for all servers from its
+// first MiB until its listener lets it go: with the default cap, two such
+// lines at a time. A third server's long line waits, its server with it,
+// and comes once a share is given back.
+TEST(McpClientTest, LongLinesOfAllServersShareOneBudget) {
+  struct Server {
+    std::shared_ptr<ProcessMcpTransport> transport;
+    std::shared_ptr<void> share;
+    qsizetype received = 0;
+  };
+  std::vector<Server> servers(3);
+  for (Server& server : servers) {
+    server.transport =
+        blockingWait(ProcessMcpTransport::start(kFakeServer, {QStringLiteral("long-line")}, TimerSource::system()));
+  }
+  for (Server& server : servers) {
+    server.transport->listen({[&server](QByteArray line) {
+                                server.received = line.size();
+                                server.share = server.transport->takeLineShare();
+                              },
+                              [](QString) {}, [] {}, {}});
+  }
+  const auto delivered = [&servers] {
+    return std::count_if(servers.begin(), servers.end(), [](const Server& server) { return server.received > 0; });
+  };
+  ASSERT_TRUE(testing::waitUntil([&] { return delivered() == 2; }));
+  for (int turn = 0; turn < 50; ++turn) testing::drainEvents();
+  EXPECT_EQ(delivered(), 2);
+  const auto holder = std::find_if(servers.begin(), servers.end(), [](const Server& server) { return server.received > 0; });
+  EXPECT_NE(holder->share, nullptr);
+  holder->share.reset();
+  ASSERT_TRUE(testing::waitUntil([&] { return delivered() == 3; }));
+  for (const Server& server : servers) EXPECT_EQ(server.received, qsizetype(2) << 20);
+  for (Server& server : servers) {
+    server.share.reset();
+    blockingWait(server.transport->close());
+  }
+}
+
+// Long lines of many servers are read one at a time: three servers each
+// writing two lines of empty objects, each refused for its values, cost
+// their lines and the values of one, not of three.
+TEST(McpClientTest, LongLinesOfManyServersAreReadOneAtATime) {
+  constexpr qsizetype kCap = qsizetype(4) << 20;
+  std::vector<std::unique_ptr<FakeServerRig>> rigs;
+  for (int i = 0; i < 3; ++i) {
+    rigs.push_back(std::make_unique<FakeServerRig>(QStringLiteral("many-values-twice"), std::chrono::minutes(1),
+                                                   std::chrono::seconds(5), kCap));
+    blockingWait(rigs.back()->client->initialize());
+  }
+  std::vector<std::shared_ptr<QString>> outcomes;
+  const std::optional<std::size_t> peak = testing::peakHeapGrowth([&] {
+    for (const auto& rig : rigs) {
+      outcomes.push_back(std::make_shared<QString>());
+      async::launch(callInto(rig->client.get(), outcomes.back()));
+    }
+    ASSERT_TRUE(testing::waitUntil([&] {
+      return std::none_of(outcomes.begin(), outcomes.end(), [](const auto& outcome) { return outcome->isEmpty(); });
+    }));
+  });
+  for (const auto& outcome : outcomes) {
+    EXPECT_TRUE(outcome->startsWith(QLatin1String("Bad state: The MCP server sent a message that was refused"))) << outcome->toStdString();
+  }
+  if (!peak) GTEST_SKIP() << "the heap is counted only under the address sanitizer";
+  // All six lines at the cap, the values of one, and a little besides.
+  constexpr std::size_t kSmall = std::size_t(4) << 20;
+  EXPECT_LT(*peak, 6 * std::size_t(kCap) + peerJsonValueBudget(kCap) + kSmall) << *peak / (1 << 20) << " MiB";
 }
 
 // A listener that pauses inside a line gets no more, not even the rest of
@@ -236,15 +365,6 @@ TEST(McpClientTest, APausedTransportDeliversNothingUntilItResumes) {
   }
   EXPECT_EQ(events, (QStringList{"one", "two", "three", "end"}));
   blockingWait(transport->close());
-}
-
-QCoro::Task<void> callInto(agent::McpStdioClient* client, std::shared_ptr<QString> error) {
-  try {
-    co_await client->callTool(QStringLiteral("read"), Json::object());
-    *error = QStringLiteral("<no failure>");
-  } catch (...) {
-    *error = aiErrorText(std::current_exception());
-  }
 }
 
 TEST(McpClientTest, AClientDroppedWhileACallWaitsFailsTheCall) {
@@ -379,7 +499,7 @@ TEST(McpClientTest, AServerStartsInTheHomeFolderWithOnlyThePathHomeAndLocaleOfTh
       {[&](QByteArray line) { lines << QString::fromUtf8(line); }, [](QString) {}, [&] { ended = true; }, {}});
   // Like a real server, it writes only once spoken to, so no line comes
   // before the listener.
-  transport->send(QStringLiteral("go"));
+  transport->send("go");
   ASSERT_TRUE(testing::waitUntil([&] { return ended; }));
   blockingWait(transport->close());
   QStringList names;

@@ -10,6 +10,7 @@
 #include "features/novel_workspaces/data/novel_character_link_repository.h"
 #include "support/fake_clock.h"
 #include "support/name_swapper.h"
+#include "support/open_files_limit.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folders.h"
 
@@ -458,6 +459,24 @@ TEST_F(WorkspaceArchiveTest, NoExportUnderASwappingLinkHoldsAFileFromOutside) {
     }
   }
   EXPECT_EQ(readTextFile(outside.path() + QStringLiteral("/secret-0.md")), outsideBytes);
+}
+
+// A novel with more folders than a desktop session may hold files open:
+// the writer reads the files at its close, yet no folder stays open from its
+// listing until then.
+TEST_F(WorkspaceArchiveTest, ANovelOfMoreFoldersThanOpenFilesAllowedIsExportedWhole) {
+  constexpr int kChapters = 1500;
+  const QString novel = sourceRoot + QStringLiteral("/workspaces/novels/n1");
+  for (int i = 0; i < kChapters; ++i) writeFile(novel + QStringLiteral("/bab-%1/draf.md").arg(i), QByteArray::number(i));
+  QString archive;
+  {
+    const OpenFilesLimit limit(1024);
+    ASSERT_NO_THROW(archive = exportNovel(WorkspaceCharacterRepresentation::referenceManifest));
+  }
+  const QStringList names = run(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archive}).split('\n', Qt::SkipEmptyParts);
+  EXPECT_EQ(names.filter(QStringLiteral("/draf.md")).size(), kChapters);
+  EXPECT_EQ(run(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, QStringLiteral("workspace/bab-1499/draf.md")}),
+            QStringLiteral("1499"));
 }
 
 // A link where the package's exports folder should be: the export neither

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <sys/resource.h>
@@ -313,6 +315,147 @@ TEST_F(PackageFilesTest, AFilledTreeOfAnyDepthIsWrittenAndRemovedWithoutFollowin
   EXPECT_FALSE(QFileInfo::exists(at("import")));
   EXPECT_EQ(contentOf(package()), QStringList({"assets/", "assets/own.png: own"}));
   EXPECT_EQ(contentOf(outside()), QStringList({"holiday.jpg: holiday", "sub/", "sub/thesis.docx: thesis"}));
+}
+
+// How many descriptors this process holds.
+int openDescriptors() { return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size()); }
+
+// What a walk listed, its files kept to be read after it, as a copy does.
+struct Walked {
+  int folders = 0;
+  std::vector<fs::ListedFile> files;
+};
+
+Walked walk(const QString& root, const QString& folder) {
+  Walked walked;
+  fs::TreeListing listing;
+  listing.onFolder = [&walked](const QString&) { ++walked.folders; };
+  listing.onFile = [&walked](const fs::ListedFile& file) { walked.files.push_back(file); };
+  fs::listTreeInside(root, folder, listing);
+  return walked;
+}
+
+// The bytes of a listed file, "<link>" when a link now stands on its way.
+QByteArray readListed(const fs::ListedFile& file) {
+  struct stat info {};
+  fs::ListedFile::Found found{};
+  const int fd = file.open(info, found);
+  if (fd < 0) return found == fs::ListedFile::Found::link ? QByteArray("<link>") : QByteArray("<other>");
+  QByteArray bytes(static_cast<qsizetype>(info.st_size), Qt::Uninitialized);
+  const ssize_t read = ::read(fd, bytes.data(), static_cast<size_t>(bytes.size()));
+  ::close(fd);
+  bytes.truncate(read < 0 ? 0 : read);
+  return bytes;
+}
+
+// A walk holds a few folders open whatever the tree: deeper than
+// descriptors may be held, and with more folders whose files are still to
+// be read after the walk than that.
+TEST_F(PackageFilesTest, AWalkOfAnyDepthOrWidthHoldsAFewFoldersOpenAndReadsEveryFile) {
+  constexpr int kDepth = 2200;
+  constexpr int kWide = 300;
+  {
+    fs::TreeFiller filler(package(), at("assets"));
+    QString deep = QStringLiteral("deep/");
+    for (int depth = 1; depth <= kDepth; ++depth) {
+      deep += QStringLiteral("d/");
+      if (depth % 100 == 0) {
+        fs::TreeFiller::File file = filler.create(deep + QStringLiteral("f.txt"));
+        file.write(QByteArray::number(depth).constData(), QByteArray::number(depth).size());
+        file.close();
+      }
+    }
+    for (int i = 0; i < kWide; ++i) {
+      fs::TreeFiller::File file = filler.create(QStringLiteral("wide/%1/f.txt").arg(i));
+      file.write(QByteArray::number(i).constData(), QByteArray::number(i).size());
+      file.close();
+    }
+  }
+  rlimit limits{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limits), 0);
+  const rlimit saved = limits;
+  limits.rlim_cur = 256;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limits), 0);
+  const auto restore = qScopeGuard([&saved] { ::setrlimit(RLIMIT_NOFILE, &saved); });
+
+  const int before = openDescriptors();
+  Walked walked;
+  ASSERT_NO_THROW(walked = walk(package(), at("assets")));
+  EXPECT_LE(openDescriptors() - before, 80) << "descriptors held by the files still to be read";
+  EXPECT_EQ(walked.folders, 2 + kDepth + kWide);
+  ASSERT_EQ(walked.files.size(), static_cast<size_t>(1 + kDepth / 100 + kWide));
+  QStringList wrong;
+  for (const fs::ListedFile& file : walked.files) {
+    const QString relative = file.relative();
+    QByteArray expected;
+    if (relative.startsWith(QStringLiteral("wide/"))) expected = relative.section(QLatin1Char('/'), 1, 1).toUtf8();
+    if (relative.startsWith(QStringLiteral("deep/"))) expected = QByteArray::number(relative.count(QStringLiteral("d/")));
+    if (relative == QStringLiteral("own.png")) expected = "own";
+    if (readListed(file) != expected) wrong << relative.left(40);
+  }
+  EXPECT_EQ(wrong, QStringList());
+  walked = {};
+  EXPECT_LE(openDescriptors(), before);
+}
+
+// A folder closed after its listing is opened again for its files only when
+// it is still the folder listed: a link or another folder put in its place
+// is never read through.
+TEST_F(PackageFilesTest, AFolderReplacedAfterItsListingIsNeverReadThroughItsReplacement) {
+  writeTextFile(outside() + QStringLiteral("/f.txt"), "outside");
+  const struct {
+    const char* name;
+    std::function<void(const QString& folder)> replace;
+    QByteArray read;  // empty: the read raises
+  } cases[] = {
+      {"a link", [this](const QString& folder) { ASSERT_TRUE(QFile::link(outside(), folder)); }, "<link>"},
+      {"another folder", [](const QString& folder) { writeTextFile(folder + QStringLiteral("/f.txt"), "other"); }, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::removeTreeInside(package(), at("assets/shelf"));
+    writeTextFile(at("assets/shelf/a/f.txt"), "inside");
+    // Deep enough beside the file that its folder is closed by the walk's end.
+    QString chain = at("assets/shelf/a");
+    for (int depth = 0; depth < 200; ++depth) chain += QStringLiteral("/d");
+    fs::createFoldersInside(package(), chain);
+    Walked walked = walk(package(), at("assets/shelf"));
+    ASSERT_EQ(walked.files.size(), 1u);
+    EXPECT_EQ(readListed(walked.files.front()), QByteArray("inside")) << "the folder as listed";
+    walked = walk(package(), at("assets/shelf"));
+    ASSERT_TRUE(QFile::rename(at("assets/shelf/a"), at("assets/shelf-moved")));
+    c.replace(at("assets/shelf/a"));
+    if (c.read.isEmpty()) {
+      EXPECT_THROW(readListed(walked.files.front()), FileSystemException);
+    } else {
+      EXPECT_EQ(readListed(walked.files.front()), c.read);
+    }
+    fs::removeTreeInside(package(), at("assets/shelf-moved"));
+  }
+  EXPECT_EQ(contentOf(outside()), QStringList({"f.txt: outside", "holiday.jpg: holiday", "sub/", "sub/thesis.docx: thesis"}));
+}
+
+// Emptied folders go at any depth; a file anywhere keeps its folders.
+TEST_F(PackageFilesTest, EmptyFoldersOfAnyDepthGoAndAFileKeepsTheFoldersAboveIt) {
+  QString deep = at("assets/empty");
+  for (int depth = 0; depth < 1500; ++depth) deep += QStringLiteral("/d");
+  fs::createFoldersInside(package(), deep);
+  fs::createFoldersInside(package(), at("assets/kept/a/b"));
+  fs::createFoldersInside(package(), at("assets/kept/c/d"));
+  writeTextFile(at("assets/kept/a/b/note.txt"), "note");
+  ASSERT_TRUE(QFile::link(outside(), at("assets/kept/c/documents")));
+
+  rlimit limits{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limits), 0);
+  const rlimit saved = limits;
+  limits.rlim_cur = 256;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limits), 0);
+  const auto restore = qScopeGuard([&saved] { ::setrlimit(RLIMIT_NOFILE, &saved); });
+  EXPECT_TRUE(fs::removeEmptyFoldersInside(package(), at("assets/empty")));
+  EXPECT_FALSE(fs::removeEmptyFoldersInside(package(), at("assets/kept")));
+  EXPECT_EQ(contentOf(at("assets")),
+            QStringList({"kept/", "kept/a/", "kept/a/b/", "kept/a/b/note.txt: note", "kept/c/",
+                         "kept/c/documents -> " + outside(), "own.png: own"}));
 }
 
 }  // namespace

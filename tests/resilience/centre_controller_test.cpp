@@ -7,9 +7,13 @@
 #include "features/project_resilience/data/project_resilience_repository.h"
 #include "project_store/persistence/project_trash_service.h"
 #include "resilience/centre_fixture.h"
+#include "support/folder_chain.h"
+#include "support/open_files_limit.h"
 #include "support/thrown.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace zelk {
 namespace {
@@ -35,6 +39,27 @@ class ResilienceControllerTest : public testing::CentreTest {
   std::shared_ptr<ProjectSession> session;
   QString root;
 };
+
+// A project deeper than the usual desktop limit of open files: its backup is
+// made and recorded with the size of every file it holds.
+TEST_F(ResilienceControllerTest, ABackupDeeperThanTheLimitOfOpenFilesIsRecordedWithItsWholeSize) {
+  constexpr int kLevels = 1100;
+  ASSERT_TRUE(testing::makeFolderChain(at("assets"), kLevels, 100));
+  const auto removeChain = qScopeGuard([this] { testing::removeFolderChain(at("assets")); });
+  QString folder;
+  {
+    const testing::OpenFilesLimit limit(1024);
+    ASSERT_NO_THROW(folder = blockingWait(controller().createBackup()).folder);
+  }
+  EXPECT_EQ(readTextFile(folder + "/assets/" + testing::folderChainFile(kLevels)), QByteArray::number(kLevels));
+  const auto removeCopy = qScopeGuard([&folder] { testing::removeFolderChain(folder + "/assets"); });
+  qint64 size = 0;
+  for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+    it.next();
+    size += it.fileInfo().size();
+  }
+  EXPECT_EQ(shell(*session, "SELECT size_bytes FROM project_backups;"), QStringLiteral("%1\n").arg(size));
+}
 
 TEST_F(ResilienceControllerTest, AReadOnlySessionRefusesEveryChangeAndTouchesNothing) {
   writeTextFile(at("assets/images/stray.png"), "stray");

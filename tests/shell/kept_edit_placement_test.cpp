@@ -1,14 +1,20 @@
-// Edits kept at a forced exit that are not drafts (a poster's text),
-// taken back at the next open: stored at once while the poster still stores
-// what the edit started from, otherwise named and waiting for the user to
-// store or drop them. A waiting edit is in the way of no backup and no
-// close, and its record stays on disk until it is stored or dropped. A
-// record too large to read is left unread and named in the log.
+// Edits kept at a forced exit that the draft journal did not take (a
+// poster's text, notes, a specification field, a draft the journal
+// refused), taken back at the next open: stored at once while the target
+// still stores what the edit started from, otherwise named in words and
+// shown beside the text the target holds now, for the user to choose. The
+// text a choice replaces is held until the user drops it. A waiting edit is
+// in the way of no backup and no close, and its record stays on disk until
+// it is stored or dropped. A record too large to read is left unread and
+// named in the log.
 #include "app/bootstrap/app_kept_edit_kinds.h"
 #include "core/errors.h"
+#include "core/json/json.h"
 #include "core/platform/file_system.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
+#include "features/character/application/character_identity_actions.h"
+#include "features/character/application/create_character_service.h"
 #include "features/poster/application/asset_poster_store.h"
 #include "features/poster/application/poster_providers.h"
 #include "features/project_resilience/application/project_resilience_controller.h"
@@ -27,6 +33,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
 
 namespace zelk {
 namespace {
@@ -87,11 +96,44 @@ class KeptEditPlacementTest : public testing::ShellTest {
     close();
   }
   bool recordKept() { return fs::exists(KeptEdits::recordFileOf(keptPlacementFolder(), package->projectId())); }
+  std::vector<KeptEdit> recorded() {
+    const std::vector<KeptEditsRecord> records = blockingWait(KeptEdits::list(keptPlacementFolder()));
+    return records.empty() ? std::vector<KeptEdit>() : records.front().edits;
+  }
   std::vector<WaitingKeptEdit> waiting() { return container->read(keptEditsWaitingProvider); }
+  std::shared_ptr<KeptEditsWaiting> waitingEdits() { return container->notifier(keptEditsWaitingProvider); }
+
+  // The notice as the workspace shows it, above a pane that takes the rest.
+  KeptEditsNotice* showNotice(QSize size = QSize(1290, 735)) {
+    window = std::make_unique<QWidget>();
+    auto* column = new QVBoxLayout(window.get());
+    auto* notice = new KeptEditsNotice(*container, window.get());
+    column->addWidget(notice);
+    column->addWidget(new QWidget(window.get()), 1);
+    window->resize(size);
+    window->show();
+    testing::drainEvents();
+    return notice;
+  }
+  QWidget* lineOf(KeptEditsNotice* notice, const WaitingKeptEdit& edit) {
+    return notice->findChild<QWidget*>(QStringLiteral("kept-edit-%1").arg(edit.id));
+  }
+  static QString shownText(QWidget* line, const char* name) {
+    auto* text = line->findChild<QPlainTextEdit*>(QString::fromLatin1(name));
+    return text != nullptr ? text->toPlainText() : QStringLiteral("<none>");
+  }
+  // Every text the notice shows, for what it must never show.
+  static QString allTextOf(QWidget* notice) {
+    QStringList texts;
+    for (QLabel* label : notice->findChildren<QLabel*>()) texts << label->text();
+    for (QPushButton* button : notice->findChildren<QPushButton*>()) texts << button->text();
+    return texts.join(QLatin1Char('\n'));
+  }
 
   testing::FakeClock clock;
   std::optional<ProjectPackage> package;
   std::shared_ptr<ProjectSession> session;
+  std::unique_ptr<QWidget> window;
 };
 
 TEST_F(KeptEditPlacementTest, APosterEditIsStoredAtOnceOnlyWhileThePosterStillHoldsWhatItStartedFrom) {
@@ -124,7 +166,8 @@ TEST_F(KeptEditPlacementTest, APosterEditIsStoredAtOnceOnlyWhileThePosterStillHo
       EXPECT_EQ(synopsis(), before) << "nothing replaced behind the user's back";
       ASSERT_EQ(waiting().size(), 1u);
       EXPECT_EQ(waiting()[0].target, kSynopsis);
-      EXPECT_EQ(waiting()[0].label, QStringLiteral("the poster of \u201CIron Coat\u201D, synopsis"));
+      EXPECT_EQ(waiting()[0].label, QStringLiteral("Synopsis on the poster of \u201CIron Coat\u201D"));
+      EXPECT_TRUE(waiting()[0].current == before) << "shown beside the kept text";
       EXPECT_FALSE(waiting()[0].gone);
       EXPECT_TRUE(recordKept()) << "on disk until it is stored";
     }
@@ -136,11 +179,21 @@ TEST_F(KeptEditPlacementTest, APosterEditIsStoredAtOnceOnlyWhileThePosterStillHo
     EXPECT_EQ(recordKept(), !c.storedAtOnce);
     if (c.storedAtOnce) continue;
 
-    // Offered again at the next open; the user stores it.
+    // Offered again at the next open; the user, both texts before them,
+    // chooses the kept one. The text it replaced is held until dropped.
     open();
     ASSERT_EQ(waiting().size(), 1u);
-    blockingWait(container->notifier(keptEditsWaitingProvider)->store(kSynopsis));
+    blockingWait(waitingEdits()->store(waiting()[0].id));
     EXPECT_EQ(synopsis(), QStringLiteral("Yang baru"));
+    ASSERT_EQ(waiting().size(), 1u);
+    EXPECT_TRUE(waiting()[0].replaced);
+    EXPECT_EQ(waiting()[0].text, before);
+    close();
+    open();
+    ASSERT_EQ(waiting().size(), 1u) << "the replaced text outlives the session";
+    EXPECT_EQ(waiting()[0].text, before);
+    EXPECT_EQ(synopsis(), QStringLiteral("Yang baru")) << "a replaced text is never stored unasked";
+    blockingWait(waitingEdits()->drop(waiting()[0].id));
     EXPECT_TRUE(waiting().empty());
     EXPECT_FALSE(recordKept());
     close();
@@ -160,16 +213,12 @@ TEST_F(KeptEditPlacementTest, AnEditWhosePosterWasDeletedIsOfferedForCopyingAndB
   open();
   ASSERT_EQ(waiting().size(), 1u);
   EXPECT_TRUE(waiting()[0].gone);
-  QWidget window;
-  auto* notice = new KeptEditsNotice(*container, &window);
-  window.show();
-  testing::drainEvents();
+  KeptEditsNotice* notice = showNotice();
   ASSERT_TRUE(notice->isVisible());
-  QWidget* line = notice->findChild<QWidget*>(QStringLiteral("kept-edit-") + kSynopsis);
+  QWidget* line = lineOf(notice, waiting()[0]);
   ASSERT_NE(line, nullptr);
   EXPECT_TRUE(line->findChild<QLabel*>(QStringLiteral("kept-edit-message"))->text().contains("no longer exists"));
-  EXPECT_EQ(line->findChild<QPlainTextEdit*>(QStringLiteral("kept-edit-text"))->toPlainText(),
-            QStringLiteral("Teks yang tersisa"));
+  EXPECT_EQ(shownText(line, "kept-edit-text"), QStringLiteral("Teks yang tersisa"));
   EXPECT_EQ(line->findChild<QPushButton*>(QStringLiteral("kept-edit-store")), nullptr);
   line->findChild<QPushButton*>(QStringLiteral("kept-edit-copy"))->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Teks yang tersisa"));
@@ -184,6 +233,299 @@ TEST_F(KeptEditPlacementTest, AnEditWhosePosterWasDeletedIsOfferedForCopyingAndB
   ASSERT_TRUE(waitUntil([&] { return waiting().empty(); }));
   EXPECT_FALSE(recordKept());
   EXPECT_TRUE(waitUntil([&] { return !notice->isVisible(); })) << "nothing left to show";
+  close();
+}
+
+// Every kind of target a forced exit keeps, reopened: named in words (never
+// by its raw target), shown beside what the target holds now, and stored
+// into its target when the user chooses it; a target that is gone or that
+// nothing here can take offers its text to copy or drop and stops no close.
+TEST_F(KeptEditPlacementTest, EveryKindOfKeptTargetComesBackNamedInWords) {
+  struct Case {
+    const char* name;
+    // Seeds the project with "Lama" where the target stores; the target.
+    std::function<QString()> seed;
+    // What the target stores, read the way its editor reads it.
+    std::function<QString()> stored;
+    const char* label;
+    bool storable;
+  };
+  QString assetId;
+  const auto shell = [this](const char* sql) {
+    return testing::sqliteShell(package->databaseFile(), QString::fromUtf8(sql)).trimmed();
+  };
+  const auto sceneN1 = [this] {
+    ProjectDatabase& database = session->database();
+    database.execute(QStringLiteral("INSERT INTO stories (asset_id, project_id, title, synopsis, genre) "
+                                    "VALUES ('s1', ?, 'Langit Utara', 's', 'g')"),
+                     {package->projectId()});
+    database.execute(QStringLiteral("INSERT INTO story_chapters (id, story_id, title, chapter_number, sort_order) "
+                                    "VALUES ('c1', 's1', 'Bab Satu', 1, 0)"));
+    database.execute(QStringLiteral("INSERT INTO story_scenes (id, story_id, chapter_id, title, scene_number, "
+                                    "sort_order, created_at, updated_at) VALUES ('n1', 's1', 'c1', 'Pelabuhan', 1, "
+                                    "0, 0, 0)"));
+    database.execute(QStringLiteral("INSERT INTO scene_beats (id, scene_id, beat_type, content, sort_order) "
+                                    "VALUES ('n1_draft', 'n1', 'draft', 'Lama', 0)"));
+  };
+  // The journal cannot take a draft: a file where its folder goes.
+  const auto blockJournal = [this] {
+    const QString journal = package->recoveryDirectory() + QStringLiteral("/draft-journal");
+    fs::removeRecursiveQuietly(journal);
+    testing::writeTextFile(journal, "not a folder");
+  };
+  const Case cases[] = {
+      {"a poster field of an asset",
+       [&] {
+         openWithPoster();
+         blockingWait(posters()->setField(QStringLiteral("hero"), QStringLiteral("synopsis"), QStringLiteral("Lama")));
+         return kSynopsis;
+       },
+       [&] { return synopsis(); }, "Synopsis on the poster of \u201CIron Coat\u201D", true},
+      {"a field of the project's own poster",
+       [&] {
+         package = createPackage();
+         open();
+         blockingWait(posters()->setField(package->projectId(), QStringLiteral("visualNotes"), QStringLiteral("Lama")));
+         return QStringLiteral("poster/") + package->projectId() + QStringLiteral("/visualNotes");
+       },
+       [&] {
+         return blockingWait(posters()->read(package->projectId())).field(QStringLiteral("visualNotes")).value_or("");
+       },
+       "Visual notes on the project\u2019s poster", true},
+      {"a character's private notes",
+       [&] {
+         package = createPackage();
+         open();
+         assetId = CreateCharacterService(clock).create(session->database(), *package, QStringLiteral("Ada"),
+                                                        package->projectId());
+         blockingWait(storeCharacterNotes(session, &clock, assetId, QStringLiteral("Lama")));
+         return QStringLiteral("character-notes/") + assetId;
+       },
+       [&] {
+         return testing::sqliteShell(package->databaseFile(),
+                                     QStringLiteral("SELECT notes FROM character_identity_profiles WHERE "
+                                                    "character_id = '%1';")
+                                         .arg(assetId))
+             .trimmed();
+       },
+       "Private notes of \u201CAda\u201D", true},
+      {"a supporting asset's specification field",
+       [&] {
+         package = createPackage();
+         open();
+         session->database().assetDao().createStandaloneAsset(QStringLiteral("r1"), package->projectId(),
+                                                              QStringLiteral("armor"), QStringLiteral("Iron Coat"),
+                                                              clock.now());
+         shell("INSERT INTO supporting_asset_profiles (asset_id, asset_type, protection) VALUES ('r1', 'armor', 'Lama');");
+         return QStringLiteral("supporting-specification/r1/protection");
+       },
+       [&] { return shell("SELECT protection FROM supporting_asset_profiles WHERE asset_id = 'r1';"); },
+       "in the specification of \u201CIron Coat\u201D", true},
+      {"a scene's draft the journal refuses",
+       [&] {
+         package = createPackage();
+         open();
+         sceneN1();
+         blockJournal();
+         return QStringLiteral("scene-draft/n1");
+       },
+       [&] { return shell("SELECT content FROM scene_beats WHERE id = 'n1_draft';"); },
+       "The draft of the scene \u201CPelabuhan\u201D", true},
+      {"a draft whose id no file name can hold",
+       [&] {
+         package = createPackage();
+         open();
+         return QStringLiteral("scene-draft/") + QString(5000, QLatin1Char('x'));
+       },
+       nullptr, "The draft of a scene", false},
+      {"an editor this version does not know",
+       [&] {
+         package = createPackage();
+         open();
+         return QStringLiteral("sketch-pad/board-7/corner");
+       },
+       nullptr, "a part of the app that cannot take it back", false},
+  };
+  const QString kept = QStringLiteral("Baru dari sebelum akhir paksa");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString target = c.seed();
+    ASSERT_TRUE(session->holdUnkeptEdit({target, kept, [] { return refusedByTheDisk(); }}));
+    KeptEdits::keep(*session, keptPlacementFolder(), DateTime::fromSecondsSinceEpoch(100, true));
+    session->keepUnsavedEditsOnClose();
+    close();
+
+    open();
+    ASSERT_EQ(waiting().size(), 1u);
+    EXPECT_FALSE(session->hasUnsavedEdits()) << "held by no session";
+    KeptEditsNotice* notice = showNotice();
+    ASSERT_TRUE(notice->isVisible());
+    QWidget* line = lineOf(notice, waiting()[0]);
+    ASSERT_NE(line, nullptr);
+    const QString shown = allTextOf(notice);
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(c.label))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(target.left(40))) << "never its raw target: " << shown.toStdString();
+    EXPECT_FALSE(shown.contains(target.section(QLatin1Char('/'), 0, 0) + QLatin1Char('/')));
+    EXPECT_EQ(shownText(line, "kept-edit-text"), kept);
+    auto* copy = line->findChild<QPushButton*>(QStringLiteral("kept-edit-copy"));
+    ASSERT_NE(copy, nullptr);
+    copy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), kept);
+
+    if (c.storable) {
+      EXPECT_EQ(shownText(line, "kept-edit-current"), QStringLiteral("Lama")) << "both texts before the choice";
+      line->findChild<QPushButton*>(QStringLiteral("kept-edit-store"))->click();
+      ASSERT_TRUE(waitUntil([&] { return c.stored() == kept; })) << c.stored().toStdString();
+      ASSERT_TRUE(waitUntil([&] { return waiting().size() == 1u && waiting()[0].replaced; }));
+      EXPECT_EQ(waiting()[0].text, QStringLiteral("Lama")) << "the replaced text is held";
+    } else {
+      EXPECT_EQ(line->findChild<QPushButton*>(QStringLiteral("kept-edit-store")), nullptr);
+      // No close waits on it, and the next open offers it again.
+      close();
+      EXPECT_FALSE(openProjectId().has_value()) << "the close went on";
+      open();
+      ASSERT_EQ(waiting().size(), 1u);
+    }
+    blockingWait(waitingEdits()->drop(waiting()[0].id));
+    EXPECT_TRUE(waiting().empty());
+    EXPECT_FALSE(recordKept()) << "dropped on purpose: nothing left";
+    window.reset();
+    close();
+  }
+}
+
+// The target changed after the notice showed it: the choice is refused and
+// the line shows the new text, so no click replaces a text the user has not
+// seen. Chosen then, the kept text is stored and the replaced one is still
+// there at the next open, until dropped.
+TEST_F(KeptEditPlacementTest, UsingTheKeptTextReplacesOnlyWhatTheUserSawAndHoldsIt) {
+  openWithPoster();
+  blockingWait(posters()->setField(QStringLiteral("hero"), QStringLiteral("synopsis"), QStringLiteral("NEWER SYNOPSIS")));
+  keepAtForcedExit(QStringLiteral("KEPT SYNOPSIS"), QStringLiteral("Yang lama"));
+  open();
+  KeptEditsNotice* notice = showNotice();
+  ASSERT_EQ(waiting().size(), 1u);
+  QWidget* line = lineOf(notice, waiting()[0]);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(shownText(line, "kept-edit-text"), QStringLiteral("KEPT SYNOPSIS"));
+  EXPECT_EQ(shownText(line, "kept-edit-current"), QStringLiteral("NEWER SYNOPSIS"));
+
+  // Another editor stores a text meanwhile.
+  blockingWait(posters()->setField(QStringLiteral("hero"), QStringLiteral("synopsis"), QStringLiteral("NEWEST")));
+  EXPECT_ANY_THROW(blockingWait(waitingEdits()->store(waiting()[0].id)));
+  EXPECT_EQ(synopsis(), QStringLiteral("NEWEST")) << "not replaced unseen";
+  ASSERT_TRUE(waitUntil([&] {
+    QWidget* shown = notice->findChild<QWidget*>(QStringLiteral("kept-edit-%1").arg(waiting()[0].id));
+    return shown != nullptr && shownText(shown, "kept-edit-current") == QStringLiteral("NEWEST");
+  }));
+
+  blockingWait(waitingEdits()->store(waiting()[0].id));
+  EXPECT_EQ(synopsis(), QStringLiteral("KEPT SYNOPSIS"));
+  close();
+  open();
+  ASSERT_EQ(waiting().size(), 1u);
+  EXPECT_TRUE(waiting()[0].replaced);
+  EXPECT_EQ(waiting()[0].text, QStringLiteral("NEWEST")) << "reachable after the choice";
+  EXPECT_TRUE(waiting()[0].current == QStringLiteral("KEPT SYNOPSIS"));
+  // Put back, the kept text is held in its turn.
+  blockingWait(waitingEdits()->store(waiting()[0].id));
+  EXPECT_EQ(synopsis(), QStringLiteral("NEWEST"));
+  ASSERT_EQ(waiting().size(), 1u);
+  EXPECT_EQ(waiting()[0].text, QStringLiteral("KEPT SYNOPSIS"));
+  close();
+}
+
+// A second forced end keeps a newer text of a field whose older kept text
+// still waits: both stay, in the order they were kept, and a record in the
+// older format (no "replaced") reads as before.
+TEST_F(KeptEditPlacementTest, TwoForcedEndsKeepingOneFieldKeepBothTexts) {
+  openWithPoster();
+  keepAtForcedExit(QStringLiteral("Teks pertama"), std::nullopt);
+  open();
+  ASSERT_EQ(waiting().size(), 1u);
+  keepAtForcedExit(QStringLiteral("Teks kedua"), std::nullopt);
+  ASSERT_EQ(recorded().size(), 2u);
+  EXPECT_EQ(recorded()[0].text, QStringLiteral("Teks pertama"));
+  EXPECT_EQ(recorded()[1].text, QStringLiteral("Teks kedua"));
+
+  open();
+  ASSERT_EQ(waiting().size(), 2u);
+  EXPECT_EQ(waiting()[0].text, QStringLiteral("Teks pertama"));
+  EXPECT_EQ(waiting()[1].text, QStringLiteral("Teks kedua"));
+  EXPECT_NE(waiting()[0].id, waiting()[1].id);
+  // Dropping one leaves the other, on screen and on disk.
+  blockingWait(waitingEdits()->drop(waiting()[0].id));
+  ASSERT_EQ(waiting().size(), 1u);
+  EXPECT_EQ(waiting()[0].text, QStringLiteral("Teks kedua"));
+  ASSERT_EQ(recorded().size(), 1u);
+  EXPECT_EQ(recorded()[0].text, QStringLiteral("Teks kedua"));
+  close();
+}
+
+// A record filed under another project's name that names this project (a
+// state folder copied over): taken into the project's own record at its
+// open, offered once, and gone when dropped.
+TEST_F(KeptEditPlacementTest, ARecordFiledUnderAnotherNameIsTakenBackByTheProjectItNames) {
+  openWithPoster();
+  close();
+  Json edit = Json::object();
+  edit["target"] = toStd(kSynopsis);
+  edit["text"] = "Teks dari catatan salah tempat";
+  Json record = Json::object();
+  record["projectId"] = toStd(package->projectId());
+  record["projectName"] = "Nama lama";
+  record["keptAt"] = "2026-12-18T01:00:00.000Z";
+  record["edits"] = Json::array({edit});
+  const QString stray = KeptEdits::recordFileOf(keptPlacementFolder(), QStringLiteral("another-project"));
+  fs::createDirectories(keptPlacementFolder());
+  fs::writeFileSynced(stray, QByteArray::fromStdString(toCompactJson(record)));
+
+  open();
+  ASSERT_EQ(waiting().size(), 1u);
+  EXPECT_EQ(waiting()[0].text, QStringLiteral("Teks dari catatan salah tempat"));
+  EXPECT_FALSE(fs::exists(stray)) << "said once: the project's own record holds it now";
+  EXPECT_TRUE(recordKept());
+  EXPECT_EQ(blockingWait(KeptEdits::list(keptPlacementFolder())).size(), 1u);
+  blockingWait(waitingEdits()->drop(waiting()[0].id));
+  EXPECT_TRUE(blockingWait(KeptEdits::list(keptPlacementFolder())).empty()) << "no start names it again";
+  close();
+}
+
+// At 1290x735 with three texts waiting, the notice says how many, keeps to a
+// small band above the pane, and folds to its heading.
+TEST_F(KeptEditPlacementTest, TheNoticeCountsItsTextsFoldsAndStaysSmall) {
+  openWithPoster();
+  session->holdUnkeptEdit({kSynopsis, QStringLiteral("Satu"), [] { return refusedByTheDisk(); }});
+  session->holdUnkeptEdit({QStringLiteral("poster/hero/tagline"), QStringLiteral("Dua"), [] { return refusedByTheDisk(); }});
+  session->holdUnkeptEdit({QStringLiteral("sketch-pad/x"), QStringLiteral("Tiga ").repeated(4000),
+                           [] { return refusedByTheDisk(); }});
+  KeptEdits::keep(*session, keptPlacementFolder(), DateTime::fromSecondsSinceEpoch(100, true));
+  session->keepUnsavedEditsOnClose();
+  close();
+  open();
+  ASSERT_EQ(waiting().size(), 3u);
+  KeptEditsNotice* notice = showNotice(QSize(1290, 735));
+  auto* heading = notice->findChild<QLabel*>(QStringLiteral("kept-edits-heading"));
+  ASSERT_NE(heading, nullptr);
+  EXPECT_TRUE(heading->text().startsWith(QStringLiteral("3 "))) << heading->text().toStdString();
+  EXPECT_LE(notice->height(), 220) << "of 735";
+  EXPECT_FALSE(allTextOf(notice).contains(QStringLiteral("synopsis"))) << "field names in words";
+  // A long text shows its start; Copy gives all of it.
+  const auto lines = notice->findChildren<QPlainTextEdit*>(QStringLiteral("kept-edit-text"));
+  for (QPlainTextEdit* text : lines) EXPECT_LE(text->toPlainText().size(), KeptEditsNotice::kPreviewChars + 1);
+
+  // Rebuilt with a line fewer, the list still shows its lines.
+  auto* list = notice->findChild<QWidget*>(QStringLiteral("kept-edits-list"));
+  ASSERT_NE(list, nullptr);
+  blockingWait(waitingEdits()->drop(waiting()[0].id));
+  ASSERT_TRUE(waitUntil([&] { return heading->text().startsWith(QStringLiteral("2 ")); }));
+  testing::drainEvents();
+  EXPECT_GE(list->height(), 80) << "the remaining lines stay in view";
+
+  notice->findChild<QPushButton*>(QStringLiteral("kept-edits-fold"))->click();
+  testing::drainEvents();
+  EXPECT_LE(notice->height(), 60);
+  EXPECT_TRUE(heading->isVisible());
   close();
 }
 

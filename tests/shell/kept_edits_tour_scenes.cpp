@@ -1,7 +1,9 @@
 // Edits kept when the app last ended, waiting above the workspace's centre
-// pane after the project opened: one whose poster changed since (open,
-// store, drop), one whose character no longer exists (its text to copy),
-// and one whose poster could not be read (the failure on its line).
+// pane after the project opened: one whose poster changed since (the kept
+// and the current text side by side), one whose character no longer exists
+// (its text to copy), one whose poster could not be read (the failure on its
+// line) and a long one from an editor nothing here can place (its start);
+// then the same notice folded to its heading.
 #include "app/bootstrap/app_kept_edit_kinds.h"
 #include "app/kinds/kind_workspace_screens.h"
 #include "core/json/json.h"
@@ -16,6 +18,7 @@
 #include "project_store/persistence/project_store_providers.h"
 #include "shell/shell_tour_fixture.h"
 
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
@@ -51,6 +54,10 @@ struct KeptEditsTour : ShellTour {
     add("character-notes/tour-gone", "Takut pada lonceng menara suar; jangan biarkan ia mendengarnya dua kali.",
         nullptr);
     add("poster/tour-broken/tagline", "Cahaya terakhir di pelabuhan", "");
+    const std::string long_ = QStringLiteral("Garis pantai bergeser setiap musim hujan, dan peta lama berbohong. ")
+                                  .repeated(60)
+                                  .toStdString();
+    add("sketch-pad/tour/corner", long_.c_str(), nullptr);
     Json record = Json::object();
     record["projectId"] = toStd(project);
     record["projectName"] = "Saga";
@@ -77,17 +84,29 @@ struct KeptEditsTour : ShellTour {
   }
 };
 
+bool noticeReady(KeptEditsTour& tour, QWidget* root) {
+  QWidget* notice = root->findChild<QWidget*>(QStringLiteral("kept-edits-notice"));
+  return tour.container->read(keptEditsWaitingProvider).size() == 4 && notice != nullptr && notice->isVisible();
+}
+
 std::vector<TourScene> keptEditsScenes(KeptEditsTour& tour) {
   return {
       {"kept-edits-waiting",
        [&tour] {
          tour.openWithKeptEdits();
-         return inFrame(new WorkspacePanel(*tour.container, defaultWorkspaceScreens()), QSize(1280, 720));
+         return inFrame(new WorkspacePanel(*tour.container, defaultWorkspaceScreens()), QSize(1290, 735));
+       },
+       [&tour](QWidget* root) { return noticeReady(tour, root); }},
+      {"kept-edits-folded",
+       [&tour] {
+         // The same project and edits, still waiting.
+         return inFrame(new WorkspacePanel(*tour.container, defaultWorkspaceScreens()), QSize(1290, 735));
        },
        [&tour](QWidget* root) {
-         QWidget* notice = root->findChild<QWidget*>(QStringLiteral("kept-edits-notice"));
-         return tour.container->read(keptEditsWaitingProvider).size() == 3 && notice != nullptr &&
-                notice->isVisible();
+         if (!noticeReady(tour, root)) return false;
+         auto* fold = root->findChild<QPushButton*>(QStringLiteral("kept-edits-fold"));
+         if (fold != nullptr && fold->text() == QStringLiteral("Hide")) fold->click();
+         return fold != nullptr && fold->text() == QStringLiteral("Show");
        }},
   };
 }

@@ -27,4 +27,13 @@ inline void keepFreedHeapForReuse() {
 #endif
 }
 
+// Hands the free memory of every thread's heap back to the system, after
+// work that freed far more than the process usually holds. Takes a while
+// on a large heap: for workers.
+inline void giveFreedHeapBack() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 }  // namespace zelk

@@ -3,6 +3,7 @@
 #include "core/async/completer.h"
 #include "core/platform/timer_source.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -11,6 +12,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
 #include <optional>
 
 #include <fcntl.h>
@@ -25,10 +29,6 @@
 namespace zelk {
 
 namespace {
-
-// Lines up to this are kept as they come; a longer one moves into a block
-// of the cap.
-constexpr qsizetype kLineInPlaceBytes = qsizetype(1) << 20;
 
 // A block of the cap is mapped afresh for each long line; written in pages
 // of 4 KiB it faults some 16,000 times for 63 MiB (dear on a virtual
@@ -69,6 +69,7 @@ qsizetype McpLineSplitter::feedUntil(const char* bytes, qsizetype size, const st
     const char* lineEnd = std::min(lineFeed, carriageReturn);
     if (lineEnd == end) break;
     if (!fits(lineEnd - start)) return size;
+    if (!mayGrow(lineEnd - start)) return start - bytes;
     endLine(start, lineEnd - start);
     start = lineEnd + 1;
     if (*lineEnd == '\r') {
@@ -82,8 +83,23 @@ qsizetype McpLineSplitter::feedUntil(const char* bytes, qsizetype size, const st
     if (lineFeed < start) lineFeed = next(start, '\n');
     if (carriageReturn < start) carriageReturn = next(start, '\r');
   }
-  if (fits(end - start)) hold(start, end - start);
+  if (!fits(end - start)) return size;
+  if (!mayGrow(end - start)) return start - bytes;
+  hold(start, end - start);
   return size;
+}
+
+bool McpLineSplitter::mayGrow(qsizetype size) {
+  if (m_long || m_pending.size() + size <= kLineInPlaceBytes) return true;
+  if (m_mayGrowLong && !m_mayGrowLong()) return false;
+  m_long = true;
+  return true;
+}
+
+void McpLineSplitter::discard() {
+  m_overflowed = true;
+  m_long = false;
+  m_pending = QByteArray();
 }
 
 bool McpLineSplitter::fits(qsizetype size) {
@@ -139,6 +155,7 @@ void McpLineSplitter::endLine(const char* bytes, qsizetype size) {
   }
   m_checkedBytes = 0;
   m_invalid = false;
+  m_long = false;
   if (!valid) {
     m_onError(QStringLiteral("The server wrote a line that is not valid UTF-8."));
     return;
@@ -195,6 +212,84 @@ QString resolveWindowsExecutable(const QString& command, const std::optional<QSt
   return trimmed;
 }
 
+namespace {
+
+// The one budget of McpLongLineBudget. Shares are given back from any
+// thread; those waiting for one are woken on the UI thread.
+class LongLineBudget {
+ public:
+  using Waiter = const void*;
+
+  // A share of `bytes`, or none; then `wake` is called on a later turn once
+  // some is given back, unless `forget` came first.
+  std::shared_ptr<void> take(qsizetype bytes, Waiter waiter, std::function<void()> wake) {
+    std::lock_guard lock(m_mutex);
+    if (bytes <= m_free) {
+      m_free -= bytes;
+      m_waiters.erase(waiter);
+      return std::make_shared<Share>(this, bytes);
+    }
+    m_waiters[waiter] = std::move(wake);
+    return {};
+  }
+
+  void forget(Waiter waiter) {
+    std::lock_guard lock(m_mutex);
+    m_waiters.erase(waiter);
+  }
+
+ private:
+  struct Share {
+    Share(LongLineBudget* budget, qsizetype bytes) : budget(budget), bytes(bytes) {}
+    ~Share() { budget->giveBack(bytes); }
+    LongLineBudget* budget;
+    qsizetype bytes;
+  };
+
+  void giveBack(qsizetype bytes) {
+    std::lock_guard lock(m_mutex);
+    m_free += bytes;
+    if (m_waiters.empty() || m_wakePosted) return;
+    m_wakePosted = true;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { wakeAll(); }, Qt::QueuedConnection);
+  }
+
+  // Each waiter looks again; one that finds none left waits anew. One
+  // forgotten meanwhile (its transport gone) is not called.
+  void wakeAll() {
+    std::vector<Waiter> waiting;
+    {
+      std::lock_guard lock(m_mutex);
+      m_wakePosted = false;
+      for (const auto& [waiter, wake] : m_waiters) waiting.push_back(waiter);
+    }
+    for (const Waiter waiter : waiting) {
+      std::function<void()> wake;
+      {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_waiters.find(waiter);
+        if (found == m_waiters.end()) continue;
+        wake = std::move(found->second);
+        m_waiters.erase(found);
+      }
+      wake();
+    }
+  }
+
+  std::mutex m_mutex;
+  qsizetype m_free = McpLongLineBudget::kBytes;
+  std::map<Waiter, std::function<void()>> m_waiters;
+  bool m_wakePosted = false;
+};
+
+// Never destroyed: a share may be given back during the exit.
+LongLineBudget& longLineBudget() {
+  static auto* budget = new LongLineBudget;
+  return *budget;
+}
+
+}  // namespace
+
 struct ProcessMcpTransport::Impl {
   // One read from the server's pipe: a pipe holds 64 KiB unless its writer
   // enlarges it.
@@ -202,29 +297,73 @@ struct ProcessMcpTransport::Impl {
   // Reads per turn of the event loop, so that a server writing without
   // pause never keeps the loop from turning.
   static constexpr int kReadsPerTurn = 16;
-  // What may wait to be written to a server before its output is read no
-  // further: a server's requests are answered, and one that does not read
-  // its input would otherwise have its answers pile up here.
-  static constexpr qint64 kWriteBacklogBytes = qint64(1) << 20;
 
   Impl(TimerSource& timerSource, McpProcessLimits processLimits)
       : timers(&timerSource),
         limits(processLimits),
         splitter([this](QByteArray line) { deliverLine(std::move(line)); },
                  [this](QString message) { deliverError(std::move(message)); },
-                 [this](QString message) { giveUp(std::move(message)); }, processLimits.maxLineBytes) {}
+                 [this](QString message) { giveUp(std::move(message)); }, processLimits.maxLineBytes) {
+    splitter.setMayGrowLong([this] { return takeLineShare(); });
+  }
 
   ~Impl() {
+    longLineBudget().forget(this);
     outputReady.reset();
     if (output >= 0) ::close(output);
   }
 
+  bool takeLineShare() {
+    lineShare = longLineBudget().take(std::min(limits.maxLineBytes, McpLongLineBudget::kBytes), this, [this] {
+      waitingForShare = false;
+      pump();
+    });
+    waitingForShare = lineShare == nullptr;
+    return !waitingForShare;
+  }
+
   void deliverLine(QByteArray line) {
+    deliveredShare = std::exchange(lineShare, {});
     if (!closed && listener.onLine) listener.onLine(std::move(line));
+    deliveredShare.reset();
   }
 
   void deliverError(QString message) {
+    lineShare.reset();
     if (!closed && listener.onError) listener.onError(std::move(message));
+  }
+
+  // Stops reading for good: what the server still writes is dropped.
+  void stopSplitting() {
+    splitter.discard();
+    lineShare.reset();
+    waitingForShare = false;
+    longLineBudget().forget(this);
+  }
+
+  bool write(const QByteArray& line) {
+    if (closed || process.state() != QProcess::Running) return false;
+    // Qt writes to the pipe with SIGPIPE ignored: a gone server fails
+    // quietly. It writes as the server reads, a pipeful at a time.
+    process.write(line);
+    process.write("\n", 1);
+    queuedBytes += line.size() + 1;
+    return true;
+  }
+
+  void answer(QByteArray line) {
+    const qsizetype size = line.size() + 1;
+    if (answerBytesWaiting + size > McpTransport::kAnswerBacklogBytes || !write(line)) return;
+    answersWaiting.emplace_back(queuedBytes, size);
+    answerBytesWaiting += size;
+  }
+
+  void noteWritten(qint64 bytes) {
+    writtenBytes += bytes;
+    while (!answersWaiting.empty() && answersWaiting.front().first <= writtenBytes) {
+      answerBytesWaiting -= answersWaiting.front().second;
+      answersWaiting.pop_front();
+    }
   }
 
   // A server past the line cap gets no grace: it is killed, and whoever
@@ -233,6 +372,7 @@ struct ProcessMcpTransport::Impl {
     if (closed) return;
     closed = true;
     ended = true;
+    stopSplitting();
     process.closeWriteChannel();
     process.kill();
     const McpTransportListener gone = std::exchange(listener, {});
@@ -246,9 +386,9 @@ struct ProcessMcpTransport::Impl {
     QMetaObject::invokeMethod(&process, [this] { pump(); }, Qt::QueuedConnection);
   }
 
-  bool holdsOutput() const {
-    return !closed && (paused || (!exited && process.bytesToWrite() > kWriteBacklogBytes));
-  }
+  // Only what the transport and its listener hold stops the reading, never
+  // what waits to be written.
+  bool holdsOutput() const { return !closed && (paused || waitingForShare); }
 
   // Splits what was read and reads more, while the listener takes it; a
   // closed transport goes on reading only to let its server write and end.
@@ -313,8 +453,19 @@ struct ProcessMcpTransport::Impl {
   // The last read, split up to `unreadAt`.
   QByteArray unread;
   qsizetype unreadAt = 0;
+  // The share of the long-line budget of the line being read, and of the
+  // line being delivered.
+  std::shared_ptr<void> lineShare;
+  std::shared_ptr<void> deliveredShare;
+  // Bytes handed to the process to write, and written; the ends (in those
+  // bytes) and sizes of answers not yet written, and their total.
+  qint64 queuedBytes = 0;
+  qint64 writtenBytes = 0;
+  std::deque<std::pair<qint64, qsizetype>> answersWaiting;
+  qsizetype answerBytesWaiting = 0;
   // Nothing is read before a listener is set.
   bool paused = true;
+  bool waitingForShare = false;
   bool pumping = false;
   bool exited = false;
   bool finished = false;
@@ -389,9 +540,7 @@ QCoro::Task<std::shared_ptr<ProcessMcpTransport>> ProcessMcpTransport::start(QSt
 #endif
     ::dup2(outputWriteEnd, STDOUT_FILENO);
   });
-  QObject::connect(&process, &QProcess::bytesWritten, &process, [state] {
-    if (state->process.bytesToWrite() <= Impl::kWriteBacklogBytes) state->pump();
-  });
+  QObject::connect(&process, &QProcess::bytesWritten, &process, [state](qint64 bytes) { state->noteWritten(bytes); });
   QObject::connect(&process, &QProcess::finished, &process, [state] {
     state->exited = true;
     state->pump();
@@ -427,16 +576,17 @@ void ProcessMcpTransport::listen(McpTransportListener listener) {
 
 void ProcessMcpTransport::setPaused(bool paused) { m_impl->setPaused(paused); }
 
-void ProcessMcpTransport::send(const QString& line) {
-  if (m_impl->closed || m_impl->process.state() != QProcess::Running) return;
-  // Qt writes to the pipe with SIGPIPE ignored: a gone server fails quietly.
-  m_impl->process.write(line.toUtf8() + '\n');
-}
+void ProcessMcpTransport::send(QByteArray line) { m_impl->write(line); }
+
+void ProcessMcpTransport::answer(QByteArray line) { m_impl->answer(std::move(line)); }
+
+std::shared_ptr<void> ProcessMcpTransport::takeLineShare() { return std::move(m_impl->deliveredShare); }
 
 QCoro::Task<void> ProcessMcpTransport::close() {
   Impl* state = m_impl.get();
   if (state->closed) co_return;
   state->closed = true;
+  state->stopSplitting();
   const std::function<void()> onEnd = std::move(state->listener.onEnd);
   state->listener = {};
   state->process.closeWriteChannel();

@@ -47,9 +47,20 @@ class McpTransport {
   // from where it stopped, on a later turn of the event loop. Pausing
   // inside onLine takes effect before the next line.
   virtual void setPaused(bool paused) = 0;
-  // Writes the line and a line feed; a server that has gone makes it fail
-  // quietly (never a signal).
-  virtual void send(const QString& line) = 0;
+  // Writes the UTF-8 line and a line feed after every line sent before it,
+  // without holding the caller while the server reads; a server that has
+  // gone makes it fail quietly (never a signal).
+  virtual void send(QByteArray line) = 0;
+  // As send, for a line the server asked for (an answer to its request):
+  // dropped while such lines of more than kAnswerBacklogBytes wait to be
+  // written, so that a server asking without reading cannot make the app
+  // hold what it asks for.
+  virtual void answer(QByteArray line) { send(std::move(line)); }
+  static constexpr qsizetype kAnswerBacklogBytes = qsizetype(1) << 20;
+  // Inside onLine: the share of the long-line budget (McpLongLineBudget)
+  // that the line holds. A listener that keeps the line past onLine keeps
+  // this with it; otherwise it is given back when onLine returns.
+  virtual std::shared_ptr<void> takeLineShare() { return {}; }
   // Stops delivering lines, closes standard input, waits for the exit at
   // most the exit wait, then kills the process.
   virtual QCoro::Task<void> close() = 0;
@@ -67,6 +78,10 @@ class McpLineSplitter {
   // Room for large tool results (whole documents, images as Base64).
   static constexpr qsizetype kDefaultMaxLineBytes = qsizetype(64) << 20;
 
+  // Lines up to this are kept as they come; a longer one moves into a block
+  // of the cap, and first asks `mayGrowLong`.
+  static constexpr qsizetype kLineInPlaceBytes = qsizetype(1) << 20;
+
   McpLineSplitter(LineSink onLine, ErrorSink onError, ErrorSink onOverflow = {},
                   qsizetype maxLineBytes = kDefaultMaxLineBytes)
       : m_onLine(std::move(onLine)),
@@ -74,13 +89,19 @@ class McpLineSplitter {
         m_onOverflow(std::move(onOverflow)),
         m_maxLineBytes(maxLineBytes) {}
 
+  // Asked once per line, before it passes kLineInPlaceBytes; while it says
+  // no, feedUntil takes nothing more and the line stays in place.
+  void setMayGrowLong(std::function<bool()> mayGrowLong) { m_mayGrowLong = std::move(mayGrowLong); }
+
   void feed(const QByteArray& bytes) { feedUntil(bytes.constData(), bytes.size(), {}); }
   // As feed, but stops after the first line whose delivery makes `stop`
-  // true; returns how many of the bytes it took, and the caller feeds the
-  // rest later.
+  // true, or before a line that may not grow long; returns how many of the
+  // bytes it took, and the caller feeds the rest later.
   qsizetype feedUntil(const char* bytes, qsizetype size, const std::function<bool()>& stop);
   // Delivers a last line that has no terminator.
   void finish();
+  // Lets go of the pending line and takes nothing more.
+  void discard();
 
  private:
   // Ends the pending line with `size` more bytes and delivers it.
@@ -88,6 +109,9 @@ class McpLineSplitter {
   // False (and the overflow reported) when `size` more bytes of the pending
   // line would pass the cap.
   bool fits(qsizetype size);
+  // False when `size` more bytes would make the pending line long and it
+  // may not be.
+  bool mayGrow(qsizetype size);
   // Keeps bytes of a line whose end has not come yet.
   void hold(const char* bytes, qsizetype size);
   // Checks the held bytes up to the last whole character.
@@ -96,6 +120,7 @@ class McpLineSplitter {
   LineSink m_onLine;
   ErrorSink m_onError;
   ErrorSink m_onOverflow;
+  std::function<bool()> m_mayGrowLong;
   qsizetype m_maxLineBytes;
   // A pending line past a megabyte moves once into a block of the cap and
   // grows in place, so it is handed on as it is: joining it at its end
@@ -109,6 +134,18 @@ class McpLineSplitter {
   bool m_invalid = false;
   bool m_afterCarriageReturn = false;
   bool m_overflowed = false;
+  bool m_long = false;
+};
+
+// What the long lines of all MCP servers together may hold, whatever their
+// number: a line past 1 MiB takes a share of its transport's cap (of this
+// budget at most) before it grows, and holds it while the transport reads
+// it and then while its listener keeps it; a transport that finds no share
+// left reads no further (its server waits) until one is given back. With
+// the default cap that is two long lines at a time; a server that stops in
+// the middle of a long line holds its share until it goes on or is closed.
+struct McpLongLineBudget {
+  static constexpr qsizetype kBytes = 2 * McpLineSplitter::kDefaultMaxLineBytes;
 };
 
 // Linux: a command holding "/" is used as given; a bare name is the first
@@ -127,10 +164,11 @@ struct McpProcessLimits {
   std::chrono::milliseconds exitWait{std::chrono::seconds(5)};
   // The longest line read from the server; past it the transport closes.
   // The transport holds of the server's output at most the line being
-  // read (up to this) and the rest of one read of 64 KiB; what it has
-  // handed on is the listener's, which pauses it to bound that in turn.
-  // It also reads nothing while more than 1 MiB waits to be written to the
-  // server, so answers to a server that does not read cannot pile up.
+  // read (up to this, past 1 MiB only with a share of McpLongLineBudget)
+  // and the rest of one read of 64 KiB; what it has handed on is the
+  // listener's, which pauses it to bound that in turn. What waits to be
+  // written to the server never stops the reading: a server that answers
+  // before it reads on would wait for the app, and the app for it.
   qsizetype maxLineBytes = McpLineSplitter::kDefaultMaxLineBytes;
 };
 
@@ -144,7 +182,9 @@ class ProcessMcpTransport final : public McpTransport {
 
   void listen(McpTransportListener listener) override;
   void setPaused(bool paused) override;
-  void send(const QString& line) override;
+  void send(QByteArray line) override;
+  void answer(QByteArray line) override;
+  std::shared_ptr<void> takeLineShare() override;
   QCoro::Task<void> close() override;
 
   // The server's process id, 0 once it has ended.

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -164,40 +165,63 @@ PlaceInside placeOf(const QString& root, const QString& path, bool create) {
   return {walkDown(root, parts, parts.size() - 1, create), parts.last()};
 }
 
+// What removeEntry takes away.
+enum class Removal {
+  // Everything, links as themselves.
+  everything,
+  // Only folders that hold nothing but such folders: anything else met
+  // (a file, a link) stays, and so do the folders above it.
+  emptyFolders,
+};
+
 // Removes `name` inside `parent`: a folder with everything in it, anything
-// else (a link included) as the entry itself. It goes down and back up the
-// tree with two folders open at most, as a tree may be deeper than
-// descriptors may be held at once. Each way up is through "..",
-// checked to be the folder it came down from. `lastName`, directly inside
-// the top folder, is removed just before that folder.
-void removeEntry(int parent, const QString& name, const QString& shown, const QByteArray& lastName = {}) {
+// else (a link included) as the entry itself; or, for emptyFolders, only
+// what holds nothing but empty folders. It goes down and back up the tree
+// with two folders open at most and a level of its own, not a call, per
+// folder, as a tree may be deeper than descriptors may be held at once or
+// the stack can hold calls. Each way up is through "..", checked to be the
+// folder it came down from. `lastName`, directly inside the top folder, is
+// removed just before that folder. Answers whether `name` went.
+bool removeEntry(int parent, const QString& name, const QString& shown, const QByteArray& lastName = {},
+                 Removal removal = Removal::everything) {
+  const bool everything = removal == Removal::everything;
   const QByteArray top = nativeName(name);
   struct stat info {};
   if (::fstatat(parent, top.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno == ENOENT) return;
+    if (errno == ENOENT || !everything) return false;
     failOn("Cannot read entry", shown);
   }
   if (!S_ISDIR(info.st_mode)) {
-    if (::unlinkat(parent, top.constData(), 0) != 0 && errno != ENOENT) failOn("Cannot delete file", shown);
-    return;
+    if (!everything) return false;
+    if (::unlinkat(parent, top.constData(), 0) != 0) {
+      if (errno == ENOENT) return false;
+      failOn("Cannot delete file", shown);
+    }
+    return true;
   }
   struct Level {
     QByteArray name;
     dev_t device;
     ino_t inode;
     std::vector<QByteArray> folders;  // still to go
+    bool emptied;  // nothing met so far that is to stay
   };
   std::vector<Level> levels;
   QString here = shown;
   OpenFolder current;
   // Opens folder `entry` below `from`; a link or file found in its place is
-  // removed as itself. Not open when nothing is left to go into.
-  const auto openBelow = [&here](int from, const QByteArray& entry) {
+  // removed as itself, or kept (and keeps the folders above it). Not open
+  // when nothing is left to go into.
+  const auto openBelow = [&here, &levels, everything](int from, const QByteArray& entry) {
     const int fd = ::openat(from, entry.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) return OpenFolder(fd);
     const int error = errno;
     if (error == ENOENT) return OpenFolder();
     if (error != ELOOP && error != ENOTDIR) failOn("Cannot open directory", here, error);
+    if (!everything) {
+      if (!levels.empty()) levels.back().emptied = false;
+      return OpenFolder();
+    }
     if (::unlinkat(from, entry.constData(), 0) != 0 && errno != ENOENT) failOn("Cannot delete file", here);
     return OpenFolder();
   };
@@ -205,7 +229,7 @@ void removeEntry(int parent, const QString& name, const QString& shown, const QB
   const auto enter = [&](const QByteArray& entry) {
     struct stat self {};
     if (::fstat(current.fd(), &self) != 0) failOn("Cannot read entry", here);
-    Level level{entry, self.st_dev, self.st_ino, {}};
+    Level level{entry, self.st_dev, self.st_ino, {}, true};
     for (const QString& child : namesIn(current.fd(), here)) {
       const QByteArray bytes = nativeName(child);
       if (levels.empty() && !lastName.isEmpty() && bytes == lastName) continue;
@@ -216,14 +240,25 @@ void removeEntry(int parent, const QString& name, const QString& shown, const QB
       }
       if (S_ISDIR(childInfo.st_mode)) {
         level.folders.push_back(bytes);
+      } else if (!everything) {
+        level.emptied = false;
       } else if (::unlinkat(current.fd(), bytes.constData(), 0) != 0 && errno != ENOENT) {
         failOn("Cannot delete file", here + QLatin1Char('/') + child);
       }
     }
     levels.push_back(std::move(level));
   };
+  // Removes the emptied folder `done` from `from`; answers whether it went.
+  // Something that arrived meanwhile keeps it, for emptyFolders.
+  const auto removeFolder = [&here, everything](int from, const QByteArray& done) {
+    if (::unlinkat(from, done.constData(), AT_REMOVEDIR) == 0) return true;
+    const int error = errno;
+    if (error == ENOENT) return everything;
+    if (!everything && (error == ENOTEMPTY || error == EEXIST || error == ENOTDIR)) return false;
+    failOn("Cannot delete directory", here, error);
+  };
   current = openBelow(parent, top);
-  if (!current.open()) return;
+  if (!current.open()) return false;
   enter(top);
   while (!levels.empty()) {
     if (!levels.back().folders.empty()) {
@@ -240,16 +275,15 @@ void removeEntry(int parent, const QString& name, const QString& shown, const QB
       continue;
     }
     const QByteArray done = levels.back().name;
+    const bool emptied = levels.back().emptied;
     levels.pop_back();
     if (levels.empty()) {
+      if (!emptied) return false;
       if (!lastName.isEmpty() && ::unlinkat(current.fd(), lastName.constData(), 0) != 0 && errno != ENOENT) {
         failOn("Cannot delete file", here + QLatin1Char('/') + QFile::decodeName(lastName));
       }
       current = OpenFolder();
-      if (::unlinkat(parent, done.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
-        failOn("Cannot delete directory", here);
-      }
-      return;
+      return removeFolder(parent, done);
     }
     OpenFolder up(::openat(current.fd(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat upInfo {};
@@ -259,11 +293,10 @@ void removeEntry(int parent, const QString& name, const QString& shown, const QB
       failOn("Cannot delete directory", here, EBUSY);
     }
     current = std::move(up);
-    if (::unlinkat(current.fd(), done.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
-      failOn("Cannot delete directory", here);
-    }
+    if (!emptied || !removeFolder(current.fd(), done)) levels.back().emptied = false;
     here.chop(QFile::decodeName(done).size() + 1);
   }
+  return true;
 }
 
 // Whether a regular file stands at `name`; a link there is refused
@@ -639,34 +672,10 @@ void TreeFiller::File::close() {
 
 namespace zelk::fs {
 
-namespace {
-
-// Whether `name` inside `parent` went, with every empty folder below it.
-bool removeIfOnlyEmptyFolders(int parent, const QString& name, const QString& shown) {
-  const QByteArray bytes = nativeName(name);
-  struct stat info {};
-  if (::fstatat(parent, bytes.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode)) return false;
-  bool emptied = true;
-  {
-    const int fd = ::openat(parent, bytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    const OpenFolder folder(fd);
-    for (const QString& child : namesIn(folder.fd(), shown)) {
-      if (!removeIfOnlyEmptyFolders(folder.fd(), child, shown + QLatin1Char('/') + child)) emptied = false;
-    }
-  }
-  if (!emptied) return false;
-  if (::unlinkat(parent, bytes.constData(), AT_REMOVEDIR) == 0) return true;
-  if (errno == ENOTEMPTY || errno == EEXIST || errno == ENOENT) return false;
-  failOn("Cannot delete directory", shown);
-}
-
-}  // namespace
-
 bool removeEmptyFoldersInside(const QString& root, const QString& folder) {
   const PlaceInside place = placeOf(root, folder, false);
   if (!place.parent.open() || place.name.isEmpty()) return false;
-  return removeIfOnlyEmptyFolders(place.parent.fd(), place.name, paths::absolute(folder));
+  return removeEntry(place.parent.fd(), place.name, paths::absolute(folder), {}, Removal::emptyFolders);
 }
 
 }  // namespace zelk::fs
@@ -685,26 +694,188 @@ bool removeFolderInsideIfEmpty(const QString& root, const QString& folder) {
 
 namespace zelk::fs {
 
+namespace {
+
+// Opens folder `bytes`, listed in `parent`, without following a link. Not
+// open when the name holds no folder by now; `link` says a link stands
+// there. A name swapped back and forth between a folder and a link while
+// it is opened is tried again a few times, then taken for the link it was.
+// `shown` names the folder in a failure.
+template <typename Shown>
+OpenFolder openListedFolder(int parent, const QByteArray& bytes, const Shown& shown, bool& link) {
+  link = false;
+  for (int attempt = 0;; ++attempt) {
+    const int fd = ::openat(parent, bytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) return OpenFolder(fd);
+    const int error = errno;
+    if (error == ENOENT) return {};
+    if (error != ELOOP && error != ENOTDIR) failOn("Cannot open directory", shown(), error);
+    struct stat info {};
+    if (::fstatat(parent, bytes.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) return {};
+      failOn("Cannot read entry", shown());
+    }
+    if (S_ISDIR(info.st_mode) && attempt < 8) continue;
+    link = S_ISLNK(info.st_mode) || S_ISDIR(info.st_mode);
+    return {};
+  }
+}
+
+}  // namespace
+
+// The folders one walk listed. A tree may be deeper, and hold more folders
+// whose files are still to be read, than descriptors may be held at once,
+// so only the last few used stay open, and the top. A folder closed
+// meanwhile is opened again from its nearest open ancestor, one name at a
+// time without following a link, and must be the very folder listed.
+struct ListedFolders {
+  static constexpr std::size_t kOpen = 64;
+  std::mutex lock;
+  // Guarded by `lock`, as is each folder's descriptor: the files of a walk
+  // may be read on several threads at once.
+  std::vector<const ListedFile::Folder*> open;  // the top is not among them
+  std::uint64_t clock = 0;
+};
+
 struct ListedFile::Folder {
-  Folder(int descriptor, QString path) : fd(descriptor), shown(std::move(path)) {}
+  Folder(std::shared_ptr<const Folder> up, QByteArray entry, const struct stat& self,
+         std::shared_ptr<ListedFolders> all, QString topPath = QString())
+      : parent(std::move(up)),
+        name(std::move(entry)),
+        device(self.st_dev),
+        inode(self.st_ino),
+        folders(std::move(all)),
+        topShown(std::move(topPath)),
+        top(parent == nullptr) {}
   Folder(const Folder&) = delete;
   Folder& operator=(const Folder&) = delete;
-  ~Folder() { ::close(fd); }
+  ~Folder() {
+    {
+      const std::lock_guard<std::mutex> guard(folders->lock);
+      if (fd >= 0) {
+        if (!top) std::erase(folders->open, this);
+        ::close(fd);
+      }
+    }
+    // The last owner of a long chain of folders lets go of it one folder at
+    // a time: a destructor calling the next would use stack for each level.
+    std::shared_ptr<const Folder> up = std::move(parent);
+    while (up && up.use_count() == 1) {
+      std::shared_ptr<const Folder> next = std::move(up->parent);
+      up.reset();
+      up = std::move(next);
+    }
+  }
 
-  int fd;
-  QString shown;
+  QString shown() const {
+    std::vector<const Folder*> way;
+    const Folder* at = this;
+    for (; !at->top; at = at->parent.get()) way.push_back(at);
+    QString path = at->topShown;
+    for (auto step = way.rbegin(); step != way.rend(); ++step) path += QLatin1Char('/') + QFile::decodeName((*step)->name);
+    return path;
+  }
+
+  // Moved out only by its last owner (see above).
+  mutable std::shared_ptr<const Folder> parent;
+  const QByteArray name;  // in the parent
+  const dev_t device;
+  const ino_t inode;
+  const std::shared_ptr<ListedFolders> folders;
+  const QString topShown;  // only the top's
+  const bool top;
+  mutable int fd = -1;
+  mutable std::uint64_t used = 0;
 };
+
+namespace {
+
+using ListedFolder = ListedFile::Folder;
+
+// Holds `fd` as the folder's descriptor, closing the one used longest ago
+// when too many are open. Under the folders' lock.
+void keepOpen(ListedFolders& all, const ListedFolder& folder, int fd) {
+  if (all.open.size() >= ListedFolders::kOpen) {
+    auto oldest = all.open.begin();
+    for (auto it = all.open.begin(); it != all.open.end(); ++it) {
+      if ((*it)->used < (*oldest)->used) oldest = it;
+    }
+    ::close((*oldest)->fd);
+    (*oldest)->fd = -1;
+    all.open.erase(oldest);
+  }
+  folder.fd = fd;
+  folder.used = ++all.clock;
+  all.open.push_back(&folder);
+}
+
+// The folder's descriptor, opened again when it was closed. -1 when a link
+// now stands on its way (`link`); a folder on the way that is missing, or
+// is not the one listed (moved or replaced since), raises. Under the
+// folders' lock; the descriptor stays valid while the lock is held.
+int descriptorOf(ListedFolders& all, const ListedFolder& folder, bool& link) {
+  link = false;
+  if (folder.fd >= 0) {
+    folder.used = ++all.clock;
+    return folder.fd;
+  }
+  std::vector<const ListedFolder*> way;
+  const ListedFolder* at = &folder;
+  for (; at->fd < 0; at = at->parent.get()) way.push_back(at);
+  int from = at->fd;
+  for (auto step = way.rbegin(); step != way.rend(); ++step) {
+    const ListedFolder& next = **step;
+    const auto shown = [&next] { return next.shown(); };
+    OpenFolder opened = openListedFolder(from, next.name, shown, link);
+    if (link) return -1;
+    if (!opened.open()) failOn("Cannot open directory", shown(), ENOENT);
+    struct stat self {};
+    if (::fstat(opened.fd(), &self) != 0) failOn("Cannot read entry", shown());
+    if (self.st_dev != next.device || self.st_ino != next.inode) failOn("Cannot open directory", shown(), EBUSY);
+    from = opened.fd();
+    keepOpen(all, next, opened.release());
+  }
+  return from;
+}
+
+// Opens `parent`, which has more to list, again through ".." of its child
+// when it was closed and the child is open: the way back up a deep tree
+// costs one step per level. A parent that is no longer the child's is left
+// closed.
+void reopenFromChild(ListedFolders& all, const ListedFolder& parent, const ListedFolder& child) {
+  if (parent.fd >= 0 || child.fd < 0) return;
+  OpenFolder up(::openat(child.fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct stat self {};
+  if (!up.open() || ::fstat(up.fd(), &self) != 0) return;
+  if (self.st_dev == parent.device && self.st_ino == parent.inode) keepOpen(all, parent, up.release());
+}
+
+}  // namespace
 
 ListedFile::ListedFile(std::shared_ptr<const Folder> folder, QString name, QString relative)
     : m_folder(std::move(folder)), m_name(std::move(name)), m_relative(std::move(relative)) {}
 
-QString ListedFile::shownPath() const { return m_folder->shown + QLatin1Char('/') + m_name; }
+QString ListedFile::shownPath() const { return m_folder->shown() + QLatin1Char('/') + m_name; }
 
 int ListedFile::open(struct stat& info, Found& found) const {
   const QByteArray name = nativeName(m_name);
-  const int fd = ::openat(m_folder->fd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  int fd = -1;
+  int error = 0;
+  {
+    ListedFolders& all = *m_folder->folders;
+    const std::lock_guard<std::mutex> guard(all.lock);
+    bool link = false;
+    const int folder = descriptorOf(all, *m_folder, link);
+    // A link swapped in on the file's way since the listing: the file is
+    // not reached through it.
+    if (folder < 0) {
+      found = Found::link;
+      return -1;
+    }
+    fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    error = errno;
+  }
   if (fd < 0) {
-    const int error = errno;
     // Only a link at the name itself gives this without following.
     if (error == ELOOP) {
       found = Found::link;
@@ -713,9 +884,9 @@ int ListedFile::open(struct stat& info, Found& found) const {
     failOn("Cannot open file", shownPath(), error);
   }
   if (::fstat(fd, &info) != 0) {
-    const int error = errno;
+    const int statError = errno;
     ::close(fd);
-    failOn("Cannot read file status", shownPath(), error);
+    failOn("Cannot read file status", shownPath(), statError);
   }
   if (!S_ISREG(info.st_mode)) {
     ::close(fd);
@@ -728,98 +899,151 @@ int ListedFile::open(struct stat& info, Found& found) const {
 
 namespace {
 
-// Opens folder `name`, listed in `parent`, without following a link. Not
-// open when the name holds no folder by now; `link` says a link stands
-// there. A name swapped back and forth between a folder and a link while
-// it is opened is tried again a few times, then taken for the link it was.
-OpenFolder openListedFolder(int parent, const QString& name, const QString& shown, bool& link) {
-  const QByteArray bytes = nativeName(name);
-  link = false;
-  for (int attempt = 0;; ++attempt) {
-    const int fd = ::openat(parent, bytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) return OpenFolder(fd);
-    const int error = errno;
-    if (error == ENOENT) return {};
-    if (error != ELOOP && error != ENOTDIR) failOn("Cannot open directory", shown, error);
-    struct stat info {};
-    if (::fstatat(parent, bytes.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno == ENOENT) return {};
-      failOn("Cannot read entry", shown);
-    }
-    if (S_ISDIR(info.st_mode) && attempt < 8) continue;
-    link = S_ISLNK(info.st_mode) || S_ISDIR(info.st_mode);
-    return {};
-  }
-}
+struct ListedEntry {
+  QString name;
+  unsigned char type;
+};
 
-// The kind of each entry comes with the listing on most file systems; the
-// others cost a stat per entry.
-void listFolder(const std::shared_ptr<const ListedFile::Folder>& folder, const QString& relative,
-                const TreeListing& listing) {
-  const int listed = ::dup(folder->fd);
-  if (listed < 0) failOn("Cannot list directory", folder->shown);
+// The entries of a listed folder. The kind of each comes with the listing
+// on most file systems; the others cost a stat per entry.
+std::vector<ListedEntry> entriesOf(const ListedFolder& folder, const QString& shown) {
+  int listed = -1;
+  {
+    ListedFolders& all = *folder.folders;
+    const std::lock_guard<std::mutex> guard(all.lock);
+    bool link = false;
+    const int fd = descriptorOf(all, folder, link);
+    if (fd < 0) linkInTheWay(shown);
+    listed = ::dup(fd);
+  }
+  if (listed < 0) failOn("Cannot list directory", shown);
   DIR* dir = ::fdopendir(listed);
   if (dir == nullptr) {
     const int error = errno;
     ::close(listed);
-    failOn("Cannot list directory", folder->shown, error);
+    failOn("Cannot list directory", shown, error);
   }
-  struct Entry {
-    QString name;
-    unsigned char type;
-  };
-  std::vector<Entry> entries;
+  std::vector<ListedEntry> entries;
   while (const dirent* entry = ::readdir(dir)) {
     const QString name = QFile::decodeName(entry->d_name);
     if (name == QLatin1String(".") || name == QLatin1String("..")) continue;
     unsigned char type = entry->d_type;
     if (type == DT_UNKNOWN) {
       struct stat info {};
-      if (::fstatat(folder->fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
         type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : S_ISLNK(info.st_mode) ? DT_LNK : DT_UNKNOWN;
       }
     }
     entries.push_back({name, type});
   }
   ::closedir(dir);
-  const QString prefix = relative.isEmpty() ? QString() : relative + QLatin1Char('/');
-  for (const Entry& entry : entries) {
-    const QString below = prefix + entry.name;
-    if (entry.type == DT_LNK) {
-      if (listing.onLink) listing.onLink(below);
-    } else if (entry.type == DT_REG) {
-      if (listing.onFile) listing.onFile(ListedFile(folder, entry.name, below));
-    } else if (entry.type == DT_DIR) {
-      const QString shown = folder->shown + QLatin1Char('/') + entry.name;
-      bool link = false;
-      OpenFolder opened = openListedFolder(folder->fd, entry.name, shown, link);
-      // Swapped for a link since the listing: passed over as one. Gone, or
-      // a file now: what was listed is not there to walk.
-      if (link && listing.onLink) listing.onLink(below);
-      if (!opened.open()) continue;
-      auto child = std::make_shared<const ListedFile::Folder>(opened.release(), shown);
-      if (listing.onFolder) listing.onFolder(below);
-      listFolder(child, below, listing);
-    }
-  }
+  return entries;
 }
+
+// Opens folder `name`, listed in `parent`, as openListedFolder does.
+OpenFolder openListedChild(const ListedFolder& parent, const QString& name, const QString& shown, bool& link) {
+  ListedFolders& all = *parent.folders;
+  const std::lock_guard<std::mutex> guard(all.lock);
+  bool linkAbove = false;
+  const int fd = descriptorOf(all, parent, linkAbove);
+  if (fd < 0) linkInTheWay(shown);
+  return openListedFolder(fd, nativeName(name), [&shown] { return shown; }, link);
+}
+
+// One folder of the walk: what it holds, and how far that has been gone
+// through. The walk keeps one per level, not a call, so its stack does not
+// grow with the tree's depth.
+struct WalkLevel {
+  std::shared_ptr<const ListedFolder> folder;
+  std::vector<ListedEntry> entries;
+  std::size_t next = 0;
+  qsizetype relativeSize = 0;  // of the relative path above it
+  qsizetype shownSize = 0;
+};
+
+// Lets go of the deepest level first, so no folder's last owner is a
+// parent's (see ListedFile::Folder).
+struct WalkLevels {
+  std::vector<WalkLevel> levels;
+  ~WalkLevels() {
+    while (!levels.empty()) levels.pop_back();
+  }
+};
 
 }  // namespace
 
 void listTreeInside(const QString& root, const QString& folder, const TreeListing& listing) {
   const PlaceInside place = placeOf(root, folder, false);
   if (!place.parent.open()) return;
-  const QString shown = paths::absolute(folder);
+  QString shown = paths::absolute(folder);
   OpenFolder top;
   if (place.name.isEmpty()) {
     top = openRoot(root, false);
   } else {
     bool link = false;
-    top = openListedFolder(place.parent.fd(), place.name, shown, link);
+    top = openListedFolder(place.parent.fd(), nativeName(place.name), [&shown] { return shown; }, link);
     if (link && listing.onLink) listing.onLink(QString());
   }
   if (!top.open()) return;
-  listFolder(std::make_shared<const ListedFile::Folder>(top.release(), shown), QString(), listing);
+  struct stat self {};
+  if (::fstat(top.fd(), &self) != 0) failOn("Cannot read entry", shown);
+  auto topFolder =
+      std::make_shared<const ListedFolder>(nullptr, QByteArray(), self, std::make_shared<ListedFolders>(), shown);
+  topFolder->fd = top.release();
+
+  WalkLevels walk;
+  QString relative;
+  walk.levels.push_back({topFolder, entriesOf(*topFolder, shown), 0, 0, shown.size()});
+  topFolder.reset();
+  while (!walk.levels.empty()) {
+    WalkLevel& level = walk.levels.back();
+    if (level.next == level.entries.size()) {
+      const WalkLevel done = std::move(level);
+      walk.levels.pop_back();
+      relative.truncate(done.relativeSize);
+      shown.truncate(done.shownSize);
+      if (!walk.levels.empty() && walk.levels.back().next < walk.levels.back().entries.size()) {
+        ListedFolders& all = *done.folder->folders;
+        const std::lock_guard<std::mutex> guard(all.lock);
+        reopenFromChild(all, *walk.levels.back().folder, *done.folder);
+      }
+      continue;
+    }
+    const ListedEntry& entry = level.entries[level.next++];
+    const qsizetype relativeSize = relative.size();
+    const qsizetype shownSize = shown.size();
+    const QString below = relative.isEmpty() ? entry.name : relative + QLatin1Char('/') + entry.name;
+    if (entry.type == DT_LNK) {
+      if (listing.onLink) listing.onLink(below);
+    } else if (entry.type == DT_REG) {
+      if (listing.onFile) listing.onFile(ListedFile(level.folder, entry.name, below));
+    } else if (entry.type == DT_DIR) {
+      shown += QLatin1Char('/') + entry.name;
+      bool link = false;
+      OpenFolder opened = openListedChild(*level.folder, entry.name, shown, link);
+      // Swapped for a link since the listing: passed over as one. Gone, or
+      // a file now: what was listed is not there to walk.
+      if (link && listing.onLink) listing.onLink(below);
+      if (!opened.open()) {
+        shown.truncate(shownSize);
+        continue;
+      }
+      struct stat childInfo {};
+      if (::fstat(opened.fd(), &childInfo) != 0) failOn("Cannot read entry", shown);
+      auto child = std::make_shared<const ListedFolder>(level.folder, nativeName(entry.name), childInfo,
+                                                        level.folder->folders);
+      {
+        ListedFolders& all = *child->folders;
+        const std::lock_guard<std::mutex> guard(all.lock);
+        keepOpen(all, *child, opened.release());
+      }
+      if (listing.onFolder) listing.onFolder(below);
+      std::vector<ListedEntry> entries = entriesOf(*child, shown);
+      relative = below;
+      // `level` is not used past here: the push may move it.
+      walk.levels.push_back({std::move(child), std::move(entries), 0, relativeSize, shownSize});
+    }
+  }
 }
 
 }  // namespace zelk::fs

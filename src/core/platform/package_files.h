@@ -78,7 +78,10 @@ class HeldFolder {
   int m_fd = -1;
 };
 // A file found by listTreeInside, read later through the folder it was
-// listed in, which stays open while a copy of this is kept.
+// listed in. That folder may have been closed meanwhile (a walk holds a
+// few open at a time, whatever the tree's size); it is then opened again,
+// by name from an open folder above without following a link, and must be
+// the very folder listed.
 class ListedFile {
  public:
   struct Folder;
@@ -121,7 +124,9 @@ struct TreeListing {
 // its own folder, never through a link (openat with O_NOFOLLOW), so what is
 // read is what was listed, and a link swapped in meanwhile is refused, not
 // followed. Pipes, sockets and devices are passed over. A missing folder
-// walks nothing; one that cannot be listed raises.
+// walks nothing; one that cannot be listed raises. The walk's stack and the
+// descriptors it holds stay within a small bound at any depth. A failure
+// of a callback (it throws) ends the walk with that failure.
 void listTreeInside(const QString& root, const QString& folder, const TreeListing& listing);
 
 // Copies a regular file from anywhere (links followed, as any read) to

@@ -93,8 +93,8 @@ void makeFolder(const QString& path) {
   }
 }
 
-// Every listed file keeps its folder open until it is copied; the copy
-// runs in batches so that no more than these are open at once.
+// The copy runs in batches of the files of this many folders, so the
+// listing of a large tree is never held whole.
 constexpr int kFoldersPerBatch = 256;
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -51,6 +50,9 @@ std::optional<KeptEditsRecord> readKeptRecord(const QString& file) {
       if (const auto base = edit.find("base"); base != edit.end() && base->is_string()) {
         kept.base = toQString(base->get<std::string>());
       }
+      if (const auto replaced = edit.find("replaced"); replaced != edit.end() && replaced->is_boolean()) {
+        kept.replaced = replaced->get<bool>();
+      }
       record.edits.push_back(std::move(kept));
     }
     return record;
@@ -66,6 +68,7 @@ void writeKeptRecord(const QString& file, const KeptEditsRecord& record, const D
     edit["target"] = toStd(kept.target);
     edit["text"] = toStd(kept.text);
     if (kept.base) edit["base"] = toStd(*kept.base);
+    if (kept.replaced) edit["replaced"] = true;
     edits.push_back(std::move(edit));
   }
   Json json = Json::object();
@@ -80,10 +83,51 @@ void writeKeptRecord(const QString& file, const KeptEditsRecord& record, const D
   fs::syncDirectory(paths::dirName(file));
 }
 
-// Its editor saves it, once opened; until then a close asks about it.
-QCoro::Task<void> saveKeptEditInItsEditor() {
-  throw StateError(QStringLiteral("an edit kept when the app last ended waits in its editor"));
-  co_return;
+bool sameText(const KeptEdit& a, const KeptEdit& b) {
+  return a.target == b.target && a.text == b.text && a.replaced == b.replaced;
+}
+
+// A text already in the record is not kept twice (a second forced end
+// before the open took the first record back keeps the same held text).
+void appendNew(std::vector<KeptEdit>& edits, KeptEdit edit) {
+  const bool known =
+      std::any_of(edits.begin(), edits.end(), [&edit](const KeptEdit& each) { return sameText(each, edit); });
+  if (!known) edits.push_back(std::move(edit));
+}
+
+// Any thread. The project's own record, then every record filed under
+// another name that names the project (a copied state folder, a renamed
+// one): their files, to remove once their edits are in the own record.
+struct GatheredRecord {
+  std::optional<KeptEditsRecord> record;
+  QStringList strays;
+};
+
+GatheredRecord gatherRecord(const QString& folder, const QString& file, const QString& projectId) {
+  GatheredRecord gathered;
+  if (fs::exists(file)) {
+    gathered.record = readKeptRecord(file);
+    // An unreadable record, or another project's in this one's place, stays
+    // for people to read, and nothing is written over it.
+    if (!gathered.record || gathered.record->projectId != projectId) {
+      gathered.record.reset();
+      return gathered;
+    }
+  }
+  if (!fs::isDirectory(folder)) return gathered;
+  try {
+    for (const DirectEntry& entry : listDirectEntries(folder)) {
+      if (entry.kind != DirectEntry::Kind::file || !entry.name.endsWith(kKeptRecordSuffix)) continue;
+      if (paths::join(folder, entry.name) == file) continue;
+      std::optional<KeptEditsRecord> stray = readKeptRecord(entry.path);
+      if (!stray || stray->projectId != projectId) continue;
+      if (!gathered.record) gathered.record = KeptEditsRecord{projectId, stray->projectName, {}};
+      for (KeptEdit& edit : stray->edits) appendNew(gathered.record->edits, std::move(edit));
+      gathered.strays << entry.path;
+    }
+  } catch (const FileSystemException&) {
+  }
+  return gathered;
 }
 
 }  // namespace
@@ -109,15 +153,13 @@ void KeptEdits::keep(const ProjectSession& session, const QString& folder, const
   if (folder.isEmpty()) return;
   const QString projectId = session.manifest().projectId();
   const QString file = recordFileOf(folder, projectId);
-  std::map<QString, KeptEdit> edits;
-  if (const std::optional<KeptEditsRecord> earlier = readKeptRecord(file); earlier && earlier->projectId == projectId) {
-    for (const KeptEdit& edit : earlier->edits) edits.insert_or_assign(edit.target, edit);
+  KeptEditsRecord record{projectId, session.manifest().name(), {}};
+  if (std::optional<KeptEditsRecord> earlier = readKeptRecord(file); earlier && earlier->projectId == projectId) {
+    record.edits = std::move(earlier->edits);
   }
   for (const auto& [target, text] : texts) {
-    edits.insert_or_assign(target, KeptEdit{target, text, session.unsavedBase(target)});
+    appendNew(record.edits, KeptEdit{target, text, session.unsavedBase(target)});
   }
-  KeptEditsRecord record{projectId, session.manifest().name(), {}};
-  for (auto& [target, edit] : edits) record.edits.push_back(std::move(edit));
   try {
     writeKeptRecord(file, record, now);
   } catch (const std::exception&) {
@@ -164,20 +206,16 @@ QCoro::Task<std::vector<KeptEdit>> KeptEdits::takeBack(std::shared_ptr<ProjectSe
   if (folder.isEmpty()) co_return fromJournal;
   const QString projectId = session->manifest().projectId();
   const QString file = recordFileOf(folder, projectId);
-  auto read = [file]() -> std::optional<KeptEditsRecord> {
-    if (!fs::exists(file)) return std::nullopt;
-    return readKeptRecord(file);
-  };
-  std::optional<KeptEditsRecord> record = co_await async::runOnWorker(std::move(read));
+  auto read = [folder, file, projectId] { return gatherRecord(folder, file, projectId); };
+  GatheredRecord gathered = co_await async::runOnWorker(std::move(read));
   if (!fromJournal.empty()) {
     // A record that cannot be read (or is another project's) is not
     // written over: the journal keeps its entries and they are offered
     // from there.
-    if (record ? record->projectId != projectId : fs::exists(file)) co_return fromJournal;
-    KeptEditsRecord joined = record ? *record : KeptEditsRecord{projectId, session->manifest().name(), {}};
-    for (const KeptEdit& edit : fromJournal) {
-      if (std::find(joined.edits.begin(), joined.edits.end(), edit) == joined.edits.end()) joined.edits.push_back(edit);
-    }
+    if (!gathered.record && fs::exists(file)) co_return fromJournal;
+    KeptEditsRecord joined =
+        gathered.record ? *gathered.record : KeptEditsRecord{projectId, session->manifest().name(), {}};
+    for (const KeptEdit& edit : fromJournal) appendNew(joined.edits, edit);
     auto write = [file, joined, now] { writeKeptRecord(file, joined, now); };
     co_await async::runOnWorker(std::move(write));
     // The record holds them now; an entry that outlives this (a failed
@@ -188,13 +226,13 @@ QCoro::Task<std::vector<KeptEdit>> KeptEdits::takeBack(std::shared_ptr<ProjectSe
       } catch (const std::exception&) {
       }
     }
-    record = std::move(joined);
+    gathered.record = std::move(joined);
   }
-  // An unreadable record stays for people to read.
-  if (!record || record->projectId != projectId) co_return waiting;
+  if (!gathered.record) co_return waiting;
+  const KeptEditsRecord& record = *gathered.record;
   const ProjectPackage& package = session->package();
   const QString stagedAt = now.toUtc().toIso8601String();
-  for (const KeptEdit& edit : record->edits) {
+  for (const KeptEdit& edit : record.edits) {
     if (!edit.target.startsWith(kSceneDraftPrefix)) {
       waiting.push_back(edit);
       continue;
@@ -202,38 +240,66 @@ QCoro::Task<std::vector<KeptEdit>> KeptEdits::takeBack(std::shared_ptr<ProjectSe
     try {
       DurableDraftJournal::stageNow(package.recoveryDirectory() + QStringLiteral("/draft-journal"), package.root(),
                                     edit.target.mid(kSceneDraftPrefix.size()), edit.text, stagedAt);
-      continue;
     } catch (const std::exception&) {
-      // Held instead: the story takes it back when the scene is shown.
+      // Waits with the others: held by the session, a draft no editor takes
+      // back (a scene gone, an id no file name holds) would stop every close.
+      waiting.push_back(edit);
     }
-    if (!session->holdUnkeptEdit({edit.target, edit.text, [] { return saveKeptEditInItsEditor(); }})) co_return waiting;
   }
-  if (waiting.size() == record->edits.size()) co_return waiting;
-  const KeptEditsRecord left{record->projectId, record->projectName, waiting};
-  auto write = [file, left, now] {
+  if (waiting.size() == record.edits.size() && gathered.strays.isEmpty()) co_return waiting;
+  const KeptEditsRecord left{record.projectId, record.projectName, waiting};
+  const QStringList strays = gathered.strays;
+  // The own record first: a crash before the strays go leaves their edits
+  // twice on disk, which the next open reads as once.
+  auto write = [file, left, strays, now] {
     if (left.edits.empty()) {
       fs::removeFileQuietly(file);
     } else {
       writeKeptRecord(file, left, now);
     }
+    for (const QString& stray : strays) fs::removeFileQuietly(stray);
+    if (!strays.isEmpty()) fs::syncDirectory(paths::dirName(file));
   };
   co_await async::runOnWorker(std::move(write));
   co_return waiting;
 }
 
-QCoro::Task<void> KeptEdits::forget(QString folder, QString projectId, QString target, DateTime now) {
+QCoro::Task<void> KeptEdits::forget(QString folder, QString projectId, KeptEdit edit, DateTime now) {
   if (folder.isEmpty()) co_return;
   const QString file = recordFileOf(folder, projectId);
-  auto write = [file, projectId, target, now] {
+  auto write = [file, projectId, edit, now] {
     std::optional<KeptEditsRecord> record = readKeptRecord(file);
     if (!record || record->projectId != projectId) return;
-    std::erase_if(record->edits, [&target](const KeptEdit& edit) { return edit.target == target; });
+    const auto found = std::find_if(record->edits.begin(), record->edits.end(),
+                                    [&edit](const KeptEdit& each) { return sameText(each, edit); });
+    if (found == record->edits.end()) return;
+    record->edits.erase(found);
     if (record->edits.empty()) {
       fs::removeFile(file);
       fs::syncDirectory(paths::dirName(file));
     } else {
       writeKeptRecord(file, *record, now);
     }
+  };
+  co_await async::runOnWorker(std::move(write));
+}
+
+QCoro::Task<void> KeptEdits::add(QString folder, QString projectId, QString projectName, KeptEdit edit,
+                                 DateTime now) {
+  if (folder.isEmpty()) throw StateError(QStringLiteral("There is no folder to keep the text in."));
+  const QString file = recordFileOf(folder, projectId);
+  auto write = [file, projectId, projectName, edit, now] {
+    KeptEditsRecord record{projectId, projectName, {}};
+    if (fs::exists(file)) {
+      std::optional<KeptEditsRecord> earlier = readKeptRecord(file);
+      // Never over a record that could not be read: it stays for people.
+      if (!earlier || earlier->projectId != projectId) {
+        throw StateError(QStringLiteral("The record of kept edits could not be read."));
+      }
+      record = std::move(*earlier);
+    }
+    appendNew(record.edits, edit);
+    writeKeptRecord(file, record, now);
   };
   co_await async::runOnWorker(std::move(write));
 }

@@ -5,11 +5,11 @@
 // would have put it; every edit also goes, with its text, into a record in
 // the app's own folder, which takes it when the project's disk is full. The
 // next start tells the user of each record; the next open of its project
-// takes the record back: drafts into the journal (or, when the journal
-// refuses them, held by the session like any other edit). Every other edit
-// (a poster's text, a character's notes) waits for its place
-// (KeptEditsWaiting) and stays in the record until it is stored or dropped,
-// so a kill meanwhile loses nothing.
+// takes the record back: drafts into the journal. Every other edit (a
+// poster's text, a character's notes, a draft the journal refuses) waits
+// for its place (KeptEditsWaiting) and stays in the record until it is
+// stored or dropped, so a kill meanwhile loses nothing. A record holds its
+// edits in the order they were kept; two of one target both stay.
 #include "core/time/date_time.h"
 
 #include <QString>
@@ -30,6 +30,9 @@ struct KeptEdit {
   // What the target stored when the edit was made, where known: the edit
   // is stored at once only while the target still holds it.
   std::optional<QString> base;
+  // The text a kept edit replaced when the user chose it: held until the
+  // user drops it, and never stored without being asked.
+  bool replaced = false;
   bool operator==(const KeptEdit&) const = default;
 };
 
@@ -48,22 +51,27 @@ class KeptEdits {
 
   // Writes what the session's editors hold. Never throws: whatever can be
   // written is. An earlier record of the project not yet taken back keeps
-  // its other targets.
+  // its edits, a newer text of the same target goes after them.
   static void keep(const ProjectSession& session, const QString& folder, const DateTime& now);
   // The records in `folder`, by project name, read on a worker; unreadable
   // and oversized ones are left out.
   static QCoro::Task<std::vector<KeptEditsRecord>> list(QString folder);
-  // Takes the open project's record back: drafts go into the journal (or
-  // are held by the session); the other edits are returned and stay in the
-  // record. The record goes once nothing is left in it. What a kill left in
-  // the project's edit journal (ProjectSession::journalEdit) joins the
-  // record first, and leaves the journal; without a folder for records it
-  // is returned and stays in the journal.
+  // Takes the open project's record back: drafts go into the journal; the
+  // other edits (and drafts the journal refuses) are returned and stay in
+  // the record. A record filed under another name that names this project
+  // is taken into the project's own. The record goes once nothing is left.
+  // What a kill left in the project's edit journal (ProjectSession::journalEdit)
+  // joins the record first, and leaves the journal; without a folder for
+  // records it is returned and stays in the journal.
   static QCoro::Task<std::vector<KeptEdit>> takeBack(std::shared_ptr<ProjectSession> session, QString folder,
                                                      DateTime now);
-  // Removes the project's edit of `target` from its record (the record
-  // with it when it was the last), once that edit is stored or dropped.
-  static QCoro::Task<void> forget(QString folder, QString projectId, QString target, DateTime now);
+  // Removes the project's first edit equal to `edit` from its record (the
+  // record with it when it was the last), once that edit is stored or
+  // dropped.
+  static QCoro::Task<void> forget(QString folder, QString projectId, KeptEdit edit, DateTime now);
+  // Adds `edit` at the end of the project's record, which it makes when
+  // there is none. Raises when it cannot be written.
+  static QCoro::Task<void> add(QString folder, QString projectId, QString projectName, KeptEdit edit, DateTime now);
 
   static QString recordFileOf(const QString& folder, const QString& projectId);
 };

@@ -11,6 +11,7 @@
 #include "project_store/persistence/project_store_providers.h"
 
 #include <algorithm>
+#include <map>
 
 namespace zelk {
 
@@ -32,30 +33,42 @@ QCoro::Task<void> KeptEditsWaiting::arrive(std::shared_ptr<ProjectSession> sessi
   const QString folder = ref().read(keptEditsFolderProvider);
   const Clock* clock = ref().read(projectClockProvider);
   std::vector<WaitingKeptEdit> waiting;
+  // What each target stores after the edits before it took their place.
+  std::map<QString, std::optional<QString>> latest;
   for (const KeptEdit& edit : edits) {
     const KeptEditKind* kind = kindOf(kinds, edit.target);
-    WaitingKeptEdit line{projectId, edit.target, edit.text, edit.target, false, QString()};
+    WaitingKeptEdit line;
+    line.id = m_nextId++;
+    line.projectId = projectId;
+    line.target = edit.target;
+    line.text = edit.text;
+    line.base = edit.base;
+    line.replaced = edit.replaced;
+    line.label = QStringLiteral("Text typed in a part of the app that cannot take it back");
     if (kind == nullptr) {
       waiting.push_back(std::move(line));
       continue;
     }
+    line.storable = static_cast<bool>(kind->store);
+    line.openable = static_cast<bool>(kind->open);
     try {
       if (kind->describe) line.label = kind->describe(*session, edit.target);
       const Ref through = ref();
       const std::optional<QString> stored = co_await kind->read(through, session, edit.target);
       line.gone = !stored.has_value();
+      line.current = stored;
+      latest[edit.target] = stored;
+      const DateTime now = clock->now();
       if (stored && *stored == edit.text) {
-        // The target holds the text already (its save went through before
-        // the end, or it was typed back): nothing is left to offer.
-        const DateTime now = clock->now();
-        co_await KeptEdits::forget(folder, projectId, edit.target, now);
+        // Already where it belongs.
+        co_await KeptEdits::forget(folder, projectId, edit, now);
         continue;
       }
-      if (stored && edit.base && *stored == *edit.base) {
+      if (stored && !edit.replaced && edit.base && *stored == *edit.base && line.storable) {
         // Nothing changed the target since the edit began: it takes the edit.
         co_await kind->store(through, session, edit.target, edit.text);
-        const DateTime now = clock->now();
-        co_await KeptEdits::forget(folder, projectId, edit.target, now);
+        latest[edit.target] = edit.text;
+        co_await KeptEdits::forget(folder, projectId, edit, now);
         continue;
       }
     } catch (...) {
@@ -63,83 +76,142 @@ QCoro::Task<void> KeptEditsWaiting::arrive(std::shared_ptr<ProjectSession> sessi
     }
     waiting.push_back(std::move(line));
   }
+  for (WaitingKeptEdit& line : waiting) {
+    if (const auto found = latest.find(line.target); found != latest.end() && line.current) line.current = found->second;
+  }
   if (!mounted()) co_return;
   setState(std::move(waiting));
 }
 
-std::optional<WaitingKeptEdit> KeptEditsWaiting::find(const QString& target) const {
+std::optional<WaitingKeptEdit> KeptEditsWaiting::find(int id) const {
   const std::vector<WaitingKeptEdit> lines = state();
-  const auto found =
-      std::find_if(lines.begin(), lines.end(), [&target](const WaitingKeptEdit& line) { return line.target == target; });
+  const auto found = std::find_if(lines.begin(), lines.end(), [id](const WaitingKeptEdit& line) { return line.id == id; });
   if (found == lines.end()) return std::nullopt;
   return *found;
 }
 
-void KeptEditsWaiting::remove(const QString& target) {
+void KeptEditsWaiting::remove(int id) {
   std::vector<WaitingKeptEdit> lines = state();
-  std::erase_if(lines, [&target](const WaitingKeptEdit& line) { return line.target == target; });
+  std::erase_if(lines, [id](const WaitingKeptEdit& line) { return line.id == id; });
   setState(std::move(lines));
 }
 
-QCoro::Task<void> KeptEditsWaiting::store(QString target) {
+void KeptEditsWaiting::setFailure(int id, const QString& failure, std::optional<QString> current, bool gone) {
+  if (!mounted()) return;
+  std::vector<WaitingKeptEdit> lines = state();
+  for (WaitingKeptEdit& each : lines) {
+    if (each.id != id) continue;
+    each.failure = failure;
+    if (current) each.current = current;
+    each.gone = each.gone || gone;
+  }
+  setState(std::move(lines));
+}
+
+namespace {
+
+KeptEdit keptEditOf(const WaitingKeptEdit& line) { return KeptEdit{line.target, line.text, line.base, line.replaced}; }
+
+}  // namespace
+
+QCoro::Task<void> KeptEditsWaiting::store(int id) {
   const auto self = retain();
-  const std::optional<WaitingKeptEdit> line = find(target);
+  const std::optional<WaitingKeptEdit> line = find(id);
   if (!line) co_return;
   const std::shared_ptr<ProjectSession> session = readOpenProjectSession(ref());
   const std::vector<KeptEditKind> kinds = ref().read(keptEditKindsProvider);
-  const KeptEditKind* kind = kindOf(kinds, target);
+  const KeptEditKind* kind = kindOf(kinds, line->target);
+  const QString folder = ref().read(keptEditsFolderProvider);
+  const Clock* clock = ref().read(projectClockProvider);
+  std::optional<KeptEdit> replaced;
+  std::optional<QString> current;
+  bool gone = false;
   std::exception_ptr failure;
   try {
     if (!session || session->manifest().projectId() != line->projectId) {
       throw StateError(QStringLiteral("No project is open."));
     }
-    if (kind == nullptr || !kind->store) throw StateError(QStringLiteral("Nothing can store this edit"));
+    if (kind == nullptr || !kind->store || line->gone) throw StateError(QStringLiteral("Nothing can store this edit"));
     const Ref through = ref();
-    co_await kind->store(through, session, target, line->text);
+    current = co_await kind->read(through, session, line->target);
+    if (!current) {
+      gone = true;
+      throw StateError(QStringLiteral("It no longer exists."));
+    }
+    // No click replaces a text the user has not seen.
+    if (current != line->current) {
+      throw StateError(QStringLiteral("It changed since it was shown; what it holds now is shown above."));
+    }
+    if (!current->isEmpty() && *current != line->text) {
+      replaced = KeptEdit{line->target, *current, std::nullopt, true};
+      co_await KeptEdits::add(folder, line->projectId, session->manifest().name(), *replaced, clock->now());
+    }
+    try {
+      co_await kind->store(through, session, line->target, line->text);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (failure && replaced) {
+      // Nothing was replaced: the held copy goes again.
+      try {
+        co_await KeptEdits::forget(folder, line->projectId, *replaced, clock->now());
+      } catch (...) {
+      }
+    }
+    if (failure) std::rethrow_exception(failure);
   } catch (...) {
     failure = std::current_exception();
   }
   if (failure) {
-    if (mounted()) {
-      std::vector<WaitingKeptEdit> lines = state();
-      for (WaitingKeptEdit& each : lines) {
-        if (each.target == target) each.failure = async::failureMessage(failure);
-      }
-      setState(std::move(lines));
-    }
+    setFailure(id, async::failureMessage(failure), current, gone);
     std::rethrow_exception(failure);
   }
-  // Stored: the record may go, and a failure to rewrite it only leaves the
-  // edit to be offered again.
-  const QString folder = ref().read(keptEditsFolderProvider);
-  const DateTime now = ref().read(projectClockProvider)->now();
+  // Stored: the record may let it go, and a failure to rewrite it only
+  // leaves the edit to be offered again.
   try {
-    co_await KeptEdits::forget(folder, line->projectId, target, now);
+    co_await KeptEdits::forget(folder, line->projectId, keptEditOf(*line), clock->now());
   } catch (...) {
     async::reportUnhandledError(std::current_exception());
   }
-  if (mounted()) remove(target);
+  if (!mounted()) co_return;
+  std::vector<WaitingKeptEdit> lines = state();
+  std::erase_if(lines, [id](const WaitingKeptEdit& each) { return each.id == id; });
+  for (WaitingKeptEdit& each : lines) {
+    // The other texts of the target are now shown beside the stored one.
+    if (each.target == line->target && !each.gone) each.current = line->text;
+  }
+  if (replaced) {
+    WaitingKeptEdit held = *line;
+    held.id = m_nextId++;
+    held.text = replaced->text;
+    held.base = std::nullopt;
+    held.replaced = true;
+    held.current = line->text;
+    held.failure.clear();
+    lines.push_back(std::move(held));
+  }
+  setState(std::move(lines));
 }
 
-QCoro::Task<void> KeptEditsWaiting::drop(QString target) {
+QCoro::Task<void> KeptEditsWaiting::drop(int id) {
   const auto self = retain();
-  const std::optional<WaitingKeptEdit> line = find(target);
+  const std::optional<WaitingKeptEdit> line = find(id);
   if (!line) co_return;
   const QString folder = ref().read(keptEditsFolderProvider);
   const DateTime now = ref().read(projectClockProvider)->now();
-  co_await KeptEdits::forget(folder, line->projectId, target, now);
-  if (mounted()) remove(target);
+  co_await KeptEdits::forget(folder, line->projectId, keptEditOf(*line), now);
+  if (mounted()) remove(id);
 }
 
-bool KeptEditsWaiting::open(const QString& target) {
-  const std::optional<WaitingKeptEdit> line = find(target);
+bool KeptEditsWaiting::open(int id) {
+  const std::optional<WaitingKeptEdit> line = find(id);
   if (!line || line->gone) return false;
   const std::shared_ptr<ProjectSession> session = readOpenProjectSession(ref());
   if (!session || session->manifest().projectId() != line->projectId) return false;
   const std::vector<KeptEditKind> kinds = ref().read(keptEditKindsProvider);
-  const KeptEditKind* kind = kindOf(kinds, target);
+  const KeptEditKind* kind = kindOf(kinds, line->target);
   if (kind == nullptr || !kind->open) return false;
-  return kind->open(ref(), *session, target);
+  return kind->open(ref(), *session, line->target);
 }
 
 }  // namespace zelk

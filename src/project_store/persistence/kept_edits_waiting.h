@@ -1,11 +1,12 @@
 #pragma once
-// The edits kept when the app last ended that are not drafts (a poster's
-// text, a character's notes), from the open of their project until each
-// finds its place. At the open, an edit whose target still stores what the
-// edit started from is stored at once; every other one waits here, named,
-// for the user to open its target, store it or drop it. A waiting edit is
-// in no editor and held by no session, so it stops no copy and no close;
-// its record keeps it on disk until it is stored or dropped.
+// The edits kept when the app last ended that the draft journal did not
+// take (a poster's text, a character's notes, a specification field), from
+// the open of their project until each finds its place. At the open, an
+// edit whose target still stores what the edit started from is stored at
+// once; every other one waits here, named, with the text its target holds
+// now, for the user to choose one of the two, copy it or drop it. A
+// waiting edit is in no editor and held by no session, so it stops no copy
+// and no close; its record keeps it on disk until it is stored or dropped.
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
 #include "project_store/persistence/kept_edits.h"
@@ -46,13 +47,24 @@ inline const Provider<std::vector<KeptEditKind>> keptEditKindsProvider{
     "keptEditKindsProvider", [](Ref) { return std::vector<KeptEditKind>{}; }};
 
 struct WaitingKeptEdit {
+  // Names the line while it waits: one target may have several.
+  int id = 0;
   QString projectId;
   QString target;
   QString text;
-  // The target as the user knows it.
+  std::optional<QString> base;
+  // A text a kept edit replaced, held for the user.
+  bool replaced = false;
+  // The target as the user knows it, never its raw name.
   QString label;
+  // What the target stores now, as last read; none when unknown.
+  std::optional<QString> current;
   // The target no longer exists: the text can only be copied or dropped.
   bool gone = false;
+  // Its kind can store it, or show its editor. An edit of no known kind can
+  // only be copied or dropped.
+  bool storable = false;
+  bool openable = false;
   // Why the last store failed, empty when none did.
   QString failure;
   bool operator==(const WaitingKeptEdit&) const = default;
@@ -63,19 +75,27 @@ class KeptEditsWaiting final : public Notifier<std::vector<WaitingKeptEdit>> {
   std::vector<WaitingKeptEdit> build() override { return {}; }
 
   // The kept edits of `session`'s project, as the open took them back; the
-  // edits of a project opened earlier go. Never throws.
+  // edits of a project opened earlier go. An edit already in its target
+  // goes; one whose target still stores what it started from is stored.
+  // Never throws.
   QCoro::Task<void> arrive(std::shared_ptr<ProjectSession> session, std::vector<KeptEdit> edits);
-  // Stores the waiting edit into its target in the open project and then
-  // forgets it; a failure stays on its line and is raised.
-  QCoro::Task<void> store(QString target);
+  // Stores the waiting edit's text into its target in the open project and
+  // then forgets it, only while the target still holds what the line shows
+  // as its current text (else the line shows the new one and this raises).
+  // The text it replaces waits in its place, and in the record, until the
+  // user drops it. A failure stays on its line and is raised.
+  QCoro::Task<void> store(int id);
   // Forgets the waiting edit, record included.
-  QCoro::Task<void> drop(QString target);
+  QCoro::Task<void> drop(int id);
   // Shows the target's editor; false when nothing can show it.
-  bool open(const QString& target);
+  bool open(int id);
 
  private:
-  std::optional<WaitingKeptEdit> find(const QString& target) const;
-  void remove(const QString& target);
+  std::optional<WaitingKeptEdit> find(int id) const;
+  void remove(int id);
+  void setFailure(int id, const QString& failure, std::optional<QString> current, bool gone);
+
+  int m_nextId = 1;
 };
 
 inline const NotifierProvider<KeptEditsWaiting> keptEditsWaitingProvider{"keptEditsWaitingProvider"};

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -46,6 +48,42 @@ Json callResult(const Json& params) {
   return Json{{"content", Json::array({Json{{"type", "text"}, {"text", "first"}},
                                        Json{{"type", "image"}, {"data", "AAAA"}, {"mimeType", "image/png"}},
                                        Json{{"type", "text"}, {"text", "second " + params["arguments"].dump()}}})}};
+}
+
+// A reply of exactly `length` bytes and a line feed that is nothing but
+// empty objects.
+std::string emptyObjectsLine(const Json& id, std::size_t length) {
+  std::string line = "{\"jsonrpc\":\"2.0\",\"id\":" + id.dump() + ",\"result\":{\"content\":[";
+  line.reserve(length + 1);
+  while (line.size() + 3 + 5 <= length) line += "{},";
+  line += "{}";
+  line.append(length - 3 - line.size(), ' ');
+  line += "]}}\n";
+  return line;
+}
+
+// The next line of input. "notes-while-reading" writes a notification of
+// 16 KiB for each read of up to 64 KiB, as a server logging its progress
+// does, so that it stops reading once its output is not read.
+bool nextLine(std::string& line) {
+  if (scenario != "notes-while-reading") return static_cast<bool>(std::getline(std::cin, line));
+  static std::string buffered;
+  static const std::string note =
+      Json{{"jsonrpc", "2.0"}, {"method", "notifications/message"}, {"params", {{"data", std::string(16 << 10, 'n')}}}}
+          .dump() +
+      "\n";
+  for (;;) {
+    if (const auto end = buffered.find('\n'); end != std::string::npos) {
+      line = buffered.substr(0, end);
+      buffered.erase(0, end + 1);
+      return true;
+    }
+    char chunk[64 << 10];
+    const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    if (got <= 0) return false;
+    buffered.append(chunk, static_cast<std::size_t>(got));
+    sendRaw(note);
+  }
 }
 
 void handle(const Json& message, Json& withheld) {
@@ -86,7 +124,13 @@ void handle(const Json& message, Json& withheld) {
     return;
   }
   if (method != "tools/call") return;
-  if (scenario == "error-empty") {
+  if (scenario == "reply-first" || scenario == "notes-while-reading") {
+    // Far more than a pipe holds, written before the next line is read:
+    // the length of the arguments it was sent, and 1 MiB of padding.
+    reply(id, Json{{"content", Json::array({Json{{"type", "text"},
+                                                 {"text", std::to_string(message["params"]["arguments"].dump().size()) +
+                                                              " " + std::string(1 << 20, 'r')}}})}});
+  } else if (scenario == "error-empty") {
     send(Json{{"jsonrpc", "2.0"}, {"id", id}, {"error", Json::object()}, {"result", Json::object()}});
   } else if (scenario == "error-ill-typed") {
     send(Json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", "x"}, {"message", "odd"}}}});
@@ -110,14 +154,11 @@ void handle(const Json& message, Json& withheld) {
             ",\"result\":{}}\n");
   } else if (scenario == "many-values") {
     // A reply of exactly 63 MiB that is nothing but empty objects.
-    const std::size_t length = std::size_t(63) << 20;
-    std::string line = "{\"jsonrpc\":\"2.0\",\"id\":" + id.dump() + ",\"result\":{\"content\":[";
-    line.reserve(length + 1);
-    while (line.size() + 3 + 5 <= length) line += "{},";
-    line += "{}";
-    line.append(length - 3 - line.size(), ' ');
-    line += "]}}";
-    sendRaw(line + "\n");
+    sendRaw(emptyObjectsLine(id, std::size_t(63) << 20));
+  } else if (scenario == "many-values-twice") {
+    // Two such lines of 4 MiB, the second after the first refused.
+    sendRaw(emptyObjectsLine(id, std::size_t(4) << 20));
+    sendRaw(emptyObjectsLine(id, std::size_t(4) << 20));
   } else if (scenario == "rows") {
     // 200,000 small rows, about 9.2 MB: what a query tool returns.
     Json rows = Json::array();
@@ -161,9 +202,13 @@ int main(int argc, char** argv) {
     sendRaw("one\r\ntwo\rthree");
     return 0;
   }
+  if (scenario == "long-line") {
+    // One line of 2 MiB, then it waits for the end of its input.
+    sendRaw(std::string(2 << 20, 'l') + "\n");
+  }
   Json withheld;
   std::string line;
-  while (std::getline(std::cin, line)) {
+  while (nextLine(line)) {
     logLine(line);
     const Json message = Json::parse(line, nullptr, false);
     if (message.is_object()) handle(message, withheld);

@@ -1,5 +1,6 @@
 #include "features/agents/data/mcp_stdio_client.h"
 
+#include "core/async/async_mutex.h"
 #include "core/async/completer.h"
 #include "core/async/launch.h"
 #include "core/async/worker.h"
@@ -7,6 +8,7 @@
 #include "core/errors.h"
 #include "core/json/json.h"
 #include "core/json/peer_json_budget.h"
+#include "core/platform/heap_reuse.h"
 #include "core/platform/mcp_transport.h"
 #include "core/platform/timer_source.h"
 #include "features/ai/data/provider_http.h"
@@ -30,6 +32,19 @@ constexpr qsizetype kLineBytesParsedInPlace = qsizetype(1) << 20;
 // on a worker, as its reading did.
 void dropOnWorker(std::shared_ptr<Json> reply) {
   if (reply) async::postToWorker([doomed = std::move(reply)] {});
+}
+
+// Long lines are read one at a time, whichever server wrote them: the
+// values of one line may take many times its length, and all servers
+// together get that once.
+AsyncMutex& longLineReading() {
+  static auto* mutex = new AsyncMutex;
+  return *mutex;
+}
+
+QByteArray compactLine(const Json& message) {
+  const std::string text = toCompactJson(message);
+  return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QString textOf(const Json& object, const char* name) {
@@ -93,9 +108,11 @@ McpProtocolException::McpProtocolException(qint64 code, QString message)
 McpStdioClient::McpStdioClient(std::shared_ptr<McpTransport> transport, TimerSource& timers,
                                std::chrono::milliseconds requestTimeout)
     : m_transport(std::move(transport)), m_timers(&timers), m_requestTimeout(requestTimeout) {
-  m_transport->listen({[this](QByteArray line) { queue({Arrival::Kind::line, std::move(line), {}}); }, [](QString) {},
-                       [this] { queue({Arrival::Kind::end, {}, {}}); },
-                       [this](QString message) { queue({Arrival::Kind::failure, {}, std::move(message)}); }});
+  m_transport->listen({[this](QByteArray line) {
+                         queue({Arrival::Kind::line, std::move(line), {}, m_transport->takeLineShare()});
+                       },
+                       [](QString) {}, [this] { queue({Arrival::Kind::end, {}, {}, {}}); },
+                       [this](QString message) { queue({Arrival::Kind::failure, {}, std::move(message), {}}); }});
 }
 
 McpStdioClient::~McpStdioClient() {
@@ -121,8 +138,8 @@ struct McpStdioClient::ReadLine {
   Kind kind = Kind::skip;
   // Why it was refused, or the server's error message.
   QString text;
-  // The id of a request to answer.
-  Json requestId;
+  // The answer to a request, as its line.
+  QByteArray answer;
   // A reply's or an error's request.
   qint64 id = 0;
   qint64 code = 0;
@@ -153,7 +170,11 @@ McpStdioClient::ReadLine McpStdioClient::readLine(const QByteArray& line) {
   if (method != message.end() && method->is_string()) {
     if (id == message.end()) return {};
     read.kind = ReadLine::Kind::request;
-    read.requestId = *id;
+    Json answer = Json::object();
+    answer["jsonrpc"] = "2.0";
+    answer["id"] = std::move(*id);
+    answer["error"] = Json{{"code", -32601}, {"message", "Method not supported."}};
+    read.answer = compactLine(answer);
     return read;
   }
   if (id == message.end() || !id->is_number_integer()) return {};
@@ -205,10 +226,10 @@ QCoro::Task<void> McpStdioClient::readArrivals() {
     // One more may wait while this one is read.
     if (!m_closed) m_transport->setPaused(false);
     if (next.kind == Arrival::Kind::line && next.line.size() > kLineBytesParsedInPlace) {
-      // Handed back in a shared block: the worker's result reaches this
-      // thread as a copy.
-      auto parse = [line = std::move(next.line)] { return std::make_shared<ReadLine>(readLine(line)); };
-      const std::shared_ptr<ReadLine> read = co_await async::runOnWorker(std::move(parse));
+      auto readInTurn = [line = std::move(next.line)]() mutable { return readOnWorker(std::move(line)); };
+      const std::shared_ptr<ReadLine> read = co_await longLineReading().run(std::move(readInTurn));
+      // The line is gone: its share of the long-line budget goes too.
+      next.share.reset();
       if (!*alive) co_return;
       handleMessage(std::move(*read));
     } else {
@@ -216,6 +237,22 @@ QCoro::Task<void> McpStdioClient::readArrivals() {
     }
   }
   if (*alive) m_reading = false;
+}
+
+QCoro::Task<std::shared_ptr<McpStdioClient::ReadLine>> McpStdioClient::readOnWorker(QByteArray line) {
+  // Handed back in a shared block: the worker's result reaches this thread
+  // as a copy.
+  auto parse = [line = std::move(line)]() mutable {
+    auto read = std::make_shared<ReadLine>(readLine(line));
+    // What a refused line's values took, many times the line, is free
+    // again, but the allocator keeps it for this thread unless asked.
+    if (read->kind == ReadLine::Kind::refused) {
+      line = QByteArray();
+      giveFreedHeapBack();
+    }
+    return read;
+  };
+  co_return co_await async::runOnWorker(std::move(parse));
 }
 
 void McpStdioClient::take(Arrival arrival) {
@@ -240,14 +277,9 @@ void McpStdioClient::handleMessage(ReadLine read) {
       // request waiting for nothing.
       failPending(QStringLiteral("The MCP server sent a message that was refused: %1").arg(read.text));
       return;
-    case ReadLine::Kind::request: {
-      Json answer = Json::object();
-      answer["jsonrpc"] = "2.0";
-      answer["id"] = std::move(read.requestId);
-      answer["error"] = Json{{"code", -32601}, {"message", "Method not supported."}};
-      m_transport->send(toQString(toCompactJson(answer)));
+    case ReadLine::Kind::request:
+      m_transport->answer(std::move(read.answer));
       return;
-    }
     case ReadLine::Kind::reply:
     case ReadLine::Kind::error: break;
   }
@@ -267,6 +299,41 @@ void McpStdioClient::handleMessage(ReadLine read) {
   }
 }
 
+void McpStdioClient::sendInOrder(Json message, qint64 id) {
+  auto line = std::make_shared<std::optional<QByteArray>>();
+  m_outgoing.push_back(line);
+  async::launch(writeInOrder(this, m_alive, std::move(message), id, std::move(line)));
+}
+
+QCoro::Task<void> McpStdioClient::writeInOrder(McpStdioClient* client, std::shared_ptr<bool> alive, Json message,
+                                               qint64 id, std::shared_ptr<std::optional<QByteArray>> line) {
+  // Written out and freed on a worker: an argument of megabytes takes the
+  // serialiser a second.
+  auto write = [message = std::move(message)] { return compactLine(message); };
+  QByteArray written;
+  std::exception_ptr failure;
+  try {
+    written = co_await async::runOnWorker(std::move(write));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!*alive) co_return;
+  // A message that could not be written out ends its request, and holds
+  // back none after it.
+  if (failure) {
+    if (const auto pending = client->m_pending.find(id); pending != client->m_pending.end()) {
+      if (!pending->second->isCompleted()) pending->second->completeError(failure);
+    }
+  }
+  *line = std::move(written);
+  std::deque<std::shared_ptr<std::optional<QByteArray>>>& outgoing = client->m_outgoing;
+  while (!outgoing.empty() && outgoing.front()->has_value()) {
+    QByteArray next = std::move(outgoing.front()->value());
+    outgoing.pop_front();
+    if (!client->m_closed && !next.isEmpty()) client->m_transport->send(std::move(next));
+  }
+}
+
 QCoro::Task<Json> McpStdioClient::request(QString method, Json params) {
   if (m_closed) throw StateError(QStringLiteral("MCP connection closed before the reply arrived."));
   if (m_ended) throw StateError(kServerClosed);
@@ -278,7 +345,7 @@ QCoro::Task<Json> McpStdioClient::request(QString method, Json params) {
   message["id"] = id;
   message["method"] = toStd(method);
   message["params"] = std::move(params);
-  m_transport->send(toQString(toCompactJson(message)));
+  sendInOrder(std::move(message), id);
 
   const QString timeoutText = QStringLiteral("MCP request \"%1\" timed out.").arg(method);
   const auto expire = [completer, timeoutText] {
@@ -320,7 +387,7 @@ QCoro::Task<McpServerInfo> McpStdioClient::initialize() {
   Json initialized = Json::object();
   initialized["jsonrpc"] = "2.0";
   initialized["method"] = "notifications/initialized";
-  m_transport->send(toQString(toCompactJson(initialized)));
+  sendInOrder(std::move(initialized), 0);
   co_return info;
 }
 

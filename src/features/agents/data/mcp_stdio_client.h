@@ -12,6 +12,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 namespace zelk {
@@ -55,13 +56,20 @@ class McpProtocolException : public ZelkException {
   QString m_serverMessage;
 };
 
-// What a server writes is bounded at every stage: the transport holds at
-// most the line it is reading (up to its cap) and one read, and the client
-// at most two lines, one being parsed on a worker and one waiting, pausing
-// the transport while one waits. So a server's output costs at most two
-// lines at the cap and the parse budget of one (peerJsonValueBudget), however
-// much it writes before it answers. A long line is parsed, taken apart and
-// freed on a worker, so that none holds the UI thread.
+// What servers write is bounded for all of them together, however many
+// there are and whatever they write. Each transport holds a line of up to
+// 1 MiB being read and one read of 64 KiB, each client one such line
+// waiting (it pauses its transport while one waits), and answers to a
+// server's requests wait to be written up to 1 MiB. A longer line holds a
+// share of the long-line budget (McpLongLineBudget: 128 MiB, two lines at
+// the cap) from its first MiB until it has been parsed, and long lines are
+// parsed one at a time across all clients, so their values take at most
+// one parse budget (peerJsonValueBudget: 656 MiB for a line at the cap).
+// Reading all servers thus holds at most about 810 MiB (128 + 656 + 26 for
+// a short line parsed in place) plus 3.1 MiB per server; what a reply's
+// caller keeps of it is the caller's. A long line is parsed, taken apart
+// and freed on a worker, so that none holds the UI thread, and what a
+// refused one took is given back to the system.
 class McpStdioClient {
  public:
   static inline const QString kClientName = QStringLiteral("Zelk Talvenor Studio");
@@ -95,6 +103,8 @@ class McpStdioClient {
     Kind kind;
     QByteArray line;
     QString failure;
+    // A long line's share of the budget all servers' long lines share.
+    std::shared_ptr<void> share;
   };
   void queue(Arrival arrival);
   QCoro::Task<void> readArrivals();
@@ -104,6 +114,13 @@ class McpStdioClient {
   // Touches only the line it is handed, and frees what it does not hand
   // back.
   static ReadLine readLine(const QByteArray& line);
+  static QCoro::Task<std::shared_ptr<ReadLine>> readOnWorker(QByteArray line);
+  // Messages are written out on a worker and sent in the order of the
+  // calls, each once those before it are; `id` is the request's, 0 for a
+  // notification.
+  void sendInOrder(Json message, qint64 id);
+  static QCoro::Task<void> writeInOrder(McpStdioClient* client, std::shared_ptr<bool> alive, Json message, qint64 id,
+                                        std::shared_ptr<std::optional<QByteArray>> line);
   void handleMessage(ReadLine read);
   void handleEnd();
   void failPending(const QString& message);
@@ -118,6 +135,8 @@ class McpStdioClient {
   std::map<qint64, std::shared_ptr<Completer<Reply>>> m_pending;
   // At most one: the transport is paused while it is not empty.
   std::deque<Arrival> m_arrivals;
+  // What is being written out, in the order it is to be sent.
+  std::deque<std::shared_ptr<std::optional<QByteArray>>> m_outgoing;
   // Whether readArrivals() runs: a long line is being read on a worker.
   bool m_reading = false;
   bool m_ended = false;

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -70,7 +71,9 @@ void copyArea(const QString& area, const QString& stagingPath, const QString& pa
   fs::TreeListing listing;
   listing.onLink = leaveOut;
   listing.onFolder = [&target](const QString& relative) {
-    if (!ArchiveSecretPolicy::isSecretPath(relative)) QDir().mkpath(target + QLatin1Char('/') + relative);
+    // A folder that cannot be made ends the copy: what lies below would be
+    // left out of an archive said to be whole.
+    if (!ArchiveSecretPolicy::isSecretPath(relative)) fs::createDirectories(target + QLatin1Char('/') + relative);
   };
   listing.onFile = [&target, &leaveOut](const fs::ListedFile& file) {
     if (ArchiveSecretPolicy::isSecretPath(file.relative())) return;
@@ -196,8 +199,12 @@ PortableProjectExporter::Exported exportNow(const ProjectPackage& package, const
     throw FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Cannot create staging folder"),
                               temporaryFolder, staging.errorString());
   }
-  // QTemporaryDir removes the staging copy whichever way this ends.
+  // The staging copy goes whichever way this ends, by descriptor: it is as
+  // deep as the project, deeper than a removal by path holding a folder
+  // open per level can take under the usual limit of open files.
+  staging.setAutoRemove(false);
   const QString stagingPath = staging.path();
+  const auto removeStaging = qScopeGuard([&] { fs::removeTreeInsideQuietly(temporaryFolder, stagingPath); });
   const QString root = package.root();
   QStringList leftOut;
   copyArea(QStringLiteral("manifest"), stagingPath, root, leftOut);

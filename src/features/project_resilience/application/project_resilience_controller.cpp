@@ -21,10 +21,10 @@
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_trash_service.h"
 
-#include <QDirIterator>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <vector>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
@@ -89,14 +89,25 @@ std::optional<PruneMarker> readMarker(const QString& file) {
 
 // Sum of the sizes of the files below a folder; a link to a file counts with
 // the size of what it leads to, and links to folders are not entered, so a
-// loop cannot hold the walk.
+// loop cannot hold the walk. Each folder is listed whole and closed before
+// the next, the folders still to go kept in a list, not in calls: a backup
+// as deep as its project is counted whole, with no folder per level held
+// open.
 qint64 folderSize(const QString& folder) {
   qint64 total = 0;
-  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                  QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    it.next();
-    total += it.fileInfo().size();
+  if (!fs::isDirectory(folder)) return total;
+  std::vector<QString> folders{folder};
+  while (!folders.empty()) {
+    const QString listed = std::move(folders.back());
+    folders.pop_back();
+    for (const DirectEntry& entry : listDirectEntries(listed)) {
+      if (entry.kind == DirectEntry::Kind::folder) {
+        folders.push_back(entry.path);
+        continue;
+      }
+      const QFileInfo info(entry.path);
+      if (info.isFile()) total += info.size();
+    }
   }
   return total;
 }

@@ -24,7 +24,7 @@ struct Walker {
   }
 
   void walk(const QString& folder, const QString& relativeFolder, const QString& canonical) {
-    chain.insert(canonical);
+    if (!canonical.isEmpty()) chain.insert(canonical);
     for (const DirectEntry& entry : listDirectEntries(folder)) {
       const QString relative = relativeFolder.isEmpty() ? entry.name : relativeFolder + QLatin1Char('/') + entry.name;
       DirectEntry::Kind kind = entry.kind;
@@ -42,8 +42,11 @@ struct Walker {
       if (kind == DirectEntry::Kind::file) {
         onFile(relative, entry.path);
       } else if (kind == DirectEntry::Kind::folder) {
-        const QString canonicalFolder = paths::canonicalize(entry.path);
-        if (chain.contains(canonicalFolder)) continue;
+        // Only a followed link can lead back up the path; resolving every
+        // folder's whole path costs its depth, which a deep tree pays per level.
+        const QString canonicalFolder =
+            options.links == LinkFollowing::never ? QString() : paths::canonicalize(entry.path);
+        if (!canonicalFolder.isEmpty() && chain.contains(canonicalFolder)) continue;
         if (options.onFolder) options.onFolder(relative, entry.path);
         walk(entry.path, relative, canonicalFolder);
       }
@@ -59,7 +62,8 @@ void walkFiles(const QString& root, const FileTreeWalk& options,
   if (!fs::isDirectory(root)) return;
   Walker walker{options, onFile, {}};
   if (QFileInfo(root).isSymLink() && !walker.follows(root, QString())) return;
-  walker.walk(root, QString(), paths::canonicalize(root));
+  walker.walk(root, QString(),
+              options.links == LinkFollowing::never ? QString() : paths::canonicalize(root));
 }
 
 }  // namespace zelk

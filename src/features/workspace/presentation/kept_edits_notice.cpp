@@ -2,9 +2,9 @@
 
 #include "core/async/launch.h"
 #include "core/state/provider_watcher.h"
-#include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"
+#include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
 #include "project_store/persistence/kept_edits_waiting.h"
 #include "project_store/persistence/project_session.h"
@@ -15,8 +15,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace zelk {
@@ -37,17 +39,82 @@ QPushButton* lineButton(QWidget* parent, const QString& text, const QString& nam
   return button;
 }
 
+QString countOf(qsizetype n) { return QLocale(QLocale::English).toString(static_cast<qlonglong>(n)); }
+
+// A caption above a preview, and the start of the text: laying out a text of
+// megabytes would hold the window for seconds.
+QWidget* textPreview(QWidget* parent, const QString& caption, const QString& text, const QString& name) {
+  auto* box = new QWidget(parent);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);
+  const bool cut = text.size() > KeptEditsNotice::kPreviewChars;
+  auto* heading = new QLabel(cut ? QStringLiteral("%1 \u00B7 the first %2 of %3 characters")
+                                       .arg(caption, countOf(KeptEditsNotice::kPreviewChars), countOf(text.size()))
+                                 : caption,
+                             box);
+  heading->setObjectName(name + QStringLiteral("-caption"));
+  setTextRole(heading, ZelkTextRole::labelSmall);
+  column->addWidget(heading);
+  auto* preview = new QPlainTextEdit(box);
+  preview->setObjectName(name);
+  preview->setReadOnly(true);
+  preview->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  preview->setPlainText(text.isEmpty() ? QStringLiteral("(empty)")
+                                       : cut ? text.left(KeptEditsNotice::kPreviewChars) + QStringLiteral("\u2026")
+                                             : text);
+  preview->setFixedHeight(preview->fontMetrics().lineSpacing() * 2 + 14);
+  column->addWidget(preview);
+  return box;
+}
+
 }  // namespace
 
 KeptEditsNotice::KeptEditsNotice(ProviderContainer& providers, QWidget* parent)
-    : QFrame(parent), m_watcher(new ProviderWatcher(providers, this, [this] { refresh(); })) {
+    : QFrame(parent),
+      m_watcher(new ProviderWatcher(providers, this, [this] { refresh(); })),
+      m_heading(new QLabel(this)),
+      m_fold(new QPushButton(this)),
+      m_list(new QScrollArea(this)) {
   setObjectName(QStringLiteral("kept-edits-notice"));
   setSurfaceRole(this, QStringLiteral("surfaceAlt"));
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(16, 10, 16, 10);
-  layout->setSpacing(8);
+  layout->setContentsMargins(16, 8, 16, 8);
+  layout->setSpacing(6);
+  auto* header = new QHBoxLayout;
+  header->setSpacing(8);
+  m_heading->setObjectName(QStringLiteral("kept-edits-heading"));
+  m_heading->setWordWrap(true);
+  setTextRole(m_heading, ZelkTextRole::titleSmall);
+  header->addWidget(m_heading, 1);
+  m_fold->setObjectName(QStringLiteral("kept-edits-fold"));
+  setButtonVariant(m_fold, QStringLiteral("text"));
+  connect(m_fold, &QPushButton::clicked, this, [this] { setFolded(!m_folded); });
+  header->addWidget(m_fold);
+  layout->addLayout(header);
+
+  m_list->setObjectName(QStringLiteral("kept-edits-list"));
+  m_list->setFrameShape(QFrame::NoFrame);
+  m_list->setWidgetResizable(true);
+  m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_list->setMaximumHeight(kListMaxHeight);
+  auto* lines = new QWidget;
+  lines->setAutoFillBackground(false);
+  m_lines = new QVBoxLayout(lines);
+  m_lines->setContentsMargins(0, 0, 0, 0);
+  m_lines->setSpacing(10);
+  m_list->setWidget(lines);
+  m_list->viewport()->setAutoFillBackground(false);
+  layout->addWidget(m_list);
+  setFolded(false);
   connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, this, [this] { m_watcher->refreshNow(); });
   m_watcher->refreshNow();
+}
+
+void KeptEditsNotice::setFolded(bool folded) {
+  m_folded = folded;
+  m_list->setVisible(!folded);
+  m_fold->setText(folded ? QStringLiteral("Show") : QStringLiteral("Hide"));
 }
 
 void KeptEditsNotice::refresh() {
@@ -55,73 +122,108 @@ void KeptEditsNotice::refresh() {
   const AsyncValue<std::shared_ptr<ProjectSession>> sessions = m_watcher->watch(projectSessionProvider);
   const std::shared_ptr<ProjectSession>* session = sessions.valueOrNull();
   const QString projectId = session != nullptr && *session ? (*session)->manifest().projectId() : QString();
-  while (QLayoutItem* item = layout()->takeAt(0)) {
+  while (QLayoutItem* item = m_lines->takeAt(0)) {
     if (QWidget* widget = item->widget()) widget->deleteLater();
     delete item;
   }
   int shown = 0;
   for (const WaitingKeptEdit& edit : waiting) {
     if (projectId.isEmpty() || edit.projectId != projectId) continue;
-    layout()->addWidget(lineFor(edit));
+    QWidget* line = lineFor(edit);
+    m_lines->addWidget(line);
+    // A widget added to a shown list is shown only on a later turn, and a
+    // layout leaves hidden widgets out of its size: the height read below
+    // would be the stretch's alone.
+    line->show();
     ++shown;
   }
+  m_lines->addStretch(1);
+  m_heading->setText(shown == 1 ? QStringLiteral("1 text kept when the app last ended waits for you")
+                                : QStringLiteral("%1 texts kept when the app last ended wait for you").arg(shown));
+  // The list's height follows its lines up to the bound. Read from the
+  // layout: the scrolled widget keeps its old size until the next turn.
+  m_lines->invalidate();
+  m_list->setFixedHeight(std::min(kListMaxHeight, m_lines->sizeHint().height()));
   setVisible(shown > 0);
 }
 
 QWidget* KeptEditsNotice::lineFor(const WaitingKeptEdit& edit) {
-  auto* line = new QWidget(this);
-  line->setObjectName(QStringLiteral("kept-edit-") + edit.target);
+  auto* line = new QWidget;
+  line->setObjectName(QStringLiteral("kept-edit-%1").arg(edit.id));
   auto* column = new QVBoxLayout(line);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
+  column->setSpacing(4);
   auto* row = new QHBoxLayout;
   row->setSpacing(8);
   column->addLayout(row);
+
+  const bool choosable = edit.storable && !edit.gone;
+  auto* label = new QLabel(edit.label, line);
+  label->setObjectName(QStringLiteral("kept-edit-label"));
+  label->setWordWrap(true);
+  setTextRole(label, ZelkTextRole::labelLarge);
   auto* message = new QLabel(line);
   message->setObjectName(QStringLiteral("kept-edit-message"));
   message->setWordWrap(true);
-  message->setText(edit.gone ? QStringLiteral("An edit kept when the app last ended was for %1, which no longer "
-                                              "exists. Its text can still be copied.")
-                                   .arg(edit.label)
-                             : QStringLiteral("An edit kept when the app last ended waits for %1.").arg(edit.label));
-  setTextRole(message, ZelkTextRole::bodyMedium);
-  row->addWidget(message, 1);
+  setTextRole(message, ZelkTextRole::bodySmall);
+  if (edit.gone) {
+    message->setText(QStringLiteral("It no longer exists. Its text can still be copied."));
+  } else if (!edit.storable) {
+    message->setText(QStringLiteral("Nothing here can put it back in place. Its text can still be copied."));
+  } else if (edit.replaced) {
+    message->setText(QStringLiteral("A kept text replaced this one; it is held here in case you want it back."));
+  } else {
+    message->setText(QStringLiteral("The field holds another text now. Choose the one to keep."));
+  }
+  auto* words = new QVBoxLayout;
+  words->setSpacing(0);
+  words->addWidget(label);
+  words->addWidget(message);
+  row->addLayout(words, 1);
+
   ProviderContainer& providers = m_watcher->container();
-  const QString target = edit.target;
-  if (!edit.gone) {
-    QPushButton* open = lineButton(line, QStringLiteral("Open"), QStringLiteral("kept-edit-open"));
-    connect(open, &QPushButton::clicked, this, [&providers, target] {
-      providers.notifier(keptEditsWaitingProvider)->open(target);
-    });
-    row->addWidget(open);
-    QPushButton* store = lineButton(line, QStringLiteral("Store"), QStringLiteral("kept-edit-store"));
+  const int id = edit.id;
+  const QString text = edit.text;
+  if (choosable) {
+    QPushButton* store = lineButton(line, edit.replaced ? QStringLiteral("Put it back") : QStringLiteral("Use kept text"),
+                                    QStringLiteral("kept-edit-store"));
     setButtonVariant(store, QStringLiteral("filled"));
-    connect(store, &QPushButton::clicked, this, [&providers, target] {
+    connect(store, &QPushButton::clicked, this, [&providers, id] {
       // Plain launch: the failure shows on the edit's line.
-      async::launch(withFailureOnItsLine(providers.notifier(keptEditsWaitingProvider)->store(target)));
+      async::launch(withFailureOnItsLine(providers.notifier(keptEditsWaitingProvider)->store(id)));
     });
     row->addWidget(store);
-  } else {
-    QPushButton* copy = lineButton(line, QStringLiteral("Copy text"), QStringLiteral("kept-edit-copy"));
-    const QString text = edit.text;
-    connect(copy, &QPushButton::clicked, this, [text] { QGuiApplication::clipboard()->setText(text); });
-    row->addWidget(copy);
   }
-  QPushButton* drop = lineButton(line, QStringLiteral("Drop"), QStringLiteral("kept-edit-drop"));
-  connect(drop, &QPushButton::clicked, this, [&providers, target] {
+  QPushButton* copy = lineButton(line, choosable ? QStringLiteral("Copy kept text") : QStringLiteral("Copy text"),
+                                 QStringLiteral("kept-edit-copy"));
+  connect(copy, &QPushButton::clicked, this, [text] { QGuiApplication::clipboard()->setText(text); });
+  row->addWidget(copy);
+  if (edit.openable && !edit.gone) {
+    QPushButton* open = lineButton(line, QStringLiteral("Open"), QStringLiteral("kept-edit-open"));
+    connect(open, &QPushButton::clicked, this,
+            [&providers, id] { providers.notifier(keptEditsWaitingProvider)->open(id); });
+    row->addWidget(open);
+  }
+  QPushButton* drop = lineButton(line, choosable ? QStringLiteral("Keep current text") : QStringLiteral("Drop"),
+                                 QStringLiteral("kept-edit-drop"));
+  connect(drop, &QPushButton::clicked, this, [&providers, id] {
     // Plain launch: a drop that fails leaves the line to try again.
-    async::launch(withFailureOnItsLine(providers.notifier(keptEditsWaitingProvider)->drop(target)));
+    async::launch(withFailureOnItsLine(providers.notifier(keptEditsWaitingProvider)->drop(id)));
   });
   row->addWidget(drop);
-  if (edit.gone) {
-    auto* text = new QPlainTextEdit(edit.text, line);
-    text->setObjectName(QStringLiteral("kept-edit-text"));
-    text->setReadOnly(true);
-    text->setMaximumHeight(96);
-    column->addWidget(text);
+
+  auto* texts = new QHBoxLayout;
+  texts->setSpacing(12);
+  texts->addWidget(textPreview(line, edit.replaced ? QStringLiteral("Replaced text") : QStringLiteral("Kept text"),
+                               edit.text, QStringLiteral("kept-edit-text")),
+                   1);
+  if (choosable && edit.current) {
+    texts->addWidget(textPreview(line, QStringLiteral("Current text"), *edit.current, QStringLiteral("kept-edit-current")),
+                     1);
   }
+  column->addLayout(texts);
   if (!edit.failure.isEmpty()) {
-    auto* failure = new QLabel(QStringLiteral("Could not store the edit: ") + edit.failure, line);
+    auto* failure = new QLabel(QStringLiteral("Could not store the text: ") + edit.failure, line);
     failure->setObjectName(QStringLiteral("kept-edit-failure"));
     failure->setWordWrap(true);
     setTextRole(failure, ZelkTextRole::bodySmall);
