@@ -80,6 +80,19 @@ class PosterEditJournalTest : public testing::ShellTest {
     testing::drainEvents();
   }
   PosterText* text(const QString& name) { return view->poster()->stack()->findChild<PosterText*>(name); }
+  // A copy of the package as a kill would leave it now (its lock left out,
+  // as a dead owner's is set aside at the next open).
+  QString diskAtAKill() {
+    const QString copy = disks.path() + QStringLiteral("/%1").arg(++kills);
+    fs::copyRecursive(package->root(), copy);
+    fs::removeFileQuietly(copy + QStringLiteral("/.project.lock"));
+    fs::removeFileQuietly(copy + QStringLiteral("/session.lock"));
+    return copy;
+  }
+  void restoreDisk(const QString& copy) {
+    fs::removeRecursive(package->root());
+    fs::copyRecursive(copy, package->root());
+  }
   // Types over the text, without Return: the delayed save has not run.
   void typeOver(PosterText* field, const QString& typed) {
     field->startEditing();
@@ -94,8 +107,7 @@ class PosterEditJournalTest : public testing::ShellTest {
   }
   void pressReturn(PosterText* field) { QTest::keyClick(field->editor(), Qt::Key_Return); }
 
-  // What the project's edit journal holds on disk, as target and text.
-
+  // Public: the table of fields below names them.
  public:
   QString storedName() {
     return testing::sqliteShell(package->databaseFile(),
@@ -109,6 +121,7 @@ class PosterEditJournalTest : public testing::ShellTest {
   }
 
  protected:
+  // What the project's edit journal holds on disk, as target and text.
   std::map<QString, QString> journaled() {
     DurableDraftJournal journal(package->recoveryDirectory() + QStringLiteral("/edit-journal"), package->root());
     std::map<QString, QString> entries;
@@ -124,6 +137,8 @@ class PosterEditJournalTest : public testing::ShellTest {
   std::vector<WaitingKeptEdit> waiting() { return container->read(keptEditsWaitingProvider); }
 
   QWidget window;
+  QTemporaryDir disks;
+  int kills = 0;
   WeaponPosterView* view = nullptr;
   testing::FakeClock clock;
   std::optional<ProjectPackage> package;
@@ -146,9 +161,10 @@ const JournaledPosterField kJournaledPosterFields[] = {
      &PosterEditJournalTest::storedSubtitle, "<none>"},
 };
 
-// The process ends while the delayed save still waits: the text is in the
-// journal, and the next open stores it, its field unchanged since.
-TEST_F(PosterEditJournalTest, TextTypedOnAPosterIsOnDiskAtOnceAndStoredAtTheNextOpen) {
+// The process is killed while the delayed save still waits: the disk as it
+// is then (the package copied while the project is open) holds the text in
+// the journal, and the next open stores it, its field unchanged since.
+TEST_F(PosterEditJournalTest, TextTypedOnAPosterIsOnDiskAtOnceAndStoredAtTheNextOpenAfterAKill) {
   for (const JournaledPosterField& c : kJournaledPosterFields) {
     SCOPED_TRACE(c.name);
     openWithWeapon();
@@ -159,12 +175,13 @@ TEST_F(PosterEditJournalTest, TextTypedOnAPosterIsOnDiskAtOnceAndStoredAtTheNext
     ASSERT_TRUE(waitUntil([&] { return journaled()[target] == QStringLiteral("Keris Naga"); }))
         << "the journal holds " << journaled()[target].toStdString();
     EXPECT_TRUE(field->holdsUnsavedEdit()) << "written before the delayed save";
+    EXPECT_EQ((this->*c.stored)(), QString::fromLatin1(c.storedBefore));
+    const QString killedAt = diskAtAKill();
 
-    // Ended there: the sheet goes without a save, nothing stores the text.
+    // The package goes back to what the kill left once this process let go.
     leaveSheet();
     close();
-    EXPECT_EQ((this->*c.stored)(), QString::fromLatin1(c.storedBefore));
-
+    restoreDisk(killedAt);
     open();
     EXPECT_TRUE(waitUntil([&] { return (this->*c.stored)() == QStringLiteral("Keris Naga"); }))
         << "stored: " << (this->*c.stored)().toStdString();
@@ -200,6 +217,30 @@ TEST_F(PosterEditJournalTest, TheJournalHoldsTheNewestTextWhicheverSaveReportsLa
   closed->journalEdit(target, QStringLiteral("Sesudah"), std::nullopt);
   blockingWait(closed->settleEditJournal());
   EXPECT_TRUE(journaled().empty()) << "nothing written into a closed project";
+}
+
+// An end that cannot wait while the journal still writes an older text:
+// the journal is left with the text the end keeps, so the next open finds
+// that one alone and never offers the older one against it.
+TEST_F(PosterEditJournalTest, AnEndThatCannotWaitLeavesTheJournalWithTheTextItKeeps) {
+  openWithWeapon();
+  const QString target = QStringLiteral("poster-core/%1/name").arg(weaponId);
+  session->journalEdit(target, QStringLiteral("Keris"), QStringLiteral("Kris"));
+  blockingWait(session->settleEditJournal());
+  // Still on its way to the disk when the process ends.
+  session->journalEdit(target, QStringLiteral("Keris Naga"), QStringLiteral("Kris"));
+  KeptEdits::keep(*session, keptJournalFolder(), DateTime::fromSecondsSinceEpoch(100, true));
+  const QString endedAt = diskAtAKill();
+
+  leaveSheet();
+  close();
+  restoreDisk(endedAt);
+  open();
+  EXPECT_TRUE(waitUntil([&] { return storedName() == QStringLiteral("Keris Naga"); })) << storedName().toStdString();
+  EXPECT_TRUE(waiting().empty()) << "an older text offered: " << (waiting().empty() ? "" : waiting()[0].text.toStdString());
+  EXPECT_TRUE(keptEdits().empty());
+  EXPECT_TRUE(journaled().empty());
+  close();
 }
 
 // Typed and saved, typed back, or dropped with Escape: nothing is left in
@@ -249,21 +290,23 @@ TEST_F(PosterEditJournalTest, ASaveTheWriteLockRefusedIsKeptAtAForcedExitShownOr
     }
     EXPECT_TRUE(session->hasUnsavedEdits()) << "the save chip says unsaved";
 
-    // The end that cannot wait.
+    // The end that cannot wait: the process ends right after it, with the
+    // package as it is then; the other program lets go later.
     KeptEdits::keep(*session, keptJournalFolder(), DateTime::fromSecondsSinceEpoch(100, true));
+    const QString endedAt = diskAtAKill();
     const std::vector<KeptEdit> kept = keptEdits();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].target, target);
     EXPECT_EQ(kept[0].text, QStringLiteral("Keris Naga"));
     EXPECT_EQ(kept[0].base, QStringLiteral("Kris"));
 
-    // The process ended there; the other program lets go later.
-    session->keepUnsavedEditsOnClose();
-    close();
-    leaveSheet();
     other->execute(QStringLiteral("ROLLBACK"));
     other->close();
     other.reset();
+    leaveSheet();
+    close();
+    restoreDisk(endedAt);
+    EXPECT_EQ(storedName(), QStringLiteral("Kris"));
 
     open();
     EXPECT_TRUE(waitUntil([&] { return storedName() == QStringLiteral("Keris Naga"); })) << storedName().toStdString();

@@ -111,13 +111,16 @@ class UnkeptEditTest : public testing::ShellTest {
     session->database().execute(QStringLiteral("VACUUM"));
     const auto pages = session->database().query(QStringLiteral("PRAGMA page_count"));
     session->database().query(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.front().at(0).integer()));
-    const QString journal = package->recoveryDirectory() + QStringLiteral("/draft-journal");
-    fs::removeRecursiveQuietly(journal);
-    testing::writeTextFile(journal, "not a folder");
+    for (const QString& journal : {package->recoveryDirectory() + QStringLiteral("/draft-journal"),
+                                   ProjectSession::editJournalFolder(*package)}) {
+      fs::removeRecursiveQuietly(journal);
+      testing::writeTextFile(journal, "not a folder");
+    }
   }
   void freeDisk() {
     session->database().query(QStringLiteral("PRAGMA max_page_count = 1073741823"));
     fs::removeFile(package->recoveryDirectory() + QStringLiteral("/draft-journal"));
+    fs::removeFile(ProjectSession::editJournalFolder(*package));
   }
 
   QString storedDraft() {
@@ -376,7 +379,8 @@ TEST_F(UnkeptEditTest, AFieldSaveTheDiskRefusedOutlivesItsScreenAndTheCloseStore
 
 // What is typed in a field editor saved by its own button is on disk at
 // once and kept by an end that cannot wait; leaving the editor without
-// saving lets it go, as it always did.
+// saving lets it go, as it always did, and so does a close that goes on
+// while the editor still shows it.
 TEST_F(UnkeptEditTest, TypingInAFieldEditorIsJournaledAtOnceAndKeptAtAForcedExit) {
   struct Field {
     const char* name;
@@ -384,6 +388,8 @@ TEST_F(UnkeptEditTest, TypingInAFieldEditorIsJournaledAtOnceAndKeptAtAForcedExit
     const char* section;
     std::function<QWidget*(QWidget* screen)> field;
     std::function<QString(ProjectDatabase&, const QString& project)> seed;
+    // Left by closing the project, not the editor.
+    bool leftByTheClose;
   };
   testing::FakeClock clock;
   QString assetId;
@@ -393,7 +399,8 @@ TEST_F(UnkeptEditTest, TypingInAFieldEditorIsJournaledAtOnceAndKeptAtAForcedExit
        [&](ProjectDatabase& database, const QString& project) {
          assetId = CreateCharacterService(clock).create(database, *package, QStringLiteral("Ada"), project);
          return QStringLiteral("character-notes/") + assetId;
-       }},
+       },
+       false},
       {"supporting specification", WorkspaceScreen::supportingAsset, "Details",
        [](QWidget* screen) -> QWidget* {
          auto* editor = screen->findChild<SupportingSpecificationEditor*>();
@@ -404,7 +411,8 @@ TEST_F(UnkeptEditTest, TypingInAFieldEditorIsJournaledAtOnceAndKeptAtAForcedExit
          database.assetDao().createStandaloneAsset(assetId, project, QStringLiteral("armor"),
                                                    QStringLiteral("Iron Coat"), clock.now());
          return QStringLiteral("supporting-specification/r1/protection");
-       }},
+       },
+       true},
   };
   const auto onDisk = [&](const QString& target) -> std::optional<QString> {
     DurableDraftJournal journal(ProjectSession::editJournalFolder(*package), package->root());
@@ -425,6 +433,11 @@ TEST_F(UnkeptEditTest, TypingInAFieldEditorIsJournaledAtOnceAndKeptAtAForcedExit
     story->show();
     QWidget* field = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (field = c.field(story)) != nullptr; }));
+    // The section is built again once its data is in: the field typed in is
+    // the one that stays.
+    testing::drainEvents();
+    field = c.field(story);
+    ASSERT_NE(field, nullptr);
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("Tahan air"));
 
@@ -438,10 +451,18 @@ TEST_F(UnkeptEditTest, TypingInAFieldEditorIsJournaledAtOnceAndKeptAtAForcedExit
     EXPECT_EQ(records[0].edits[0].text, QStringLiteral("Tahan air"));
     EXPECT_EQ(records[0].edits[0].base, QString());
 
-    closeStory();
-    EXPECT_TRUE(waitUntil([&] { return !onDisk(target).has_value(); })) << "let go with its editor";
-    EXPECT_FALSE(session->journaledEdit(target).has_value());
-    blockingWait(container->notifier(projectSessionProvider)->closeProject());
+    if (c.leftByTheClose) {
+      blockingWait(container->notifier(projectSessionProvider)->closeProject());
+      EXPECT_FALSE(onDisk(target).has_value()) << "let go with the close";
+      EXPECT_FALSE(session->journaledEdit(target).has_value());
+      closeStory();
+      EXPECT_FALSE(onDisk(target).has_value());
+    } else {
+      closeStory();
+      EXPECT_TRUE(waitUntil([&] { return !onDisk(target).has_value(); })) << "let go with its editor";
+      EXPECT_FALSE(session->journaledEdit(target).has_value());
+      blockingWait(container->notifier(projectSessionProvider)->closeProject());
+    }
     session.reset();
   }
 }

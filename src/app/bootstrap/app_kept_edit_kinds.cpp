@@ -5,19 +5,20 @@
 #include "core/platform/file_system.h"
 #include "core/time/clock.h"
 #include "core/time/project_clock_provider.h"
+#include "database/project/daos/asset_dao.h"
 #include "database/project/daos/wardrobe_dao.h"
 #include "database/project/daos/weapon_dao.h"
-#include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
 #include "features/character/application/character_identity_actions.h"
 #include "features/character/application/character_providers.h"
+#include "features/character/application/lore_link_retargeting.h"
 #include "features/character/data/character_repository.h"
+#include "features/inspector/application/inspector_providers.h"
 #include "features/poster/application/poster_providers.h"
 #include "features/production_assets/application/supporting_asset_profile_provider.h"
 #include "features/production_assets/data/supporting_asset_writes.h"
 #include "features/production_assets/domain/supporting_asset_kind.h"
 #include "features/story/data/story_repository_impl.h"
-#include "features/inspector/application/inspector_providers.h"
 #include "features/wardrobe/application/wardrobe_workspace_providers.h"
 #include "features/wardrobe/presentation/wardrobe_poster_view.h"
 #include "features/weapon/application/weapon_core_texts.h"
@@ -273,13 +274,38 @@ QString sheetCoreAssetId(const QString& target) {
   return rest.left(std::max<qsizetype>(0, rest.lastIndexOf(QLatin1Char('/'))));
 }
 
-QCoro::Task<std::optional<QString>> readSheetCore(Ref, std::shared_ptr<ProjectSession> session, QString target) {
+// A character's poster values are its identity's, read and stored as its
+// poster does.
+std::optional<CharacterPosterField> characterCoreOf(const ProjectSession& session, const FieldTarget& core) {
+  const std::optional<db::Asset> asset = assetOf(session, core.assetId);
+  if (!asset || asset->type() != QStringLiteral("character")) return std::nullopt;
+  return characterPosterFieldOf(core.key);
+}
+
+QCoro::Task<std::optional<QString>> readSheetCore(Ref ref, std::shared_ptr<ProjectSession> session, QString target) {
+  const FieldTarget character = fieldTargetOf(kSheetCorePrefix, target);
+  if (const std::optional<CharacterPosterField> field = characterCoreOf(*session, character)) {
+    CharacterRepository characters(session->database(), session->manifest().projectId(), session->package().root(),
+                                   *ref.read(projectClockProvider));
+    const std::optional<CharacterModel> stored = characters.getCharacter(character.assetId);
+    if (!stored) co_return std::nullopt;
+    co_return characterPosterText(*stored, *field);
+  }
   const std::optional<SheetCore> core = sheetCoreOf(*session, target);
   if (!core) co_return std::nullopt;
   co_return core->read(session->database());
 }
 
 QCoro::Task<void> storeSheetCore(Ref ref, std::shared_ptr<ProjectSession> session, QString target, QString text) {
+  const FieldTarget character = fieldTargetOf(kSheetCorePrefix, target);
+  if (const std::optional<CharacterPosterField> field = characterCoreOf(*session, character)) {
+    const QString projectId = session->manifest().projectId();
+    co_await storeCharacterPosterText(session, ref.read(projectClockProvider), ref.read(loreLinkRetargetingProvider),
+                                      character.assetId, *field, std::move(text));
+    ref.invalidate(characterWorkspaceProvider(character.assetId));
+    ref.invalidate(characterControllerProvider(projectId));
+    co_return;
+  }
   const std::optional<SheetCore> core = sheetCoreOf(*session, target);
   if (!core) throw StateError(QStringLiteral("The asset no longer exists"));
   core->store(session->database(), text, ref.read(projectClockProvider)->now());
@@ -338,7 +364,7 @@ std::vector<KeptEditKind> appKeptEditKinds() {
       .describe =
           [](const ProjectSession& session, const QString& target) {
             const QString rest = target.mid(kSheetCorePrefix.size());
-            return QStringLiteral("%1 on the sheet of %2")
+            return QStringLiteral("%1 on the poster of %2")
                 .arg(fieldInWords(rest.mid(rest.lastIndexOf(QLatin1Char('/')) + 1)),
                      assetNamed(session, sheetCoreAssetId(target), QStringLiteral("an asset")));
           },

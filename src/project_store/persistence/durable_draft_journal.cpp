@@ -440,13 +440,14 @@ DurableDraftJournal::~DurableDraftJournal() = default;
 const QString& DurableDraftJournal::folder() const { return m_state->folder; }
 
 void DurableDraftJournal::stageNow(const QString& folder, const QString& packageRoot, const QString& sceneId,
-                                   const QString& content, const QString& stagedAt) {
+                                   const QString& content, const QString& stagedAt,
+                                   const std::optional<QString>& base) {
   refuseLinkedFolder(packageRoot, folder);
   fs::createFoldersInside(packageRoot, folder);
   const QString baseName = entryBaseNameOf(sceneId);
   const QString temporary =
       paths::join(folder, baseName + QLatin1Char('.') + instanceTag() + QStringLiteral(".now") + kTemporarySuffix);
-  fs::writeFileInside(packageRoot, temporary, encodeEntry(sceneId, content, stagedAt, std::nullopt));
+  fs::writeFileInside(packageRoot, temporary, encodeEntry(sceneId, content, stagedAt, base));
   try {
     fs::renameInside(packageRoot, temporary, paths::join(folder, baseName + kEntrySuffix));
   } catch (...) {

@@ -95,7 +95,8 @@ class DurableDraftJournal {
   // object over the folder. Blank text is kept as stageCleared keeps it.
   // Passes on a failure.
   static void stageNow(const QString& folder, const QString& packageRoot, const QString& sceneId,
-                       const QString& content, const QString& stagedAt);
+                       const QString& content, const QString& stagedAt,
+                       const std::optional<QString>& base = std::nullopt);
   // Six lower-case hex digits drawn once per process; they keep temporary
   // files of different processes apart.
   static QString instanceTag();

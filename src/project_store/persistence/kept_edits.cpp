@@ -142,10 +142,17 @@ void KeptEdits::keep(const ProjectSession& session, const QString& folder, const
   const ProjectPackage& package = session.package();
   const QString stagedAt = now.toUtc().toIso8601String();
   for (const auto& [target, text] : texts) {
-    if (!target.startsWith(kSceneDraftPrefix)) continue;
     try {
-      DurableDraftJournal::stageNow(package.recoveryDirectory() + QStringLiteral("/draft-journal"), package.root(),
-                                    target.mid(kSceneDraftPrefix.size()), text, stagedAt);
+      if (target.startsWith(kSceneDraftPrefix)) {
+        DurableDraftJournal::stageNow(package.recoveryDirectory() + QStringLiteral("/draft-journal"), package.root(),
+                                      target.mid(kSceneDraftPrefix.size()), text, stagedAt);
+      } else if (session.journaledEdit(target)) {
+        // The edit journal's write of this text may still be under way: its
+        // entry is brought up to the text kept here, so the next open finds
+        // one text, not an older one beside it.
+        DurableDraftJournal::stageNow(ProjectSession::editJournalFolder(package), package.root(), target, text,
+                                      stagedAt, session.unsavedBase(target));
+      }
     } catch (const std::exception&) {
       // The record below still holds it.
     }

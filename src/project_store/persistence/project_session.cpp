@@ -204,6 +204,8 @@ std::optional<QString> ProjectSession::journaledEdit(const QString& target) cons
 }
 
 void ProjectSession::queueJournalWrite(const QString& target) {
+  // Past the final saves the package takes nothing more.
+  if (m_aboutToClose.isClosed()) return;
   // Typing faster than the disk writes only the newest text of a target.
   if (std::find(m_journalQueue.begin(), m_journalQueue.end(), target) == m_journalQueue.end()) {
     m_journalQueue.push_back(target);
@@ -221,14 +223,17 @@ QCoro::Task<void> ProjectSession::writeEditJournal(std::shared_ptr<ProjectSessio
     try {
       if (const auto found = self->m_journaled.find(target); found != self->m_journaled.end()) {
         const JournaledEdit edit = found->second;
+        self->m_journaledOnDisk.erase(target);
         if (edit.text.trimmed().isEmpty()) {
           co_await journal->stageCleared(target, edit.text, edit.base);
         } else {
           co_await journal->stage(target, edit.text, edit.base);
         }
+        self->m_journaledOnDisk.insert_or_assign(target, edit.text);
       } else if (const auto removal = self->m_journalRemovals.find(target); removal != self->m_journalRemovals.end()) {
         const std::optional<QString> saved = removal->second;
         self->m_journalRemovals.erase(removal);
+        self->m_journaledOnDisk.erase(target);
         co_await journal->acknowledge(target, saved);
       }
     } catch (const std::exception& error) {
@@ -240,6 +245,16 @@ QCoro::Task<void> ProjectSession::writeEditJournal(std::shared_ptr<ProjectSessio
   const Completer<void> written = *self->m_journalWriting;
   self->m_journalWriting.reset();
   written.complete();
+}
+
+bool ProjectSession::journalHolds(const QString& target, const QString& text) const {
+  const auto found = m_journaledOnDisk.find(target);
+  return found != m_journaledOnDisk.end() && found->second == text;
+}
+
+bool ProjectSession::journalHoldsEveryEdit() const {
+  return std::all_of(m_journaled.begin(), m_journaled.end(),
+                     [this](const auto& entry) { return journalHolds(entry.first, entry.second.text); });
 }
 
 QCoro::Task<void> ProjectSession::settleEditJournal() {
@@ -282,7 +297,12 @@ QCoro::Task<void> ProjectSession::saveHeldEdits() {
     }
   }
   if (!failure) co_return;
-  // The edit journal keeps what the held edits hold: going on loses nothing.
+  // The edit journal keeps what the held edits hold, once its writes are
+  // done and only where the disk took them: going on then loses nothing.
+  co_await settleEditJournal();
+  for (const auto& [target, edit] : m_heldEdits) {
+    if (!journalHolds(target, edit.text)) failedJournaled = false;
+  }
   if (failedJournaled) throw UnsavedEditsError(*failure);
   throw UnkeptEditsError(*failure);
 }
@@ -354,6 +374,14 @@ QCoro::Task<void> ProjectSession::driveClose(std::shared_ptr<ProjectSession> sel
     // Final saves first, while nothing is closed: a failed one leaves the
     // session open for the user's decision.
     co_await self->runFlushes(true);
+    // What is journaled now no final save stored: an editor's typing never
+    // saved goes with the close as with the editor, unless the user chose
+    // to keep what could not be saved.
+    if (!self->m_keepUnsavedEdits) {
+      std::vector<QString> unsaved;
+      for (const auto& [target, edit] : self->m_journaled) unsaved.push_back(target);
+      for (const QString& target : unsaved) self->forgetJournaledEdit(target);
+    }
     // Nothing is written into the package once the close goes on.
     co_await self->settleEditJournal();
     if (!self->m_aboutToClose.isClosed()) {

@@ -156,6 +156,11 @@ class ProjectSession final : public std::enable_shared_from_this<ProjectSession>
   std::optional<QString> journaledEdit(const QString& target) const;
   // Completes once every journal write asked for so far is done.
   QCoro::Task<void> settleEditJournal();
+  // Whether the journal on disk holds `text` for the target: its last write
+  // of it went through. A write refused (a full disk) keeps nothing.
+  bool journalHolds(const QString& target, const QString& text) const;
+  // Whether it holds every journaled text as the session has it.
+  bool journalHoldsEveryEdit() const;
   static QString editJournalFolder(const ProjectPackage& package);
 
  private:
@@ -184,6 +189,8 @@ class ProjectSession final : public std::enable_shared_from_this<ProjectSession>
     std::optional<QString> base;
   };
   std::map<QString, JournaledEdit> m_journaled;
+  // What the journal's last write of a target put on disk.
+  std::map<QString, QString> m_journaledOnDisk;
   // Entries to remove, with the saved text the entry must still hold (none:
   // whatever it holds).
   std::map<QString, std::optional<QString>> m_journalRemovals;

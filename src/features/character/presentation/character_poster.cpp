@@ -163,42 +163,21 @@ const std::vector<QString>& CharacterPoster::imageSlots() {
 
 namespace {
 
-QString characterCoreKey(CharacterPosterField field) {
-  switch (field) {
-    case CharacterPosterField::name: return QStringLiteral("name");
-    case CharacterPosterField::alias: return QStringLiteral("alias");
-    case CharacterPosterField::age: return QStringLiteral("age");
-    case CharacterPosterField::height: return QStringLiteral("height");
-    case CharacterPosterField::conceptText: return QStringLiteral("concept");
-  }
-  return {};
-}
-
-QString characterCoreTextOf(const CharacterPosterData& data, CharacterPosterField field) {
-  switch (field) {
-    case CharacterPosterField::name: return data.name;
-    case CharacterPosterField::alias: return data.alias;
-    case CharacterPosterField::age: return data.ageText;
-    case CharacterPosterField::height: return data.heightText;
-    case CharacterPosterField::conceptText: return data.conceptText;
-  }
-  return {};
-}
-
-QCoro::Task<void> storeHeldCore(ProviderContainer* providers, CharacterModel character, CharacterIdentityDraft draft) {
+QCoro::Task<void> storeHeldCore(ProviderContainer* providers, QString characterId, CharacterPosterField field,
+                                QString text) {
   CharacterIdentityActions actions(*providers);
-  co_await actions.applyEdit(std::move(character), std::move(draft));
+  co_await actions.storePosterText(std::move(characterId), field, std::move(text));
 }
 
 }  // namespace
 
 CharacterPosterData CharacterPosterData::of(const CharacterModel& character, std::optional<QString> portraitPath,
                                             PosterDocument document) {
-  return CharacterPosterData{character.displayName,
-                             character.alias,
-                             character.age ? QString::number(*character.age) : QString(),
-                             formatCharacterHeight(character.heightCm),
-                             character.biography,
+  return CharacterPosterData{characterPosterText(character, CharacterPosterField::name),
+                             characterPosterText(character, CharacterPosterField::alias),
+                             characterPosterText(character, CharacterPosterField::age),
+                             characterPosterText(character, CharacterPosterField::height),
+                             characterPosterText(character, CharacterPosterField::conceptText),
                              std::move(portraitPath),
                              std::move(document)};
 }
@@ -568,11 +547,10 @@ QCoro::Task<void> CharacterPosterView::saveCoreIn(QPointer<CharacterPosterView> 
                                                   QString text) {
   // Taken before the first wait, while the commit that typed it still runs.
   const PosterText::SaveReport report = PosterText::committing();
-  const QString target = posterCoreTarget(character.assetId, characterCoreKey(field));
+  const QString target = posterCoreTarget(character.assetId, characterPosterKey(field));
   const std::shared_ptr<ProjectSession> session = openPosterSession(*providers);
   if (report.asksForJournal()) {
-    const CharacterPosterData shown = CharacterPosterData::of(character, std::nullopt, PosterDocument::empty());
-    report.journalTo(posterTextJournal(session, target, characterCoreTextOf(shown, field)));
+    report.journalTo(posterTextJournal(session, target, characterPosterText(character, field)));
     co_return;
   }
   const CharacterPosterDraft result = characterDraftFor(character, field, text);
@@ -598,13 +576,19 @@ QCoro::Task<void> CharacterPosterView::saveCoreIn(QPointer<CharacterPosterView> 
   } else {
     // Should the text go while it shows the failed value, the session
     // holds it, and the close stores it again.
+    // It is stored over what the character holds then, not over this
+    // copy, so the character's other values saved meanwhile stay.
     const std::weak_ptr<ProjectSession> weak = session;
-    const CharacterIdentityDraft draft = *result.draft;
-    report.finished(false, [weak, providers, character, draft, target](const QString& held) {
+    const QString characterId = character.assetId;
+    const QString base = characterPosterText(character, field);
+    report.finished(false, [weak, providers, characterId, field, target, base](const QString& held) {
       const std::shared_ptr<ProjectSession> open = weak.lock();
       if (!open) return;
-      open->holdUnkeptEdit(
-          {target, held, [providers, character, draft] { return storeHeldCore(providers, character, draft); }});
+      open->holdUnkeptEdit({target, held,
+                            [providers, characterId, field, held] {
+                              return storeHeldCore(providers, characterId, field, held);
+                            },
+                            base});
     });
   }
   if (!failure.isEmpty() && self) self->notice(QStringLiteral("Identity update failed: ") + failure);

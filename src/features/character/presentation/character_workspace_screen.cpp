@@ -59,25 +59,33 @@ QString notesHeldTarget(const QString& characterId) { return QStringLiteral("cha
 
 // What is typed goes to the session's edit journal at once, so a kill loses
 // none of it. Typing never saved is let go with the card, as it always was;
-// notes whose save failed are the session's and stay journaled.
+// notes whose save failed are the session's and stay journaled. A card goes
+// when its section is built again, and lets go only of what it journaled
+// itself, never of what the new card's typing journaled since.
 void journalNotes(CharacterPrivateNotesCard* card, const std::shared_ptr<ProjectSession>& session,
                   const QString& target) {
   auto* field = card->findChild<QPlainTextEdit*>(QStringLiteral("notes-field"));
   if (field == nullptr || !session) return;
   const std::weak_ptr<ProjectSession> weak = session;
-  QObject::connect(field, &QPlainTextEdit::textChanged, card, [weak, target, field, card] {
+  const auto journaled = std::make_shared<std::optional<QString>>();
+  QObject::connect(field, &QPlainTextEdit::textChanged, card, [weak, target, field, card, journaled] {
     const std::shared_ptr<ProjectSession> open = weak.lock();
     if (!open) return;
     const QString text = field->toPlainText();
     if (text == card->lastSaved()) {
-      open->forgetJournaledEdit(target);
+      // Typed back to what is stored; a field going with its card says so
+      // too, and must not take another card's typing with it.
+      if (*journaled && open->journaledEdit(target) == *journaled) open->forgetJournaledEdit(target);
+      journaled->reset();
     } else {
       open->journalEdit(target, text, card->lastSaved());
+      *journaled = text;
     }
   });
-  QObject::connect(card, &QObject::destroyed, [weak, target] {
+  QObject::connect(card, &QObject::destroyed, [weak, target, journaled] {
     const std::shared_ptr<ProjectSession> open = weak.lock();
-    if (open && !open->heldEdit(target)) open->forgetJournaledEdit(target);
+    if (!open || !*journaled || open->heldEdit(target)) return;
+    if (open->journaledEdit(target) == *journaled) open->forgetJournaledEdit(target);
   });
 }
 

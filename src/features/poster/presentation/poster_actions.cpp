@@ -25,14 +25,20 @@ QCoro::Task<void> savesReported() {
   }
 }
 
-QCoro::Task<void> flushPosters(std::weak_ptr<AssetPosterStore> weak) {
+QCoro::Task<void> flushPosters(std::weak_ptr<AssetPosterStore> weak, std::weak_ptr<ProjectSession> weakSession) {
   // A commit starts its write at once, in the store's queue.
   PosterText::commitAllEditing();
   if (const std::shared_ptr<AssetPosterStore> store = weak.lock()) co_await store->settle();
   co_await savesReported();
   if (!PosterText::anyHoldsUnsavedEdit()) co_return;
-  // A refused save stays in the edit journal, unless the text has none.
-  if (PosterText::allUnsavedJournaled()) throw UnsavedEditsError(QStringLiteral("a poster text was not saved"));
+  // A refused save stays in the edit journal, unless the text has none or
+  // the disk refused the journal too.
+  bool kept = PosterText::allUnsavedJournaled();
+  if (const std::shared_ptr<ProjectSession> session = weakSession.lock(); kept && session) {
+    co_await session->settleEditJournal();
+    kept = session->journalHoldsEveryEdit();
+  }
+  if (kept) throw UnsavedEditsError(QStringLiteral("a poster text was not saved"));
   throw UnkeptEditsError(QStringLiteral("a poster text was not saved"));
 }
 
@@ -82,9 +88,9 @@ PosterActions::PosterActions(ProviderContainer& providers, QWidget* noticeAnchor
   // The posters' texts tell the session, as every editor does, whether they
   // hold an edit the project does not, so the save chip and the exit follow.
   auto registration = std::make_shared<SessionRegistration>();
-  registration->flush = (*session)->registerFlush([store] { return flushPosters(store); },
-                                                  [] { return PosterText::anyHoldsUnsavedEdit(); });
   const std::weak_ptr<ProjectSession> weakSession = *session;
+  registration->flush = (*session)->registerFlush([store, weakSession] { return flushPosters(store, weakSession); },
+                                                  [] { return PosterText::anyHoldsUnsavedEdit(); });
   registration->changes = PosterText::onUnsavedEditsChanged([weakSession] {
     if (const std::shared_ptr<ProjectSession> open = weakSession.lock()) open->unsavedEditsChanged();
   });

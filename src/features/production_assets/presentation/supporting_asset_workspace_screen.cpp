@@ -160,11 +160,13 @@ void SupportingSpecificationEditor::refresh() {
 
 SupportingSpecificationEditor::~SupportingSpecificationEditor() {
   // Typing never saved is let go with the editor, as it always was; a text
-  // whose save failed is the session's now and stays journaled.
+  // whose save failed is the session's now and stays journaled, and so does
+  // a text another editor of the same field journaled.
   const std::shared_ptr<ProjectSession> session = readOpenProjectSession(m_watcher->container());
   if (!session) return;
   for (std::size_t i = 0; i < m_fields.size(); ++i) {
-    if (!session->heldEdit(heldTarget(i))) session->forgetJournaledEdit(heldTarget(i));
+    if (session->heldEdit(heldTarget(i))) continue;
+    if (session->journaledEdit(heldTarget(i)) == m_fields[i]->text()) session->forgetJournaledEdit(heldTarget(i));
   }
 }
 
