@@ -194,6 +194,7 @@ struct CharacterPosterBuilder {
       if (owner->m_callbacks.coreChanged) owner->m_callbacks.coreChanged(field, typed);
     });
     view->setObjectName(QStringLiteral("poster-core-") + QLatin1String(name));
+    view->journalsTyping();
     poster.m_refreshers.push_back([view, valueOf](const CharacterPosterData& next) { view->setValue(valueOf(next)); });
     return view;
   }
@@ -204,6 +205,7 @@ struct CharacterPosterBuilder {
       if (owner->m_callbacks.fieldChanged) owner->m_callbacks.fieldChanged(key, typed);
     });
     view->setObjectName(QStringLiteral("poster-text-") + key);
+    view->journalsTyping();
     view->setValue(fieldOf(data().document, key), data().document.holds(key));
     poster.m_refreshers.push_back([view, key](const CharacterPosterData& next) {
       view->setValue(fieldOf(next.document, key), next.document.holds(key));

@@ -265,7 +265,7 @@ void PosterText::SaveReport::journalTo(Journal journal) const {
 }
 
 void PosterText::journalTyped() {
-  if (!m_commit) return;
+  if (!m_commit || !m_journalsTyping) return;
   const QString text = bufferText();
   SaveReport asking;
   asking.m_text = this;

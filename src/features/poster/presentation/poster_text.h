@@ -82,6 +82,11 @@ class PosterText final : public QWidget {
              QWidget* parent = nullptr);
   ~PosterText() override;
 
+  // Its commit answers a journal ask (see SaveReport::asksForJournal): only
+  // then is each typed text handed to the journal ahead of its save. A
+  // commit that knows nothing of asks would take each ask for a save.
+  void journalsTyping() { m_journalsTyping = true; }
+
   // Where the text's edits are journaled until saved: called with each
   // typed text, and with none once the text holds no edit the project lacks.
   using Journal = std::function<void(const std::optional<QString>& text)>;
@@ -193,6 +198,7 @@ class PosterText final : public QWidget {
   std::function<void(const QString&)> m_keepWhenGone;
   bool m_heldUnsaved = false;
   Journal m_journal;
+  bool m_journalsTyping = false;
 };
 
 }  // namespace zelk
