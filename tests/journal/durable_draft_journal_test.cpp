@@ -1,3 +1,4 @@
+#include "core/crypto/crypto.h"
 #include "core/errors.h"
 #include "core/platform/file_system.h"
 #include "project_store/persistence/durable_draft_journal.h"
@@ -107,6 +108,23 @@ TEST_F(DraftJournalTest, FirstStageCreatesTheFolderAndWritesTheEntryAsCompactJso
             (QStringList{at(entry + "." + tag + ".1.json.tmp"), at(entry + "." + tag + ".2.json.tmp")}));
   EXPECT_EQ(readTextFile(at(entry + ".json")),
             QByteArray(R"({"sceneId":"chapter 1/scene:2","content":"second","stagedAt":"2024-05-06T07:08:10.000Z"})"));
+}
+
+// An edit of a field also names what the field stored when the edit began;
+// readers that do not know "base" read the entry as before.
+TEST_F(DraftJournalTest, AnEntryMayNameWhatItsTargetStoredWhenTheEditBegan) {
+  auto j = journal();
+  blockingWait(j->stage("poster/a1/tagline", "Baru", QString("Lama")));
+  blockingWait(j->stageCleared("poster/a1/title", " ", QString("Judul")));
+  EXPECT_EQ(readTextFile(at("poster_a1_tagline-" + sha256Hex(QByteArray("poster/a1/tagline")).left(8) + ".json")),
+            QByteArray(R"({"sceneId":"poster/a1/tagline","content":"Baru","stagedAt":"2024-05-06T07:08:09.010011Z",)"
+                       R"("base":"Lama"})"));
+  writeTextFile(at("b.json"), R"({"sceneId":"b","content":"t","base":5})");  // unknown, not unreadable
+
+  std::vector<PendingDraftEntry> expected = {{"b", "t", false},
+                                             {"poster/a1/tagline", "Baru", false, QString(), QString("Lama")},
+                                             {"poster/a1/title", " ", false, QString(), QString("Judul")}};
+  EXPECT_EQ(blockingWait(j->pendingEntries()), expected);
 }
 
 TEST(DraftJournalSafeIdTest, ReplacesEveryCodeUnitOutsideTheSafeSet) {

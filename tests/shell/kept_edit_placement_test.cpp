@@ -12,11 +12,13 @@
 #include "core/json/json.h"
 #include "core/platform/file_system.h"
 #include "database/project/daos/asset_dao.h"
+#include "database/project/daos/weapon_dao.h"
 #include "database/project/project_database.h"
 #include "features/character/application/character_identity_actions.h"
 #include "features/character/application/create_character_service.h"
 #include "features/poster/application/asset_poster_store.h"
 #include "features/poster/application/poster_providers.h"
+#include "features/weapon/application/create_weapon_service.h"
 #include "features/project_resilience/application/project_resilience_controller.h"
 #include "features/workspace/presentation/kept_edits_notice.h"
 #include "project_store/persistence/kept_edits.h"
@@ -251,8 +253,8 @@ TEST_F(KeptEditPlacementTest, EveryKindOfKeptTargetComesBackNamedInWords) {
     bool storable;
   };
   QString assetId;
-  const auto shell = [this](const char* sql) {
-    return testing::sqliteShell(package->databaseFile(), QString::fromUtf8(sql)).trimmed();
+  const auto shell = [this](const QString& sql) {
+    return testing::sqliteShell(package->databaseFile(), sql).trimmed();
   };
   const auto sceneN1 = [this] {
     ProjectDatabase& database = session->database();
@@ -321,6 +323,30 @@ TEST_F(KeptEditPlacementTest, EveryKindOfKeptTargetComesBackNamedInWords) {
        },
        [&] { return shell("SELECT protection FROM supporting_asset_profiles WHERE asset_id = 'r1';"); },
        "in the specification of \u201CIron Coat\u201D", true},
+      {"a value of a weapon's own row on its poster",
+       [&] {
+         package = createPackage();
+         open();
+         assetId = CreateWeaponService(session->database(), *package, clock).create(QStringLiteral("Kris"),
+                                                                                  package->projectId());
+         session->database().weaponDao().updatePosterFields(assetId, {.description = QStringLiteral("Lama")},
+                                                            clock.now());
+         return QStringLiteral("poster-core/%1/concept").arg(assetId);
+       },
+       [&] { return shell(QStringLiteral("SELECT description FROM weapons WHERE asset_id = '%1';").arg(assetId)); },
+       "Concept on the poster of \u201CKris\u201D", true},
+      {"a value of a character's identity on its poster",
+       [&] {
+         package = createPackage();
+         open();
+         assetId = CreateCharacterService(clock).create(session->database(), *package, QStringLiteral("Ada"),
+                                                        package->projectId());
+         blockingWait(storeCharacterPosterText(session, &clock, nullptr, assetId, CharacterPosterField::alias,
+                                               QStringLiteral("Lama")));
+         return QStringLiteral("poster-core/%1/alias").arg(assetId);
+       },
+       [&] { return shell(QStringLiteral("SELECT alias FROM characters WHERE asset_id = '%1';").arg(assetId)); },
+       "Alias on the poster of \u201CAda\u201D", true},
       {"a scene's draft the journal refuses",
        [&] {
          package = createPackage();

@@ -15,6 +15,7 @@
 #include "features/production_assets/presentation/supporting_asset_workspace_screen.h"
 #include "features/story/presentation/reading_text_edit.h"
 #include "features/story/presentation/story_workspace_screen.h"
+#include "project_store/persistence/durable_draft_journal.h"
 #include "project_store/persistence/kept_edits.h"
 #include "project_store/persistence/project_store_providers.h"
 #include "project_store/persistence/unsaved_edits_error.h"
@@ -110,13 +111,16 @@ class UnkeptEditTest : public testing::ShellTest {
     session->database().execute(QStringLiteral("VACUUM"));
     const auto pages = session->database().query(QStringLiteral("PRAGMA page_count"));
     session->database().query(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.front().at(0).integer()));
-    const QString journal = package->recoveryDirectory() + QStringLiteral("/draft-journal");
-    fs::removeRecursiveQuietly(journal);
-    testing::writeTextFile(journal, "not a folder");
+    for (const QString& journal : {package->recoveryDirectory() + QStringLiteral("/draft-journal"),
+                                   ProjectSession::editJournalFolder(*package)}) {
+      fs::removeRecursiveQuietly(journal);
+      testing::writeTextFile(journal, "not a folder");
+    }
   }
   void freeDisk() {
     session->database().query(QStringLiteral("PRAGMA max_page_count = 1073741823"));
     fs::removeFile(package->recoveryDirectory() + QStringLiteral("/draft-journal"));
+    fs::removeFile(ProjectSession::editJournalFolder(*package));
   }
 
   QString storedDraft() {
@@ -369,6 +373,96 @@ TEST_F(UnkeptEditTest, AFieldSaveTheDiskRefusedOutlivesItsScreenAndTheCloseStore
     blockingWait(container->notifier(projectSessionProvider)->closeProject());
     EXPECT_FALSE(openProjectId().has_value());
     EXPECT_TRUE(stored() == typed) << stored().size() << " stored, typed " << typed.size();
+    session.reset();
+  }
+}
+
+// What is typed in a field editor saved by its own button is on disk at
+// once and kept by an end that cannot wait; leaving the editor without
+// saving lets it go, as it always did, and so does a close that goes on
+// while the editor still shows it.
+TEST_F(UnkeptEditTest, TypingInAFieldEditorIsJournaledAtOnceAndKeptAtAForcedExit) {
+  struct Field {
+    const char* name;
+    WorkspaceScreen screen;
+    const char* section;
+    std::function<QWidget*(QWidget* screen)> field;
+    std::function<QString(ProjectDatabase&, const QString& project)> seed;
+    // Left by closing the project, not the editor.
+    bool leftByTheClose;
+  };
+  testing::FakeClock clock;
+  QString assetId;
+  const Field fields[] = {
+      {"character private notes", WorkspaceScreen::character, "Notes",
+       [](QWidget* screen) -> QWidget* { return screen->findChild<QPlainTextEdit*>(QStringLiteral("notes-field")); },
+       [&](ProjectDatabase& database, const QString& project) {
+         assetId = CreateCharacterService(clock).create(database, *package, QStringLiteral("Ada"), project);
+         return QStringLiteral("character-notes/") + assetId;
+       },
+       false},
+      {"supporting specification", WorkspaceScreen::supportingAsset, "Details",
+       [](QWidget* screen) -> QWidget* {
+         auto* editor = screen->findChild<SupportingSpecificationEditor*>();
+         return editor != nullptr && editor->isFilled() ? editor->field(0) : nullptr;
+       },
+       [&](ProjectDatabase& database, const QString& project) {
+         assetId = QStringLiteral("r1");
+         database.assetDao().createStandaloneAsset(assetId, project, QStringLiteral("armor"),
+                                                   QStringLiteral("Iron Coat"), clock.now());
+         return QStringLiteral("supporting-specification/r1/protection");
+       },
+       true},
+  };
+  const auto onDisk = [&](const QString& target) -> std::optional<QString> {
+    DurableDraftJournal journal(ProjectSession::editJournalFolder(*package), package->root());
+    for (const PendingDraftEntry& entry : blockingWait(journal.pendingEntries())) {
+      if (entry.sceneId == target) return entry.content;
+    }
+    return std::nullopt;
+  };
+  for (const Field& c : fields) {
+    SCOPED_TRACE(c.name);
+    fs::removeRecursiveQuietly(keptFolder());
+    package = createPackage();
+    session = blockingWait(container->notifier(projectSessionProvider)->openProject(package->projectId()));
+    const QString target = c.seed(session->database(), package->projectId());
+    story = defaultWorkspaceScreens().assetWorkspace(*container, c.screen, assetId, QString::fromLatin1(c.section), {});
+    story->setParent(&window);
+    story->resize(1200, 760);
+    story->show();
+    QWidget* field = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (field = c.field(story)) != nullptr; }));
+    // The section is built again once its data is in: the field typed in is
+    // the one that stays.
+    testing::drainEvents();
+    field = c.field(story);
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("Tahan air"));
+
+    EXPECT_TRUE(waitUntil([&] { return onDisk(target) == QStringLiteral("Tahan air"); }))
+        << "on disk: " << onDisk(target).value_or("<none>").toStdString();
+    KeptEdits::keep(*session, keptFolder(), DateTime::fromSecondsSinceEpoch(100, true));
+    const std::vector<KeptEditsRecord> records = blockingWait(KeptEdits::list(keptFolder()));
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(records[0].edits.size(), 1u);
+    EXPECT_EQ(records[0].edits[0].target, target);
+    EXPECT_EQ(records[0].edits[0].text, QStringLiteral("Tahan air"));
+    EXPECT_EQ(records[0].edits[0].base, QString());
+
+    if (c.leftByTheClose) {
+      blockingWait(container->notifier(projectSessionProvider)->closeProject());
+      EXPECT_FALSE(onDisk(target).has_value()) << "let go with the close";
+      EXPECT_FALSE(session->journaledEdit(target).has_value());
+      closeStory();
+      EXPECT_FALSE(onDisk(target).has_value());
+    } else {
+      closeStory();
+      EXPECT_TRUE(waitUntil([&] { return !onDisk(target).has_value(); })) << "let go with its editor";
+      EXPECT_FALSE(session->journaledEdit(target).has_value());
+      blockingWait(container->notifier(projectSessionProvider)->closeProject());
+    }
     session.reset();
   }
 }

@@ -6,15 +6,24 @@
 #include "core/time/clock.h"
 #include "core/time/project_clock_provider.h"
 #include "database/project/daos/asset_dao.h"
+#include "database/project/daos/wardrobe_dao.h"
+#include "database/project/daos/weapon_dao.h"
 #include "database/project/project_database.h"
 #include "features/character/application/character_identity_actions.h"
 #include "features/character/application/character_providers.h"
+#include "features/character/application/lore_link_retargeting.h"
 #include "features/character/data/character_repository.h"
+#include "features/inspector/application/inspector_providers.h"
 #include "features/poster/application/poster_providers.h"
 #include "features/production_assets/application/supporting_asset_profile_provider.h"
 #include "features/production_assets/data/supporting_asset_writes.h"
 #include "features/production_assets/domain/supporting_asset_kind.h"
 #include "features/story/data/story_repository_impl.h"
+#include "features/wardrobe/application/wardrobe_workspace_providers.h"
+#include "features/wardrobe/presentation/wardrobe_poster_view.h"
+#include "features/weapon/application/weapon_core_texts.h"
+#include "features/weapon/application/weapon_workspace_providers.h"
+#include "features/workspace_contract/application/explorer_list_providers.h"
 #include "project_store/persistence/kept_edits_waiting.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/selection/selection_controller.h"
@@ -29,6 +38,7 @@ const QString kPosterPrefix = QStringLiteral("poster/");
 const QString kNotesPrefix = QStringLiteral("character-notes/");
 const QString kSpecificationPrefix = QStringLiteral("supporting-specification/");
 const QString kDraftPrefix = QStringLiteral("scene-draft/");
+const QString kSheetCorePrefix = QStringLiteral("poster-core/");
 
 // "<prefix><asset>/<field>": the asset id may hold "/", a field key does not.
 struct FieldTarget {
@@ -152,6 +162,56 @@ std::optional<SpecificationField> specificationFieldOf(const ProjectSession& ses
   return std::nullopt;
 }
 
+// "poster-core/<asset>/<core key>": a value of the asset's own row that its
+// sheet shows, read and written as the sheet does.
+struct SheetCore {
+  std::function<std::optional<QString>(ProjectDatabase&)> read;
+  std::function<void(ProjectDatabase&, const QString& text, const DateTime& at)> store;
+  // Has the asset's views read the row again.
+  std::function<void(const Ref&, const QString& projectId)> refresh;
+};
+
+std::optional<SheetCore> sheetCoreOf(const ProjectSession& session, const QString& target) {
+  const QString rest = target.mid(kSheetCorePrefix.size());
+  const qsizetype split = rest.lastIndexOf(QLatin1Char('/'));
+  if (split <= 0) return std::nullopt;
+  const QString assetId = rest.left(split);
+  const QString key = rest.mid(split + 1);
+  const std::optional<db::Asset> asset = assetOf(session, assetId);
+  if (!asset) return std::nullopt;
+  if (asset->type() == QStringLiteral("weapon")) {
+    const std::optional<WeaponPosterField> field = weaponCoreFieldOf(key);
+    if (!field) return std::nullopt;
+    return SheetCore{[assetId, field = *field](ProjectDatabase& database) {
+                       return storedWeaponCoreText(database, assetId, field);
+                     },
+                     [assetId, field = *field](ProjectDatabase& database, const QString& text, const DateTime& at) {
+                       storeWeaponCoreText(database, assetId, field, text, at);
+                     },
+                     [assetId](const Ref& ref, const QString& projectId) {
+                       ref.invalidate(weaponWorkspaceProvider(assetId));
+                       ref.invalidate(weaponInspectorProvider(assetId));
+                       ref.invalidate(weaponExplorerProvider(projectId));
+                     }};
+  }
+  if (asset->type() == QStringLiteral("wardrobe")) {
+    const std::optional<WardrobePosterField> field = wardrobeCoreFieldOf(key);
+    if (!field) return std::nullopt;
+    return SheetCore{[assetId, field = *field](ProjectDatabase& database) {
+                       return storedWardrobeCoreText(database, assetId, field);
+                     },
+                     [assetId, field = *field](ProjectDatabase& database, const QString& text, const DateTime& at) {
+                       storeWardrobeCoreText(database, assetId, field, text, at);
+                     },
+                     [assetId](const Ref& ref, const QString& projectId) {
+                       ref.invalidate(wardrobeWorkspaceProvider(assetId));
+                       ref.invalidate(wardrobeInspectorProvider(assetId));
+                       ref.invalidate(wardrobeExplorerProvider(projectId));
+                     }};
+  }
+  return std::nullopt;
+}
+
 std::array<QString, 3> storedSpecification(ProjectSession& session, const db::Asset& asset) {
   std::array<QString, 3> texts;
   const std::optional<db::SupportingAssetProfile> row = readSupportingAssetProfile(session.database(), asset.id());
@@ -209,6 +269,50 @@ QString describeDraft(const ProjectSession& session, const QString& target) {
   return QStringLiteral("The draft of the scene \u201C%1\u201D").arg(scene->title);
 }
 
+QString sheetCoreAssetId(const QString& target) {
+  const QString rest = target.mid(kSheetCorePrefix.size());
+  return rest.left(std::max<qsizetype>(0, rest.lastIndexOf(QLatin1Char('/'))));
+}
+
+// A character's poster values are its identity's, read and stored as its
+// poster does.
+std::optional<CharacterPosterField> characterCoreOf(const ProjectSession& session, const FieldTarget& core) {
+  const std::optional<db::Asset> asset = assetOf(session, core.assetId);
+  if (!asset || asset->type() != QStringLiteral("character")) return std::nullopt;
+  return characterPosterFieldOf(core.key);
+}
+
+QCoro::Task<std::optional<QString>> readSheetCore(Ref ref, std::shared_ptr<ProjectSession> session, QString target) {
+  const FieldTarget character = fieldTargetOf(kSheetCorePrefix, target);
+  if (const std::optional<CharacterPosterField> field = characterCoreOf(*session, character)) {
+    CharacterRepository characters(session->database(), session->manifest().projectId(), session->package().root(),
+                                   *ref.read(projectClockProvider));
+    const std::optional<CharacterModel> stored = characters.getCharacter(character.assetId);
+    if (!stored) co_return std::nullopt;
+    co_return characterPosterText(*stored, *field);
+  }
+  const std::optional<SheetCore> core = sheetCoreOf(*session, target);
+  if (!core) co_return std::nullopt;
+  co_return core->read(session->database());
+}
+
+QCoro::Task<void> storeSheetCore(Ref ref, std::shared_ptr<ProjectSession> session, QString target, QString text) {
+  const FieldTarget character = fieldTargetOf(kSheetCorePrefix, target);
+  if (const std::optional<CharacterPosterField> field = characterCoreOf(*session, character)) {
+    const QString projectId = session->manifest().projectId();
+    co_await storeCharacterPosterText(session, ref.read(projectClockProvider), ref.read(loreLinkRetargetingProvider),
+                                      character.assetId, *field, std::move(text));
+    ref.invalidate(characterWorkspaceProvider(character.assetId));
+    ref.invalidate(characterControllerProvider(projectId));
+    co_return;
+  }
+  const std::optional<SheetCore> core = sheetCoreOf(*session, target);
+  if (!core) throw StateError(QStringLiteral("The asset no longer exists"));
+  core->store(session->database(), text, ref.read(projectClockProvider)->now());
+  core->refresh(ref, session->manifest().projectId());
+  co_return;
+}
+
 }  // namespace
 
 std::vector<KeptEditKind> appKeptEditKinds() {
@@ -253,7 +357,21 @@ std::vector<KeptEditKind> appKeptEditKinds() {
       .describe = describeDraft,
       .open = {},
   };
-  return {std::move(poster), std::move(notes), std::move(specification), std::move(draft)};
+  KeptEditKind sheetCore{
+      .prefix = kSheetCorePrefix,
+      .read = readSheetCore,
+      .store = storeSheetCore,
+      .describe =
+          [](const ProjectSession& session, const QString& target) {
+            const QString rest = target.mid(kSheetCorePrefix.size());
+            return QStringLiteral("%1 on the poster of %2")
+                .arg(fieldInWords(rest.mid(rest.lastIndexOf(QLatin1Char('/')) + 1)),
+                     assetNamed(session, sheetCoreAssetId(target), QStringLiteral("an asset")));
+          },
+      .open = [](Ref ref, const ProjectSession& session,
+                 const QString& target) { return selectAsset(ref, session, sheetCoreAssetId(target)); },
+  };
+  return {std::move(poster), std::move(notes), std::move(specification), std::move(draft), std::move(sheetCore)};
 }
 
 ProviderOverride appKeptEditKindsOverride() {

@@ -85,6 +85,7 @@ void refuseLinkedFolder(const QString& packageRoot, const QString& folder) {
 struct StoredEntry {
   QString sceneId;
   QString content;
+  std::optional<QString> base;
 };
 
 std::optional<StoredEntry> decodeEntry(const QByteArray& text) {
@@ -98,7 +99,11 @@ std::optional<StoredEntry> decodeEntry(const QByteArray& text) {
                           content != value.end() && content->is_string() &&
                           (stagedAt == value.end() || stagedAt->is_string());
     if (!readable) return std::nullopt;
-    return StoredEntry{toQString(sceneId->get<std::string>()), toQString(content->get<std::string>())};
+    StoredEntry entry{toQString(sceneId->get<std::string>()), toQString(content->get<std::string>()), std::nullopt};
+    if (const auto base = value.find("base"); base != value.end() && base->is_string()) {
+      entry.base = toQString(base->get<std::string>());
+    }
+    return entry;
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -148,6 +153,16 @@ QCoro::Task<void> renameWithSharingRetry(StatePtr state, QString temporary, QStr
     const int wait = DurableDraftJournal::kRenameRetryWaitsMs[attempt - 1];
     co_await async::delay(std::chrono::milliseconds(wait), *state->timers);
   }
+}
+
+QByteArray encodeEntry(const QString& sceneId, const QString& content, const QString& stagedAt,
+                       const std::optional<QString>& base) {
+  Json entry = Json::object();
+  entry["sceneId"] = toStd(sceneId);
+  entry["content"] = toStd(content);
+  entry["stagedAt"] = toStd(stagedAt);
+  if (base) entry["base"] = toStd(*base);
+  return QByteArray::fromStdString(toCompactJson(entry));
 }
 
 // A stage's place in its scene's order of renames, taken when the stage is
@@ -204,7 +219,7 @@ QCoro::Task<void> publishInOrder(StatePtr state, PublishTurn turn, QString scene
 
 // Typing never waits for the disk: the entry's text is encoded and written
 // to its temporary file on a worker, handed only what it writes.
-QCoro::Task<void> stageUntracked(StatePtr state, QString sceneId, QString content) {
+QCoro::Task<void> stageUntracked(StatePtr state, QString sceneId, QString content, std::optional<QString> base) {
   const std::uint64_t sequence = ++state->sequence;
   const QString baseName = entryBaseNameOf(sceneId);
   const QString folder = state->folder;
@@ -216,13 +231,9 @@ QCoro::Task<void> stageUntracked(StatePtr state, QString sceneId, QString conten
   PublishTurn turn = takePublishTurn(*state, sceneId);
   // Each step opens the folders from the package down without following a
   // link, so one swapped in after a check is not written through either.
-  auto write = [folder, packageRoot, temporary, sceneId, content, stagedAt] {
+  auto write = [folder, packageRoot, temporary, sceneId, content, stagedAt, base] {
     fs::createFoldersInside(packageRoot, folder);
-    Json entry = Json::object();
-    entry["sceneId"] = toStd(sceneId);
-    entry["content"] = toStd(content);
-    entry["stagedAt"] = toStd(stagedAt);
-    fs::writeFileInside(packageRoot, temporary, QByteArray::fromStdString(toCompactJson(entry)));
+    fs::writeFileInside(packageRoot, temporary, encodeEntry(sceneId, content, stagedAt, base));
   };
   std::exception_ptr writeFailure;
   try {
@@ -234,7 +245,8 @@ QCoro::Task<void> stageUntracked(StatePtr state, QString sceneId, QString conten
                           writeFailure);
 }
 
-QCoro::Task<void> stageTracked(StatePtr state, QString sceneId, QString content, bool cleared) {
+QCoro::Task<void> stageTracked(StatePtr state, QString sceneId, QString content, bool cleared,
+                               std::optional<QString> base) {
   if (!cleared && content.trimmed().isEmpty()) {
     throw ArgumentError(QStringLiteral("journal content must not be blank"));
   }
@@ -246,7 +258,7 @@ QCoro::Task<void> stageTracked(StatePtr state, QString sceneId, QString content,
   state->inFlight.emplace(flightId, finished.future());
   std::exception_ptr failure;
   try {
-    co_await stageUntracked(state, std::move(sceneId), std::move(content));
+    co_await stageUntracked(state, std::move(sceneId), std::move(content), std::move(base));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -301,7 +313,7 @@ void sweepStaleTemporaryFiles(const State& state) {
 
 PendingDraftEntry readEntry(const DirectEntry& item) {
   if (const std::optional<StoredEntry> stored = readStoredEntry(item.path)) {
-    return {stored->sceneId, stored->content, false};
+    return {stored->sceneId, stored->content, false, QString(), stored->base};
   }
   return {item.name.chopped(paths::extension(item.name).size()), QString(), true};
 }
@@ -428,17 +440,14 @@ DurableDraftJournal::~DurableDraftJournal() = default;
 const QString& DurableDraftJournal::folder() const { return m_state->folder; }
 
 void DurableDraftJournal::stageNow(const QString& folder, const QString& packageRoot, const QString& sceneId,
-                                   const QString& content, const QString& stagedAt) {
+                                   const QString& content, const QString& stagedAt,
+                                   const std::optional<QString>& base) {
   refuseLinkedFolder(packageRoot, folder);
   fs::createFoldersInside(packageRoot, folder);
   const QString baseName = entryBaseNameOf(sceneId);
   const QString temporary =
       paths::join(folder, baseName + QLatin1Char('.') + instanceTag() + QStringLiteral(".now") + kTemporarySuffix);
-  Json entry = Json::object();
-  entry["sceneId"] = toStd(sceneId);
-  entry["content"] = toStd(content);
-  entry["stagedAt"] = toStd(stagedAt);
-  fs::writeFileInside(packageRoot, temporary, QByteArray::fromStdString(toCompactJson(entry)));
+  fs::writeFileInside(packageRoot, temporary, encodeEntry(sceneId, content, stagedAt, base));
   try {
     fs::renameInside(packageRoot, temporary, paths::join(folder, baseName + kEntrySuffix));
   } catch (...) {
@@ -448,12 +457,12 @@ void DurableDraftJournal::stageNow(const QString& folder, const QString& package
   fs::syncDirectory(folder);
 }
 
-QCoro::Task<void> DurableDraftJournal::stage(QString sceneId, QString content) {
-  return stageTracked(m_state, std::move(sceneId), std::move(content), false);
+QCoro::Task<void> DurableDraftJournal::stage(QString sceneId, QString content, std::optional<QString> base) {
+  return stageTracked(m_state, std::move(sceneId), std::move(content), false, std::move(base));
 }
 
-QCoro::Task<void> DurableDraftJournal::stageCleared(QString sceneId, QString content) {
-  return stageTracked(m_state, std::move(sceneId), std::move(content), true);
+QCoro::Task<void> DurableDraftJournal::stageCleared(QString sceneId, QString content, std::optional<QString> base) {
+  return stageTracked(m_state, std::move(sceneId), std::move(content), true, std::move(base));
 }
 
 QCoro::Task<void> DurableDraftJournal::acknowledge(QString sceneId, std::optional<QString> content) {

@@ -4,8 +4,9 @@
 // The autosave stages every change and acknowledges what it saved; an entry
 // goes away only when it still holds the acknowledged text.
 //
-// Entries are `<safe id>.json`, compact {"sceneId","content","stagedAt"},
-// each replaced whole by renaming a temporary file onto it. When the safe id
+// Entries are `<safe id>.json`, compact {"sceneId","content","stagedAt"}
+// (and "base", the text the target stored when the edit began, where the
+// stage named one), each replaced whole by renaming a temporary file onto it. When the safe id
 // differs from the id, the name is `<safe id>-<hash>.json` (the first 8 hex
 // digits of the SHA-256 of the id in UTF-8), so ids that differ only in
 // replaced characters keep apart;
@@ -53,13 +54,13 @@ class DurableDraftJournal {
   // "journal content must not be blank" for white-space-only text (even when
   // closed), StateError "journal is closed" after close(), and passes on a
   // failure of writing the temporary file or of the final rename.
-  QCoro::Task<void> stage(QString sceneId, QString content);
+  QCoro::Task<void> stage(QString sceneId, QString content, std::optional<QString> base = std::nullopt);
   // Stages text left blank on purpose: an edit that empties a scene is as
   // real as any other and must survive a crash too. The entry has the usual
   // form with its blank "content", so readers need nothing new, while
   // stage() goes on refusing blank text that no caller meant to keep.
   // Throws ArgumentError "journal content must be blank" for other text.
-  QCoro::Task<void> stageCleared(QString sceneId, QString content);
+  QCoro::Task<void> stageCleared(QString sceneId, QString content, std::optional<QString> base = std::nullopt);
 
   // Deletes the scene's entry; with `content`, only while the entry still
   // holds exactly that text. A missing or unreadable entry is left alone
@@ -94,7 +95,8 @@ class DurableDraftJournal {
   // object over the folder. Blank text is kept as stageCleared keeps it.
   // Passes on a failure.
   static void stageNow(const QString& folder, const QString& packageRoot, const QString& sceneId,
-                       const QString& content, const QString& stagedAt);
+                       const QString& content, const QString& stagedAt,
+                       const std::optional<QString>& base = std::nullopt);
   // Six lower-case hex digits drawn once per process; they keep temporary
   // files of different processes apart.
   static QString instanceTag();

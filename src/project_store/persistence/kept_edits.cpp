@@ -142,10 +142,17 @@ void KeptEdits::keep(const ProjectSession& session, const QString& folder, const
   const ProjectPackage& package = session.package();
   const QString stagedAt = now.toUtc().toIso8601String();
   for (const auto& [target, text] : texts) {
-    if (!target.startsWith(kSceneDraftPrefix)) continue;
     try {
-      DurableDraftJournal::stageNow(package.recoveryDirectory() + QStringLiteral("/draft-journal"), package.root(),
-                                    target.mid(kSceneDraftPrefix.size()), text, stagedAt);
+      if (target.startsWith(kSceneDraftPrefix)) {
+        DurableDraftJournal::stageNow(package.recoveryDirectory() + QStringLiteral("/draft-journal"), package.root(),
+                                      target.mid(kSceneDraftPrefix.size()), text, stagedAt);
+      } else if (session.journaledEdit(target)) {
+        // The edit journal's write of this text may still be under way: its
+        // entry is brought up to the text kept here, so the next open finds
+        // one text, not an older one beside it.
+        DurableDraftJournal::stageNow(ProjectSession::editJournalFolder(package), package.root(), target, text,
+                                      stagedAt, session.unsavedBase(target));
+      }
     } catch (const std::exception&) {
       // The record below still holds it.
     }
@@ -158,7 +165,7 @@ void KeptEdits::keep(const ProjectSession& session, const QString& folder, const
     record.edits = std::move(earlier->edits);
   }
   for (const auto& [target, text] : texts) {
-    appendNew(record.edits, KeptEdit{target, text, session.heldEditBase(target)});
+    appendNew(record.edits, KeptEdit{target, text, session.unsavedBase(target)});
   }
   try {
     writeKeptRecord(file, record, now);
@@ -190,11 +197,44 @@ QCoro::Task<std::vector<KeptEditsRecord>> KeptEdits::list(QString folder) {
 QCoro::Task<std::vector<KeptEdit>> KeptEdits::takeBack(std::shared_ptr<ProjectSession> session, QString folder,
                                                        DateTime now) {
   std::vector<KeptEdit> waiting;
-  if (folder.isEmpty()) co_return waiting;
+  // What a kill left in the edit journal joins the record, out of reach of
+  // the journal's next writes, and waits as every kept edit does.
+  DurableDraftJournal journal(ProjectSession::editJournalFolder(session->package()), session->package().root());
+  std::vector<PendingDraftEntry> journaled;
+  try {
+    journaled = co_await journal.pendingEntries();
+  } catch (const std::exception& error) {
+    qCWarning(keptEditsLog).noquote() << "The edit journal was left unread:" << QString::fromUtf8(error.what());
+  }
+  std::erase_if(journaled, [](const PendingDraftEntry& entry) { return entry.corrupt; });
+  std::vector<KeptEdit> fromJournal;
+  for (const PendingDraftEntry& entry : journaled) fromJournal.push_back({entry.sceneId, entry.content, entry.base});
+  // With nowhere to move them, they stay in the journal and are offered from there.
+  if (folder.isEmpty()) co_return fromJournal;
   const QString projectId = session->manifest().projectId();
   const QString file = recordFileOf(folder, projectId);
   auto read = [folder, file, projectId] { return gatherRecord(folder, file, projectId); };
-  const GatheredRecord gathered = co_await async::runOnWorker(std::move(read));
+  GatheredRecord gathered = co_await async::runOnWorker(std::move(read));
+  if (!fromJournal.empty()) {
+    // A record that cannot be read (or is another project's) is not
+    // written over: the journal keeps its entries and they are offered
+    // from there.
+    if (!gathered.record && fs::exists(file)) co_return fromJournal;
+    KeptEditsRecord joined =
+        gathered.record ? *gathered.record : KeptEditsRecord{projectId, session->manifest().name(), {}};
+    for (const KeptEdit& edit : fromJournal) appendNew(joined.edits, edit);
+    auto write = [file, joined, now] { writeKeptRecord(file, joined, now); };
+    co_await async::runOnWorker(std::move(write));
+    // The record holds them now; an entry that outlives this (a failed
+    // removal) is found there again and not added twice.
+    for (const PendingDraftEntry& entry : journaled) {
+      try {
+        co_await journal.acknowledge(entry.sceneId, entry.content);
+      } catch (const std::exception&) {
+      }
+    }
+    gathered.record = std::move(joined);
+  }
   if (!gathered.record) co_return waiting;
   const KeptEditsRecord& record = *gathered.record;
   const ProjectPackage& package = session->package();

@@ -60,6 +60,9 @@ class KeptEdits {
   // other edits (and drafts the journal refuses) are returned and stay in
   // the record. A record filed under another name that names this project
   // is taken into the project's own. The record goes once nothing is left.
+  // What a kill left in the project's edit journal (ProjectSession::journalEdit)
+  // joins the record first, and leaves the journal; without a folder for
+  // records it is returned and stays in the journal.
   static QCoro::Task<std::vector<KeptEdit>> takeBack(std::shared_ptr<ProjectSession> session, QString folder,
                                                      DateTime now);
   // Removes the project's first edit equal to `edit` from its record (the

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <optional>
+
 namespace zelk {
 
 // One entry of the draft journal as the recovery panel offers it. A corrupt
@@ -13,6 +15,8 @@ struct PendingDraftEntry {
   // For an entry set aside for recovery: its file, which restoring or
   // discarding it removes.
   QString keptFile{};
+  // What the target stored when the edit began, where the stage said.
+  std::optional<QString> base{};
 
   bool operator==(const PendingDraftEntry& other) const = default;
 };

@@ -6,16 +6,21 @@
 #include "core/platform/file_system.h"
 #include "core/time/clock.h"
 #include "database/project/project_database.h"
+#include "project_store/persistence/durable_draft_journal.h"
 #include "project_store/persistence/project_mutation_runtime.h"
 #include "project_store/persistence/project_session_services.h"
 #include "project_store/persistence/unsaved_edits_error.h"
 #include "project_store/project_package/project_manifest_writer.h"
+
+#include <QLoggingCategory>
 
 #include <algorithm>
 
 namespace zelk {
 
 namespace {
+
+Q_LOGGING_CATEGORY(editJournalLog, "zelk.edit-journal")
 
 QCoro::Task<void> awaitClose(SharedFuture<void> operation) { co_await operation; }
 
@@ -40,7 +45,10 @@ std::shared_ptr<ProjectSession> ProjectSession::create(Parts parts, const Clock&
   return std::shared_ptr<ProjectSession>(new ProjectSession(std::move(parts), clock));
 }
 
-ProjectSession::ProjectSession(Parts parts, const Clock& clock) : m_parts(std::move(parts)), m_clock(clock) {}
+ProjectSession::ProjectSession(Parts parts, const Clock& clock)
+    : m_parts(std::move(parts)),
+      m_clock(clock),
+      m_editJournal(std::make_shared<DurableDraftJournal>(editJournalFolder(m_parts.package), m_parts.package.root())) {}
 
 ProjectSession::~ProjectSession() {
   // The runtime refers to the database; it goes first.
@@ -146,6 +154,7 @@ StreamSubscription ProjectSession::registerUnsavedTexts(DescribeUnsaved describe
 
 std::vector<std::pair<QString, QString>> ProjectSession::unsavedTexts() const {
   std::map<QString, QString> texts;
+  for (const auto& [target, edit] : m_journaled) texts[target] = edit.text;
   for (const auto& [target, edit] : m_heldEdits) texts[target] = edit.text;
   for (const auto& [id, describe] : m_describers) {
     if (!describe) continue;
@@ -154,24 +163,132 @@ std::vector<std::pair<QString, QString>> ProjectSession::unsavedTexts() const {
   return {texts.begin(), texts.end()};
 }
 
+std::optional<QString> ProjectSession::unsavedBase(const QString& target) const {
+  if (m_heldEdits.contains(target)) return heldEditBase(target);
+  const auto found = m_journaled.find(target);
+  if (found == m_journaled.end()) return std::nullopt;
+  return found->second.base;
+}
+
+QString ProjectSession::editJournalFolder(const ProjectPackage& package) {
+  return package.recoveryDirectory() + QStringLiteral("/edit-journal");
+}
+
+void ProjectSession::journalEdit(const QString& target, const QString& text, std::optional<QString> base) {
+  if (m_parts.mode == ProjectOpenMode::readOnly || m_aboutToClose.isClosed()) return;
+  m_journaled.insert_or_assign(target, JournaledEdit{text, std::move(base)});
+  m_journalRemovals.erase(target);
+  queueJournalWrite(target);
+}
+
+void ProjectSession::journaledEditSaved(const QString& target, const QString& text) {
+  const auto found = m_journaled.find(target);
+  if (found != m_journaled.end()) {
+    if (found->second.text != text) return;
+    m_journaled.erase(found);
+  }
+  m_journalRemovals.insert_or_assign(target, text);
+  queueJournalWrite(target);
+}
+
+void ProjectSession::forgetJournaledEdit(const QString& target) {
+  if (m_journaled.erase(target) == 0) return;
+  m_journalRemovals.insert_or_assign(target, std::nullopt);
+  queueJournalWrite(target);
+}
+
+std::optional<QString> ProjectSession::journaledEdit(const QString& target) const {
+  const auto found = m_journaled.find(target);
+  if (found == m_journaled.end()) return std::nullopt;
+  return found->second.text;
+}
+
+void ProjectSession::queueJournalWrite(const QString& target) {
+  // Past the final saves the package takes nothing more.
+  if (m_aboutToClose.isClosed()) return;
+  // Typing faster than the disk writes only the newest text of a target.
+  if (std::find(m_journalQueue.begin(), m_journalQueue.end(), target) == m_journalQueue.end()) {
+    m_journalQueue.push_back(target);
+  }
+  if (m_journalWriting) return;
+  m_journalWriting.emplace();
+  async::launch(writeEditJournal(shared_from_this()));
+}
+
+QCoro::Task<void> ProjectSession::writeEditJournal(std::shared_ptr<ProjectSession> self) {
+  const std::shared_ptr<DurableDraftJournal> journal = self->m_editJournal;
+  while (!self->m_journalQueue.empty()) {
+    const QString target = self->m_journalQueue.front();
+    self->m_journalQueue.erase(self->m_journalQueue.begin());
+    try {
+      if (const auto found = self->m_journaled.find(target); found != self->m_journaled.end()) {
+        const JournaledEdit edit = found->second;
+        self->m_journaledOnDisk.erase(target);
+        if (edit.text.trimmed().isEmpty()) {
+          co_await journal->stageCleared(target, edit.text, edit.base);
+        } else {
+          co_await journal->stage(target, edit.text, edit.base);
+        }
+        self->m_journaledOnDisk.insert_or_assign(target, edit.text);
+      } else if (const auto removal = self->m_journalRemovals.find(target); removal != self->m_journalRemovals.end()) {
+        const std::optional<QString> saved = removal->second;
+        self->m_journalRemovals.erase(removal);
+        self->m_journaledOnDisk.erase(target);
+        co_await journal->acknowledge(target, saved);
+      }
+    } catch (const std::exception& error) {
+      // The session still counts the text as unsaved, so a forced exit
+      // keeps it in the app's own folder.
+      qCWarning(editJournalLog).noquote() << "An edit was not journaled:" << QString::fromUtf8(error.what());
+    }
+  }
+  const Completer<void> written = *self->m_journalWriting;
+  self->m_journalWriting.reset();
+  written.complete();
+}
+
+bool ProjectSession::journalHolds(const QString& target, const QString& text) const {
+  const auto found = m_journaledOnDisk.find(target);
+  return found != m_journaledOnDisk.end() && found->second == text;
+}
+
+bool ProjectSession::journalHoldsEveryEdit() const {
+  return std::all_of(m_journaled.begin(), m_journaled.end(),
+                     [this](const auto& entry) { return journalHolds(entry.first, entry.second.text); });
+}
+
+QCoro::Task<void> ProjectSession::settleEditJournal() {
+  const auto self = shared_from_this();
+  while (m_journalWriting) {
+    const SharedFuture<void> written = m_journalWriting->future();
+    co_await written;
+  }
+}
+
 QCoro::Task<void> ProjectSession::saveHeldEdits() {
   std::vector<QString> targets;
   for (const auto& [target, edit] : m_heldEdits) targets.push_back(target);
   std::optional<QString> failure;
+  bool failedJournaled = true;
   for (const QString& target : targets) {
     const auto found = m_heldEdits.find(target);
     if (found == m_heldEdits.end()) continue;
     const HeldEdit edit = found->second;
+    std::optional<QString> failed;
     try {
       if (!edit.save) throw StateError(QStringLiteral("The edit has no way to be saved"));
       co_await edit.save();
     } catch (const ZelkException& error) {
-      if (!failure) failure = error.userMessage();
-      continue;
+      failed = error.userMessage();
     } catch (const std::exception& error) {
-      if (!failure) failure = QString::fromUtf8(error.what());
+      failed = QString::fromUtf8(error.what());
+    }
+    if (failed) {
+      if (!failure) failure = failed;
+      if (journaledEdit(target) != edit.text) failedJournaled = false;
       continue;
     }
+    journaledEditSaved(target, edit.text);
     // An editor may have taken it back, or a newer text replaced it, meanwhile.
     const auto saved = m_heldEdits.find(target);
     if (saved != m_heldEdits.end() && saved->second.text == edit.text) {
@@ -179,7 +296,15 @@ QCoro::Task<void> ProjectSession::saveHeldEdits() {
       unsavedEditsChanged();
     }
   }
-  if (failure) throw UnkeptEditsError(*failure);
+  if (!failure) co_return;
+  // The edit journal keeps what the held edits hold, once its writes are
+  // done and only where the disk took them: going on then loses nothing.
+  co_await settleEditJournal();
+  for (const auto& [target, edit] : m_heldEdits) {
+    if (!journalHolds(target, edit.text)) failedJournaled = false;
+  }
+  if (failedJournaled) throw UnsavedEditsError(*failure);
+  throw UnkeptEditsError(*failure);
 }
 
 StreamSubscription ProjectSession::onUnsavedEditsChanged(std::function<void()> listener) {
@@ -249,6 +374,16 @@ QCoro::Task<void> ProjectSession::driveClose(std::shared_ptr<ProjectSession> sel
     // Final saves first, while nothing is closed: a failed one leaves the
     // session open for the user's decision.
     co_await self->runFlushes(true);
+    // What is journaled now no final save stored: an editor's typing never
+    // saved goes with the close as with the editor, unless the user chose
+    // to keep what could not be saved.
+    if (!self->m_keepUnsavedEdits) {
+      std::vector<QString> unsaved;
+      for (const auto& [target, edit] : self->m_journaled) unsaved.push_back(target);
+      for (const QString& target : unsaved) self->forgetJournaledEdit(target);
+    }
+    // Nothing is written into the package once the close goes on.
+    co_await self->settleEditJournal();
     if (!self->m_aboutToClose.isClosed()) {
       self->m_aboutToClose.add(true);
       self->m_aboutToClose.close();

@@ -23,6 +23,7 @@ namespace zelk {
 
 class BackgroundJobQueue;
 class Clock;
+class DurableDraftJournal;
 class ProjectDatabase;
 class ProjectMutationRuntime;
 class ProjectWorkspaceServices;
@@ -130,9 +131,37 @@ class ProjectSession final : public std::enable_shared_from_this<ProjectSession>
   // for a scene's draft, as held edits are named).
   using DescribeUnsaved = std::function<std::vector<std::pair<QString, QString>>()>;
   StreamSubscription registerUnsavedTexts(DescribeUnsaved describe);
-  // The held edits and what the editors describe; an editor's text wins
-  // over a held one of the same target.
+  // The journaled texts, the held edits and what the editors describe; an
+  // editor's text wins over a held one of the same target, a held one over
+  // a journaled one.
   std::vector<std::pair<QString, QString>> unsavedTexts() const;
+  // What the target stored when its unsaved text began, where known: the
+  // held edit's, else the journaled text's.
+  std::optional<QString> unsavedBase(const QString& target) const;
+
+  // Text an editor holds that the project may not have yet, named as held
+  // edits are: written to the project's edit journal (entries as the draft
+  // journal writes them, under the target's name), off the UI thread and
+  // in the order asked, so a kill loses nothing typed; counted among the
+  // unsaved texts a forced exit keeps. Whatever the journal still holds is
+  // offered at the next open. `base` is what the target stored when the
+  // edit began, where the editor knows. Nothing is written for a read-only
+  // session or once the close is past its final saves.
+  void journalEdit(const QString& target, const QString& text, std::optional<QString> base);
+  // The target stores `text`: its entry goes, unless a newer text is journaled.
+  void journaledEditSaved(const QString& target, const QString& text);
+  // The editor let its edit of the target go (dropped, or typed back to
+  // what is stored): its entry goes.
+  void forgetJournaledEdit(const QString& target);
+  std::optional<QString> journaledEdit(const QString& target) const;
+  // Completes once every journal write asked for so far is done.
+  QCoro::Task<void> settleEditJournal();
+  // Whether the journal on disk holds `text` for the target: its last write
+  // of it went through. A write refused (a full disk) keeps nothing.
+  bool journalHolds(const QString& target, const QString& text) const;
+  // Whether it holds every journaled text as the session has it.
+  bool journalHoldsEveryEdit() const;
+  static QString editJournalFolder(const ProjectPackage& package);
 
  private:
   ProjectSession(Parts parts, const Clock& clock);
@@ -140,6 +169,8 @@ class ProjectSession final : public std::enable_shared_from_this<ProjectSession>
   QCoro::Task<void> runCloseSteps();
   QCoro::Task<void> runFlushes(bool closing);
   QCoro::Task<void> saveHeldEdits();
+  void queueJournalWrite(const QString& target);
+  static QCoro::Task<void> writeEditJournal(std::shared_ptr<ProjectSession> self);
 
   Parts m_parts;
   const Clock& m_clock;
@@ -153,6 +184,20 @@ class ProjectSession final : public std::enable_shared_from_this<ProjectSession>
   EventStream<bool> m_unsavedEditsChanges;
   std::map<QString, HeldEdit> m_heldEdits;
   std::map<int, DescribeUnsaved> m_describers;
+  struct JournaledEdit {
+    QString text;
+    std::optional<QString> base;
+  };
+  std::map<QString, JournaledEdit> m_journaled;
+  // What the journal's last write of a target put on disk.
+  std::map<QString, QString> m_journaledOnDisk;
+  // Entries to remove, with the saved text the entry must still hold (none:
+  // whatever it holds).
+  std::map<QString, std::optional<QString>> m_journalRemovals;
+  // Targets whose entry is to be written or removed, once each, in order.
+  std::vector<QString> m_journalQueue;
+  std::shared_ptr<DurableDraftJournal> m_editJournal;
+  std::optional<Completer<void>> m_journalWriting;
   int m_nextFlushId = 0;
   bool m_keepUnsavedEdits = false;
   bool m_cacheCleared = false;

@@ -250,6 +250,19 @@ QCoro::Task<void> deleteCharacter(ProjectPackage package, QString characterId) {
   database->close();
 }
 
+// Text typed on a poster, journaled through the open session as its editor
+// does on every keystroke; the process ends with the session still open,
+// before any save.
+QCoro::Task<void> journalEdit(ProjectPackage package, QString target, QString text, QString base,
+                              const Clock* clock) {
+  ProjectSessionManager::Setup setup;
+  setup.clock = clock;
+  ProjectSessionManager manager(std::move(setup));
+  const std::shared_ptr<ProjectSession> session = co_await manager.open(package);
+  session->journalEdit(target, text, base);
+  co_await session->settleEditJournal();
+}
+
 QCoro::Task<void> openAndClose(ProjectPackage package, const Clock* clock) {
   ProjectSessionManager::Setup setup;
   setup.clock = clock;
@@ -309,6 +322,11 @@ Operation operationFor(const QStringList& a, const Clock* clock) {
   }
   if (name == "delete-character") {
     return [p = package(), c = a.value(3)] { return deleteCharacter(p, c); };
+  }
+  if (name == "journal-edit") {
+    return [p = package(), t = a.value(3), c = a.value(4), b = a.value(5), clock] {
+      return journalEdit(p, t, c, b, clock);
+    };
   }
   if (name == "open-close") return [p = package(), clock] { return openAndClose(p, clock); };
   if (name == "create") return [r = a.value(1), clock] { return create(r, clock); };

@@ -27,32 +27,65 @@ std::shared_ptr<CharacterRepository> sharedRepositoryOf(ProviderContainer& provi
                                                session.package().root(), *providers.read(projectClockProvider));
 }
 
-QString commandId(ProviderContainer& providers, const char* type, const QString& characterId) {
+QString commandId(const Clock& clock, const char* type, const QString& characterId) {
   return QLatin1String(type) + QLatin1Char(':') + characterId + QLatin1Char(':') +
-         QString::number(providers.read(projectClockProvider)->now().microsecondsSinceEpoch());
+         QString::number(clock.now().microsecondsSinceEpoch());
+}
+
+QCoro::Task<void> applyDraftIn(std::shared_ptr<ProjectSession> session, const Clock* clock,
+                               std::shared_ptr<LoreLinkRetargeting> loreLinks,
+                               std::shared_ptr<CharacterRepository> repository, CharacterModel character,
+                               CharacterIdentityDraft draft) {
+  const QString projectId = session->manifest().projectId();
+  CharacterModel current = character;
+  if (draft.renames(character)) {
+    auto rename = std::make_shared<RenameCharacterCommand>(
+        character.assetId, commandId(*clock, "character.rename", character.assetId), draft.name.trimmed(),
+        character.displayName, projectId, repository, std::move(loreLinks));
+    co_await session->mutationRuntime().bus().execute(std::move(rename));
+    if (std::optional<CharacterModel> reread = repository->getCharacter(character.assetId)) current = *reread;
+  }
+  const CharacterModel edited = draft.applyTo(current);
+  if (characterToData(current) != characterToData(edited)) {
+    auto update = std::make_shared<UpdateCharacterCommand>(commandId(*clock, "character.update", character.assetId),
+                                                           projectId, QStringLiteral("Update Character"), repository,
+                                                           current, edited);
+    co_await session->mutationRuntime().bus().execute(std::move(update));
+  }
+}
+
+QCoro::Task<void> storePosterTextWith(std::shared_ptr<ProjectSession> session, const Clock* clock,
+                                      std::shared_ptr<LoreLinkRetargeting> loreLinks,
+                                      std::shared_ptr<CharacterRepository> repository, QString characterId,
+                                      CharacterPosterField field, QString text) {
+  const std::optional<CharacterModel> character = repository->getCharacter(characterId);
+  if (!character) throw StateError(QStringLiteral("The character no longer exists"));
+  CharacterPosterDraft typed = characterDraftFor(*character, field, text);
+  if (typed.error) throw ArgumentError(*typed.error);
+  co_await applyDraftIn(std::move(session), clock, std::move(loreLinks), std::move(repository), *character,
+                        std::move(*typed.draft));
 }
 
 QCoro::Task<void> applyEditIn(ProviderContainer* providers, CharacterModel character, CharacterIdentityDraft draft) {
   const std::shared_ptr<ProjectSession> session = readOpenProjectSession(*providers);
   if (!session) co_return;
   const QString projectId = session->manifest().projectId();
-  const std::shared_ptr<CharacterRepository> repository = sharedRepositoryOf(*providers, *session);
-  CharacterModel current = character;
-  if (draft.renames(character)) {
-    auto rename = std::make_shared<RenameCharacterCommand>(
-        character.assetId, commandId(*providers, "character.rename", character.assetId), draft.name.trimmed(),
-        character.displayName, projectId, repository, providers->read(loreLinkRetargetingProvider));
-    co_await session->mutationRuntime().bus().execute(std::move(rename));
-    if (std::optional<CharacterModel> reread = repository->getCharacter(character.assetId)) current = *reread;
-  }
-  const CharacterModel edited = draft.applyTo(current);
-  if (characterToData(current) != characterToData(edited)) {
-    auto update = std::make_shared<UpdateCharacterCommand>(commandId(*providers, "character.update", character.assetId),
-                                                           projectId, QStringLiteral("Update Character"), repository,
-                                                           current, edited);
-    co_await session->mutationRuntime().bus().execute(std::move(update));
-  }
-  providers->invalidate(characterWorkspaceProvider(character.assetId));
+  const QString characterId = character.assetId;
+  co_await applyDraftIn(session, providers->read(projectClockProvider), providers->read(loreLinkRetargetingProvider),
+                        sharedRepositoryOf(*providers, *session), std::move(character), std::move(draft));
+  providers->invalidate(characterWorkspaceProvider(characterId));
+  providers->invalidate(characterControllerProvider(projectId));
+}
+
+QCoro::Task<void> storePosterTextIn(ProviderContainer* providers, QString characterId, CharacterPosterField field,
+                                    QString text) {
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(*providers);
+  if (!session) throw StateError(QStringLiteral("No project is open."));
+  const QString projectId = session->manifest().projectId();
+  co_await storePosterTextWith(session, providers->read(projectClockProvider),
+                               providers->read(loreLinkRetargetingProvider), sharedRepositoryOf(*providers, *session),
+                               characterId, field, std::move(text));
+  providers->invalidate(characterWorkspaceProvider(characterId));
   providers->invalidate(characterControllerProvider(projectId));
 }
 
@@ -103,8 +136,22 @@ QCoro::Task<void> storeCharacterNotes(std::shared_ptr<ProjectSession> session, c
   co_await storeIdentityWith(std::move(repository), session, std::nullopt, std::move(characterId), std::move(notes));
 }
 
+QCoro::Task<void> storeCharacterPosterText(std::shared_ptr<ProjectSession> session, const Clock* clock,
+                                           std::shared_ptr<LoreLinkRetargeting> loreLinks, QString characterId,
+                                           CharacterPosterField field, QString text) {
+  auto repository = std::make_shared<CharacterRepository>(session->database(), session->manifest().projectId(),
+                                                          session->package().root(), *clock);
+  co_await storePosterTextWith(std::move(session), clock, std::move(loreLinks), std::move(repository),
+                               std::move(characterId), field, std::move(text));
+}
+
 QCoro::Task<void> CharacterIdentityActions::applyEdit(CharacterModel character, CharacterIdentityDraft draft) {
   return applyEditIn(m_providers, std::move(character), std::move(draft));
+}
+
+QCoro::Task<void> CharacterIdentityActions::storePosterText(QString characterId, CharacterPosterField field,
+                                                           QString text) {
+  return storePosterTextIn(m_providers, std::move(characterId), field, std::move(text));
 }
 
 QCoro::Task<void> CharacterIdentityActions::update(CharacterIdentityProfile profile) {

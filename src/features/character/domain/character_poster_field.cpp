@@ -89,4 +89,35 @@ CharacterPosterDraft characterDraftFor(const CharacterModel& character, Characte
   return CharacterPosterDraft{std::move(draft), std::nullopt};
 }
 
+QString characterPosterKey(CharacterPosterField field) {
+  switch (field) {
+    case CharacterPosterField::name: return QStringLiteral("name");
+    case CharacterPosterField::alias: return QStringLiteral("alias");
+    case CharacterPosterField::age: return QStringLiteral("age");
+    case CharacterPosterField::height: return QStringLiteral("height");
+    case CharacterPosterField::conceptText: return QStringLiteral("concept");
+  }
+  return {};
+}
+
+std::optional<CharacterPosterField> characterPosterFieldOf(const QString& key) {
+  for (const CharacterPosterField field :
+       {CharacterPosterField::name, CharacterPosterField::alias, CharacterPosterField::age,
+        CharacterPosterField::height, CharacterPosterField::conceptText}) {
+    if (characterPosterKey(field) == key) return field;
+  }
+  return std::nullopt;
+}
+
+QString characterPosterText(const CharacterModel& character, CharacterPosterField field) {
+  switch (field) {
+    case CharacterPosterField::name: return character.displayName;
+    case CharacterPosterField::alias: return character.alias;
+    case CharacterPosterField::age: return character.age ? QString::number(*character.age) : QString();
+    case CharacterPosterField::height: return formatCharacterHeight(character.heightCm);
+    case CharacterPosterField::conceptText: return character.biography;
+  }
+  return {};
+}
+
 }  // namespace zelk

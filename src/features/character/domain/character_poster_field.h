@@ -27,4 +27,11 @@ struct CharacterPosterDraft {
 CharacterPosterDraft characterDraftFor(const CharacterModel& character, CharacterPosterField field,
                                        const QString& text);
 
+// The field's key ("name", "alias", "age", "height", "concept"), as an edit
+// of it is named, and back.
+QString characterPosterKey(CharacterPosterField field);
+std::optional<CharacterPosterField> characterPosterFieldOf(const QString& key);
+// The field's text as the poster shows the character.
+QString characterPosterText(const CharacterModel& character, CharacterPosterField field);
+
 }  // namespace zelk

@@ -161,13 +161,23 @@ const std::vector<QString>& CharacterPoster::imageSlots() {
   return slots;
 }
 
+namespace {
+
+QCoro::Task<void> storeHeldCore(ProviderContainer* providers, QString characterId, CharacterPosterField field,
+                                QString text) {
+  CharacterIdentityActions actions(*providers);
+  co_await actions.storePosterText(std::move(characterId), field, std::move(text));
+}
+
+}  // namespace
+
 CharacterPosterData CharacterPosterData::of(const CharacterModel& character, std::optional<QString> portraitPath,
                                             PosterDocument document) {
-  return CharacterPosterData{character.displayName,
-                             character.alias,
-                             character.age ? QString::number(*character.age) : QString(),
-                             formatCharacterHeight(character.heightCm),
-                             character.biography,
+  return CharacterPosterData{characterPosterText(character, CharacterPosterField::name),
+                             characterPosterText(character, CharacterPosterField::alias),
+                             characterPosterText(character, CharacterPosterField::age),
+                             characterPosterText(character, CharacterPosterField::height),
+                             characterPosterText(character, CharacterPosterField::conceptText),
                              std::move(portraitPath),
                              std::move(document)};
 }
@@ -184,6 +194,7 @@ struct CharacterPosterBuilder {
       if (owner->m_callbacks.coreChanged) owner->m_callbacks.coreChanged(field, typed);
     });
     view->setObjectName(QStringLiteral("poster-core-") + QLatin1String(name));
+    view->journalsTyping();
     poster.m_refreshers.push_back([view, valueOf](const CharacterPosterData& next) { view->setValue(valueOf(next)); });
     return view;
   }
@@ -194,6 +205,7 @@ struct CharacterPosterBuilder {
       if (owner->m_callbacks.fieldChanged) owner->m_callbacks.fieldChanged(key, typed);
     });
     view->setObjectName(QStringLiteral("poster-text-") + key);
+    view->journalsTyping();
     view->setValue(fieldOf(data().document, key), data().document.holds(key));
     poster.m_refreshers.push_back([view, key](const CharacterPosterData& next) {
       view->setValue(fieldOf(next.document, key), next.document.holds(key));
@@ -537,6 +549,12 @@ QCoro::Task<void> CharacterPosterView::saveCoreIn(QPointer<CharacterPosterView> 
                                                   QString text) {
   // Taken before the first wait, while the commit that typed it still runs.
   const PosterText::SaveReport report = PosterText::committing();
+  const QString target = posterCoreTarget(character.assetId, characterPosterKey(field));
+  const std::shared_ptr<ProjectSession> session = openPosterSession(*providers);
+  if (report.asksForJournal()) {
+    report.journalTo(posterTextJournal(session, target, characterPosterText(character, field)));
+    co_return;
+  }
   const CharacterPosterDraft result = characterDraftFor(character, field, text);
   if (result.error) {
     if (self) self->notice(*result.error);
@@ -550,7 +568,31 @@ QCoro::Task<void> CharacterPosterView::saveCoreIn(QPointer<CharacterPosterView> 
   } catch (const std::exception& error) {
     failure = async::failureMessage(std::current_exception());
   }
-  report.finished(failure.isEmpty());
+  if (failure.isEmpty()) {
+    if (session) {
+      session->journaledEditSaved(target, text);
+      // A value held since its text went is older than this one.
+      session->takeHeldEdit(target);
+    }
+    report.finished(true);
+  } else {
+    // Should the text go while it shows the failed value, the session
+    // holds it, and the close stores it again.
+    // It is stored over what the character holds then, not over this
+    // copy, so the character's other values saved meanwhile stay.
+    const std::weak_ptr<ProjectSession> weak = session;
+    const QString characterId = character.assetId;
+    const QString base = characterPosterText(character, field);
+    report.finished(false, [weak, providers, characterId, field, target, base](const QString& held) {
+      const std::shared_ptr<ProjectSession> open = weak.lock();
+      if (!open) return;
+      open->holdUnkeptEdit({target, held,
+                            [providers, characterId, field, held] {
+                              return storeHeldCore(providers, characterId, field, held);
+                            },
+                            base});
+    });
+  }
   if (!failure.isEmpty() && self) self->notice(QStringLiteral("Identity update failed: ") + failure);
 }
 

@@ -35,6 +35,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -55,6 +56,38 @@ QWidget* stacked(std::initializer_list<QWidget*> items, int spacing = 8) {
 
 // Where the session holds notes whose save the disk refused.
 QString notesHeldTarget(const QString& characterId) { return QStringLiteral("character-notes/") + characterId; }
+
+// What is typed goes to the session's edit journal at once, so a kill loses
+// none of it. Typing never saved is let go with the card, as it always was;
+// notes whose save failed are the session's and stay journaled. A card goes
+// when its section is built again, and lets go only of what it journaled
+// itself, never of what the new card's typing journaled since.
+void journalNotes(CharacterPrivateNotesCard* card, const std::shared_ptr<ProjectSession>& session,
+                  const QString& target) {
+  auto* field = card->findChild<QPlainTextEdit*>(QStringLiteral("notes-field"));
+  if (field == nullptr || !session) return;
+  const std::weak_ptr<ProjectSession> weak = session;
+  const auto journaled = std::make_shared<std::optional<QString>>();
+  QObject::connect(field, &QPlainTextEdit::textChanged, card, [weak, target, field, card, journaled] {
+    const std::shared_ptr<ProjectSession> open = weak.lock();
+    if (!open) return;
+    const QString text = field->toPlainText();
+    if (text == card->lastSaved()) {
+      // Typed back to what is stored; a field going with its card says so
+      // too, and must not take another card's typing with it.
+      if (*journaled && open->journaledEdit(target) == *journaled) open->forgetJournaledEdit(target);
+      journaled->reset();
+    } else {
+      open->journalEdit(target, text, card->lastSaved());
+      *journaled = text;
+    }
+  });
+  QObject::connect(card, &QObject::destroyed, [weak, target, journaled] {
+    const std::shared_ptr<ProjectSession> open = weak.lock();
+    if (!open || !*journaled || open->heldEdit(target)) return;
+    if (open->journaledEdit(target) == *journaled) open->forgetJournaledEdit(target);
+  });
+}
 
 }  // namespace
 
@@ -311,6 +344,7 @@ QWidget* CharacterWorkspaceScreen::buildSection() {
     };
     m_notes = new CharacterPrivateNotesCard(m_profile.notes, save);
     const std::shared_ptr<ProjectSession> session = readOpenProjectSession(m_providers);
+    journalNotes(m_notes, session, notesHeldTarget(m_assetId));
     if (const std::optional<QString> held = session ? session->heldEdit(notesHeldTarget(m_assetId)) : std::nullopt) {
       m_notes->showUnsaved(*held);
     }
@@ -419,7 +453,10 @@ QCoro::Task<void> CharacterWorkspaceScreen::saveNotesIn(QPointer<CharacterWorksp
   }
   const std::shared_ptr<ProjectSession> open = session.lock();
   if (!failure) {
-    if (open) open->takeHeldEdit(notesHeldTarget(characterId));
+    if (open) {
+      open->takeHeldEdit(notesHeldTarget(characterId));
+      open->journaledEditSaved(notesHeldTarget(characterId), notes);
+    }
     co_return;
   }
   if (open) {

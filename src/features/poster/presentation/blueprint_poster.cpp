@@ -14,6 +14,7 @@ PosterText* BlockBuilder::text(const QString& key, const QString& hint, PosterTe
     if (owner->m_field) owner->m_field(key, typed);
   });
   view->setObjectName(QStringLiteral("poster-text-") + key);
+  view->journalsTyping();
   view->setValue(fieldOf(document(), key), document().holds(key));
   poster.m_refreshers.push_back(
       [view, key](const PosterDocument& next) { view->setValue(fieldOf(next, key), next.holds(key)); });

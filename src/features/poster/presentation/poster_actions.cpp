@@ -6,6 +6,7 @@
 #include "design_system/notice_host.h"
 #include "features/poster/application/poster_providers.h"
 #include "features/poster/presentation/poster_text.h"
+#include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
 #include "project_store/persistence/unsaved_edits_error.h"
 
@@ -24,24 +25,25 @@ QCoro::Task<void> savesReported() {
   }
 }
 
-QCoro::Task<void> flushPosters(std::weak_ptr<AssetPosterStore> weak) {
+QCoro::Task<void> flushPosters(std::weak_ptr<AssetPosterStore> weak, std::weak_ptr<ProjectSession> weakSession) {
   // A commit starts its write at once, in the store's queue.
   PosterText::commitAllEditing();
   if (const std::shared_ptr<AssetPosterStore> store = weak.lock()) co_await store->settle();
   co_await savesReported();
-  // A poster text keeps no journal: a refused save is lost on quitting.
-  if (PosterText::anyHoldsUnsavedEdit()) throw UnkeptEditsError(QStringLiteral("a poster text was not saved"));
+  if (!PosterText::anyHoldsUnsavedEdit()) co_return;
+  // A refused save stays in the edit journal, unless the text has none or
+  // the disk refused the journal too.
+  bool kept = PosterText::allUnsavedJournaled();
+  if (const std::shared_ptr<ProjectSession> session = weakSession.lock(); kept && session) {
+    co_await session->settleEditJournal();
+    kept = session->journalHoldsEveryEdit();
+  }
+  if (kept) throw UnsavedEditsError(QStringLiteral("a poster text was not saved"));
+  throw UnkeptEditsError(QStringLiteral("a poster text was not saved"));
 }
 
 QString heldTarget(const QString& assetId, const QString& key) {
   return posterHeldEditPrefix(assetId) + key;
-}
-
-std::shared_ptr<ProjectSession> openSession(ProviderContainer& providers) {
-  if (!providers.exists(projectSessionProvider)) return nullptr;
-  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = providers.read(projectSessionProvider);
-  const std::shared_ptr<ProjectSession>* session = sessions.valueOrNull();
-  return session != nullptr ? *session : nullptr;
 }
 
 QCoro::Task<void> saveHeldField(std::weak_ptr<AssetPosterStore> weak, QString assetId, QString key, QString text) {
@@ -51,6 +53,30 @@ QCoro::Task<void> saveHeldField(std::weak_ptr<AssetPosterStore> weak, QString as
 }
 
 }  // namespace
+
+std::shared_ptr<ProjectSession> openPosterSession(ProviderContainer& providers) {
+  if (!providers.exists(projectSessionProvider)) return nullptr;
+  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = providers.read(projectSessionProvider);
+  const std::shared_ptr<ProjectSession>* session = sessions.valueOrNull();
+  return session != nullptr ? *session : nullptr;
+}
+
+QString posterCoreTarget(const QString& assetId, const QString& coreKey) {
+  return QStringLiteral("poster-core/") + assetId + QLatin1Char('/') + coreKey;
+}
+
+PosterText::Journal posterTextJournal(const std::weak_ptr<ProjectSession>& session, QString target,
+                                      std::optional<QString> base) {
+  return [session, target = std::move(target), base = std::move(base)](const std::optional<QString>& text) {
+    const std::shared_ptr<ProjectSession> open = session.lock();
+    if (!open) return;
+    if (text) {
+      open->journalEdit(target, *text, base);
+    } else {
+      open->forgetJournaledEdit(target);
+    }
+  };
+}
 
 PosterActions::PosterActions(ProviderContainer& providers, QWidget* noticeAnchor, QString assetId)
     : m_providers(&providers), m_anchor(noticeAnchor), m_assetId(std::move(assetId)) {
@@ -62,9 +88,9 @@ PosterActions::PosterActions(ProviderContainer& providers, QWidget* noticeAnchor
   // The posters' texts tell the session, as every editor does, whether they
   // hold an edit the project does not, so the save chip and the exit follow.
   auto registration = std::make_shared<SessionRegistration>();
-  registration->flush = (*session)->registerFlush([store] { return flushPosters(store); },
-                                                  [] { return PosterText::anyHoldsUnsavedEdit(); });
   const std::weak_ptr<ProjectSession> weakSession = *session;
+  registration->flush = (*session)->registerFlush([store, weakSession] { return flushPosters(store, weakSession); },
+                                                  [] { return PosterText::anyHoldsUnsavedEdit(); });
   registration->changes = PosterText::onUnsavedEditsChanged([weakSession] {
     if (const std::shared_ptr<ProjectSession> open = weakSession.lock()) open->unsavedEditsChanged();
   });
@@ -104,13 +130,18 @@ QCoro::Task<bool> PosterActions::setField(QString key, QString text) const {
   if (const PosterDocument* document = shown.valueOrNull(); document != nullptr && !document->holds(key)) {
     base = document->field(key).value_or(QString());
   }
+  if (report.asksForJournal()) {
+    report.journalTo(posterTextJournal(openPosterSession(*m_providers), heldTarget(assetId, key), base));
+    co_return false;
+  }
   auto action = [assetId, key, text](const std::shared_ptr<AssetPosterStore>& store) {
     return store->setField(assetId, key, text);
   };
   const PosterActions self = *this;
   const bool saved = co_await self.run(std::move(action));
-  const std::shared_ptr<ProjectSession> session = openSession(*self.m_providers);
+  const std::shared_ptr<ProjectSession> session = openPosterSession(*self.m_providers);
   if (saved) {
+    if (session) session->journaledEditSaved(heldTarget(assetId, key), text);
     // An edit of this text held since its poster went is older than this one.
     if (session && session->takeHeldEdit(heldTarget(assetId, key))) {
       self.m_providers->invalidate(posterDocumentProvider(assetId));

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "core/async/event_stream.h"
+#include "features/poster/presentation/poster_text.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -14,7 +15,18 @@
 
 namespace zelk {
 
+class ProjectSession;
 class ProviderContainer;
+
+// Journals a poster text's typing in the open project's session under
+// `target`; `base` is what the target stored when the edit began.
+PosterText::Journal posterTextJournal(const std::weak_ptr<ProjectSession>& session, QString target,
+                                      std::optional<QString> base);
+// A value of the asset's own row that its poster shows ("poster-core/<asset>/<core key>"),
+// as the session names held edits.
+QString posterCoreTarget(const QString& assetId, const QString& coreKey);
+// The open project's session, if any.
+std::shared_ptr<ProjectSession> openPosterSession(ProviderContainer& providers);
 
 class PosterActions {
  public:

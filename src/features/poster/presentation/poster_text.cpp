@@ -204,6 +204,11 @@ bool PosterText::anyAwaitsItsSave() {
   return std::any_of(texts.begin(), texts.end(), [](const PosterText* text) { return text->m_awaitedSerial != 0; });
 }
 
+bool PosterText::allUnsavedJournaled() {
+  const std::set<PosterText*>& texts = textsHoldingEdits();
+  return std::all_of(texts.begin(), texts.end(), [](const PosterText* text) { return text->m_journal != nullptr; });
+}
+
 StreamSubscription PosterText::onUnsavedEditsChanged(std::function<void()> listener) {
   return unsavedEditChanges().listen([listener = std::move(listener)](bool) { listener(); });
 }
@@ -236,6 +241,7 @@ void PosterText::commitAllEditing() {
 
 PosterText::SaveReport PosterText::committing() {
   const SaveReport& report = runningCommit();
+  if (report.m_asksForJournal) return report;
   // The save took the report: until it reports, the text is not saved.
   if (report.m_text && report.m_serial == report.m_text->m_serial) {
     report.m_text->m_awaitedSerial = report.m_serial;
@@ -254,12 +260,41 @@ void PosterText::SaveReport::finished(bool saved, std::function<void(const QStri
   if (m_text) m_text->noteUnsavedEdit();
 }
 
+void PosterText::SaveReport::journalTo(Journal journal) const {
+  if (m_asksForJournal && m_text) m_text->m_journal = std::move(journal);
+}
+
+void PosterText::journalTyped() {
+  if (!m_commit || !m_journalsTyping) return;
+  const QString text = bufferText();
+  SaveReport asking;
+  asking.m_text = this;
+  asking.m_asksForJournal = true;
+  const Journal previous = std::exchange(m_journal, nullptr);
+  if (!runCommit(asking, text)) return;
+  if (m_journal) {
+    m_journal(text);
+  } else if (previous) {
+    // Typed to what goes nowhere (a default typed back): nothing to keep.
+    previous(std::nullopt);
+  }
+}
+
+void PosterText::releaseJournal() {
+  if (holdsUnsavedEdit()) return;
+  if (const Journal journal = std::exchange(m_journal, nullptr)) journal(std::nullopt);
+}
+
 void PosterText::send(const QString& text) {
   m_lastSent = text;
   m_awaitedSerial = 0;
   SaveReport report;
   report.m_text = this;
   report.m_serial = ++m_serial;
+  if (runCommit(report, text)) noteUnsavedEdit();
+}
+
+bool PosterText::runCommit(const SaveReport& report, const QString& text) {
   const SaveReport outer = std::exchange(runningCommit(), report);
   struct Restore {
     SaveReport outer;
@@ -267,7 +302,7 @@ void PosterText::send(const QString& text) {
   } restore{outer};
   const QPointer<PosterText> self(this);
   m_commit(text);
-  if (self) noteUnsavedEdit();
+  return !self.isNull();
 }
 
 void PosterText::settle(bool saved) {
@@ -316,6 +351,7 @@ void PosterText::setValue(const QString& value, bool held) {
     // The stored value caught up with the text that failed to save.
     ++m_serial;
     setUnsaved(std::nullopt);
+    if (!isEditing()) releaseJournal();
   }
   if (value == m_value) return;
   m_value = value;
@@ -433,11 +469,18 @@ void PosterText::commit() {
     ++m_serial;
     setUnsaved(std::nullopt);
   }
+  releaseJournal();
 }
 
 void PosterText::cancel() {
   if (!isEditing()) return;
   finish();
+  // What was typed is dropped; a refused edit still shown stays journaled.
+  if (m_unsaved && m_journal) {
+    m_journal(*m_unsaved);
+  } else {
+    releaseJournal();
+  }
 }
 
 void PosterText::finish() {
@@ -455,6 +498,8 @@ void PosterText::finish() {
 void PosterText::typed() {
   m_saveTimer->start();
   noteUnsavedEdit();
+  // On disk at once, not only when the delayed save runs.
+  journalTyped();
 }
 
 }  // namespace zelk

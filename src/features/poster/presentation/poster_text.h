@@ -82,6 +82,15 @@ class PosterText final : public QWidget {
              QWidget* parent = nullptr);
   ~PosterText() override;
 
+  // Its commit answers a journal ask (see SaveReport::asksForJournal): only
+  // then is each typed text handed to the journal ahead of its save. A
+  // commit that knows nothing of asks would take each ask for a save.
+  void journalsTyping() { m_journalsTyping = true; }
+
+  // Where the text's edits are journaled until saved: called with each
+  // typed text, and with none once the text holds no edit the project lacks.
+  using Journal = std::function<void(const std::optional<QString>& text)>;
+
   // Handed to the save a commit starts, which reports its outcome through
   // it; the latest commit's outcome decides whether the text is unsaved.
   class SaveReport {
@@ -90,11 +99,17 @@ class PosterText final : public QWidget {
     // it still shows the refused edit, the edit is given to it rather than
     // lost with the widget.
     void finished(bool saved, std::function<void(const QString&)> keepWhenGone = {}) const;
+    // True when the text only asks where its typing is journaled: the save
+    // path then names its journal (journalTo) and saves nothing. A path
+    // that names none leaves the typing unjournaled.
+    bool asksForJournal() const { return m_asksForJournal; }
+    void journalTo(Journal journal) const;
 
    private:
     friend class PosterText;
     QPointer<PosterText> m_text;
     std::uint64_t m_serial = 0;
+    bool m_asksForJournal = false;
   };
   // The report of the commit now running; an empty one outside a commit.
   static SaveReport committing();
@@ -131,6 +146,8 @@ class PosterText final : public QWidget {
   // Of every poster text; the listeners hear when that may have changed.
   static bool anyHoldsUnsavedEdit();
   static bool anyAwaitsItsSave();
+  // Whether every text holding an unsaved edit journals it.
+  static bool allUnsavedJournaled();
   static StreamSubscription onUnsavedEditsChanged(std::function<void()> listener);
 
   QSize sizeHint() const override;
@@ -145,6 +162,9 @@ class PosterText final : public QWidget {
  private:
   void commit();
   void send(const QString& text);
+  // Runs the commit with `report` as the running one; false when the text
+  // went meanwhile.
+  bool runCommit(const SaveReport& report, const QString& text);
   void settle(bool saved);
   void setUnsaved(std::optional<QString> text);
   const QString& shownValue() const { return m_unsaved ? *m_unsaved : m_value; }
@@ -154,6 +174,9 @@ class PosterText final : public QWidget {
   QString bufferText() const;
   void noteUnsavedEdit();
   void typed();
+  void journalTyped();
+  // The text holds no edit the project lacks any more.
+  void releaseJournal();
 
   QString m_value;
   QString m_hint;
@@ -174,6 +197,8 @@ class PosterText final : public QWidget {
   bool m_showsHeld = false;
   std::function<void(const QString&)> m_keepWhenGone;
   bool m_heldUnsaved = false;
+  Journal m_journal;
+  bool m_journalsTyping = false;
 };
 
 }  // namespace zelk

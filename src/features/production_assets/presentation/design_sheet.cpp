@@ -132,6 +132,7 @@ PosterText* DesignSheet::text(const QString& key, const QString& hint, PosterTex
                                  if (field) field(key, typed);
                                });
   shown->setObjectName(textName(key));
+  shown->journalsTyping();
   onValues([this, shown, key] { shown->setValue(m_document.field(key).value_or(QString()), m_document.holds(key)); });
   return shown;
 }
@@ -157,6 +158,7 @@ PosterText* DesignSheet::defaulted(const QString& key, const QString& fallback, 
                                  commitDefaulted(key, fallback, blankIsAbsent, typed);
                                });
   shown->setObjectName(textName(key));
+  shown->journalsTyping();
   onValues([this, shown, key, fallback, blankIsAbsent] {
     shown->setValue(defaultedValue(key, fallback, blankIsAbsent), m_document.holds(key));
   });
@@ -169,6 +171,7 @@ PosterText* DesignSheet::core(const QString& name, const QString& hint, PosterTe
     if (commit) commit(name, typed);
   });
   shown->setObjectName(coreName(name));
+  shown->journalsTyping();
   onValues([this, shown, name] { shown->setValue(m_core.value(name)); });
   return shown;
 }

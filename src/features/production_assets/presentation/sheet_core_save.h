@@ -7,6 +7,12 @@
 // values again; the poster text whose commit this is keeps a refused or
 // failed value, marked not saved. Notices go to the host of `anchor` (a view
 // outside the canvas's graphics proxy), if there is one.
+//
+// The value is named `target` as the session names held edits, and `base`
+// is what it stores now: the text's typing is journaled under that name
+// (asked for by the text, nothing is written then), a stored value takes its
+// entry back, and a value whose write failed is held by the session, to be
+// written again by the close, once its text goes.
 #include "core/time/date_time.h"
 
 #include <QString>
@@ -21,8 +27,15 @@ namespace zelk {
 class ProjectDatabase;
 class ProviderContainer;
 
-void saveSheetCore(ProviderContainer& providers, QWidget* anchor, const std::optional<QString>& refusal,
-                   const QString& failurePrefix, const std::function<void(ProjectDatabase&, const DateTime&)>& write,
+struct SheetCoreEdit {
+  QString target;
+  std::optional<QString> base;
+  QString text;
+};
+
+void saveSheetCore(ProviderContainer& providers, QWidget* anchor, const SheetCoreEdit& edit,
+                   const std::optional<QString>& refusal, const QString& failurePrefix,
+                   std::function<void(ProjectDatabase&, const DateTime&)> write,
                    const std::function<void(const QString& projectId)>& refresh);
 
 }  // namespace zelk

@@ -128,6 +128,7 @@ SupportingSpecificationEditor::SupportingSpecificationEditor(ProviderContainer& 
     label->setBuddy(field);
     column->addWidget(field);
     m_fields[i] = field;
+    connect(field, &QLineEdit::textEdited, this, [this, i] { journalTyped(i); });
   }
   column->addSpacing(12);
   auto* save = new ZelkButton(specification.saveLabel, [this] { this->save(); });
@@ -145,7 +146,8 @@ void SupportingSpecificationEditor::refresh() {
   const std::shared_ptr<ProjectSession> session = readOpenProjectSession(m_watcher->container());
   for (std::size_t i = 0; i < m_fields.size(); ++i) {
     if (row != nullptr && *row) {
-      m_fields[i]->setText(supportingSpecificationValue(**row, specification.fields[i].column));
+      m_stored[i] = supportingSpecificationValue(**row, specification.fields[i].column);
+      m_fields[i]->setText(m_stored[i]);
     }
     // What a save failed to store, held by the session since, shows again.
     const std::optional<QString> held = session ? session->heldEdit(heldTarget(i)) : std::nullopt;
@@ -154,6 +156,24 @@ void SupportingSpecificationEditor::refresh() {
       setFieldUnsaved(m_fields[i], true);
     }
   }
+}
+
+SupportingSpecificationEditor::~SupportingSpecificationEditor() {
+  // Typing never saved is let go with the editor, as it always was; a text
+  // whose save failed is the session's now and stays journaled, and so does
+  // a text another editor of the same field journaled.
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(m_watcher->container());
+  if (!session) return;
+  for (std::size_t i = 0; i < m_fields.size(); ++i) {
+    if (session->heldEdit(heldTarget(i))) continue;
+    if (session->journaledEdit(heldTarget(i)) == m_fields[i]->text()) session->forgetJournaledEdit(heldTarget(i));
+  }
+}
+
+void SupportingSpecificationEditor::journalTyped(std::size_t index) {
+  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(m_watcher->container());
+  if (!session || !m_filled) return;
+  session->journalEdit(heldTarget(index), m_fields[index]->text(), m_stored[index]);
 }
 
 QString SupportingSpecificationEditor::heldTarget(std::size_t index) const {
@@ -186,6 +206,8 @@ void SupportingSpecificationEditor::save() {
   for (std::size_t i = 0; i < m_fields.size(); ++i) {
     setFieldUnsaved(m_fields[i], false);
     session->takeHeldEdit(heldTarget(i));
+    session->journaledEditSaved(heldTarget(i), texts[i]);
+    m_stored[i] = texts[i];
   }
   providers.invalidate(supportingAssetProfileProvider(m_assetId));
 }

@@ -30,6 +30,7 @@ class SupportingSpecificationEditor final : public QWidget {
  public:
   SupportingSpecificationEditor(ProviderContainer& providers, QString assetId, QString type,
                                 QWidget* parent = nullptr);
+  ~SupportingSpecificationEditor() override;
 
   QLineEdit* field(int index) const { return m_fields[static_cast<std::size_t>(index)]; }
   const QString& type() const { return m_type; }
@@ -40,11 +41,16 @@ class SupportingSpecificationEditor final : public QWidget {
   void refresh();
   // Where the session holds a field's text whose save was refused.
   QString heldTarget(std::size_t index) const;
+  // What is typed goes to the session's edit journal at once, so a kill
+  // loses none of it.
+  void journalTyped(std::size_t index);
 
   ProviderWatcher* m_watcher;
   QString m_assetId;
   QString m_type;
   std::array<QLineEdit*, 3> m_fields{};
+  // What each field stored when it was last filled or saved.
+  std::array<QString, 3> m_stored{};
   bool m_filled = false;
 };
 

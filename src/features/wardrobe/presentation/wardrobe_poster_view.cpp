@@ -1,6 +1,7 @@
 #include "features/wardrobe/presentation/wardrobe_poster_view.h"
 
 #include "core/async/launch.h"
+#include "core/errors.h"
 #include "core/state/provider_watcher.h"
 #include "database/project/daos/wardrobe_dao.h"
 #include "database/project/project_database.h"
@@ -31,29 +32,80 @@ WardrobePosterData dataOf(const std::optional<WardrobeModel>& wardrobe, const Po
 
 }  // namespace
 
-void saveWardrobeCore(ProviderContainer& providers, QWidget* anchor, const QString& assetId, WardrobePosterField field,
-                      const QString& text) {
-  const QString value = text.trimmed();
+namespace {
+
+struct WardrobeCoreEdit {
   std::optional<QString> refusal;
   WardrobeDao::PosterFields fields;
+};
+
+WardrobeCoreEdit wardrobeCoreEdit(WardrobePosterField field, const QString& text) {
+  const QString value = text.trimmed();
+  WardrobeCoreEdit edit;
   switch (field) {
     case WardrobePosterField::name:
-      if (value.isEmpty()) refusal = QStringLiteral("A name is required.");
-      fields.name = value;
+      if (value.isEmpty()) edit.refusal = QStringLiteral("A name is required.");
+      edit.fields.name = value;
       break;
-    case WardrobePosterField::category: fields.category = value; break;
-    case WardrobePosterField::style: fields.style = value; break;
-    case WardrobePosterField::conceptText: fields.description = value; break;
+    case WardrobePosterField::category: edit.fields.category = value; break;
+    case WardrobePosterField::style: edit.fields.style = value; break;
+    case WardrobePosterField::conceptText: edit.fields.description = value; break;
   }
-  const auto write = [&fields, &assetId](ProjectDatabase& database, const DateTime& at) {
-    database.wardrobeDao().updatePosterFields(assetId, fields, at);
+  return edit;
+}
+
+QString wardrobeCoreTextOf(const WardrobePosterData& data, WardrobePosterField field) {
+  switch (field) {
+    case WardrobePosterField::name: return data.name;
+    case WardrobePosterField::category: return data.category;
+    case WardrobePosterField::style: return data.style;
+    case WardrobePosterField::conceptText: return data.conceptText;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<WardrobePosterField> wardrobeCoreFieldOf(const QString& key) {
+  for (const WardrobePosterField field : {WardrobePosterField::name, WardrobePosterField::category,
+                                          WardrobePosterField::style, WardrobePosterField::conceptText}) {
+    if (WardrobePoster::coreKey(field) == key) return field;
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> storedWardrobeCoreText(ProjectDatabase& database, const QString& assetId,
+                                              WardrobePosterField field) {
+  const std::optional<db::Wardrobe> row = database.wardrobeDao().getWardrobe(assetId);
+  if (!row) return std::nullopt;
+  WardrobePosterData data;
+  data.name = row->name();
+  data.category = row->category();
+  data.style = row->style();
+  data.conceptText = row->description();
+  return wardrobeCoreTextOf(data, field);
+}
+
+void storeWardrobeCoreText(ProjectDatabase& database, const QString& assetId, WardrobePosterField field,
+                           const QString& text, const DateTime& at) {
+  const WardrobeCoreEdit edit = wardrobeCoreEdit(field, text);
+  if (edit.refusal) throw ArgumentError(*edit.refusal);
+  database.wardrobeDao().updatePosterFields(assetId, edit.fields, at);
+}
+
+void saveWardrobeCore(ProviderContainer& providers, QWidget* anchor, const QString& assetId, WardrobePosterField field,
+                      const QString& text, std::optional<QString> stored) {
+  const WardrobeCoreEdit edit = wardrobeCoreEdit(field, text);
+  const auto write = [assetId, field, text](ProjectDatabase& database, const DateTime& at) {
+    storeWardrobeCoreText(database, assetId, field, text, at);
   };
   const auto refresh = [&providers, &assetId](const QString& projectId) {
     providers.invalidate(wardrobeWorkspaceProvider(assetId));
     providers.invalidate(wardrobeInspectorProvider(assetId));
     providers.invalidate(wardrobeExplorerProvider(projectId));
   };
-  saveSheetCore(providers, anchor, refusal, QStringLiteral("Wardrobe update failed: "), write, refresh);
+  const SheetCoreEdit core{posterCoreTarget(assetId, WardrobePoster::coreKey(field)), std::move(stored), text};
+  saveSheetCore(providers, anchor, core, edit.refusal, QStringLiteral("Wardrobe update failed: "), write, refresh);
 }
 
 WardrobePosterView::WardrobePosterView(ProviderContainer& providers, QString assetId,
@@ -69,8 +121,12 @@ WardrobePosterView::WardrobePosterView(ProviderContainer& providers, QString ass
   ProviderContainer* container = &providers;
   const QString id = m_assetId;
   WardrobePoster::Callbacks callbacks{
-      .core = [container, id, this](WardrobePosterField field,
-                                    const QString& text) { saveWardrobeCore(*container, this, id, field, text); },
+      .core =
+          [container, id, this](WardrobePosterField field, const QString& text) {
+            std::optional<QString> stored;
+            if (m_wardrobe) stored = wardrobeCoreTextOf(dataOf(m_wardrobe, PosterDocument::empty()), field);
+            saveWardrobeCore(*container, this, id, field, text, std::move(stored));
+          },
       // Plain launch: the poster actions show their own failure notice.
       .field = [actions](const QString& key, const QString& text) { async::launch(actions->setField(key, text)); },
       .pick = [actions](const QString& slot) { async::launch(actions->pickImage(slot)); },

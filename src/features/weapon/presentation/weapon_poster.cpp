@@ -3,6 +3,7 @@
 #include "features/poster/presentation/poster_canvas.h"
 #include "features/poster/presentation/poster_image_slot.h"
 #include "features/poster/presentation/poster_style.h"
+#include "features/weapon/application/weapon_core_texts.h"
 
 namespace zelk {
 
@@ -35,15 +36,7 @@ const QStringList& WeaponPoster::paletteDefaults() {
   return names;
 }
 
-QString WeaponPoster::coreKey(WeaponPosterField field) {
-  switch (field) {
-    case WeaponPosterField::name: return kName;
-    case WeaponPosterField::type: return kType;
-    case WeaponPosterField::conceptText: return kConcept;
-    case WeaponPosterField::length: return kLength;
-  }
-  return {};
-}
+QString WeaponPoster::coreKey(WeaponPosterField field) { return weaponCoreKey(field); }
 
 WeaponPoster::WeaponPoster(const WeaponPosterData& data, Callbacks callbacks, bool bounded, QWidget* parent)
     : DesignSheet(kDesignSize,

@@ -8,6 +8,7 @@
 #include "features/poster/application/poster_providers.h"
 #include "features/poster/presentation/poster_actions.h"
 #include "features/production_assets/presentation/sheet_core_save.h"
+#include "features/weapon/application/weapon_core_texts.h"
 #include "features/weapon/application/weapon_workspace_providers.h"
 #include "features/weapon/presentation/weapon_poster.h"
 #include "features/workspace_contract/application/explorer_list_providers.h"
@@ -17,6 +18,16 @@
 namespace zelk {
 
 namespace {
+
+QString weaponCoreTextOf(const WeaponPosterData& data, WeaponPosterField field) {
+  switch (field) {
+    case WeaponPosterField::name: return data.name;
+    case WeaponPosterField::type: return data.type;
+    case WeaponPosterField::conceptText: return data.conceptText;
+    case WeaponPosterField::length: return data.length;
+  }
+  return {};
+}
 
 WeaponPosterData dataOf(const std::optional<WeaponModel>& weapon, const PosterDocument& document) {
   WeaponPosterData data;
@@ -33,23 +44,18 @@ WeaponPosterData dataOf(const std::optional<WeaponModel>& weapon, const PosterDo
 }  // namespace
 
 void saveWeaponCore(ProviderContainer& providers, QWidget* anchor, const QString& assetId, WeaponPosterField field,
-                    const QString& text) {
+                    const QString& text, std::optional<QString> stored) {
   const WeaponPosterEdit edit = weaponPosterEdit(field, text);
-  const auto write = [&edit, &assetId](ProjectDatabase& database, const DateTime& at) {
-    database.weaponDao().updatePosterFields(assetId,
-                                            {.name = edit.name,
-                                             .weaponType = edit.weaponType,
-                                             .description = edit.description,
-                                             .lengthMm = edit.lengthMm,
-                                             .clearLength = edit.clearLength},
-                                            at);
+  const auto write = [assetId, field, text](ProjectDatabase& database, const DateTime& at) {
+    storeWeaponCoreText(database, assetId, field, text, at);
   };
   const auto refresh = [&providers, &assetId](const QString& projectId) {
     providers.invalidate(weaponWorkspaceProvider(assetId));
     providers.invalidate(weaponInspectorProvider(assetId));
     providers.invalidate(weaponExplorerProvider(projectId));
   };
-  saveSheetCore(providers, anchor, edit.error, QStringLiteral("Weapon update failed: "), write, refresh);
+  const SheetCoreEdit core{posterCoreTarget(assetId, weaponCoreKey(field)), std::move(stored), text};
+  saveSheetCore(providers, anchor, core, edit.error, QStringLiteral("Weapon update failed: "), write, refresh);
 }
 
 WeaponPosterView::WeaponPosterView(ProviderContainer& providers, QString assetId, std::optional<WeaponModel> weapon,
@@ -65,8 +71,12 @@ WeaponPosterView::WeaponPosterView(ProviderContainer& providers, QString assetId
   ProviderContainer* container = &providers;
   const QString id = m_assetId;
   WeaponPoster::Callbacks callbacks{
-      .core = [container, id, this](WeaponPosterField field,
-                                    const QString& text) { saveWeaponCore(*container, this, id, field, text); },
+      .core =
+          [container, id, this](WeaponPosterField field, const QString& text) {
+            std::optional<QString> stored;
+            if (m_weapon) stored = weaponCoreTextOf(dataOf(m_weapon, PosterDocument::empty()), field);
+            saveWeaponCore(*container, this, id, field, text, std::move(stored));
+          },
       // Plain launch: the poster actions show their own failure notice.
       .field = [actions](const QString& key, const QString& text) { async::launch(actions->setField(key, text)); },
       .pick = [actions](const QString& slot) { async::launch(actions->pickImage(slot)); },

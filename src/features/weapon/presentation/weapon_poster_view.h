@@ -43,8 +43,8 @@ class WeaponPosterView final : public QWidget {
 
 // Stores one core value of the weapon typed on its sheet (see
 // `saveSheetCore`) and refreshes the weapon's workspace, inspector and the
-// explorer's weapon list.
+// explorer's weapon list. `stored` is what the sheet showed as stored.
 void saveWeaponCore(ProviderContainer& providers, QWidget* anchor, const QString& assetId, WeaponPosterField field,
-                    const QString& text);
+                    const QString& text, std::optional<QString> stored);
 
 }  // namespace zelk
