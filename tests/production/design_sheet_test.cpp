@@ -115,6 +115,13 @@ TEST_F(DesignSheetCoreTest, AMissingRowIsReportedAndRefreshesAllTheSame) {
   EXPECT_TRUE(core(QStringLiteral("name"))->isUnsaved());
   EXPECT_EQ(core(QStringLiteral("name"))->shownText().compare(QStringLiteral("Ghost"), Qt::CaseInsensitive), 0);
   EXPECT_EQ(stored(QStringLiteral("name"), QStringLiteral("assets")), QStringLiteral("Fang"));
+  // The sheet goes while it shows the refused name: the session holds it
+  // (a close would try to store it again, and fail for the missing row).
+  delete shown;
+  shown = nullptr;
+  const std::optional<QString> held = session->takeHeldEdit(QStringLiteral("poster-core/w1/name"));
+  ASSERT_TRUE(held.has_value());
+  EXPECT_EQ(held->compare(QStringLiteral("Ghost"), Qt::CaseInsensitive), 0);
 }
 
 TEST_F(DesignSheetCoreTest, AWardrobeEditWritesOnlyItsValueAndTheAssetTime) {
@@ -145,6 +152,10 @@ TEST_F(DesignSheetCoreTest, AWardrobeEditWritesOnlyItsValueAndTheAssetTime) {
   ASSERT_TRUE(waitUntil([&] { return core(QStringLiteral("category")) != nullptr; }));
   commit(core(QStringLiteral("category")), QStringLiteral("Hat"));
   EXPECT_EQ(notice(), QStringLiteral("Wardrobe update failed: Unknown wardrobe: d-missing"));
+  // The sheet goes with the refused value shown: the session holds it.
+  delete shown;
+  shown = nullptr;
+  EXPECT_EQ(session->takeHeldEdit(QStringLiteral("poster-core/d-missing/category")), QStringLiteral("Hat"));
 }
 
 // The keys a sheet's texts show and commit, its slots, and its core texts.
@@ -260,7 +271,12 @@ TEST(DesignSheetKeys, EachSheetDrawsExactlyItsSlotsAndDocumentKeys) {
     wardrobeDefaults[QStringLiteral("palette.%1.label").arg(n)] = WardrobePoster::paletteDefaults()[n - 1];
   }
   {
-    WeaponPoster sheet({}, {.core = [&cores](WeaponPosterField f, const QString&) { cores << WeaponPoster::coreKey(f); },
+    // A sheet's core texts ask their save where their typing is journaled
+    // before they save; only saves are counted.
+    WeaponPoster sheet({}, {.core =
+                                [&cores](WeaponPosterField f, const QString&) {
+                                  if (!PosterText::committing().asksForJournal()) cores << WeaponPoster::coreKey(f);
+                                },
                             .field = field, .pick = pick, .clear = {}});
     EXPECT_EQ(sheet.stack()->designSize(), QSizeF(1672, 941));
     EXPECT_EQ(sheet.stack()->children().size(), 18) << "placed elements";
@@ -279,7 +295,10 @@ TEST(DesignSheetKeys, EachSheetDrawsExactlyItsSlotsAndDocumentKeys) {
   committed.clear();
   cores.clear();
   {
-    WardrobePoster sheet({}, {.core = [&cores](WardrobePosterField f, const QString&) { cores << WardrobePoster::coreKey(f); },
+    WardrobePoster sheet({}, {.core =
+                                  [&cores](WardrobePosterField f, const QString&) {
+                                    if (!PosterText::committing().asksForJournal()) cores << WardrobePoster::coreKey(f);
+                                  },
                               .field = field, .pick = pick, .clear = {}});
     EXPECT_EQ(sheet.stack()->designSize(), QSizeF(1536, 1024));
     EXPECT_EQ(sheet.stack()->children().size(), 16) << "placed elements";
