@@ -1,8 +1,11 @@
 #include "core/async/worker_pool.h"
 
+#include "core/async/worker.h"
+
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -42,10 +45,12 @@ class WorkerPool {
   }
 
  private:
-  static std::size_t maxThreads() {
-    static const std::size_t count = static_cast<std::size_t>(std::max(2, QThread::idealThreadCount()));
-    return count;
-  }
+  std::size_t maxThreads() const { return m_limit.load(); }
+
+ public:
+  std::atomic<std::size_t> m_limit{static_cast<std::size_t>(std::max(2, QThread::idealThreadCount()))};
+
+ private:
 
   void runJobs() {
     std::unique_lock lock(m_mutex);
@@ -84,8 +89,20 @@ WorkerPool& pool() {
 
 }  // namespace
 
-void postToWorker(std::function<void()> job) { pool().post(std::move(job)); }
+void postToWorker(std::function<void()> job, WorkerLane) { pool().post(std::move(job)); }
+
+std::size_t workerThreadLimit() { return pool().m_limit.load(); }
+
+void setWorkerThreadLimit(std::size_t limit) { pool().m_limit = std::max<std::size_t>(1, limit); }
 
 void stopWorkers() { pool().stop(); }
+
+void detail::postJob(JobTarget target, std::function<void()> job) {
+  if (target.throttle != nullptr) {
+    target.throttle->post(std::move(job));
+  } else {
+    postToWorker(std::move(job), target.lane);
+  }
+}
 
 }  // namespace zelk::async
