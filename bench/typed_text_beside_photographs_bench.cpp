@@ -27,7 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <functional>
+#include <optional>
 #include <vector>
 
 #include <unistd.h>
@@ -51,13 +51,6 @@ const QTemporaryDir& wallPhotographs() {
   }();
   (void)made;
   return folder;
-}
-
-double millisecondsOf(const std::function<void()>& action) {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  action();
-  return static_cast<double>(elapsed.nsecsElapsed()) / 1e6;
 }
 
 void BM_TypedTextBesidePhotographs(benchmark::State& state) {
@@ -85,13 +78,23 @@ void BM_TypedTextBesidePhotographs(benchmark::State& state) {
     }
     int typed = 0;
     while (zelk::CoverImageCache::instance().isDecoding()) {
+      // Both asked at once, each timed until it is done.
       const QString text = QStringLiteral("typed while the wall loads, keystroke %1").arg(++typed);
-      longestWrite = std::max(longestWrite, millisecondsOf([&] {
-        zelk::bench::awaitVoid(journal.stage(QStringLiteral("scene-1"), text));
-      }));
-      longestPlain = std::max(longestPlain, millisecondsOf([] {
-        zelk::bench::await(zelk::async::runOnWorker([] { return 0; }));
-      }));
+      QElapsedTimer asked;
+      asked.start();
+      QCoro::Task<void> write = journal.stage(QStringLiteral("scene-1"), text);
+      QCoro::Task<int> plain = zelk::async::runOnWorker([] { return 0; });
+      std::optional<double> writeMs;
+      std::optional<double> plainMs;
+      while (!writeMs || !plainMs) {
+        if (!writeMs && write.isReady()) writeMs = static_cast<double>(asked.nsecsElapsed()) / 1e6;
+        if (!plainMs && plain.isReady()) plainMs = static_cast<double>(asked.nsecsElapsed()) / 1e6;
+        if (!writeMs || !plainMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+      }
+      zelk::bench::awaitVoid(std::move(write));
+      zelk::bench::await(std::move(plain));
+      longestWrite = std::max(longestWrite, *writeMs);
+      longestPlain = std::max(longestPlain, *plainMs);
       ++writes;
       QElapsedTimer pause;
       pause.start();

@@ -33,6 +33,11 @@ bool HeldWorkers::waitUntilRunning(std::size_t count) {
                                    [this, count] { return m_state->running >= count; });
 }
 
+std::size_t HeldWorkers::running() const {
+  const std::lock_guard lock(m_state->mutex);
+  return m_state->running;
+}
+
 void HeldWorkers::release() {
   const std::lock_guard lock(m_state->mutex);
   m_state->released = true;

@@ -23,6 +23,8 @@ class HeldWorkers {
 
   // Waits until `count` of the jobs are running; false past a guard time.
   bool waitUntilRunning(std::size_t count);
+  // How many run now.
+  std::size_t running() const;
   void release();
 
  private:
