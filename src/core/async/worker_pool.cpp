@@ -83,9 +83,8 @@ class WorkerPool {
       job = nullptr;
       lock.lock();
       --m_running;
-      // Threads held back by a lowered limit, or waiting for the last job
-      // to end so that they may end too.
-      if (!m_queue.empty() || m_stopped) m_wake.notify_all();
+      // The others wait for the last job to end, so that they may end too.
+      if (m_stopped && m_queue.empty()) m_wake.notify_all();
     }
   }
 
