@@ -6,7 +6,9 @@
 // journal's write returns in under 50 ms however many decodes wait (a kill
 // loses what was not written), and so does the plain job (a decode waiting
 // for its turn holds no worker). `journal_write_ms` and `plain_job_ms` are
-// the longest of the writes and jobs asked while decodes were pending,
+// the longest of the writes and jobs asked while decodes were pending (a
+// write's two flushes reach the disk, so the longest is the disk's worst
+// moment; `journal_write_median_ms` is the usual write),
 // `writes_while_decoding` how many were asked then, `all_decoded_ms` the
 // time until the last cover was decoded.
 //
@@ -27,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -63,6 +66,7 @@ void BM_TypedTextBesidePhotographs(benchmark::State& state) {
   zelk::bench::awaitVoid(journal.stage(QStringLiteral("scene-1"), QStringLiteral("first words")));
   zelk::bench::await(zelk::async::runOnWorker([] { return 0; }));
   double longestWrite = 0;
+  std::vector<double> writeTimes;
   double longestPlain = 0;
   double allDecoded = 0;
   int writes = 0;
@@ -94,6 +98,7 @@ void BM_TypedTextBesidePhotographs(benchmark::State& state) {
       zelk::bench::awaitVoid(std::move(write));
       zelk::bench::await(std::move(plain));
       longestWrite = std::max(longestWrite, *writeMs);
+      writeTimes.push_back(*writeMs);
       longestPlain = std::max(longestPlain, *plainMs);
       ++writes;
       QElapsedTimer pause;
@@ -106,6 +111,8 @@ void BM_TypedTextBesidePhotographs(benchmark::State& state) {
     allDecoded += static_cast<double>(elapsed.elapsed());
   }
   state.counters["journal_write_ms"] = longestWrite;
+  std::sort(writeTimes.begin(), writeTimes.end());
+  state.counters["journal_write_median_ms"] = writeTimes.empty() ? 0 : writeTimes[writeTimes.size() / 2];
   state.counters["plain_job_ms"] = longestPlain;
   state.counters["writes_while_decoding"] = writes;
   state.counters["all_decoded_ms"] = allDecoded / static_cast<double>(state.iterations());
