@@ -1,12 +1,17 @@
 // The cover cache decodes what a real cover can be, at the size drawn, once
 // per size, and refuses what only declares a huge picture.
+#include "core/async/worker.h"
 #include "core/images/cover_image_cache.h"
 #include "support/async/blocking_wait.h"
+#include "support/async/held_workers.h"
+#include "support/async/wait_until.h"
 
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +104,30 @@ TEST(CoverImageCache, ContainedImagesFitInsideTheBoxAndAreKeptApartFromCovers) {
   EXPECT_EQ(contained.size(), QSize(256, 64));
   const QImage covering = blockingWait(CoverImageCache::instance().load(wide, {256, 256}));
   EXPECT_EQ(covering.size(), QSize(1024, 256)) << "a cover of the same box is its own decode";
+}
+
+TEST(CoverImageCache, DecodesWaitingForATurnLeaveTheWorkersToOtherJobs) {
+  QTemporaryDir dir;
+  CoverImageCache::instance().clear();
+  const std::size_t workers = async::workerThreadLimit();
+  // Every decode turn taken and held, and as many jobs again as there are
+  // workers waiting for one, then a wall of covers asked for behind them.
+  testing::HeldWorkers held(workers, [](std::function<void()> job) { CoverImageCache::decodeTurns().post(job); });
+  ASSERT_TRUE(held.waitUntilRunning(1));
+  std::vector<QCoro::Task<QImage>> covers;
+  for (std::size_t n = 0; n < workers; ++n) {
+    const QString file = dir.filePath(QStringLiteral("cover-%1.png").arg(n));
+    writePng(file, {600, 900});
+    covers.push_back(CoverImageCache::instance().load(file, {128, 192}));
+  }
+  QCoro::Task<int> plain = async::runOnWorker([] { return 7; });
+  // A guard, not a measurement: a job queued behind waiting decodes never
+  // runs until they have had their turns.
+  EXPECT_TRUE(testing::waitUntil([&plain] { return plain.isReady(); }, 10'000))
+      << "a plain job waited behind decodes waiting for a turn";
+  held.release();
+  EXPECT_EQ(blockingWait(std::move(plain)), 7);
+  for (QCoro::Task<QImage>& cover : covers) EXPECT_EQ(blockingWait(std::move(cover)).size(), QSize(128, 192));
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 // database, no widgets, no shared state. Its exception, whatever its type,
 // reaches the awaiting coroutine.
 #include "core/async/worker_pool.h"
+#include "core/async/worker_throttle.h"
 
 #include <QFuture>
 #include <QFutureInterface>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorofuture.h>
@@ -25,10 +27,16 @@ struct WorkerOutcome {
   std::exception_ptr error;
 };
 
-}  // namespace detail
+// Where a job goes: a lane of the pool, or a throttle's queue.
+struct JobTarget {
+  WorkerLane lane = WorkerLane::shared;
+  WorkerThrottle* throttle = nullptr;
+};
+
+void postJob(JobTarget target, std::function<void()> job);
 
 template <typename Work>
-auto runOnWorker(Work work) -> QCoro::Task<std::invoke_result_t<Work&>> {
+auto awaitJob(JobTarget target, Work work) -> QCoro::Task<std::invoke_result_t<Work&>> {
   using R = std::invoke_result_t<Work&>;
   using Outcome = detail::WorkerOutcome<R>;
   QFutureInterface<Outcome> promise;
@@ -36,7 +44,7 @@ auto runOnWorker(Work work) -> QCoro::Task<std::invoke_result_t<Work&>> {
   QFuture<Outcome> future = promise.future();
   // Shared, so that work which can only be moved still fits a job; the job
   // holds the only reference, so the work's captures go on the worker.
-  postToWorker([promise, shared = std::make_shared<Work>(std::move(work))]() mutable {
+  postJob(target, [promise, shared = std::make_shared<Work>(std::move(work))]() mutable {
     Outcome outcome;
     try {
       if constexpr (std::is_void_v<R>) {
@@ -55,6 +63,19 @@ auto runOnWorker(Work work) -> QCoro::Task<std::invoke_result_t<Work&>> {
   Outcome outcome = co_await future;
   if (outcome.error) std::rethrow_exception(outcome.error);
   if constexpr (!std::is_void_v<R>) co_return std::move(*outcome.value);
+}
+
+}  // namespace detail
+
+template <typename Work>
+auto runOnWorker(Work work, WorkerLane lane = WorkerLane::shared) -> QCoro::Task<std::invoke_result_t<Work&>> {
+  return detail::awaitJob(detail::JobTarget{lane, nullptr}, std::move(work));
+}
+
+// Runs `work` in its turn of `throttle`, which outlives it.
+template <typename Work>
+auto runThrottled(WorkerThrottle& throttle, Work work) -> QCoro::Task<std::invoke_result_t<Work&>> {
+  return detail::awaitJob(detail::JobTarget{WorkerLane::shared, &throttle}, std::move(work));
 }
 
 }  // namespace zelk::async

@@ -1,5 +1,7 @@
 #include "core/async/worker_pool.h"
 
+#include "core/async/worker.h"
+
 #include <QThread>
 
 #include <algorithm>
@@ -15,17 +17,35 @@ namespace {
 
 class WorkerPool {
  public:
+  explicit WorkerPool(std::size_t limit) : m_limit(limit) {}
+
   void post(std::function<void()> job) {
     {
       std::unique_lock lock(m_mutex);
       if (!m_stopped) {
         m_queue.push_back(std::move(job));
-        if (m_queue.size() > m_idle && m_threads.size() < maxThreads()) m_threads.emplace_back([this] { runJobs(); });
+        if (m_queue.size() > m_idle && m_threads.size() < m_limit) m_threads.emplace_back([this] { runJobs(); });
         m_wake.notify_one();
         return;
       }
     }
     job();
+  }
+
+  std::size_t limit() {
+    const std::lock_guard lock(m_mutex);
+    return m_limit;
+  }
+
+  void setLimit(std::size_t limit) {
+    {
+      const std::lock_guard lock(m_mutex);
+      m_limit = std::max<std::size_t>(1, limit);
+      while (!m_stopped && m_threads.size() < std::min(m_limit, m_queue.size() + m_running)) {
+        m_threads.emplace_back([this] { runJobs(); });
+      }
+    }
+    m_wake.notify_all();
   }
 
   void stop() {
@@ -42,28 +62,29 @@ class WorkerPool {
   }
 
  private:
-  static std::size_t maxThreads() {
-    static const std::size_t count = static_cast<std::size_t>(std::max(2, QThread::idealThreadCount()));
-    return count;
-  }
+  bool mayStart() const { return !m_queue.empty() && m_running < m_limit; }
 
   void runJobs() {
     std::unique_lock lock(m_mutex);
     while (true) {
-      if (m_queue.empty()) {
-        if (m_stopped) return;
+      if (!mayStart()) {
+        if (m_stopped && m_queue.empty()) return;
         ++m_idle;
-        m_wake.wait(lock, [this] { return m_stopped || !m_queue.empty(); });
+        m_wake.wait(lock, [this] { return mayStart() || (m_stopped && m_queue.empty()); });
         --m_idle;
         continue;
       }
       std::function<void()> job = std::move(m_queue.front());
       m_queue.pop_front();
+      ++m_running;
       lock.unlock();
       job();
       // The job's captures go here, on the worker, as it was handed them.
       job = nullptr;
       lock.lock();
+      --m_running;
+      // The others wait for the last job to end, so that they may end too.
+      if (m_stopped && m_queue.empty()) m_wake.notify_all();
     }
   }
 
@@ -71,21 +92,48 @@ class WorkerPool {
   std::condition_variable m_wake;
   std::deque<std::function<void()>> m_queue;
   std::vector<std::thread> m_threads;
+  std::size_t m_limit;
   std::size_t m_idle = 0;
+  std::size_t m_running = 0;
   bool m_stopped = false;
 };
 
 // Never destroyed: a pool that nobody stopped must not be torn down by the
 // exit handlers while its threads still wait on it.
-WorkerPool& pool() {
-  static WorkerPool* const instance = new WorkerPool;
+WorkerPool& sharedPool() {
+  static WorkerPool* const instance = new WorkerPool(static_cast<std::size_t>(std::max(2, QThread::idealThreadCount())));
+  return *instance;
+}
+
+// Two, so that one write waiting for a slow disk's flush does not hold the
+// other journal's.
+WorkerPool& wordsPool() {
+  static WorkerPool* const instance = new WorkerPool(2);
   return *instance;
 }
 
 }  // namespace
 
-void postToWorker(std::function<void()> job) { pool().post(std::move(job)); }
+void postToWorker(std::function<void()> job, WorkerLane lane) {
+  (lane == WorkerLane::words ? wordsPool() : sharedPool()).post(std::move(job));
+}
 
-void stopWorkers() { pool().stop(); }
+std::size_t workerThreadLimit() { return sharedPool().limit(); }
+
+void setWorkerThreadLimit(std::size_t limit) { sharedPool().setLimit(limit); }
+
+void stopWorkers() {
+  // The shared lane first: a job of it may still hand a write to the other.
+  sharedPool().stop();
+  wordsPool().stop();
+}
+
+void detail::postJob(JobTarget target, std::function<void()> job) {
+  if (target.throttle != nullptr) {
+    target.throttle->post(std::move(job));
+  } else {
+    postToWorker(std::move(job), target.lane);
+  }
+}
 
 }  // namespace zelk::async

@@ -4,14 +4,29 @@
 // libraries are torn down: a worker thread that is still in its thread-exit
 // clean-up (thread-local state of OpenSSL and Qt) while the process runs its
 // exit handlers corrupts the heap.
+#include <cstddef>
 #include <functional>
 
 namespace zelk::async {
 
-// Queues `job` for a worker thread; threads are started as needed, up to the
-// number of processor cores. After `stopWorkers` the job runs at once on the
-// calling thread.
-void postToWorker(std::function<void()> job);
+// Which threads a job waits for. Pictures, copies, archives and parses
+// share one queue, where a job may wait seconds behind a wall of others;
+// the writes that keep what the user typed (the draft and edit journals,
+// kept edits) have threads of their own, so a kill while the others run
+// finds the text on the disk.
+enum class WorkerLane { shared, words };
+
+// Queues `job` for a worker thread of `lane`; threads are started as
+// needed, up to the lane's limit. After `stopWorkers` the job runs at once
+// on the calling thread.
+void postToWorker(std::function<void()> job, WorkerLane lane = WorkerLane::shared);
+
+// How many jobs of the shared lane run at once: as many as the processor
+// has cores, at least two.
+std::size_t workerThreadLimit();
+// Benchmarks measure a machine of few cores on this one. A lowered limit
+// holds back new jobs until fewer than `limit` run.
+void setWorkerThreadLimit(std::size_t limit);
 
 // Runs every queued job to its end, then joins the worker threads: when it
 // returns, no worker thread of the process exists any more. The entry points

@@ -5,11 +5,9 @@
 
 #include <QFileInfo>
 #include <QImageReader>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
-#include <semaphore>
 #include <vector>
 
 namespace zelk {
@@ -50,26 +48,16 @@ void blurPass(QImage& image, double sigma, bool vertical) {
   }
 }
 
-// Decodes running at once, a quarter of the cores, at least one: a sheet of
-// dozens of photographs decoding on every core leaves none to the UI thread
-// and to the helper threads its own painting hands bands of pixels to, so
-// its turns grow with the number of pictures. The others wait on their
-// workers, in no particular order.
-class DecodeTurn {
- public:
-  DecodeTurn() { gate().acquire(); }
-  ~DecodeTurn() { gate().release(); }
-  DecodeTurn(const DecodeTurn&) = delete;
-  DecodeTurn& operator=(const DecodeTurn&) = delete;
-
- private:
-  static std::counting_semaphore<>& gate() {
-    static std::counting_semaphore<> turns(std::max(1, QThread::idealThreadCount() / 4));
-    return turns;
-  }
-};
-
 }  // namespace
+
+// Decodes running at once, a quarter of the shared workers, at least one: a
+// sheet of dozens of photographs decoding on every core leaves none to the
+// UI thread and to the helper threads its own painting hands bands of
+// pixels to, so its turns grow with the number of pictures.
+async::WorkerThrottle& CoverImageCache::decodeTurns() {
+  static async::WorkerThrottle turns([] { return std::max<std::size_t>(1, async::workerThreadLimit() / 4); });
+  return turns;
+}
 
 CoverImageCache& CoverImageCache::instance() {
   static CoverImageCache cache;
@@ -130,11 +118,8 @@ QCoro::Task<QImage> CoverImageCache::load(QString file, QSize box, double blurSi
   m_decoding.emplace(key, completer.future());
   // Named, not a temporary: g++ 12 destroys a capturing lambda made inside a
   // co_await expression twice.
-  auto work = [file, box, blurSigma, fit] {
-    const DecodeTurn turn;
-    return decode(file, box, blurSigma, fit);
-  };
-  const QImage image = co_await async::runOnWorker(std::move(work));
+  auto work = [file, box, blurSigma, fit] { return decode(file, box, blurSigma, fit); };
+  const QImage image = co_await async::runThrottled(decodeTurns(), std::move(work));
   insert(key, image);
   m_decoding.erase(key);
   completer.complete(image);

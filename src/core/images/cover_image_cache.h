@@ -20,6 +20,10 @@
 
 namespace zelk {
 
+namespace async {
+class WorkerThrottle;
+}
+
 class CoverImageCache {
  public:
   static constexpr std::size_t kCapacity = 48;
@@ -49,6 +53,9 @@ class CoverImageCache {
   void clear();
   // Whether a decode is still on a worker.
   bool isDecoding() const { return !m_decoding.empty(); }
+
+  // The turns every decode waits for; public for tests that hold them.
+  static async::WorkerThrottle& decodeTurns();
 
   // The work done on the worker; public for the benchmark.
   static QImage decode(const QString& file, QSize box, double blurSigma, ImageFit fit = ImageFit::cover);

@@ -197,7 +197,7 @@ QCoro::Task<void> publishInOrder(StatePtr state, PublishTurn turn, QString scene
       // Until the folder is flushed a power loss may undo the rename, and
       // the temporary file holding the text is swept later.
       auto flushFolder = [folder = state->folder] { fs::syncDirectory(folder); };
-      co_await async::runOnWorker(std::move(flushFolder));
+      co_await async::runOnWorker(std::move(flushFolder), async::WorkerLane::words);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -237,7 +237,7 @@ QCoro::Task<void> stageUntracked(StatePtr state, QString sceneId, QString conten
   };
   std::exception_ptr writeFailure;
   try {
-    co_await async::runOnWorker(std::move(write));
+    co_await async::runOnWorker(std::move(write), async::WorkerLane::words);
   } catch (...) {
     writeFailure = std::current_exception();
   }

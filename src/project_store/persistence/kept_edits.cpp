@@ -191,7 +191,7 @@ QCoro::Task<std::vector<KeptEditsRecord>> KeptEdits::list(QString folder) {
               [](const KeptEditsRecord& a, const KeptEditsRecord& b) { return a.projectName < b.projectName; });
     return records;
   };
-  co_return co_await async::runOnWorker(std::move(read));
+  co_return co_await async::runOnWorker(std::move(read), async::WorkerLane::words);
 }
 
 QCoro::Task<std::vector<KeptEdit>> KeptEdits::takeBack(std::shared_ptr<ProjectSession> session, QString folder,
@@ -214,7 +214,7 @@ QCoro::Task<std::vector<KeptEdit>> KeptEdits::takeBack(std::shared_ptr<ProjectSe
   const QString projectId = session->manifest().projectId();
   const QString file = recordFileOf(folder, projectId);
   auto read = [folder, file, projectId] { return gatherRecord(folder, file, projectId); };
-  GatheredRecord gathered = co_await async::runOnWorker(std::move(read));
+  GatheredRecord gathered = co_await async::runOnWorker(std::move(read), async::WorkerLane::words);
   if (!fromJournal.empty()) {
     // A record that cannot be read (or is another project's) is not
     // written over: the journal keeps its entries and they are offered
@@ -224,7 +224,7 @@ QCoro::Task<std::vector<KeptEdit>> KeptEdits::takeBack(std::shared_ptr<ProjectSe
         gathered.record ? *gathered.record : KeptEditsRecord{projectId, session->manifest().name(), {}};
     for (const KeptEdit& edit : fromJournal) appendNew(joined.edits, edit);
     auto write = [file, joined, now] { writeKeptRecord(file, joined, now); };
-    co_await async::runOnWorker(std::move(write));
+    co_await async::runOnWorker(std::move(write), async::WorkerLane::words);
     // The record holds them now; an entry that outlives this (a failed
     // removal) is found there again and not added twice.
     for (const PendingDraftEntry& entry : journaled) {
@@ -267,7 +267,7 @@ QCoro::Task<std::vector<KeptEdit>> KeptEdits::takeBack(std::shared_ptr<ProjectSe
     for (const QString& stray : strays) fs::removeFileQuietly(stray);
     if (!strays.isEmpty()) fs::syncDirectory(paths::dirName(file));
   };
-  co_await async::runOnWorker(std::move(write));
+  co_await async::runOnWorker(std::move(write), async::WorkerLane::words);
   co_return waiting;
 }
 
@@ -288,7 +288,7 @@ QCoro::Task<void> KeptEdits::forget(QString folder, QString projectId, KeptEdit 
       writeKeptRecord(file, *record, now);
     }
   };
-  co_await async::runOnWorker(std::move(write));
+  co_await async::runOnWorker(std::move(write), async::WorkerLane::words);
 }
 
 QCoro::Task<void> KeptEdits::add(QString folder, QString projectId, QString projectName, KeptEdit edit,
@@ -308,7 +308,7 @@ QCoro::Task<void> KeptEdits::add(QString folder, QString projectId, QString proj
     appendNew(record.edits, edit);
     writeKeptRecord(file, record, now);
   };
-  co_await async::runOnWorker(std::move(write));
+  co_await async::runOnWorker(std::move(write), async::WorkerLane::words);
 }
 
 }  // namespace zelk
