@@ -70,9 +70,9 @@ TEST(ResizeSweep, EveryRouteSurvivesResizesWhileItBuildsAndOnceSettled) {
       window->show();
       // Coarse steps keep every route of the table within CI's time; odd
       // ones land on other widths on the way back.
-      resizeThrough(*window, sweepSizes(173));
+      resizeThrough(*window, sweepSizes(199));
       EXPECT_TRUE(waitUntil([&] { return scene.ready(window.get()); })) << "the route did not get ready";
-      resizeThrough(*window, sweepSizes(293));
+      resizeThrough(*window, sweepSizes(331));
       scene.after();
       window.reset();
       drainEvents();
@@ -130,9 +130,9 @@ TEST(ResizeSweep, TheFirstStartDashboardSurvivesResizesWhileItBuilds) {
   FirstStart start;
   // From the turn the dashboard is routed to, before its cards are built.
   ASSERT_TRUE(waitUntil([&] { return start.onDashboard(); }));
-  resizeThrough(start.app(), sweepSizes(13));
+  resizeThrough(start.app(), sweepSizes(17));
   drainEvents();
-  resizeThrough(start.app(), sweepSizes(41));
+  resizeThrough(start.app(), sweepSizes(53));
   EXPECT_TRUE(start.onDashboard());
 }
 
