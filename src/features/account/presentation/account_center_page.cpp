@@ -7,6 +7,7 @@
 #include "features/account/domain/account_center_accessibility.h"
 #include "features/account/presentation/account_summary_cards.h"
 #include "shared/widgets/wrap_layout.h"
+#include "shared/widgets/retire_widget.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -327,11 +328,7 @@ QStringList AccountCenterSearchDialog::shownRows() const {
 void AccountCenterSearchDialog::refresh() {
   QLayout* list = m_results->layout();
   while (QLayoutItem* item = list->takeAt(0)) {
-    if (QWidget* old = item->widget()) {
-      old->hide();
-      old->setParent(nullptr);
-      old->deleteLater();
-    }
+    retireWidget(item->widget());
     delete item;
   }
   const QList<AccountCenterTab> found = AccountCenterInformationArchitecture::search(m_field->text());

@@ -11,6 +11,7 @@
 #include "design_system/zelk_theme_context.h"
 #include "features/assets/application/asset_providers.h"
 #include "project_store/persistence/project_session_controller.h"
+#include "shared/widgets/retire_widget.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -42,7 +43,7 @@ class ThumbnailBox final : public QWidget {
   void setFile(const std::optional<QString>& file) {
     if (file == m_file) return;
     m_file = file;
-    delete m_view;
+    retireWidget(m_view);
     m_view = nullptr;
     if (m_file) {
       m_view = new CoverImageView(*m_file, CoverImageView::Look{.radius = kRadius}, this);

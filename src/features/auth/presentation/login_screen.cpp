@@ -11,6 +11,7 @@
 #include "features/auth/presentation/auth_page_style.h"
 #include "core/platform/text_scale.h"
 #include "features/auth/presentation/login_failure_message.h"
+#include "shared/widgets/retire_widget.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -284,7 +285,7 @@ void LoginScreen::applyTextScale(double scale) {
   m_textScale = scale;
   // The header shows only the mark when scaled text would crowd the name.
   QLayoutItem* old = m_logoHolder->layout()->takeAt(0);
-  delete old->widget();
+  retireWidget(old->widget());
   delete old;
   m_logoHolder->layout()->addWidget(new ZelkLogo(13 * m_textScale > 20));
   updateLayout();

@@ -5,6 +5,7 @@
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_theme_context.h"
 #include "features/studio/presentation/module_screen_kit.h"
+#include "shared/widgets/retire_widget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -103,7 +104,7 @@ QString ProjectCommentsPanel::byline(const ProjectComment& comment) {
 
 void ProjectCommentsPanel::showComments() {
   while (QLayoutItem* item = m_list->takeAt(0)) {
-    delete item->widget();
+    retireWidget(item->widget());
     delete item;
   }
   m_area->setCurrentIndex(m_comments.empty() ? 0 : 1);

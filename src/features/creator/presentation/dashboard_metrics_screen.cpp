@@ -5,6 +5,7 @@
 #include "design_system/zelk_palette.h"
 #include "features/creator/application/creator_studio_controller.h"
 #include "features/studio/presentation/module_screen_kit.h"
+#include "shared/widgets/retire_widget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,7 +71,7 @@ void DashboardMetricsScreen::refresh() {
   const CreatorMetrics metrics = m_watcher->watch(creatorStudioProvider).metrics;
   if (m_shown == metrics) return;
   m_shown = metrics;
-  delete m_grid;
+  retireWidget(m_grid);
   m_grid = new ResponsiveView(kBreakpoint, [shown = metricsOf(metrics)](bool wide) {
     auto* grid = new RatioGrid(wide ? 4 : 2, wide ? 2.4 : 1.05);
     for (const Metric& metric : shown) grid->addCard(metricCard(metric));

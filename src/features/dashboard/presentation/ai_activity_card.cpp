@@ -7,6 +7,7 @@
 #include "features/dashboard/presentation/dashboard_parts.h"
 #include "features/dashboard/presentation/elided_label.h"
 #include "features/dashboard/presentation/flow_layout.h"
+#include "shared/widgets/retire_widget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -136,7 +137,7 @@ void AiActivityCard::refresh() {
   const ZelkPalette& palette = dashboardPalette();
   const auto replace = [this](QWidget*& slot, QWidget* next) {
     delete m_column->replaceWidget(slot, next);
-    delete slot;
+    retireWidget(slot);
     slot = next;
   };
 

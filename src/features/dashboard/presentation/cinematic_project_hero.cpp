@@ -11,6 +11,7 @@
 #include "features/projects/application/project_controller.h"
 
 #include "core/platform/animation_preference.h"
+#include "shared/widgets/retire_widget.h"
 
 #include <QEasingCurve>
 #include <QGraphicsDropShadowEffect>
@@ -318,8 +319,8 @@ class HeroFrame final : public QWidget {
           }
         },
         [this, fadingBackdrop, fadingCover] {
-          delete fadingBackdrop.data();
-          delete fadingCover.data();
+          retireWidget(fadingBackdrop.data());
+          retireWidget(fadingCover.data());
           m_outgoingBackdrop = nullptr;
           m_outgoingCover = nullptr;
         });
@@ -506,9 +507,8 @@ void CinematicProjectHero::rebuildFrame() {
   if (previous != nullptr && key != m_shownKey) frame->crossFadeFrom(*previous, motion ? kCrossFadeMs : 0);
   m_shownKey = key;
   m_shownIndex = content.index;
-  // Never called from inside the frame's own handlers (steps are queued),
-  // so the old frame can go at once.
-  delete previous;
+  // A resize may come from inside the old frame's own show.
+  retireWidget(previous);
 }
 
 }  // namespace zelk

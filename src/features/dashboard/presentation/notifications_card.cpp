@@ -7,6 +7,7 @@
 #include "features/dashboard/domain/time_ago.h"
 #include "features/dashboard/presentation/dashboard_parts.h"
 #include "features/dashboard/presentation/elided_label.h"
+#include "shared/widgets/retire_widget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -101,7 +102,7 @@ void NotificationsCard::refresh() {
   }
   body->setObjectName(QStringLiteral("dashboard-notifications-body"));
   delete m_column->replaceWidget(m_body, body);
-  delete m_body;
+  retireWidget(m_body);
   m_body = body;
 }
 

@@ -10,6 +10,7 @@
 #include "features/dashboard/presentation/elided_label.h"
 #include "features/projects/application/project_controller.h"
 #include "features/projects/application/project_providers.h"
+#include "shared/widgets/retire_widget.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -130,8 +131,8 @@ void RecentProjectShelf::rebuildBody() {
   const ShelfSizing sizing = ShelfSizing::compute(body.width(), body.height());
   const int wanted = roomy ? sizing.count : 0;
   if (m_body != nullptr && m_bodyCount == wanted && m_bodyBuiltFor == body) return;
-  // The body's handlers only invalidate or navigate, so it can go at once.
-  delete m_body;
+  // A resize may come from inside the body's own show.
+  retireWidget(m_body);
   m_body = nullptr;
   m_bodyCount = wanted;
   m_bodyBuiltFor = body;

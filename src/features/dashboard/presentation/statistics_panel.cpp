@@ -7,6 +7,7 @@
 #include "features/dashboard/presentation/dashboard_parts.h"
 #include "features/dashboard/presentation/elided_label.h"
 #include "features/dashboard/presentation/flow_layout.h"
+#include "shared/widgets/retire_widget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,7 +55,7 @@ StatisticsPanel::StatisticsPanel(ProviderContainer& providers, QWidget* parent)
 
 void StatisticsPanel::refresh() {
   const AsyncValue<std::optional<DashboardSnapshot>> snapshot = m_watcher->watch(dashboardSnapshotProvider);
-  delete m_body;
+  retireWidget(m_body);
   const ZelkPalette& palette = dashboardPalette();
   m_body = new QWidget;
   m_body->setObjectName(QStringLiteral("dashboard-statistics-body"));

@@ -4,6 +4,7 @@
 #include "features/inspector/presentation/inspector_widgets.h"
 #include "project_store/persistence/project_session_controller.h"
 #include "project_store/selection/selection_controller.h"
+#include "shared/widgets/retire_widget.h"
 
 #include <QVBoxLayout>
 
@@ -21,7 +22,7 @@ void InspectorResolver::refresh() {
   const std::optional<SelectionModel> selection = m_watcher->watch(selectionProvider);
   const std::optional<QString> projectId = m_watcher->watch(currentProjectIdProvider);
   QWidget* next = inspectorFor(m_watcher->container(), selection, projectId);
-  if (m_inspector) discardLater(m_inspector);
+  if (m_inspector) retireWidget(m_inspector);
   m_inspector = next;
   layout()->addWidget(m_inspector);
 }

@@ -214,12 +214,6 @@ void setInspectorButtonIcon(QAbstractButton* button, const QString& icon, int si
   QObject::connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, button, paint);
 }
 
-void discardLater(QWidget* widget) {
-  widget->hide();
-  widget->setParent(nullptr);
-  widget->deleteLater();
-}
-
 void paintInspectorBox(QPainter& painter, const QRectF& box, const QColor& edge, const QBrush& fill, double radius) {
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setPen(QPen(edge, 1));

@@ -106,9 +106,6 @@ class InspectorListRow final : public QWidget {
 // the theme changes.
 void setInspectorButtonIcon(QAbstractButton* button, const QString& icon, int size, PaletteColor color);
 
-// Takes `widget` out of its parent and hides it at once, and deletes it on a
-// later turn: a press on it may be what is replacing it.
-void discardLater(QWidget* widget);
 
 // A one-pixel line in the border colour.
 QWidget* inspectorLine(QWidget* parent = nullptr);

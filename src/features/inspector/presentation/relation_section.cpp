@@ -26,6 +26,7 @@
 #include "project_store/persistence/project_session_controller.h"
 #include "project_store/selection/selection_controller.h"
 #include "shared/widgets/themed_label.h"
+#include "shared/widgets/retire_widget.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -74,7 +75,7 @@ RelationSection::RelationSection(ProviderContainer& providers, QString assetId, 
 
 void RelationSection::refresh() {
   while (QLayoutItem* item = m_body->takeAt(0)) {
-    if (QWidget* widget = item->widget()) discardLater(widget);
+    if (QWidget* widget = item->widget()) retireWidget(widget);
     delete item;
   }
   const auto state = m_watcher->watch(relationDisplayProvider(m_assetId));

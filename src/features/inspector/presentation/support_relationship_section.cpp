@@ -22,6 +22,7 @@
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
 #include "shared/widgets/themed_label.h"
+#include "shared/widgets/retire_widget.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -116,7 +117,7 @@ QString SupportRelationshipSection::displayName(const QString& supportedId) cons
 
 void SupportRelationshipSection::render() {
   while (QLayoutItem* item = m_body->takeAt(0)) {
-    if (QWidget* widget = item->widget()) discardLater(widget);
+    if (QWidget* widget = item->widget()) retireWidget(widget);
     delete item;
   }
   const auto message = [this](const QString& text, PaletteColor color) {

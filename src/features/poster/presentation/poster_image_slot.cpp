@@ -3,6 +3,7 @@
 #include "core/images/cover_image_view.h"
 #include "design_system/zelk_icons.h"
 #include "features/poster/presentation/poster_style.h"
+#include "shared/widgets/retire_widget.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -91,9 +92,9 @@ bool PosterImageSlot::showsImage() const { return m_view != nullptr && m_view->s
 bool PosterImageSlot::isLoading() const { return m_view != nullptr && (!m_loaded || m_view->isDrawing()); }
 
 void PosterImageSlot::rebuild() {
-  delete m_view;
+  retireWidget(m_view);
   m_view = nullptr;
-  delete m_clear;
+  retireWidget(m_clear);
   m_clear = nullptr;
   m_loaded = false;
   if (m_path && !m_path->isEmpty()) {

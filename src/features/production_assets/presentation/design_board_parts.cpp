@@ -12,6 +12,7 @@
 #include "project_store/persistence/project_session_controller.h"
 #include "shared/widgets/themed_label.h"
 #include "shared/widgets/wrap_layout.h"
+#include "shared/widgets/retire_widget.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -390,7 +391,7 @@ void DesignBoard::arrange() {
   column->setContentsMargins(20, 20, 20, 20);
   column->addWidget(m_build(m_desktop));
   column->addStretch(1);
-  delete m_scroll->takeWidget();
+  retireWidget(m_scroll->takeWidget());
   m_scroll->setWidget(page);
 }
 

@@ -3,6 +3,7 @@
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_theme_context.h"
+#include "shared/widgets/retire_widget.h"
 
 #include <QAbstractButton>
 #include <QPainter>
@@ -70,7 +71,7 @@ void SettingsSection::addRow(QWidget* row) { m_rows->addWidget(row); }
 
 void SettingsSection::clearRows() {
   while (QLayoutItem* item = m_rows->takeAt(0)) {
-    delete item->widget();
+    retireWidget(item->widget());
     delete item;
   }
 }

@@ -24,6 +24,7 @@
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
 #include "shared/widgets/themed_label.h"
+#include "shared/widgets/retire_widget.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -85,11 +86,7 @@ void detachEntries(QLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
     // Out of the tree at once, so nothing finds the old entries; deleted
     // later, since one of them may be running the action that led here.
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->setParent(nullptr);
-      widget->deleteLater();
-    }
+    retireWidget(item->widget());
     delete item;
   }
 }

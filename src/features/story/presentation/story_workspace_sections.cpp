@@ -9,6 +9,7 @@
 #include "features/story/presentation/story_workspace_shared.h"
 #include "features/story/presentation/story_workspace_widgets.h"
 #include "shared/widgets/themed_label.h"
+#include "shared/widgets/retire_widget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -182,7 +183,7 @@ QCoro::Task<void> StoryWorkspaceScreen::loadCastOf(QString storyId) {
 void StoryWorkspaceScreen::showCast() {
   if (m_castList == nullptr) return;
   while (QLayoutItem* item = m_castList->takeAt(0)) {
-    delete item->widget();
+    retireWidget(item->widget());
     delete item;
   }
   const auto small = [](const QString& text) {

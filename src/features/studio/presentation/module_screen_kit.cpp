@@ -6,6 +6,7 @@
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_theme_context.h"
+#include "shared/widgets/retire_widget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -275,7 +276,7 @@ void ResponsiveView::follow(int width) {
 
 void ResponsiveView::arrange(bool wide) {
   m_wide = int(wide);
-  delete m_content;
+  retireWidget(m_content);
   m_content = m_build(wide);
   m_content->setParent(this);
   layout()->addWidget(m_content);
@@ -333,7 +334,7 @@ void SidePanelLayout::resizeEvent(QResizeEvent* event) {
 
 void SidePanelLayout::arrange(bool wide) {
   m_wide = int(wide);
-  delete m_content;
+  retireWidget(m_content);
   m_content = nullptr;
   if (wide) {
     m_content = new QWidget(this);

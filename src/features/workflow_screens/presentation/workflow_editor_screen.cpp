@@ -4,6 +4,7 @@
 #include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_text_colours.h"
 #include "features/studio/presentation/module_screen_kit.h"
+#include "shared/widgets/retire_widget.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -89,7 +90,7 @@ void WorkflowEditorScreen::check() {
   m_issues = definition ? m_validation.validate(*definition) : std::vector<WorkflowValidationIssue>{};
   m_issuesLabel->setVisible(!m_issues.empty());
   while (QLayoutItem* item = m_issueRows->takeAt(0)) {
-    delete item->widget();
+    retireWidget(item->widget());
     delete item;
   }
   // One line per issue, in the service's order, so the user sees what to mend.

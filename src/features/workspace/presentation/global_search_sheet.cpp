@@ -9,6 +9,7 @@
 #include "features/projects/presentation/project_notice.h"
 #include "features/workspace/application/global_search_launcher.h"
 #include "project_store/selection/selection_controller.h"
+#include "shared/widgets/retire_widget.h"
 
 #include <QAction>
 #include <QEvent>
@@ -194,7 +195,7 @@ QCoro::Task<void> GlobalSearchSheet::runSearch(QPointer<GlobalSearchSheet> self,
 void GlobalSearchSheet::showHits(QList<GlobalSearchHit> hits) {
   m_hits = std::move(hits);
   while (QLayoutItem* item = m_listLayout->takeAt(0)) {
-    delete item->widget();
+    retireWidget(item->widget());
     delete item;
   }
   for (const GlobalSearchHit& hit : m_hits) {

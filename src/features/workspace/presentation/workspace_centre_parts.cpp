@@ -49,10 +49,4 @@ QPushButton* outlinedButton(const QString& text, const QString& icon, const QStr
   return button;
 }
 
-void retireCentreBody(QWidget* body) {
-  if (body == nullptr) return;
-  body->hide();
-  body->deleteLater();
-}
-
 }  // namespace zelk

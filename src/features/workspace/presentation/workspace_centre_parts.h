@@ -22,8 +22,4 @@ QLabel* centreHint(const QString& text, QWidget* parent);
 QPushButton* outlinedButton(const QString& text, const QString& icon, const QString& objectName,
                             std::function<void()> onPressed, QWidget* parent);
 
-// Hides a body that is being replaced and deletes it on a later turn, since
-// the change may come from one of its own handlers.
-void retireCentreBody(QWidget* body);
-
 }  // namespace zelk

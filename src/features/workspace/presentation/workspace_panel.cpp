@@ -16,6 +16,7 @@
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
 #include "project_store/selection/selection_controller.h"
+#include "shared/widgets/retire_widget.h"
 
 #include <QVBoxLayout>
 
@@ -85,7 +86,7 @@ void WorkspacePanel::refresh() {
   if (!projectId) {
     m_resolver = nullptr;
     if (qobject_cast<EmptyWorkspace*>(m_body) != nullptr) return;
-    retireCentreBody(m_body);
+    retireWidget(m_body);
     m_body = new EmptyWorkspace(this);
     m_layout->addWidget(m_body, 1);
     return;
@@ -94,7 +95,7 @@ void WorkspacePanel::refresh() {
     m_resolver->setSection(active);
     return;
   }
-  retireCentreBody(m_body);
+  retireWidget(m_body);
   m_resolver = new WorkspaceResolver(m_watcher->container(), m_screens, active,
                                      [this](const QString& label) { selectSection(label); }, this);
   m_body = m_resolver;

@@ -12,6 +12,7 @@
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
 #include "project_store/selection/selection_controller.h"
+#include "shared/widgets/retire_widget.h"
 
 #include <QVBoxLayout>
 
@@ -79,7 +80,7 @@ void WorkspaceResolver::refresh() {
                                                           shown.section);
   m_shown = shown;
   if (sameWorld || sameStory) return;
-  retireCentreBody(m_body);
+  retireWidget(m_body);
   m_body = build(shown);
   m_layout->addWidget(m_body, 1);
 }

@@ -3,6 +3,7 @@
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_theme_context.h"
 #include "design_system/zelk_theme_data.h"
+#include "shared/widgets/retire_widget.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -131,7 +132,7 @@ WorkspaceTabBar::WorkspaceTabBar(TabAction activate, TabAction close, TabAction 
 void WorkspaceTabBar::setTabs(const WorkspaceTabsState& state) {
   while (m_rowLayout->count() > 1) {
     QLayoutItem* item = m_rowLayout->takeAt(0);
-    delete item->widget();
+    retireWidget(item->widget());
     delete item;
   }
   TabView* active = nullptr;

@@ -1,4 +1,5 @@
 #include "shared/widgets/preview/breakpoint_view.h"
+#include "shared/widgets/retire_widget.h"
 
 #include <QResizeEvent>
 
@@ -27,13 +28,9 @@ void BreakpointView::resizeEvent(QResizeEvent* event) {
 
 void BreakpointView::place(bool wide) {
   m_wide = wide;
-  if (m_content != nullptr) {
-    // The old layout may hold the control whose signal led here: it goes
-    // later, and out of the tree at once so no lookup finds it.
-    m_content->hide();
-    m_content->setParent(nullptr);
-    m_content->deleteLater();
-  }
+  // The old layout may hold the control whose signal led here, or be in
+  // the middle of its own show.
+  retireWidget(m_content);
   m_content = m_build(wide);
   m_content->setParent(this);
   m_content->setGeometry(rect());

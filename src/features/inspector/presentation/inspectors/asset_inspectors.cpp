@@ -12,6 +12,7 @@
 #include "features/inspector/presentation/inspectors/inspector_contents.h"
 #include "features/inspector/presentation/relation_section.h"
 #include "shared/widgets/themed_label.h"
+#include "shared/widgets/retire_widget.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -67,7 +68,7 @@ void AssetInspectorView::start() { m_watcher->refreshNow(); }
 
 void AssetInspectorView::refresh() {
   QWidget* next = buildBody();
-  if (m_body) discardLater(m_body);
+  if (m_body) retireWidget(m_body);
   m_body = next;
   layout()->addWidget(m_body);
 }
