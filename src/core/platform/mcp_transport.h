@@ -170,6 +170,11 @@ struct McpProcessLimits {
   // written to the server never stops the reading: a server that answers
   // before it reads on would wait for the app, and the app for it.
   qsizetype maxLineBytes = McpLineSplitter::kDefaultMaxLineBytes;
+  // How long a line past 1 MiB may stop growing while the transport reads
+  // it; then its share of McpLongLineBudget goes back and the line is
+  // refused, so that a server paused in the middle of one (suspended, or
+  // waiting on a slow download it streams) holds no other server up.
+  std::chrono::milliseconds longLineStall{std::chrono::seconds(10)};
 };
 
 class ProcessMcpTransport final : public McpTransport {
