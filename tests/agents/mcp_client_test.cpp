@@ -319,7 +319,7 @@ TEST(McpClientTest, LongLinesOfAllServersShareOneBudget) {
                                 server.received = line.size();
                                 server.share = server.transport->takeLineShare();
                               },
-                              [](QString) {}, [] {}, {}});
+                              [](QString) {}, [] {}, {}, {}});
   }
   const auto delivered = [&servers] {
     return std::count_if(servers.begin(), servers.end(), [](const Server& server) { return server.received > 0; });
@@ -368,6 +368,15 @@ TEST(McpClientTest, LongLinesOfManyServersAreReadOneAtATime) {
   EXPECT_LT(*peak, 6 * std::size_t(kCap) + peerJsonValueBudget(kCap) + kSmall) << *peak / (1 << 20) << " MiB";
 }
 
+// Long lines are parsed one at a time across all servers: a first reply of
+// 2 MiB, with no short limit, waits out any line still parsed from before
+// (an earlier test's), so that a limit cut afterwards counts only what
+// follows.
+void answerOnceUnhurried(FakeServerRig& rig) {
+  blockingWait(rig.client->initialize());
+  EXPECT_EQ(failureText(rig.client->callTool(QStringLiteral("read"), Json::object())), QStringLiteral("<no failure>"));
+}
+
 // A long line that stops growing, or whose call has timed out, gives its
 // share back and is refused: two servers holding both shares in the middle
 // of a line do not keep a third server's replies of 2 MiB waiting past a
@@ -386,6 +395,8 @@ TEST(McpClientTest, AStalledOrAbandonedLongLineGivesItsShareBack) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scenario);
+    FakeServerRig answering(QStringLiteral("two-mib"), std::chrono::seconds(30), kShortWait);
+    answerOnceUnhurried(answering);
     std::vector<std::unique_ptr<FakeServerRig>> holders;
     std::vector<std::shared_ptr<QString>> outcomes;
     for (int i = 0; i < 2; ++i) {
@@ -401,8 +412,6 @@ TEST(McpClientTest, AStalledOrAbandonedLongLineGivesItsShareBack) {
     if (c.callTimesOut) {
       for (const auto& holder : holders) holder->timers.runOutAll();
     }
-    FakeServerRig answering(QStringLiteral("two-mib"), std::chrono::seconds(30), kShortWait);
-    blockingWait(answering.client->initialize());
     answering.timers.cutTo(std::chrono::seconds(1));
     for (int call = 0; call < 3; ++call) {
       EXPECT_EQ(failureText(answering.client->callTool(QStringLiteral("read"), Json::object())),
@@ -424,12 +433,6 @@ TEST(McpClientTest, AStalledOrAbandonedLongLineGivesItsShareBack) {
 TEST(McpClientTest, ASharedLongLineBudgetServesTheLongestWaitingFirst) {
   for (const bool streamerFirst : {false, true}) {
     SCOPED_TRACE(streamerFirst ? "streamer first" : "waiting server first");
-    FakeServerRig stalled(QStringLiteral("stall"), std::chrono::seconds(30), std::chrono::milliseconds(200));
-    blockingWait(stalled.client->initialize());
-    auto stalledOutcome = std::make_shared<QString>();
-    async::launch(callInto(stalled.client.get(), stalledOutcome));
-    ASSERT_TRUE(testing::waitUntil([&] { return stalled.received().contains(QStringLiteral("holding")); }));
-
     std::shared_ptr<ProcessMcpTransport> streamer;
     std::unique_ptr<FakeServerRig> waiting;
     const auto startWaiting = [&waiting] {
@@ -440,6 +443,14 @@ TEST(McpClientTest, ASharedLongLineBudgetServesTheLongestWaitingFirst) {
     streamer = blockingWait(ProcessMcpTransport::start(kFakeServer, {QStringLiteral("stream")}, TimerSource::system(),
                                                        {std::chrono::milliseconds(200)}));
     if (streamerFirst) startWaiting();
+    answerOnceUnhurried(*waiting);
+
+    FakeServerRig stalled(QStringLiteral("stall"), std::chrono::seconds(30), std::chrono::milliseconds(200));
+    blockingWait(stalled.client->initialize());
+    auto stalledOutcome = std::make_shared<QString>();
+    async::launch(callInto(stalled.client.get(), stalledOutcome));
+    ASSERT_TRUE(testing::waitUntil([&] { return stalled.received().contains(QStringLiteral("holding")); }));
+
     int streamed = 0;
     std::shared_ptr<void> kept;
     QObject keeper;
@@ -448,10 +459,8 @@ TEST(McpClientTest, ASharedLongLineBudgetServesTheLongestWaitingFirst) {
                         kept = streamer->takeLineShare();
                         QTimer::singleShot(20, &keeper, [&kept] { kept.reset(); });
                       },
-                      [](QString) {}, [] {}, {}});
+                      [](QString) {}, [] {}, {}, {}});
     ASSERT_TRUE(testing::waitUntil([&] { return streamed > 0; }));
-
-    blockingWait(waiting->client->initialize());
     waiting->timers.cutTo(std::chrono::seconds(5));
     for (int call = 0; call < 3; ++call) {
       EXPECT_EQ(failureText(waiting->client->callTool(QStringLiteral("read"), Json::object())),
@@ -475,7 +484,7 @@ TEST(McpClientTest, APausedTransportDeliversNothingUntilItResumes) {
                        events << QString::fromUtf8(line);
                        transport->setPaused(true);
                      },
-                     [](QString) {}, [&] { events << QStringLiteral("end"); }, {}});
+                     [](QString) {}, [&] { events << QStringLiteral("end"); }, {}, {}});
   for (int turn = 0; turn < 20; ++turn) testing::drainEvents();
   EXPECT_EQ(events, QStringList{"one"});
   for (const char* expected : {"two", "three", "end"}) {
@@ -512,7 +521,7 @@ TEST(McpClientTest, TheTransportSplitsLinesAndEndsAServerThatIgnoresItsInput) {
         blockingWait(ProcessMcpTransport::start(kFakeServer, {QStringLiteral("lines")}, TimerSource::system()));
     QStringList lines;
     bool ended = false;
-    transport->listen({[&](QByteArray line) { lines << QString::fromUtf8(line); }, [](QString) {}, [&] { ended = true; }, {}});
+    transport->listen({[&](QByteArray line) { lines << QString::fromUtf8(line); }, [](QString) {}, [&] { ended = true; }, {}, {}});
     ASSERT_TRUE(testing::waitUntil([&] { return ended; }));
     EXPECT_EQ(lines, (QStringList{"one", "two", "three"}));
     blockingWait(transport->close());
@@ -585,6 +594,33 @@ TEST(McpClientTest, TheSplitterJoinsALongLineFromManyReads) {
   }
 }
 
+// A long line dropped in the middle is taken up to its end, however that
+// end comes (LF, CR, CRLF, split across reads), without being kept; the
+// next line comes whole. A short line is never dropped.
+TEST(McpClientTest, TheSplitterDropsALongLineUpToItsEnd) {
+  const QByteArray start(McpLineSplitter::kLineInPlaceBytes + 10, 'a');
+  const struct {
+    QByteArray begun;
+    QList<QByteArray> rest;
+    QList<QByteArray> lines;
+  } cases[] = {
+      {start, {"bbb\nnext\n"}, {"next"}},
+      {start, {"bbb", "bbb\r", "\nnext\n"}, {"next"}},
+      {start, {"\r", "next\r\n"}, {"next"}},
+      {start, {"bb\rnext\n"}, {"next"}},
+      {"short", {" line\nnext\n"}, {"short line", "next"}},
+  };
+  for (const auto& c : cases) {
+    QList<QByteArray> lines;
+    McpLineSplitter splitter([&](QByteArray line) { lines << line; }, [](QString) {});
+    splitter.feed(c.begun);
+    splitter.dropLongLine();
+    for (const QByteArray& piece : c.rest) splitter.feed(piece);
+    splitter.finish();
+    EXPECT_EQ(lines, c.lines) << c.rest.join("|").toStdString();
+  }
+}
+
 // A server may write and even end before anyone listens (the app awaits
 // other things between the start and the handshake): nothing it wrote is
 // lost, and its end comes after its lines.
@@ -595,7 +631,7 @@ TEST(McpClientTest, TheTransportKeepsWhatAServerWroteBeforeAnyoneListened) {
   QStringList lines;
   QStringList events;
   transport->listen({[&](QByteArray line) { lines << QString::fromUtf8(line); events << QStringLiteral("line"); },
-                     [](QString) {}, [&] { events << QStringLiteral("end"); }, {}});
+                     [](QString) {}, [&] { events << QStringLiteral("end"); }, {}, {}});
   EXPECT_EQ(lines, (QStringList{"one", "two", "three"}));
   EXPECT_EQ(events, (QStringList{"line", "line", "line", "end"}));
   blockingWait(transport->close());
@@ -617,7 +653,7 @@ TEST(McpClientTest, AServerStartsInTheHomeFolderWithOnlyThePathHomeAndLocaleOfTh
   QStringList lines;
   bool ended = false;
   transport->listen(
-      {[&](QByteArray line) { lines << QString::fromUtf8(line); }, [](QString) {}, [&] { ended = true; }, {}});
+      {[&](QByteArray line) { lines << QString::fromUtf8(line); }, [](QString) {}, [&] { ended = true; }, {}, {}});
   // Like a real server, it writes only once spoken to, so no line comes
   // before the listener.
   transport->send("go");
