@@ -121,7 +121,10 @@ TEST_F(TwoProcessesTest, ALaterStartHandsItsUrlOverAndTheNextAfterAKillBecomesFi
   EXPECT_EQ(toNext.code, 0) << toNext.errors.toStdString();
   QTRY_VERIFY_WITH_TIMEOUT(logLines(nextLog).contains(QStringLiteral("url ") + url + QStringLiteral("&again=1")),
                            30'000);
-  EXPECT_TRUE(logLines(nextLog).contains(QStringLiteral("first frame, brand hidden")));
+  // The first frame comes a little after the app listens: waited for, then
+  // read as it was written.
+  QTRY_VERIFY_WITH_TIMEOUT(!logLines(nextLog).filter(QStringLiteral("first frame")).isEmpty(), 30'000);
+  EXPECT_EQ(logLines(nextLog).filter(QStringLiteral("first frame")), QStringList{QStringLiteral("first frame, brand hidden")});
   kill(next);
 }
 
