@@ -114,7 +114,13 @@ TEST_F(TwoProcessesTest, ALaterStartHandsItsUrlOverAndTheNextAfterAKillBecomesFi
   kill(first);
   const QString nextLog = m_install.filePath(QStringLiteral("next.log"));
   QProcess next;
-  startFirst(next, nextLog, {url});
+  {
+    // Its first frame comes late, as on a busy machine, after the URL that
+    // is handed to it.
+    testing::ScopedEnvironment lateFrame;
+    lateFrame.set("ZELK_FAKE_APP_FIRST_FRAME_MS", "1000");
+    startFirst(next, nextLog, {url});
+  }
   EXPECT_TRUE(logLines(nextLog).contains(QStringLiteral("arg ") + url));
   EXPECT_TRUE(logLines(nextLog).contains(QStringLiteral("arg --oauth-callback=") + url));
   const Exit toNext = runLater({url + QStringLiteral("&again=1")});
