@@ -3,7 +3,20 @@
 // BM_PosterFieldCommit: one text field set on a poster of 300 fields, the
 // whole update (read, parse, write, flush, rename, folder flush), against
 // writing and flushing the same bytes through a temporary file and a rename
-// in the same run. Target: `vs_plain_write` at most 2.
+// in the same run, one of each in turn. Target: `vs_plain_write` at most 2,
+// because the document's form (read whole, parsed and written whole, its
+// folder walked to by descriptor and listed for pictures) may cost as much
+// again as the two flushes no safe write can skip, and no more.
+// What moves it from run to run is the machine, not the commit. Both sides
+// flush twice (about 0.3 ms each on a quiet disk); the commit adds some
+// 0.5 ms of its own, much of it in system calls (49 to the plain write's
+// 9). So the figure rises where system calls grow dear (a busy
+// host of this virtual machine; under strace, which makes each dear, 2.8),
+// and falls toward 1 where flushes grow slow; and a flush that meets
+// another program's flush takes several ms, on either side, so beside a
+// program writing and flushing 8 MiB files it went from 1.2 to 2.2 over
+// ten runs. On a quiet machine it is 1.3 to 1.9. `commit_ms` and
+// `plain_write_ms` (the means of each side) tell which side moved.
 //
 // BM_ThumbnailCard24Mp: the thumbnail card's picture view showing a
 // 6000x4000 JPEG at the card's box size, from building it until the picture
@@ -81,6 +94,8 @@ void BM_PosterFieldCommit(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["vs_plain_write"] = ours / reference;
+  state.counters["commit_ms"] = ours * 1e3 / static_cast<double>(state.iterations());
+  state.counters["plain_write_ms"] = reference * 1e3 / static_cast<double>(state.iterations());
   state.counters["file_kb"] = static_cast<double>(QFile(document).size()) / 1024.0;
 }
 BENCHMARK(BM_PosterFieldCommit)->Unit(benchmark::kMillisecond)->Iterations(40);

@@ -15,8 +15,10 @@
 #include "support/scoped_environment.h"
 
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include <sys/stat.h>
@@ -42,26 +44,49 @@ QString failureText(QCoro::Task<T> task) {
 // The application's timers, whose delays are cut to a limit once one is set:
 // a test sets it after the handshake, so that a slow start of the server on
 // a busy machine cannot run out the short limit meant for a later request.
+// A test may also run out at once every timer still pending.
 class LimitAfterHandshake final : public TimerSource {
  public:
   void cutTo(std::chrono::milliseconds limit) { m_limit = limit; }
-  TimerId startSingleShot(std::chrono::milliseconds delay, std::function<void()> callback) override {
-    return TimerSource::system().startSingleShot(m_limit ? std::min(delay, *m_limit) : delay, std::move(callback));
+  void runOutAll() {
+    for (auto& [id, callback] : std::exchange(m_pending, {})) {
+      TimerSource::system().cancel(id);
+      callback();
+    }
   }
-  void cancel(TimerId id) override { TimerSource::system().cancel(id); }
+  TimerId startSingleShot(std::chrono::milliseconds delay, std::function<void()> callback) override {
+    auto slot = std::make_shared<TimerId>();
+    const TimerId id =
+        TimerSource::system().startSingleShot(m_limit ? std::min(delay, *m_limit) : delay, [this, slot] {
+          const auto found = m_pending.find(*slot);
+          if (found == m_pending.end()) return;
+          const std::function<void()> callback = std::move(found->second);
+          m_pending.erase(found);
+          callback();
+        });
+    *slot = id;
+    m_pending.emplace(id, std::move(callback));
+    return id;
+  }
+  void cancel(TimerId id) override {
+    m_pending.erase(id);
+    TimerSource::system().cancel(id);
+  }
 
  private:
   std::optional<std::chrono::milliseconds> m_limit;
+  std::map<TimerId, std::function<void()>> m_pending;
 };
 
 struct FakeServerRig {
   explicit FakeServerRig(const QString& scenario, std::chrono::milliseconds requestTimeout = std::chrono::seconds(30),
                          std::chrono::milliseconds exitWait = std::chrono::seconds(5),
-                         qsizetype maxLineBytes = McpLineSplitter::kDefaultMaxLineBytes) {
+                         qsizetype maxLineBytes = McpLineSplitter::kDefaultMaxLineBytes,
+                         std::chrono::milliseconds longLineStall = McpProcessLimits{}.longLineStall) {
     testing::ScopedEnvironment home;
     home.set("HOME", folder.path().toLocal8Bit());
-    transport = blockingWait(
-        ProcessMcpTransport::start(kFakeServer, {scenario}, TimerSource::system(), {exitWait, maxLineBytes}));
+    transport = blockingWait(ProcessMcpTransport::start(kFakeServer, {scenario}, TimerSource::system(),
+                                                        {exitWait, maxLineBytes, longLineStall}));
     client = std::make_unique<McpStdioClient>(transport, timers, requestTimeout);
   }
   ~FakeServerRig() {
@@ -294,7 +319,7 @@ TEST(McpClientTest, LongLinesOfAllServersShareOneBudget) {
                                 server.received = line.size();
                                 server.share = server.transport->takeLineShare();
                               },
-                              [](QString) {}, [] {}, {}});
+                              [](QString) {}, [] {}, {}, {}});
   }
   const auto delivered = [&servers] {
     return std::count_if(servers.begin(), servers.end(), [](const Server& server) { return server.received > 0; });
@@ -343,6 +368,111 @@ TEST(McpClientTest, LongLinesOfManyServersAreReadOneAtATime) {
   EXPECT_LT(*peak, 6 * std::size_t(kCap) + peerJsonValueBudget(kCap) + kSmall) << *peak / (1 << 20) << " MiB";
 }
 
+// Long lines are parsed one at a time across all servers: a first reply of
+// 2 MiB, with no short limit, waits out any line still parsed from before
+// (an earlier test's), so that a limit cut afterwards counts only what
+// follows.
+void answerOnceUnhurried(FakeServerRig& rig) {
+  blockingWait(rig.client->initialize());
+  EXPECT_EQ(failureText(rig.client->callTool(QStringLiteral("read"), Json::object())), QStringLiteral("<no failure>"));
+}
+
+// A long line that stops growing, or whose call has timed out, gives its
+// share back and is refused: two servers holding both shares in the middle
+// of a line do not keep a third server's replies of 2 MiB waiting past a
+// second. A stalled line's call fails at once with the reason.
+TEST(McpClientTest, AStalledOrAbandonedLongLineGivesItsShareBack) {
+  constexpr std::chrono::milliseconds kShortWait(200);
+  const struct {
+    const char* scenario;
+    std::chrono::milliseconds stall;
+    bool callTimesOut;
+    QString failure;
+  } cases[] = {
+      {"stall", kShortWait, false,
+       "Bad state: The server stopped writing in the middle of a line longer than 1 MiB; the line was refused."},
+      {"trickle", McpProcessLimits{}.longLineStall, true, "TimeoutException: MCP request \"tools/call\" timed out."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    FakeServerRig answering(QStringLiteral("two-mib"), std::chrono::seconds(30), kShortWait);
+    answerOnceUnhurried(answering);
+    std::vector<std::unique_ptr<FakeServerRig>> holders;
+    std::vector<std::shared_ptr<QString>> outcomes;
+    for (int i = 0; i < 2; ++i) {
+      holders.push_back(std::make_unique<FakeServerRig>(QString::fromLatin1(c.scenario), std::chrono::seconds(30),
+                                                        kShortWait, McpLineSplitter::kDefaultMaxLineBytes, c.stall));
+      FakeServerRig& holder = *holders.back();
+      blockingWait(holder.client->initialize());
+      outcomes.push_back(std::make_shared<QString>());
+      async::launch(callInto(holder.client.get(), outcomes.back()));
+      ASSERT_TRUE(testing::waitUntil([&] { return holder.received().contains(QStringLiteral("holding")); }));
+    }
+    // Their calls time out once both lines hold their shares.
+    if (c.callTimesOut) {
+      for (const auto& holder : holders) holder->timers.runOutAll();
+    }
+    answering.timers.cutTo(std::chrono::seconds(1));
+    for (int call = 0; call < 3; ++call) {
+      EXPECT_EQ(failureText(answering.client->callTool(QStringLiteral("read"), Json::object())),
+                QStringLiteral("<no failure>"))
+          << call;
+    }
+    ASSERT_TRUE(testing::waitUntil([&] {
+      return std::none_of(outcomes.begin(), outcomes.end(), [](const auto& outcome) { return outcome->isEmpty(); });
+    }));
+    for (const auto& outcome : outcomes) EXPECT_EQ(*outcome, c.failure);
+  }
+}
+
+// A share given back goes to the transport that has waited longest, not to
+// the one that gave it back: with one server stalled in the middle of a
+// line and another streaming lines of 60 MiB without pause (each kept a
+// little after it is read, as a client keeps a line it parses), a third
+// server's replies of 2 MiB are read in turn, whichever started first.
+TEST(McpClientTest, ASharedLongLineBudgetServesTheLongestWaitingFirst) {
+  for (const bool streamerFirst : {false, true}) {
+    SCOPED_TRACE(streamerFirst ? "streamer first" : "waiting server first");
+    std::shared_ptr<ProcessMcpTransport> streamer;
+    std::unique_ptr<FakeServerRig> waiting;
+    const auto startWaiting = [&waiting] {
+      waiting = std::make_unique<FakeServerRig>(QStringLiteral("two-mib"), std::chrono::seconds(30),
+                                                std::chrono::milliseconds(200));
+    };
+    if (!streamerFirst) startWaiting();
+    streamer = blockingWait(ProcessMcpTransport::start(kFakeServer, {QStringLiteral("stream")}, TimerSource::system(),
+                                                       {std::chrono::milliseconds(200)}));
+    if (streamerFirst) startWaiting();
+    answerOnceUnhurried(*waiting);
+
+    FakeServerRig stalled(QStringLiteral("stall"), std::chrono::seconds(30), std::chrono::milliseconds(200));
+    blockingWait(stalled.client->initialize());
+    auto stalledOutcome = std::make_shared<QString>();
+    async::launch(callInto(stalled.client.get(), stalledOutcome));
+    ASSERT_TRUE(testing::waitUntil([&] { return stalled.received().contains(QStringLiteral("holding")); }));
+
+    int streamed = 0;
+    std::shared_ptr<void> kept;
+    QObject keeper;
+    streamer->listen({[&](QByteArray) {
+                        ++streamed;
+                        kept = streamer->takeLineShare();
+                        QTimer::singleShot(20, &keeper, [&kept] { kept.reset(); });
+                      },
+                      [](QString) {}, [] {}, {}, {}});
+    ASSERT_TRUE(testing::waitUntil([&] { return streamed > 0; }));
+    waiting->timers.cutTo(std::chrono::seconds(5));
+    for (int call = 0; call < 3; ++call) {
+      EXPECT_EQ(failureText(waiting->client->callTool(QStringLiteral("read"), Json::object())),
+                QStringLiteral("<no failure>"))
+          << call;
+    }
+    EXPECT_GT(streamed, 0);
+    blockingWait(streamer->close());
+    kept.reset();
+  }
+}
+
 // A listener that pauses inside a line gets no more, not even the rest of
 // the same read, and no end, until it resumes; then the rest comes in order.
 TEST(McpClientTest, APausedTransportDeliversNothingUntilItResumes) {
@@ -354,7 +484,7 @@ TEST(McpClientTest, APausedTransportDeliversNothingUntilItResumes) {
                        events << QString::fromUtf8(line);
                        transport->setPaused(true);
                      },
-                     [](QString) {}, [&] { events << QStringLiteral("end"); }, {}});
+                     [](QString) {}, [&] { events << QStringLiteral("end"); }, {}, {}});
   for (int turn = 0; turn < 20; ++turn) testing::drainEvents();
   EXPECT_EQ(events, QStringList{"one"});
   for (const char* expected : {"two", "three", "end"}) {
@@ -382,6 +512,7 @@ TEST(McpClientTest, TheLimitsDefaultToTheirDocumentedValues) {
   EXPECT_EQ(agent::kMcpAutoConnectLimit, std::chrono::seconds(20));
   EXPECT_EQ(McpProcessLimits{}.exitWait, std::chrono::seconds(5));
   EXPECT_EQ(McpProcessLimits{}.maxLineBytes, 64 << 20);
+  EXPECT_EQ(McpProcessLimits{}.longLineStall, std::chrono::seconds(10));
 }
 
 TEST(McpClientTest, TheTransportSplitsLinesAndEndsAServerThatIgnoresItsInput) {
@@ -390,7 +521,7 @@ TEST(McpClientTest, TheTransportSplitsLinesAndEndsAServerThatIgnoresItsInput) {
         blockingWait(ProcessMcpTransport::start(kFakeServer, {QStringLiteral("lines")}, TimerSource::system()));
     QStringList lines;
     bool ended = false;
-    transport->listen({[&](QByteArray line) { lines << QString::fromUtf8(line); }, [](QString) {}, [&] { ended = true; }, {}});
+    transport->listen({[&](QByteArray line) { lines << QString::fromUtf8(line); }, [](QString) {}, [&] { ended = true; }, {}, {}});
     ASSERT_TRUE(testing::waitUntil([&] { return ended; }));
     EXPECT_EQ(lines, (QStringList{"one", "two", "three"}));
     blockingWait(transport->close());
@@ -463,6 +594,33 @@ TEST(McpClientTest, TheSplitterJoinsALongLineFromManyReads) {
   }
 }
 
+// A long line dropped in the middle is taken up to its end, however that
+// end comes (LF, CR, CRLF, split across reads), without being kept; the
+// next line comes whole. A short line is never dropped.
+TEST(McpClientTest, TheSplitterDropsALongLineUpToItsEnd) {
+  const QByteArray start(McpLineSplitter::kLineInPlaceBytes + 10, 'a');
+  const struct {
+    QByteArray begun;
+    QList<QByteArray> rest;
+    QList<QByteArray> lines;
+  } cases[] = {
+      {start, {"bbb\nnext\n"}, {"next"}},
+      {start, {"bbb", "bbb\r", "\nnext\n"}, {"next"}},
+      {start, {"\r", "next\r\n"}, {"next"}},
+      {start, {"bb\rnext\n"}, {"next"}},
+      {"short", {" line\nnext\n"}, {"short line", "next"}},
+  };
+  for (const auto& c : cases) {
+    QList<QByteArray> lines;
+    McpLineSplitter splitter([&](QByteArray line) { lines << line; }, [](QString) {});
+    splitter.feed(c.begun);
+    splitter.dropLongLine();
+    for (const QByteArray& piece : c.rest) splitter.feed(piece);
+    splitter.finish();
+    EXPECT_EQ(lines, c.lines) << c.rest.join("|").toStdString();
+  }
+}
+
 // A server may write and even end before anyone listens (the app awaits
 // other things between the start and the handshake): nothing it wrote is
 // lost, and its end comes after its lines.
@@ -473,7 +631,7 @@ TEST(McpClientTest, TheTransportKeepsWhatAServerWroteBeforeAnyoneListened) {
   QStringList lines;
   QStringList events;
   transport->listen({[&](QByteArray line) { lines << QString::fromUtf8(line); events << QStringLiteral("line"); },
-                     [](QString) {}, [&] { events << QStringLiteral("end"); }, {}});
+                     [](QString) {}, [&] { events << QStringLiteral("end"); }, {}, {}});
   EXPECT_EQ(lines, (QStringList{"one", "two", "three"}));
   EXPECT_EQ(events, (QStringList{"line", "line", "line", "end"}));
   blockingWait(transport->close());
@@ -495,7 +653,7 @@ TEST(McpClientTest, AServerStartsInTheHomeFolderWithOnlyThePathHomeAndLocaleOfTh
   QStringList lines;
   bool ended = false;
   transport->listen(
-      {[&](QByteArray line) { lines << QString::fromUtf8(line); }, [](QString) {}, [&] { ended = true; }, {}});
+      {[&](QByteArray line) { lines << QString::fromUtf8(line); }, [](QString) {}, [&] { ended = true; }, {}, {}});
   // Like a real server, it writes only once spoken to, so no line comes
   // before the listener.
   transport->send("go");

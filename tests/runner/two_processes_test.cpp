@@ -114,14 +114,23 @@ TEST_F(TwoProcessesTest, ALaterStartHandsItsUrlOverAndTheNextAfterAKillBecomesFi
   kill(first);
   const QString nextLog = m_install.filePath(QStringLiteral("next.log"));
   QProcess next;
-  startFirst(next, nextLog, {url});
+  {
+    // Its first frame comes late, as on a busy machine, after the URL that
+    // is handed to it.
+    testing::ScopedEnvironment lateFrame;
+    lateFrame.set("ZELK_FAKE_APP_FIRST_FRAME_MS", "1000");
+    startFirst(next, nextLog, {url});
+  }
   EXPECT_TRUE(logLines(nextLog).contains(QStringLiteral("arg ") + url));
   EXPECT_TRUE(logLines(nextLog).contains(QStringLiteral("arg --oauth-callback=") + url));
   const Exit toNext = runLater({url + QStringLiteral("&again=1")});
   EXPECT_EQ(toNext.code, 0) << toNext.errors.toStdString();
   QTRY_VERIFY_WITH_TIMEOUT(logLines(nextLog).contains(QStringLiteral("url ") + url + QStringLiteral("&again=1")),
                            30'000);
-  EXPECT_TRUE(logLines(nextLog).contains(QStringLiteral("first frame, brand hidden")));
+  // The first frame comes a little after the app listens: waited for, then
+  // read as it was written.
+  QTRY_VERIFY_WITH_TIMEOUT(!logLines(nextLog).filter(QStringLiteral("first frame")).isEmpty(), 30'000);
+  EXPECT_EQ(logLines(nextLog).filter(QStringLiteral("first frame")), QStringList{QStringLiteral("first frame, brand hidden")});
   kill(next);
 }
 

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
-#include <map>
 #include <mutex>
 #include <optional>
 
@@ -56,6 +55,20 @@ qsizetype McpLineSplitter::feedUntil(const char* bytes, qsizetype size, const st
     m_afterCarriageReturn = false;
     if (*start == '\n') ++start;
   }
+  if (m_dropping) {
+    const char* lineEnd = start;
+    while (lineEnd < end && *lineEnd != '\n' && *lineEnd != '\r') ++lineEnd;
+    if (lineEnd == end) return size;
+    m_dropping = false;
+    start = lineEnd + 1;
+    if (*lineEnd == '\r') {
+      if (start == end) {
+        m_afterCarriageReturn = true;
+        return size;
+      }
+      if (*start == '\n') ++start;
+    }
+  }
   // The next LF and the next CR are each searched once and kept until the
   // cursor passes them, so lines ended by one kind never make the search
   // for the other rescan the rest of the bytes.
@@ -94,6 +107,15 @@ bool McpLineSplitter::mayGrow(qsizetype size) {
   if (m_mayGrowLong && !m_mayGrowLong()) return false;
   m_long = true;
   return true;
+}
+
+void McpLineSplitter::dropLongLine() {
+  if (!m_long) return;
+  m_pending = QByteArray();
+  m_checkedBytes = 0;
+  m_invalid = false;
+  m_long = false;
+  m_dropping = true;
 }
 
 void McpLineSplitter::discard() {
@@ -215,27 +237,50 @@ QString resolveWindowsExecutable(const QString& command, const std::optional<QSt
 namespace {
 
 // The one budget of McpLongLineBudget. Shares are given back from any
-// thread; those waiting for one are woken on the UI thread.
+// thread; what is given back goes at once to those waiting, first come
+// first served, and each is handed its share on the UI thread.
 class LongLineBudget {
  public:
   using Waiter = const void*;
+  using Wake = std::function<void(std::shared_ptr<void> share)>;
 
-  // A share of `bytes`, or none; then `wake` is called on a later turn once
-  // some is given back, unless `forget` came first.
-  std::shared_ptr<void> take(qsizetype bytes, Waiter waiter, std::function<void()> wake) {
+  // A share of `bytes` when that much is free and nobody waits; otherwise
+  // none, and the waiter keeps (or takes) its place in the queue: `wake`
+  // hands it its share on a later turn, unless `forget` came first.
+  std::shared_ptr<void> take(qsizetype bytes, Waiter waiter, Wake wake) {
     std::lock_guard lock(m_mutex);
-    if (bytes <= m_free) {
+    const auto handed = std::find_if(m_handed.begin(), m_handed.end(),
+                                     [waiter](const Handed& entry) { return entry.waiter == waiter; });
+    if (handed != m_handed.end()) {
+      std::shared_ptr<void> share = std::move(handed->share);
+      m_handed.erase(handed);
+      return share;
+    }
+    const auto queued = std::find_if(m_queue.begin(), m_queue.end(),
+                                     [waiter](const Queued& entry) { return entry.waiter == waiter; });
+    if (queued != m_queue.end()) return {};
+    if (m_queue.empty() && bytes <= m_free) {
       m_free -= bytes;
-      m_waiters.erase(waiter);
       return std::make_shared<Share>(this, bytes);
     }
-    m_waiters[waiter] = std::move(wake);
+    m_queue.push_back({waiter, bytes, std::move(wake)});
     return {};
   }
 
   void forget(Waiter waiter) {
-    std::lock_guard lock(m_mutex);
-    m_waiters.erase(waiter);
+    std::shared_ptr<void> unclaimed;
+    {
+      std::lock_guard lock(m_mutex);
+      std::erase_if(m_queue, [waiter](const Queued& entry) { return entry.waiter == waiter; });
+      const auto handed = std::find_if(m_handed.begin(), m_handed.end(),
+                                       [waiter](const Handed& entry) { return entry.waiter == waiter; });
+      if (handed != m_handed.end()) {
+        unclaimed = std::move(handed->share);
+        m_handed.erase(handed);
+      }
+    }
+    // Given back, to the next in the queue, once the lock is let go.
+    unclaimed.reset();
   }
 
  private:
@@ -245,41 +290,57 @@ class LongLineBudget {
     LongLineBudget* budget;
     qsizetype bytes;
   };
+  struct Queued {
+    Waiter waiter;
+    qsizetype bytes;
+    Wake wake;
+  };
+  struct Handed {
+    Waiter waiter;
+    std::shared_ptr<void> share;
+    Wake wake;
+  };
 
+  // The freed bytes are handed on before anyone can take them again: the
+  // transport giving a share back reads on at once, and would otherwise
+  // take it back before a waiting one is woken.
   void giveBack(qsizetype bytes) {
     std::lock_guard lock(m_mutex);
     m_free += bytes;
-    if (m_waiters.empty() || m_wakePosted) return;
-    m_wakePosted = true;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { wakeAll(); }, Qt::QueuedConnection);
+    while (!m_queue.empty() && m_queue.front().bytes <= m_free) {
+      Queued next = std::move(m_queue.front());
+      m_queue.pop_front();
+      m_free -= next.bytes;
+      m_handed.push_back({next.waiter, std::make_shared<Share>(this, next.bytes), std::move(next.wake)});
+    }
+    if (m_handed.empty() || m_deliveryPosted) return;
+    m_deliveryPosted = true;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { deliver(); }, Qt::QueuedConnection);
   }
 
-  // Each waiter looks again; one that finds none left waits anew. One
-  // forgotten meanwhile (its transport gone) is not called.
-  void wakeAll() {
-    std::vector<Waiter> waiting;
-    {
-      std::lock_guard lock(m_mutex);
-      m_wakePosted = false;
-      for (const auto& [waiter, wake] : m_waiters) waiting.push_back(waiter);
-    }
-    for (const Waiter waiter : waiting) {
-      std::function<void()> wake;
+  // One at a time: a waiter handed its share may end another transport,
+  // which is then forgotten and not called.
+  void deliver() {
+    for (;;) {
+      Handed next;
       {
         std::lock_guard lock(m_mutex);
-        const auto found = m_waiters.find(waiter);
-        if (found == m_waiters.end()) continue;
-        wake = std::move(found->second);
-        m_waiters.erase(found);
+        if (m_handed.empty()) {
+          m_deliveryPosted = false;
+          return;
+        }
+        next = std::move(m_handed.front());
+        m_handed.pop_front();
       }
-      wake();
+      next.wake(std::move(next.share));
     }
   }
 
   std::mutex m_mutex;
   qsizetype m_free = McpLongLineBudget::kBytes;
-  std::map<Waiter, std::function<void()>> m_waiters;
-  bool m_wakePosted = false;
+  std::deque<Queued> m_queue;
+  std::deque<Handed> m_handed;
+  bool m_deliveryPosted = false;
 };
 
 // Never destroyed: a share may be given back during the exit.
@@ -308,37 +369,82 @@ struct ProcessMcpTransport::Impl {
   }
 
   ~Impl() {
+    cancelStallWatch();
     longLineBudget().forget(this);
     outputReady.reset();
     if (output >= 0) ::close(output);
   }
 
+  // Taken once per line: one handed over while it waited is its own.
   bool takeLineShare() {
-    lineShare = longLineBudget().take(std::min(limits.maxLineBytes, McpLongLineBudget::kBytes), this, [this] {
-      waitingForShare = false;
-      pump();
-    });
+    if (!lineShare) {
+      lineShare = longLineBudget().take(std::min(limits.maxLineBytes, McpLongLineBudget::kBytes), this,
+                                        [this](std::shared_ptr<void> share) {
+                                          lineShare = std::move(share);
+                                          waitingForShare = false;
+                                          pump();
+                                        });
+    }
     waitingForShare = lineShare == nullptr;
     return !waitingForShare;
   }
 
+  // The share of the line being read goes back, and its stall watch ends.
+  void releaseLineShare() {
+    cancelStallWatch();
+    lineShare.reset();
+  }
+
   void deliverLine(QByteArray line) {
+    cancelStallWatch();
     deliveredShare = std::exchange(lineShare, {});
     if (!closed && listener.onLine) listener.onLine(std::move(line));
     deliveredShare.reset();
   }
 
   void deliverError(QString message) {
-    lineShare.reset();
+    releaseLineShare();
     if (!closed && listener.onError) listener.onError(std::move(message));
   }
 
   // Stops reading for good: what the server still writes is dropped.
   void stopSplitting() {
     splitter.discard();
-    lineShare.reset();
+    releaseLineShare();
     waitingForShare = false;
     longLineBudget().forget(this);
+  }
+
+  // A long line being read is watched while the transport waits for its
+  // server, and only then: while the listener holds the reading back, the
+  // line's stop is the app's own. The watch starts afresh whenever the line
+  // has grown.
+  void watchForStall(bool grew) {
+    if (!lineShare || closed || paused) {
+      cancelStallWatch();
+      return;
+    }
+    if (stallWatch && !grew) return;
+    cancelStallWatch();
+    stallWatch = timers->startSingleShot(limits.longLineStall, [this] {
+      stallWatch.reset();
+      refuseLongLine(QStringLiteral(
+          "The server stopped writing in the middle of a line longer than 1 MiB; the line was refused."));
+    });
+  }
+
+  void cancelStallWatch() {
+    if (stallWatch) timers->cancel(*stallWatch);
+    stallWatch.reset();
+  }
+
+  // Between reads, never inside one: while the transport splits, a long
+  // line is either growing or not yet begun.
+  void refuseLongLine(std::optional<QString> reason) {
+    if (!lineShare || closed || pumping) return;
+    releaseLineShare();
+    splitter.dropLongLine();
+    if (reason && listener.onRefused) listener.onRefused(std::move(*reason));
   }
 
   bool write(const QByteArray& line) {
@@ -382,7 +488,10 @@ struct ProcessMcpTransport::Impl {
 
   void setPaused(bool pause) {
     paused = pause;
-    if (pause) return;
+    if (pause) {
+      cancelStallWatch();
+      return;
+    }
     QMetaObject::invokeMethod(&process, [this] { pump(); }, Qt::QueuedConnection);
   }
 
@@ -396,6 +505,7 @@ struct ProcessMcpTransport::Impl {
     if (pumping) return;
     pumping = true;
     int reads = 0;
+    bool grew = false;
     bool waitForOutput = false;
     while (!holdsOutput()) {
       if (unreadAt < unread.size()) {
@@ -424,7 +534,10 @@ struct ProcessMcpTransport::Impl {
       unreadAt = 0;
       const ssize_t got = ::read(output, unread.data(), static_cast<size_t>(kReadBytes));
       unread.resize(std::max<ssize_t>(got, 0));
-      if (got > 0) continue;
+      if (got > 0) {
+        grew = true;
+        continue;
+      }
       if (got < 0 && errno == EINTR) continue;
       if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !exited) {
         waitForOutput = true;
@@ -438,6 +551,7 @@ struct ProcessMcpTransport::Impl {
     }
     if (outputReady) outputReady->setEnabled(waitForOutput);
     pumping = false;
+    watchForStall(grew);
   }
 
   QProcess process;
@@ -457,6 +571,8 @@ struct ProcessMcpTransport::Impl {
   // line being delivered.
   std::shared_ptr<void> lineShare;
   std::shared_ptr<void> deliveredShare;
+  // While a long line being read waits for its server.
+  std::optional<TimerSource::TimerId> stallWatch;
   // Bytes handed to the process to write, and written; the ends (in those
   // bytes) and sizes of answers not yet written, and their total.
   qint64 queuedBytes = 0;
@@ -581,6 +697,8 @@ void ProcessMcpTransport::send(QByteArray line) { m_impl->write(line); }
 void ProcessMcpTransport::answer(QByteArray line) { m_impl->answer(std::move(line)); }
 
 std::shared_ptr<void> ProcessMcpTransport::takeLineShare() { return std::move(m_impl->deliveredShare); }
+
+void ProcessMcpTransport::refuseLongLine() { m_impl->refuseLongLine(std::nullopt); }
 
 QCoro::Task<void> ProcessMcpTransport::close() {
   Impl* state = m_impl.get();

@@ -32,6 +32,10 @@ struct McpTransportListener {
   // The transport gave up on the server (a line past the cap) and closed
   // it; onEnd follows.
   std::function<void(QString message)> onFailure;
+  // A line past 1 MiB that stopped growing for the stall wait was refused:
+  // its share went back, and the rest of it is dropped as it comes; the
+  // transport goes on with the next line.
+  std::function<void(QString message)> onRefused;
 };
 
 class McpTransport {
@@ -61,6 +65,10 @@ class McpTransport {
   // that the line holds. A listener that keeps the line past onLine keeps
   // this with it; otherwise it is given back when onLine returns.
   virtual std::shared_ptr<void> takeLineShare() { return {}; }
+  // For a listener that waits for no reply any more (its calls have timed
+  // out): the line past 1 MiB being read, if there is one, gives its share
+  // back and is dropped, up to its end, as it comes. No onRefused follows.
+  virtual void refuseLongLine() {}
   // Stops delivering lines, closes standard input, waits for the exit at
   // most the exit wait, then kills the process.
   virtual QCoro::Task<void> close() = 0;
@@ -102,6 +110,10 @@ class McpLineSplitter {
   void finish();
   // Lets go of the pending line and takes nothing more.
   void discard();
+  // Lets go of the pending line if it is long, and takes the rest of it up
+  // to its end as it comes without keeping it; the lines after it are read
+  // as ever.
+  void dropLongLine();
 
  private:
   // Ends the pending line with `size` more bytes and delivers it.
@@ -135,15 +147,19 @@ class McpLineSplitter {
   bool m_afterCarriageReturn = false;
   bool m_overflowed = false;
   bool m_long = false;
+  bool m_dropping = false;
 };
 
 // What the long lines of all MCP servers together may hold, whatever their
 // number: a line past 1 MiB takes a share of its transport's cap (of this
 // budget at most) before it grows, and holds it while the transport reads
 // it and then while its listener keeps it; a transport that finds no share
-// left reads no further (its server waits) until one is given back. With
-// the default cap that is two long lines at a time; a server that stops in
-// the middle of a long line holds its share until it goes on or is closed.
+// left reads no further (its server waits) until one is handed to it.
+// Shares go to waiting transports in the order they asked, before anyone
+// who asks later, the one that has just given one back included. With the
+// default cap that is two long lines at a time; a line that stops growing
+// for the stall wait (McpProcessLimits), or whose listener waits for it no
+// more, gives its share back and is refused.
 struct McpLongLineBudget {
   static constexpr qsizetype kBytes = 2 * McpLineSplitter::kDefaultMaxLineBytes;
 };
@@ -170,6 +186,11 @@ struct McpProcessLimits {
   // written to the server never stops the reading: a server that answers
   // before it reads on would wait for the app, and the app for it.
   qsizetype maxLineBytes = McpLineSplitter::kDefaultMaxLineBytes;
+  // How long a line past 1 MiB may stop growing while the transport reads
+  // it; then its share of McpLongLineBudget goes back and the line is
+  // refused, so that a server paused in the middle of one (suspended, or
+  // waiting on a slow download it streams) holds no other server up.
+  std::chrono::milliseconds longLineStall{std::chrono::seconds(10)};
 };
 
 class ProcessMcpTransport final : public McpTransport {
@@ -185,6 +206,7 @@ class ProcessMcpTransport final : public McpTransport {
   void send(QByteArray line) override;
   void answer(QByteArray line) override;
   std::shared_ptr<void> takeLineShare() override;
+  void refuseLongLine() override;
   QCoro::Task<void> close() override;
 
   // The server's process id, 0 once it has ended.

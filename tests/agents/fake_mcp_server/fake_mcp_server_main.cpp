@@ -143,6 +143,23 @@ void handle(const Json& message, Json& withheld) {
     }
   } else if (scenario == "exit-pending") {
     std::exit(0);
+  } else if (scenario == "stall" || scenario == "trickle") {
+    // The start of a reply of 2 MiB and no end. "stall" then writes nothing
+    // more and reads on; "trickle" goes on writing 4 KiB of it every 20 ms
+    // and never reads again. Once the write returns, all but a pipeful of
+    // it has been read.
+    static bool holding = false;
+    if (holding) return;
+    holding = true;
+    sendRaw("{\"jsonrpc\":\"2.0\",\"id\":" + id.dump() + ",\"result\":{\"content\":[{\"type\":\"text\",\"text\":\"" +
+            std::string(2 << 20, 's'));
+    logLine("holding");
+    while (scenario == "trickle") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      sendRaw(std::string(4 << 10, 't'));
+    }
+  } else if (scenario == "two-mib") {
+    reply(id, Json{{"content", Json::array({Json{{"type", "text"}, {"text", std::string(2 << 20, 'm')}}})}});
   } else if (scenario == "big") {
     reply(id, Json{{"content", Json::array({Json{{"type", "text"}, {"text", std::string(20 * 1024 * 1024, 'x')}}})}});
   } else if (scenario == "flood") {
@@ -201,6 +218,12 @@ int main(int argc, char** argv) {
   if (scenario == "lines") {
     sendRaw("one\r\ntwo\rthree");
     return 0;
+  }
+  if (scenario == "stream") {
+    // Lines of 60 MiB that are no message, one after another without
+    // pause, until it is killed.
+    const std::string line = std::string(60 << 20, 'x') + "\n";
+    for (;;) sendRaw(line);
   }
   if (scenario == "long-line") {
     // One line of 2 MiB, then it waits for the end of its input.

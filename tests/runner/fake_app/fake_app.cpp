@@ -1,6 +1,7 @@
 // A stand-in for the app library: it writes what it is given and what it
 // sees to the file named by ZELK_FAKE_APP_LOG, one line per event, and
-// runs until it is killed (or ZELK_FAKE_APP_QUIT_MS passes).
+// runs until it is killed (or ZELK_FAKE_APP_QUIT_MS passes). Its first frame
+// comes 50 ms after the start, or ZELK_FAKE_APP_FIRST_FRAME_MS.
 #include "host_interface.h"
 
 #include <QApplication>
@@ -38,7 +39,9 @@ extern "C" __attribute__((visibility("default"))) int zelk_app_main(int argc, ch
       if (ZELK_HOST_HAS(host, setCallbackReceiver)) host->setCallbackReceiver(host->context, &receive, nullptr);
       note(QStringLiteral("listening"));
     });
-    QTimer::singleShot(50, [host] {
+    const int firstFrameMs =
+        qEnvironmentVariableIsSet("ZELK_FAKE_APP_FIRST_FRAME_MS") ? qEnvironmentVariableIntValue("ZELK_FAKE_APP_FIRST_FRAME_MS") : 50;
+    QTimer::singleShot(firstFrameMs, [host] {
       if (ZELK_HOST_HAS(host, firstFrame)) host->firstFrame(host->context);
       note(QStringLiteral("first frame, brand ") + (brandWindowVisible() ? "shown" : "hidden"));
     });

@@ -112,6 +112,9 @@ McpStdioClient::McpStdioClient(std::shared_ptr<McpTransport> transport, TimerSou
                          queue({Arrival::Kind::line, std::move(line), {}, m_transport->takeLineShare()});
                        },
                        [](QString) {}, [this] { queue({Arrival::Kind::end, {}, {}, {}}); },
+                       [this](QString message) { queue({Arrival::Kind::failure, {}, std::move(message), {}}); },
+                       // The reply it may have been would leave its request
+                       // waiting for nothing.
                        [this](QString message) { queue({Arrival::Kind::failure, {}, std::move(message), {}}); }});
 }
 
@@ -348,8 +351,11 @@ QCoro::Task<Json> McpStdioClient::request(QString method, Json params) {
   sendInOrder(std::move(message), id);
 
   const QString timeoutText = QStringLiteral("MCP request \"%1\" timed out.").arg(method);
-  const auto expire = [completer, timeoutText] {
-    if (!completer->isCompleted()) completer->completeError(std::make_exception_ptr(TimeoutException(timeoutText)));
+  auto timedOut = std::make_shared<bool>(false);
+  const auto expire = [completer, timeoutText, timedOut] {
+    if (completer->isCompleted()) return;
+    *timedOut = true;
+    completer->completeError(std::make_exception_ptr(TimeoutException(timeoutText)));
   };
   TimerSource* timers = m_timers;
   const std::shared_ptr<bool> alive = m_alive;
@@ -366,6 +372,9 @@ QCoro::Task<Json> McpStdioClient::request(QString method, Json params) {
     // A late reply finds nothing to complete.
     if (!*alive) std::rethrow_exception(failure);
     if (const auto entry = m_pending.find(id); entry != m_pending.end() && entry->second == completer) m_pending.erase(entry);
+    // A long line read now is for no one: its share of the budget all
+    // servers' long lines share goes back.
+    if (*timedOut && m_pending.empty() && !m_closed) m_transport->refuseLongLine();
     std::rethrow_exception(failure);
   }
   co_return std::move(*reply);
