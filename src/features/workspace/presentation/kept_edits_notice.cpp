@@ -57,6 +57,7 @@ QWidget* textPreview(QWidget* parent, const QString& caption, const QString& tex
   auto* preview = new TextLinesPreview(cut ? text.left(KeptEditsNotice::kPreviewChars) + QStringLiteral("\u2026") : text,
                                        KeptEditsNotice::kPreviewLines, box);
   preview->setObjectName(name);
+  preview->setAccessibleName(caption);
   preview->setFont(textRoleFont(ZelkTextRole::bodySmall, preview->font()));
   column->addWidget(preview);
   return box;
@@ -197,8 +198,10 @@ QWidget* KeptEditsNotice::lineFor(const WaitingKeptEdit& edit) {
     });
     row->addWidget(store);
   }
-  QPushButton* copy = lineButton(line, choosable ? QStringLiteral("Copy kept text") : QStringLiteral("Copy text"),
-                                 QStringLiteral("kept-edit-copy"));
+  const QString copyWords = !choosable     ? QStringLiteral("Copy text")
+                           : edit.replaced ? QStringLiteral("Copy replaced text")
+                                           : QStringLiteral("Copy kept text");
+  QPushButton* copy = lineButton(line, copyWords, QStringLiteral("kept-edit-copy"));
   connect(copy, &QPushButton::clicked, this, [text] { QGuiApplication::clipboard()->setText(text); });
   row->addWidget(copy);
   if (edit.openable && !edit.gone) {

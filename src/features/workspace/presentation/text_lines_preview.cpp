@@ -89,6 +89,7 @@ void TextLinesPreview::resizeEvent(QResizeEvent* event) {
   if (lines == m_lines) return;
   const bool taller = lines.size() != m_lines.size();
   m_lines = lines;
+  setAccessibleDescription(m_lines.join(QLatin1Char(' ')));
   if (taller) updateGeometry();
   update();
 }
