@@ -15,6 +15,8 @@
 #include "features/poster/application/asset_poster_store.h"
 #include "features/poster/application/poster_providers.h"
 #include "features/workspace/presentation/kept_edits_notice.h"
+#include "features/workspace/presentation/text_lines_preview.h"
+#include "features/workspace/presentation/workspace_notice_band.h"
 #include "project_store/persistence/kept_edits_waiting.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
@@ -24,7 +26,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -68,8 +69,11 @@ void BM_KeptEditsNoticeLongText(benchmark::State& state) {
 
   QWidget window;
   auto* column = new QVBoxLayout(&window);
-  auto* notice = new zelk::KeptEditsNotice(providers, &window);
-  column->addWidget(notice);
+  // In its band, as the workspace shows it.
+  auto* band = new zelk::WorkspaceNoticeBand(&window);
+  auto* notice = new zelk::KeptEditsNotice(providers, band);
+  band->addNotice(notice);
+  column->addWidget(band);
   column->addWidget(new QWidget(&window), 1);
   window.resize(1290, 735);
   window.show();
@@ -86,7 +90,7 @@ void BM_KeptEditsNoticeLongText(benchmark::State& state) {
       QCoreApplication::processEvents();
     }
     window.grab();
-    previews = notice->findChildren<QPlainTextEdit*>().size();
+    previews = notice->findChildren<zelk::TextLinesPreview*>().size();
     holdMs += static_cast<double>(clock.nsecsElapsed()) / 1e6;
     state.PauseTiming();
     awaitVoid(waiting->arrive(session, {}));

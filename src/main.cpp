@@ -4,6 +4,7 @@
 #include "app/bootstrap/app_preferences.h"
 #include "app/bootstrap/app_workspace_services.h"
 #include "app/bootstrap/bootstrap_gate.h"
+#include "app/bootstrap/kept_edits_start_notice.h"
 #include "app/zelk_application.h"
 #include "app/zelk_talvenor_app.h"
 #include "core/async/launch.h"
@@ -72,23 +73,15 @@ void keepUnsavedEdits(const AppRuntime& runtime) {
   zelk::KeptEdits::keep(**session, keptEditsFolder(runtime), zelk::SystemClock::instance().now());
 }
 
-// Told once, at the start after the edits were kept. The records are read
+// Told at each start while a record holds texts. The records are read
 // on a worker: one may be large, and the first window does not wait for it.
 QCoro::Task<void> tellOfKeptEdits(AppRuntime* runtime) {
   const std::vector<zelk::KeptEditsRecord> records = co_await zelk::KeptEdits::list(keptEditsFolder(*runtime));
-  if (records.empty()) co_return;
-  QStringList projects;
-  for (const zelk::KeptEditsRecord& record : records) {
-    const auto count = static_cast<int>(record.edits.size());
-    projects << QStringLiteral("\u201C%1\u201D (%2)")
-                    .arg(record.projectName, count == 1 ? QStringLiteral("1 edit") : QStringLiteral("%1 edits").arg(count));
-  }
+  const QString told = zelk::keptEditsStartNotice(records);
+  if (told.isEmpty()) co_return;
   zelk::NoticeHost* notices = runtime->window ? runtime->window->findChild<zelk::NoticeHost*>() : nullptr;
   if (notices == nullptr) co_return;
-  notices->show(QStringLiteral("When the app was last ended, edits that were not saved yet were kept: %1. They are "
-                               "offered again when the project opens.")
-                    .arg(projects.join(QStringLiteral(", "))),
-                std::chrono::seconds(12));
+  notices->show(told, std::chrono::seconds(12));
   const QPointer<zelk::ZelkNotice> shown = notices->current();
   runtime->keptEditsNoticeOnOpen = runtime->container->listen(
       zelk::projectSessionProvider, [shown](const zelk::AsyncValue<std::shared_ptr<zelk::ProjectSession>>& open) {

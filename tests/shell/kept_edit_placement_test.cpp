@@ -21,6 +21,8 @@
 #include "features/weapon/application/create_weapon_service.h"
 #include "features/project_resilience/application/project_resilience_controller.h"
 #include "features/workspace/presentation/kept_edits_notice.h"
+#include "features/workspace/presentation/text_lines_preview.h"
+#include "features/workspace/presentation/workspace_notice_band.h"
 #include "project_store/persistence/kept_edits.h"
 #include "project_store/persistence/kept_edits_waiting.h"
 #include "project_store/persistence/project_store_providers.h"
@@ -32,7 +34,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -105,12 +106,15 @@ class KeptEditPlacementTest : public testing::ShellTest {
   std::vector<WaitingKeptEdit> waiting() { return container->read(keptEditsWaitingProvider); }
   std::shared_ptr<KeptEditsWaiting> waitingEdits() { return container->notifier(keptEditsWaitingProvider); }
 
-  // The notice as the workspace shows it, above a pane that takes the rest.
+  // The notice as the workspace shows it, in the band above a pane that
+  // takes the rest.
   KeptEditsNotice* showNotice(QSize size = QSize(1290, 735)) {
     window = std::make_unique<QWidget>();
     auto* column = new QVBoxLayout(window.get());
-    auto* notice = new KeptEditsNotice(*container, window.get());
-    column->addWidget(notice);
+    band = new WorkspaceNoticeBand(window.get());
+    auto* notice = new KeptEditsNotice(*container, band);
+    band->addNotice(notice);
+    column->addWidget(band);
     column->addWidget(new QWidget(window.get()), 1);
     window->resize(size);
     window->show();
@@ -121,8 +125,8 @@ class KeptEditPlacementTest : public testing::ShellTest {
     return notice->findChild<QWidget*>(QStringLiteral("kept-edit-%1").arg(edit.id));
   }
   static QString shownText(QWidget* line, const char* name) {
-    auto* text = line->findChild<QPlainTextEdit*>(QString::fromLatin1(name));
-    return text != nullptr ? text->toPlainText() : QStringLiteral("<none>");
+    auto* text = line->findChild<TextLinesPreview*>(QString::fromLatin1(name));
+    return text != nullptr ? text->text() : QStringLiteral("<none>");
   }
   // Every text the notice shows, for what it must never show.
   static QString allTextOf(QWidget* notice) {
@@ -136,6 +140,7 @@ class KeptEditPlacementTest : public testing::ShellTest {
   std::optional<ProjectPackage> package;
   std::shared_ptr<ProjectSession> session;
   std::unique_ptr<QWidget> window;
+  WorkspaceNoticeBand* band = nullptr;
 };
 
 TEST_F(KeptEditPlacementTest, APosterEditIsStoredAtOnceOnlyWhileThePosterStillHoldsWhatItStartedFrom) {
@@ -534,11 +539,11 @@ TEST_F(KeptEditPlacementTest, TheNoticeCountsItsTextsFoldsAndStaysSmall) {
   auto* heading = notice->findChild<QLabel*>(QStringLiteral("kept-edits-heading"));
   ASSERT_NE(heading, nullptr);
   EXPECT_TRUE(heading->text().startsWith(QStringLiteral("3 "))) << heading->text().toStdString();
-  EXPECT_LE(notice->height(), 220) << "of 735";
+  EXPECT_LE(band->height(), 220) << "of 735";
   EXPECT_FALSE(allTextOf(notice).contains(QStringLiteral("synopsis"))) << "field names in words";
   // A long text shows its start; Copy gives all of it.
-  const auto lines = notice->findChildren<QPlainTextEdit*>(QStringLiteral("kept-edit-text"));
-  for (QPlainTextEdit* text : lines) EXPECT_LE(text->toPlainText().size(), KeptEditsNotice::kPreviewChars + 1);
+  const auto lines = notice->findChildren<TextLinesPreview*>(QStringLiteral("kept-edit-text"));
+  for (TextLinesPreview* text : lines) EXPECT_LE(text->text().size(), KeptEditsNotice::kPreviewChars + 1);
 
   // Rebuilt with a line fewer, the list still shows its lines.
   auto* list = notice->findChild<QWidget*>(QStringLiteral("kept-edits-list"));

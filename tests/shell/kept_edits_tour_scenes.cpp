@@ -3,7 +3,8 @@
 // and the current text side by side), one whose character no longer exists
 // (its text to copy), one whose poster could not be read (the failure on its
 // line) and a long one from an editor nothing here can place (its start);
-// then the same notice folded to its heading.
+// the band scrolled to the failure; then the same notice folded to its
+// heading.
 #include "app/bootstrap/app_kept_edit_kinds.h"
 #include "app/kinds/kind_workspace_screens.h"
 #include "core/json/json.h"
@@ -19,6 +20,8 @@
 #include "shell/shell_tour_fixture.h"
 
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
@@ -97,6 +100,19 @@ std::vector<TourScene> keptEditsScenes(KeptEditsTour& tour) {
          return inFrame(new WorkspacePanel(*tour.container, defaultWorkspaceScreens()), QSize(1290, 735));
        },
        [&tour](QWidget* root) { return noticeReady(tour, root); }},
+      {"kept-edits-failure",
+       [&tour] {
+         // The band scrolled to the poster that could not be read.
+         return inFrame(new WorkspacePanel(*tour.container, defaultWorkspaceScreens()), QSize(1290, 735));
+       },
+       [&tour](QWidget* root) {
+         if (!noticeReady(tour, root)) return false;
+         auto* band = root->findChild<QScrollArea*>(QStringLiteral("workspace-notice-band"));
+         auto* failure = root->findChild<QWidget*>(QStringLiteral("kept-edit-failure"));
+         if (band == nullptr || failure == nullptr) return false;
+         band->ensureWidgetVisible(failure->parentWidget(), 0, 0);
+         return band->verticalScrollBar()->value() > 0;
+       }},
       {"kept-edits-folded",
        [&tour] {
          // The same project and edits, still waiting.

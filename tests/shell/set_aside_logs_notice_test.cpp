@@ -3,6 +3,7 @@
 // folder shown, and after a dismissal the file is still there but the
 // notice is gone, also at the next open.
 #include "database/sql/database_log.h"
+#include "design_system/zelk_unbroken_names.h"
 #include "features/workspace/presentation/set_aside_logs_notice.h"
 #include "shell/set_aside_log_arrangement.h"
 #include "shell/shell_fixture.h"
@@ -43,7 +44,8 @@ TEST_F(SetAsideLogsNoticeTest, TellsOfTheSetAsideLogUntilDismissed) {
   QStringList shownFolders;
   notice.setShowFolder([&shownFolders](const QString& folder) { shownFolders << folder; });
   ASSERT_FALSE(notice.isHidden());
-  const QString message = notice.findChild<QLabel*>(QStringLiteral("set-aside-logs-message"))->text();
+  const QString message =
+      withoutJoiners(notice.findChild<QLabel*>(QStringLiteral("set-aside-logs-message"))->text());
   const QString folder = QFileInfo(databaseFile).absolutePath();
   EXPECT_TRUE(message.contains(QStringLiteral("when the project was opened"))) << message.toStdString();
   EXPECT_TRUE(message.contains(QStringLiteral("not applied"))) << message.toStdString();

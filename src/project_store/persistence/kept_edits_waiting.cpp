@@ -3,12 +3,15 @@
 #include "core/async/launch.h"
 #include "core/async/launch_action.h"
 #include "core/errors.h"
+#include "core/platform/file_system.h"
 #include "core/time/clock.h"
 #include "core/time/project_clock_provider.h"
 #include "project_store/persistence/open_project_session.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
 #include "project_store/persistence/project_store_providers.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <map>
@@ -24,7 +27,72 @@ const KeptEditKind* kindOf(const std::vector<KeptEditKind>& kinds, const QString
   return nullptr;
 }
 
+// A refusal of the store's own, already in the words the line shows.
+class KeptEditRefusal final : public StateError {
+ public:
+  using StateError::StateError;
+};
+
+QString quotedName(const QString& path) {
+  const QString name = QFileInfo(path).fileName();
+  return QStringLiteral("\u201C%1\u201D").arg(name.isEmpty() ? path : name);
+}
+
+// A message of our own reads on after "…: ".
+QString continuing(QString message) {
+  if (message.size() > 1 && message[0].isUpper() && message[1].isLower()) message[0] = message[0].toLower();
+  if (!message.endsWith(QLatin1Char('.'))) message += QLatin1Char('.');
+  return message;
+}
+
+const QString kKeepItSafe = QStringLiteral(" Copy the text to keep it safe, then try again.");
+
 }  // namespace
+
+QString keptEditFailureText(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const fs::UnusableFileException& error) {
+    if (error.operation() == QLatin1String("Not a regular file")) {
+      return QStringLiteral("something other than a file (a folder or a link) stands where %1 belongs. Put the "
+                            "file back as it was, then try again; the text can be copied meanwhile.")
+          .arg(quotedName(error.path()));
+    }
+    return QStringLiteral("%1 is larger than the app reads. Copy the text to keep it safe.").arg(quotedName(error.path()));
+  } catch (const FileSystemException& error) {
+    const QString name = quotedName(error.path());
+    switch (error.kind()) {
+      case FileSystemErrorKind::NoSpace:
+        return QStringLiteral("the disk is full. Free some space on it, then try again.");
+      case FileSystemErrorKind::AccessDenied:
+        return QStringLiteral("the app may not write %1. Let it write to the project's folder, then try again.")
+            .arg(name);
+      case FileSystemErrorKind::NotFound:
+        return QStringLiteral("%1 is missing from the project's folder.").arg(name) + kKeepItSafe;
+      case FileSystemErrorKind::Busy:
+        return QStringLiteral("another program holds %1. Close it, then try again.").arg(name);
+      default:
+        return QStringLiteral("%1 could not be written").arg(name) +
+               (error.osMessage().isEmpty() ? QString() : QStringLiteral(" (") + error.osMessage() + QLatin1Char(')')) +
+               QLatin1Char('.') + kKeepItSafe;
+    }
+  } catch (const KeptEditRefusal& refusal) {
+    return refusal.message();
+  } catch (const DatabaseClosedException&) {
+    return QStringLiteral("the project was closed. Open it again to choose.");
+  } catch (const ZelkException& error) {
+    const QString message = error.userMessage();
+    if (message.contains(QLatin1String("disk is full"))) {
+      return QStringLiteral("the disk is full. Free some space on it, then try again.");
+    }
+    if (message.contains(QLatin1String("database is locked")) || message.contains(QLatin1String("database is busy"))) {
+      return QStringLiteral("another program is writing to the project. Try again in a moment.");
+    }
+    return continuing(message) + kKeepItSafe;
+  } catch (...) {
+    return continuing(async::failureMessage(failure)) + kKeepItSafe;
+  }
+}
 
 QCoro::Task<void> KeptEditsWaiting::arrive(std::shared_ptr<ProjectSession> session, std::vector<KeptEdit> edits) {
   const auto self = retain();
@@ -72,7 +140,7 @@ QCoro::Task<void> KeptEditsWaiting::arrive(std::shared_ptr<ProjectSession> sessi
         continue;
       }
     } catch (...) {
-      line.failure = async::failureMessage(std::current_exception());
+      line.failure = keptEditFailureText(std::current_exception());
     }
     waiting.push_back(std::move(line));
   }
@@ -129,18 +197,21 @@ QCoro::Task<void> KeptEditsWaiting::store(int id) {
   std::exception_ptr failure;
   try {
     if (!session || session->manifest().projectId() != line->projectId) {
-      throw StateError(QStringLiteral("No project is open."));
+      throw KeptEditRefusal(QStringLiteral("its project is not open. Open it, then choose again."));
     }
-    if (kind == nullptr || !kind->store || line->gone) throw StateError(QStringLiteral("Nothing can store this edit"));
+    if (kind == nullptr || !kind->store || line->gone) {
+      throw KeptEditRefusal(QStringLiteral("nothing here can put it in place. Copy the text to keep it."));
+    }
     const Ref through = ref();
     current = co_await kind->read(through, session, line->target);
     if (!current) {
       gone = true;
-      throw StateError(QStringLiteral("It no longer exists."));
+      throw KeptEditRefusal(QStringLiteral("it no longer exists. Copy the text to keep it."));
     }
     // No click replaces a text the user has not seen.
     if (current != line->current) {
-      throw StateError(QStringLiteral("It changed since it was shown; what it holds now is shown above."));
+      throw KeptEditRefusal(QStringLiteral("it changed since it was shown; what it holds now is shown as its current "
+                                           "text. Look at both, then choose again."));
     }
     if (!current->isEmpty() && *current != line->text) {
       replaced = KeptEdit{line->target, *current, std::nullopt, true};
@@ -163,7 +234,7 @@ QCoro::Task<void> KeptEditsWaiting::store(int id) {
     failure = std::current_exception();
   }
   if (failure) {
-    setFailure(id, async::failureMessage(failure), current, gone);
+    setFailure(id, keptEditFailureText(failure), current, gone);
     std::rethrow_exception(failure);
   }
   // Stored: the record may let it go, and a failure to rewrite it only

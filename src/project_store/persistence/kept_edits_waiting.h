@@ -14,6 +14,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,7 +66,8 @@ struct WaitingKeptEdit {
   // only be copied or dropped.
   bool storable = false;
   bool openable = false;
-  // Why the last store failed, empty when none did.
+  // Why the last store failed and what the user can do, in words
+  // (keptEditFailureText); empty when none did.
   QString failure;
   bool operator==(const WaitingKeptEdit&) const = default;
 };
@@ -97,6 +99,10 @@ class KeptEditsWaiting final : public Notifier<std::vector<WaitingKeptEdit>> {
 
   int m_nextId = 1;
 };
+
+// Why an edit did not find its place and what to do about it, as a user
+// reads it: the file by its name, never a path, and no system's jargon.
+QString keptEditFailureText(const std::exception_ptr& failure);
 
 inline const NotifierProvider<KeptEditsWaiting> keptEditsWaitingProvider{"keptEditsWaitingProvider"};
 

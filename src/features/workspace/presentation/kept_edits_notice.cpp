@@ -1,4 +1,5 @@
 #include "features/workspace/presentation/kept_edits_notice.h"
+#include "features/workspace/presentation/text_lines_preview.h"
 
 #include "core/async/launch.h"
 #include "core/state/provider_watcher.h"
@@ -16,9 +17,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLocale>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace zelk {
@@ -41,29 +40,25 @@ QPushButton* lineButton(QWidget* parent, const QString& text, const QString& nam
 
 QString countOf(qsizetype n) { return QLocale(QLocale::English).toString(static_cast<qlonglong>(n)); }
 
-// A caption above a preview, and the start of the text: laying out a text of
-// megabytes would hold the window for seconds.
+// A caption above a preview, and the start of the text in whole lines:
+// laying out a text of megabytes would hold the window for seconds.
 QWidget* textPreview(QWidget* parent, const QString& caption, const QString& text, const QString& name) {
   auto* box = new QWidget(parent);
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
   const bool cut = text.size() > KeptEditsNotice::kPreviewChars;
-  auto* heading = new QLabel(cut ? QStringLiteral("%1 \u00B7 the first %2 of %3 characters")
-                                       .arg(caption, countOf(KeptEditsNotice::kPreviewChars), countOf(text.size()))
+  auto* heading = new QLabel(cut ? QStringLiteral("%1 \u00B7 the start of %2 characters").arg(caption, countOf(text.size()))
                                  : caption,
                              box);
   heading->setObjectName(name + QStringLiteral("-caption"));
   setTextRole(heading, ZelkTextRole::labelSmall);
   column->addWidget(heading);
-  auto* preview = new QPlainTextEdit(box);
+  auto* preview = new TextLinesPreview(cut ? text.left(KeptEditsNotice::kPreviewChars) + QStringLiteral("\u2026") : text,
+                                       KeptEditsNotice::kPreviewLines, box);
   preview->setObjectName(name);
-  preview->setReadOnly(true);
-  preview->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  preview->setPlainText(text.isEmpty() ? QStringLiteral("(empty)")
-                                       : cut ? text.left(KeptEditsNotice::kPreviewChars) + QStringLiteral("\u2026")
-                                             : text);
-  preview->setFixedHeight(preview->fontMetrics().lineSpacing() * 2 + 14);
+  preview->setAccessibleName(caption);
+  preview->setFont(textRoleFont(ZelkTextRole::bodySmall, preview->font()));
   column->addWidget(preview);
   return box;
 }
@@ -75,7 +70,7 @@ KeptEditsNotice::KeptEditsNotice(ProviderContainer& providers, QWidget* parent)
       m_watcher(new ProviderWatcher(providers, this, [this] { refresh(); })),
       m_heading(new QLabel(this)),
       m_fold(new QPushButton(this)),
-      m_list(new QScrollArea(this)) {
+      m_list(new QWidget(this)) {
   setObjectName(QStringLiteral("kept-edits-notice"));
   setSurfaceRole(this, QStringLiteral("surfaceAlt"));
   auto* layout = new QVBoxLayout(this);
@@ -94,17 +89,9 @@ KeptEditsNotice::KeptEditsNotice(ProviderContainer& providers, QWidget* parent)
   layout->addLayout(header);
 
   m_list->setObjectName(QStringLiteral("kept-edits-list"));
-  m_list->setFrameShape(QFrame::NoFrame);
-  m_list->setWidgetResizable(true);
-  m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  m_list->setMaximumHeight(kListMaxHeight);
-  auto* lines = new QWidget;
-  lines->setAutoFillBackground(false);
-  m_lines = new QVBoxLayout(lines);
+  m_lines = new QVBoxLayout(m_list);
   m_lines->setContentsMargins(0, 0, 0, 0);
-  m_lines->setSpacing(10);
-  m_list->setWidget(lines);
-  m_list->viewport()->setAutoFillBackground(false);
+  m_lines->setSpacing(12);
   layout->addWidget(m_list);
   setFolded(false);
   connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, this, [this] { m_watcher->refreshNow(); });
@@ -123,28 +110,45 @@ void KeptEditsNotice::refresh() {
   const std::shared_ptr<ProjectSession>* session = sessions.valueOrNull();
   const QString projectId = session != nullptr && *session ? (*session)->manifest().projectId() : QString();
   while (QLayoutItem* item = m_lines->takeAt(0)) {
-    if (QWidget* widget = item->widget()) widget->deleteLater();
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
     delete item;
   }
-  int shown = 0;
+  int kept = 0;
+  int replaced = 0;
+  bool newlyKept = false;
+  QSet<int> keptShown;
   for (const WaitingKeptEdit& edit : waiting) {
     if (projectId.isEmpty() || edit.projectId != projectId) continue;
     QWidget* line = lineFor(edit);
     m_lines->addWidget(line);
-    // A widget added to a shown list is shown only on a later turn, and a
-    // layout leaves hidden widgets out of its size: the height read below
-    // would be the stretch's alone.
+    // Added to a shown list, a widget shows only on a later turn, and the
+    // band sizes itself from what shows.
     line->show();
-    ++shown;
+    if (edit.replaced) {
+      ++replaced;
+      continue;
+    }
+    ++kept;
+    keptShown.insert(edit.id);
+    newlyKept = newlyKept || !m_keptShown.contains(edit.id);
   }
-  m_lines->addStretch(1);
-  m_heading->setText(shown == 1 ? QStringLiteral("1 text kept when the app last ended waits for you")
-                                : QStringLiteral("%1 texts kept when the app last ended wait for you").arg(shown));
-  // The list's height follows its lines up to the bound. Read from the
-  // layout: the scrolled widget keeps its old size until the next turn.
-  m_lines->invalidate();
-  m_list->setFixedHeight(std::min(kListMaxHeight, m_lines->sizeHint().height()));
-  setVisible(shown > 0);
+  m_keptShown = keptShown;
+  const QString keptWords = kept == 1 ? QStringLiteral("1 text kept when the app ended without saving waits for you")
+                                      : QStringLiteral("%1 texts kept when the app ended without saving wait for you").arg(kept);
+  const QString replacedWords =
+      replaced == 1 ? QStringLiteral("1 replaced text is held in case you want it back")
+                    : QStringLiteral("%1 replaced texts are held in case you want them back").arg(replaced);
+  m_heading->setText(replaced == 0 ? keptWords
+                     : kept == 0   ? replacedWords
+                                   : keptWords + QStringLiteral(" \u00B7 ") + replacedWords);
+  // A replaced text asks for nothing: held ones alone open folded, and a
+  // text newly kept opens the list.
+  if (!m_holding || newlyKept) setFolded(kept == 0);
+  m_holding = kept + replaced > 0;
+  setVisible(kept + replaced > 0);
 }
 
 QWidget* KeptEditsNotice::lineFor(const WaitingKeptEdit& edit) {
@@ -194,8 +198,10 @@ QWidget* KeptEditsNotice::lineFor(const WaitingKeptEdit& edit) {
     });
     row->addWidget(store);
   }
-  QPushButton* copy = lineButton(line, choosable ? QStringLiteral("Copy kept text") : QStringLiteral("Copy text"),
-                                 QStringLiteral("kept-edit-copy"));
+  const QString copyWords = !choosable     ? QStringLiteral("Copy text")
+                           : edit.replaced ? QStringLiteral("Copy replaced text")
+                                           : QStringLiteral("Copy kept text");
+  QPushButton* copy = lineButton(line, copyWords, QStringLiteral("kept-edit-copy"));
   connect(copy, &QPushButton::clicked, this, [text] { QGuiApplication::clipboard()->setText(text); });
   row->addWidget(copy);
   if (edit.openable && !edit.gone) {
@@ -216,14 +222,17 @@ QWidget* KeptEditsNotice::lineFor(const WaitingKeptEdit& edit) {
   texts->setSpacing(12);
   texts->addWidget(textPreview(line, edit.replaced ? QStringLiteral("Replaced text") : QStringLiteral("Kept text"),
                                edit.text, QStringLiteral("kept-edit-text")),
-                   1);
+                   1, Qt::AlignTop);
   if (choosable && edit.current) {
     texts->addWidget(textPreview(line, QStringLiteral("Current text"), *edit.current, QStringLiteral("kept-edit-current")),
-                     1);
+                     1, Qt::AlignTop);
   }
   column->addLayout(texts);
   if (!edit.failure.isEmpty()) {
-    auto* failure = new QLabel(QStringLiteral("Could not store the text: ") + edit.failure, line);
+    auto* failure = new QLabel((edit.replaced ? QStringLiteral("The text was not put back: ")
+                                              : QStringLiteral("The kept text was not put in place: ")) +
+                                   edit.failure,
+                               line);
     failure->setObjectName(QStringLiteral("kept-edit-failure"));
     failure->setWordWrap(true);
     setTextRole(failure, ZelkTextRole::bodySmall);

@@ -9,6 +9,7 @@
 #include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
+#include "design_system/zelk_unbroken_names.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
 
@@ -55,14 +56,24 @@ SetAsideLogsNotice::SetAsideLogsNotice(ProviderContainer& providers, QWidget* pa
   column->setSpacing(8);
   auto* title = new QLabel(QStringLiteral("Changes kept aside, not applied"), this);
   title->setObjectName(QStringLiteral("set-aside-logs-title"));
+  title->setWordWrap(true);
   setTextRole(title, ZelkTextRole::titleSmall);
-  column->addWidget(title);
+  m_fold = new QPushButton(QStringLiteral("Hide"), this);
+  m_fold->setObjectName(QStringLiteral("set-aside-logs-fold"));
+  setButtonVariant(m_fold, QStringLiteral("text"));
+  connect(m_fold, &QPushButton::clicked, this, [this] { setFolded(!m_folded); });
+  auto* heading = new QHBoxLayout;
+  heading->setSpacing(8);
+  heading->addWidget(title, 1);
+  heading->addWidget(m_fold);
+  column->addLayout(heading);
   m_message = new QLabel(this);
   m_message->setObjectName(QStringLiteral("set-aside-logs-message"));
   m_message->setWordWrap(true);
   m_message->setTextFormat(Qt::PlainText);
   m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
   setTextRole(m_message, ZelkTextRole::bodyMedium);
+  copyNamesAsWritten(m_message);
   column->addWidget(m_message);
   m_details = new QLabel(this);
   m_details->setObjectName(QStringLiteral("set-aside-logs-details"));
@@ -91,9 +102,10 @@ SetAsideLogsNotice::SetAsideLogsNotice(ProviderContainer& providers, QWidget* pa
   connect(dismiss, &QPushButton::clicked, this, [this] { this->dismiss(); });
   row->addWidget(show);
   row->addWidget(what);
-  row->addStretch(1);
   row->addWidget(dismiss);
-  column->addLayout(row);
+  // On the title's line: the notice shares a band with others, and folded
+  // it keeps what can be done.
+  heading->insertLayout(1, row);
 
   // The warning tint behind the warning's text variant, which reads on it.
   const auto paint = [this] {
@@ -109,6 +121,21 @@ SetAsideLogsNotice::SetAsideLogsNotice(ProviderContainer& providers, QWidget* pa
   m_watcher->refreshNow();
 }
 
+// Folded to its title and buttons: the message goes, and what it holds
+// comes back as it was.
+void SetAsideLogsNotice::setFolded(bool folded) {
+  if (folded == m_folded) return;
+  m_folded = folded;
+  m_message->setVisible(!folded);
+  if (folded) {
+    m_detailsFolded = !m_details->isHidden();
+    m_details->hide();
+  } else if (m_detailsFolded) {
+    m_details->show();
+  }
+  m_fold->setText(folded ? QStringLiteral("Show") : QStringLiteral("Hide"));
+}
+
 void SetAsideLogsNotice::refresh() {
   const AsyncValue<std::shared_ptr<ProjectSession>> sessions = m_watcher->watch(projectSessionProvider);
   const std::shared_ptr<ProjectSession>* session = sessions.valueOrNull();
@@ -120,7 +147,7 @@ void SetAsideLogsNotice::refresh() {
   QStringList whens;
   for (const sql::SetAsideLog& log : listed) {
     m_paths.push_back(log.path);
-    names.push_back(QStringLiteral("“") + QFileInfo(log.path).fileName() + QStringLiteral("”"));
+    names.push_back(QStringLiteral("“") + unbrokenName(QFileInfo(log.path).fileName()) + QStringLiteral("”"));
     const QString when = foundWhen(log.by);
     if (!whens.contains(when)) whens.push_back(when);
   }
@@ -128,7 +155,7 @@ void SetAsideLogsNotice::refresh() {
     hide();
     return;
   }
-  const QString folder = QDir::toNativeSeparators(QFileInfo(m_databaseFile).absolutePath());
+  const QString folder = unbrokenName(QDir::toNativeSeparators(QFileInfo(m_databaseFile).absolutePath()));
   const QString what = m_paths.size() == 1
                            ? QStringLiteral("A log of changes was found beside this project's database %1, but it "
                                             "was written for another copy of the database (a copy of the project, "

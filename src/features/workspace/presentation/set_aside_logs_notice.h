@@ -4,7 +4,8 @@
 // an open, a backup, a move or a restore): what happened in plain words,
 // the folder that keeps them, "Show folder", "What it holds" (when each
 // was written, how many commits) and "Dismiss", which takes them off the
-// list and leaves the files. Hidden while none is listed.
+// list and leaves the files. Folds to its title and buttons. Hidden while
+// none is listed.
 #include <QFrame>
 #include <QPointer>
 #include <QStringList>
@@ -14,6 +15,7 @@
 #include <functional>
 
 class QLabel;
+class QPushButton;
 
 namespace zelk {
 
@@ -34,12 +36,17 @@ class SetAsideLogsNotice final : public QFrame {
   static QCoro::Task<void> describe(QPointer<SetAsideLogsNotice> self, QStringList paths);
   void refresh();
   void dismiss();
+  void setFolded(bool folded);
 
   ProviderWatcher* m_watcher;
   QString m_databaseFile;
   QStringList m_paths;
   QLabel* m_message = nullptr;
   QLabel* m_details = nullptr;
+  QPushButton* m_fold = nullptr;
+  bool m_folded = false;
+  // What it holds was shown when the notice folded.
+  bool m_detailsFolded = false;
   std::function<void(const QString& folder)> m_showFolder;
 };
 

@@ -1,6 +1,7 @@
 #include "features/workspace/presentation/workspace_panel.h"
 #include "features/workspace/presentation/kept_edits_notice.h"
 #include "features/workspace/presentation/set_aside_logs_notice.h"
+#include "features/workspace/presentation/workspace_notice_band.h"
 
 #include "core/state/provider_watcher.h"
 #include "design_system/zelk_qt_style.h"
@@ -43,8 +44,11 @@ WorkspacePanel::WorkspacePanel(ProviderContainer& providers, WorkspaceScreens sc
   setFocusPolicy(Qt::StrongFocus);
   m_layout->setContentsMargins(0, 0, 0, 0);
   m_layout->setSpacing(0);
-  m_layout->addWidget(new KeptEditsNotice(providers, this));
-  m_layout->addWidget(new SetAsideLogsNotice(providers, this));
+  auto* notices = new WorkspaceNoticeBand(this);
+  // The warning first: it is short, and the kept edits below it scroll.
+  notices->addNotice(new SetAsideLogsNotice(providers, notices));
+  notices->addNotice(new KeptEditsNotice(providers, notices));
+  m_layout->addWidget(notices);
   m_layout->addWidget(m_header);
   m_layout->addWidget(m_sections);
   m_watcher->refreshNow();
