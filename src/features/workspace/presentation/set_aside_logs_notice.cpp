@@ -9,6 +9,7 @@
 #include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
+#include "features/workspace/presentation/set_aside_log_texts_dialog.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
 
@@ -85,6 +86,9 @@ SetAsideLogsNotice::SetAsideLogsNotice(ProviderContainer& providers, QWidget* pa
   connect(what, &QPushButton::clicked, this, [this] {
     // Plain launch: a log that cannot be read is said so on its line.
     async::launch(describe(QPointer<SetAsideLogsNotice>(this), m_paths));
+    auto* texts = new SetAsideLogTextsDialog(m_databaseFile, m_paths, this);
+    texts->setAttribute(Qt::WA_DeleteOnClose);
+    texts->open();
   });
   auto* dismiss = new QPushButton(QStringLiteral("Dismiss"), this);
   dismiss->setObjectName(QStringLiteral("set-aside-logs-dismiss"));
@@ -115,7 +119,15 @@ void SetAsideLogsNotice::refresh() {
   m_databaseFile = session != nullptr && *session ? (*session)->package().databaseFile() : QString();
   m_paths.clear();
   std::vector<sql::SetAsideLog> listed;
-  if (!m_databaseFile.isEmpty()) listed = sql::setAsideLogs(m_databaseFile);
+  try {
+    if (!m_databaseFile.isEmpty()) listed = sql::setAsideLogs(m_databaseFile);
+  } catch (const ZelkException& error) {
+    m_message->setText(QStringLiteral("The list of logs set aside beside this project's database cannot be read, "
+                                      "so they cannot be named here: ") +
+                       error.message());
+    show();
+    return;
+  }
   QStringList names;
   QStringList whens;
   for (const sql::SetAsideLog& log : listed) {
@@ -177,16 +189,29 @@ QCoro::Task<void> SetAsideLogsNotice::describe(QPointer<SetAsideLogsNotice> self
 }
 
 void SetAsideLogsNotice::dismiss() {
+  async::launch(dismissListed(QPointer<SetAsideLogsNotice>(this), m_databaseFile, m_paths));
+}
+
+QCoro::Task<void> SetAsideLogsNotice::dismissListed(QPointer<SetAsideLogsNotice> self, QString databaseFile,
+                                                    QStringList paths) {
+  // One read and one flushed write of the list, however long: off the UI
+  // thread.
+  QString failure;
+  auto dismissAll = [databaseFile, paths] { sql::dismissSetAsideLogs(databaseFile, paths); };
   try {
-    for (const QString& path : std::as_const(m_paths)) sql::dismissSetAsideLog(m_databaseFile, path);
+    co_await async::runOnWorker(std::move(dismissAll));
   } catch (const ZelkException& error) {
-    m_details->setText(QStringLiteral("Could not dismiss the notice: ") + error.message());
-    m_details->show();
-    return;
+    failure = error.message();
   }
-  m_details->hide();
-  m_details->clear();
-  m_watcher->refreshNow();
+  if (!self) co_return;
+  if (!failure.isEmpty()) {
+    self->m_details->setText(QStringLiteral("Could not dismiss the notice: ") + failure);
+    self->m_details->show();
+    co_return;
+  }
+  self->m_details->hide();
+  self->m_details->clear();
+  self->m_watcher->refreshNow();
 }
 
 }  // namespace zelk

@@ -34,6 +34,7 @@ class SetAsideLogsNotice final : public QFrame {
   static QCoro::Task<void> describe(QPointer<SetAsideLogsNotice> self, QStringList paths);
   void refresh();
   void dismiss();
+  static QCoro::Task<void> dismissListed(QPointer<SetAsideLogsNotice> self, QString databaseFile, QStringList paths);
 
   ProviderWatcher* m_watcher;
   QString m_databaseFile;
