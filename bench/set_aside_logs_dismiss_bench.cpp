@@ -65,7 +65,7 @@ int writesSeen(int fd, const QString& listName) {
     if (got <= 0) return seen;
     for (ssize_t at = 0; at < got;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      if (event->len > 0 && QString::fromUtf8(event->name) == listName) ++seen;
+      if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0 && QString::fromUtf8(event->name) == listName) ++seen;
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
   }
@@ -88,7 +88,7 @@ void BM_SetAsideLogsDismiss(benchmark::State& state) {
   const QString databaseFile = session->package().databaseFile();
   const QString listName = QFileInfo(databaseFile).fileName() + QStringLiteral(".set-aside-logs");
   const int notes = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  inotify_add_watch(notes, QFile::encodeName(QFileInfo(databaseFile).absolutePath()).constData(), IN_MOVED_TO);
+  inotify_add_watch(notes, QFile::encodeName(QFileInfo(databaseFile).absolutePath()).constData(), IN_MOVED_FROM | IN_MOVED_TO);
 
   double longestHold = 0;
   int writes = 0;

@@ -81,12 +81,14 @@ TEST_F(SetAsideLogsNoticeTest, TellsOfTheSetAsideLogUntilDismissed) {
 }
 
 // Counts the lists written in place of `name` in `folder` (each write of
-// the list is a rename into place), as the kernel reports them.
+// the list is a rename into place), as the kernel reports them. The moves
+// out of the temporary name are watched too: the kernel folds a note into
+// the one before it when both are the same.
 class ListWrites {
  public:
   ListWrites(const QString& folder, QString name)
       : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_name(std::move(name)) {
-    inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_TO);
+    inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_FROM | IN_MOVED_TO);
   }
   ~ListWrites() { ::close(m_fd); }
   int count() {
@@ -96,7 +98,7 @@ class ListWrites {
       if (got <= 0) return m_count;
       for (ssize_t at = 0; at < got;) {
         const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        if (event->len > 0 && QString::fromUtf8(event->name) == m_name) ++m_count;
+        if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0 && QString::fromUtf8(event->name) == m_name) ++m_count;
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       }
     }
