@@ -22,6 +22,7 @@
 #include "project_store/project_package/project_package_service.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -103,7 +104,11 @@ void BM_SetAsideLogsDismiss(benchmark::State& state) {
     column->addWidget(new QWidget(&window), 1);
     window.resize(1290, 735);
     window.show();
-    QCoreApplication::processEvents();
+    // Until the notice is drawn: its first paint is the showing's, not the
+    // dismissal's.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     listedAtClick = zelk::sql::setAsideLogs(databaseFile).size();
     writesSeen(notes, listName);
     state.ResumeTiming();

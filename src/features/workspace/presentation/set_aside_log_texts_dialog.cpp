@@ -104,6 +104,7 @@ SetAsideLogTextsDialog::SetAsideLogTextsDialog(const QString& databaseFile, cons
   setWindowTitle(title);
   setAttribute(Qt::WA_StyledBackground, true);
   setSurfaceRole(this, QStringLiteral("surface"));
+  setMinimumSize(720, 480);
   resize(900, 620);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 20, 24, 16);
@@ -180,6 +181,7 @@ void SetAsideLogTextsDialog::showTexts(const std::vector<SetAsideLogTexts>& logs
     for (const LoggedTextChange& change : log.changes) m_list->insertWidget(at++, logTextChangeView(content, change));
   }
   // Each log says on its own line what it holds, or why it cannot be read.
+  m_status->clear();
   m_status->hide();
 }
 

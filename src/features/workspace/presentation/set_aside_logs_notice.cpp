@@ -209,9 +209,11 @@ QCoro::Task<void> SetAsideLogsNotice::dismissListed(QPointer<SetAsideLogsNotice>
     self->m_details->show();
     co_return;
   }
+  // Hidden first: a change of the details while the notice is shown lays
+  // out its message again, which names every log.
+  self->m_watcher->refreshNow();
   self->m_details->hide();
   self->m_details->clear();
-  self->m_watcher->refreshNow();
 }
 
 }  // namespace zelk
