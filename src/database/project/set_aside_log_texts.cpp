@@ -166,7 +166,7 @@ std::vector<SetAsideLogTexts> textsInSetAsideLogs(const QString& databasePath, c
       try {
         texts.changes = loggedChangesIn(projectCopy, logPaths[i], scratch.filePath(QStringLiteral("log-%1").arg(i)));
       } catch (const ZelkException& error) {
-        texts.failure = error.message();
+        texts.failure = error.userMessage();
       }
     }
     found.push_back(std::move(texts));

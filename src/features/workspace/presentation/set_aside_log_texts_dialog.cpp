@@ -153,7 +153,7 @@ QCoro::Task<void> SetAsideLogTextsDialog::load(QPointer<SetAsideLogTextsDialog> 
   try {
     logs = co_await async::runOnWorker(std::move(read));
   } catch (const ZelkException& error) {
-    failure = error.message();
+    failure = error.userMessage();
   }
   if (!self) co_return;
   if (!failure.isEmpty()) {

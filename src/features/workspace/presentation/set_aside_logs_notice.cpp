@@ -86,8 +86,11 @@ SetAsideLogsNotice::SetAsideLogsNotice(ProviderContainer& providers, QWidget* pa
   connect(what, &QPushButton::clicked, this, [this] {
     // Plain launch: a log that cannot be read is said so on its line.
     async::launch(describe(QPointer<SetAsideLogsNotice>(this), m_paths));
-    auto* texts = new SetAsideLogTextsDialog(m_databaseFile, m_paths, this);
+    // Over the window, not inside the notice, whose colours are its own;
+    // closed with it.
+    auto* texts = new SetAsideLogTextsDialog(m_databaseFile, m_paths, window());
     texts->setAttribute(Qt::WA_DeleteOnClose);
+    connect(this, &QObject::destroyed, texts, &QWidget::close);
     texts->open();
   });
   auto* dismiss = new QPushButton(QStringLiteral("Dismiss"), this);
@@ -124,7 +127,7 @@ void SetAsideLogsNotice::refresh() {
   } catch (const ZelkException& error) {
     m_message->setText(QStringLiteral("The list of logs set aside beside this project's database cannot be read, "
                                       "so they cannot be named here: ") +
-                       error.message());
+                       error.userMessage());
     show();
     return;
   }
@@ -201,7 +204,7 @@ QCoro::Task<void> SetAsideLogsNotice::dismissListed(QPointer<SetAsideLogsNotice>
   try {
     co_await async::runOnWorker(std::move(dismissAll));
   } catch (const ZelkException& error) {
-    failure = error.message();
+    failure = error.userMessage();
   }
   if (!self) co_return;
   if (!failure.isEmpty()) {
