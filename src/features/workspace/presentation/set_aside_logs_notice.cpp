@@ -192,6 +192,7 @@ QCoro::Task<void> SetAsideLogsNotice::describe(QPointer<SetAsideLogsNotice> self
 }
 
 void SetAsideLogsNotice::dismiss() {
+  // Plain launch: a failure is said on the notice's details line.
   async::launch(dismissListed(QPointer<SetAsideLogsNotice>(this), m_databaseFile, m_paths));
 }
 
