@@ -3,8 +3,9 @@
 // written for the open project's database lie set aside beside it (found by
 // an open, a backup, a move or a restore): what happened in plain words,
 // the folder that keeps them, "Show folder", "What it holds" (when each
-// was written, how many commits) and "Dismiss", which takes them off the
-// list and leaves the files. Hidden while none is listed.
+// was written, how many commits, and the texts each would change, in a
+// dialog of their own) and "Dismiss", which takes them off the list and
+// leaves the files. Hidden while none is listed.
 #include <QFrame>
 #include <QPointer>
 #include <QStringList>
