@@ -95,6 +95,8 @@ const std::map<QString, QString>& pathLevelAllowed() {
       {QStringLiteral("database/sql/database.cpp"),
        QStringLiteral("the folder of a database file it is given; a project's database is refused at open when a "
                       "link stands on its way")},
+      {QStringLiteral("database/project/set_aside_log_texts.cpp"),
+       QStringLiteral("copies in a temporary folder of its own, in the system's temporary folder")},
       {QStringLiteral("database/sql/database_copy.cpp"),
        QStringLiteral("the copy's own target, in a backup folder checked for links or in an export's staging")},
       {QStringLiteral("features/ai/application/generation_job_executor.cpp"),
@@ -190,6 +192,9 @@ const std::map<QString, QString>& writeByPathAllowed() {
        QStringLiteral("reads a schema version through a read-only connection: of a project's database once its way "
                       "from the package is checked for links, or of a backup's copy, which is in rollback-journal "
                       "mode and so gets nothing beside it")},
+      {QStringLiteral("database/project/set_aside_log_texts.cpp"),
+       QStringLiteral("read-only connections to copies it made in a temporary folder of its own, where a set-aside "
+                      "log is played into a copy, never beside the project's database")},
       {QStringLiteral("database/sql/database.cpp"),
        QStringLiteral("the connection to the database file it is given; a project's database is refused at open when "
                       "a link stands on its way")},

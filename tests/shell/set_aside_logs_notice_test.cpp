@@ -4,14 +4,21 @@
 // notice is gone, also at the next open.
 #include "database/sql/database_log.h"
 #include "design_system/zelk_unbroken_names.h"
+#include "features/workspace/presentation/set_aside_log_texts_dialog.h"
 #include "features/workspace/presentation/set_aside_logs_notice.h"
 #include "shell/set_aside_log_arrangement.h"
 #include "shell/shell_fixture.h"
 #include "support/async/wait_until.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace zelk::testing {
 namespace {
@@ -60,14 +67,120 @@ TEST_F(SetAsideLogsNoticeTest, TellsOfTheSetAsideLogUntilDismissed) {
   waitUntil([&] { return !details->isHidden(); });
   EXPECT_TRUE(details->text().contains(QStringLiteral("3 saved changes"))) << details->text().toStdString();
   EXPECT_TRUE(details->text().contains(QStringLiteral("last written "))) << details->text().toStdString();
+  // The texts it holds are read from copies; done before the close.
+  auto* texts = notice.findChild<SetAsideLogTextsDialog*>();
+  ASSERT_NE(texts, nullptr);
+  EXPECT_TRUE(waitUntil([&] { return texts->findChild<QLabel*>(QStringLiteral("set-aside-log-texts-log")) != nullptr; }));
 
   notice.findChild<QPushButton*>(QStringLiteral("set-aside-logs-dismiss"))->click();
-  EXPECT_TRUE(notice.isHidden());
+  EXPECT_TRUE(waitUntil([&] { return notice.isHidden(); }));
   EXPECT_TRUE(QFileInfo::exists(listed.front().path)) << "dismissed, never deleted";
   close();
   open(package.projectId());
   SetAsideLogsNotice reopened(*container);
   EXPECT_TRUE(reopened.isHidden());
+  close();
+}
+
+// Counts the lists written in place of `name` in `folder` (each write of
+// the list is a rename into place), as the kernel reports them. The moves
+// out of the temporary name are watched too: the kernel folds a note into
+// the one before it when both are the same.
+class ListWrites {
+ public:
+  ListWrites(const QString& folder, QString name)
+      : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_name(std::move(name)) {
+    inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_FROM | IN_MOVED_TO);
+  }
+  ~ListWrites() { ::close(m_fd); }
+  int count() {
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (;;) {
+      const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+      if (got <= 0) return m_count;
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0 && QString::fromUtf8(event->name) == m_name) ++m_count;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+  }
+
+ private:
+  int m_fd;
+  QString m_name;
+  int m_count = 0;
+};
+
+TEST_F(SetAsideLogsNoticeTest, DismissTakesEveryListedLogOffInOneWriteOfTheList) {
+  const ProjectPackage package = createPackage();
+  const QString databaseFile = package.databaseFile();
+  open(package.projectId());
+  close();
+  QTemporaryDir scratch;
+  bringInACopysLog(databaseFile, scratch.path());
+  open(package.projectId());
+  ASSERT_EQ(sql::setAsideLogs(databaseFile).size(), 1U);
+  // Two more, listed as the open lists them.
+  for (const char* stamp : {"2", "3"}) {
+    const QString log = databaseFile + QStringLiteral("-wal.incoming");
+    QFile::copy(sql::setAsideLogs(databaseFile).front().path, log);
+    sql::setLogAsideListed(databaseFile, log, databaseFile + QStringLiteral("-wal.unfitting-") + QLatin1String(stamp),
+                           QStringLiteral("open"));
+  }
+  ASSERT_EQ(sql::setAsideLogs(databaseFile).size(), 3U);
+
+  SetAsideLogsNotice notice(*container);
+  ASSERT_FALSE(notice.isHidden());
+  ListWrites writes(QFileInfo(databaseFile).absolutePath(), QFileInfo(databaseFile).fileName() +
+                                                               QStringLiteral(".set-aside-logs"));
+  notice.findChild<QPushButton*>(QStringLiteral("set-aside-logs-dismiss"))->click();
+  EXPECT_TRUE(waitUntil([&] { return notice.isHidden(); }));
+  EXPECT_EQ(writes.count(), 1);
+  EXPECT_TRUE(sql::setAsideLogs(databaseFile).empty());
+  close();
+}
+
+TEST_F(SetAsideLogsNoticeTest, WhatItHoldsShowsTheLogsDraftBesideTheProjectsAndCopiesIt) {
+  const ProjectPackage package = createPackage();
+  const QString databaseFile = package.databaseFile();
+  open(package.projectId());
+  close();
+  const QString saved = QStringLiteral("The lamps were lit.");
+  const QString later = QStringLiteral("The lamps were lit. Nobody came — not even the ferryman’s dog.");
+  runClosedSession(databaseFile,
+                   {QStringLiteral("INSERT INTO story_scenes (id, story_id, chapter_id, title, scene_number, "
+                                   "created_at, updated_at) VALUES ('s1', 'st1', 'c1', 'Arrival', 1, 0, 0)"),
+                    QStringLiteral("INSERT INTO scene_beats (id, scene_id, beat_type, content) "
+                                   "VALUES ('s1_draft', 's1', 'draft', '%1')")
+                        .arg(saved)});
+  QTemporaryDir scratch;
+  bringInACopysLog(databaseFile, scratch.path(),
+                   {QStringLiteral("UPDATE scene_beats SET content = '%1' WHERE id = 's1_draft'").arg(later)});
+  open(package.projectId());
+  SetAsideLogsNotice notice(*container);
+  ASSERT_FALSE(notice.isHidden());
+
+  notice.findChild<QPushButton*>(QStringLiteral("set-aside-logs-what"))->click();
+  auto* dialog = notice.findChild<SetAsideLogTextsDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  auto* status = dialog->findChild<QLabel*>(QStringLiteral("set-aside-log-texts-status"));
+  EXPECT_TRUE(status->text().startsWith(QStringLiteral("Reading"))) << status->text().toStdString();
+  QPushButton* copy = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    copy = dialog->findChild<QPushButton*>(QStringLiteral("set-aside-log-text-copy"));
+    return copy != nullptr;
+  }));
+  EXPECT_TRUE(status->isHidden());
+  EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("set-aside-log-text-place"))->text(),
+            QStringLiteral("Scene draft · Scene “Arrival”"));
+  EXPECT_EQ(dialog->findChild<QPlainTextEdit*>(QStringLiteral("set-aside-log-text-in-log"))->toPlainText(), later);
+  EXPECT_EQ(dialog->findChild<QPlainTextEdit*>(QStringLiteral("set-aside-log-text-in-project"))->toPlainText(),
+            saved);
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  copy->click();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), later);
   close();
 }
 

@@ -12,6 +12,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <QStringList>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -394,17 +396,40 @@ bool lockedByAnyone(const QString& path, off_t start, off_t length) {
   return asked && probe.l_type != F_UNLCK;
 }
 
-Json listedJson(const QString& databasePath) {
+// The list is the app's own and grows by one entry for each log set aside
+// (about a hundred bytes each): a bound far past any real list, yet one that
+// keeps a damaged file from being read whole.
+constexpr qint64 kListMaxBytes = 64 << 20;
+
+// The stored list. A list that cannot be read is never taken for an empty
+// one: throws FileSystemException or FormatException.
+Json readSetAsideList(const QString& databasePath) {
+  const QString list = setAsideListPath(databasePath);
+  if (!fs::exists(list)) return Json::array();
+  Json entries;
   try {
-    const QString list = setAsideListPath(databasePath);
-    if (!fs::exists(list)) return Json::array();
-    Json entries = parseJson(fs::readFile(list, 1 << 20));
-    return entries.is_array() ? entries : Json::array();
-  } catch (const ZelkException&) {
-    return Json::array();
-  } catch (const Json::exception&) {
-    return Json::array();
+    entries = parseJson(fs::readFile(list, kListMaxBytes));
+  } catch (const Json::exception& error) {
+    throw FormatException(QStringLiteral("The list of set-aside logs cannot be read: ") + QString::fromUtf8(error.what()));
   }
+  if (!entries.is_array()) throw FormatException(QStringLiteral("The list of set-aside logs is not a list: ") + list);
+  return entries;
+}
+
+// An entry's file name, when it is one: a name read back from disk, so only
+// a plain name in the database's own folder.
+std::optional<QString> setAsideEntryFile(const Json& entry) {
+  if (!entry.is_object()) return std::nullopt;
+  const auto file = entry.find("file");
+  if (file == entry.end() || !file->is_string()) return std::nullopt;
+  const QString name = toQString(file->get<std::string>());
+  if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.'))) return std::nullopt;
+  return name;
+}
+
+QString setAsideEntryText(const Json& entry, const char* key) {
+  const auto found = entry.find(key);
+  return found != entry.end() && found->is_string() ? toQString(found->get<std::string>()) : QString();
 }
 
 void writeList(const QString& databasePath, const Json& entries) {
@@ -500,13 +525,17 @@ bool databaseInUse(const QString& databasePath) {
 void setLogAsideListed(const QString& databasePath, const QString& logPath, const QString& asidePath,
                        const QString& by) {
   const QString folder = folderOf(databasePath);
-  // Entries of files no longer there (a kill before their rename) go.
   Json entries = Json::array();
-  for (const Json& listed : listedJson(databasePath)) {
-    if (listed.is_object() && listed.contains("file") && listed["file"].is_string() &&
-        fs::isRegularFile(folder + QLatin1Char('/') + toQString(listed["file"].get<std::string>()))) {
-      entries.push_back(listed);
+  try {
+    // Entries of files no longer there (a kill before their rename) go.
+    for (Json& listed : readSetAsideList(databasePath)) {
+      const std::optional<QString> name = setAsideEntryFile(listed);
+      if (name && fs::isRegularFile(folder + QLatin1Char('/') + *name)) entries.push_back(std::move(listed));
     }
+  } catch (const ZelkException&) {
+    // The log goes aside all the same, and a list that cannot be read is
+    // kept beside the new one rather than written over.
+    fs::setAsideInside(folder, setAsideListPath(databasePath));
   }
   Json entry = Json::object();
   entry["file"] = toStd(QFileInfo(asidePath).fileName());
@@ -521,36 +550,38 @@ void setLogAsideListed(const QString& databasePath, const QString& logPath, cons
 std::vector<SetAsideLog> setAsideLogs(const QString& databasePath) {
   std::vector<SetAsideLog> found;
   const QString folder = folderOf(databasePath);
-  for (const Json& entry : listedJson(databasePath)) {
-    if (!entry.is_object() || !entry.contains("file") || !entry["file"].is_string()) continue;
-    const QString name = toQString(entry["file"].get<std::string>());
-    // Only a name in the folder itself: the list is read back from disk.
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.'))) continue;
-    const QString path = folder + QLatin1Char('/') + name;
+  for (const Json& entry : readSetAsideList(databasePath)) {
+    const std::optional<QString> name = setAsideEntryFile(entry);
+    if (!name) continue;
+    const QString path = folder + QLatin1Char('/') + *name;
     if (!fs::isRegularFile(path)) continue;
-    found.push_back(SetAsideLog{path, numberIn(entry, "setAsideAt"),
-                                entry.contains("by") && entry["by"].is_string()
-                                    ? toQString(entry["by"].get<std::string>())
-                                    : QString()});
+    found.push_back(SetAsideLog{path, numberIn(entry, "setAsideAt"), setAsideEntryText(entry, "by")});
   }
   return found;
 }
 
-void dismissSetAsideLog(const QString& databasePath, const QString& asidePath) {
-  const Json entries = listedJson(databasePath);
+void dismissSetAsideLogs(const QString& databasePath, const QStringList& asidePaths) {
+  QSet<QString> names;
+  for (const QString& path : asidePaths) names.insert(QFileInfo(path).fileName());
+  const Json entries = readSetAsideList(databasePath);
   Json kept = Json::array();
-  const std::string name = toStd(QFileInfo(asidePath).fileName());
   for (const Json& entry : entries) {
-    if (entry.is_object() && entry.contains("file") && entry["file"] == name) continue;
+    const std::optional<QString> name = setAsideEntryFile(entry);
+    // What is not read here stays as it was.
+    if (name && names.contains(*name)) continue;
     kept.push_back(entry);
   }
   if (kept.size() != entries.size()) writeList(databasePath, kept);
 }
 
+void dismissSetAsideLog(const QString& databasePath, const QString& asidePath) {
+  dismissSetAsideLogs(databasePath, QStringList{asidePath});
+}
+
 bool isLogBookkeepingFile(const QString& fileName) {
   return fileName.contains(QStringLiteral("-wal.unfitting-")) || fileName.contains(QStringLiteral("-wal.set-aside-")) ||
          fileName.contains(QStringLiteral("-journal.set-aside-")) || fileName.endsWith(QStringLiteral(".log-owner")) ||
-         fileName.endsWith(QStringLiteral(".set-aside-logs"));
+         fileName.contains(QStringLiteral(".set-aside-logs"));
 }
 
 LogContents describeLog(const QString& path) {

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -143,12 +144,17 @@ struct SetAsideLog {
 };
 
 // Lists the log at `logPath` as set aside to `asidePath` by `by`, then
-// renames it there. Throws FileSystemException.
+// renames it there; a list that cannot be read is kept beside the new one
+// (`.unreadable-<microseconds>`). Throws FileSystemException.
 void setLogAsideListed(const QString& databasePath, const QString& logPath, const QString& asidePath,
                        const QString& by);
-// The listed logs whose file is still there, oldest first.
+// The listed logs whose file is still there, oldest first. A list that
+// cannot be read throws (FileSystemException, FormatException): it is
+// never taken for an empty one.
 std::vector<SetAsideLog> setAsideLogs(const QString& databasePath);
-// Takes a log off the list; the file stays where it is.
+// Takes logs off the list, in one read and one write of it; the files stay
+// where they are. Throws as setAsideLogs does, and FileSystemException.
+void dismissSetAsideLogs(const QString& databasePath, const QStringList& asidePaths);
 void dismissSetAsideLog(const QString& databasePath, const QString& asidePath);
 // Whether a file in a database's folder is a set-aside log, its list or the
 // owner record: none of them is part of the project's content.

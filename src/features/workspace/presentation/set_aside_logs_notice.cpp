@@ -10,6 +10,7 @@
 #include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
 #include "design_system/zelk_unbroken_names.h"
+#include "features/workspace/presentation/set_aside_log_texts_dialog.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
 
@@ -96,6 +97,12 @@ SetAsideLogsNotice::SetAsideLogsNotice(ProviderContainer& providers, QWidget* pa
   connect(what, &QPushButton::clicked, this, [this] {
     // Plain launch: a log that cannot be read is said so on its line.
     async::launch(describe(QPointer<SetAsideLogsNotice>(this), m_paths));
+    // Over the window, not inside the notice, whose colours are its own;
+    // closed with it.
+    auto* texts = new SetAsideLogTextsDialog(m_databaseFile, m_paths, window());
+    texts->setAttribute(Qt::WA_DeleteOnClose);
+    connect(this, &QObject::destroyed, texts, &QWidget::close);
+    texts->open();
   });
   auto* dismiss = new QPushButton(QStringLiteral("Dismiss"), this);
   dismiss->setObjectName(QStringLiteral("set-aside-logs-dismiss"));
@@ -142,7 +149,15 @@ void SetAsideLogsNotice::refresh() {
   m_databaseFile = session != nullptr && *session ? (*session)->package().databaseFile() : QString();
   m_paths.clear();
   std::vector<sql::SetAsideLog> listed;
-  if (!m_databaseFile.isEmpty()) listed = sql::setAsideLogs(m_databaseFile);
+  try {
+    if (!m_databaseFile.isEmpty()) listed = sql::setAsideLogs(m_databaseFile);
+  } catch (const ZelkException& error) {
+    m_message->setText(QStringLiteral("The list of logs set aside beside this project's database cannot be read, "
+                                      "so they cannot be named here: ") +
+                       error.userMessage());
+    show();
+    return;
+  }
   QStringList names;
   QStringList whens;
   for (const sql::SetAsideLog& log : listed) {
@@ -204,16 +219,32 @@ QCoro::Task<void> SetAsideLogsNotice::describe(QPointer<SetAsideLogsNotice> self
 }
 
 void SetAsideLogsNotice::dismiss() {
+  // Plain launch: a failure is said on the notice's details line.
+  async::launch(dismissListed(QPointer<SetAsideLogsNotice>(this), m_databaseFile, m_paths));
+}
+
+QCoro::Task<void> SetAsideLogsNotice::dismissListed(QPointer<SetAsideLogsNotice> self, QString databaseFile,
+                                                    QStringList paths) {
+  // One read and one flushed write of the list, however long: off the UI
+  // thread.
+  QString failure;
+  auto dismissAll = [databaseFile, paths] { sql::dismissSetAsideLogs(databaseFile, paths); };
   try {
-    for (const QString& path : std::as_const(m_paths)) sql::dismissSetAsideLog(m_databaseFile, path);
+    co_await async::runOnWorker(std::move(dismissAll));
   } catch (const ZelkException& error) {
-    m_details->setText(QStringLiteral("Could not dismiss the notice: ") + error.message());
-    m_details->show();
-    return;
+    failure = error.userMessage();
   }
-  m_details->hide();
-  m_details->clear();
-  m_watcher->refreshNow();
+  if (!self) co_return;
+  if (!failure.isEmpty()) {
+    self->m_details->setText(QStringLiteral("Could not dismiss the notice: ") + failure);
+    self->m_details->show();
+    co_return;
+  }
+  // Hidden first: a change of the details while the notice is shown lays
+  // out its message again, which names every log.
+  self->m_watcher->refreshNow();
+  self->m_details->hide();
+  self->m_details->clear();
 }
 
 }  // namespace zelk

@@ -3,9 +3,10 @@
 // written for the open project's database lie set aside beside it (found by
 // an open, a backup, a move or a restore): what happened in plain words,
 // the folder that keeps them, "Show folder", "What it holds" (when each
-// was written, how many commits) and "Dismiss", which takes them off the
-// list and leaves the files. Folds to its title and buttons. Hidden while
-// none is listed.
+// was written, how many commits, and the texts each would change, in a
+// dialog of their own) and "Dismiss", which takes them off the list and
+// leaves the files. Folds to its title and buttons. Hidden while none is
+// listed.
 #include <QFrame>
 #include <QPointer>
 #include <QStringList>
@@ -37,6 +38,7 @@ class SetAsideLogsNotice final : public QFrame {
   void refresh();
   void dismiss();
   void setFolded(bool folded);
+  static QCoro::Task<void> dismissListed(QPointer<SetAsideLogsNotice> self, QString databaseFile, QStringList paths);
 
   ProviderWatcher* m_watcher;
   QString m_databaseFile;
