@@ -147,6 +147,38 @@ std::vector<TourScene> projectScenes(ShellTour& tour) {
       {"projects-move-refused",
        refusedMove(tour, std::make_exception_ptr(sql::DatabaseInUseException(QStringLiteral("project.db")))),
        gridShows(kListed, 3)},
+  };
+  // The move's other refusals, each line in the move's one language.
+  const QString usb = QStringLiteral("/media/usb/Projects");
+  const QString package = usb + QStringLiteral("/") + last + QStringLiteral(".zelkproject");
+  const struct {
+    const char* scene;
+    FileSystemException refusal;
+  } refusals[] = {
+      {"projects-move-refused-read-only",
+       FileSystemException(FileSystemErrorKind::AccessDenied,
+                           QStringLiteral("Destination volume does not accept writes (permission denied)"), usb, {})},
+      {"projects-move-refused-no-space",
+       FileSystemException(FileSystemErrorKind::NoSpace,
+                           QStringLiteral("Destination volume has not enough space for the project (1048576 bytes "
+                                          "free, 73400320 bytes needed)"),
+                           usb, {})},
+      {"projects-move-refused-exists",
+       FileSystemException(FileSystemErrorKind::AlreadyExists, QStringLiteral("Move destination already exists"),
+                           package, QStringLiteral("Cannot create a file when that file already exists"))},
+      {"projects-move-refused-links",
+       FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Cross-volume move does not support symlinks"),
+                           QStringLiteral("/home/penulis/Projects/") + last + QStringLiteral(".zelkproject/assets/refs"),
+                           {})},
+      {"projects-move-refused-copy-differs",
+       FileSystemException(FileSystemErrorKind::Other,
+                           QStringLiteral("Cross-volume copy verification failed: size database/project.db 0 != 4096"),
+                           package + QStringLiteral(".xvol-staging"), {})},
+  };
+  for (const auto& refusal : refusals) {
+    scenes.push_back({refusal.scene, refusedMove(tour, std::make_exception_ptr(refusal.refusal)), gridShows(kListed, 3)});
+  }
+  const std::vector<TourScene> overview{
       {"project-create", [&tour] { return new CreateProjectScreen(*tour.container, {}); }},
       {"project-overview",
        [&tour] {
@@ -181,36 +213,7 @@ std::vector<TourScene> projectScenes(ShellTour& tour) {
        [](QWidget* root) { return posterWordsShown(qobject_cast<ProjectOverviewPoster*>(root)); },
        [] { holdRecordedDecodes(false); }},
   };
-  // The move's other refusals, each line in the move's one language.
-  const QString usb = QStringLiteral("/media/usb/Projects");
-  const QString package = usb + QStringLiteral("/") + last + QStringLiteral(".zelkproject");
-  const struct {
-    const char* scene;
-    FileSystemException refusal;
-  } refusals[] = {
-      {"projects-move-refused-read-only",
-       FileSystemException(FileSystemErrorKind::AccessDenied,
-                           QStringLiteral("Destination volume does not accept writes (permission denied)"), usb, {})},
-      {"projects-move-refused-no-space",
-       FileSystemException(FileSystemErrorKind::NoSpace,
-                           QStringLiteral("Destination volume has not enough space for the project (1048576 bytes "
-                                          "free, 73400320 bytes needed)"),
-                           usb, {})},
-      {"projects-move-refused-exists",
-       FileSystemException(FileSystemErrorKind::AlreadyExists, QStringLiteral("Move destination already exists"),
-                           package, QStringLiteral("Cannot create a file when that file already exists"))},
-      {"projects-move-refused-links",
-       FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Cross-volume move does not support symlinks"),
-                           QStringLiteral("/home/penulis/Projects/") + last + QStringLiteral(".zelkproject/assets/refs"),
-                           {})},
-      {"projects-move-refused-copy-differs",
-       FileSystemException(FileSystemErrorKind::Other,
-                           QStringLiteral("Cross-volume copy verification failed: size database/project.db 0 != 4096"),
-                           package + QStringLiteral(".xvol-staging"), {})},
-  };
-  for (const auto& refusal : refusals) {
-    scenes.push_back({refusal.scene, refusedMove(tour, std::make_exception_ptr(refusal.refusal)), gridShows(kListed, 3)});
-  }
+  scenes.insert(scenes.end(), overview.begin(), overview.end());
   return scenes;
 }
 

@@ -62,6 +62,7 @@ class EntryCell final : public QWidget {
       connect(m_picture, &CoverImageView::loaded, this, [this, file = *imagePath] {
         if (m_picture->failedToRead() && m_file == File::unknown) {
           m_file = File::looking;
+          // Plain launch: a look at the disk that cannot fail.
           async::launch(lookFor(QPointer<EntryCell>(this), file));
         }
         showIcon();
