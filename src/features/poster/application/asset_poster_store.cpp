@@ -26,8 +26,8 @@ namespace zelk {
 struct AssetPosterStore::Maps {
   OrderedTextMap fields;
   OrderedTextMap images;  // slot id -> file name inside the poster folder
-  // Called with a picture's name before the update copies it there.
-  std::function<void(const QString& name)> willCopy;
+  // Awaited with a picture's name before the update copies it there.
+  std::function<QCoro::Task<void>(const QString& name)> willCopy;
 };
 
 namespace {
@@ -258,6 +258,12 @@ bool isRecord(const DirectEntry& entry) {
   return entry.kind == DirectEntry::Kind::file && entry.name.startsWith(kRecordPrefix);
 }
 
+bool holdsRecord(const QString& root, const QString& directory) {
+  if (!fs::isFolderInside(root, directory)) return false;
+  const std::vector<DirectEntry> entries = listDirectEntries(directory);
+  return std::any_of(entries.begin(), entries.end(), isRecord);
+}
+
 // Every record of the folder; none where the folder is missing or no real
 // folder inside the package.
 void settleRecordsIn(const QString& root, const QString& directory) {
@@ -270,28 +276,42 @@ void settleRecordsIn(const QString& root, const QString& directory) {
   }
 }
 
-// The record of one update, written when it first names a picture.
+// Writes an update's record, naming it first when `file` is empty; answers
+// its path.
+QString writeRecord(const QString& root, const QString& directory, QString file, const QStringList& names) {
+  if (file.isEmpty()) {
+    // A name of its own, so the open's sweep, which settles only the
+    // records it listed, never takes this one for an earlier one.
+    std::int64_t stamp = QDateTime::currentMSecsSinceEpoch();
+    do {
+      file = directory + QLatin1Char('/') + kRecordPrefix + QString::number(stamp++);
+    } while (fs::exists(file) || QFileInfo(file).isSymLink());
+  }
+  fs::writeFileInside(root, file, (QStringList{thisMachine()} + names).join(QLatin1Char('\n')).toUtf8());
+  return file;
+}
+
+// The record of one update, written when it first names a picture. Its
+// file work runs on workers.
 class UpdateRecord {
  public:
   UpdateRecord(QString root, QString directory) : m_root(std::move(root)), m_directory(std::move(directory)) {}
 
-  void add(const QString& name) {
-    if (m_file.isEmpty()) {
-      // A name of its own, so the open's sweep, which settles only the
-      // records it listed, never takes this one for an earlier one.
-      std::int64_t stamp = QDateTime::currentMSecsSinceEpoch();
-      do {
-        m_file = m_directory + QLatin1Char('/') + kRecordPrefix + QString::number(stamp++);
-      } while (fs::exists(m_file) || QFileInfo(m_file).isSymLink());
-    }
+  QCoro::Task<void> add(QString name) {
     m_names << name;
-    fs::writeFileInside(m_root, m_file, (QStringList{thisMachine()} + m_names).join(QLatin1Char('\n')).toUtf8());
+    auto write = [root = m_root, directory = m_directory, file = m_file, names = m_names] {
+      return writeRecord(root, directory, file, names);
+    };
+    m_file = co_await async::runOnWorker(std::move(write));
   }
 
   // Once the document is in place.
-  void settle() {
-    if (m_file.isEmpty()) return;
-    settleRecord(m_root, m_directory, QFileInfo(m_file).fileName(), FolderDocuments(listDirectEntries(m_directory)));
+  QCoro::Task<void> settle() {
+    if (m_file.isEmpty()) co_return;
+    auto settle = [root = m_root, directory = m_directory, name = QFileInfo(m_file).fileName()] {
+      settleRecord(root, directory, name, FolderDocuments(listDirectEntries(directory)));
+    };
+    co_await async::runOnWorker(std::move(settle));
   }
 
  private:
@@ -493,9 +513,14 @@ void writeDocument(const QString& root, const QString& file, const QByteArray& b
 }  // namespace
 
 QCoro::Task<void> AssetPosterStore::runUpdate(QString root, QString directory, QString file, Mutation mutation) {
-  // What earlier updates of this poster left unfinished.
+  // What earlier updates of this poster left unfinished. A listing of one
+  // small folder, as the edit's own write; where there are records, they
+  // are read on a worker.
   try {
-    settleRecordsIn(root, directory);
+    if (holdsRecord(root, directory)) {
+      auto settle = [root, directory] { settleRecordsIn(root, directory); };
+      co_await async::runOnWorker(std::move(settle));
+    }
   } catch (const std::exception&) {
     // Tried again at the next update or open; this edit goes on.
   }
@@ -514,10 +539,10 @@ QCoro::Task<void> AssetPosterStore::runUpdate(QString root, QString directory, Q
     }
   }
   UpdateRecord record(root, directory);
-  maps.willCopy = [&record](const QString& name) { record.add(name); };
+  maps.willCopy = [&record](const QString& name) { return record.add(name); };
   const std::optional<QString> replaced = co_await mutation(maps);
   if (replaced && isPlainFileName(*replaced) && isPicture(*replaced) && !namesOf(maps.images).contains(*replaced)) {
-    record.add(*replaced);
+    co_await record.add(*replaced);
   }
 
   // A link in the folder's place would take the document, and the removal
@@ -533,7 +558,7 @@ QCoro::Task<void> AssetPosterStore::runUpdate(QString root, QString directory, Q
   writeDocument(root, file, QByteArray::fromStdString(toPrettyJson(document)));
   // A copy the new document names stays, and so does the replaced picture
   // while any other document still names it.
-  record.settle();
+  co_await record.settle();
 }
 
 QCoro::Task<void> AssetPosterStore::setField(QString assetId, QString key, QString text) {
@@ -562,7 +587,7 @@ struct ImportJob {
 };
 
 QCoro::Task<std::optional<QString>> copyImage(OrderedTextMap& images,
-                                              std::function<void(const QString&)> willCopy,
+                                              std::function<QCoro::Task<void>(const QString&)> willCopy,
                                               std::shared_ptr<ImportJob> job) {
   if (!fs::exists(job->source)) throw StateError(QStringLiteral("Source image does not exist: ") + job->source);
   fs::createFoldersInside(job->root, job->directory);
@@ -573,7 +598,7 @@ QCoro::Task<std::optional<QString>> copyImage(OrderedTextMap& images,
            job->extension;
   } while (fs::exists(job->directory + QLatin1Char('/') + name));
   const QString target = job->directory + QLatin1Char('/') + name;
-  willCopy(name);
+  co_await willCopy(name);
   const QString source = job->source;
   const QString root = job->root;
   // Named, not a temporary inside the co_await: the compiler destroys such a
