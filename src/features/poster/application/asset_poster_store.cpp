@@ -198,7 +198,7 @@ class FolderDocuments {
  public:
   explicit FolderDocuments(const std::vector<DirectEntry>& entries) {
     for (const DirectEntry& entry : entries) {
-      if (!mayBeDocument(entry.name)) continue;
+      if (!mayBeDocument(entry.name) || entry.kind == DirectEntry::Kind::folder) continue;
       // A link or a pipe by a document's name: what it names is not known.
       if (entry.kind != DirectEntry::Kind::file) {
         m_known = false;
