@@ -3,7 +3,8 @@
 // with thumbnails, 2,000 posters, 1,000 characters with folders and 1,000
 // props with their folder trees, plus before every open a few orphans of
 // each kind for the sweeps to take away (100 thumbnails, 100 poster
-// pictures, 20 character folders, 20 prop trees). The UI thread ticks every
+// pictures unfinished imports copied, 20 character folders, 20 prop
+// trees). The UI thread ticks every
 // 5 ms from the start of the open until the sweeps have finished.
 //
 // `longest_ui_gap_ms` is the longest time between two ticks (target under
@@ -25,6 +26,7 @@
 #include "core/platform/file_system.h"
 #include "core/time/clock.h"
 #include "features/assets/application/asset_thumbnail_importer.h"
+#include "features/poster/application/asset_poster_store.h"
 #include "features/novel_workspaces/application/novel_workspace_services.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_manager.h"
@@ -125,14 +127,36 @@ struct BigSweepProject {
     return true;
   }
 
+  // Poster imports whose document write failed after their copy, as a kill
+  // there leaves them: the copy, and the record beside the document that
+  // names it.
+  bool leaveUnfinishedImports(int round) {
+    QTemporaryDir sources;
+    const QString picture = sources.filePath(QStringLiteral("front.png"));
+    if (!touch(picture)) return false;
+    zelk::AssetPosterStore store(assets, [round] { return std::int64_t(1900000000000000) + round; });
+    for (int i = 0; i < 100; ++i) {
+      const QString id = QStringLiteral("a-%1").arg(i * 7, 5, 10, QLatin1Char('0'));
+      const QString temporary = assets + QStringLiteral("/asset_posters/") + id + QStringLiteral("/poster.json.tmp");
+      if (!QDir().mkpath(temporary)) return false;
+      try {
+        zelk::bench::await(store.importImage(id, QStringLiteral("front"), picture));
+        return false;
+      } catch (const std::exception&) {
+        // The write was refused, as meant.
+      }
+      if (!QDir(temporary).removeRecursively()) return false;
+    }
+    return true;
+  }
+
   // What a few killed operations leave, with names new to each round.
   bool leaveOrphans() {
     const int round = ++orphanRound;
     for (int i = 0; i < 100; ++i) {
       if (!touch(assets + QStringLiteral("/asset_thumbnails/orphan-%1-%2.png").arg(round).arg(i))) return false;
-      const QString poster = assets + QStringLiteral("/asset_posters/a-%1").arg(i * 7, 5, 10, QLatin1Char('0'));
-      if (!touch(poster + QStringLiteral("/front_9%1.png").arg(round))) return false;
     }
+    if (!leaveUnfinishedImports(round)) return false;
     for (int i = 0; i < 20; ++i) {
       QDir().mkpath(assets + QStringLiteral("/characters/gone-%1-%2/references/face").arg(round).arg(i));
       QDir().mkpath(assets + QStringLiteral("/props/") + propId(900000 + round * 100 + i) +

@@ -1,6 +1,7 @@
 // What killed operations leave in the package's own working folders goes
 // when the project next opens: a character folder whose rows a delete
-// committed, thumbnails and poster pictures nothing names, an asset's empty
+// committed, thumbnails nothing names, the copy of a poster import cut short
+// that no document names (a picture put in by hand stays), an asset's empty
 // folder tree whose rows never committed, and a portable export's temporary
 // archive. Everything an owner still names, everything outside those
 // folders and everything behind a link stays.
@@ -8,7 +9,9 @@
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"
 #include "database/project/tables/assets.h"
+#include "features/poster/application/asset_poster_store.h"
 #include "next_start.h"
+#include "support/async/blocking_wait.h"
 #include "support/temp_folders.h"
 
 #include <QDir>
@@ -81,6 +84,20 @@ TEST(OrphanSweepTest, WhatKilledOperationsLeftGoesAtTheNextOpenAndWhatIsOwnedSta
   file(QStringLiteral("asset_posters/a1/notes.txt"));
   file(QStringLiteral("asset_posters/damaged/poster.json"), "{oops");
   file(QStringLiteral("asset_posters/damaged/s_3.png"));
+  // An import whose document write failed after its copy, as a kill there
+  // leaves it.
+  {
+    AssetPosterStore store(assets, [] { return std::int64_t(1700000000000000); });
+    const QString temporary = assets + QStringLiteral("/asset_posters/a1/poster.json.tmp");
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    QTemporaryDir picked;
+    writeTextFile(picked.path() + QStringLiteral("/picked.png"), "picked");
+    EXPECT_THROW(blockingWait(store.importImage(QStringLiteral("a1"), QStringLiteral("s"),
+                                                picked.path() + QStringLiteral("/picked.png"))),
+                 FileSystemException);
+    ASSERT_TRUE(QDir(temporary).removeRecursively());
+    ASSERT_TRUE(QFile::exists(assets + QStringLiteral("/asset_posters/a1/s_1700000000000000.png")));
+  }
   QDir().mkpath(assets + QStringLiteral("/weapons/") + kGoneWeapon + QStringLiteral("/references/closeup"));
   QDir().mkpath(assets + QStringLiteral("/weapons/") + kKeptWeapon + QStringLiteral("/references"));
   file(QStringLiteral("weapons/") + kWeaponWithAFile + QStringLiteral("/references/sketch.png"));
@@ -99,6 +116,7 @@ TEST(OrphanSweepTest, WhatKilledOperationsLeftGoesAtTheNextOpenAndWhatIsOwnedSta
                                 "asset_posters/a1/notes.txt",
                                 "asset_posters/a1/poster.json",
                                 "asset_posters/a1/s_1.png",
+                                "asset_posters/a1/s_2.png",
                                 "asset_posters/damaged/",
                                 "asset_posters/damaged/poster.json",
                                 "asset_posters/damaged/s_3.png",

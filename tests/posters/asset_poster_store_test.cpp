@@ -39,8 +39,21 @@ class AssetPosterStoreTest : public ::testing::Test {
     return path;
   }
   QStringList filesIn(const QString& safe) const { return QDir(folder(safe)).entryList(QDir::Files, QDir::Name); }
+  // An import whose document write failed after its copy, as a crash there
+  // would leave it: the copy, which no document names.
+  QString unfinishedImport(const QString& id, const QString& slot) {
+    const QString temporary = folder(id) + QStringLiteral("/poster.json.tmp");
+    EXPECT_TRUE(QDir().mkpath(temporary));
+    EXPECT_THROW(blockingWait(store().importImage(id, slot, source("cut.png"))), FileSystemException);
+    EXPECT_TRUE(QDir(temporary).removeRecursively());
+    const QString copy = folder(id) + QLatin1Char('/') + slot + QLatin1Char('_') + QString::number(m_micros) +
+                         QStringLiteral(".png");
+    EXPECT_TRUE(QFile::exists(copy)) << copy.toStdString();
+    m_micros += 10;
+    return copy;
+  }
   // The sweep the project's open runs beside the session.
-  void sweepAtOpen() { blockingWait(AssetPosterStore::removeUnnamedPictures(assets(), async::StopFlag())); }
+  void sweepAtOpen() { blockingWait(AssetPosterStore::settleUnfinishedUpdates(assets(), async::StopFlag())); }
 
   QTemporaryDir m_root;
   std::int64_t m_micros = 1700000000000000;
@@ -140,16 +153,17 @@ TEST_F(AssetPosterStoreTest, InvalidUtf8FailsAndLeavesTheFile) {
   EXPECT_EQ(readTextFile(folder("u") + "/poster.json"), bad);
 }
 
-// An entry that is not a plain name is read as no picture, yet it may name
-// one of the folder's pictures another way (with a separator, a backslash
-// that is a plain character here, in a member of another version): no
-// edit, clear, import or open deletes what any entry names in any form,
-// while a picture nothing names still goes.
+// A picture the app did not write, or that any document of the folder
+// names in any form (with a separator, a backslash that is a plain
+// character here, in a member of another version, in a sync client's
+// conflict copy or a document set aside), is never deleted by an edit,
+// clear, import or open; the picture an update replaced still goes.
 TEST_F(AssetPosterStoreTest, ImageNamesThatAreNotPlainAreAbsentAndNeverDeleted) {
   const QString outside = source("outside.png");
   const struct {
     QByteArray document;
     QStringList kept;  // inside the poster folder, or absolute
+    std::vector<std::pair<QString, QByteArray>> others{};  // more documents in the folder
   } rows[] = {
       {"{\"images\":{\"s\":\"" + outside.toUtf8() + "\"}}", {outside}},
       {R"({"images":{"s":"x/keep.png"}})", {"x/keep.png"}},
@@ -160,6 +174,16 @@ TEST_F(AssetPosterStoreTest, ImageNamesThatAreNotPlainAreAbsentAndNeverDeleted) 
       {R"({"images":{"s":"we\\ird.png"}})", {"we\\ird.png"}},
       {R"({"images":{"s":"./hero_1.png","t":"we\\ird.png"}})", {"hero_1.png", "we\\ird.png"}},
       {R"({"version":2,"images":{},"gallery":[{"file":"hero_1.png"}]})", {"hero_1.png"}},
+      {R"({"version":1,"fields":{},"images":{}})",
+       {"other_1.png"},
+       {{"poster (conflicted copy).json", R"({"version":1,"fields":{},"images":{"s":"other_1.png"}})"}}},
+      {R"({"version":1,"fields":{},"images":{}})",
+       {"other_2.jpg"},
+       {{"poster.sync-conflict-20261224-101010-ABCDEFG.json",
+         "{\n  \"version\": 1,\n  \"fields\": {},\n  \"images\": {\n    \"s\": \"other_2.jpg\"\n  }\n}"}}},
+      {R"({"version":1,"fields":{},"images":{}})",
+       {"other_3.png"},
+       {{"poster.json.unreadable-1700000000000000", R"({"images":{"s":"other_3.png",)"}}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.document.toStdString());
@@ -169,15 +193,24 @@ TEST_F(AssetPosterStoreTest, ImageNamesThatAreNotPlainAreAbsentAndNeverDeleted) 
       kept << (QFileInfo(name).isAbsolute() ? name : folder("p") + QLatin1Char('/') + name);
       writeTextFile(kept.last(), "the user's picture");
     }
-    writeTextFile(folder("p") + "/stray_9.png", "named by nothing");
+    // Put in by hand: nothing names it.
+    kept << folder("p") + "/stray_9.png";
+    writeTextFile(kept.last(), "the user's picture");
+    for (const auto& [name, content] : row.others) writeTextFile(folder("p") + QLatin1Char('/') + name, content);
     writeTextFile(folder("p") + "/poster.json", row.document);
     EXPECT_FALSE(blockingWait(store().read(QStringLiteral("p"))).image(QStringLiteral("s")));
+    QString replaced;
     const std::function<void()> steps[] = {
         [this] { blockingWait(store().setField(QStringLiteral("p"), QStringLiteral("title"), QStringLiteral("A"))); },
         [this] { sweepAtOpen(); },
         [this] { sweepAtOpen(); },
         [this] { blockingWait(store().clearImage(QStringLiteral("p"), QStringLiteral("s"))); },
-        [this] { blockingWait(store().importImage(QStringLiteral("p"), QStringLiteral("u"), source("new.png"))); },
+        [&] { replaced = blockingWait(store().importImage(QStringLiteral("p"), QStringLiteral("u"), source("new.png"))); },
+        [&] {
+          m_micros += 10;
+          blockingWait(store().importImage(QStringLiteral("p"), QStringLiteral("u"), source("newer.png")));
+          EXPECT_FALSE(QFile::exists(replaced));
+        },
         [this] { sweepAtOpen(); },
     };
     for (const auto& step : steps) {
@@ -185,29 +218,61 @@ TEST_F(AssetPosterStoreTest, ImageNamesThatAreNotPlainAreAbsentAndNeverDeleted) 
       for (const QString& file : kept) {
         EXPECT_TRUE(QFile::exists(file) && readTextFile(file) == "the user's picture") << file.toStdString();
       }
-      EXPECT_FALSE(QFile::exists(folder("p") + "/stray_9.png"));
+      for (const auto& [name, content] : row.others) {
+        EXPECT_EQ(readTextFile(folder("p") + QLatin1Char('/') + name), content);
+      }
     }
   }
 }
 
-// An import killed after its copy leaves a picture no document names; the
-// poster's next update removes it, and nothing else of the folder.
-TEST_F(AssetPosterStoreTest, TheNextUpdateRemovesPicturesTheDocumentDoesNotName) {
+// A sync client kept both machines' documents: the picture an update
+// replaces or clears stays while a conflict copy still names it, and goes
+// when none does.
+TEST_F(AssetPosterStoreTest, AReplacedPictureAConflictCopyNamesStays) {
+  const QString mine = blockingWait(store().importImage(QStringLiteral("c"), QStringLiteral("s"), source("a.png")));
+  const QString name = QFileInfo(mine).fileName();
+  writeTextFile(folder("c") + "/poster (conflicted copy).json",
+                "{\n  \"version\": 1,\n  \"fields\": {},\n  \"images\": {\n    \"s\": \"" + name.toUtf8() + "\"\n  }\n}");
+  m_micros += 10;
+  const QString next = blockingWait(store().importImage(QStringLiteral("c"), QStringLiteral("s"), source("b.png")));
+  sweepAtOpen();
+  EXPECT_TRUE(QFile::exists(mine));
+  blockingWait(store().clearImage(QStringLiteral("c"), QStringLiteral("s")));
+  sweepAtOpen();
+  EXPECT_TRUE(QFile::exists(mine));
+  EXPECT_FALSE(QFile::exists(next));
+
+  ASSERT_TRUE(QFile::remove(folder("c") + "/poster (conflicted copy).json"));
+  m_micros += 10;
+  const QString last = blockingWait(store().importImage(QStringLiteral("c"), QStringLiteral("s"), source("c.png")));
+  m_micros += 10;
+  blockingWait(store().importImage(QStringLiteral("c"), QStringLiteral("s"), source("d.png")));
+  EXPECT_FALSE(QFile::exists(last));
+}
+
+// An import cut short after its copy leaves a picture no document names;
+// the poster's next update removes it, and nothing else of the folder.
+TEST_F(AssetPosterStoreTest, TheNextUpdateRemovesWhatAnUnfinishedImportCopied) {
   const QString kept = blockingWait(store().importImage(QStringLiteral("p"), QStringLiteral("s"), source("a.png")));
-  writeTextFile(folder("p") + "/s_99.png", "left by a killed import");
+  m_micros += 10;
+  const QString cut = unfinishedImport(QStringLiteral("p"), QStringLiteral("s"));
+  writeTextFile(folder("p") + "/s_99.png", "put in by hand");
   writeTextFile(folder("p") + "/notes.txt", "n");
   blockingWait(store().setField(QStringLiteral("p"), QStringLiteral("title"), QStringLiteral("T")));
   EXPECT_TRUE(QFile::exists(kept));
-  EXPECT_FALSE(QFile::exists(folder("p") + "/s_99.png"));
-  EXPECT_TRUE(QFile::exists(folder("p") + "/notes.txt"));
+  EXPECT_FALSE(QFile::exists(cut));
+  EXPECT_EQ(filesIn("p"), (QStringList{QStringLiteral("notes.txt"), QStringLiteral("poster.json"),
+                                       QFileInfo(kept).fileName(), QStringLiteral("s_99.png")}));
 }
 
 // A damaged document is set aside at the next edit, which writes a new one
 // naming no picture; the pictures the set-aside one may name stay through
-// later edits and opens, while other posters are still swept.
+// later edits and opens, while what another poster's import left is still
+// swept.
 TEST_F(AssetPosterStoreTest, PicturesOfADamagedPosterStayThroughEditsAndOpens) {
   const QString other = blockingWait(store().importImage(QStringLiteral("o"), QStringLiteral("s"), source("o.png")));
-  writeTextFile(folder("o") + "/s_7.png", "left by a killed import");
+  m_micros += 10;
+  unfinishedImport(QStringLiteral("o"), QStringLiteral("s"));
   writeTextFile(folder("d") + "/front_1.png", "the user's front picture");
   writeTextFile(folder("d") + "/back_2.jpg", "the user's back picture");
   writeTextFile(folder("d") + "/poster.json", "{\"images\":{\"front\":\"front_1.png\",");
@@ -331,29 +396,33 @@ TEST_F(AssetPosterStoreTest, APosterWithAPipeAtItsTemporaryNameIsEditableAfterTh
   EXPECT_EQ(readTextFile(folder("a_folder") + "/" + aside.first() + "/inside.txt"), "kept for the user");
 }
 
-// The open's sweep takes what no document names, folder by folder, and
-// leaves a folder with an update under way to that update.
+// The open's sweep takes what unfinished imports copied and no document
+// names, folder by folder, and leaves a folder with an update under way to
+// that update.
 TEST_F(AssetPosterStoreTest, TheSweepAtOpenLeavesWhatIsNamedOrUnderWay) {
   const QString kept = blockingWait(store().importImage(QStringLiteral("p"), QStringLiteral("s"), source("a.png")));
-  writeTextFile(folder("p") + "/s_99.png", "left by a killed import");
+  m_micros += 10;
+  const QString cut = unfinishedImport(QStringLiteral("p"), QStringLiteral("s"));
+  writeTextFile(folder("p") + "/s_99.png", "put in by hand");
   writeTextFile(folder("p") + "/notes.txt", "n");
-  writeTextFile(folder("q") + "/s_5.png", "copied, document never written");
+  unfinishedImport(QStringLiteral("q"), QStringLiteral("s"));
   writeTextFile(folder("r") + "/s_6.png", "named by a damaged document");
   writeTextFile(folder("r") + "/poster.json", "[");
   sweepAtOpen();
+  EXPECT_FALSE(QFile::exists(cut));
   EXPECT_EQ(filesIn("p"), (QStringList{QStringLiteral("notes.txt"), QStringLiteral("poster.json"),
-                                       QFileInfo(kept).fileName()}));
+                                       QFileInfo(kept).fileName(), QStringLiteral("s_99.png")}));
   EXPECT_EQ(filesIn("q"), QStringList());
   EXPECT_EQ(filesIn("r"), (QStringList{QStringLiteral("poster.json"), QStringLiteral("s_6.png")}));
 
   // An import queued while the sweep runs keeps its copy.
-  writeTextFile(folder("p") + "/s_98.png", "left by a killed import");
-  m_micros += 10;
+  const QString alsoCut = unfinishedImport(QStringLiteral("p"), QStringLiteral("s"));
   QCoro::Task<QString> underWay = store().importImage(QStringLiteral("p"), QStringLiteral("t"), source("b.png"));
   sweepAtOpen();
   const QString added = blockingWait(std::move(underWay));
   EXPECT_TRUE(QFile::exists(added));
   EXPECT_TRUE(QFile::exists(kept));
+  EXPECT_FALSE(QFile::exists(alsoCut));
 }
 
 // A link where a poster folder, or the folder of all posters, should be:

@@ -16,15 +16,18 @@
 #include "support/platform_error_capture.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace zelk {
 namespace {
@@ -194,14 +197,44 @@ TEST_F(ProjectListScreenTest, ACoverChosenOnTheCardShowsThereAndFailuresEndInANo
   EXPECT_TRUE(screen.notice().startsWith(QStringLiteral("Cover tidak bisa dipasang: ")))
       << screen.notice().toStdString();
 
-  // A file where the destination folder should be.
+  // A file where the destination folder should be: the line says so in the
+  // move's language.
   const QString blocked = image(QStringLiteral("not-a-folder.png"));
   dialogs->answer(blocked);
   choose(cardOf(saga), QStringLiteral("move"));
   ASSERT_TRUE(waitUntil([&] { return screen.notice().startsWith(QStringLiteral("Tidak dapat memindah proyek: ")); }))
       << screen.notice().toStdString();
+  EXPECT_EQ(screen.notice(), QStringLiteral("Tidak dapat memindah proyek: sudah ada berkas atau folder dengan nama itu: ") + blocked);
   EXPECT_EQ(registered(), before);
   EXPECT_TRUE(QFileInfo(saga.localPath()).isDir());
+}
+
+// A destination on another volume that takes no writes: the line says so
+// all in the move's language, and nothing moved. A folder holding the write
+// probe's name stands in for a read-only volume, which a test run as root
+// cannot make.
+TEST_F(ProjectListScreenTest, AMoveRefusedForAVolumeThatDoesNotAcceptWritesReadsInOneLanguage) {
+  QTemporaryDir other(QStringLiteral("/dev/shm/zelk-move-XXXXXX"));
+  const ProjectModel saga = create(QStringLiteral("Saga"));
+  struct stat here {};
+  struct stat there {};
+  if (!other.isValid() || ::stat(QFile::encodeName(saga.localPath()).constData(), &here) != 0 ||
+      ::stat(QFile::encodeName(other.path()).constData(), &there) != 0 || here.st_dev == there.st_dev) {
+    GTEST_SKIP() << "no second volume to move to";
+  }
+  ASSERT_TRUE(QDir().mkpath(other.path() + QStringLiteral("/.zt_move_write_probe")));
+  const std::vector<ProjectModel> before = registered();
+  showList();
+  dialogs->answer(other.path());
+  choose(cardOf(saga), QStringLiteral("move"));
+  ASSERT_TRUE(waitUntil([&] { return !screen.notice().isEmpty(); }));
+  EXPECT_EQ(screen.notice(), QStringLiteral("Tidak dapat memindah proyek: volume tujuan tidak menerima tulisan (izin "
+                                            "ditolak): ") +
+                                 other.path());
+  EXPECT_EQ(registered(), before);
+  EXPECT_TRUE(QFileInfo(saga.localPath()).isDir());
+  EXPECT_EQ(QDir(other.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral(".zt_move_write_probe")});
 }
 
 // A database viewer the user left open on the project: the move is refused

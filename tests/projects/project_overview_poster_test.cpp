@@ -218,5 +218,50 @@ TEST_F(ProjectOverviewPosterTest, CameraPicturesAreDecodedOnAWorkerAtTheSizeTheR
   for (const QString& cell : unreadable) EXPECT_FALSE(pictureOf(cell)->showsImage());
 }
 
+// What an entry's picture area shows: the person icon for an entry without
+// a picture and for one whose file is not there (deleted, or not synced
+// yet); the unavailable icon for a file there that cannot be read or is
+// beyond the decoder's cap; nothing over a picture that is shown.
+TEST_F(ProjectOverviewPosterTest, AnEntryWhosePictureFileIsMissingShowsThePersonIcon) {
+  testing::installRecordingPictureFormat();
+  CoverImageCache::instance().clear();
+  const QString pictures = folder(QStringLiteral("Pictures"));
+  QImage painted(40, 50, QImage::Format_RGB32);
+  painted.fill(Qt::darkCyan);
+  ASSERT_TRUE(painted.save(pictures + QStringLiteral("/shown.png")));
+  testing::writeTextFile(pictures + QStringLiteral("/broken.png"), "not a picture");
+  testing::writeTextFile(pictures + QStringLiteral("/huge.jpg"), testing::recordingPicture(QSize(10000, 8000)));
+  const ProjectModel demo = create(QStringLiteral("Demo"));
+  const auto session = open(demo);
+  testing::OverviewSeed seed(session->database(), demo.id());
+  const struct {
+    const char* name;
+    std::optional<QString> picture;
+    QString icon;
+  } rows[] = {
+      {"no picture", std::nullopt, QStringLiteral("person")},
+      {"deleted", pictures + QStringLiteral("/gone.png"), QStringLiteral("person")},
+      {"unreadable", pictures + QStringLiteral("/broken.png"), QStringLiteral("image_unavailable")},
+      {"beyond the cap", pictures + QStringLiteral("/huge.jpg"), QStringLiteral("image_unavailable")},
+  };
+  QStringList cells;
+  int second = 0;
+  for (const auto& row : rows) {
+    cells << QStringLiteral("overview-cast-") + seed.character(QString::fromLatin1(row.name), second++, row.picture);
+  }
+  const QString shown =
+      QStringLiteral("overview-faction-") + seed.faction(QStringLiteral("Shown"), pictures + QStringLiteral("/shown.png"));
+
+  showPoster();
+  ASSERT_TRUE(waitUntil([&] { return find<QWidget>(shown) != nullptr; }));
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    EXPECT_TRUE(waitUntil([&] { return find<QWidget>(cells[int(i)])->property("pictureIcon").toString() == rows[i].icon; }))
+        << find<QWidget>(cells[int(i)])->property("pictureIcon").toString().toStdString();
+  }
+  ASSERT_TRUE(waitUntil([&] { return find<CoverImageView>(shown + QStringLiteral("-picture"))->showsImage(); }));
+  EXPECT_EQ(find<QWidget>(shown)->property("pictureIcon").toString(), QString());
+}
+
 }  // namespace
 }  // namespace zelk

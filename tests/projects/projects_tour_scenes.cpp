@@ -7,7 +7,9 @@
 #include "features/projects/presentation/project_card.h"
 #include "features/projects/presentation/project_grid.h"
 #include "features/projects/presentation/project_list_screen.h"
+#include "core/errors.h"
 #include "core/images/cover_image_view.h"
+#include "database/sql/database_log.h"
 #include "design_system/notice_host.h"
 #include "projects/overview_sample.h"
 #include "shell/shell_tour_fixture.h"
@@ -74,6 +76,20 @@ QWidget* listOver(std::vector<ProviderOverride> overrides) {
   return screen;
 }
 
+// The list with a refused move's line at the foot of the window, in the
+// danger colour, as the list shows it.
+std::function<QWidget*()> refusedMove(ShellTour& tour, std::exception_ptr refusal) {
+  return [&tour, refusal] {
+    auto* frame = new QWidget;
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ProjectListScreen(*tour.container, {}));
+    // Kept until the picture is taken, however long the list takes.
+    (new NoticeHost(frame))->showFailure(ProjectListScreen::moveRefusalLine(refusal), std::chrono::hours(1));
+    return frame;
+  };
+}
+
 // Ready once the grid shows `cards` cards in `columns` columns.
 std::function<bool(QWidget*)> gridShows(std::size_t cards, int columns) {
   return [cards, columns](QWidget* root) {
@@ -93,7 +109,7 @@ std::vector<TourScene> projectScenes(ShellTour& tour) {
     return [&tour, size] { return inFrame(new ProjectListScreen(*tour.container, {}), size); };
   };
   auto dialog = std::make_shared<QPointer<DeleteProjectDialog>>();
-  return {
+  std::vector<TourScene> scenes{
       {"projects-list", [&tour] { return new ProjectListScreen(*tour.container, {}); }, gridShows(kListed, 3)},
       {"projects-grid-one-column", list({640, 900}), gridShows(kListed, 1)},
       {"projects-grid-two-columns", list({1000, 900}), gridShows(kListed, 2)},
@@ -129,20 +145,40 @@ std::vector<TourScene> projectScenes(ShellTour& tour) {
       // A move refused while another program reads the project's database:
       // the line at the foot of the window, in the danger colour.
       {"projects-move-refused",
-       [&tour] {
-         auto* frame = new QWidget;
-         auto* layout = new QVBoxLayout(frame);
-         layout->setContentsMargins(0, 0, 0, 0);
-         auto* screen = new ProjectListScreen(*tour.container, {});
-         layout->addWidget(screen);
-         // Kept until the picture is taken, however long the list takes.
-         (new NoticeHost(frame))
-             ->showFailure(QStringLiteral("Tidak dapat memindah proyek: program lain sedang membaca basis data "
-                                          "proyek ini; tutup program itu lalu coba lagi"),
-                           std::chrono::hours(1));
-         return frame;
-       },
+       refusedMove(tour, std::make_exception_ptr(sql::DatabaseInUseException(QStringLiteral("project.db")))),
        gridShows(kListed, 3)},
+  };
+  // The move's other refusals, each line in the move's one language.
+  const QString usb = QStringLiteral("/media/usb/Projects");
+  const QString package = usb + QStringLiteral("/") + last + QStringLiteral(".zelkproject");
+  const struct {
+    const char* scene;
+    FileSystemException refusal;
+  } refusals[] = {
+      {"projects-move-refused-read-only",
+       FileSystemException(FileSystemErrorKind::AccessDenied,
+                           QStringLiteral("Destination volume does not accept writes (permission denied)"), usb, {})},
+      {"projects-move-refused-no-space",
+       FileSystemException(FileSystemErrorKind::NoSpace,
+                           QStringLiteral("Destination volume has not enough space for the project (1048576 bytes "
+                                          "free, 73400320 bytes needed)"),
+                           usb, {})},
+      {"projects-move-refused-exists",
+       FileSystemException(FileSystemErrorKind::AlreadyExists, QStringLiteral("Move destination already exists"),
+                           package, QStringLiteral("Cannot create a file when that file already exists"))},
+      {"projects-move-refused-links",
+       FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Cross-volume move does not support symlinks"),
+                           QStringLiteral("/home/penulis/Projects/") + last + QStringLiteral(".zelkproject/assets/refs"),
+                           {})},
+      {"projects-move-refused-copy-differs",
+       FileSystemException(FileSystemErrorKind::Other,
+                           QStringLiteral("Cross-volume copy verification failed: size database/project.db 0 != 4096"),
+                           package + QStringLiteral(".xvol-staging"), {})},
+  };
+  for (const auto& refusal : refusals) {
+    scenes.push_back({refusal.scene, refusedMove(tour, std::make_exception_ptr(refusal.refusal)), gridShows(kListed, 3)});
+  }
+  const std::vector<TourScene> overview{
       {"project-create", [&tour] { return new CreateProjectScreen(*tour.container, {}); }},
       {"project-overview",
        [&tour] {
@@ -177,6 +213,8 @@ std::vector<TourScene> projectScenes(ShellTour& tour) {
        [](QWidget* root) { return posterWordsShown(qobject_cast<ProjectOverviewPoster*>(root)); },
        [] { holdRecordedDecodes(false); }},
   };
+  scenes.insert(scenes.end(), overview.begin(), overview.end());
+  return scenes;
 }
 
 const TourScenes<ShellTour> kProjects("projects", projectScenes);

@@ -72,7 +72,7 @@ QCoro::Task<void> removeOrphansBesideSession(ProjectPackage package, ProjectData
   const std::function<QCoro::Task<void>()> sweeps[] = {
       [&] { return CharacterRepository::removeFoldersOfGoneCharacters(*database, package.root(), stop); },
       [&] { return AssetThumbnailImporter::removeUnnamedThumbnails(package, *database, stop); },
-      [&] { return AssetPosterStore::removeUnnamedPictures(package.assetsDirectory(), stop); },
+      [&] { return AssetPosterStore::settleUnfinishedUpdates(package.assetsDirectory(), stop); },
       [&] {
         return removeUncommittedAssetFolders(
             *database, package,

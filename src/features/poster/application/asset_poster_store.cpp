@@ -10,9 +10,11 @@
 #include "core/platform/package_files.h"
 #include "core/platform/paths.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
+#include <QSysInfo>
 
 #include <nlohmann/json.hpp>
 #include <algorithm>
@@ -24,6 +26,8 @@ namespace zelk {
 struct AssetPosterStore::Maps {
   OrderedTextMap fields;
   OrderedTextMap images;  // slot id -> file name inside the poster folder
+  // Awaited with a picture's name before the update copies it there.
+  std::function<QCoro::Task<void>(const QString& name)> willCopy;
 };
 
 namespace {
@@ -55,12 +59,6 @@ struct MemberContent {
 struct DocumentContent {
   MemberContent fields;
   MemberContent images;  // slot id -> plain file name
-  // An image entry that is not a text may name a picture in a form not
-  // read here, so no picture is taken for unnamed.
-  bool picturesUnknown = false;
-  // What the entries not read here may name: each text in them, whole and
-  // by its last name after either separator.
-  std::set<QString> otherNames;
   // Top-level members of another version, written back as they were.
   std::vector<std::pair<std::string, Json>> otherMembers;
 };
@@ -88,7 +86,6 @@ std::optional<DocumentContent> contentOf(const Json& document) {
   DocumentContent content;
   for (const auto& [key, value] : document.items()) {
     if (key == "version" || key == "fields" || key == "images") continue;
-    addNamesIn(value, content.otherNames);
     content.otherMembers.emplace_back(key, value);
   }
   for (const bool image : {false, true}) {
@@ -100,8 +97,6 @@ std::optional<DocumentContent> contentOf(const Json& document) {
     for (const auto& [key, value] : found->items()) {
       if (isKeptEntry(value, image)) {
         if (!member.withKept) member.withKept = *found;
-        if (image && !value.is_string()) content.picturesUnknown = true;
-        addNamesIn(value, content.otherNames);
       } else {
         member.texts.append(toQString(key), toQString(value.get<std::string>()));
       }
@@ -162,45 +157,169 @@ std::optional<Json> readDocument(const QString& file) {
 
 QCoro::Task<std::optional<QString>> done(std::optional<QString> obsolete) { co_return obsolete; }
 
-const QString kSetAsidePrefix = kDocument + QStringLiteral(".unreadable-");
-
-// A document set aside as unreadable may still name pictures the user wants
-// back, so a folder holding one keeps every picture.
-bool holdsSetAsideDocument(const QString& directory) {
-  for (const DirectEntry& item : listDirectEntries(directory)) {
-    if (item.name.startsWith(kSetAsidePrefix)) return true;
-  }
-  return false;
-}
-
 bool isPicture(const QString& name) {
   return AssetPosterStore::isSupportedImageExtension(paths::extension(name).toLower());
 }
 
-// The replaced picture, and any an interrupted import copied before the
-// document named it: every picture of the folder the document does not name
-// goes, when `removes` also lets it. Only regular files directly in the
-// folder, never through a link.
-void sweepPictures(const QString& root, const QString& directory, const std::set<QString>& named,
-                   const std::function<bool(const QString&)>& removes = {}) {
-  fs::removeRegularFilesInside(root, directory, [&](const QString& name) {
-    return !named.contains(name) && isPicture(name) && (!removes || removes(name));
-  });
-}
-
-// Where not every picture is known to be named (a document set aside beside
-// it, or an entry of another type), only what the document named before an
-// update and no longer names goes.
-void removeReplacedPictures(const QString& root, const QString& directory, const std::set<QString>& before,
-                            const std::set<QString>& named) {
-  std::set<QString> replaced;
-  for (const QString& name : before) {
-    if (!named.contains(name) && isPicture(name)) replaced.insert(name);
-  }
-  if (!replaced.empty()) fs::removeRegularFilesInside(root, directory, replaced);
-}
-
 const QString kTemporary = kDocument + QStringLiteral(".tmp");
+
+// What an update may leave behind is written down before it can be left: a
+// record beside the document names the picture the update copies, before
+// the copy, and the picture the document stops naming, before the write.
+// Once the document is written, or at the poster's next update or the
+// project's next open when it was not, each picture a record names that no
+// document of the folder names goes, and then the record. So a picture the
+// app did not copy or replace is never deleted, and neither is one that
+// any document names in any form: a sync client's conflict copy, one set
+// aside as damaged, another version's member.
+const QString kRecordPrefix = QStringLiteral("poster.pictures-");
+
+// A record names the machine that wrote it: one synced here from another
+// machine may belong to an update still under way there, whose document
+// has not arrived yet.
+const QString& thisMachine() {
+  static const QString machine = [] {
+    QByteArray id = QSysInfo::machineUniqueId();
+    if (id.isEmpty()) id = QSysInfo::machineHostName().toUtf8();
+    return QStringLiteral("machine ") + AssetPosterStore::safeName(QString::fromUtf8(id));
+  }();
+  return machine;
+}
+
+// A file that may be a version of the document: a conflict copy ("poster
+// (conflicted copy).json", "poster.sync-conflict-….json"), one set aside
+// ("poster.json.unreadable-…"), a backup. Not the app's own temporary file.
+bool mayBeDocument(const QString& name) {
+  return name.contains(QStringLiteral(".json"), Qt::CaseInsensitive) && name != kTemporary && !isPicture(name);
+}
+
+// What the documents of one folder name.
+class FolderDocuments {
+ public:
+  explicit FolderDocuments(const std::vector<DirectEntry>& entries) {
+    for (const DirectEntry& entry : entries) {
+      if (!mayBeDocument(entry.name) || entry.kind == DirectEntry::Kind::folder) continue;
+      // A link or a pipe by a document's name: what it names is not known.
+      if (entry.kind != DirectEntry::Kind::file) {
+        m_known = false;
+        continue;
+      }
+      try {
+        m_texts.push_back(fs::readFile(entry.path, fs::kStateFileMaxBytes));
+      } catch (const std::exception&) {
+        m_known = false;
+        continue;
+      }
+      try {
+        addNamesIn(parseJson(m_texts.back()), m_names);
+      } catch (const std::exception&) {
+        // A damaged document is searched as text.
+      }
+    }
+  }
+
+  // Whether any may name the file, in any form: the app's pictures have
+  // names of safe characters only, which a document holds as they are.
+  bool name(const QString& file) const {
+    if (!m_known || m_names.contains(file)) return true;
+    const QByteArray bytes = file.toUtf8();
+    return std::any_of(m_texts.begin(), m_texts.end(), [&bytes](const QByteArray& text) { return text.contains(bytes); });
+  }
+
+ private:
+  bool m_known = true;
+  std::vector<QByteArray> m_texts;
+  std::set<QString> m_names;
+};
+
+// Removes the pictures the record names that no document names, then the
+// record, when it is this machine's. A record that cannot be read stays.
+void settleRecord(const QString& root, const QString& directory, const QString& record,
+                  const FolderDocuments& documents) {
+  const QString file = directory + QLatin1Char('/') + record;
+  QByteArray text;
+  try {
+    text = fs::readFile(file, fs::kStateFileMaxBytes);
+  } catch (const FileSystemException& error) {
+    if (error.kind() == FileSystemErrorKind::NotFound) return;
+    throw;
+  }
+  const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  if (lines.isEmpty() || lines.first() != thisMachine()) return;
+  std::set<QString> unnamed;
+  for (const QString& name : lines.mid(1)) {
+    if (isPlainFileName(name) && isPicture(name) && !documents.name(name)) unnamed.insert(name);
+  }
+  if (!unnamed.empty()) fs::removeRegularFilesInside(root, directory, unnamed);
+  fs::removeFileInside(root, file);
+}
+
+bool isRecord(const DirectEntry& entry) {
+  return entry.kind == DirectEntry::Kind::file && entry.name.startsWith(kRecordPrefix);
+}
+
+bool holdsRecord(const QString& root, const QString& directory) {
+  if (!fs::isFolderInside(root, directory)) return false;
+  const std::vector<DirectEntry> entries = listDirectEntries(directory);
+  return std::any_of(entries.begin(), entries.end(), isRecord);
+}
+
+// Every record of the folder; none where the folder is missing or no real
+// folder inside the package.
+void settleRecordsIn(const QString& root, const QString& directory) {
+  if (!fs::isFolderInside(root, directory)) return;
+  const std::vector<DirectEntry> entries = listDirectEntries(directory);
+  if (std::none_of(entries.begin(), entries.end(), isRecord)) return;
+  const FolderDocuments documents(entries);
+  for (const DirectEntry& entry : entries) {
+    if (isRecord(entry)) settleRecord(root, directory, entry.name, documents);
+  }
+}
+
+// Writes an update's record, naming it first when `file` is empty; answers
+// its path.
+QString writeRecord(const QString& root, const QString& directory, QString file, const QStringList& names) {
+  if (file.isEmpty()) {
+    // A name of its own, so the open's sweep, which settles only the
+    // records it listed, never takes this one for an earlier one.
+    std::int64_t stamp = QDateTime::currentMSecsSinceEpoch();
+    do {
+      file = directory + QLatin1Char('/') + kRecordPrefix + QString::number(stamp++);
+    } while (fs::exists(file) || QFileInfo(file).isSymLink());
+  }
+  fs::writeFileInside(root, file, (QStringList{thisMachine()} + names).join(QLatin1Char('\n')).toUtf8());
+  return file;
+}
+
+// The record of one update, written when it first names a picture. Its
+// file work runs on workers.
+class UpdateRecord {
+ public:
+  UpdateRecord(QString root, QString directory) : m_root(std::move(root)), m_directory(std::move(directory)) {}
+
+  QCoro::Task<void> add(QString name) {
+    m_names << name;
+    auto write = [root = m_root, directory = m_directory, file = m_file, names = m_names] {
+      return writeRecord(root, directory, file, names);
+    };
+    m_file = co_await async::runOnWorker(std::move(write));
+  }
+
+  // Once the document is in place.
+  QCoro::Task<void> settle() {
+    if (m_file.isEmpty()) co_return;
+    auto settle = [root = m_root, directory = m_directory, name = QFileInfo(m_file).fileName()] {
+      settleRecord(root, directory, name, FolderDocuments(listDirectEntries(directory)));
+    };
+    co_await async::runOnWorker(std::move(settle));
+  }
+
+ private:
+  QString m_root;
+  QString m_directory;
+  QString m_file;
+  QStringList m_names;
+};
 
 // What a crash or another program left at the document's temporary name
 // and an edit refuses to write through: a pipe, socket, device or link is
@@ -222,63 +341,42 @@ std::multiset<QString>& foldersUnderUpdate() {
   return folders;
 }
 
-// One folder's pictures as the open's sweep listed them.
-struct ListedPictures {
+// What the open's sweep found in one folder.
+struct ListedFolder {
   QString folder;
-  std::set<QString> pictures;
-  bool setAside = false;
+  std::set<QString> records;
   // Something other than a regular file at the document's temporary name.
   bool strayTemporary = false;
 };
 
-std::vector<ListedPictures> listPictures(const QString& root, const QString& posters, const async::StopFlag& stop) {
-  std::vector<ListedPictures> listed;
+std::vector<ListedFolder> listFolders(const QString& root, const QString& posters, const async::StopFlag& stop) {
+  std::vector<ListedFolder> listed;
   if (!fs::isFolderInside(root, posters)) return listed;
   for (const DirectEntry& folder : listDirectEntries(posters)) {
     if (stop.raised()) break;
     if (folder.kind != DirectEntry::Kind::folder) continue;
-    ListedPictures pictures{folder.name, {}};
+    ListedFolder found{folder.name, {}};
     for (const DirectEntry& item : listDirectEntries(folder.path)) {
-      if (item.name.startsWith(kSetAsidePrefix)) pictures.setAside = true;
-      if (item.name == kTemporary && item.kind != DirectEntry::Kind::file) pictures.strayTemporary = true;
-      if (item.kind == DirectEntry::Kind::file && isPicture(item.name)) pictures.pictures.insert(item.name);
+      if (item.name == kTemporary && item.kind != DirectEntry::Kind::file) found.strayTemporary = true;
+      if (isRecord(item)) found.records.insert(item.name);
     }
-    if (pictures.strayTemporary || (!pictures.setAside && !pictures.pictures.empty())) {
-      listed.push_back(std::move(pictures));
-    }
+    if (found.strayTemporary || !found.records.empty()) listed.push_back(std::move(found));
   }
   return listed;
 }
 
-void removeListedUnnamed(const QString& root, const QString& posters, const std::vector<ListedPictures>& listed,
-                         const async::StopFlag& stop) {
-  for (const ListedPictures& folder : listed) {
+void settleListed(const QString& root, const QString& posters, const std::vector<ListedFolder>& listed,
+                  const async::StopFlag& stop) {
+  for (const ListedFolder& folder : listed) {
     if (stop.raised()) return;
     const QString directory = posters + QLatin1Char('/') + folder.folder;
-    const QString file = directory + QLatin1Char('/') + kDocument;
     try {
       if (folder.strayTemporary) clearTemporaryName(root, directory);
-      if (folder.setAside || folder.pictures.empty()) continue;
-      std::set<QString> named;
-      if (fs::exists(file)) {
-        const std::optional<Json> document = readDocument(file);
-        const std::optional<DocumentContent> content = document ? contentOf(*document) : std::nullopt;
-        // A damaged document, or an entry read as no name, may still name
-        // pictures the user wants back.
-        if (!content || content->picturesUnknown) continue;
-        for (const auto& [slot, name] : content->images.texts.entries()) named.insert(name);
-        named.insert(content->otherNames.begin(), content->otherNames.end());
-      }
-      // Most folders hold only what their document names; they are not
-      // listed again.
-      if (std::includes(named.begin(), named.end(), folder.pictures.begin(), folder.pictures.end())) continue;
-      // An update may have set a damaged document aside since the listing.
-      if (holdsSetAsideDocument(directory)) continue;
-      sweepPictures(root, directory, named,
-                    [&folder](const QString& name) { return folder.pictures.contains(name); });
+      if (folder.records.empty() || !fs::isFolderInside(root, directory)) continue;
+      const FolderDocuments documents(listDirectEntries(directory));
+      for (const QString& record : folder.records) settleRecord(root, directory, record, documents);
     } catch (const std::exception&) {
-      // A document that cannot be read names nothing for sure: its folder
-      // keeps every picture.
+      // Tried again at the poster's next update or the next open.
     }
   }
 }
@@ -298,16 +396,16 @@ AssetPosterStore::AssetPosterStore(QString assetsDirectory, Micros now)
 
 QString AssetPosterStore::packageRoot() const { return paths::dirName(m_assetsDirectory); }
 
-QCoro::Task<void> AssetPosterStore::removeUnnamedPictures(QString assetsDirectory, async::StopFlag stop) {
+QCoro::Task<void> AssetPosterStore::settleUnfinishedUpdates(QString assetsDirectory, async::StopFlag stop) {
   const QString root = paths::dirName(assetsDirectory);
   const QString posters = assetsDirectory + QLatin1Char('/') + kFolder;
-  auto list = [root, posters, stop] { return listPictures(root, posters, stop); };
-  std::vector<ListedPictures> listed = co_await async::runOnWorker(std::move(list));
+  auto list = [root, posters, stop] { return listFolders(root, posters, stop); };
+  std::vector<ListedFolder> listed = co_await async::runOnWorker(std::move(list));
   if (stop.raised()) co_return;
-  std::erase_if(listed, [](const ListedPictures& folder) { return foldersUnderUpdate().contains(folder.folder); });
+  std::erase_if(listed, [](const ListedFolder& folder) { return foldersUnderUpdate().contains(folder.folder); });
   if (listed.empty()) co_return;
-  auto remove = [root, posters, stop, listed = std::move(listed)] { removeListedUnnamed(root, posters, listed, stop); };
-  co_await async::runOnWorker(std::move(remove));
+  auto settle = [root, posters, stop, listed = std::move(listed)] { settleListed(root, posters, listed, stop); };
+  co_await async::runOnWorker(std::move(settle));
 }
 
 QString AssetPosterStore::safeName(const QString& text) {
@@ -415,6 +513,17 @@ void writeDocument(const QString& root, const QString& file, const QByteArray& b
 }  // namespace
 
 QCoro::Task<void> AssetPosterStore::runUpdate(QString root, QString directory, QString file, Mutation mutation) {
+  // What earlier updates of this poster left unfinished. A listing of one
+  // small folder, as the edit's own write; where there are records, they
+  // are read on a worker.
+  try {
+    if (holdsRecord(root, directory)) {
+      auto settle = [root, directory] { settleRecordsIn(root, directory); };
+      co_await async::runOnWorker(std::move(settle));
+    }
+  } catch (const std::exception&) {
+    // Tried again at the next update or open; this edit goes on.
+  }
   Maps maps;
   DocumentContent kept;
   bool damaged = false;
@@ -429,12 +538,15 @@ QCoro::Task<void> AssetPosterStore::runUpdate(QString root, QString directory, Q
       damaged = true;
     }
   }
-  const std::set<QString> namedBefore = namesOf(maps.images);
-  // The replaced picture is found below with every other unnamed one.
-  co_await mutation(maps);
+  UpdateRecord record(root, directory);
+  maps.willCopy = [&record](const QString& name) { return record.add(name); };
+  const std::optional<QString> replaced = co_await mutation(maps);
+  if (replaced && isPlainFileName(*replaced) && isPicture(*replaced) && !namesOf(maps.images).contains(*replaced)) {
+    co_await record.add(*replaced);
+  }
 
-  // A link in the folder's place would take the document, and the sweep of
-  // unnamed pictures, into another folder of the user's.
+  // A link in the folder's place would take the document, and the removal
+  // of the replaced picture, into another folder of the user's.
   fs::createFoldersInside(root, directory);
   // Kept for the user rather than overwritten.
   if (damaged) fs::setAsideInside(root, file);
@@ -444,18 +556,9 @@ QCoro::Task<void> AssetPosterStore::runUpdate(QString root, QString directory, Q
   document["images"] = objectOf(maps.images, kept.images, true);
   for (auto& [key, value] : kept.otherMembers) document[key] = std::move(value);
   writeDocument(root, file, QByteArray::fromStdString(toPrettyJson(document)));
-
-  // Copies happen inside an update, so none is in flight. What the kept
-  // entries and members name stays named, as they are written back.
-  std::set<QString> named = namesOf(maps.images);
-  named.insert(kept.otherNames.begin(), kept.otherNames.end());
-  // A document set aside, now or earlier, may still name pictures the user
-  // wants back, and so may an entry read as no name.
-  if (damaged || kept.picturesUnknown || holdsSetAsideDocument(directory)) {
-    removeReplacedPictures(root, directory, namedBefore, named);
-  } else {
-    sweepPictures(root, directory, named);
-  }
+  // A copy the new document names stays, and so does the replaced picture
+  // while any other document still names it.
+  co_await record.settle();
 }
 
 QCoro::Task<void> AssetPosterStore::setField(QString assetId, QString key, QString text) {
@@ -483,7 +586,9 @@ struct ImportJob {
   QString copied;
 };
 
-QCoro::Task<std::optional<QString>> copyImage(OrderedTextMap& images, std::shared_ptr<ImportJob> job) {
+QCoro::Task<std::optional<QString>> copyImage(OrderedTextMap& images,
+                                              std::function<QCoro::Task<void>(const QString&)> willCopy,
+                                              std::shared_ptr<ImportJob> job) {
   if (!fs::exists(job->source)) throw StateError(QStringLiteral("Source image does not exist: ") + job->source);
   fs::createFoldersInside(job->root, job->directory);
   // Two imports within one microsecond must not share a file.
@@ -493,6 +598,7 @@ QCoro::Task<std::optional<QString>> copyImage(OrderedTextMap& images, std::share
            job->extension;
   } while (fs::exists(job->directory + QLatin1Char('/') + name));
   const QString target = job->directory + QLatin1Char('/') + name;
+  co_await willCopy(name);
   const QString source = job->source;
   const QString root = job->root;
   // Named, not a temporary inside the co_await: the compiler destroys such a
@@ -533,7 +639,7 @@ QCoro::Task<QString> AssetPosterStore::importImage(QString assetId, QString slot
   Micros now = m_now;
   QCoro::Task<void> queued = update(std::move(assetId), [job, now](Maps& maps) {
     job->micros = now();
-    return copyImage(maps.images, job);
+    return copyImage(maps.images, maps.willCopy, job);
   });
   return awaitCopy(std::move(queued), std::move(job));
 }

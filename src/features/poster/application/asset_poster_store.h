@@ -52,20 +52,19 @@ class AssetPosterStore {
   // worked or not.
   QCoro::Task<void> settle();
 
-  // The pictures of every poster folder that its document does not name: a
-  // replaced picture, or one an interrupted import copied before the
-  // document named it. Folders whose document is damaged or unreadable,
-  // that hold one set aside, or whose document has an image entry that is
-  // not a text keep theirs; an update there removes only the pictures its
-  // document named and no longer names. Run beside the session from its
-  // open, on workers: the pictures are listed first, then the folders with
-  // an update under way are left out, then each document is read and what
-  // was listed and is unnamed goes; so a picture an update copies meanwhile
-  // stays. Each update sweeps its own folder the same way. What stands at a
-  // document's temporary name and is no regular file (a pipe, a link), which
-  // every edit refuses to write through, is removed, a folder set aside.
-  // Ends when `stop` is raised.
-  static QCoro::Task<void> removeUnnamedPictures(QString assetsDirectory, async::StopFlag stop);
+  // Finishes what updates of this machine left unfinished in every poster
+  // folder: the pictures an update copied or replaced and recorded beside
+  // the document, which no document of the folder names (conflict copies
+  // and documents set aside included), go. A picture nothing recorded, one
+  // the user put there, is never deleted. Each update settles its own
+  // folder's records the same way, first those left earlier and at its end
+  // its own. Run beside the session from its open, on workers: the records
+  // are listed first, then the folders with an update under way are left
+  // out, so a picture an update copies meanwhile stays. What stands at a
+  // document's temporary name and is no regular file (a pipe, a link),
+  // which every edit refuses to write through, is removed, a folder set
+  // aside. Ends when `stop` is raised.
+  static QCoro::Task<void> settleUnfinishedUpdates(QString assetsDirectory, async::StopFlag stop);
 
   // The poster image extensions, lower-case with their dot.
   static bool isSupportedImageExtension(const QString& extension);

@@ -1,5 +1,7 @@
 #include "features/projects/presentation/overview_entry_row.h"
 
+#include "core/async/launch.h"
+#include "core/async/worker.h"
 #include "core/images/cover_image_view.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
@@ -7,10 +9,12 @@
 #include "design_system/zelk_theme_context.h"
 #include "features/poster/presentation/poster_style.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTextLayout>
 
 namespace zelk {
@@ -43,8 +47,9 @@ QStringList wrapped(const QString& text, const QFont& font, int width, int lines
 // The picture is decoded on a worker, at the size of its box, through the
 // cover cache: a row of camera photographs would otherwise hold the UI
 // thread for seconds and take hundreds of megabytes. Until it arrives the
-// picture area is an empty tinted box; a picture that cannot be read shows
-// as unavailable, not as an entry without one.
+// picture area is an empty tinted box; a picture whose file is not there
+// shows the person icon, as an entry without one; one that is there and
+// cannot be read shows as unavailable.
 class EntryCell final : public QWidget {
  public:
   EntryCell(const QString& name, QString text, std::optional<QString> imagePath, bool placeholder,
@@ -54,8 +59,16 @@ class EntryCell final : public QWidget {
     if (imagePath && !m_placeholder) {
       m_picture = new CoverImageView(*imagePath, CoverImageView::Look{.radius = kRowRadius - 2}, this);
       m_picture->setObjectName(name + QStringLiteral("-picture"));
-      connect(m_picture, &CoverImageView::loaded, this, qOverload<>(&QWidget::update));
+      connect(m_picture, &CoverImageView::loaded, this, [this, file = *imagePath] {
+        if (m_picture->failedToRead() && m_file == File::unknown) {
+          m_file = File::looking;
+          // Plain launch: a look at the disk that cannot fail.
+          async::launch(lookFor(QPointer<EntryCell>(this), file));
+        }
+        showIcon();
+      });
     }
+    showIcon();
     if (m_tap) setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setToolTip(m_placeholder ? QString() : m_text);
@@ -100,9 +113,7 @@ class EntryCell final : public QWidget {
     // The picture view draws over this once its image is there.
     if (!m_picture || !m_picture->showsImage()) {
       painter.fillPath(clip, withAlpha(poster::kAccent, 0.10));
-      const QString icon = !m_picture ? QStringLiteral("person")
-                           : m_picture->failedToRead() ? ZelkIcons::kImageUnavailable
-                                                       : QString();
+      const QString icon = this->icon();
       const int side = static_cast<int>(std::min(picture.width(), picture.height()) * 0.45);
       if (!icon.isEmpty()) {
         painter.drawPixmap(QPointF(picture.center().x() - side / 2.0, picture.center().y() - side / 2.0),
@@ -127,8 +138,35 @@ class EntryCell final : public QWidget {
   }
 
  private:
+  // Where a picture that failed to read stands: the disk is asked on a
+  // worker, never while painting.
+  enum class File { unknown, looking, missing, there };
+
+  static QCoro::Task<void> lookFor(QPointer<EntryCell> cell, QString file) {
+    auto exists = [file] { return QFileInfo::exists(file); };
+    const bool there = co_await async::runOnWorker(std::move(exists));
+    if (!cell) co_return;
+    cell->m_file = there ? File::there : File::missing;
+    cell->showIcon();
+  }
+
+  // The icon drawn in the picture area, none while the picture loads or is
+  // shown.
+  QString icon() const {
+    if (m_placeholder) return {};
+    if (!m_picture || m_file == File::missing) return QStringLiteral("person");
+    if (!m_picture->showsImage() && m_file == File::there) return ZelkIcons::kImageUnavailable;
+    return {};
+  }
+  // Kept in the "pictureIcon" property for those who check what is drawn.
+  void showIcon() {
+    setProperty("pictureIcon", icon());
+    update();
+  }
+
   QString m_text;
   bool m_placeholder;
+  File m_file = File::unknown;
   std::function<void()> m_tap;
   CoverImageView* m_picture = nullptr;
 };

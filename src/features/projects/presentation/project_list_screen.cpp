@@ -2,6 +2,7 @@
 
 #include "core/async/launch_action.h"
 #include "core/diagnostics/error_hooks.h"
+#include "core/errors.h"
 #include "core/platform/file_dialogs.h"
 #include "core/state/provider_watcher.h"
 #include "database/sql/database_log.h"
@@ -19,6 +20,7 @@
 
 #include <QHBoxLayout>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -28,13 +30,55 @@ namespace {
 
 const QString kCreateLocation = QStringLiteral("/projects/create");
 
-// The move's line is Indonesian; a refusal it can name completes it in the
-// same language.
+// The move's line is Indonesian; each refusal it can name completes it in
+// the same language, with the place it concerns.
 QString moveFailureText(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const sql::DatabaseInUseException&) {
     return QStringLiteral("program lain sedang membaca basis data proyek ini; tutup program itu lalu coba lagi");
+  } catch (const FileSystemException& error) {
+    const QString at = QStringLiteral(": ") + error.path();
+    const QString& operation = error.operation();
+    if (operation.startsWith(QLatin1String("Destination volume does not accept writes"))) {
+      return QStringLiteral("volume tujuan tidak menerima tulisan (izin ditolak)") + at;
+    }
+    if (operation.startsWith(QLatin1String("Destination volume has not enough space"))) {
+      static const QRegularExpression figures(QStringLiteral("\\((\\d+) bytes free, (\\d+) bytes needed\\)"));
+      const QRegularExpressionMatch match = figures.match(operation);
+      const QString amounts = match.hasMatch() ? QStringLiteral(" (%1 bita kosong, %2 bita diperlukan)")
+                                                     .arg(match.captured(1), match.captured(2))
+                                               : QString();
+      return QStringLiteral("ruang di volume tujuan tidak cukup untuk proyek ini") + amounts + at;
+    }
+    if (operation == QLatin1String("Move destination already exists")) {
+      return QStringLiteral("di tujuan sudah ada folder dengan nama yang sama") + at;
+    }
+    if (operation == QLatin1String("Cross-volume move does not support symlinks")) {
+      return QStringLiteral("proyek berisi tautan simbolik, yang tidak dapat dipindah ke volume lain") + at;
+    }
+    if (operation.startsWith(QLatin1String("Cross-volume copy verification failed"))) {
+      return QStringLiteral("salinan di volume tujuan tidak sama dengan aslinya, jadi proyek tetap di tempatnya") + at;
+    }
+    switch (error.kind()) {
+      case FileSystemErrorKind::AccessDenied:
+        return QStringLiteral("izin ditolak") + at;
+      case FileSystemErrorKind::NoSpace:
+        return QStringLiteral("ruang disk tidak cukup") + at;
+      case FileSystemErrorKind::AlreadyExists:
+        return QStringLiteral("sudah ada berkas atau folder dengan nama itu") + at;
+      case FileSystemErrorKind::NotFound:
+        return QStringLiteral("berkas atau folder tidak ditemukan") + at;
+      case FileSystemErrorKind::Busy:
+        return QStringLiteral("berkas atau folder sedang dipakai program lain") + at;
+      default:
+        return QStringLiteral("berkas atau folder tidak dapat diubah") + at;
+    }
+  } catch (const StateError& error) {
+    static const QRegularExpression unregistered(QStringLiteral("^Project (.*) is not registered$"));
+    const QRegularExpressionMatch match = unregistered.match(error.message());
+    if (match.hasMatch()) return QStringLiteral("proyek ") + match.captured(1) + QStringLiteral(" tidak terdaftar");
+    return userErrorText(failure);
   } catch (...) {
     return userErrorText(failure);
   }
@@ -77,6 +121,10 @@ ProjectListScreen::ProjectListScreen(ProviderContainer& providers, Navigate go, 
 }
 
 ProjectListScreen::~ProjectListScreen() = default;
+
+QString ProjectListScreen::moveRefusalLine(const std::exception_ptr& failure) {
+  return QStringLiteral("Tidak dapat memindah proyek: ") + moveFailureText(failure);
+}
 
 void ProjectListScreen::refresh() {
   const AsyncValue<std::vector<ProjectModel>> list = m_watcher->watch(projectControllerProvider);
@@ -232,7 +280,7 @@ QCoro::Task<void> ProjectListScreen::runMove(QPointer<ProjectListScreen> self, P
   }
   if (!self) co_return;
   if (failure) {
-    showProjectFailureText(self, QStringLiteral("Tidak dapat memindah proyek: ") + moveFailureText(failure));
+    showProjectFailureText(self, moveRefusalLine(failure));
   } else {
     showProjectNotice(self, QStringLiteral("Proyek dipindah ke ") + moved);
   }

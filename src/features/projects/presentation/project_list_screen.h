@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -30,6 +31,9 @@ class ProjectListScreen final : public QWidget {
 
   ProjectListScreen(ProviderContainer& providers, Navigate go, QWidget* parent = nullptr);
   ~ProjectListScreen() override;
+
+  // The line a refused move shows, all in the move's language.
+  static QString moveRefusalLine(const std::exception_ptr& failure);
 
  private:
   enum class Shown { nothing, loading, error, empty, grid };
