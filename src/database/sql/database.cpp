@@ -111,6 +111,10 @@ void Database::openNow() {
 void Database::openHandle() {
   // A connection is only ever used by one thread at a time, so SQLite's
   // own lock around every call (a fifth of a large read's time) is left out.
+  if (!isSpecialPath(m_path)) {
+    m_files = std::make_unique<DatabaseFiles::Connection>(
+        m_path, m_schemaVersion > 0 ? DatabaseFiles::Role::owner : DatabaseFiles::Role::reader);
+  }
   const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &m_handle,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
@@ -119,6 +123,7 @@ void Database::openHandle() {
     const int code = m_handle != nullptr ? sqlite3_extended_errcode(m_handle) : rc;
     sqlite3_close_v2(m_handle);
     m_handle = nullptr;
+    m_files.reset();
     throw SqliteException(code, message);
   }
   sqlite3_extended_result_codes(m_handle, 1);
@@ -132,6 +137,7 @@ void Database::dropHandle() {
   m_statements.clear();
   sqlite3_close_v2(m_handle);
   m_handle = nullptr;
+  m_files.reset();
 }
 
 void Database::readFirst() {
@@ -280,6 +286,7 @@ void Database::releaseHandle() {
     sqlite3_close_v2(m_handle);
     m_handle = nullptr;
   }
+  m_files.reset();
 }
 
 void Database::close() {

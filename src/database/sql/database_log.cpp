@@ -7,7 +7,7 @@
 #include "core/platform/package_files.h"
 #include "core/time/clock.h"
 #include "database/sql/database_copy.h"
-#include "database/sql/own_readers.h"
+#include "database/sql/database_files.h"
 #include "database/sql/sql_errors.h"
 
 #include <QFile>
@@ -52,13 +52,14 @@ bool hasLogBeside(const QString& path) { return holdsLog(path, "-wal") || holdsL
 // there later, even while the log is empty.
 bool mayHaveLogReaders(const QString& path) {
   if (QFileInfo::exists(sidePath(path, "-shm")) || QFileInfo::exists(sidePath(path, "-wal"))) return true;
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) && file.read(20).mid(18) == QByteArray("\x02\x02", 2);
+  return DatabaseFiles::readStart(path, "", 20).mid(18) == QByteArray("\x02\x02", 2);
 }
 
 struct LogConnection {
+  DatabaseFiles::Connection files;
   sqlite3* handle = nullptr;
-  LogConnection(const QString& path, int busyTimeoutMs, bool keepLogAtClose = false) {
+  LogConnection(const QString& path, int busyTimeoutMs, bool keepLogAtClose = false)
+      : files(path, DatabaseFiles::Role::tool) {
     const int opened =
         sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
     if (opened != SQLITE_OK) fail(opened);
@@ -271,8 +272,9 @@ void foldLogBeforeReplacing(const QString& path, const QString& by) {
       return;
     } catch (const DatabaseInUseException&) {
       const auto now = std::chrono::steady_clock::now();
-      if (OwnReader::anyOf(path) && now < ownDeadline) {
-        OwnReader::waitForNone(path, std::chrono::duration_cast<std::chrono::milliseconds>(ownDeadline - now));
+      if (DatabaseFiles::readersHere(path) && now < ownDeadline) {
+        DatabaseFiles::waitForNoReaders(
+            path, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(ownDeadline - now).count()));
         continue;
       }
       if (now >= deadline) throw;
@@ -337,10 +339,8 @@ std::uint32_t bigEndian(const char* bytes) {
   return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | std::uint32_t{b[3]};
 }
 
-QByteArray readStart(const QString& path, qint64 bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.read(bytes);
+QByteArray readStart(const QString& databasePath, const char* suffix, int bytes) {
+  return DatabaseFiles::readStart(databasePath, suffix, bytes);
 }
 
 QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
@@ -349,7 +349,7 @@ QString setAsideListPath(const QString& databasePath) { return databasePath + QS
 
 // Bytes 18 and 19 of the header: 1 in rollback mode, 2 in log mode.
 bool inRollbackMode(const QString& path) {
-  const QByteArray bytes = readStart(path, 20);
+  const QByteArray bytes = readStart(path, "", 20);
   return bytes.size() == 20 && bytes.at(18) == 1 && bytes.at(19) == 1;
 }
 
@@ -380,19 +380,6 @@ std::int64_t numberIn(const Json& record, const char* key) {
 // Whether a lock another connection holds covers part of the range: asked
 // as an open file description's lock, which conflicts also with the
 // process-wide locks SQLite takes in this very process.
-bool lockedByAnyone(const QString& path, off_t start, off_t length) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-  if (fd < 0) return false;
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  probe.l_start = start;
-  probe.l_len = length;
-  probe.l_pid = 0;
-  const bool asked = ::fcntl(fd, F_OFD_GETLK, &probe) == 0;
-  ::close(fd);
-  return asked && probe.l_type != F_UNLCK;
-}
 
 Json listedJson(const QString& databasePath) {
   try {
@@ -415,14 +402,16 @@ void writeList(const QString& databasePath, const Json& entries) {
 }  // namespace
 
 std::optional<LogHeader> readLogHeader(const QString& logPath) {
-  const QByteArray bytes = readStart(logPath, kLogHeaderBytes);
+  const QByteArray bytes = logPath.endsWith(QLatin1String("-wal"))
+                               ? readStart(logPath.chopped(4), "-wal", kLogHeaderBytes)
+                               : readStart(logPath, "", kLogHeaderBytes);
   if (bytes.size() < kLogHeaderBytes || (bigEndian(bytes.constData()) & 0xfffffffe) != kLogMagic) return std::nullopt;
   return LogHeader{bigEndian(bytes.constData() + 12), bigEndian(bytes.constData() + 16),
                    bigEndian(bytes.constData() + 20), bigEndian(bytes.constData() + 8)};
 }
 
 std::optional<std::uint32_t> readFileToken(const QString& path) {
-  const QByteArray bytes = readStart(path, 100);
+  const QByteArray bytes = readStart(path, "", 100);
   if (bytes.size() < 100) return std::nullopt;
   return bigEndian(bytes.constData() + kTokenOffset);
 }
@@ -493,8 +482,10 @@ LogOwnership ownershipOfLog(const QString& databasePath) {
 }
 
 bool databaseInUse(const QString& databasePath) {
-  return lockedByAnyone(databasePath, kDatabaseLockStart, kDatabaseLockBytes) ||
-         lockedByAnyone(databasePath + QStringLiteral("-shm"), kIndexLockStart, kIndexLockBytes);
+  // A connection of this process has it open: nothing needs probing.
+  if (DatabaseFiles::openHere(databasePath)) return true;
+  return DatabaseFiles::lockedByAnyone(databasePath, "", kDatabaseLockStart, kDatabaseLockBytes) ||
+         DatabaseFiles::lockedByAnyone(databasePath, "-shm", kIndexLockStart, kIndexLockBytes);
 }
 
 void setLogAsideListed(const QString& databasePath, const QString& logPath, const QString& asidePath,

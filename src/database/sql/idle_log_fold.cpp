@@ -1,5 +1,7 @@
 #include "database/sql/idle_log_fold.h"
 
+#include "database/sql/database_files.h"
+
 #include <QFile>
 
 #include <sqlite3.h>
@@ -51,6 +53,7 @@ void IdleLogFold::run() {
 }
 
 void IdleLogFold::foldOnce() {
+  const DatabaseFiles::Connection files(m_path, DatabaseFiles::Role::tool);
   sqlite3* handle = nullptr;
   // Never creates the file: one moved or removed meanwhile is not folded.
   if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
