@@ -76,6 +76,7 @@ TEST(DatabaseFilesTest, WhatThisProgramDoesToAnOpenDatabaseLeavesItsSessionsLock
     const QString file = root.path() + QStringLiteral("/p/database/project.db");
     const QString elsewhere = root.path() + QStringLiteral("/elsewhere");
     QDir().mkpath(elsewhere);
+    createProjectDatabase(file);
     auto database = ProjectDatabaseService().open(file);
     database->setIdleLogFoldDelay(std::chrono::hours(1));
     database->execute(insert(1));

@@ -74,6 +74,8 @@ class Database {
   void setIdleLogFoldDelay(std::chrono::milliseconds delay) { m_idleFoldDelay = delay; }
   // Idle folds finished so far on this connection's file.
   int idleLogFolds() const;
+  // Folds the log into the file now, on this thread, as the idle fold does.
+  void foldLogNow();
 
   // A custom statement; returns the number of rows it changed.
   int execute(const QString& sql, const std::vector<SqlValue>& params = {});
@@ -244,7 +246,6 @@ class Database {
   bool m_logUnusable = false;
   // The token this session wrote into the file; 0 while it wrote none.
   std::uint32_t m_ownerToken = 0;
-  std::optional<std::pair<std::uint32_t, std::uint32_t>> m_recordedSalts;
   std::chrono::milliseconds m_idleFoldDelay{3000};
   std::unique_ptr<IdleLogFold> m_idleFold;
   // Held from before the connection opens the file until after it closed it

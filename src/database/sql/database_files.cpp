@@ -1,5 +1,7 @@
 #include "database/sql/database_files.h"
 
+#include "core/errors.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -184,6 +186,37 @@ int DatabaseFiles::heldDescriptor(const Connection& connection, const char* suff
   const auto found = all.entries.find(connection.key());
   if (found == all.entries.end()) return -1;
   return heldFor(found->second, QFile::encodeName(connection.key() + QLatin1String(suffix)), suffix);
+}
+
+bool DatabaseFiles::copyOut(const QString& databasePath, const char* suffix, const QString& target) {
+  // Counted as a connection while it reads, so that the descriptor it reads
+  // through is held, and closed only once no connection of this process has
+  // the file open.
+  const Connection reading(databasePath, Role::tool);
+  const int in = heldDescriptor(reading, suffix);
+  if (in < 0) return false;
+  const QByteArray to = QFile::encodeName(target);
+  const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (out < 0) throw FileSystemException::fromErrno(errno, QStringLiteral("Cannot write copy"), target);
+  off_t offset = 0;
+  QByteArray buffer(1 << 20, '\0');
+  for (;;) {
+    const ssize_t got = ::pread(in, buffer.data(), static_cast<size_t>(buffer.size()), offset);
+    if (got <= 0) break;
+    ssize_t written = 0;
+    while (written < got) {
+      const ssize_t step = ::write(out, buffer.constData() + written, static_cast<size_t>(got - written));
+      if (step < 0) {
+        const int error = errno;
+        ::close(out);
+        throw FileSystemException::fromErrno(error, QStringLiteral("Cannot write copy"), target);
+      }
+      written += step;
+    }
+    offset += got;
+  }
+  ::close(out);
+  return true;
 }
 
 bool DatabaseFiles::isDatabaseOwnFile(const QString& databaseName, const QString& fileName) {

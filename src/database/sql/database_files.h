@@ -90,6 +90,12 @@ class DatabaseFiles {
   // fdatasync need no more.
   static int heldDescriptor(const Connection& connection, const char* suffix);
 
+  // Copies the bytes of the file or side file to `target` (created), for
+  // a look at them that must not touch the file itself (a log judged in a
+  // temporary folder). Whether there was such a file to copy; throws
+  // FileSystemException when the copy cannot be written.
+  static bool copyOut(const QString& databasePath, const char* suffix, const QString& target);
+
   // Whether `fileName` (a name in the database's folder) is one of the
   // database's own files beside `databaseName`: the file, its log, index or
   // journal. A copy of a tree leaves them to copyDatabaseFile.
