@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -54,9 +55,12 @@ bool logSurvivesAnOutsideRead(const QString& databasePath) {
 int rowsAKillWouldLeave(const QString& databasePath, const QString& table) {
   QTemporaryDir left;
   const QString file = left.path() + QStringLiteral("/project.db");
-  if (!QFile::copy(databasePath, file)) return -1;
+  // Copied by another program: a copy in this process would itself drop
+  // the locks it is about to look at.
+  if (QProcess::execute(QStringLiteral("cp"), {databasePath, file}) != 0) return -1;
   if (QFileInfo::exists(databasePath + QStringLiteral("-wal")) &&
-      !QFile::copy(databasePath + QStringLiteral("-wal"), file + QStringLiteral("-wal"))) {
+      QProcess::execute(QStringLiteral("cp"), {databasePath + QStringLiteral("-wal"), file + QStringLiteral("-wal")}) !=
+          0) {
     return -1;
   }
   return sqliteShell(file, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)).trimmed().toInt();
