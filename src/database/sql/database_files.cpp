@@ -1,6 +1,7 @@
 #include "database/sql/database_files.h"
 
 #include "core/errors.h"
+#include "core/platform/package_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -195,9 +196,7 @@ bool DatabaseFiles::copyOut(const QString& databasePath, const char* suffix, con
   const Connection reading(databasePath, Role::tool);
   const int in = heldDescriptor(reading, suffix);
   if (in < 0) return false;
-  const QByteArray to = QFile::encodeName(target);
-  const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (out < 0) throw FileSystemException::fromErrno(errno, QStringLiteral("Cannot write copy"), target);
+  const int out = fs::createFileInside(QFileInfo(target).absolutePath(), target, 0600);
   off_t offset = 0;
   QByteArray buffer(1 << 20, '\0');
   for (;;) {
