@@ -14,6 +14,7 @@
 #include "database/project/daos/wardrobe_dao.h"
 #include "database/project/daos/weapon_dao.h"
 #include "core/errors.h"
+#include "database/sql/database_files.h"
 #include "database/sql/database_log.h"
 #include "database/sql/sql_errors.h"
 
@@ -105,6 +106,7 @@ ReferenceDao& ProjectDatabase::referenceDao() { return builtOnce(m_referenceDao,
 std::optional<int> readProjectDatabaseSchemaVersion(const QString& path) {
   if (!QFileInfo::exists(path)) return std::nullopt;
   sql::refuseUnsafeSideFiles(path);
+  const sql::DatabaseFiles::Connection files(path, sql::DatabaseFiles::Role::reader);
   ReadOnlyHandle connection;
   const int opened = sqlite3_open_v2(path.toUtf8().constData(), &connection.handle, SQLITE_OPEN_READONLY, nullptr);
   if (opened != SQLITE_OK) {

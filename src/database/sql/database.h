@@ -21,6 +21,7 @@
 // run in the open transaction, but their writes are kept whatever becomes of
 // it. A plain scope held across an await would take them in and roll them
 // back with it.
+#include "database/sql/database_files.h"
 #include "database/sql/expr.h"
 #include "database/sql/migration_strategy.h"
 #include "database/sql/result_row.h"
@@ -46,6 +47,7 @@ struct sqlite3_stmt;
 namespace zelk::sql {
 
 class IdleLogFold;
+class LogTie;
 
 class Database {
  public:
@@ -72,6 +74,8 @@ class Database {
   void setIdleLogFoldDelay(std::chrono::milliseconds delay) { m_idleFoldDelay = delay; }
   // Idle folds finished so far on this connection's file.
   int idleLogFolds() const;
+  // Folds the log into the file now, on this thread, as the idle fold does.
+  void foldLogNow();
 
   // A custom statement; returns the number of rows it changed.
   int execute(const QString& sql, const std::vector<SqlValue>& params = {});
@@ -242,9 +246,12 @@ class Database {
   bool m_logUnusable = false;
   // The token this session wrote into the file; 0 while it wrote none.
   std::uint32_t m_ownerToken = 0;
-  std::optional<std::pair<std::uint32_t, std::uint32_t>> m_recordedSalts;
   std::chrono::milliseconds m_idleFoldDelay{3000};
   std::unique_ptr<IdleLogFold> m_idleFold;
+  // Held from before the connection opens the file until after it closed it
+  // (database_files.h).
+  std::unique_ptr<DatabaseFiles::Connection> m_files;
+  std::shared_ptr<LogTie> m_tie;
   int m_idleFoldsBefore = 0;
   std::shared_ptr<TableWatchers> m_watchers = std::make_shared<TableWatchers>();
 };

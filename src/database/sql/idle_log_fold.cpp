@@ -1,12 +1,25 @@
 #include "database/sql/idle_log_fold.h"
 
+#include "database/sql/database_files.h"
+#include "database/sql/log_tie.h"
+
 #include <QFile>
 
 #include <sqlite3.h>
 
 namespace zelk::sql {
 
-IdleLogFold::IdleLogFold(QString path) : m_path(std::move(path)) {}
+namespace {
+
+// The owner may hold the file for a commit of its own.
+constexpr int kTokenWaitMs = 1000;
+
+}  // namespace
+
+IdleLogFold::IdleLogFold(QString path, std::shared_ptr<LogTie> tie)
+    : m_path(std::move(path)), m_tie(std::move(tie)) {}
+
+void IdleLogFold::foldNow() { foldOnce(); }
 
 IdleLogFold::~IdleLogFold() { stop(); }
 
@@ -51,6 +64,8 @@ void IdleLogFold::run() {
 }
 
 void IdleLogFold::foldOnce() {
+  const std::lock_guard<std::mutex> one(m_oneFold);
+  const DatabaseFiles::Connection files(m_path, DatabaseFiles::Role::tool);
   sqlite3* handle = nullptr;
   // Never creates the file: one moved or removed meanwhile is not folded.
   if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
@@ -70,11 +85,18 @@ void IdleLogFold::foldOnce() {
   // read does nothing. A busy file (the owner's own full checkpoint) is
   // left for the next pause.
   sqlite3_exec(handle, "PRAGMA user_version", nullptr, nullptr, nullptr);
+  // The token's commit is flushed with the log before the checkpoint, as
+  // SQLite does at this setting; it folds nothing itself.
+  sqlite3_wal_autocheckpoint(handle, 0);
+  sqlite3_exec(handle, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+  sqlite3_busy_timeout(handle, kTokenWaitMs);
+  const LogTie::Fold due = m_tie ? m_tie->beforeFold(handle) : LogTie::Fold::now;
   int logFrames = -1;
   int foldedFrames = -1;
-  const int checkpointed =
-      sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &foldedFrames);
-  const bool whole = checkpointed == SQLITE_OK && foldedFrames == logFrames;
+  const int checkpointed = due == LogTie::Fold::now ? sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                                                                &logFrames, &foldedFrames)
+                                                    : SQLITE_BUSY;
+  const bool whole = due == LogTie::Fold::nothing || (checkpointed == SQLITE_OK && foldedFrames == logFrames);
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
     m_folding = nullptr;

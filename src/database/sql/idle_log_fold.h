@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -18,6 +19,8 @@
 struct sqlite3;
 
 namespace zelk::sql {
+
+class LogTie;
 
 class IdleLogFold {
  public:
@@ -28,7 +31,8 @@ class IdleLogFold {
   // How soon a fold that could not take the whole log is tried again.
   static constexpr std::chrono::milliseconds kRetryPause{250};
 
-  explicit IdleLogFold(QString path);
+  // `tie`, when given, is kept as each fold changes the file (log_tie.h).
+  IdleLogFold(QString path, std::shared_ptr<LogTie> tie);
   ~IdleLogFold();
   IdleLogFold(const IdleLogFold&) = delete;
   IdleLogFold& operator=(const IdleLogFold&) = delete;
@@ -39,6 +43,8 @@ class IdleLogFold {
   // Interrupts a fold under way and ends the thread; later commits fold
   // nothing.
   void stop();
+  // One fold now, on the calling thread.
+  void foldNow();
   // Folds finished so far: each left the whole log in the file.
   int folds() const { return m_folds.load(); }
 
@@ -47,6 +53,9 @@ class IdleLogFold {
   void foldOnce();
 
   const QString m_path;
+  const std::shared_ptr<LogTie> m_tie;
+  // One fold at a time.
+  std::mutex m_oneFold;
   std::mutex m_mutex;
   std::condition_variable m_wake;
   std::optional<std::chrono::steady_clock::time_point> m_due;
