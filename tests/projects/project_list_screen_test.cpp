@@ -1,6 +1,7 @@
 #include "database/project/project_database.h"
 #include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
+#include "features/projects/application/project_controller.h"
 #include "features/projects/presentation/delete_project_dialog.h"
 #include "features/projects/presentation/project_card.h"
 #include "features/projects/presentation/project_cover_view.h"
@@ -235,6 +236,24 @@ TEST_F(ProjectListScreenTest, AMoveRefusedForAVolumeThatDoesNotAcceptWritesReads
   EXPECT_TRUE(QFileInfo(saga.localPath()).isDir());
   EXPECT_EQ(QDir(other.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{QStringLiteral(".zt_move_write_probe")});
+}
+
+// A move that failed and a project that then would not open again: both
+// reasons in the move's language, in one line.
+TEST_F(ProjectListScreenTest, AMoveThatFailedAndAReopenThatFailedReadInOneLanguage) {
+  const auto moveFailure = std::make_exception_ptr(
+      FileSystemException(FileSystemErrorKind::AlreadyExists, QStringLiteral("Move destination already exists"),
+                          QStringLiteral("/media/disk/Saga"), QStringLiteral("File exists")));
+  const auto reopenFailure = std::make_exception_ptr(
+      FileSystemException(FileSystemErrorKind::AccessDenied, QStringLiteral("Open project database"),
+                          QStringLiteral("/home/u/Saga/database/project.db"), QStringLiteral("Permission denied")));
+  const MoveNotReopenedError both(moveFailure, reopenFailure);
+  // The message diagnostics read keeps both reasons too.
+  EXPECT_TRUE(both.message().contains(QStringLiteral("could not be opened again")));
+  EXPECT_EQ(ProjectListScreen::moveRefusalLine(std::make_exception_ptr(both)),
+            QStringLiteral("Tidak dapat memindah proyek: di tujuan sudah ada folder dengan nama yang sama: "
+                           "/media/disk/Saga. Proyek tidak dapat dibuka lagi: izin ditolak: "
+                           "/home/u/Saga/database/project.db"));
 }
 
 // A database viewer the user left open on the project: the move is refused

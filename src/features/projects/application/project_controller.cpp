@@ -19,6 +19,12 @@
 
 namespace zelk {
 
+MoveNotReopenedError::MoveNotReopenedError(std::exception_ptr moveFailure, std::exception_ptr reopenFailure)
+    : StateError(async::failureMessage(moveFailure) + QStringLiteral(". The project could not be opened again: ") +
+                 async::failureMessage(reopenFailure)),
+      m_moveFailure(std::move(moveFailure)),
+      m_reopenFailure(std::move(reopenFailure)) {}
+
 namespace {
 
 const QString kCoverPrefix = QStringLiteral("cover-");
@@ -146,8 +152,7 @@ QCoro::Task<QString> ProjectController::moveProject(QString destinationParent, Q
     reopenFailure = std::current_exception();
   }
   if (!reopenFailure) std::rethrow_exception(failure);
-  throw StateError(async::failureMessage(failure) + QStringLiteral(". The project could not be opened again: ") +
-                   async::failureMessage(reopenFailure));
+  throw MoveNotReopenedError(failure, reopenFailure);
 }
 
 bool ProjectController::isOwnCoverName(const QString& thumbnailPath) {

@@ -3,16 +3,33 @@
 // operations that change it. After each operation the list is read again
 // and published; a failed operation leaves the previous list.
 #include "core/domain/project_model.h"
+#include "core/errors.h"
 #include "core/state/async_notifier.h"
 
 #include <QString>
 
+#include <exception>
 #include <memory>
 #include <vector>
 
 namespace zelk {
 
 class ProjectRepository;
+
+// A move that failed, after which the project it closed could not be opened
+// again either. Its message joins both reasons; a screen words each of them
+// in its own language from the two failures it keeps.
+class MoveNotReopenedError final : public StateError {
+ public:
+  MoveNotReopenedError(std::exception_ptr moveFailure, std::exception_ptr reopenFailure);
+  QString typeName() const override { return QStringLiteral("StateError"); }
+  const std::exception_ptr& moveFailure() const { return m_moveFailure; }
+  const std::exception_ptr& reopenFailure() const { return m_reopenFailure; }
+
+ private:
+  std::exception_ptr m_moveFailure;
+  std::exception_ptr m_reopenFailure;
+};
 
 class ProjectController final : public AsyncNotifier<std::vector<ProjectModel>> {
  public:

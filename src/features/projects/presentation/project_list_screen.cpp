@@ -35,6 +35,9 @@ const QString kCreateLocation = QStringLiteral("/projects/create");
 QString moveFailureText(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
+  } catch (const MoveNotReopenedError& error) {
+    return moveFailureText(error.moveFailure()) + QStringLiteral(". Proyek tidak dapat dibuka lagi: ") +
+           moveFailureText(error.reopenFailure());
   } catch (const sql::DatabaseInUseException&) {
     return QStringLiteral("program lain sedang membaca basis data proyek ini; tutup program itu lalu coba lagi");
   } catch (const FileSystemException& error) {
