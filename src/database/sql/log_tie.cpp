@@ -2,6 +2,7 @@
 
 #include "core/diagnostics/error_hooks.h"
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 #include "database/sql/database_files.h"
 
 #include <QFileInfo>
