@@ -3,10 +3,11 @@
 // default 1024) is made once per run in a temporary folder; each iteration
 // copies it as a backup or an export does (sql::copyDatabaseFile on a thread
 // of its own) while the project's own connection, with its own busy
-// timeout, commits one small edit every 20 ms and runs the session save's
-// checkpoint after every fifth, as typing with autosave would.
+// timeout, commits one small edit every 20 ms and starts the session save's
+// fold after every fifth (on a thread of its own, as the save runs it), as
+// typing with autosave would.
 //
-// Counters: `max_hold_ms`, the longest a single commit or checkpoint kept
+// Counters: `max_hold_ms`, the longest a single commit kept
 // the UI thread (target under 50); `failed_saves`, the commits that failed
 // (target none); `saves`, the commits made during the copies; `copy_s`, the
 // seconds of one copy.
@@ -18,6 +19,7 @@
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"
 #include "database/sql/database_copy.h"
+#include "database/sql/idle_log_fold.h"
 #include "database/sql/sql_errors.h"
 
 #include <QFile>
@@ -25,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -101,6 +104,7 @@ void BM_UiCommitsDuringDatabaseCopy(benchmark::State& state) {
       }
       copied = true;
     });
+    std::thread fold;
     for (int edit = 0; !copied; ++edit) {
       const QString text = QStringLiteral("edit %1").arg(edit);
       try {
@@ -117,13 +121,15 @@ void BM_UiCommitsDuringDatabaseCopy(benchmark::State& state) {
         ++failed;
       }
       if (edit % 5 == 4) {
-        maxHold = std::max(maxHold, millisecondsOf([&] {
-                             database->checkpointWal(zelk::ProjectDatabase::Checkpoint::Truncate);
-                           }));
+        // The save's fold runs on a worker's connection of its own; the UI
+        // thread only starts it.
+        if (fold.joinable()) fold.join();
+        fold = std::thread([&] { zelk::sql::foldLogNow(large.path, SQLITE_CHECKPOINT_TRUNCATE); });
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     copy.join();
+    if (fold.joinable()) fold.join();
     copySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!copyError.empty()) {
       state.SkipWithError(("the copy failed: " + copyError).c_str());

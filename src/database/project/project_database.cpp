@@ -14,7 +14,9 @@
 #include "database/project/daos/wardrobe_dao.h"
 #include "database/project/daos/weapon_dao.h"
 #include "core/errors.h"
+#include "core/async/worker.h"
 #include "database/sql/database_log.h"
+#include "database/sql/idle_log_fold.h"
 #include "database/sql/sql_errors.h"
 
 #include <QFileInfo>
@@ -65,21 +67,17 @@ void ProjectDatabase::initialize() {
 
 void ProjectDatabase::createIndexes() { createProjectIndexes(*this); }
 
-void ProjectDatabase::checkpointWal(Checkpoint mode) {
-  // The file is in write-ahead-log mode while open. Both modes would wait
-  // out the busy timeout for a copy that reads an older state; the log is
-  // folded as far as it can be, and wholly at a later save or the close.
-  const std::vector<sql::ResultRow> timeout = query(QStringLiteral("PRAGMA busy_timeout"));
-  const qint64 waited = timeout.empty() ? 0 : sql::toInteger(timeout.front().at(0));
-  query(QStringLiteral("PRAGMA busy_timeout = 0"));
-  try {
-    query(mode == Checkpoint::Full ? QStringLiteral("PRAGMA wal_checkpoint(FULL)")
-                                   : QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-  } catch (...) {
-    query(QStringLiteral("PRAGMA busy_timeout = %1").arg(waited));
-    throw;
-  }
-  query(QStringLiteral("PRAGMA busy_timeout = %1").arg(waited));
+QCoro::Task<void> ProjectDatabase::checkpointWal(Checkpoint mode) {
+  if (isClosed()) throw DatabaseClosedException(path(), false);
+  open();
+  if (!usesWriteAheadLog()) co_return;
+  // On a connection of its own, off this thread: a fold flushes the log and
+  // the file, and starts the log over (idle_log_fold.h), so that the next
+  // commit here does not flush the log's new header.
+  const int sqliteMode = mode == Checkpoint::Full ? SQLITE_CHECKPOINT_FULL : SQLITE_CHECKPOINT_TRUNCATE;
+  // Named: g++ 12 destroys a temporary inside a co_await twice.
+  auto fold = [file = path(), sqliteMode] { sql::foldLogNow(file, sqliteMode); };
+  co_await async::runOnWorker(std::move(fold));
 }
 
 bool ProjectDatabase::quickCheck() {

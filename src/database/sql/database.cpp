@@ -5,6 +5,7 @@
 #include "core/platform/file_system.h"
 #include "database/sql/database_log.h"
 #include "database/sql/idle_log_fold.h"
+#include "database/sql/log_flusher.h"
 
 #include <QFileInfo>
 
@@ -185,17 +186,22 @@ void Database::markOwnership() {
 }
 
 void Database::recordLogStarted() {
-  if (m_ownerToken == 0) return;
-  const std::optional<LogHeader> header = readLogHeader(m_path + QStringLiteral("-wal"));
-  if (!header || m_recordedSalts == std::make_pair(header->salt1, header->salt2)) return;
   try {
-    recordLogInUse(m_path, m_ownerToken, *header);
-    m_recordedSalts = std::make_pair(header->salt1, header->salt2);
+    recordLogRound(m_path, m_ownerToken, m_recordedSalts);
   } catch (...) {
     // The commit stands; a crash before the next record would have its log
     // set aside and shown, not lost.
     reportPlatformError(std::current_exception());
   }
+}
+
+void Database::recordLogRound(const QString& path, std::uint32_t token,
+                              std::optional<std::pair<std::uint32_t, std::uint32_t>>& recorded) {
+  if (token == 0) return;
+  const std::optional<LogHeader> header = readLogHeader(path + QStringLiteral("-wal"));
+  if (!header || recorded == std::make_pair(header->salt1, header->salt2)) return;
+  recordLogInUse(path, token, *header);
+  recorded = std::make_pair(header->salt1, header->salt2);
 }
 
 void Database::useWriteAheadLog() {
@@ -219,13 +225,32 @@ void Database::useWriteAheadLog() {
   }
   m_usesLog = true;
   sqlite3_wal_hook(m_handle, &Database::walCommitted, this);
+  // A commit then returns once its pages are in the log; the flush follows
+  // on the flusher's thread, and whoever must know the commit survives a
+  // power cut waits for that (commit_wait.h). Without a flusher each
+  // commit flushes the log itself, as before.
+  // The record of the log's new round is written there too, before the
+  // flush that makes the round's first commit count as saved.
+  m_flusher = LogFlusher::start(m_path, [path = m_path, token = m_ownerToken, recorded = m_recordedSalts]() mutable {
+    recordLogRound(path, token, recorded);
+  });
+  if (m_flusher) {
+    execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    // The log's first round begins within the open, whose work is on the
+    // disk anyway, not in the first commit.
+    startLogOver(m_handle);
+  }
 }
 
 int Database::walCommitted(void* database, sqlite3*, const char*, int frames) {
   auto* self = static_cast<Database*>(database);
   // A read of the log's first bytes; the record is written only when the
-  // log has started over.
-  self->recordLogStarted();
+  // log has started over. With a flusher that is done on its thread.
+  if (self->m_flusher) {
+    self->m_flusher->committed();
+  } else {
+    self->recordLogStarted();
+  }
   if (!self->m_idleFold) self->m_idleFold = std::make_unique<IdleLogFold>(self->m_path);
   self->m_idleFold->committed(frames, self->m_idleFoldDelay);
   return SQLITE_OK;
@@ -234,6 +259,9 @@ int Database::walCommitted(void* database, sqlite3*, const char*, int frames) {
 int Database::idleLogFolds() const { return m_idleFold ? m_idleFold->folds() : m_idleFoldsBefore; }
 
 void Database::releaseHandle() {
+  // Every commit reaches the disk before the close goes on; the log's
+  // descriptor is given back only once the connection is closed.
+  if (m_flusher) m_flusher->finish();
   if (m_idleFold) {
     m_idleFold->stop();
     m_idleFoldsBefore = m_idleFold->folds();
@@ -279,6 +307,10 @@ void Database::releaseHandle() {
   if (m_handle != nullptr) {
     sqlite3_close_v2(m_handle);
     m_handle = nullptr;
+  }
+  if (m_flusher) {
+    m_flusher->releaseDescriptor();
+    m_flusher.reset();
   }
 }
 

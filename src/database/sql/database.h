@@ -46,6 +46,7 @@ struct sqlite3_stmt;
 namespace zelk::sql {
 
 class IdleLogFold;
+class LogFlusher;
 
 class Database {
  public:
@@ -72,6 +73,9 @@ class Database {
   void setIdleLogFoldDelay(std::chrono::milliseconds delay) { m_idleFoldDelay = delay; }
   // Idle folds finished so far on this connection's file.
   int idleLogFolds() const;
+  // What flushes this connection's log after its commits (log_flusher.h);
+  // none where each commit flushes itself (no log, or none to hold).
+  std::shared_ptr<LogFlusher> logFlusher() const { return m_flusher; }
 
   // A custom statement; returns the number of rows it changed.
   int execute(const QString& sql, const std::vector<SqlValue>& params = {});
@@ -204,6 +208,11 @@ class Database {
   // that ties its log to it (database_log.h); kept up as the log starts over.
   void markOwnership();
   void recordLogStarted();
+  // Records the log's round when its salts are not the ones `recorded`;
+  // touches nothing of the connection, so it also runs on the flusher's
+  // thread.
+  static void recordLogRound(const QString& path, std::uint32_t token,
+                             std::optional<std::pair<std::uint32_t, std::uint32_t>>& recorded);
   static int walCommitted(void* database, sqlite3* handle, const char* name, int frames);
   sqlite3_stmt* prepare(const QString& sql, bool& cached);
   // Runs one statement, handing each row to `visit` (when given) until it
@@ -245,6 +254,7 @@ class Database {
   std::optional<std::pair<std::uint32_t, std::uint32_t>> m_recordedSalts;
   std::chrono::milliseconds m_idleFoldDelay{3000};
   std::unique_ptr<IdleLogFold> m_idleFold;
+  std::shared_ptr<LogFlusher> m_flusher;
   int m_idleFoldsBefore = 0;
   std::shared_ptr<TableWatchers> m_watchers = std::make_shared<TableWatchers>();
 };

@@ -6,6 +6,57 @@
 
 namespace zelk::sql {
 
+// The first commit into a log that was folded whole starts it over, and
+// SQLite flushes the log's new header before that commit's pages: the one
+// flush a commit still pays under `synchronous = NORMAL`. Begun here, on
+// the thread that folded (or within the open), the owner's next commit
+// only appends.
+void startLogOver(sqlite3* handle) {
+  if (sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+  sqlite3_stmt* statement = nullptr;
+  int version = -1;
+  if (sqlite3_prepare_v2(handle, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
+    version = sqlite3_column_int(statement, 0);
+  }
+  sqlite3_finalize(statement);
+  const QByteArray same = "PRAGMA user_version = " + QByteArray::number(version);
+  if (version < 0 || sqlite3_exec(handle, same.constData(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+      sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+}
+
+bool foldLogWith(sqlite3* handle, int mode) {
+  // The read opens the log; a checkpoint on a connection that has not yet
+  // read does nothing.
+  sqlite3_exec(handle, "PRAGMA user_version", nullptr, nullptr, nullptr);
+  int logFrames = -1;
+  int foldedFrames = -1;
+  const int checkpointed = sqlite3_wal_checkpoint_v2(handle, nullptr, mode, &logFrames, &foldedFrames);
+  const bool whole = checkpointed == SQLITE_OK && foldedFrames == logFrames;
+  if (whole) {
+    sqlite3_busy_timeout(handle, 0);
+    startLogOver(handle);
+  }
+  return whole;
+}
+
+bool foldLogNow(const QString& path, int mode) {
+  sqlite3* handle = nullptr;
+  // Never creates the file: one moved or removed meanwhile is not folded.
+  if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(handle);
+    return false;
+  }
+  // Never waits for a copy that reads an older state.
+  sqlite3_busy_timeout(handle, 0);
+  const bool whole = foldLogWith(handle, mode);
+  sqlite3_close_v2(handle);
+  return whole;
+}
+
 IdleLogFold::IdleLogFold(QString path) : m_path(std::move(path)) {}
 
 IdleLogFold::~IdleLogFold() { stop(); }
@@ -66,15 +117,9 @@ void IdleLogFold::foldOnce() {
     }
     m_folding = handle;
   }
-  // The read opens the log; a checkpoint on a connection that has not yet
-  // read does nothing. A busy file (the owner's own full checkpoint) is
-  // left for the next pause.
-  sqlite3_exec(handle, "PRAGMA user_version", nullptr, nullptr, nullptr);
-  int logFrames = -1;
-  int foldedFrames = -1;
-  const int checkpointed =
-      sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &foldedFrames);
-  const bool whole = checkpointed == SQLITE_OK && foldedFrames == logFrames;
+  // A busy file (the owner's own full checkpoint) is left for the next
+  // pause.
+  const bool whole = foldLogWith(handle, SQLITE_CHECKPOINT_PASSIVE);
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
     m_folding = nullptr;

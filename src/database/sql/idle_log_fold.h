@@ -19,6 +19,20 @@ struct sqlite3;
 
 namespace zelk::sql {
 
+// Begins the log's next round with a write that changes nothing (the
+// stored version, stored again), on `handle`'s thread: SQLite flushes a
+// round's new header inside the first commit that writes into it. Does
+// nothing while another writer holds the file.
+void startLogOver(sqlite3* handle);
+// One fold on `handle` (a connection of the folding thread's own), in
+// SQLite's checkpoint `mode`: whether it left the whole log in the file.
+// A fold that did starts the log over on that connection, so that the
+// owner's next commit does not flush the log's new header itself.
+bool foldLogWith(sqlite3* handle, int mode);
+// The same through a connection of its own, opened and closed here, for a
+// fold asked for on a worker; never waits for a reader or a writer.
+bool foldLogNow(const QString& path, int mode);
+
 class IdleLogFold {
  public:
   // A log this many frames long is folded at once rather than after the
