@@ -7,7 +7,8 @@
 // fold after every fifth (on a thread of its own, as the save runs it), as
 // typing with autosave would.
 //
-// Counters: `max_hold_ms`, the longest a single commit kept
+// Counters: `max_hold_ms`, the longest a single commit (or the start of a
+// save's fold) kept
 // the UI thread (target under 50); `failed_saves`, the commits that failed
 // (target none); `saves`, the commits made during the copies; `copy_s`, the
 // seconds of one copy.
@@ -19,20 +20,20 @@
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"
 #include "database/sql/database_copy.h"
-#include "database/sql/idle_log_fold.h"
 #include "database/sql/sql_errors.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -86,6 +87,8 @@ void BM_UiCommitsDuringDatabaseCopy(benchmark::State& state) {
     state.SkipWithError(large.error.toStdString().c_str());
     return;
   }
+  // The save's fold is awaited on the event loop, as in the app.
+  zelk::bench::application();
   std::unique_ptr<zelk::ProjectDatabase> database = zelk::ProjectDatabaseService().open(large.path);
   const QString target = large.folder.filePath(QStringLiteral("copy.db"));
   double maxHold = 0;
@@ -104,7 +107,7 @@ void BM_UiCommitsDuringDatabaseCopy(benchmark::State& state) {
       }
       copied = true;
     });
-    std::thread fold;
+    std::vector<QCoro::Task<void>> folds;
     for (int edit = 0; !copied; ++edit) {
       const QString text = QStringLiteral("edit %1").arg(edit);
       try {
@@ -121,15 +124,18 @@ void BM_UiCommitsDuringDatabaseCopy(benchmark::State& state) {
         ++failed;
       }
       if (edit % 5 == 4) {
-        // The save's fold runs on a worker's connection of its own; the UI
-        // thread only starts it.
-        if (fold.joinable()) fold.join();
-        fold = std::thread([&] { zelk::sql::foldLogNow(large.path, SQLITE_CHECKPOINT_TRUNCATE); });
+        // The save's fold runs on a worker; the UI thread only starts it.
+        maxHold = std::max(maxHold, millisecondsOf([&] {
+                             folds.push_back(database->checkpointWal(zelk::ProjectDatabase::Checkpoint::Truncate));
+                           }));
       }
+      QCoreApplication::processEvents();
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     copy.join();
-    if (fold.joinable()) fold.join();
+    while (std::any_of(folds.begin(), folds.end(), [](const QCoro::Task<void>& fold) { return !fold.isReady(); })) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     copySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!copyError.empty()) {
       state.SkipWithError(("the copy failed: " + copyError).c_str());

@@ -7,6 +7,7 @@
 #include "database/project/project_database.h"
 #include "database/project/project_database_errors.h"
 #include "database/project/project_database_service.h"
+#include "database/project/project_read_connection.h"
 #include "database/sql/database_copy.h"
 #include "database/sql/database_log.h"
 #include "database/sql/own_readers.h"
@@ -26,6 +27,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -259,32 +261,49 @@ TEST_F(DatabaseLogTest, WithoutSharedMemoryACopyOfAFileLeftInLogModeHoldsWhatIsO
 }
 
 // A worker of this program reads for longer than another program is waited
-// for: it ends by itself, so the fold waits for it and never refuses.
+// for: it ends by itself, so the fold waits for it and never refuses,
+// whichever way the reader was opened.
 TEST_F(DatabaseLogTest, BeforeTheFileIsReplacedThisProgramsOwnReaderIsWaitedFor) {
-  const QString file = path();
-  createProjectDatabase(file);
-  leaveLog(file, "INSERT INTO tags (id, project_id, name) VALUES ('t1', 'p1', 'in the log')");
-  std::promise<void> reading;
-  std::thread worker([&] {
-    const sql::OwnReader own(file);
-    OtherConnection reader(file);
-    reader.run("BEGIN");
-    reader.run("SELECT count(*) FROM tags");
-    reading.set_value();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2600));
-    reader.run("COMMIT");
-  });
-  reading.get_future().wait();
-  const auto start = std::chrono::steady_clock::now();
-  const auto refused = thrownBy<sql::DatabaseInUseException>([&] { sql::foldLogBeforeReplacing(file); });
-  const auto waited = std::chrono::steady_clock::now() - start;
-  worker.join();
-  EXPECT_FALSE(refused.has_value()) << refused->message().toStdString();
-  EXPECT_GE(waited, std::chrono::milliseconds(2000));
-  EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
-  const QString alone = path(QStringLiteral("alone.db"));
-  ASSERT_TRUE(QFile::copy(file, alone));
-  EXPECT_EQ(tags(alone), QStringLiteral("in the log\n"));
+  const std::pair<const char*, std::function<void(const QString&, std::promise<void>&)>> readers[] = {
+      {"a connection counted as this program's reader",
+       [](const QString& file, std::promise<void>& reading) {
+         const sql::OwnReader own(file);
+         OtherConnection reader(file);
+         reader.run("BEGIN");
+         reader.run("SELECT count(*) FROM tags");
+         reading.set_value();
+         std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+         reader.run("COMMIT");
+       }},
+      {"the project's read connection (a worker's)",
+       [](const QString& file, std::promise<void>& reading) {
+         const std::unique_ptr<sql::Database> reader = openProjectReadConnection(file);
+         reader->execute(QStringLiteral("BEGIN"));
+         reader->query(QStringLiteral("SELECT count(*) FROM tags"));
+         reading.set_value();
+         std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+         reader->execute(QStringLiteral("COMMIT"));
+       }},
+  };
+  for (const auto& [name, read] : readers) {
+    SCOPED_TRACE(name);
+    const QString file = path(QString::fromLatin1(name).left(8) + QStringLiteral("/project.db"));
+    createProjectDatabase(file);
+    leaveLog(file, "INSERT INTO tags (id, project_id, name) VALUES ('t1', 'p1', 'in the log')");
+    std::promise<void> reading;
+    std::thread worker([&, read = read] { read(file, reading); });
+    reading.get_future().wait();
+    const auto start = std::chrono::steady_clock::now();
+    const auto refused = thrownBy<sql::DatabaseInUseException>([&] { sql::foldLogBeforeReplacing(file); });
+    const auto waited = std::chrono::steady_clock::now() - start;
+    worker.join();
+    EXPECT_FALSE(refused.has_value()) << refused->message().toStdString();
+    EXPECT_GE(waited, std::chrono::milliseconds(2000));
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
+    const QString alone = path(QString::fromLatin1(name).left(8) + QStringLiteral("/alone.db"));
+    ASSERT_TRUE(QFile::copy(file, alone));
+    EXPECT_EQ(tags(alone), QStringLiteral("in the log\n"));
+  }
 }
 
 // A reader that began before the last commit keeps it out of the quiet

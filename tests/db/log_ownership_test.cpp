@@ -4,8 +4,10 @@
 // the files of a killed session; the sqlite3 shell reads back the result.
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"
+#include "database/project/project_read_connection.h"
 #include "database/sql/database_copy.h"
 #include "database/sql/database_log.h"
+#include "database/sql/own_readers.h"
 #include "support/killed_session.h"
 #include "support/sqlite_shell.h"
 #include "support/temp_folders.h"
@@ -17,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <functional>
@@ -83,6 +86,33 @@ QString originalWithCopysLog(const QString& root, const QStringList& copyStateme
   copyFile(copy + QStringLiteral("-wal"), original + QStringLiteral("-wal"));
   if (withRecord) copyFile(copy + QStringLiteral(".log-owner"), original + QStringLiteral(".log-owner"));
   return original;
+}
+
+// A whole other database's log, every page of it in the log, beside this
+// project, whose record is then changed by `record`.
+QString otherDatabasesLog(const QString& root, const std::function<void(const QString& file)>& record) {
+  const QString file = project(root, "p");
+  createProjectDatabase(file);
+  runClosedSession(file, {insert("a", "this project's")});
+  const QString other = root + QStringLiteral("/elsewhere/other.db");
+  QDir().mkpath(QFileInfo(other).absolutePath());
+  sqlite3* handle = nullptr;
+  EXPECT_EQ(sqlite3_open(QFile::encodeName(other).constData(), &handle), SQLITE_OK);
+  sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  EXPECT_EQ(sqlite3_exec(handle,
+                         "PRAGMA journal_mode = WAL; CREATE TABLE tags (id TEXT, project_id TEXT, name TEXT);"
+                         "INSERT INTO tags VALUES ('z', 'p1', 'the other database''s');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(handle);
+  record(file);
+  copyFile(other + QStringLiteral("-wal"), file + QStringLiteral("-wal"));
+  return file;
+}
+
+void writeRecord(const QString& file, const QByteArray& bytes) {
+  QFile written(sql::logOwnerRecordPath(file));
+  ASSERT_TRUE(written.open(QIODevice::WriteOnly | QIODevice::Truncate) && written.write(bytes) == bytes.size());
 }
 
 const LogCase kLogCases[] = {
@@ -168,6 +198,119 @@ const LogCase kLogCases[] = {
        return file;
      },
      QStringLiteral("this project's x1\n"), true},
+    {"a copy taken mid-session after a fold, put back after the kill: rows added since",
+     [](const QString& root) {
+       const QString file = project(root, "p");
+       createProjectDatabase(file);
+       const QString copy = root + QStringLiteral("/mid-session.db");
+       runKilledSession(file, {insertMany(20, "t", "first"), QStringLiteral("FOLD"), QStringLiteral("COPY ") + copy,
+                               insertMany(200, "n", "added"), QStringLiteral("FOLD"), insertMany(5, "l", "last")});
+       copyOverInPlace(copy, file);
+       return file;
+     },
+     QStringLiteral("firstxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx x20\n"), true},
+    {"a copy taken mid-session after a fold, put back after the kill: rows edited since",
+     [](const QString& root) {
+       const QString file = project(root, "p");
+       createProjectDatabase(file);
+       const QString copy = root + QStringLiteral("/mid-session.db");
+       runKilledSession(file, {insertMany(30, "t", "first"), QStringLiteral("FOLD"), QStringLiteral("COPY ") + copy,
+                               QStringLiteral("UPDATE tags SET name = 'second'"), QStringLiteral("FOLD"),
+                               QStringLiteral("UPDATE tags SET name = 'crashed draft' WHERE id = 't1'")});
+       copyOverInPlace(copy, file);
+       return file;
+     },
+     QStringLiteral("firstxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx x30\n"), true},
+    {"a copy taken mid-session before any fold, put back after the kill",
+     [](const QString& root) {
+       const QString file = project(root, "p");
+       createProjectDatabase(file);
+       runClosedSession(file, {insert("a", "saved")});
+       const QString copy = root + QStringLiteral("/mid-session.db");
+       runKilledSession(file, {insert("b", "before the copy"), QStringLiteral("COPY ") + copy,
+                               insert("c", "after the copy"), QStringLiteral("FOLD"), insert("d", "after the fold")});
+       copyOverInPlace(copy, file);
+       return file;
+     },
+     QStringLiteral("saved x1\n"), true},
+    {"the own log of a session opened while another program held it, after three folds",
+     [](const QString& root) {
+       const QString file = project(root, "p");
+       createProjectDatabase(file);
+       runKilledSession(file, {insert("a", "the crashed session's")});
+       sqlite3* other = nullptr;
+       EXPECT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &other), SQLITE_OK);
+       sqlite3_db_config(other, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+       EXPECT_EQ(sqlite3_exec(other, "SELECT count(*) FROM tags", nullptr, nullptr, nullptr), SQLITE_OK);
+       runKilledSession(file, {insert("b", "one"), QStringLiteral("FOLD"), insert("c", "two"), QStringLiteral("FOLD"),
+                               insert("d", "three"), QStringLiteral("FOLD"), insert("e", "four")});
+       sqlite3_close(other);
+       return file;
+     },
+     QStringLiteral("four x1\none x1\nthe crashed session's x1\nthree x1\ntwo x1\n"), false},
+    {"the own log of a session reopened after a close that could not fold, after three folds",
+     [](const QString& root) {
+       const QString file = project(root, "p");
+       createProjectDatabase(file);
+       // This program's own worker, still reading when the close came.
+       sqlite3* reader = nullptr;
+       {
+         auto database = ProjectDatabaseService().open(file);
+         database->setIdleLogFoldDelay(std::chrono::hours(1));
+         database->execute(insert("a", "before the close"));
+         const sql::OwnReader own(file);
+         EXPECT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &reader), SQLITE_OK);
+         sqlite3_db_config(reader, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+         EXPECT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM tags;", nullptr, nullptr, nullptr), SQLITE_OK);
+         database->close();
+         EXPECT_EQ(sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+         EXPECT_GT(QFileInfo(file + QStringLiteral("-wal")).size(), 0);
+         // Reopened at once, the reader's connection still there.
+         runKilledSession(file, {insert("b", "one"), QStringLiteral("FOLD"), insert("c", "two"),
+                                 QStringLiteral("FOLD"), insert("d", "three"), QStringLiteral("FOLD"),
+                                 insert("e", "four")});
+       }
+       sqlite3_close(reader);
+       return file;
+     },
+     QStringLiteral("before the close x1\nfour x1\none x1\nthree x1\ntwo x1\n"), false},
+    {"a whole other database's log, the record removed",
+     [](const QString& root) {
+       return otherDatabasesLog(root, [](const QString& file) { QFile::remove(sql::logOwnerRecordPath(file)); });
+     },
+     QStringLiteral("this project's x1\n"), true},
+    {"a whole other database's log, a record larger than it may be",
+     [](const QString& root) {
+       return otherDatabasesLog(root, [](const QString& file) {
+         writeRecord(file, "{\"token\":1,\"state\":\"closed\",\"pad\":\"" + QByteArray(5000, 'x') + "\"}\n");
+       });
+     },
+     QStringLiteral("this project's x1\n"), true},
+    {"a whole other database's log, a FIFO at the record's name",
+     [](const QString& root) {
+       return otherDatabasesLog(root, [](const QString& file) {
+         QFile::remove(sql::logOwnerRecordPath(file));
+         EXPECT_EQ(::mkfifo(QFile::encodeName(sql::logOwnerRecordPath(file)).constData(), 0600), 0);
+       });
+     },
+     QStringLiteral("this project's x1\n"), true},
+    {"a whole other database's log, the closed project put in log mode by the sqlite3 tool",
+     [](const QString& root) {
+       return otherDatabasesLog(root, [](const QString& file) {
+         sqliteShell(file, QStringLiteral("PRAGMA journal_mode = WAL"));
+       });
+     },
+     QStringLiteral("this project's x1\n"), true},
+    {"the own crash log, its record removed",
+     [](const QString& root) {
+       const QString file = project(root, "p");
+       createProjectDatabase(file);
+       runClosedSession(file, {insert("a", "saved")});
+       runKilledSession(file, {insert("b", "typed before the crash")});
+       QFile::remove(sql::logOwnerRecordPath(file));
+       return file;
+     },
+     QStringLiteral("saved x1\ntyped before the crash x1\n"), false},
     {"the own crash log",
      [](const QString& root) {
        const QString file = project(root, "p");
@@ -233,8 +376,9 @@ TEST(LogOwnershipTest, ABackupTakenBeforeAnyOpenHoldsOnlyTheFilesOwnCommits) {
     QDir().mkpath(QFileInfo(backup).absolutePath());
     sql::copyDatabaseFile(file, backup);
     EXPECT_EQ(contentOf(backup), item.expected);
-    // The live file is opened later with the same answer.
-    EXPECT_EQ(QFileInfo::exists(file + QStringLiteral("-wal")), !item.setAside);
+    // The live file is opened later with the same answer. (A file in log
+    // mode gets an empty log from the copy's read.)
+    EXPECT_EQ(QFileInfo(file + QStringLiteral("-wal")).size() > 0, !item.setAside);
     {
       auto database = ProjectDatabaseService().open(file);
       database->close();

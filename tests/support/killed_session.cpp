@@ -5,6 +5,7 @@
 #include "database/sql/log_flusher.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,11 @@ namespace {
 void runStatements(sql::Database& database, const QStringList& statements) {
   for (const QString& statement : statements) {
     if (statement == QStringLiteral("FOLD")) {
-      database.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+      database.foldLogNow();
+    } else if (statement.startsWith(QStringLiteral("COPY "))) {
+      const QString target = statement.mid(5);
+      // Another program: a copy in this process would drop its locks.
+      ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {database.path(), target}), 0) << target.toStdString();
     } else {
       database.execute(statement);
     }

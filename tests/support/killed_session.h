@@ -10,8 +10,9 @@ namespace zelk::testing {
 
 // Opens `file` as the app does, runs each statement as its own commit and
 // leaves the files as a kill right after the last commit would (idle folds
-// held off). A statement "FOLD" instead folds the whole log, so that the
-// next commit starts it over, as a quiet pause does.
+// held off). A statement "FOLD" instead folds the whole log as the app's
+// quiet pause does, so that the next commit starts it over; "COPY <path>"
+// copies the file's bytes to <path> as a backup tool does mid-session.
 void runKilledSession(const QString& file, const QStringList& statements);
 // The same session closed as usual.
 void runClosedSession(const QString& file, const QStringList& statements);

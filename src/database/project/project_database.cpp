@@ -15,6 +15,7 @@
 #include "database/project/daos/weapon_dao.h"
 #include "core/errors.h"
 #include "core/async/worker.h"
+#include "database/sql/database_files.h"
 #include "database/sql/database_log.h"
 #include "database/sql/idle_log_fold.h"
 #include "database/sql/sql_errors.h"
@@ -67,17 +68,19 @@ void ProjectDatabase::initialize() {
 
 void ProjectDatabase::createIndexes() { createProjectIndexes(*this); }
 
-QCoro::Task<void> ProjectDatabase::checkpointWal(Checkpoint mode) {
+QCoro::Task<void> ProjectDatabase::checkpointWal(Checkpoint) {
   if (isClosed()) throw DatabaseClosedException(path(), false);
   open();
-  if (!usesWriteAheadLog()) co_return;
-  // On a connection of its own, off this thread: a fold flushes the log and
-  // the file, and starts the log over (idle_log_fold.h), so that the next
-  // commit here does not flush the log's new header.
-  const int sqliteMode = mode == Checkpoint::Full ? SQLITE_CHECKPOINT_FULL : SQLITE_CHECKPOINT_TRUNCATE;
+  std::shared_ptr<sql::IdleLogFold> fold = logFold();
+  if (!fold) co_return;
+  // The idle fold's own, run now on a worker: it flushes the log and the
+  // file and begins the log's next round (idle_log_fold.h), so neither
+  // this thread nor its next commit waits on the disk. As far as no reader
+  // (a copy under way) still needs, never waiting for one; both ways the
+  // same.
   // Named: g++ 12 destroys a temporary inside a co_await twice.
-  auto fold = [file = path(), sqliteMode] { sql::foldLogNow(file, sqliteMode); };
-  co_await async::runOnWorker(std::move(fold));
+  auto now = [fold] { fold->foldNow(); };
+  co_await async::runOnWorker(std::move(now));
 }
 
 bool ProjectDatabase::quickCheck() {
@@ -103,6 +106,7 @@ ReferenceDao& ProjectDatabase::referenceDao() { return builtOnce(m_referenceDao,
 std::optional<int> readProjectDatabaseSchemaVersion(const QString& path) {
   if (!QFileInfo::exists(path)) return std::nullopt;
   sql::refuseUnsafeSideFiles(path);
+  const sql::DatabaseFiles::Connection files(path, sql::DatabaseFiles::Role::reader);
   ReadOnlyHandle connection;
   const int opened = sqlite3_open_v2(path.toUtf8().constData(), &connection.handle, SQLITE_OPEN_READONLY, nullptr);
   if (opened != SQLITE_OK) {

@@ -6,6 +6,7 @@
 #include "database/sql/database_log.h"
 #include "database/sql/idle_log_fold.h"
 #include "database/sql/log_flusher.h"
+#include "database/sql/log_tie.h"
 
 #include <QFileInfo>
 
@@ -112,6 +113,10 @@ void Database::openNow() {
 void Database::openHandle() {
   // A connection is only ever used by one thread at a time, so SQLite's
   // own lock around every call (a fifth of a large read's time) is left out.
+  if (!isSpecialPath(m_path)) {
+    m_files = std::make_unique<DatabaseFiles::Connection>(
+        m_path, m_schemaVersion > 0 ? DatabaseFiles::Role::owner : DatabaseFiles::Role::reader);
+  }
   const int rc = sqlite3_open_v2(m_path.toUtf8().constData(), &m_handle,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
@@ -120,6 +125,7 @@ void Database::openHandle() {
     const int code = m_handle != nullptr ? sqlite3_extended_errcode(m_handle) : rc;
     sqlite3_close_v2(m_handle);
     m_handle = nullptr;
+    m_files.reset();
     throw SqliteException(code, message);
   }
   sqlite3_extended_result_codes(m_handle, 1);
@@ -133,6 +139,7 @@ void Database::dropHandle() {
   m_statements.clear();
   sqlite3_close_v2(m_handle);
   m_handle = nullptr;
+  m_files.reset();
 }
 
 void Database::readFirst() {
@@ -155,53 +162,56 @@ void Database::fallBackToRollbackMode() {
 void Database::markOwnership() {
   // The token must land in the file itself, not in a log: a file still in
   // log mode is taken out of it first when its log is empty. One with a log
-  // nobody folded (another program keeps it) goes on unmarked, and its log
-  // is then judged as one nothing ties to the file.
+  // nobody folded (another program keeps it, or this program's own reader
+  // kept it at the last close) goes on untied: no record is left to call
+  // that log foreign, and it is judged as one nothing ties to the file.
+  m_tie.reset();
   if (query(QStringLiteral("PRAGMA journal_mode")).front().at(0) == SqlValue(QStringLiteral("wal"))) {
-    if (QFileInfo(m_path + QStringLiteral("-wal")).size() > 0) return;
+    if (QFileInfo(m_path + QStringLiteral("-wal")).size() > 0) {
+      forgetLogOwner(m_path);
+      return;
+    }
     sqlite3_busy_timeout(m_handle, 0);
     const int left = sqlite3_exec(m_handle, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(m_handle, kBusyTimeoutMs);
     if (left != SQLITE_OK ||
         query(QStringLiteral("PRAGMA journal_mode")).front().at(0) == SqlValue(QStringLiteral("wal"))) {
+      forgetLogOwner(m_path);
       return;
     }
   }
   // The record names the token before the file holds it: a kill in between
-  // leaves no log to judge. Without a record the file keeps its old token,
-  // and a log this session leaves at a crash is then checked as one nothing
-  // ties to the file rather than set aside.
+  // leaves no log to judge. A record that cannot be written goes: the file
+  // keeps its old token, and a log this session leaves at a crash is then
+  // checked as one nothing ties to the file rather than set aside.
   const std::uint32_t token = newFileToken();
   try {
     recordSessionStart(m_path, token);
   } catch (...) {
     reportPlatformError(std::current_exception());
+    forgetLogOwner(m_path);
     return;
   }
   // A pragma takes no parameters; the token is our own number. Written by
   // this session's connection, in a transaction of its own.
   execute(QStringLiteral("PRAGMA application_id = %1").arg(token));
-  m_recordedSalts.reset();
+  m_tie = std::make_shared<LogTie>(m_path, token);
   m_ownerToken = token;
 }
 
 void Database::recordLogStarted() {
-  try {
-    recordLogRound(m_path, m_ownerToken, m_recordedSalts);
-  } catch (...) {
-    // The commit stands; a crash before the next record would have its log
-    // set aside and shown, not lost.
-    reportPlatformError(std::current_exception());
-  }
+  // A log whose record could not be written is left untied (log_tie.h).
+  if (m_tie) m_tie->logMayHaveStarted();
 }
 
-void Database::recordLogRound(const QString& path, std::uint32_t token,
-                              std::optional<std::pair<std::uint32_t, std::uint32_t>>& recorded) {
-  if (token == 0) return;
-  const std::optional<LogHeader> header = readLogHeader(path + QStringLiteral("-wal"));
-  if (!header || recorded == std::make_pair(header->salt1, header->salt2)) return;
-  recordLogInUse(path, token, *header);
-  recorded = std::make_pair(header->salt1, header->salt2);
+void Database::foldLogNow() {
+  if (const std::shared_ptr<IdleLogFold> fold = logFold()) fold->foldNow();
+}
+
+std::shared_ptr<IdleLogFold> Database::logFold() {
+  if (!m_usesLog) return nullptr;
+  if (!m_idleFold) m_idleFold = std::make_shared<IdleLogFold>(m_path, m_tie);
+  return m_idleFold;
 }
 
 void Database::useWriteAheadLog() {
@@ -224,6 +234,9 @@ void Database::useWriteAheadLog() {
     return;
   }
   m_usesLog = true;
+  // Every fold is the app's own (log_tie.h): SQLite's automatic one, on the
+  // committing thread, would fold a log whose next token is not in it.
+  sqlite3_wal_autocheckpoint(m_handle, 0);
   sqlite3_wal_hook(m_handle, &Database::walCommitted, this);
   // A commit then returns once its pages are in the log; the flush follows
   // on the flusher's thread, and whoever must know the commit survives a
@@ -231,8 +244,9 @@ void Database::useWriteAheadLog() {
   // commit flushes the log itself, as before.
   // The record of the log's new round is written there too, before the
   // flush that makes the round's first commit count as saved.
-  m_flusher = LogFlusher::start(m_path, [path = m_path, token = m_ownerToken, recorded = m_recordedSalts]() mutable {
-    recordLogRound(path, token, recorded);
+  const int log = m_files ? DatabaseFiles::heldDescriptor(*m_files, "-wal") : -1;
+  m_flusher = LogFlusher::start(m_path, log, [tie = m_tie] {
+    if (tie) tie->logMayHaveStarted();
   });
   if (m_flusher) {
     execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
@@ -251,7 +265,7 @@ int Database::walCommitted(void* database, sqlite3*, const char*, int frames) {
   } else {
     self->recordLogStarted();
   }
-  if (!self->m_idleFold) self->m_idleFold = std::make_unique<IdleLogFold>(self->m_path);
+  if (!self->m_idleFold) self->m_idleFold = std::make_shared<IdleLogFold>(self->m_path, self->m_tie);
   self->m_idleFold->committed(frames, self->m_idleFoldDelay);
   return SQLITE_OK;
 }
@@ -284,9 +298,9 @@ void Database::releaseHandle() {
     sqlite3_close_v2(m_handle);
     m_handle = nullptr;
     const bool logStays = folded != SQLITE_OK || QFileInfo(m_path + QStringLiteral("-wal")).size() > 0;
-    if (m_ownerToken != 0 && !logStays) {
+    if (m_tie && m_tie->tied() && !logStays) {
       try {
-        recordClosed(m_path, m_ownerToken);
+        recordClosed(m_path, m_tie->tokenOnceFolded());
       } catch (...) {
         reportPlatformError(std::current_exception());
       }
@@ -304,14 +318,17 @@ void Database::releaseHandle() {
     m_usesLog = false;
   }
   m_ownerToken = 0;
+  m_tie.reset();
   if (m_handle != nullptr) {
     sqlite3_close_v2(m_handle);
     m_handle = nullptr;
   }
+  // The flusher's descriptor of the log is the held one of m_files.
   if (m_flusher) {
     m_flusher->releaseDescriptor();
     m_flusher.reset();
   }
+  m_files.reset();
 }
 
 void Database::close() {

@@ -21,6 +21,7 @@
 // run in the open transaction, but their writes are kept whatever becomes of
 // it. A plain scope held across an await would take them in and roll them
 // back with it.
+#include "database/sql/database_files.h"
 #include "database/sql/expr.h"
 #include "database/sql/migration_strategy.h"
 #include "database/sql/result_row.h"
@@ -47,6 +48,7 @@ namespace zelk::sql {
 
 class IdleLogFold;
 class LogFlusher;
+class LogTie;
 
 class Database {
  public:
@@ -76,6 +78,11 @@ class Database {
   // What flushes this connection's log after its commits (log_flusher.h);
   // none where each commit flushes itself (no log, or none to hold).
   std::shared_ptr<LogFlusher> logFlusher() const { return m_flusher; }
+  // Folds the log into the file now, on this thread, as the idle fold does.
+  void foldLogNow();
+  // The fold of this connection's log, for a fold asked for on another
+  // thread (IdleLogFold::foldNow); none without a log.
+  std::shared_ptr<IdleLogFold> logFold();
 
   // A custom statement; returns the number of rows it changed.
   int execute(const QString& sql, const std::vector<SqlValue>& params = {});
@@ -208,11 +215,6 @@ class Database {
   // that ties its log to it (database_log.h); kept up as the log starts over.
   void markOwnership();
   void recordLogStarted();
-  // Records the log's round when its salts are not the ones `recorded`;
-  // touches nothing of the connection, so it also runs on the flusher's
-  // thread.
-  static void recordLogRound(const QString& path, std::uint32_t token,
-                             std::optional<std::pair<std::uint32_t, std::uint32_t>>& recorded);
   static int walCommitted(void* database, sqlite3* handle, const char* name, int frames);
   sqlite3_stmt* prepare(const QString& sql, bool& cached);
   // Runs one statement, handing each row to `visit` (when given) until it
@@ -251,10 +253,13 @@ class Database {
   bool m_logUnusable = false;
   // The token this session wrote into the file; 0 while it wrote none.
   std::uint32_t m_ownerToken = 0;
-  std::optional<std::pair<std::uint32_t, std::uint32_t>> m_recordedSalts;
   std::chrono::milliseconds m_idleFoldDelay{3000};
-  std::unique_ptr<IdleLogFold> m_idleFold;
+  std::shared_ptr<IdleLogFold> m_idleFold;
   std::shared_ptr<LogFlusher> m_flusher;
+  // Held from before the connection opens the file until after it closed it
+  // (database_files.h).
+  std::unique_ptr<DatabaseFiles::Connection> m_files;
+  std::shared_ptr<LogTie> m_tie;
   int m_idleFoldsBefore = 0;
   std::shared_ptr<TableWatchers> m_watchers = std::make_shared<TableWatchers>();
 };

@@ -2,9 +2,9 @@
 
 #include "core/platform/file_system.h"
 #include "database/sql/database.h"
+#include "database/sql/database_files.h"
 #include "database/sql/database_log.h"
 #include "database/sql/log_flusher.h"
-#include "database/sql/own_readers.h"
 #include "database/sql/sql_errors.h"
 
 #include <QFile>
@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -27,11 +28,13 @@ namespace {
 constexpr int kCopyBusyTimeoutMs = 5000;
 
 struct CopyConnection {
+  std::optional<DatabaseFiles::Connection> files;
   sqlite3* handle = nullptr;
   ~CopyConnection() { close(); }
   void close() {
     sqlite3_close_v2(handle);
     handle = nullptr;
+    files.reset();
   }
 };
 
@@ -41,7 +44,9 @@ struct CopyConnection {
   throw SqliteException(handle != nullptr ? sqlite3_extended_errcode(handle) : code, message);
 }
 
-void openForCopy(CopyConnection& connection, const QString& path, int flags) {
+void openForCopy(CopyConnection& connection, const QString& path, int flags,
+                 DatabaseFiles::Role role = DatabaseFiles::Role::tool) {
+  connection.files.emplace(path, role);
   const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &connection.handle, flags, nullptr);
   if (opened != SQLITE_OK) failCopy(connection.handle, opened);
   sqlite3_extended_result_codes(connection.handle, 1);
@@ -141,9 +146,8 @@ class FlushAsWritten {
 
 void copyOnce(const QString& source, const QString& target) {
   fs::removeRecursive(target);
-  const OwnReader reading(source);
   CopyConnection from;
-  openForCopy(from, source, SQLITE_OPEN_READONLY);
+  openForCopy(from, source, SQLITE_OPEN_READONLY, DatabaseFiles::Role::reader);
   CopyConnection to;
   openForCopy(to, target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   // The copy is whole or its folder is discarded: no journal of its own,
@@ -213,10 +217,9 @@ void settleDatabaseFile(const QString& path) {
 
 bool databaseFileIsWhole(const QString& path) {
   if (!QFile::exists(path)) return false;
-  const OwnReader reading(path);
   CopyConnection connection;
   try {
-    openForCopy(connection, path, SQLITE_OPEN_READONLY);
+    openForCopy(connection, path, SQLITE_OPEN_READONLY, DatabaseFiles::Role::reader);
   } catch (const SqliteException&) {
     return false;
   }
@@ -235,9 +238,7 @@ bool databaseFileIsWhole(const QString& path) {
 }
 
 bool hasDatabaseHeader(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  return file.read(16) == QByteArray("SQLite format 3", 16);
+  return DatabaseFiles::readStart(path, "", 16) == QByteArray("SQLite format 3", 16);
 }
 
 }  // namespace zelk::sql

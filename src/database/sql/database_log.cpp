@@ -7,11 +7,13 @@
 #include "core/platform/package_files.h"
 #include "core/time/clock.h"
 #include "database/sql/database_copy.h"
-#include "database/sql/own_readers.h"
+#include "database/sql/database_files.h"
 #include "database/sql/sql_errors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -52,13 +54,14 @@ bool hasLogBeside(const QString& path) { return holdsLog(path, "-wal") || holdsL
 // there later, even while the log is empty.
 bool mayHaveLogReaders(const QString& path) {
   if (QFileInfo::exists(sidePath(path, "-shm")) || QFileInfo::exists(sidePath(path, "-wal"))) return true;
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) && file.read(20).mid(18) == QByteArray("\x02\x02", 2);
+  return DatabaseFiles::readStart(path, "", 20).mid(18) == QByteArray("\x02\x02", 2);
 }
 
 struct LogConnection {
+  DatabaseFiles::Connection files;
   sqlite3* handle = nullptr;
-  LogConnection(const QString& path, int busyTimeoutMs, bool keepLogAtClose = false) {
+  LogConnection(const QString& path, int busyTimeoutMs, bool keepLogAtClose = false)
+      : files(path, DatabaseFiles::Role::tool) {
     const int opened =
         sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
     if (opened != SQLITE_OK) fail(opened);
@@ -129,38 +132,67 @@ void setLogsAside(const QString& path, const QString& by) {
   }
 }
 
-// A log nothing ties to the file (a project from before the record was
-// kept): the file with it is checked as a whole, and the log goes aside
-// when the file is sound only without it.
-std::optional<QString> setAsideWhenUnsound(const QString& path, const QString& by) {
+// What a database is, as far as a log could change it: its tables, its
+// schema version and its token.
+struct Identity {
+  QStringList tables;
+  QString version;
+  QString token;
+  bool sound = true;
+};
+
+// Reads it through a connection of its own to a file in a temporary
+// folder; nothing when SQLite cannot read it.
+std::optional<Identity> identityOf(const QString& file, bool check) {
   try {
-    {
-      LogConnection withLog(path, 0, true);
-      // Exclusive, so that no other connection folds the log meanwhile, and
-      // the check needs no shared memory.
-      withLog.rows("PRAGMA locking_mode = EXCLUSIVE");
-      if (withLog.sound()) return std::nullopt;
-    }
-    const QString aside = renamedAside(path, "-wal", QStringLiteral(".unfitting-"), by);
-    bool alone = false;
-    try {
-      LogConnection withoutLog(path, 0);
-      withoutLog.rows("PRAGMA locking_mode = EXCLUSIVE");
-      alone = withoutLog.sound();
-    } catch (const SqliteException&) {
-    }
-    if (alone) return aside;
-    // The file is damaged by itself: the log is not what breaks it, and it
-    // goes back to be opened as SQLite would.
-    const QString folder = QFileInfo(path).absolutePath();
-    fs::renameInside(folder, aside, sidePath(path, "-wal"));
-    fs::syncDirectory(folder);
-    dismissSetAsideLog(path, aside);
+    // With the log, closed without folding it: only what it holds is asked.
+    LogConnection connection(file, 0, check);
+    Identity identity;
+    identity.tables = connection.rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    identity.version = connection.rows("PRAGMA user_version").value(0);
+    identity.token = connection.rows("PRAGMA application_id").value(0);
+    if (check) identity.sound = connection.sound();
+    return identity;
   } catch (const SqliteException&) {
-    // Another program holds the file, so the log is its own; or the file
-    // cannot be read at all, which the open reports.
+    return std::nullopt;
   }
-  return std::nullopt;
+}
+
+enum class LogFit { fits, foreign, cannotTell };
+
+// Whether a log nothing ties to the file (a project from before the record
+// was kept, a record gone or unreadable, a session that could not keep
+// one) is this project's: played into a copy of the file in a temporary
+// folder, never into the file itself, the database must stay whole and
+// keep every table, its schema version (or a later one) and its token. A
+// log of another database brings its own schema with it.
+LogFit judgeUntiedLog(const QString& path) {
+  const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/zelk-log-check-XXXXXX"));
+  if (!folder.isValid()) return LogFit::cannotTell;
+  const QString copy = folder.path() + QStringLiteral("/check.db");
+  try {
+    if (!DatabaseFiles::copyOut(path, "", copy)) return LogFit::cannotTell;
+    const std::optional<Identity> alone = identityOf(copy, false);
+    // The file is damaged by itself: the log is not what breaks it, and the
+    // open meets it as SQLite would.
+    if (!alone) return LogFit::cannotTell;
+    if (!DatabaseFiles::copyOut(path, "-wal", copy + QStringLiteral("-wal"))) return LogFit::fits;
+    const std::optional<Identity> withLog = identityOf(copy, true);
+    if (!withLog || !withLog->sound) return LogFit::foreign;
+    for (const QString& table : alone->tables) {
+      if (!withLog->tables.contains(table)) return LogFit::foreign;
+    }
+    if (withLog->version.toLongLong() < alone->version.toLongLong()) return LogFit::foreign;
+    if (withLog->token != alone->token) return LogFit::foreign;
+    return LogFit::fits;
+  } catch (const ZelkException&) {
+    return LogFit::cannotTell;
+  }
+}
+
+std::optional<QString> setAsideUnlessThisProjects(const QString& path, const QString& by) {
+  if (judgeUntiedLog(path) != LogFit::foreign) return std::nullopt;
+  return renamedAside(path, "-wal", QStringLiteral(".unfitting-"), by);
 }
 
 }  // namespace
@@ -271,8 +303,9 @@ void foldLogBeforeReplacing(const QString& path, const QString& by) {
       return;
     } catch (const DatabaseInUseException&) {
       const auto now = std::chrono::steady_clock::now();
-      if (OwnReader::anyOf(path) && now < ownDeadline) {
-        OwnReader::waitForNone(path, std::chrono::duration_cast<std::chrono::milliseconds>(ownDeadline - now));
+      if (DatabaseFiles::readersHere(path) && now < ownDeadline) {
+        DatabaseFiles::waitForNoReaders(
+            path, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(ownDeadline - now).count()));
         continue;
       }
       if (now >= deadline) throw;
@@ -290,7 +323,7 @@ std::optional<QString> setAsideLogNotItsOwn(const QString& path, const QString& 
   switch (ownershipOfLog(path)) {
     case LogOwnership::own: return std::nullopt;
     case LogOwnership::foreign: return renamedAside(path, "-wal", QStringLiteral(".unfitting-"), by);
-    case LogOwnership::unknown: return setAsideWhenUnsound(path, by);
+    case LogOwnership::unknown: return setAsideUnlessThisProjects(path, by);
   }
   return std::nullopt;
 }
@@ -337,10 +370,8 @@ std::uint32_t bigEndian(const char* bytes) {
   return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | std::uint32_t{b[3]};
 }
 
-QByteArray readStart(const QString& path, qint64 bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.read(bytes);
+QByteArray readStart(const QString& databasePath, const char* suffix, int bytes) {
+  return DatabaseFiles::readStart(databasePath, suffix, bytes);
 }
 
 QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
@@ -349,7 +380,7 @@ QString setAsideListPath(const QString& databasePath) { return databasePath + QS
 
 // Bytes 18 and 19 of the header: 1 in rollback mode, 2 in log mode.
 bool inRollbackMode(const QString& path) {
-  const QByteArray bytes = readStart(path, 20);
+  const QByteArray bytes = readStart(path, "", 20);
   return bytes.size() == 20 && bytes.at(18) == 1 && bytes.at(19) == 1;
 }
 
@@ -380,19 +411,6 @@ std::int64_t numberIn(const Json& record, const char* key) {
 // Whether a lock another connection holds covers part of the range: asked
 // as an open file description's lock, which conflicts also with the
 // process-wide locks SQLite takes in this very process.
-bool lockedByAnyone(const QString& path, off_t start, off_t length) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-  if (fd < 0) return false;
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  probe.l_start = start;
-  probe.l_len = length;
-  probe.l_pid = 0;
-  const bool asked = ::fcntl(fd, F_OFD_GETLK, &probe) == 0;
-  ::close(fd);
-  return asked && probe.l_type != F_UNLCK;
-}
 
 Json listedJson(const QString& databasePath) {
   try {
@@ -415,14 +433,16 @@ void writeList(const QString& databasePath, const Json& entries) {
 }  // namespace
 
 std::optional<LogHeader> readLogHeader(const QString& logPath) {
-  const QByteArray bytes = readStart(logPath, kLogHeaderBytes);
+  const QByteArray bytes = logPath.endsWith(QLatin1String("-wal"))
+                               ? readStart(logPath.chopped(4), "-wal", kLogHeaderBytes)
+                               : readStart(logPath, "", kLogHeaderBytes);
   if (bytes.size() < kLogHeaderBytes || (bigEndian(bytes.constData()) & 0xfffffffe) != kLogMagic) return std::nullopt;
   return LogHeader{bigEndian(bytes.constData() + 12), bigEndian(bytes.constData() + 16),
                    bigEndian(bytes.constData() + 20), bigEndian(bytes.constData() + 8)};
 }
 
 std::optional<std::uint32_t> readFileToken(const QString& path) {
-  const QByteArray bytes = readStart(path, 100);
+  const QByteArray bytes = readStart(path, "", 100);
   if (bytes.size() < 100) return std::nullopt;
   return bigEndian(bytes.constData() + kTokenOffset);
 }
@@ -446,14 +466,22 @@ void recordSessionStart(const QString& databasePath, std::uint32_t token) {
   writeRecord(databasePath, record);
 }
 
-void recordLogInUse(const QString& databasePath, std::uint32_t token, const LogHeader& header) {
+void recordLogInUse(const QString& databasePath, std::uint32_t token, const LogHeader& header, std::uint32_t next) {
   Json record = Json::object();
   record["token"] = token;
   record["state"] = "open";
   record["salt1"] = header.salt1;
   record["salt2"] = header.salt2;
   record["checkpoint"] = header.checkpoint;
+  if (next != 0) record["next"] = next;
   writeRecord(databasePath, record);
+}
+
+void forgetLogOwner(const QString& databasePath) {
+  try {
+    fs::removeFileInsideQuietly(folderOf(databasePath), logOwnerRecordPath(databasePath));
+  } catch (const ZelkException&) {
+  }
 }
 
 void recordClosed(const QString& databasePath, std::uint32_t token) {
@@ -471,21 +499,34 @@ LogOwnership ownershipOfLog(const QString& databasePath) {
   if (!record) return LogOwnership::unknown;
   const std::optional<std::uint32_t> token = readFileToken(databasePath);
   if (!token) return LogOwnership::unknown;
-  // Another file in its place: an older copy put back, or a copy's record
-  // brought in beside this file.
-  if (*token != (*record)["token"].get<std::uint32_t>()) return LogOwnership::foreign;
-  if ((*record)["state"] == "open") {
+  const std::int64_t recorded = numberIn(*record, "token");
+  // The token the log carries to the file at its fold (kept by sessions
+  // that fold it themselves; older records have none).
+  const std::int64_t next = numberIn(*record, "next");
+  const auto state = record->find("state");
+  if (state != record->end() && state->is_string() && state->get<std::string>() == "open") {
     const std::int64_t salt1 = numberIn(*record, "salt1");
     const std::int64_t salt2 = numberIn(*record, "salt2");
+    const bool recordedFile = *token == recorded || (next > 0 && *token == next);
     // A session killed before its first commit was recorded: the log is the
     // first it started.
-    if (salt1 < 0 || salt2 < 0) return LogOwnership::own;
-    if (log->salt1 == salt1 && log->salt2 == salt2) return LogOwnership::own;
+    if (salt1 < 0 || salt2 < 0) return recordedFile ? LogOwnership::own : LogOwnership::foreign;
+    // The log the record names: the file as it started, or with part of the
+    // log folded in already.
+    if (log->salt1 == salt1 && log->salt2 == salt2) return recordedFile ? LogOwnership::own : LogOwnership::foreign;
     // The log started over (its first salt counts up by one) and the session
-    // ended before it could record the new salts.
-    if (log->salt1 == static_cast<std::uint32_t>(salt1 + 1)) return LogOwnership::own;
+    // ended before it could record the new salts: it started from the file
+    // the whole last log was folded into, which holds the token that log
+    // carried.
+    if (log->salt1 == static_cast<std::uint32_t>(salt1 + 1)) {
+      const std::int64_t folded = next > 0 ? next : recorded;
+      return *token == folded ? LogOwnership::own : LogOwnership::foreign;
+    }
     return LogOwnership::foreign;
   }
+  // Another file in its place: an older copy put back, or a copy's record
+  // brought in beside this file.
+  if (*token != recorded) return LogOwnership::foreign;
   // The close folded the log and left the file in rollback mode: a program
   // that started a log for it since would have put it in log mode first.
   if (inRollbackMode(databasePath)) return LogOwnership::foreign;
@@ -493,8 +534,10 @@ LogOwnership ownershipOfLog(const QString& databasePath) {
 }
 
 bool databaseInUse(const QString& databasePath) {
-  return lockedByAnyone(databasePath, kDatabaseLockStart, kDatabaseLockBytes) ||
-         lockedByAnyone(databasePath + QStringLiteral("-shm"), kIndexLockStart, kIndexLockBytes);
+  // A connection of this process has it open: nothing needs probing.
+  if (DatabaseFiles::openHere(databasePath)) return true;
+  return DatabaseFiles::lockedByAnyone(databasePath, "", kDatabaseLockStart, kDatabaseLockBytes) ||
+         DatabaseFiles::lockedByAnyone(databasePath, "-shm", kIndexLockStart, kIndexLockBytes);
 }
 
 void setLogAsideListed(const QString& databasePath, const QString& logPath, const QString& asidePath,

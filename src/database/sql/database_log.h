@@ -109,7 +109,14 @@ QString logOwnerRecordPath(const QString& databasePath);
 // The record, written by the owner of the file (the Database that marked
 // it). Each write is atomic and flushed. Throws FileSystemException.
 void recordSessionStart(const QString& databasePath, std::uint32_t token);
-void recordLogInUse(const QString& databasePath, std::uint32_t token, const LogHeader& header);
+// `next`, when not 0, is the token the log carries to the file at its next
+// fold (log_tie.h): until the log starts over the file may hold either.
+void recordLogInUse(const QString& databasePath, std::uint32_t token, const LogHeader& header,
+                    std::uint32_t next = 0);
+// Takes the record away, so that nothing calls the session's log foreign
+// when the session could not keep it (it is then judged as one nothing ties
+// to the file). Never throws.
+void forgetLogOwner(const QString& databasePath);
 void recordClosed(const QString& databasePath, std::uint32_t token);
 
 enum class LogOwnership {

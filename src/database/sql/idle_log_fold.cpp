@@ -1,5 +1,8 @@
 #include "database/sql/idle_log_fold.h"
 
+#include "database/sql/database_files.h"
+#include "database/sql/log_tie.h"
+
 #include <QFile>
 
 #include <sqlite3.h>
@@ -27,37 +30,17 @@ void startLogOver(sqlite3* handle) {
   }
 }
 
-bool foldLogWith(sqlite3* handle, int mode) {
-  // The read opens the log; a checkpoint on a connection that has not yet
-  // read does nothing.
-  sqlite3_exec(handle, "PRAGMA user_version", nullptr, nullptr, nullptr);
-  int logFrames = -1;
-  int foldedFrames = -1;
-  const int checkpointed = sqlite3_wal_checkpoint_v2(handle, nullptr, mode, &logFrames, &foldedFrames);
-  const bool whole = checkpointed == SQLITE_OK && foldedFrames == logFrames;
-  if (whole) {
-    sqlite3_busy_timeout(handle, 0);
-    startLogOver(handle);
-  }
-  return whole;
-}
+namespace {
 
-bool foldLogNow(const QString& path, int mode) {
-  sqlite3* handle = nullptr;
-  // Never creates the file: one moved or removed meanwhile is not folded.
-  if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                      nullptr) != SQLITE_OK) {
-    sqlite3_close_v2(handle);
-    return false;
-  }
-  // Never waits for a copy that reads an older state.
-  sqlite3_busy_timeout(handle, 0);
-  const bool whole = foldLogWith(handle, mode);
-  sqlite3_close_v2(handle);
-  return whole;
-}
+// The owner may hold the file for a commit of its own.
+constexpr int kTokenWaitMs = 1000;
 
-IdleLogFold::IdleLogFold(QString path) : m_path(std::move(path)) {}
+}  // namespace
+
+IdleLogFold::IdleLogFold(QString path, std::shared_ptr<LogTie> tie)
+    : m_path(std::move(path)), m_tie(std::move(tie)) {}
+
+void IdleLogFold::foldNow() { foldOnce(); }
 
 IdleLogFold::~IdleLogFold() { stop(); }
 
@@ -102,6 +85,8 @@ void IdleLogFold::run() {
 }
 
 void IdleLogFold::foldOnce() {
+  const std::lock_guard<std::mutex> one(m_oneFold);
+  const DatabaseFiles::Connection files(m_path, DatabaseFiles::Role::tool);
   sqlite3* handle = nullptr;
   // Never creates the file: one moved or removed meanwhile is not folded.
   if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
@@ -117,9 +102,28 @@ void IdleLogFold::foldOnce() {
     }
     m_folding = handle;
   }
-  // A busy file (the owner's own full checkpoint) is left for the next
-  // pause.
-  const bool whole = foldLogWith(handle, SQLITE_CHECKPOINT_PASSIVE);
+  // The read opens the log; a checkpoint on a connection that has not yet
+  // read does nothing. A busy file (the owner's own full checkpoint) is
+  // left for the next pause.
+  sqlite3_exec(handle, "PRAGMA user_version", nullptr, nullptr, nullptr);
+  // The token's commit is flushed with the log before the checkpoint, as
+  // SQLite does at this setting; it folds nothing itself.
+  sqlite3_wal_autocheckpoint(handle, 0);
+  sqlite3_exec(handle, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+  sqlite3_busy_timeout(handle, kTokenWaitMs);
+  const LogTie::Fold due = m_tie ? m_tie->beforeFold(handle) : LogTie::Fold::now;
+  int logFrames = -1;
+  int foldedFrames = -1;
+  const int checkpointed = due == LogTie::Fold::now ? sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                                                                &logFrames, &foldedFrames)
+                                                    : SQLITE_BUSY;
+  const bool whole = due == LogTie::Fold::nothing || (checkpointed == SQLITE_OK && foldedFrames == logFrames);
+  if (whole) {
+    sqlite3_busy_timeout(handle, 0);
+    startLogOver(handle);
+    // Its record, before the owner's next commit.
+    if (m_tie) m_tie->logMayHaveStarted();
+  }
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
     m_folding = nullptr;

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -19,19 +20,13 @@ struct sqlite3;
 
 namespace zelk::sql {
 
+class LogTie;
+
 // Begins the log's next round with a write that changes nothing (the
 // stored version, stored again), on `handle`'s thread: SQLite flushes a
 // round's new header inside the first commit that writes into it. Does
 // nothing while another writer holds the file.
 void startLogOver(sqlite3* handle);
-// One fold on `handle` (a connection of the folding thread's own), in
-// SQLite's checkpoint `mode`: whether it left the whole log in the file.
-// A fold that did starts the log over on that connection, so that the
-// owner's next commit does not flush the log's new header itself.
-bool foldLogWith(sqlite3* handle, int mode);
-// The same through a connection of its own, opened and closed here, for a
-// fold asked for on a worker; never waits for a reader or a writer.
-bool foldLogNow(const QString& path, int mode);
 
 class IdleLogFold {
  public:
@@ -42,7 +37,8 @@ class IdleLogFold {
   // How soon a fold that could not take the whole log is tried again.
   static constexpr std::chrono::milliseconds kRetryPause{250};
 
-  explicit IdleLogFold(QString path);
+  // `tie`, when given, is kept as each fold changes the file (log_tie.h).
+  IdleLogFold(QString path, std::shared_ptr<LogTie> tie);
   ~IdleLogFold();
   IdleLogFold(const IdleLogFold&) = delete;
   IdleLogFold& operator=(const IdleLogFold&) = delete;
@@ -53,6 +49,10 @@ class IdleLogFold {
   // Interrupts a fold under way and ends the thread; later commits fold
   // nothing.
   void stop();
+  // One fold now, on the calling thread. A fold that leaves the whole log in
+  // the file begins its next round (startLogOver), so that the owner's next
+  // commit does not flush the round's new header itself.
+  void foldNow();
   // Folds finished so far: each left the whole log in the file.
   int folds() const { return m_folds.load(); }
 
@@ -61,6 +61,9 @@ class IdleLogFold {
   void foldOnce();
 
   const QString m_path;
+  const std::shared_ptr<LogTie> m_tie;
+  // One fold at a time.
+  std::mutex m_oneFold;
   std::mutex m_mutex;
   std::condition_variable m_wake;
   std::optional<std::chrono::steady_clock::time_point> m_due;

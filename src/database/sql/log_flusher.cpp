@@ -19,20 +19,6 @@ namespace zelk::sql {
 
 namespace {
 
-// Where the flush gets its descriptor of `<database>-wal`: opened once the
-// connection has the file in log mode (so the log exists and is the one the
-// connection writes), handed back by releaseLogDescriptor only after the
-// connection closed. The one place to change when the process keeps its
-// held descriptors of database files elsewhere.
-int heldLogDescriptor(const QString& databasePath) {
-  return ::open(QFile::encodeName(databasePath + QStringLiteral("-wal")).constData(),
-                O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-}
-
-void releaseLogDescriptor(int descriptor) {
-  if (descriptor >= 0) ::close(descriptor);
-}
-
 // The log's name is new in the folder when the session began the log: its
 // entry must reach the disk as well, once.
 int flushFolderOf(const QString& databasePath) {
@@ -82,9 +68,10 @@ std::vector<std::shared_ptr<LogFlusher>> flushersOf(const QString* path) {
 
 }  // namespace
 
-std::shared_ptr<LogFlusher> LogFlusher::start(const QString& databasePath, std::function<void()> beforeFlush) {
-  const int descriptor = heldLogDescriptor(databasePath);
-  if (descriptor < 0) return nullptr;
+std::shared_ptr<LogFlusher> LogFlusher::start(const QString& databasePath, int heldLog,
+                                              std::function<void()> beforeFlush) {
+  if (heldLog < 0) return nullptr;
+  const int descriptor = heldLog;
   std::shared_ptr<LogFlusher> flusher(new LogFlusher(databasePath, descriptor, std::move(beforeFlush)));
   flusher->m_thread = std::thread([raw = flusher.get()] { raw->run(); });
   Flushers& all = flushers();
@@ -220,7 +207,8 @@ void LogFlusher::finish() {
 }
 
 void LogFlusher::releaseDescriptor() {
-  releaseLogDescriptor(m_descriptor);
+  // Never closed here: the registry of held descriptors closes it after the
+  // last connection of this process to the file (database_files.h).
   m_descriptor = -1;
 }
 

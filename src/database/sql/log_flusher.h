@@ -8,11 +8,10 @@
 // (the save status saying saved, a recovery copy going away, a close, a
 // copy, a forced end) waits for that count, in the order of the commits.
 //
-// The flush goes through a descriptor of the log held for the flusher's
-// whole life, opened after the connection put the file in log mode and
-// given back only after the connection closed: a descriptor opened and
-// closed beside a live connection would drop the process's locks on the
-// file (heldLogDescriptor in the .cpp is where it comes from).
+// The flush goes through the descriptor of the log that the registry of
+// held descriptors keeps for the owner's connection (database_files.h):
+// a descriptor opened and closed beside a live connection would drop the
+// process's locks on the file.
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -34,11 +33,13 @@ namespace zelk::sql {
 
 class LogFlusher : public std::enable_shared_from_this<LogFlusher> {
  public:
-  // None when the log cannot be held (the commits then flush themselves).
-  // `beforeFlush` runs on the flusher's thread before each flush (what the
-  // log's new round needs written beside it); its error is reported to
+  // `heldLog`: the held descriptor of `<databasePath>-wal`, valid until
+  // releaseDescriptor(); none when it is -1 (the commits then flush
+  // themselves). `beforeFlush` runs on the flusher's thread before each
+  // flush (the record of the log's new round); its error is reported to
   // diagnostics and the flush goes on.
-  static std::shared_ptr<LogFlusher> start(const QString& databasePath, std::function<void()> beforeFlush = {});
+  static std::shared_ptr<LogFlusher> start(const QString& databasePath, int heldLog,
+                                           std::function<void()> beforeFlush = {});
   ~LogFlusher();
   LogFlusher(const LogFlusher&) = delete;
   LogFlusher& operator=(const LogFlusher&) = delete;
@@ -58,7 +59,8 @@ class LogFlusher : public std::enable_shared_from_this<LogFlusher> {
   // on the owner's thread, before the connection closes. Later commits are
   // not counted.
   void finish();
-  // Gives the log's descriptor back; only once the connection has closed.
+  // Stops using the log's descriptor; after finish(), before the registry
+  // may close it.
   void releaseDescriptor();
 
   // Waits for the flusher of the database at `path` (none: at once), for

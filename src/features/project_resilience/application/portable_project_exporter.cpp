@@ -8,6 +8,7 @@
 #include "core/platform/package_files.h"
 #include "core/platform/paths.h"
 #include "database/sql/database_copy.h"
+#include "database/sql/database_files.h"
 #include "database/sql/database_log.h"
 #include "database/sql/sql_errors.h"
 #include "features/project_resilience/data/archive_integrity.h"
@@ -59,7 +60,11 @@ void keepModificationTime(const QString& source, const QString& target) {
 // leads: a link is never followed, and one swapped in for a file or a
 // folder after the listing is refused, not followed. The links go to
 // `leftOut`, relative to the package.
-void copyArea(const QString& area, const QString& stagingPath, const QString& packageRoot, QStringList& leftOut) {
+// `databaseName`, when given, names the database in the area: its own files
+// are left to copyDatabaseOver, which reads it through SQLite (a descriptor
+// of them opened and closed here would drop the session's locks).
+void copyArea(const QString& area, const QString& stagingPath, const QString& packageRoot, QStringList& leftOut,
+              const QString& databaseName = {}) {
   const QString source = packageRoot + QLatin1Char('/') + area;
   const QString target = stagingPath + QLatin1Char('/') + area;
   if (!fs::isDirectory(source)) {
@@ -76,8 +81,9 @@ void copyArea(const QString& area, const QString& stagingPath, const QString& pa
     // left out of an archive said to be whole.
     if (!ArchiveSecretPolicy::isSecretPath(relative)) fs::createDirectories(target + QLatin1Char('/') + relative);
   };
-  listing.onFile = [&target, &leaveOut](const fs::ListedFile& file) {
+  listing.onFile = [&target, &leaveOut, &databaseName](const fs::ListedFile& file) {
     if (ArchiveSecretPolicy::isSecretPath(file.relative())) return;
+    if (!databaseName.isEmpty() && sql::DatabaseFiles::isDatabaseOwnFile(databaseName, file.relative())) return;
     // Set-aside logs and what ties a log to this machine's file are no part
     // of the project.
     if (sql::isLogBookkeepingFile(paths::baseName(file.relative()))) return;
@@ -96,10 +102,10 @@ void copyArea(const QString& area, const QString& stagingPath, const QString& pa
   fs::listTreeInside(packageRoot, source, listing);
 }
 
-// The database as one committed state, taken through SQLite over the bytes
-// copyArea copied: the UI thread may commit while the export runs. A
-// journal beside it belongs to the live file, not to this copy. A file
-// SQLite does not take for a database keeps its bytes.
+// The database as one committed state, taken through SQLite: the UI thread
+// may commit while the export runs. A journal beside it belongs to the live
+// file, not to this copy. A file SQLite does not take for a database keeps
+// its bytes.
 void copyDatabaseOver(const QString& source, const QString& staged) {
   for (const char* suffix : {"-journal", "-wal", "-shm"}) fs::removeRecursive(staged + QLatin1String(suffix));
   try {
@@ -213,7 +219,7 @@ PortableProjectExporter::Exported exportNow(const ProjectPackage& package, const
   QStringList leftOut;
   copyArea(QStringLiteral("manifest"), stagingPath, root, leftOut);
   const QString databaseArea = QStringLiteral("database");
-  copyArea(databaseArea, stagingPath, root, leftOut);
+  copyArea(databaseArea, stagingPath, root, leftOut, QFileInfo(package.databaseFile()).fileName());
   // Through a folder left out as a link, the database is not the project's
   // either; without it the archive fails its check below.
   if (!leftOut.contains(databaseArea)) {

@@ -1,0 +1,117 @@
+#include "database/sql/log_tie.h"
+
+#include "core/diagnostics/error_hooks.h"
+#include "core/platform/file_system.h"
+#include "database/sql/database_files.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace zelk::sql {
+
+namespace {
+
+// The log's index: how many frames the log holds (in its header, at 16)
+// and how many of them are in the file (at 96), in this machine's order.
+constexpr int kIndexMaxFrame = 16;
+constexpr int kIndexBackfill = 96;
+
+std::uint32_t nativeAt(const QByteArray& bytes, int offset) {
+  std::uint32_t value = 0;
+  std::memcpy(&value, bytes.constData() + offset, sizeof value);
+  return value;
+}
+
+bool sameLog(const std::optional<LogHeader>& a, const LogHeader& b) {
+  return a && a->salt1 == b.salt1 && a->salt2 == b.salt2;
+}
+
+}  // namespace
+
+LogTie::LogTie(QString databasePath, std::uint32_t token) : m_path(std::move(databasePath)), m_token(token) {}
+
+bool LogTie::tied() const {
+  const std::lock_guard<std::mutex> hold(m_mutex);
+  return m_tied;
+}
+
+std::uint32_t LogTie::tokenOnceFolded() const {
+  const std::lock_guard<std::mutex> hold(m_mutex);
+  return m_nextCommitted ? m_next : m_token;
+}
+
+bool LogTie::recordLocked() {
+  try {
+    recordLogInUse(m_path, m_token, *m_log, m_next);
+    return true;
+  } catch (...) {
+    reportPlatformError(std::current_exception());
+    untieLocked();
+    return false;
+  }
+}
+
+void LogTie::untieLocked() {
+  m_tied = false;
+  try {
+    fs::removeFileInsideQuietly(QFileInfo(m_path).absolutePath(), logOwnerRecordPath(m_path));
+  } catch (...) {
+    reportPlatformError(std::current_exception());
+  }
+}
+
+bool LogTie::logMayHaveStarted() {
+  const std::lock_guard<std::mutex> hold(m_mutex);
+  if (!m_tied) return true;
+  const std::optional<LogHeader> header = readLogHeader(m_path + QStringLiteral("-wal"));
+  if (!header || sameLog(m_log, *header)) return true;
+  // A log starts over only once the last one is folded in whole, and with
+  // it the token it carried.
+  if (m_log && m_nextCommitted) m_token = m_next;
+  m_next = 0;
+  m_nextCommitted = false;
+  m_log = header;
+  return recordLocked();
+}
+
+LogTie::Fold LogTie::beforeFold(sqlite3* folding) {
+  std::uint32_t next = 0;
+  {
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    const std::optional<LogHeader> header = readLogHeader(m_path + QStringLiteral("-wal"));
+    if (!header) return Fold::nothing;
+    const QByteArray index = DatabaseFiles::readStart(m_path, "-shm", kIndexBackfill + 4);
+    if (index.size() == kIndexBackfill + 4 && nativeAt(index, kIndexBackfill) >= nativeAt(index, kIndexMaxFrame)) {
+      return Fold::nothing;
+    }
+    if (!m_tied) return Fold::now;
+    if (!sameLog(m_log, *header)) {
+      // The owner's commit that started this log has not recorded it yet.
+      if (m_log && m_nextCommitted) m_token = m_next;
+      m_next = 0;
+      m_nextCommitted = false;
+      m_log = header;
+      if (!recordLocked()) return Fold::now;
+    }
+    if (m_nextCommitted) return Fold::now;
+    if (m_next == 0) {
+      m_next = newFileToken();
+      // Named before the log holds it: a kill in between leaves a file
+      // with the old token, which the record still accepts.
+      if (!recordLocked()) return Fold::now;
+    }
+    next = m_next;
+  }
+  // Without the tie's lock: the owner's next commit must not wait for this
+  // one's flush.
+  const QByteArray mark = "PRAGMA application_id = " + QByteArray::number(next);
+  if (sqlite3_exec(folding, mark.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) return Fold::later;
+  const std::lock_guard<std::mutex> hold(m_mutex);
+  if (m_next == next) m_nextCommitted = true;
+  return Fold::now;
+}
+
+}  // namespace zelk::sql
