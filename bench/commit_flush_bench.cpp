@@ -40,7 +40,7 @@
 #include <memory>
 #include <thread>
 
-namespace {
+namespace commit_flush {
 
 using zelk::bench::environmentNumber;
 
@@ -199,4 +199,4 @@ void BM_CommitFlushingItself(benchmark::State& state) {
 }
 BENCHMARK(BM_CommitFlushingItself)->Iterations(kCommits)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace commit_flush
