@@ -9,11 +9,10 @@
 // `failed_saves`, the commits that failed (target none).
 //
 // BM_CommitUntilOnDisk: one small commit of the project's connection and
-// the wait until its log is on the disk (LogFlusher::waitForFlushOf), against
-// BM_CommitFlushingItself: the same commit on a plain SQLite connection to
-// the same kind of file in write-ahead-log mode that flushes its log in the
-// commit (`synchronous = FULL`, as the project's connection did before).
-// Target: within 1.2 times.
+// the wait until its log is on the disk (LogFlusher::waitUntilDurable), against
+// BM_CommitFlushingItself: the same commit of the project's connection set
+// to flush its log inside the commit (`synchronous = FULL`), as every
+// commit did before. Target: within 1.2 times.
 //
 // What scripts/bench-check reads:
 // bench-check: BM_UiCommitsDuringCopyBesideAWriter max_hold_ms < 50
@@ -31,7 +30,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -165,10 +163,15 @@ void BM_CommitUntilOnDisk(benchmark::State& state) {
   zelk::createProjectDatabase(path);
   std::unique_ptr<zelk::ProjectDatabase> database = zelk::ProjectDatabaseService().open(path);
   database->setIdleLogFoldDelay(std::chrono::hours(1));
+  const std::shared_ptr<zelk::sql::LogFlusher> flusher = database->logFlusher();
+  if (!flusher) {
+    state.SkipWithError("the log is not held");
+    return;
+  }
   int edit = 0;
   for (auto _ : state) {
     database->execute(kEdit, {QStringLiteral("edit %1").arg(edit++)});
-    if (!zelk::sql::LogFlusher::waitForFlushOf(path)) state.SkipWithError("a flush failed");
+    if (!flusher->waitUntilDurable()) state.SkipWithError("a flush failed");
   }
   database->close();
 }
@@ -178,24 +181,14 @@ void BM_CommitFlushingItself(benchmark::State& state) {
   QTemporaryDir folder;
   const QString path = folder.filePath(QStringLiteral("project.db"));
   zelk::createProjectDatabase(path);
-  sqlite3* handle = nullptr;
-  sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
-  sqlite3_exec(handle, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-  sqlite3_exec(handle, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
-  // As the project's connection: no automatic fold on the committing thread.
-  sqlite3_wal_autocheckpoint(handle, 0);
-  sqlite3_stmt* statement = nullptr;
-  const QByteArray sql = kEdit.toUtf8();
-  sqlite3_prepare_v2(handle, sql.constData(), -1, &statement, nullptr);
+  std::unique_ptr<zelk::ProjectDatabase> database = zelk::ProjectDatabaseService().open(path);
+  database->setIdleLogFoldDelay(std::chrono::hours(1));
+  // The commit as it was: the log flushed inside it, on this thread (the
+  // flusher's own flush after it finds the log on the disk already).
+  database->execute(QStringLiteral("PRAGMA synchronous = FULL"));
   int edit = 0;
-  for (auto _ : state) {
-    const QByteArray value = QStringLiteral("edit %1").arg(edit++).toUtf8();
-    sqlite3_bind_text(statement, 1, value.constData(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(statement) != SQLITE_DONE) state.SkipWithError("the commit failed");
-    sqlite3_reset(statement);
-  }
-  sqlite3_finalize(statement);
-  sqlite3_close_v2(handle);
+  for (auto _ : state) database->execute(kEdit, {QStringLiteral("edit %1").arg(edit++)});
+  database->close();
 }
 BENCHMARK(BM_CommitFlushingItself)->Iterations(kCommits)->Unit(benchmark::kMillisecond);
 
