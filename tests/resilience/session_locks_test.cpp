@@ -74,6 +74,9 @@ TEST_F(SessionLocksTest, ACopyOrScanOfTheOpenProjectLeavesItsDatabaseLocksInPlac
     EXPECT_TRUE(testing::logSurvivesAnOutsideRead(database));
     write(*session, QStringLiteral("after"));
     EXPECT_EQ(testing::rowsAKillWouldLeave(database, QStringLiteral("project_metadata")), rows + 1);
+    // The session's files are still the ones it writes: a backup after all
+    // this goes through.
+    EXPECT_NO_THROW(blockingWait(backUp(session)));
     closeProject();
   }
 }

@@ -64,8 +64,12 @@ void LogTie::untieLocked() {
 }
 
 bool LogTie::logMayHaveStarted() {
-  const std::lock_guard<std::mutex> hold(m_mutex);
-  if (!m_tied) return true;
+  // The fold thread holds the tie while it writes the record: the commit
+  // does not wait for that flush. The fold records a log it finds started,
+  // and a kill before either did leaves a log one start ahead of the
+  // record, which the record still accepts.
+  const std::unique_lock<std::mutex> hold(m_mutex, std::try_to_lock);
+  if (!hold.owns_lock() || !m_tied) return true;
   const std::optional<LogHeader> header = readLogHeader(m_path + QStringLiteral("-wal"));
   if (!header || sameLog(m_log, *header)) return true;
   // A log starts over only once the last one is folded in whole, and with

@@ -33,8 +33,8 @@ class LogTie {
   LogTie(QString databasePath, std::uint32_t token);
 
   // After a commit of the owner: records the log's salts when it has
-  // started over. False when the record could not be written (the tie is
-  // then undone: see untie()).
+  // started over (left to the next fold while a fold holds the tie). False
+  // when the record could not be written (the tie is then undone).
   bool logMayHaveStarted();
   enum class Fold {
     // The log is folded in whole already, or there is none.
@@ -54,6 +54,7 @@ class LogTie {
   // Nothing of this session may call its own log foreign: the record goes,
   // and the log is then judged as one nothing ties to the file.
   void untieLocked();
+  // Writes the record; undoes the tie when it cannot.
   bool recordLocked();
 
   const QString m_path;

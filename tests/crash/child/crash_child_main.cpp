@@ -35,6 +35,7 @@
 #include "project_store/persistence/project_relocation_service.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_manager.h"
+#include "database/sql/database_files.h"
 #include "database/sql/database_log.h"
 #include "project_store/persistence/restore_areas.h"
 #include "project_store/project_package/project_manifest.h"
@@ -48,6 +49,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -271,6 +273,34 @@ QCoro::Task<void> openAndClose(ProjectPackage package, const Clock* clock) {
   co_await session->close();
 }
 
+// A session that folds its log twice, with a copy of its file taken between
+// the folds as a backup tool does (through this program's door to the
+// file, so the session keeps its locks), and no close: the files as a kill
+// after the last commit leaves them.
+QCoro::Task<void> foldingSession(ProjectPackage package, QString copy) {
+  const QString file = package.databaseFile();
+  std::unique_ptr<ProjectDatabase> database = ProjectDatabaseService().open(file);
+  database->setIdleLogFoldDelay(std::chrono::hours(1));
+  // Rows long enough to spread over many pages, so that a log played into
+  // the wrong file shows as a mix.
+  const auto commit = [&](int rows, const char* name) {
+    database->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                     "INSERT INTO tags (id, project_id, name) "
+                                     "SELECT '%2' || i || printf('%.300c', 'x'), 'p1', '%2' FROM n")
+                          .arg(rows)
+                          .arg(QLatin1String(name)));
+  };
+  commit(20, "one");
+  database->foldLogNow();
+  sql::DatabaseFiles::copyOut(file, "", copy);
+  commit(200, "two");
+  database->foldLogNow();
+  commit(5, "three");
+  // Left open: the process ends as a kill would end it.
+  (void)database.release();
+  co_return;
+}
+
 QCoro::Task<void> create(QString root, const Clock* clock) {
   const ProjectPackageService service(root, *clock);
   co_await service.create(QStringLiteral("A new saga"), QStringLiteral("Saga"));
@@ -328,6 +358,7 @@ Operation operationFor(const QStringList& a, const Clock* clock) {
       return journalEdit(p, t, c, b, clock);
     };
   }
+  if (name == "folding-session") return [p = package(), c = a.value(3)] { return foldingSession(p, c); };
   if (name == "open-close") return [p = package(), clock] { return openAndClose(p, clock); };
   if (name == "create") return [r = a.value(1), clock] { return create(r, clock); };
   if (name == "import-portable") {
