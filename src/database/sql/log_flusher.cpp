@@ -1,6 +1,7 @@
 #include "database/sql/log_flusher.h"
 
 #include "core/async/completer.h"
+#include "core/async/next_turn.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/errors.h"
 
@@ -177,9 +178,10 @@ QCoro::Task<void> LogFlusher::durable(std::shared_ptr<LogFlusher> flusher) {
   auto done = std::make_shared<Completer<void>>();
   const SharedFuture<void> reached = done->future();
   flusher->m_awaiters.emplace(flusher->commits(), std::move(done));
-  // Also when it is on the disk already: it then resumes after those that
-  // began to wait before it.
   flusher->publish();
+  // On the disk already: it resumes after those that began to wait before
+  // it and were settled by the same news, whose resumptions are queued.
+  if (reached.isCompleted()) co_await async::nextTurn();
   co_await reached;
 }
 
