@@ -3,10 +3,12 @@
 // default 1024) is made once per run in a temporary folder; each iteration
 // copies it as a backup or an export does (sql::copyDatabaseFile on a thread
 // of its own) while the project's own connection, with its own busy
-// timeout, commits one small edit every 20 ms and runs the session save's
-// checkpoint after every fifth, as typing with autosave would.
+// timeout, commits one small edit every 20 ms and starts the session save's
+// fold after every fifth (on a thread of its own, as the save runs it), as
+// typing with autosave would.
 //
-// Counters: `max_hold_ms`, the longest a single commit or checkpoint kept
+// Counters: `max_hold_ms`, the longest a single commit (or the start of a
+// save's fold) kept
 // the UI thread (target under 50); `failed_saves`, the commits that failed
 // (target none); `saves`, the commits made during the copies; `copy_s`, the
 // seconds of one copy.
@@ -20,6 +22,7 @@
 #include "database/sql/database_copy.h"
 #include "database/sql/sql_errors.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -30,6 +33,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -83,6 +87,8 @@ void BM_UiCommitsDuringDatabaseCopy(benchmark::State& state) {
     state.SkipWithError(large.error.toStdString().c_str());
     return;
   }
+  // The save's fold is awaited on the event loop, as in the app.
+  zelk::bench::application();
   std::unique_ptr<zelk::ProjectDatabase> database = zelk::ProjectDatabaseService().open(large.path);
   const QString target = large.folder.filePath(QStringLiteral("copy.db"));
   double maxHold = 0;
@@ -101,6 +107,7 @@ void BM_UiCommitsDuringDatabaseCopy(benchmark::State& state) {
       }
       copied = true;
     });
+    std::vector<QCoro::Task<void>> folds;
     for (int edit = 0; !copied; ++edit) {
       const QString text = QStringLiteral("edit %1").arg(edit);
       try {
@@ -117,13 +124,18 @@ void BM_UiCommitsDuringDatabaseCopy(benchmark::State& state) {
         ++failed;
       }
       if (edit % 5 == 4) {
+        // The save's fold runs on a worker; the UI thread only starts it.
         maxHold = std::max(maxHold, millisecondsOf([&] {
-                             database->checkpointWal(zelk::ProjectDatabase::Checkpoint::Truncate);
+                             folds.push_back(database->checkpointWal(zelk::ProjectDatabase::Checkpoint::Truncate));
                            }));
       }
+      QCoreApplication::processEvents();
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     copy.join();
+    while (std::any_of(folds.begin(), folds.end(), [](const QCoro::Task<void>& fold) { return !fold.isReady(); })) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     copySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!copyError.empty()) {
       state.SkipWithError(("the copy failed: " + copyError).c_str());

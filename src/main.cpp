@@ -24,6 +24,7 @@
 #include "core/security/secure_credential_store.h"
 #include "core/state/provider_container.h"
 #include "core/time/clock.h"
+#include "database/sql/log_flusher.h"
 #include "design_system/zelk_theme_context.h"
 #include "design_system/zelk_theme_variant.h"
 #include "features/connectors/application/account_cloud_connect_wiring.h"
@@ -180,7 +181,12 @@ extern "C" __attribute__((visibility("default"))) int zelk_app_main(int argc, ch
           QCoreApplication::exit(0);
         }
       },
-      nullptr, zelk::TerminationSignalWatcher::kCloseBound, [&runtime] { keepUnsavedEdits(runtime); });
+      nullptr, zelk::TerminationSignalWatcher::kCloseBound, [&runtime] {
+        // What was committed reaches the disk before the end, as a close
+        // would have seen to.
+        zelk::sql::LogFlusher::waitForEveryFlush();
+        keepUnsavedEdits(runtime);
+      });
   zelk::async::launch(startApp(&runtime));
   const int code = QApplication::exec();
   runtime.terminationSignals.reset();

@@ -9,10 +9,12 @@
 #include "database/project/tables/project_metadata.h"
 #include "database/project/tables/table_registry.h"
 #include "database/sql/sql_errors.h"
+#include "support/async/blocking_wait.h"
 #include "support/project_database_fixtures.h"
 #include "support/sqlite_shell.h"
 #include "support/temp_folders.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -20,6 +22,7 @@
 namespace zelk {
 namespace {
 
+using testing::blockingWait;
 using testing::readTextFile;
 using testing::sqliteShell;
 using testing::writeTextFile;
@@ -329,9 +332,12 @@ TEST_F(ProjectDatabaseTest, CheckpointFoldsTheLogOfAFileSetToWriteAheadLogging) 
   auto database = openProjectDatabase(file);
   database->execute(QStringLiteral("INSERT INTO tags (id, project_id, name) VALUES ('t1', 'p1', 'hero')"));
   ASSERT_GT(QFileInfo(file + QStringLiteral("-wal")).size(), 0);
-  database->checkpointWal(ProjectDatabase::Checkpoint::Full);
-  database->checkpointWal(ProjectDatabase::Checkpoint::Truncate);
-  EXPECT_EQ(QFileInfo(file + QStringLiteral("-wal")).size(), 0);
+  blockingWait(database->checkpointWal(ProjectDatabase::Checkpoint::Full));
+  blockingWait(database->checkpointWal(ProjectDatabase::Checkpoint::Truncate));
+  // The file alone holds the commit; the log is only begun again.
+  const QString alone = file + QStringLiteral(".alone");
+  ASSERT_TRUE(QFile::copy(file, alone));
+  EXPECT_EQ(sqliteShell(alone, QStringLiteral("SELECT name FROM tags")), QStringLiteral("hero\n"));
   database->close();
   EXPECT_EQ(sqliteShell(file, QStringLiteral("SELECT name FROM tags")), QStringLiteral("hero\n"));
 

@@ -14,6 +14,7 @@
 #include "support/async/blocking_wait.h"
 #include "support/platform_error_capture.h"
 #include "support/sqlite_shell.h"
+#include "support/sync_probe.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -261,6 +262,20 @@ TEST_F(MutationRuntimeTest, SavingMarksTheCurrentRevisionAcrossReopening) {
   reopen();
   EXPECT_EQ(runtime->state().revision(), 3);
   EXPECT_EQ(runtime->state().savedRevision(), 2);
+}
+
+// The save status says saved once the saved revision survives a power cut:
+// its commit returns at once, the state follows the flush of the log.
+TEST_F(MutationRuntimeTest, SavedIsSaidOnlyOnceTheSaveIsOnTheDisk) {
+  execute(QStringLiteral("x"), QStringLiteral("1"));
+  testing::SyncProbe::Hold hold(QStringLiteral("project.db-wal"));
+  const testing::LateRelease release(hold);
+  QCoro::Task<void> saving = runtime->markSaved();
+  EXPECT_FALSE(release.released()) << "the save's commit waited for its flush";
+  EXPECT_TRUE(runtime->state().hasUnsavedChanges());
+  blockingWait(std::move(saving));
+  EXPECT_TRUE(release.released());
+  EXPECT_FALSE(runtime->state().hasUnsavedChanges());
 }
 
 TEST_F(MutationRuntimeTest, ChangesAreAnnouncedAfterTheCommitAndTheStateFollowsEachStep) {

@@ -2,6 +2,7 @@
 
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"
+#include "database/sql/log_flusher.h"
 
 #include <QFile>
 #include <QProcess>
@@ -37,7 +38,9 @@ void runKilledSession(const QString& file, const QStringList& statements) {
     const std::unique_ptr<ProjectDatabase> database = ProjectDatabaseService().open(file);
     database->setIdleLogFoldDelay(std::chrono::hours(1));
     runStatements(*database, statements);
-    // Nothing folds meanwhile, so these are the bytes a kill leaves.
+    // Once the last commit is on the disk, with the record its flush writes
+    // first. Nothing folds meanwhile, so these are the bytes a kill leaves.
+    sql::LogFlusher::waitForFlushOf(file);
     for (const QString& name : {file, file + QStringLiteral("-wal"), file + QStringLiteral(".log-owner")}) {
       if (QFile::exists(name)) left[name] = bytesOrNothing(name);
     }

@@ -14,8 +14,10 @@
 #include "database/project/daos/wardrobe_dao.h"
 #include "database/project/daos/weapon_dao.h"
 #include "core/errors.h"
+#include "core/async/worker.h"
 #include "database/sql/database_files.h"
 #include "database/sql/database_log.h"
+#include "database/sql/idle_log_fold.h"
 #include "database/sql/sql_errors.h"
 
 #include <QFileInfo>
@@ -66,21 +68,19 @@ void ProjectDatabase::initialize() {
 
 void ProjectDatabase::createIndexes() { createProjectIndexes(*this); }
 
-void ProjectDatabase::checkpointWal(Checkpoint mode) {
-  // The file is in write-ahead-log mode while open. Both modes would wait
-  // out the busy timeout for a copy that reads an older state; the log is
-  // folded as far as it can be, and wholly at a later save or the close.
-  const std::vector<sql::ResultRow> timeout = query(QStringLiteral("PRAGMA busy_timeout"));
-  const qint64 waited = timeout.empty() ? 0 : sql::toInteger(timeout.front().at(0));
-  query(QStringLiteral("PRAGMA busy_timeout = 0"));
-  try {
-    query(mode == Checkpoint::Full ? QStringLiteral("PRAGMA wal_checkpoint(FULL)")
-                                   : QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-  } catch (...) {
-    query(QStringLiteral("PRAGMA busy_timeout = %1").arg(waited));
-    throw;
-  }
-  query(QStringLiteral("PRAGMA busy_timeout = %1").arg(waited));
+QCoro::Task<void> ProjectDatabase::checkpointWal(Checkpoint) {
+  if (isClosed()) throw DatabaseClosedException(path(), false);
+  open();
+  std::shared_ptr<sql::IdleLogFold> fold = logFold();
+  if (!fold) co_return;
+  // The idle fold's own, run now on a worker: it flushes the log and the
+  // file and begins the log's next round (idle_log_fold.h), so neither
+  // this thread nor its next commit waits on the disk. As far as no reader
+  // (a copy under way) still needs, never waiting for one; both ways the
+  // same.
+  // Named: g++ 12 destroys a temporary inside a co_await twice.
+  auto now = [fold] { fold->foldNow(); };
+  co_await async::runOnWorker(std::move(now));
 }
 
 bool ProjectDatabase::quickCheck() {

@@ -17,6 +17,7 @@
 #include "database/sql/database.h"
 
 #include <QString>
+#include <qcoro/qcorotask.h>
 
 #include <memory>
 #include <optional>
@@ -51,9 +52,11 @@ class ProjectDatabase : public sql::Database, public db::ProjectTables {
 
   // Maintenance statements, written once for every caller. The file is in
   // write-ahead-log mode while open; a checkpoint folds the log into it as
-  // far as no reader (a copy under way) still needs, and never waits.
+  // far as no reader (a copy under way) still needs, and never waits for
+  // one. It runs on a worker's connection of its own, as its flushes wait
+  // on the disk.
   enum class Checkpoint { Full, Truncate };
-  void checkpointWal(Checkpoint mode);
+  QCoro::Task<void> checkpointWal(Checkpoint mode);
   // "PRAGMA quick_check": sound when it gives a single row whose first value
   // is "ok"; problems (more rows) or a query that fails count as not sound.
   bool quickCheck();

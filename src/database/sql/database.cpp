@@ -5,6 +5,7 @@
 #include "core/platform/file_system.h"
 #include "database/sql/database_log.h"
 #include "database/sql/idle_log_fold.h"
+#include "database/sql/log_flusher.h"
 #include "database/sql/log_tie.h"
 
 #include <QFileInfo>
@@ -204,9 +205,13 @@ void Database::recordLogStarted() {
 }
 
 void Database::foldLogNow() {
-  if (!m_usesLog) return;
-  if (!m_idleFold) m_idleFold = std::make_unique<IdleLogFold>(m_path, m_tie);
-  m_idleFold->foldNow();
+  if (const std::shared_ptr<IdleLogFold> fold = logFold()) fold->foldNow();
+}
+
+std::shared_ptr<IdleLogFold> Database::logFold() {
+  if (!m_usesLog) return nullptr;
+  if (!m_idleFold) m_idleFold = std::make_shared<IdleLogFold>(m_path, m_tie);
+  return m_idleFold;
 }
 
 void Database::useWriteAheadLog() {
@@ -233,14 +238,34 @@ void Database::useWriteAheadLog() {
   // committing thread, would fold a log whose next token is not in it.
   sqlite3_wal_autocheckpoint(m_handle, 0);
   sqlite3_wal_hook(m_handle, &Database::walCommitted, this);
+  // A commit then returns once its pages are in the log; the flush follows
+  // on the flusher's thread, and whoever must know the commit survives a
+  // power cut waits for that (commit_wait.h). Without a flusher each
+  // commit flushes the log itself, as before.
+  // The record of the log's new round is written there too, before the
+  // flush that makes the round's first commit count as saved.
+  const int log = m_files ? DatabaseFiles::heldDescriptor(*m_files, "-wal") : -1;
+  m_flusher = LogFlusher::start(m_path, log, [tie = m_tie] {
+    if (tie) tie->logMayHaveStarted();
+  });
+  if (m_flusher) {
+    execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    // The log's first round begins within the open, whose work is on the
+    // disk anyway, not in the first commit.
+    startLogOver(m_handle);
+  }
 }
 
 int Database::walCommitted(void* database, sqlite3*, const char*, int frames) {
   auto* self = static_cast<Database*>(database);
   // A read of the log's first bytes; the record is written only when the
-  // log has started over.
-  self->recordLogStarted();
-  if (!self->m_idleFold) self->m_idleFold = std::make_unique<IdleLogFold>(self->m_path, self->m_tie);
+  // log has started over. With a flusher that is done on its thread.
+  if (self->m_flusher) {
+    self->m_flusher->committed();
+  } else {
+    self->recordLogStarted();
+  }
+  if (!self->m_idleFold) self->m_idleFold = std::make_shared<IdleLogFold>(self->m_path, self->m_tie);
   self->m_idleFold->committed(frames, self->m_idleFoldDelay);
   return SQLITE_OK;
 }
@@ -248,6 +273,9 @@ int Database::walCommitted(void* database, sqlite3*, const char*, int frames) {
 int Database::idleLogFolds() const { return m_idleFold ? m_idleFold->folds() : m_idleFoldsBefore; }
 
 void Database::releaseHandle() {
+  // Every commit reaches the disk before the close goes on; the log's
+  // descriptor is given back only once the connection is closed.
+  if (m_flusher) m_flusher->finish();
   if (m_idleFold) {
     m_idleFold->stop();
     m_idleFoldsBefore = m_idleFold->folds();
@@ -294,6 +322,11 @@ void Database::releaseHandle() {
   if (m_handle != nullptr) {
     sqlite3_close_v2(m_handle);
     m_handle = nullptr;
+  }
+  // The flusher's descriptor of the log is the held one of m_files.
+  if (m_flusher) {
+    m_flusher->releaseDescriptor();
+    m_flusher.reset();
   }
   m_files.reset();
 }

@@ -47,6 +47,7 @@ struct sqlite3_stmt;
 namespace zelk::sql {
 
 class IdleLogFold;
+class LogFlusher;
 class LogTie;
 
 class Database {
@@ -74,8 +75,14 @@ class Database {
   void setIdleLogFoldDelay(std::chrono::milliseconds delay) { m_idleFoldDelay = delay; }
   // Idle folds finished so far on this connection's file.
   int idleLogFolds() const;
+  // What flushes this connection's log after its commits (log_flusher.h);
+  // none where each commit flushes itself (no log, or none to hold).
+  std::shared_ptr<LogFlusher> logFlusher() const { return m_flusher; }
   // Folds the log into the file now, on this thread, as the idle fold does.
   void foldLogNow();
+  // The fold of this connection's log, for a fold asked for on another
+  // thread (IdleLogFold::foldNow); none without a log.
+  std::shared_ptr<IdleLogFold> logFold();
 
   // A custom statement; returns the number of rows it changed.
   int execute(const QString& sql, const std::vector<SqlValue>& params = {});
@@ -247,7 +254,8 @@ class Database {
   // The token this session wrote into the file; 0 while it wrote none.
   std::uint32_t m_ownerToken = 0;
   std::chrono::milliseconds m_idleFoldDelay{3000};
-  std::unique_ptr<IdleLogFold> m_idleFold;
+  std::shared_ptr<IdleLogFold> m_idleFold;
+  std::shared_ptr<LogFlusher> m_flusher;
   // Held from before the connection opens the file until after it closed it
   // (database_files.h).
   std::unique_ptr<DatabaseFiles::Connection> m_files;

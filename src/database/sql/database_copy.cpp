@@ -4,6 +4,7 @@
 #include "database/sql/database.h"
 #include "database/sql/database_files.h"
 #include "database/sql/database_log.h"
+#include "database/sql/log_flusher.h"
 #include "database/sql/sql_errors.h"
 
 #include <QFile>
@@ -196,6 +197,11 @@ void copyDatabaseFile(const QString& source, const QString& target) {
     // mapped is read only after its log is folded in, as its open does.
     foldLogWithoutSharedMemory(source);
     copyOnce(source, target);
+  }
+  // A copy is made once the file it came from holds as much on the disk.
+  if (!LogFlusher::waitForFlushOf(source)) {
+    throw FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Cannot flush the database's log"), source,
+                              QString());
   }
 }
 

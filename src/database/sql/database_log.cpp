@@ -666,13 +666,18 @@ LogContents describeLog(const QString& path) {
   }
   const QByteArray salts = header.mid(16, 8);
   QByteArray frame(kFrameHeaderBytes + static_cast<int>(pageSize), '\0');
+  bool beyondFirstPage = false;
   for (off_t offset = kLogHeaderBytes;; offset += frame.size()) {
     if (::pread(fd, frame.data(), frame.size(), offset) != frame.size()) break;
     if (frame.mid(8, 8) != salts) break;
     sum(frame.constData(), 8);
     sum(frame.constData() + kFrameHeaderBytes, pageSize);
     if (bigEndian(frame.constData() + 16) != s0 || bigEndian(frame.constData() + 20) != s1) break;
-    if (bigEndian(frame.constData() + 4) != 0) ++contents.commits;
+    beyondFirstPage = beyondFirstPage || bigEndian(frame.constData()) != 1;
+    if (bigEndian(frame.constData() + 4) != 0) {
+      if (beyondFirstPage) ++contents.commits;
+      beyondFirstPage = false;
+    }
   }
   ::close(fd);
   return contents;

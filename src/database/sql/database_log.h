@@ -170,7 +170,9 @@ bool isLogBookkeepingFile(const QString& fileName);
 struct LogContents {
   // When it was last written, microseconds since the epoch.
   std::int64_t writtenAt = 0;
-  // Commits whose frames are whole and carry the log's salts.
+  // Commits whose frames are whole and carry the log's salts, and that
+  // changed more than the file's first page (the write that begins a
+  // round of the log, and a session's token, change only that).
   int commits = 0;
 };
 // Reads the frame headers of the log at `path`. Throws FileSystemException.

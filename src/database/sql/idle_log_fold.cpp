@@ -9,6 +9,27 @@
 
 namespace zelk::sql {
 
+// The first commit into a log that was folded whole starts it over, and
+// SQLite flushes the log's new header before that commit's pages: the one
+// flush a commit still pays under `synchronous = NORMAL`. Begun here, on
+// the thread that folded (or within the open), the owner's next commit
+// only appends.
+void startLogOver(sqlite3* handle) {
+  if (sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+  sqlite3_stmt* statement = nullptr;
+  int version = -1;
+  if (sqlite3_prepare_v2(handle, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
+    version = sqlite3_column_int(statement, 0);
+  }
+  sqlite3_finalize(statement);
+  const QByteArray same = "PRAGMA user_version = " + QByteArray::number(version);
+  if (version < 0 || sqlite3_exec(handle, same.constData(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+      sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+}
+
 namespace {
 
 // The owner may hold the file for a commit of its own.
@@ -97,6 +118,12 @@ void IdleLogFold::foldOnce() {
                                                                                 &logFrames, &foldedFrames)
                                                     : SQLITE_BUSY;
   const bool whole = due == LogTie::Fold::nothing || (checkpointed == SQLITE_OK && foldedFrames == logFrames);
+  if (whole) {
+    sqlite3_busy_timeout(handle, 0);
+    startLogOver(handle);
+    // Its record, before the owner's next commit.
+    if (m_tie) m_tie->logMayHaveStarted();
+  }
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
     m_folding = nullptr;

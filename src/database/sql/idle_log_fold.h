@@ -22,6 +22,12 @@ namespace zelk::sql {
 
 class LogTie;
 
+// Begins the log's next round with a write that changes nothing (the
+// stored version, stored again), on `handle`'s thread: SQLite flushes a
+// round's new header inside the first commit that writes into it. Does
+// nothing while another writer holds the file.
+void startLogOver(sqlite3* handle);
+
 class IdleLogFold {
  public:
   // A log this many frames long is folded at once rather than after the
@@ -43,7 +49,9 @@ class IdleLogFold {
   // Interrupts a fold under way and ends the thread; later commits fold
   // nothing.
   void stop();
-  // One fold now, on the calling thread.
+  // One fold now, on the calling thread. A fold that leaves the whole log in
+  // the file begins its next round (startLogOver), so that the owner's next
+  // commit does not flush the round's new header itself.
   void foldNow();
   // Folds finished so far: each left the whole log in the file.
   int folds() const { return m_folds.load(); }

@@ -5,6 +5,7 @@
 #include "database/project/project_database.h"
 #include "database/project/tables/command_history_entries.h"
 #include "database/project/tables/project_metadata.h"
+#include "database/sql/commit_wait.h"
 #include "project_store/commands/app_command.h"
 #include "project_store/commands/command_bus.h"
 #include "project_store/commands/command_event_bus.h"
@@ -299,9 +300,11 @@ ObservableValue<ProjectMutationState>& ProjectMutationRuntime::observableState()
 
 QCoro::Task<void> ProjectMutationRuntime::markSaved() {
   std::shared_ptr<Core> core = m_core;
-  writeSequence(*core->database, kSavedMutationSequenceKey, core->state.revision());
-  core->setState(core->state.saved());
-  co_return;
+  const ProjectMutationState saving = core->state;
+  writeSequence(*core->database, kSavedMutationSequenceKey, saving.revision());
+  // Saved is said once the revision survives a power cut.
+  co_await sql::writesDurable(*core->database);
+  core->setState(ProjectMutationState(core->state.revision(), saving.revision()));
 }
 
 QCoro::Task<void> ProjectMutationRuntime::dispose() {

@@ -6,6 +6,7 @@
 #include "core/platform/file_system.h"
 #include "core/time/clock.h"
 #include "database/project/project_database.h"
+#include "database/sql/commit_wait.h"
 #include "project_store/persistence/durable_draft_journal.h"
 #include "project_store/persistence/project_mutation_runtime.h"
 #include "project_store/persistence/project_session_services.h"
@@ -61,7 +62,7 @@ QCoro::Task<void> ProjectSession::save() {
     throw StateError(QStringLiteral("Read-only project sessions cannot be saved"));
   }
   const auto self = shared_from_this();
-  m_parts.database->checkpointWal(ProjectDatabase::Checkpoint::Truncate);
+  co_await m_parts.database->checkpointWal(ProjectDatabase::Checkpoint::Truncate);
   const ProjectManifest& read = m_parts.manifest;
   const ProjectManifest saved(ProjectManifest::Fields{
       .schemaVersion = read.schemaVersion(),
@@ -234,6 +235,9 @@ QCoro::Task<void> ProjectSession::writeEditJournal(std::shared_ptr<ProjectSessio
         const std::optional<QString> saved = removal->second;
         self->m_journalRemovals.erase(removal);
         self->m_journaledOnDisk.erase(target);
+        // The copy goes only once the saved text survives a power cut; the
+        // entry is removed only while it still holds that text.
+        co_await sql::writesDurable(self->database());
         co_await journal->acknowledge(target, saved);
       }
     } catch (const std::exception& error) {

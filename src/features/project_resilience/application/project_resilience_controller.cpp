@@ -200,7 +200,7 @@ QCoro::Task<int> ProjectResilienceController::reconcileInterruptedPrunes() {
 QCoro::Task<ProjectBackupService::CreatedBackup> ProjectResilienceController::createBackup() {
   requireWritable();
   co_await flushEdits();
-  m_database->checkpointWal(ProjectDatabase::Checkpoint::Full);
+  co_await m_database->checkpointWal(ProjectDatabase::Checkpoint::Full);
   ProjectBackupService::CreatedBackup created = co_await ProjectBackupService().createWithReport(
       m_package, BackupRetentionPolicy::kManualType, kManualBackupNote, m_package.backupDirectory());
   const QString folder = created.folder;
@@ -275,7 +275,7 @@ QCoro::Task<int> ProjectResilienceController::moveOrphansToTrash() {
 
 QCoro::Task<PortableProjectExporter::Exported> ProjectResilienceController::exportPortable() {
   co_await flushEdits();
-  m_database->checkpointWal(ProjectDatabase::Checkpoint::Full);
+  co_await m_database->checkpointWal(ProjectDatabase::Checkpoint::Full);
   co_return co_await PortableProjectExporter().exportPortableWithReport(m_package);
 }
 
