@@ -74,6 +74,19 @@ class ShellTest : public SessionStoreTest {
     router = std::make_unique<AppRouter>(std::move(config));
   }
 
+  // A close still under way when the test ends would go on after the fakes
+  // it uses are gone: the project is closed first, as the app does at its end.
+  ~ShellTest() override { closeOpenProject(); }
+
+  void closeOpenProject() {
+    if (!container) return;
+    try {
+      blockingWait(container->notifier(projectSessionProvider)->closeProject());
+    } catch (const std::exception&) {
+      // A close the test made fail has said so to the test already.
+    }
+  }
+
   std::optional<QString> openProjectId() { return container->read(currentProjectIdProvider); }
 
   // A poster's synopsis, saved through the poster actions of asset

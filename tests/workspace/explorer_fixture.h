@@ -20,6 +20,7 @@ class ExplorerTest : public ShellFrameTest {
   // of the app makes them.
   void restart(std::vector<ProviderOverride> extra = {}) {
     window.reset();
+    closeOpenProject();
     manager = std::make_shared<ScriptedManager>(setup());
     extra.push_back(projectPathsProvider.overrideWithValue(ProjectPaths::withRoot(root())));
     extra.push_back(projectSessionManagerProvider.overrideWithValue(manager));

@@ -39,9 +39,11 @@ struct Registry {
   std::map<QString, Entry> entries;
 };
 
+// Never destroyed: a connection on a thread of its own (a fold under way)
+// may still come or go while the process exits.
 Registry& registry() {
-  static Registry shared;
-  return shared;
+  static Registry* const shared = new Registry;
+  return *shared;
 }
 
 int& countOf(Entry& entry, DatabaseFiles::Role role) {
