@@ -179,24 +179,7 @@ const LogCase kLogCases[] = {
      },
      QStringLiteral("this project's x1\n"), true},
     {"a whole other database's log, every page of it in the log",
-     [](const QString& root) {
-       const QString file = project(root, "p");
-       createProjectDatabase(file);
-       runClosedSession(file, {insert("a", "this project's")});
-       const QString other = root + QStringLiteral("/elsewhere/other.db");
-       QDir().mkpath(QFileInfo(other).absolutePath());
-       sqlite3* handle = nullptr;
-       EXPECT_EQ(sqlite3_open(QFile::encodeName(other).constData(), &handle), SQLITE_OK);
-       sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-       EXPECT_EQ(sqlite3_exec(handle,
-                              "PRAGMA journal_mode = WAL; CREATE TABLE tags (id TEXT, project_id TEXT, name TEXT);"
-                              "INSERT INTO tags VALUES ('z', 'p1', 'the other database''s');",
-                              nullptr, nullptr, nullptr),
-                 SQLITE_OK);
-       sqlite3_close(handle);
-       copyFile(other + QStringLiteral("-wal"), file + QStringLiteral("-wal"));
-       return file;
-     },
+     [](const QString& root) { return otherDatabasesLog(root, [](const QString&) {}); },
      QStringLiteral("this project's x1\n"), true},
     {"a copy taken mid-session after a fold, put back after the kill: rows added since",
      [](const QString& root) {
