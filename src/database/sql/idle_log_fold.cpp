@@ -118,6 +118,7 @@ void IdleLogFold::foldOnce() {
                                                                                 &logFrames, &foldedFrames)
                                                     : SQLITE_BUSY;
   const bool whole = due == LogTie::Fold::nothing || (checkpointed == SQLITE_OK && foldedFrames == logFrames);
+  if (m_tie && checkpointed == SQLITE_OK) m_tie->afterFold(logFrames, foldedFrames);
   if (whole) {
     sqlite3_busy_timeout(handle, 0);
     startLogOver(handle);
