@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -113,7 +114,7 @@ const sqlite3_io_methods kFileMethods = {
     fileDeviceCharacteristics, nullptr,         nullptr,     nullptr,               nullptr,
     nullptr,    nullptr};
 
-int vfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+int vfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
   file->pMethods = nullptr;
   const std::optional<Pair> pair = pairOf(name);
   if (!pair) return SQLITE_CANTOPEN;
