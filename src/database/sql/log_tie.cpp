@@ -4,6 +4,7 @@
 #include "core/platform/file_system.h"
 #include "core/platform/package_files.h"
 #include "database/sql/database_files.h"
+#include "database/sql/fold_gate.h"
 
 #include <QFileInfo>
 
@@ -82,7 +83,7 @@ bool LogTie::logMayHaveStarted() {
   return recordLocked();
 }
 
-LogTie::Fold LogTie::beforeFold(sqlite3* folding) {
+LogTie::Fold LogTie::beforeFold(sqlite3* folding, FoldGate& gate) {
   std::uint32_t next = 0;
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
@@ -113,7 +114,9 @@ LogTie::Fold LogTie::beforeFold(sqlite3* folding) {
   // Without the tie's lock: the owner's next commit must not wait for this
   // one's flush.
   const QByteArray mark = "PRAGMA application_id = " + QByteArray::number(next);
-  if (sqlite3_exec(folding, mark.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) return Fold::later;
+  const bool marked =
+      gate.foldWrite(folding, [&] { return sqlite3_exec(folding, mark.constData(), nullptr, nullptr, nullptr) == SQLITE_OK; });
+  if (!marked) return Fold::later;
   const std::lock_guard<std::mutex> hold(m_mutex);
   if (m_next == next) m_nextCommitted = true;
   return Fold::now;
