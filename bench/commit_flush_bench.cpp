@@ -10,9 +10,10 @@
 //
 // BM_CommitUntilOnDisk: one small commit of the project's connection and
 // the wait until its log is on the disk (LogFlusher::waitUntilDurable), against
-// BM_CommitFlushingItself: the same commit of the project's connection set
-// to flush its log inside the commit (`synchronous = FULL`), as every
-// commit did before. Target: within 1.2 times.
+// BM_CommitFlushingItself: the same commit on a plain SQLite connection to
+// the same kind of file in write-ahead-log mode, flushing its log inside
+// the commit (`synchronous = FULL`), as every commit did before, with no
+// flusher of this program's beside it. Target: within 1.2 times.
 //
 // What scripts/bench-check reads:
 // bench-check: BM_UiCommitsDuringCopyBesideAWriter max_hold_ms < 50
@@ -30,6 +31,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -181,14 +183,26 @@ void BM_CommitFlushingItself(benchmark::State& state) {
   QTemporaryDir folder;
   const QString path = folder.filePath(QStringLiteral("project.db"));
   zelk::createProjectDatabase(path);
-  std::unique_ptr<zelk::ProjectDatabase> database = zelk::ProjectDatabaseService().open(path);
-  database->setIdleLogFoldDelay(std::chrono::hours(1));
-  // The commit as it was: the log flushed inside it, on this thread (the
-  // flusher's own flush after it finds the log on the disk already).
-  database->execute(QStringLiteral("PRAGMA synchronous = FULL"));
-  int edit = 0;
-  for (auto _ : state) database->execute(kEdit, {QStringLiteral("edit %1").arg(edit++)});
-  database->close();
+  // The commit as it was, on this thread, and the only flush of its log.
+  sqlite3* handle = nullptr;
+  sqlite3_stmt* edit = nullptr;
+  const QByteArray sql = kEdit.toUtf8();
+  if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+      sqlite3_exec(handle, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", nullptr, nullptr, nullptr) !=
+          SQLITE_OK ||
+      sqlite3_prepare_v2(handle, sql.constData(), -1, &edit, nullptr) != SQLITE_OK) {
+    state.SkipWithError("cannot open the database");
+  } else {
+    int count = 0;
+    for (auto _ : state) {
+      const QByteArray value = "edit " + QByteArray::number(count++);
+      sqlite3_bind_text(edit, 1, value.constData(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(edit) != SQLITE_DONE) state.SkipWithError("a commit failed");
+      sqlite3_reset(edit);
+    }
+  }
+  sqlite3_finalize(edit);
+  sqlite3_close_v2(handle);
 }
 BENCHMARK(BM_CommitFlushingItself)->Iterations(kCommits)->Unit(benchmark::kMillisecond);
 

@@ -6,7 +6,12 @@
 #include "features/character/application/character_identity_actions.h"
 #include "features/story/application/create_story_service.h"
 #include "project_store/commands/command_history.h"
+#include "database/sql/idle_log_fold.h"
 #include "support/thrown.h"
+
+#include <chrono>
+#include <random>
+#include <thread>
 
 namespace zelk::testing {
 namespace {
@@ -194,6 +199,69 @@ TEST_F(CharacterCommandsTest, ARenameRewritesTheStorysLinksAndItsUndoAndReplayed
   blockingWait(bus().redo());
   EXPECT_EQ(character(id).displayName, QStringLiteral("Eve"));
   EXPECT_EQ(beats(), QStringLiteral("[[Eve]] meets [[Bo]]; [[Eve]] waves. / Ada, unlinked."));
+}
+
+// The lore-link question a rename asks inside its transaction, answered
+// after the idle fold has run (the one due 3 s after the last commit) or a
+// random moment later, so the fold lands between the rename's read and its
+// write.
+class FoldingLoreLinks final : public LoreLinkRetargeting {
+ public:
+  explicit FoldingLoreLinks(sql::Database& database) : m_fold(database.logFold()) {}
+  QCoro::Task<int> retargetOccurrences(LoreLinkRetarget) override { co_return 0; }
+  QCoro::Task<bool> isLinkTarget(LoreLinkTargetQuery) override {
+    if (pauseUpToMicroseconds == 0) {
+      std::thread([fold = m_fold] { fold->foldNow(); }).join();
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(m_random() % pauseUpToMicroseconds));
+    }
+    co_return false;
+  }
+  unsigned pauseUpToMicroseconds = 0;
+
+ private:
+  std::shared_ptr<sql::IdleLogFold> m_fold;
+  std::minstd_rand m_random{129};
+};
+
+TEST_F(CharacterCommandsTest, ARenameThatMeetsTheIdleFoldAfterACommitIsStored) {
+  openNewProject();
+  ProjectDatabase& database = session()->database();
+  ASSERT_TRUE(database.usesWriteAheadLog());
+  database.setIdleLogFoldDelay(std::chrono::hours(1));
+  const QString id = createCharacter(QStringLiteral("Ada"));
+  auto links = std::make_shared<FoldingLoreLinks>(database);
+
+  blockingWait(bus().execute(rename(id, QStringLiteral("Eve"), QStringLiteral("Ada"), links)));
+  EXPECT_EQ(character(id).displayName, QStringLiteral("Eve"));
+  EXPECT_EQ(shell(QStringLiteral("SELECT name FROM assets;")), QStringLiteral("Eve"));
+  EXPECT_EQ(shell(QStringLiteral("SELECT command_type FROM command_history_entries;")),
+            QStringLiteral("character.rename"));
+}
+
+TEST_F(CharacterCommandsTest, RenamesAtRandomMomentsAcrossIdleFoldsAreAllStored) {
+  openNewProject();
+  ProjectDatabase& database = session()->database();
+  const QString id = createCharacter(QStringLiteral("Ada"));
+  auto links = std::make_shared<FoldingLoreLinks>(database);
+  links->pauseUpToMicroseconds = 1500;
+  database.setIdleLogFoldDelay(std::chrono::milliseconds(1));
+  constexpr int kRenames = 120;
+  int failed = 0;
+  QString firstFailure;
+  QString name = QStringLiteral("Ada");
+  for (int i = 0; i < kRenames; ++i) {
+    const QString next = QStringLiteral("Name %1").arg(i);
+    try {
+      blockingWait(bus().execute(rename(id, next, name, links)));
+      name = next;
+    } catch (const std::exception& error) {
+      if (failed++ == 0) firstFailure = QString::fromUtf8(error.what());
+    }
+  }
+  EXPECT_EQ(failed, 0) << firstFailure.toStdString();
+  EXPECT_GT(database.idleLogFolds(), 0);
+  EXPECT_EQ(shell(QStringLiteral("SELECT name FROM assets;")), name);
 }
 
 }  // namespace

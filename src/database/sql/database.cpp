@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/platform/file_system.h"
 #include "database/sql/database_log.h"
+#include "database/sql/fold_gate.h"
 #include "database/sql/idle_log_fold.h"
 #include "database/sql/log_flusher.h"
 #include "database/sql/log_tie.h"
@@ -57,7 +58,10 @@ bool isSpecialPath(const QString& path) {
 }  // namespace
 
 Database::Database(QString path, int schemaVersion, MigrationStrategy migration)
-    : m_path(std::move(path)), m_schemaVersion(schemaVersion), m_migration(std::move(migration)) {}
+    : m_path(std::move(path)),
+      m_schemaVersion(schemaVersion),
+      m_migration(std::move(migration)),
+      m_gate(std::make_shared<FoldGate>()) {}
 
 Database::~Database() { close(); }
 
@@ -235,7 +239,7 @@ void Database::foldLogNow() {
 
 std::shared_ptr<IdleLogFold> Database::logFold() {
   if (!m_usesLog) return nullptr;
-  if (!m_idleFold) m_idleFold = std::make_shared<IdleLogFold>(m_path, m_tie);
+  if (!m_idleFold) m_idleFold = std::make_shared<IdleLogFold>(m_path, m_tie, m_gate);
   return m_idleFold;
 }
 
@@ -290,7 +294,7 @@ int Database::walCommitted(void* database, sqlite3*, const char*, int frames) {
   } else {
     self->recordLogStarted();
   }
-  if (!self->m_idleFold) self->m_idleFold = std::make_shared<IdleLogFold>(self->m_path, self->m_tie);
+  if (!self->m_idleFold) self->m_idleFold = std::make_shared<IdleLogFold>(self->m_path, self->m_tie, self->m_gate);
   self->m_idleFold->committed(frames, self->m_idleFoldDelay);
   return SQLITE_OK;
 }
@@ -298,6 +302,8 @@ int Database::walCommitted(void* database, sqlite3*, const char*, int frames) {
 int Database::idleLogFolds() const { return m_idleFold ? m_idleFold->folds() : m_idleFoldsBefore; }
 
 void Database::releaseHandle() {
+  // A fold waiting for the transaction to end takes its turn, or stops.
+  leaveFoldGate();
   // Every commit reaches the disk before the close goes on; the log's
   // descriptor is given back only once the connection is closed.
   if (m_flusher) m_flusher->finish();
@@ -456,6 +462,14 @@ int Database::run(const QString& sql, const std::vector<SqlValue>& params,
     if (rc != SQLITE_OK) throwSqlite(sql);
   }
 
+  // A write outside a transaction is one of its own.
+  struct LoneWrite {
+    FoldGate* gate;
+    ~LoneWrite() {
+      if (gate != nullptr) gate->ownerLeaves();
+    }
+  } lone{m_levels.empty() && sqlite3_stmt_readonly(statement) == 0 ? m_gate.get() : nullptr};
+  if (lone.gate != nullptr) lone.gate->ownerEnters();
   const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_handle);
   for (;;) {
     const int rc = sqlite3_step(statement);
@@ -708,10 +722,26 @@ int Database::beginLevel(bool heldAcrossWaits) {
     throw StateError(QStringLiteral("Another transaction held across waits is open: ") + m_path);
   }
   const int depth = transactionDepth() + 1;
-  execute(depth == 1 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT \"level_%1\"").arg(depth));
+  if (depth == 1) {
+    // Deferred: the gate keeps the fold's writes out until it has ended.
+    m_gate->ownerEnters();
+    m_insideFoldGate = true;
+    try {
+      execute(QStringLiteral("BEGIN"));
+    } catch (...) {
+      leaveFoldGate();
+      throw;
+    }
+  } else {
+    execute(QStringLiteral("SAVEPOINT \"level_%1\"").arg(depth));
+  }
   m_levels.push_back(Level{.written = {}, .kept = {}, .others = keepsWrites()});
   if (heldAcrossWaits) m_hold = Hold{m_nextHoldId++, depth};
   return depth;
+}
+
+void Database::leaveFoldGate() {
+  if (std::exchange(m_insideFoldGate, false)) m_gate->ownerLeaves();
 }
 
 HeldTransactionEntry Database::enterHeldTransaction() {
@@ -744,11 +774,13 @@ void Database::commitLevel(int depth) {
       if (sqlite3_get_autocommit(m_handle) == 0) sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
       Level level = std::move(m_levels.back());
       m_levels.pop_back();
+      leaveFoldGate();
       if (held) runKeptWrites(std::move(level.kept));
       throw;
     }
     Level level = std::move(m_levels.back());
     m_levels.pop_back();
+    leaveFoldGate();
     // Committed: anything a watcher does now is its own business.
     const std::shared_ptr<TableWatchers> watchers = m_watchers;
     watchers->notify(level.written);
@@ -783,12 +815,18 @@ void Database::rollbackLevel(int depth) {
   // inside SQLite already; then there is nothing left to roll back here.
   if (sqlite3_get_autocommit(m_handle) == 0) {
     if (depth == 1) {
-      execute(QStringLiteral("ROLLBACK"));
+      try {
+        execute(QStringLiteral("ROLLBACK"));
+      } catch (...) {
+        leaveFoldGate();
+        throw;
+      }
     } else {
       execute(QStringLiteral("ROLLBACK TO SAVEPOINT \"level_%1\"").arg(depth));
       execute(QStringLiteral("RELEASE SAVEPOINT \"level_%1\"").arg(depth));
     }
   }
+  if (depth == 1) leaveFoldGate();
   // Others rolling back a scope of their own undo only their writes; any
   // other rollback undid writes their callers were told had succeeded.
   if (!level.others) runKeptWrites(std::move(level.kept));

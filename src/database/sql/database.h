@@ -46,6 +46,7 @@ struct sqlite3_stmt;
 
 namespace zelk::sql {
 
+class FoldGate;
 class IdleLogFold;
 class LogFlusher;
 class LogTie;
@@ -83,6 +84,9 @@ class Database {
   // The fold of this connection's log, for a fold asked for on another
   // thread (IdleLogFold::foldNow); none without a log.
   std::shared_ptr<IdleLogFold> logFold();
+  // What keeps the fold's writes out of this connection's transactions
+  // (fold_gate.h).
+  FoldGate& foldGate() { return *m_gate; }
 
   // A custom statement; returns the number of rows it changed.
   int execute(const QString& sql, const std::vector<SqlValue>& params = {});
@@ -228,6 +232,8 @@ class Database {
   void tableWritten(const char* table);
 
   int beginLevel(bool heldAcrossWaits = false);
+  // Once the outermost scope has ended.
+  void leaveFoldGate();
   // Throws StateError unless `depth` is the innermost open scope.
   void checkInnermost(int depth) const;
   void commitLevel(int depth);
@@ -255,6 +261,9 @@ class Database {
   // The token this session wrote into the file; 0 while it wrote none.
   std::uint32_t m_ownerToken = 0;
   std::chrono::milliseconds m_idleFoldDelay{3000};
+  std::shared_ptr<FoldGate> m_gate;
+  // From before the outermost scope's BEGIN until it has ended.
+  bool m_insideFoldGate = false;
   std::shared_ptr<IdleLogFold> m_idleFold;
   std::shared_ptr<LogFlusher> m_flusher;
   // Held from before the connection opens the file until after it closed it

@@ -1,6 +1,7 @@
 #include "database/sql/idle_log_fold.h"
 
 #include "database/sql/database_files.h"
+#include "database/sql/fold_gate.h"
 #include "database/sql/log_tie.h"
 
 #include <QFile>
@@ -14,31 +15,23 @@ namespace zelk::sql {
 // flush a commit still pays under `synchronous = NORMAL`. Begun here, on
 // the thread that folded (or within the open), the owner's next commit
 // only appends.
-void startLogOver(sqlite3* handle) {
-  if (sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
-  sqlite3_stmt* statement = nullptr;
-  int version = -1;
-  if (sqlite3_prepare_v2(handle, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK &&
-      sqlite3_step(statement) == SQLITE_ROW) {
-    version = sqlite3_column_int(statement, 0);
-  }
-  sqlite3_finalize(statement);
-  const QByteArray same = "PRAGMA user_version = " + QByteArray::number(version);
-  if (version < 0 || sqlite3_exec(handle, same.constData(), nullptr, nullptr, nullptr) != SQLITE_OK ||
-      sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
-  }
+bool startLogOver(sqlite3* handle, FoldGate* gate) {
+  const auto sameVersionAgain = [handle] {
+    sqlite3_stmt* statement = nullptr;
+    int version = -1;
+    if (sqlite3_prepare_v2(handle, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+      version = sqlite3_column_int(statement, 0);
+    }
+    sqlite3_finalize(statement);
+    const QByteArray same = "PRAGMA user_version = " + QByteArray::number(version);
+    return version >= 0 && sqlite3_exec(handle, same.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  };
+  return gate != nullptr ? gate->foldWrite(handle, sameVersionAgain) : writeInTransaction(handle, sameVersionAgain);
 }
 
-namespace {
-
-// The owner may hold the file for a commit of its own.
-constexpr int kTokenWaitMs = 1000;
-
-}  // namespace
-
-IdleLogFold::IdleLogFold(QString path, std::shared_ptr<LogTie> tie)
-    : m_path(std::move(path)), m_tie(std::move(tie)) {}
+IdleLogFold::IdleLogFold(QString path, std::shared_ptr<LogTie> tie, std::shared_ptr<FoldGate> gate)
+    : m_path(std::move(path)), m_tie(std::move(tie)), m_gate(std::move(gate)) {}
 
 void IdleLogFold::foldNow() { foldOnce(); }
 
@@ -110,8 +103,7 @@ void IdleLogFold::foldOnce() {
   // SQLite does at this setting; it folds nothing itself.
   sqlite3_wal_autocheckpoint(handle, 0);
   sqlite3_exec(handle, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
-  sqlite3_busy_timeout(handle, kTokenWaitMs);
-  const LogTie::Fold due = m_tie ? m_tie->beforeFold(handle) : LogTie::Fold::now;
+  const LogTie::Fold due = m_tie ? m_tie->beforeFold(handle, *m_gate) : LogTie::Fold::now;
   int logFrames = -1;
   int foldedFrames = -1;
   const int checkpointed = due == LogTie::Fold::now ? sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_PASSIVE,
@@ -119,9 +111,11 @@ void IdleLogFold::foldOnce() {
                                                     : SQLITE_BUSY;
   const bool whole = due == LogTie::Fold::nothing || (checkpointed == SQLITE_OK && foldedFrames == logFrames);
   if (m_tie && checkpointed == SQLITE_OK) m_tie->afterFold(logFrames, foldedFrames);
+  // A round not begun for the owner's transaction is begun after a pause,
+  // unless the owner's next commit begins it first.
+  bool roundBegun = true;
   if (whole) {
-    sqlite3_busy_timeout(handle, 0);
-    startLogOver(handle);
+    roundBegun = startLogOver(handle, m_gate.get());
     // Its record, before the owner's next commit.
     if (m_tie) m_tie->logMayHaveStarted();
   }
@@ -132,7 +126,7 @@ void IdleLogFold::foldOnce() {
     // log (and a busy file all of them): tried again after a pause, so the
     // file alone gets the last commit once that reader has gone, whether
     // or not the owner commits again.
-    if (!whole && !m_stopped && !m_due) m_due = std::chrono::steady_clock::now() + kRetryPause;
+    if ((!whole || !roundBegun) && !m_stopped && !m_due) m_due = std::chrono::steady_clock::now() + kRetryPause;
   }
   sqlite3_close_v2(handle);
   if (whole) ++m_folds;

@@ -5,7 +5,9 @@
 //
 // The fold is a passive checkpoint on a connection and thread of its own:
 // it copies what no reader still needs and never takes the writer's lock,
-// so a commit of the owner goes on beside it rather than waiting.
+// so a commit of the owner goes on beside it rather than waiting. Its two
+// short writes (the next token, the log's next round) pass the owner's
+// gate (fold_gate.h) and give way to the owner's transactions.
 #include <QString>
 
 #include <atomic>
@@ -20,13 +22,16 @@ struct sqlite3;
 
 namespace zelk::sql {
 
+class FoldGate;
 class LogTie;
 
 // Begins the log's next round with a write that changes nothing (the
 // stored version, stored again), on `handle`'s thread: SQLite flushes a
-// round's new header inside the first commit that writes into it. Does
-// nothing while another writer holds the file.
-void startLogOver(sqlite3* handle);
+// round's new header inside the first commit that writes into it. Through
+// `gate` on a fold's connection, none on the owner's own. Does nothing,
+// and returns false, while another writer holds the file or the gate
+// keeps the fold out.
+bool startLogOver(sqlite3* handle, FoldGate* gate = nullptr);
 
 class IdleLogFold {
  public:
@@ -37,8 +42,9 @@ class IdleLogFold {
   // How soon a fold that could not take the whole log is tried again.
   static constexpr std::chrono::milliseconds kRetryPause{250};
 
-  // `tie`, when given, is kept as each fold changes the file (log_tie.h).
-  IdleLogFold(QString path, std::shared_ptr<LogTie> tie);
+  // `tie`, when given, is kept as each fold changes the file (log_tie.h);
+  // `gate` is the owner's (fold_gate.h).
+  IdleLogFold(QString path, std::shared_ptr<LogTie> tie, std::shared_ptr<FoldGate> gate);
   ~IdleLogFold();
   IdleLogFold(const IdleLogFold&) = delete;
   IdleLogFold& operator=(const IdleLogFold&) = delete;
@@ -62,6 +68,7 @@ class IdleLogFold {
 
   const QString m_path;
   const std::shared_ptr<LogTie> m_tie;
+  const std::shared_ptr<FoldGate> m_gate;
   // One fold at a time.
   std::mutex m_oneFold;
   std::mutex m_mutex;

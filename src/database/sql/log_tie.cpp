@@ -2,6 +2,7 @@
 
 #include "core/diagnostics/error_hooks.h"
 #include "database/sql/database_files.h"
+#include "database/sql/fold_gate.h"
 
 #include <sqlite3.h>
 
@@ -102,7 +103,7 @@ void LogTie::afterFold(int logFrames, int foldedFrames) {
   if (m_nextCommitted && foldedFrames >= m_nextFrame && foldedFrames < logFrames) m_nextReached = true;
 }
 
-LogTie::Fold LogTie::beforeFold(sqlite3* folding) {
+LogTie::Fold LogTie::beforeFold(sqlite3* folding, FoldGate& gate) {
   std::uint32_t next = 0;
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
@@ -148,9 +149,10 @@ LogTie::Fold LogTie::beforeFold(sqlite3* folding) {
       },
       &frames);
   const QByteArray mark = "PRAGMA application_id = " + QByteArray::number(next);
-  const int marked = sqlite3_exec(folding, mark.constData(), nullptr, nullptr, nullptr);
+  const bool marked =
+      gate.foldWrite(folding, [&] { return sqlite3_exec(folding, mark.constData(), nullptr, nullptr, nullptr) == SQLITE_OK; });
   sqlite3_wal_hook(folding, nullptr, nullptr);
-  if (marked != SQLITE_OK) return Fold::later;
+  if (!marked) return Fold::later;
   const std::lock_guard<std::mutex> hold(m_mutex);
   if (m_next == next) {
     m_nextCommitted = true;

@@ -37,6 +37,8 @@ struct sqlite3;
 
 namespace zelk::sql {
 
+class FoldGate;
+
 class LogTie {
  public:
   // The session wrote `token` into the file and recorded it.
@@ -60,8 +62,8 @@ class LogTie {
     later,
   };
   // On the fold's connection, before its checkpoint: commits the next token
-  // into the log (once per log), recorded first.
-  Fold beforeFold(sqlite3* folding);
+  // into the log (once per log), recorded first, through the owner's gate.
+  Fold beforeFold(sqlite3* folding, FoldGate& gate);
   // The token the file holds once its log is folded in whole.
   std::uint32_t tokenOnceFolded() const;
   bool tied() const;

@@ -1,0 +1,69 @@
+#include "database/sql/fold_gate.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace zelk::sql {
+
+bool writeInTransaction(sqlite3* handle, const std::function<bool()>& write) {
+  if (sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  if (write() && sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  if (sqlite3_get_autocommit(handle) == 0) sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+  return false;
+}
+
+void FoldGate::ownerEnters() {
+  std::unique_lock<std::mutex> hold(m_mutex);
+  // A fold that waited for the owner to leave takes its turn first.
+  m_changed.wait(hold, [this] { return m_owner > 0 || (!m_folding && !m_foldWaiting); });
+  ++m_owner;
+}
+
+void FoldGate::ownerLeaves() {
+  {
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    if (m_owner > 0) --m_owner;
+  }
+  m_changed.notify_all();
+}
+
+bool FoldGate::foldWrite(sqlite3* handle, const std::function<bool()>& write) {
+  std::function<void()> beforeCommit;
+  {
+    std::unique_lock<std::mutex> hold(m_mutex);
+    if (m_folding) return false;
+    // Between two of the owner's transactions, not inside one: a burst of
+    // them would otherwise never let the fold in.
+    m_foldWaiting = true;
+    const bool ownerOut = m_changed.wait_for(hold, kOwnerWait, [this] { return m_owner == 0; });
+    m_foldWaiting = false;
+    if (!ownerOut) {
+      hold.unlock();
+      m_changed.notify_all();
+      return false;
+    }
+    m_folding = true;
+    beforeCommit = m_beforeFoldCommit;
+  }
+  // Whoever else writes is given way to: the owner may be waiting.
+  sqlite3_busy_timeout(handle, 0);
+  const bool written = writeInTransaction(handle, [&write, &beforeCommit] {
+    if (!write()) return false;
+    if (beforeCommit) beforeCommit();
+    return true;
+  });
+  {
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    m_folding = false;
+  }
+  m_changed.notify_all();
+  return written;
+}
+
+void FoldGate::setBeforeFoldCommit(std::function<void()> hook) {
+  const std::lock_guard<std::mutex> hold(m_mutex);
+  m_beforeFoldCommit = std::move(hook);
+}
+
+}  // namespace zelk::sql

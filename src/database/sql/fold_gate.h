@@ -1,0 +1,59 @@
+#pragma once
+// Keeps the writes of the app's own fold out of the owner's transactions.
+//
+// A transaction of the owner begins deferred: it reads a snapshot first,
+// and once another connection has committed after that snapshot, SQLite
+// refuses its first write (busy, or busy with a stale snapshot) however
+// long it waits. So the fold writes (the next token, the log's next round)
+// only while the owner is in no transaction and makes no write of its own:
+// it waits on its own thread for the owner to leave one, for a while, and
+// then gives way. The owner, at the start of a transaction or a lone
+// write, waits only for such a fold write (one short transaction on a
+// connection that waits for no lock), never for a checkpoint: that is no
+// write and passes no gate.
+//
+// One per owner's connection, shared with its fold's threads.
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+struct sqlite3;
+
+namespace zelk::sql {
+
+// Runs `write` (statements on `handle`) in a transaction begun immediate;
+// commits when it returns true, else rolls back. False when the
+// transaction could not begin, `write` failed or the commit did.
+bool writeInTransaction(sqlite3* handle, const std::function<bool()>& write);
+
+class FoldGate {
+ public:
+  // The owner's thread: from before its transaction (or a write outside
+  // one) begins until it has ended. Nests.
+  void ownerEnters();
+  void ownerLeaves();
+
+  // How long a fold write waits for the owner to leave its transaction.
+  static constexpr std::chrono::milliseconds kOwnerWait{250};
+
+  // The fold's thread (never the owner's): `write` as writeInTransaction
+  // runs it, once the owner is outside; the owner then waits at its next
+  // entry until this returns. False when the owner stayed inside for
+  // kOwnerWait or the write failed. `handle` waits for no lock meanwhile
+  // (the owner is kept out, anyone else is given way to).
+  bool foldWrite(sqlite3* handle, const std::function<bool()>& write);
+
+  // Tests: runs inside each fold write, before its commit.
+  void setBeforeFoldCommit(std::function<void()> hook);
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  int m_owner = 0;
+  bool m_folding = false;
+  bool m_foldWaiting = false;
+  std::function<void()> m_beforeFoldCommit;
+};
+
+}  // namespace zelk::sql

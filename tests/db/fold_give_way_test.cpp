@@ -1,0 +1,202 @@
+// The app's own fold writes into the log (the next token, the log's next
+// round) while the owner's transactions begin deferred: a fold landing
+// between an owner's read and its write would make that write fail. The
+// fold gives way to an open transaction, and a transaction begun while a
+// fold writes waits for that write; whichever way the owner's write began,
+// it never fails, and the fold still leaves the last commit in the file.
+#include "database/project/project_database.h"
+#include "database/project/project_database_service.h"
+#include "database/sql/fold_gate.h"
+#include "database/sql/idle_log_fold.h"
+#include "database/sql/transaction.h"
+#include "support/sqlite_shell.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <future>
+#include <random>
+#include <thread>
+
+namespace zelk {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::sqliteShell;
+
+void foldOnAnotherThread(sql::Database& database) {
+  const std::shared_ptr<sql::IdleLogFold> fold = database.logFold();
+  ASSERT_NE(fold, nullptr);
+  std::thread([fold] { fold->foldNow(); }).join();
+}
+
+void insertTag(sql::Database& database, const QString& id) {
+  database.execute(QStringLiteral("INSERT INTO tags (id, project_id, name) VALUES (?, 'p1', ?)"), {id, id});
+}
+
+// Another program reading: its snapshot keeps a fold from being whole.
+class SnapshotReader {
+ public:
+  explicit SnapshotReader(const QString& file) {
+    EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &m_handle, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(m_handle, "BEGIN; SELECT count(*) FROM tags;", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ~SnapshotReader() { end(); }
+  SnapshotReader(const SnapshotReader&) = delete;
+  SnapshotReader& operator=(const SnapshotReader&) = delete;
+  void end() {
+    if (m_handle == nullptr) return;
+    sqlite3_exec(m_handle, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(m_handle);
+    m_handle = nullptr;
+  }
+
+ private:
+  sqlite3* m_handle = nullptr;
+};
+
+class FoldGiveWayTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<ProjectDatabase> openQuiet() {
+    createProjectDatabase(file());
+    auto database = m_service.open(file());
+    EXPECT_TRUE(database->usesWriteAheadLog());
+    // Only the folds a test asks for.
+    database->setIdleLogFoldDelay(std::chrono::hours(1));
+    return database;
+  }
+  QString file() const { return m_folder.path() + QStringLiteral("/database/project.db"); }
+  // The tags the file alone holds, without its log.
+  QString tagsInTheFileAlone() {
+    const QString alone = m_folder.path() + QStringLiteral("/alone.db");
+    QFile::remove(alone);
+    EXPECT_TRUE(QFile::copy(file(), alone));
+    return sqliteShell(alone, QStringLiteral("SELECT name FROM tags ORDER BY name")).trimmed();
+  }
+
+  QTemporaryDir m_folder;
+  ProjectDatabaseService m_service;
+};
+
+// One commit, then a transaction that reads, meets the fold and writes:
+// the fold's write due first is the next token, or, once that is in, the
+// log's next round.
+TEST_F(FoldGiveWayTest, AFoldBetweenAnOwnersReadAndItsWriteNeverFailsTheWrite) {
+  enum class FoldWrites { nextToken, nextRound };
+  const struct {
+    const char* name;
+    sql::Transaction::Kind kind;
+    FoldWrites writes;
+  } cases[] = {
+      {"a scope, the fold writing the next token", sql::Transaction::Kind::Immediate, FoldWrites::nextToken},
+      {"a scope, the fold beginning the next round", sql::Transaction::Kind::Immediate, FoldWrites::nextRound},
+      {"a scope held across waits, the next token", sql::Transaction::Kind::HeldAcrossWaits, FoldWrites::nextToken},
+      {"a scope held across waits, the next round", sql::Transaction::Kind::HeldAcrossWaits, FoldWrites::nextRound},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(file());
+    auto database = openQuiet();
+    insertTag(*database, QStringLiteral("before"));
+    if (c.writes == FoldWrites::nextRound) {
+      // The token goes in, but a reader keeps the fold from being whole.
+      SnapshotReader reader(file());
+      insertTag(*database, QStringLiteral("read past"));
+      foldOnAnotherThread(*database);
+    }
+    {
+      sql::Transaction scope(*database, c.kind);
+      const sql::HeldTransactionEntry inside = database->enterHeldTransaction();
+      EXPECT_FALSE(database->query(QStringLiteral("SELECT count(*) FROM tags")).empty());
+      foldOnAnotherThread(*database);
+      EXPECT_NO_THROW(insertTag(*database, QStringLiteral("inside")));
+      EXPECT_NO_THROW(scope.commit());
+    }
+    // Given way, not given up: the next fold leaves it all in the file.
+    foldOnAnotherThread(*database);
+    const QString expected = c.writes == FoldWrites::nextRound ? QStringLiteral("before\ninside\nread past")
+                                                                : QStringLiteral("before\ninside");
+    EXPECT_EQ(tagsInTheFileAlone(), expected);
+    database->close();
+  }
+}
+
+// A transaction that begins while a fold is inside its write: had it read
+// meanwhile, the fold's commit would come after its snapshot.
+TEST_F(FoldGiveWayTest, ATransactionBegunWhileTheFoldWritesWaitsForThatWrite) {
+  auto database = openQuiet();
+  insertTag(*database, QStringLiteral("before"));
+  std::promise<void> foldInside;
+  std::promise<void> ownerRead;
+  std::shared_future<void> ownerHasRead = ownerRead.get_future().share();
+  bool first = true;
+  database->foldGate().setBeforeFoldCommit([&] {
+    if (!std::exchange(first, false)) return;
+    foldInside.set_value();
+    // The owner cannot read before this write ends; the bound keeps the
+    // fold from waiting for it for ever.
+    ownerHasRead.wait_for(300ms);
+  });
+  const std::shared_ptr<sql::IdleLogFold> fold = database->logFold();
+  std::thread folding([fold] { fold->foldNow(); });
+  foldInside.get_future().wait();
+  try {
+    sql::Transaction scope(*database);
+    database->query(QStringLiteral("SELECT count(*) FROM tags"));
+    ownerRead.set_value();
+    insertTag(*database, QStringLiteral("inside"));
+    scope.commit();
+  } catch (const std::exception& error) {
+    ADD_FAILURE() << error.what();
+  }
+  folding.join();
+  database->foldGate().setBeforeFoldCommit({});
+  foldOnAnotherThread(*database);
+  EXPECT_EQ(tagsInTheFileAlone(), QStringLiteral("before\ninside"));
+  database->close();
+}
+
+// Folds due a moment after each commit, and the owner's writes at random
+// moments beside them: in scopes that read first, held scopes and lone
+// writes.
+TEST_F(FoldGiveWayTest, WritesAtRandomMomentsAcrossFoldsNeverFail) {
+  auto database = openQuiet();
+  database->setIdleLogFoldDelay(1ms);
+  std::mt19937 random(129);
+  std::uniform_int_distribution<int> pause(0, 1500);
+  std::uniform_int_distribution<int> form(0, 2);
+  int failed = 0;
+  QString firstFailure;
+  constexpr int kWrites = 300;
+  for (int i = 0; i < kWrites; ++i) {
+    const QString id = QStringLiteral("t%1").arg(i, 3, 10, QLatin1Char('0'));
+    try {
+      const int which = form(random);
+      if (which == 2) {
+        std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
+        insertTag(*database, id);
+        continue;
+      }
+      sql::Transaction scope(*database, which == 0 ? sql::Transaction::Kind::Immediate
+                                                   : sql::Transaction::Kind::HeldAcrossWaits);
+      const sql::HeldTransactionEntry inside = database->enterHeldTransaction();
+      database->query(QStringLiteral("SELECT count(*) FROM tags"));
+      std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
+      insertTag(*database, id);
+      scope.commit();
+    } catch (const std::exception& error) {
+      if (failed++ == 0) firstFailure = QString::fromUtf8(error.what());
+    }
+  }
+  EXPECT_EQ(failed, 0) << firstFailure.toStdString();
+  EXPECT_GT(database->idleLogFolds(), 0);
+  database->close();
+  EXPECT_EQ(sqliteShell(file(), QStringLiteral("SELECT count(*) FROM tags")).trimmed(), QString::number(kWrites));
+}
+
+}  // namespace
+}  // namespace zelk
