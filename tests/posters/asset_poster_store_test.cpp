@@ -184,6 +184,9 @@ TEST_F(AssetPosterStoreTest, ImageNamesThatAreNotPlainAreAbsentAndNeverDeleted) 
       {R"({"version":1,"fields":{},"images":{}})",
        {"other_3.png"},
        {{"poster.json.unreadable-1700000000000000", R"({"images":{"s":"other_3.png",)"}}},
+      {R"({"version":1,"fields":{},"images":{}})",
+       {"other_4.png", "other_5.png"},
+       {{"poster.json.unreadable-1700000000000001", R"({"images":{"s":"other_4\u002epng","t":"other_5\u002Epng",)"}}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.document.toStdString());
