@@ -215,7 +215,9 @@ TEST(CoverImageCache, PicturesHoldingSvgAreReadAndDrawnWithinBounds) {
     EXPECT_EQ(image.isNull() ? QSize() : image.size(), c.shown);
     // The document read, parsed twice (counted, then drawn) and its
     // picture: a few times the bound.
-    if (peak) EXPECT_LT(*peak, std::size_t(8 * pictures::kMaxSvgBytes));
+    if (peak) {
+      EXPECT_LT(*peak, std::size_t(8 * pictures::kMaxSvgBytes));
+    }
   }
 }
 
@@ -252,7 +254,9 @@ TEST(CoverImageCache, APictureGrowingWhileItIsReadIsReadNoFurtherThanTheBound) {
   ::close(out);
   EXPECT_TRUE(image.isNull());
   EXPECT_LT(written.load(), limit) << "the decoder read as long as the file grew";
-  if (peak) EXPECT_LT(*peak, std::size_t(8 * pictures::kMaxSvgBytes));
+  if (peak) {
+    EXPECT_LT(*peak, std::size_t(8 * pictures::kMaxSvgBytes));
+  }
 }
 
 }  // namespace
