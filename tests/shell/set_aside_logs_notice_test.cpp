@@ -43,6 +43,7 @@ TEST_F(SetAsideLogsNoticeTest, TellsOfTheSetAsideLogUntilDismissed) {
     // Nothing listed: nothing shown.
     open(package.projectId());
     SetAsideLogsNotice notice(*container);
+    ASSERT_TRUE(waitUntil([&] { return !notice.isReading(); }));
     EXPECT_TRUE(notice.isHidden());
     close();
   }
@@ -55,7 +56,7 @@ TEST_F(SetAsideLogsNoticeTest, TellsOfTheSetAsideLogUntilDismissed) {
   SetAsideLogsNotice notice(*container);
   QStringList shownFolders;
   notice.setShowFolder([&shownFolders](const QString& folder) { shownFolders << folder; });
-  ASSERT_FALSE(notice.isHidden());
+  ASSERT_TRUE(waitUntil([&] { return !notice.isHidden(); }));
   const QString message =
       withoutJoiners(notice.findChild<QLabel*>(QStringLiteral("set-aside-logs-message"))->text());
   const QString folder = QFileInfo(databaseFile).absolutePath();
@@ -83,6 +84,7 @@ TEST_F(SetAsideLogsNoticeTest, TellsOfTheSetAsideLogUntilDismissed) {
   close();
   open(package.projectId());
   SetAsideLogsNotice reopened(*container);
+  ASSERT_TRUE(waitUntil([&] { return !reopened.isReading(); }));
   EXPECT_TRUE(reopened.isHidden());
   close();
 }
@@ -136,7 +138,7 @@ TEST_F(SetAsideLogsNoticeTest, DismissTakesEveryListedLogOffInOneWriteOfTheList)
   ASSERT_EQ(sql::setAsideLogs(databaseFile).size(), 3U);
 
   SetAsideLogsNotice notice(*container);
-  ASSERT_FALSE(notice.isHidden());
+  ASSERT_TRUE(waitUntil([&] { return !notice.isHidden(); }));
   ListWrites writes(QFileInfo(databaseFile).absolutePath(), QFileInfo(databaseFile).fileName() +
                                                                QStringLiteral(".set-aside-logs"));
   notice.findChild<QPushButton*>(QStringLiteral("set-aside-logs-dismiss"))->click();
@@ -202,6 +204,11 @@ TEST_F(SetAsideLogsNoticeTest, AListOfAnyLengthIsReadOffTheUiThreadAndNamedInBri
   EXPECT_EQ(details->text().count(QLatin1Char('\n')), SetAsideLogsNotice::kNamed);
   EXPECT_TRUE(details->text().endsWith(QStringLiteral("And %1 more, listed under “Show all”.")
                                            .arg(kListed - SetAsideLogsNotice::kNamed)));
+  // The texts the logs hold are read from copies; done before the close.
+  auto* texts = notice->findChild<SetAsideLogTextsDialog*>();
+  ASSERT_NE(texts, nullptr);
+  auto* status = texts->findChild<QLabel*>(QStringLiteral("set-aside-log-texts-status"));
+  EXPECT_TRUE(waitUntil([&] { return status->isHidden() || !status->text().startsWith(QStringLiteral("Reading")); }));
 
   auto* all = notice->findChild<QPushButton*>(QStringLiteral("set-aside-logs-all"));
   ASSERT_FALSE(all->isHidden());
@@ -236,7 +243,7 @@ TEST_F(SetAsideLogsNoticeTest, WhatItHoldsShowsTheLogsDraftBesideTheProjectsAndC
                    {QStringLiteral("UPDATE scene_beats SET content = '%1' WHERE id = 's1_draft'").arg(later)});
   open(package.projectId());
   SetAsideLogsNotice notice(*container);
-  ASSERT_FALSE(notice.isHidden());
+  ASSERT_TRUE(waitUntil([&] { return !notice.isHidden(); }));
 
   notice.findChild<QPushButton*>(QStringLiteral("set-aside-logs-what"))->click();
   auto* dialog = notice.findChild<SetAsideLogTextsDialog*>();

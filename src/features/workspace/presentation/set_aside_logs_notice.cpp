@@ -165,7 +165,8 @@ void SetAsideLogsNotice::refresh() {
     hide();
   }
   m_databaseFile = databaseFile;
-  if (m_databaseFile.isEmpty()) return;
+  m_reading = !m_databaseFile.isEmpty();
+  if (!m_reading) return;
   // Plain launch: a list that cannot be read is said so on the notice.
   async::launch(readList(QPointer<SetAsideLogsNotice>(this), m_databaseFile, generation));
 }
@@ -183,6 +184,7 @@ QCoro::Task<void> SetAsideLogsNotice::readList(QPointer<SetAsideLogsNotice> self
     failure = error.userMessage();
   }
   if (!self || !self->m_reads.isCurrent(generation)) co_return;
+  self->m_reading = false;
   if (!failure.isEmpty()) {
     self->m_paths.clear();
     self->m_all->hide();

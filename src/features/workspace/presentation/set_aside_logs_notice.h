@@ -45,6 +45,8 @@ class SetAsideLogsNotice final : public QFrame {
   // How a folder is shown to the user; the desktop's file manager unless
   // replaced.
   void setShowFolder(std::function<void(const QString& folder)> showFolder) { m_showFolder = std::move(showFolder); }
+  // Whether the list is being read.
+  bool isReading() const { return m_reading; }
 
  private:
   static QCoro::Task<void> describe(QPointer<SetAsideLogsNotice> self, QStringList paths);
@@ -65,6 +67,7 @@ class SetAsideLogsNotice final : public QFrame {
   QPushButton* m_fold = nullptr;
   QPushButton* m_all = nullptr;
   GenerationCounter m_reads;
+  bool m_reading = false;
   bool m_folded = false;
   // What it holds was shown when the notice folded.
   bool m_detailsFolded = false;
