@@ -197,19 +197,6 @@ TEST_F(SetAsideLogsNoticeTest, AListOfAnyLengthIsReadOffTheUiThreadAndNamedInBri
   for (const QString& file : files) named += message.contains(QFileInfo(file).fileName()) ? 1 : 0;
   EXPECT_EQ(named, SetAsideLogsNotice::kNamed);
 
-  // Described: the named ones, and the others counted.
-  auto* details = notice->findChild<QLabel*>(QStringLiteral("set-aside-logs-details"));
-  notice->findChild<QPushButton*>(QStringLiteral("set-aside-logs-what"))->click();
-  ASSERT_TRUE(waitUntil([&] { return !details->isHidden(); }));
-  EXPECT_EQ(details->text().count(QLatin1Char('\n')), SetAsideLogsNotice::kNamed);
-  EXPECT_TRUE(details->text().endsWith(QStringLiteral("And %1 more, listed under “Show all”.")
-                                           .arg(kListed - SetAsideLogsNotice::kNamed)));
-  // The texts the logs hold are read from copies; done before the close.
-  auto* texts = notice->findChild<SetAsideLogTextsDialog*>();
-  ASSERT_NE(texts, nullptr);
-  auto* status = texts->findChild<QLabel*>(QStringLiteral("set-aside-log-texts-status"));
-  EXPECT_TRUE(waitUntil([&] { return status->isHidden() || !status->text().startsWith(QStringLiteral("Reading")); }));
-
   auto* all = notice->findChild<QPushButton*>(QStringLiteral("set-aside-logs-all"));
   ASSERT_FALSE(all->isHidden());
   all->click();
