@@ -46,6 +46,8 @@ std::vector<TourScene> setAsideLogsScenes(SetAsideLogsTour& tour) {
          tour.openWithACopysLog();
          QWidget* frame =
              inFrame(new WorkspacePanel(*tour.container, defaultWorkspaceScreens()), QSize(1280, 720));
+         // Once the list is read, there is something to describe.
+         waitUntil([frame] { return noticeShown(frame); });
          frame->findChild<QPushButton*>(QStringLiteral("set-aside-logs-what"))->click();
          return frame;
        },
