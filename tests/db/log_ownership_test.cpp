@@ -278,7 +278,7 @@ const LogCase kLogCases[] = {
        return file;
      },
      QStringLiteral("one x1\nthe crashed session's x1\n"), true},
-    {"a copy taken after a fold that stopped at a reader begun after the next token, put back after the kill",
+    {"a copy taken while readers held the log across two folds, put back after the kill",
      [](const QString& root) {
        const QString file = project(root, "p");
        createProjectDatabase(file);
