@@ -576,3 +576,62 @@ TEST(LogOwnershipTest, ASessionWhoseRecordCannotBeWrittenKeepsItsLogItsOwn) {
 
 }  // namespace
 }  // namespace zelk
+
+namespace zelk {
+namespace {
+
+// A fold that stops at a reader carries the token it committed into the
+// file short of the log's later commits: a copy taken then must not take a
+// later log. In order: a reader holds a snapshot while a fold commits the
+// next token and folds up to that reader; a second reader begins just
+// after; one transaction edits 20 rows (in place: the file's first page,
+// which holds the token, is not written again); the next fold stops at the
+// second reader, so the file holds the token without the edit; copied; the
+// reader goes, a fold takes in the rest and the log starts over; a later
+// commit; killed; the copy put back.
+TEST(LogOwnershipTest, ACopyTakenAfterAFoldStoppedAtAReaderTakesNoLaterLog) {
+  QTemporaryDir root;
+  const QString file = project(root.path(), "p");
+  createProjectDatabase(file);
+  runClosedSession(file, {insert("a", "saved"), insertMany(20, "e", "before")});
+  const QString atStart = root.path() + QStringLiteral("/at-start.db");
+  const QString copy = root.path() + QStringLiteral("/mid-session.db");
+  const QString edit = QStringLiteral("UPDATE tags SET name = 'edited' || substr(name, 7) WHERE id LIKE 'e%'");
+  runKilledSession(file, {QStringLiteral("COPY ") + atStart, insert("b", "before the readers"),
+                          QStringLiteral("READ first"), QStringLiteral("FOLD"), QStringLiteral("READ second"),
+                          QStringLiteral("DONE first"), edit, QStringLiteral("FOLD"), QStringLiteral("COPY ") + copy,
+                          QStringLiteral("DONE second"), QStringLiteral("FOLD"), insert("l", "later")});
+  const QString padding(34, QLatin1Char('x'));
+  const QString unedited = QStringLiteral("before the readers x1\nbefore%1 x20\nsaved x1\n").arg(padding);
+  // The gap is reached: the copy holds the token the first fold committed,
+  // without the edit.
+  const std::optional<std::uint32_t> started = sql::readFileToken(atStart);
+  const std::optional<std::uint32_t> copied = sql::readFileToken(copy);
+  ASSERT_TRUE(started && copied);
+  ASSERT_NE(*copied, *started);
+  ASSERT_EQ(contentOf(copy), unedited);
+  // As the kill left it, the session's own log plays.
+  {
+    QTemporaryDir kept;
+    const QString own = project(kept.path(), "p");
+    for (const QString& name : {file, file + QStringLiteral("-wal"), sql::logOwnerRecordPath(file)}) {
+      copyFile(name, QFileInfo(own).absolutePath() + QLatin1Char('/') + QFileInfo(name).fileName());
+    }
+    EXPECT_EQ(sql::setAsideUnfittingLog(own), std::nullopt);
+    EXPECT_EQ(contentOf(own),
+              QStringLiteral("before the readers x1\nedited%1 x20\nlater x1\nsaved x1\n").arg(padding));
+  }
+  copyOverInPlace(copy, file);
+  EXPECT_TRUE(sql::setAsideUnfittingLog(file).has_value());
+  {
+    auto database = ProjectDatabaseService().open(file);
+    database->close();
+  }
+  EXPECT_EQ(contentOf(file), unedited);
+  const std::vector<sql::SetAsideLog> listed = sql::setAsideLogs(file);
+  ASSERT_EQ(listed.size(), 1U);
+  EXPECT_TRUE(QFileInfo::exists(listed.front().path));
+}
+
+}  // namespace
+}  // namespace zelk

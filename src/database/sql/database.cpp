@@ -9,6 +9,7 @@
 #include "database/sql/log_flusher.h"
 #include "database/sql/log_tie.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -42,6 +43,9 @@ void addUnique(std::vector<QString>& tables, const QString& table) {
 }
 
 constexpr int kBusyTimeoutMs = 5000;
+
+// The one name the log's record is watched under.
+const QString kLogRecord = QStringLiteral("log record");
 
 // Without a connection SQLite cannot be asked; a query, or a pragma that
 // sets nothing, only reads. Anything else counts as a write.
@@ -202,6 +206,7 @@ void Database::markOwnership() {
   execute(QStringLiteral("PRAGMA application_id = %1").arg(token));
   m_tie = std::make_shared<LogTie>(m_path, token);
   m_ownerToken = token;
+  tellOfRecordFailures();
 }
 
 void Database::markOwnershipInHeldLog() {
@@ -226,6 +231,7 @@ void Database::markOwnershipInHeldLog() {
   execute(QStringLiteral("PRAGMA application_id = %1").arg(token));
   m_tie = std::make_shared<LogTie>(m_path, *fileToken, log, token);
   m_ownerToken = token;
+  tellOfRecordFailures();
 }
 
 void Database::recordLogStarted() {
@@ -302,6 +308,7 @@ int Database::walCommitted(void* database, sqlite3*, const char*, int frames) {
 int Database::idleLogFolds() const { return m_idleFold ? m_idleFold->folds() : m_idleFoldsBefore; }
 
 void Database::releaseHandle() {
+  if (m_tie) m_tie->setOnRecordFailureChange({});
   // A fold waiting for the transaction to end takes its turn, or stops.
   leaveFoldGate();
   // Every commit reaches the disk before the close goes on; the log's
@@ -714,6 +721,27 @@ void Database::selectEach(const TableSpec& table, const Query& query,
 
 TableSubscription Database::watchTables(std::vector<QString> tables, TableUpdateCallback callback) {
   return m_watchers->subscribe(std::move(tables), std::move(callback));
+}
+
+QString Database::logRecordFailure() const { return m_tie ? m_tie->recordFailure() : QString(); }
+
+TableSubscription Database::watchLogRecord(std::function<void()> changed) {
+  return m_recordWatchers->subscribe({kLogRecord}, [changed = std::move(changed)](const std::vector<QString>&) { changed(); });
+}
+
+void Database::tellOfRecordFailures() {
+  if (QCoreApplication::instance() == nullptr) return;
+  // On the thread that opens the file, the owner's; the tie is untold of
+  // every change before the close ends this context.
+  if (!m_recordContext) m_recordContext = std::make_unique<QObject>();
+  m_tie->setOnRecordFailureChange([context = m_recordContext.get(), watchers = std::weak_ptr(m_recordWatchers)] {
+    QMetaObject::invokeMethod(
+        context,
+        [watchers] {
+          if (const std::shared_ptr<TableWatchers> told = watchers.lock()) told->notify({kLogRecord});
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 int Database::beginLevel(bool heldAcrossWaits) {

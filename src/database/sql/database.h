@@ -41,6 +41,7 @@
 #include <type_traits>
 #include <vector>
 
+class QObject;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -176,6 +177,13 @@ class Database {
 
   TableSubscription watchTables(std::vector<QString> tables, TableUpdateCallback callback);
 
+  // What could not be written to the record that ties this session's log
+  // to the file (log_tie.h), while it cannot; empty when it is current.
+  QString logRecordFailure() const;
+  // `changed` is called on this connection's thread, after the event
+  // loop's turn, when that changes.
+  TableSubscription watchLogRecord(std::function<void()> changed);
+
  private:
   friend class Transaction;
   friend class HeldTransactionEntry;
@@ -220,6 +228,7 @@ class Database {
   void markOwnership();
   void markOwnershipInHeldLog();
   void recordLogStarted();
+  void tellOfRecordFailures();
   static int walCommitted(void* database, sqlite3* handle, const char* name, int frames);
   sqlite3_stmt* prepare(const QString& sql, bool& cached);
   // Runs one statement, handing each row to `visit` (when given) until it
@@ -272,6 +281,9 @@ class Database {
   std::shared_ptr<LogTie> m_tie;
   int m_idleFoldsBefore = 0;
   std::shared_ptr<TableWatchers> m_watchers = std::make_shared<TableWatchers>();
+  // Watchers of the log's record, told on the thread that opened the file.
+  std::shared_ptr<TableWatchers> m_recordWatchers = std::make_shared<TableWatchers>();
+  std::unique_ptr<QObject> m_recordContext;
 };
 
 }  // namespace zelk::sql

@@ -40,8 +40,20 @@ bool LogTie::tied() const {
 }
 
 QString LogTie::recordFailure() const {
-  const std::lock_guard<std::mutex> hold(m_mutex);
+  const std::lock_guard<std::mutex> hold(m_failureMutex);
   return m_recordFailure;
+}
+
+void LogTie::setOnRecordFailureChange(std::function<void()> changed) {
+  const std::lock_guard<std::mutex> hold(m_failureMutex);
+  m_onRecordFailureChange = std::move(changed);
+}
+
+void LogTie::setRecordFailureLocked(const QString& failure) {
+  const std::lock_guard<std::mutex> hold(m_failureMutex);
+  if (failure == m_recordFailure) return;
+  m_recordFailure = failure;
+  if (m_onRecordFailureChange) m_onRecordFailureChange();
 }
 
 std::uint32_t LogTie::tokenOnceFolded() const {
@@ -56,14 +68,15 @@ bool LogTie::recordLocked() {
     } else {
       recordSessionStart(m_path, m_token, m_next);
     }
-    m_recordFailure.clear();
+    m_recordHeld = false;
+    setRecordFailureLocked(QString());
     return true;
   } catch (...) {
     // The record on disk still names this log: nothing may start it over
     // (a removal that failed would leave it naming the old one as well).
-    const bool first = m_recordFailure.isEmpty();
-    m_recordFailure = userErrorText(std::current_exception());
-    if (first) reportPlatformError(std::current_exception());
+    if (!m_recordHeld) reportPlatformError(std::current_exception());
+    m_recordHeld = true;
+    setRecordFailureLocked(userErrorText(std::current_exception()));
     return false;
   }
 }
@@ -93,7 +106,7 @@ bool LogTie::logMayHaveStarted() {
   const std::unique_lock<std::mutex> hold(m_mutex, std::try_to_lock);
   if (!hold.owns_lock() || !m_tied) return true;
   const std::optional<LogHeader> header = readLogHeader(m_path + QStringLiteral("-wal"));
-  if (!header || sameLog(m_log, *header)) return m_recordFailure.isEmpty() || recordLocked();
+  if (!header || sameLog(m_log, *header)) return !m_recordHeld || recordLocked();
   logStartedLocked(*header);
   return recordLocked();
 }
@@ -118,7 +131,7 @@ LogTie::Fold LogTie::beforeFold(sqlite3* folding, FoldGate& gate) {
       // The owner's commit that started this log has not recorded it yet.
       logStartedLocked(*header);
       if (!recordLocked()) return Fold::later;
-    } else if (!m_recordFailure.isEmpty() && !recordLocked()) {
+    } else if (m_recordHeld && !recordLocked()) {
       return Fold::later;
     }
     if (m_nextCommitted && m_nextReached) {

@@ -29,6 +29,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -68,14 +69,18 @@ class LogTie {
   std::uint32_t tokenOnceFolded() const;
   bool tied() const;
   // What could not be written to the record, while it cannot; empty when
-  // the record is current.
+  // the record is current. Never waits for a write of the record.
   QString recordFailure() const;
+  // Called, on the thread that wrote or tried the record, when that
+  // changes; it must only post. None once cleared, even one under way.
+  void setOnRecordFailureChange(std::function<void()> changed);
 
  private:
   // Writes the record; false, with the fold held, when it cannot.
   bool recordLocked();
   // A new log: the file holds the token the last one carried.
   void logStartedLocked(const LogHeader& header);
+  void setRecordFailureLocked(const QString& failure);
 
   const QString m_path;
   mutable std::mutex m_mutex;
@@ -90,7 +95,13 @@ class LogTie {
   bool m_nextReached = false;
   // Earlier next tokens of this log that a partial fold took into the file.
   std::vector<std::uint32_t> m_reached;
+  // The last write of the record failed: folds that could start the log
+  // over wait.
+  bool m_recordHeld = false;
+  // Apart from the tie's lock, which a write of the record holds.
+  mutable std::mutex m_failureMutex;
   QString m_recordFailure;
+  std::function<void()> m_onRecordFailureChange;
   std::optional<LogHeader> m_log;
   bool m_tied = true;
 };

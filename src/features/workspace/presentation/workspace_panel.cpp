@@ -1,5 +1,6 @@
 #include "features/workspace/presentation/workspace_panel.h"
 #include "features/workspace/presentation/kept_edits_notice.h"
+#include "features/workspace/presentation/log_record_notice.h"
 #include "features/workspace/presentation/set_aside_logs_notice.h"
 #include "features/workspace/presentation/workspace_notice_band.h"
 
@@ -46,6 +47,7 @@ WorkspacePanel::WorkspacePanel(ProviderContainer& providers, WorkspaceScreens sc
   m_layout->setSpacing(0);
   auto* notices = new WorkspaceNoticeBand(this);
   // The warning first: it is short, and the kept edits below it scroll.
+  notices->addNotice(new LogRecordNotice(providers, notices));
   notices->addNotice(new SetAsideLogsNotice(providers, notices));
   notices->addNotice(new KeptEditsNotice(providers, notices));
   m_layout->addWidget(notices);

@@ -1,0 +1,79 @@
+#include "features/workspace/presentation/log_record_notice.h"
+
+#include "core/state/provider_watcher.h"
+#include "database/project/project_database.h"
+#include "design_system/zelk_palette.h"
+#include "design_system/zelk_qt_style.h"
+#include "design_system/zelk_text_colours.h"
+#include "design_system/zelk_theme_context.h"
+#include "design_system/zelk_unbroken_names.h"
+#include "project_store/persistence/project_session.h"
+#include "project_store/persistence/project_session_controller.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace zelk {
+
+LogRecordNotice::LogRecordNotice(ProviderContainer& providers, QWidget* parent)
+    : QFrame(parent),
+      m_watcher(new ProviderWatcher(providers, this, [this] { refresh(); })),
+      m_message(new QLabel(this)) {
+  setObjectName(QStringLiteral("log-record-notice"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 12, 16, 12);
+  column->setSpacing(8);
+  auto* title = new QLabel(QStringLiteral("The project's log cannot be folded into its file"), this);
+  title->setObjectName(QStringLiteral("log-record-title"));
+  title->setWordWrap(true);
+  setTextRole(title, ZelkTextRole::titleSmall);
+  column->addWidget(title);
+  m_message->setObjectName(QStringLiteral("log-record-message"));
+  m_message->setWordWrap(true);
+  m_message->setTextFormat(Qt::PlainText);
+  m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  setTextRole(m_message, ZelkTextRole::bodyMedium);
+  copyNamesAsWritten(m_message);
+  column->addWidget(m_message);
+
+  const auto paint = [this] {
+    const ZelkPalette& palette = ZelkThemeContext::palette();
+    const ZelkTint tint = tintOf(palette, palette.warning, 0.12);
+    setStyleSheet(QStringLiteral("#log-record-notice { border: 1px solid %1; border-radius: 6px; background: %2; }"
+                                 "#log-record-notice QLabel { color: %3; }")
+                      .arg(palette.warning.name(), tint.fill.name(QColor::HexArgb), tint.text.name()));
+  };
+  paint();
+  connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, this, paint);
+  hide();
+  m_watcher->refreshNow();
+}
+
+void LogRecordNotice::refresh() {
+  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = m_watcher->watch(projectSessionProvider);
+  const std::shared_ptr<ProjectSession>* session = sessions.valueOrNull();
+  const std::shared_ptr<ProjectSession> open = session != nullptr ? *session : nullptr;
+  if (open != m_session.lock() || !open) {
+    m_record.cancel();
+    m_session = open;
+    if (open) m_record = open->database().watchLogRecord([this] { showFailure(); });
+  }
+  showFailure();
+}
+
+void LogRecordNotice::showFailure() {
+  const std::shared_ptr<ProjectSession> session = m_session.lock();
+  const QString failure = session ? session->database().logRecordFailure() : QString();
+  if (failure.isEmpty()) {
+    hide();
+    return;
+  }
+  m_message->setText(QStringLiteral("The record that ties this project's log of changes to its database file could "
+                                    "not be written: ") +
+                     failure +
+                     QStringLiteral("\nEvery saved change is kept in the log as it is, and the log is not folded into "
+                                    "the file until the record can be written."));
+  show();
+}
+
+}  // namespace zelk

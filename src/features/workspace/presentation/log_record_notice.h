@@ -1,0 +1,38 @@
+#pragma once
+// Above the workspace's centre pane while the record that ties the open
+// project's log to its database file cannot be written (the folder takes
+// no new file): what could not be kept, and the system's own words for
+// why. The log then stays as it is, with every saved change, and is not
+// folded into the file; the notice goes once a later write of the record
+// succeeds.
+#include "database/sql/table_watchers.h"
+
+#include <QFrame>
+
+#include <memory>
+
+class QLabel;
+
+namespace zelk {
+
+class ProjectSession;
+class ProviderContainer;
+class ProviderWatcher;
+
+class LogRecordNotice final : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit LogRecordNotice(ProviderContainer& providers, QWidget* parent = nullptr);
+
+ private:
+  void refresh();
+  void showFailure();
+
+  ProviderWatcher* m_watcher;
+  QLabel* m_message;
+  std::weak_ptr<ProjectSession> m_session;
+  sql::TableSubscription m_record;
+};
+
+}  // namespace zelk
