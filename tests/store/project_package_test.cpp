@@ -54,6 +54,8 @@ TEST(ProjectPackage, AStoredPathInsideThePackageFollowsItAndOneOutsideStaysAsWri
   testing::writeTextFile(root + "/assets/asset_thumbnails/a1_5.png", "own");
   QDir().mkpath(dir.filePath("outside"));
   QFile::link(dir.filePath("outside"), root + "/assets/linked");
+  QDir().mkpath(dir.filePath("outside/7f0c.zelkproject"));
+  testing::writeTextFile(dir.filePath("outside/7f0c.zelkproject/flag.png"), "theirs");
   const ProjectPackage package(id, root);
   const QString here = paths::canonicalize(root);
   const struct {
@@ -77,6 +79,8 @@ TEST(ProjectPackage, AStoredPathInsideThePackageFollowsItAndOneOutsideStaysAsWri
       {"another case of the name", "/old/7F0C.zelkproject/assets/faction_images/f1.png",
        "/old/7F0C.zelkproject/assets/faction_images/f1.png"},
       {"outside any package", "/home/ana/Pictures/flag.png", "/home/ana/Pictures/flag.png"},
+      {"a folder outside of the package's name, its file there", dir.filePath("outside/7f0c.zelkproject/flag.png"),
+       dir.filePath("outside/7f0c.zelkproject/flag.png")},
       {"another package's file this one lacks", "/x/Saga/assets/asset_thumbnails/a1_6.png",
        "/x/Saga/assets/asset_thumbnails/a1_6.png"},
       {"a package of another name holding this one's file", "/x/Saga/assets/asset_thumbnails/a1_5.png",

@@ -51,7 +51,10 @@ std::optional<QString> ProjectPackage::locateStored(const QString& stored) const
     const QString& part = parts.at(i);
     if (part.isEmpty()) continue;
     if (part.compare(ownName, kNameCase) == 0 || (!idName.isEmpty() && part.compare(idName, kNameCase) == 0)) {
-      return inside(parts.mid(i + 1).join(QLatin1Char('/')));
+      const std::optional<QString> moved = inside(parts.mid(i + 1).join(QLatin1Char('/')));
+      // A folder outside that only shares the name keeps the file it holds.
+      if (moved && !QFileInfo::exists(*moved) && QFileInfo(stored).isFile()) return stored;
+      return moved;
     }
   }
   for (qsizetype i = parts.size() - 2; i >= 0; --i) {
