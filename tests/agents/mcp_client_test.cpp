@@ -580,6 +580,8 @@ TEST(McpClientTest, TheLimitsDefaultToTheirDocumentedValues) {
   EXPECT_EQ(McpProcessLimits{}.exitWait, std::chrono::seconds(5));
   EXPECT_EQ(McpProcessLimits{}.maxLineBytes, 64 << 20);
   EXPECT_EQ(McpProcessLimits{}.longLineStall, std::chrono::seconds(10));
+  EXPECT_EQ(McpProcessLimits{}.longLineBytesPerSecond, 4 << 20);
+  EXPECT_EQ(McpProcessLimits{}.longLineContendedGrace, std::chrono::milliseconds(250));
 }
 
 TEST(McpClientTest, TheTransportSplitsLinesAndEndsAServerThatIgnoresItsInput) {
