@@ -16,19 +16,32 @@
 // longest the UI thread's event loop went without running during the open
 // after the crash (a timer that asks to run every millisecond).
 //
+//
+// BM_OpenAfterCrashWithALogNoRecordTies does the same with the log's record
+// removed after each kill (a project from before the record was kept, or a
+// record lost), so that the open judges the log where it lies before it
+// plays it. The temporary folder is an empty one of its own during that
+// open: `temp_bytes` is the most it held, sampled every millisecond.
+//
 // What scripts/bench-check reads:
 // bench-check: BM_OpenAfterCrashWithItsOwnLog crash_open_ms <= 1.5 * reference_ms
 // bench-check: BM_OpenAfterCrashWithItsOwnLog max_hold_ms < 50
+// bench-check: BM_OpenAfterCrashWithALogNoRecordTies crash_open_ms <= 1.5 * reference_ms
+// bench-check: BM_OpenAfterCrashWithALogNoRecordTies max_hold_ms < 50
+// bench-check: BM_OpenAfterCrashWithALogNoRecordTies temp_bytes < 1
 #include "bench_await.h"
 #include "bench_support.h"
 #include "core/time/clock.h"
 #include "database/project/project_database.h"
+#include "database/sql/database_log.h"
 #include "database/project/project_database_service.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_manager.h"
 #include "project_store/project_package/project_package_service.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -54,15 +67,17 @@ using zelk::bench::environmentNumber;
 using zelk::bench::runSqliteShell;
 
 // Awaits the task as the UI thread would; `longestGapMs` receives the
-// longest time the event loop went without running meanwhile.
+// longest time the event loop went without running meanwhile. `onTick`
+// runs at each turn of the loop's timer.
 template <typename T>
-T awaitTimingTheLoop(QCoro::Task<T> task, double* longestGapMs) {
+T awaitTimingTheLoop(QCoro::Task<T> task, double* longestGapMs, const std::function<void()>& onTick = {}) {
   QElapsedTimer sinceTick;
   double longest = 0;
   QTimer ticks;
   ticks.setInterval(1);
   QObject::connect(&ticks, &QTimer::timeout, [&] {
     longest = std::max(longest, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+    if (onTick) onTick();
     sinceTick.restart();
   });
   sinceTick.start();
@@ -120,7 +135,18 @@ bool replayWithSqlite(const QString& databaseFile) {
   return played;
 }
 
-void BM_OpenAfterCrashWithItsOwnLog(benchmark::State& state) {
+// The bytes of every file under `folder`.
+qint64 bytesUnder(const QString& folder) {
+  qint64 total = 0;
+  QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                     QDirIterator::Subdirectories);
+  while (files.hasNext()) total += files.nextFileInfo().size();
+  return total;
+}
+
+enum class Record { kept, removed };
+
+void openAfterCrash(benchmark::State& state, Record record) {
   application();
   QTemporaryDir root;
   const zelk::ProjectPackageService packages(root.filePath(QStringLiteral("Projects")), zelk::SystemClock::instance());
@@ -138,6 +164,10 @@ void BM_OpenAfterCrashWithItsOwnLog(benchmark::State& state) {
     return;
   }
   zelk::ProjectSessionManager manager;
+  const QString temporary = root.filePath(QStringLiteral("tmp"));
+  QDir().mkpath(temporary);
+  const QByteArray temporaryBefore = qgetenv("TMPDIR");
+  qint64 temporaryBytes = 0;
   double crashOpenMs = 0;
   double cleanOpenMs = 0;
   double replayMs = 0;
@@ -148,13 +178,24 @@ void BM_OpenAfterCrashWithItsOwnLog(benchmark::State& state) {
       state.SkipWithError("the crashed session left no log");
       return;
     }
+    if (record == Record::removed) QFile::remove(zelk::sql::logOwnerRecordPath(databaseFile));
     ::sync();
+    qputenv("TMPDIR", QFile::encodeName(temporary));
     state.ResumeTiming();
     std::shared_ptr<zelk::ProjectSession> session;
     double hold = 0;
-    crashOpenMs += msOf([&] { session = awaitTimingTheLoop(manager.open(package), &hold); });
-    maxHold = std::max(maxHold, hold);
+    crashOpenMs += msOf([&] {
+      session = awaitTimingTheLoop(manager.open(package), &hold,
+                                   [&] { temporaryBytes = std::max(temporaryBytes, bytesUnder(temporary)); });
+    });
     state.PauseTiming();
+    qputenv("TMPDIR", temporaryBefore);
+    temporaryBytes = std::max(temporaryBytes, bytesUnder(temporary));
+    maxHold = std::max(maxHold, hold);
+    if (!zelk::sql::setAsideLogs(databaseFile).empty()) {
+      state.SkipWithError("the open set the session's own log aside");
+      return;
+    }
     awaitVoid(session->close());
     session.reset();
 
@@ -185,7 +226,13 @@ void BM_OpenAfterCrashWithItsOwnLog(benchmark::State& state) {
   state.counters["replay_ms"] = replayMs / iterations;
   state.counters["reference_ms"] = (cleanOpenMs + replayMs) / iterations;
   state.counters["max_hold_ms"] = maxHold;
+  state.counters["temp_bytes"] = static_cast<double>(temporaryBytes);
 }
+
+void BM_OpenAfterCrashWithItsOwnLog(benchmark::State& state) { openAfterCrash(state, Record::kept); }
 BENCHMARK(BM_OpenAfterCrashWithItsOwnLog)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_OpenAfterCrashWithALogNoRecordTies(benchmark::State& state) { openAfterCrash(state, Record::removed); }
+BENCHMARK(BM_OpenAfterCrashWithALogNoRecordTies)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

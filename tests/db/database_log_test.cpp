@@ -12,6 +12,7 @@
 #include "database/sql/database_log.h"
 #include "database/sql/own_readers.h"
 #include "database/sql/sql_errors.h"
+#include "support/killed_session.h"
 #include "support/no_shared_memory.h"
 #include "support/platform_error_capture.h"
 #include "support/sqlite_shell.h"
@@ -63,6 +64,10 @@ void leaveLog(const QString& file, const char* sql) {
   OtherConnection writer(file);
   writer.run(sql);
 }
+
+// The same write made by a session of the app killed right after it: the
+// log its record ties to the file.
+void leaveSessionLog(const QString& file, const char* sql) { testing::runKilledSession(file, {QString::fromUtf8(sql)}); }
 
 QByteArray bytesOf(const QString& path) {
   QFile file(path);
@@ -196,22 +201,47 @@ TEST_F(DatabaseLogTest, ALogLeftBesideAnOlderCopyOfTheFileIsSetAsideAndNeverPlay
   EXPECT_EQ(sqliteShell(file, QStringLiteral("PRAGMA quick_check")), QStringLiteral("ok\n"));
 }
 
+// A log with no record: the app's own session's, whose rounds each begin
+// with the file's first page, is played; another program's, which cannot
+// show which state of the file it was written for, is set aside rather than
+// played on a guess.
 TEST_F(DatabaseLogTest, ALogThatFitsItsFileStaysAndIsPlayedIn) {
-  const QString file = path();
-  createProjectDatabase(file);
-  leaveLog(file, "INSERT INTO tags (id, project_id, name) VALUES ('t1', 'p1', 'typed before the crash')");
+  struct Case {
+    const char* name;
+    void (*leave)(const QString&, const char*);
+    bool played;
+  };
+  const Case cases[] = {{"the app's own session's log, its record lost",
+                         [](const QString& file, const char* sql) {
+                           leaveSessionLog(file, sql);
+                           QFile::remove(sql::logOwnerRecordPath(file));
+                         },
+                         true},
+                        {"another program's log", leaveLog, false}};
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.name);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("database/project.db"));
+    createProjectDatabase(file);
+    item.leave(file, "INSERT INTO tags (id, project_id, name) VALUES ('t1', 'p1', 'typed before the crash')");
+    const QByteArray log = bytesOf(file + QStringLiteral("-wal"));
 
-  EXPECT_EQ(sql::setAsideUnfittingLog(file), std::nullopt);
-  EXPECT_GT(QFileInfo(file + QStringLiteral("-wal")).size(), 0);
-  auto database = m_service.open(file);
-  database->close();
-  EXPECT_EQ(tags(file), QStringLiteral("typed before the crash\n"));
+    const std::optional<QString> aside = sql::setAsideUnfittingLog(file);
+    EXPECT_EQ(aside.has_value(), !item.played);
+    if (aside) {
+      EXPECT_EQ(bytesOf(*aside), log);
+    }
+    EXPECT_EQ(QFileInfo(file + QStringLiteral("-wal")).size() > 0, item.played);
+    auto database = m_service.open(file);
+    database->close();
+    EXPECT_EQ(tags(file), item.played ? QStringLiteral("typed before the crash\n") : QString());
+  }
 }
 
 TEST_F(DatabaseLogTest, BeforeTheFileIsReplacedItsLogIsFoldedOrTheReplacementRefusedWhileAnotherProgramReads) {
   const QString file = path();
   createProjectDatabase(file);
-  leaveLog(file, "INSERT INTO tags (id, project_id, name) VALUES ('t1', 'p1', 'in the log')");
+  leaveSessionLog(file, "INSERT INTO tags (id, project_id, name) VALUES ('t1', 'p1', 'in the log')");
   {
     OtherConnection reader(file);
     reader.run("SELECT count(*) FROM tags");
@@ -247,7 +277,7 @@ TEST_F(DatabaseLogTest, ACloseThatCannotFoldTheLogSaysSoInTheDiagnostics) {
 TEST_F(DatabaseLogTest, WithoutSharedMemoryACopyOfAFileLeftInLogModeHoldsWhatIsOnlyInTheLog) {
   const QString file = path();
   createProjectDatabase(file);
-  leaveLog(file, "INSERT INTO tags (id, project_id, name) VALUES ('t1', 'p1', 'only in the log')");
+  leaveSessionLog(file, "INSERT INTO tags (id, project_id, name) VALUES ('t1', 'p1', 'only in the log')");
   const QString copy = path(QStringLiteral("copy.db"));
   {
     const NoSharedMemory noSharedMemory;

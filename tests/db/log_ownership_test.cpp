@@ -7,6 +7,7 @@
 #include "database/project/project_read_connection.h"
 #include "database/sql/database_copy.h"
 #include "database/sql/database_log.h"
+#include "database/sql/log_flusher.h"
 #include "database/sql/own_readers.h"
 #include "support/killed_session.h"
 #include "support/sqlite_shell.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -23,6 +25,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 
 namespace zelk {
 namespace {
@@ -257,6 +260,38 @@ const LogCase kLogCases[] = {
        return file;
      },
      QStringLiteral("before the close x1\nfour x1\none x1\nthree x1\ntwo x1\n"), false},
+    {"a copy taken mid-session, a viewer connected at the open, put back after the kill",
+     [](const QString& root) {
+       const QString file = project(root, "p");
+       createProjectDatabase(file);
+       runKilledSession(file, {insert("a", "the crashed session's")});
+       // A database browser left open on the project: no transaction.
+       sqlite3* viewer = nullptr;
+       EXPECT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &viewer), SQLITE_OK);
+       sqlite3_db_config(viewer, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+       EXPECT_EQ(sqlite3_exec(viewer, "SELECT count(*) FROM tags", nullptr, nullptr, nullptr), SQLITE_OK);
+       const QString copy = root + QStringLiteral("/mid-session.db");
+       runKilledSession(file, {insert("b", "one"), QStringLiteral("FOLD"), QStringLiteral("COPY ") + copy,
+                               insert("c", "two"), QStringLiteral("FOLD"), insert("d", "three")});
+       sqlite3_close(viewer);
+       copyOverInPlace(copy, file);
+       return file;
+     },
+     QStringLiteral("one x1\nthe crashed session's x1\n"), true},
+    {"a copy taken while readers held the log across two folds, put back after the kill",
+     [](const QString& root) {
+       const QString file = project(root, "p");
+       createProjectDatabase(file);
+       const QString copy = root + QStringLiteral("/mid-session.db");
+       runKilledSession(file, {insert("a", "before the readers"), QStringLiteral("READ first"), QStringLiteral("FOLD"),
+                               QStringLiteral("READ second"), QStringLiteral("DONE first"),
+                               insertMany(20, "e", "one transaction"), QStringLiteral("FOLD"),
+                               QStringLiteral("COPY ") + copy, QStringLiteral("DONE second"), QStringLiteral("FOLD"),
+                               insert("l", "later")});
+       copyOverInPlace(copy, file);
+       return file;
+     },
+     QStringLiteral("before the readers x1\n"), true},
     {"a whole other database's log, the record removed",
      [](const QString& root) {
        return otherDatabasesLog(root, [](const QString& file) { QFile::remove(sql::logOwnerRecordPath(file)); });
@@ -420,6 +455,123 @@ TEST(LogOwnershipTest, ALogAConnectionHasOpenIsLeftWhereItIs) {
   database->execute(insert("b", "still the session's"));
   database->close();
   EXPECT_EQ(contentOf(file), QStringLiteral("in the live log x1\nstill the session's x1\n"));
+}
+
+// A log nothing ties to the file is judged where it lies: no temporary
+// folder is needed, none is touched, and none can be left by a kill.
+TEST(LogOwnershipTest, ALogWithNoRecordIsJudgedWithoutTheTemporaryFolder) {
+  struct Folder {
+    const char* name;
+    std::function<QString(const QString& root)> make;
+  };
+  const Folder folders[] = {
+      {"missing", [](const QString& root) { return root + QStringLiteral("/no-such-folder"); }},
+      {"a file, not a folder",
+       [](const QString& root) {
+         const QString path = root + QStringLiteral("/a-file");
+         QFile made(path);
+         EXPECT_TRUE(made.open(QIODevice::WriteOnly));
+         return path;
+       }},
+      {"an empty folder", [](const QString& root) {
+         const QString path = root + QStringLiteral("/tmp");
+         QDir().mkpath(path);
+         return path;
+       }},
+  };
+  const LogCase logs[] = {
+      {"another database's log",
+       [](const QString& root) {
+         return otherDatabasesLog(root, [](const QString& file) { QFile::remove(sql::logOwnerRecordPath(file)); });
+       },
+       QStringLiteral("this project's x1\n"), true},
+      {"the project's own log",
+       [](const QString& root) {
+         const QString file = project(root, "p");
+         createProjectDatabase(file);
+         runClosedSession(file, {insert("a", "saved")});
+         runKilledSession(file, {insert("b", "typed before the crash"), QStringLiteral("FOLD"), insert("c", "and after")});
+         QFile::remove(sql::logOwnerRecordPath(file));
+         return file;
+       },
+       QStringLiteral("and after x1\nsaved x1\ntyped before the crash x1\n"), false},
+  };
+  const QByteArray before = qgetenv("TMPDIR");
+  for (const Folder& folder : folders) {
+    for (const LogCase& item : logs) {
+      SCOPED_TRACE(std::string(folder.name) + ", " + item.name);
+      QTemporaryDir root;
+      const QString file = item.arrange(root.path());
+      const QString temporary = folder.make(root.path());
+      struct stat was {};
+      const bool there = ::stat(QFile::encodeName(temporary).constData(), &was) == 0;
+      qputenv("TMPDIR", QFile::encodeName(temporary));
+      const std::optional<QString> aside = sql::setAsideUnfittingLog(file);
+      {
+        auto database = ProjectDatabaseService().open(file);
+        database->close();
+      }
+      qputenv("TMPDIR", before);
+      EXPECT_EQ(aside.has_value(), item.setAside);
+      EXPECT_EQ(contentOf(file), item.expected);
+      struct stat now {};
+      EXPECT_EQ(::stat(QFile::encodeName(temporary).constData(), &now) == 0, there);
+      if (there) {
+        // Nothing was made in it, not even for a moment.
+        EXPECT_EQ(now.st_mtim.tv_sec, was.st_mtim.tv_sec);
+        EXPECT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
+      }
+    }
+  }
+}
+
+// The database's folder stops taking new files mid-session: the record can
+// be neither replaced nor removed, so no fold starts the log over, and the
+// log a kill leaves is played as the session's own.
+TEST(LogOwnershipTest, ASessionWhoseRecordCannotBeWrittenKeepsItsLogItsOwn) {
+  QTemporaryDir root;
+  const QString file = project(root.path(), "p");
+  createProjectDatabase(file);
+  const QString folder = QFileInfo(file).absolutePath();
+  std::map<QString, QByteArray> left;
+  {
+    auto database = ProjectDatabaseService().open(file);
+    database->setIdleLogFoldDelay(std::chrono::hours(1));
+    database->execute(insert("a", "one"));
+    database->foldLogNow();
+    database->execute(insert("b", "two"));
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) != 0) {
+      database->close();
+      GTEST_SKIP() << "chattr +i is not available here";
+    }
+    database->execute(insert("c", "three"));
+    database->foldLogNow();
+    database->execute(insert("d", "four"));
+    database->foldLogNow();
+    database->execute(insert("e", "five"));
+    sql::LogFlusher::waitForFlushOf(file);
+    for (const QString& name : {file, file + QStringLiteral("-wal"), sql::logOwnerRecordPath(file)}) {
+      left[name] = bytesOrNothing(name);
+    }
+    EXPECT_EQ(QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder}), 0);
+    database->close();
+  }
+  // As the kill left them.
+  for (const QString& name : {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm"),
+                              sql::logOwnerRecordPath(file)}) {
+    QFile::remove(name);
+  }
+  for (const auto& [name, bytes] : left) {
+    QFile written(name);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write(bytes) == bytes.size()) << name.toStdString();
+  }
+  EXPECT_EQ(sql::setAsideUnfittingLog(file), std::nullopt);
+  {
+    auto database = ProjectDatabaseService().open(file);
+    database->close();
+  }
+  EXPECT_EQ(contentOf(file), QStringLiteral("five x1\nfour x1\none x1\nthree x1\ntwo x1\n"));
+  EXPECT_TRUE(sql::setAsideLogs(file).empty());
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace zelk {
 namespace {
 
@@ -106,6 +108,52 @@ TEST(SetAsideLogTextsTest, ALogThatCannotBeReadSaysWhyOnItsOwnEntry) {
   EXPECT_TRUE(read[0].failure.contains(QStringLiteral("journal"))) << read[0].failure.toStdString();
   EXPECT_FALSE(read[1].failure.isEmpty());
   EXPECT_TRUE(read[0].changes.empty() && read[1].changes.empty());
+}
+
+QString assetOf(const char* project, const char* id) {
+  return QStringLiteral("INSERT INTO assets (id, project_id, name, type, created_at, updated_at) "
+                        "VALUES ('%1', '%2', 'An asset', 'story', '2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z')")
+      .arg(QLatin1String(id), QLatin1String(project));
+}
+
+// Another project's crash log set aside beside this one: its "Scene 1" is
+// that project's, never shown as a change of this project's scenes. Read
+// with no scratch copy: the temporary folder is not touched.
+TEST(SetAsideLogTextsTest, AnotherDatabasesLogSaysSoAndShowsOnlyItsOwnTexts) {
+  QTemporaryDir root;
+  const QString file = root.filePath(QStringLiteral("p/database/project.db"));
+  QDir().mkpath(QFileInfo(file).absolutePath());
+  createProjectDatabase(file);
+  runClosedSession(file, QStringList{assetOf("p1", "a1")} +
+                             sceneWithDraft(QStringLiteral("s1"), QStringLiteral("Arrival"), QStringLiteral("Ours.")));
+  const QString other = root.filePath(QStringLiteral("other/database/project.db"));
+  QDir().mkpath(QFileInfo(other).absolutePath());
+  createProjectDatabase(other);
+  testing::runKilledSession(other, QStringList{assetOf("p2", "a2")} +
+                                       sceneWithDraft(QStringLiteral("s9"), QStringLiteral("Scene 1"),
+                                                      QStringLiteral("Their draft.")));
+  const QString log = file + QStringLiteral("-wal.unfitting-1");
+  ASSERT_TRUE(QFile::copy(other + QStringLiteral("-wal"), log));
+  const QString temporary = root.filePath(QStringLiteral("tmp"));
+  QDir().mkpath(temporary);
+  struct stat was {};
+  ASSERT_EQ(::stat(QFile::encodeName(temporary).constData(), &was), 0);
+  const QByteArray before = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QFile::encodeName(temporary));
+
+  const std::vector<SetAsideLogTexts> read = textsInSetAsideLogs(file, {log});
+  qputenv("TMPDIR", before);
+  ASSERT_EQ(read.size(), 1U);
+  EXPECT_EQ(read[0].failure, QString());
+  EXPECT_TRUE(read[0].otherDatabase);
+  ASSERT_EQ(read[0].changes.size(), 1U);
+  EXPECT_EQ(read[0].changes[0].place, QStringLiteral("Scene “Scene 1”"));
+  EXPECT_EQ(read[0].changes[0].inLog, QStringLiteral("Their draft."));
+  EXPECT_EQ(read[0].changes[0].inProject, std::nullopt);
+  struct stat now {};
+  ASSERT_EQ(::stat(QFile::encodeName(temporary).constData(), &now), 0);
+  EXPECT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec) << "nothing made in the temporary folder";
+  EXPECT_EQ(now.st_mtim.tv_sec, was.st_mtim.tv_sec);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // "What it holds" of set-aside logs: the texts a log would change beside the
 // project's, a log that changes none of them beside one that cannot be
-// read, and a project that cannot be copied.
+// read, another database's log, and a project that cannot be read.
 #include "features/workspace/presentation/set_aside_log_texts_dialog.h"
 #include "shell/shell_tour_fixture.h"
 #include "support/logged_copy.h"
 
-#include <QPushButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 namespace zelk::testing {
@@ -34,6 +37,28 @@ QStringList inTheLog() {
           QStringLiteral("UPDATE stories SET notes = 'Remember: the river runs north in chapter two.'")};
 }
 
+QString assetOf(const char* project, const char* id) {
+  return QStringLiteral("INSERT INTO assets (id, project_id, name, type, created_at, updated_at) VALUES "
+                        "('%1', '%2', 'An asset', 'story', '2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z')")
+      .arg(QLatin1String(id), QLatin1String(project));
+}
+
+// Another project's crash log set aside beside this one.
+QString otherDatabasesLog(const QString& root) {
+  const QString file = root + QStringLiteral("/p/database/project.db");
+  QDir().mkpath(QFileInfo(file).absolutePath());
+  createProjectDatabase(file);
+  runClosedSession(file, QStringList{assetOf("p1", "a1")} + atTheCopy());
+  const QString other = root + QStringLiteral("/other/database/project.db");
+  QDir().mkpath(QFileInfo(other).absolutePath());
+  createProjectDatabase(other);
+  runKilledSession(other, QStringList{assetOf("p2", "a2")} +
+                              sceneWithDraft(QStringLiteral("s9"), QStringLiteral("Scene 1"),
+                                             QStringLiteral("The other project's first scene.")));
+  EXPECT_TRUE(QFile::copy(other + QStringLiteral("-wal"), file + QStringLiteral("-wal.unfitting-1")));
+  return file;
+}
+
 bool loaded(QWidget* root) {
   auto* status = root->findChild<QLabel*>(QStringLiteral("set-aside-log-texts-status"));
   return status != nullptr && !status->text().startsWith(QStringLiteral("Reading"));
@@ -57,6 +82,12 @@ std::vector<TourScene> setAsideLogTextsScenes(SetAsideLogTextsTour& tour) {
                         {QStringLiteral("INSERT INTO tags (id, project_id, name) VALUES ('t1', 'p1', 'one')")});
          return dialogInFrame(new SetAsideLogTextsDialog(
              logged.database, {logged.log, logged.database + QStringLiteral("-journal.set-aside-2")}));
+       },
+       loaded},
+      {"set-aside-log-texts-other-database",
+       [&tour] {
+         const QString file = otherDatabasesLog(tour.scratch.filePath(QStringLiteral("other")));
+         return dialogInFrame(new SetAsideLogTextsDialog(file, {file + QStringLiteral("-wal.unfitting-1")}));
        },
        loaded},
       {"set-aside-log-texts-error",

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,9 +18,30 @@ namespace zelk::testing {
 
 namespace {
 
+// Another program's connections, each in a read transaction.
+struct Readers {
+  std::map<QString, sqlite3*> open;
+  ~Readers() {
+    for (const auto& [name, handle] : open) sqlite3_close(handle);
+  }
+};
+
 void runStatements(sql::Database& database, const QStringList& statements) {
+  Readers readers;
   for (const QString& statement : statements) {
-    if (statement == QStringLiteral("FOLD")) {
+    if (statement.startsWith(QStringLiteral("READ "))) {
+      sqlite3* handle = nullptr;
+      ASSERT_EQ(sqlite3_open(QFile::encodeName(database.path()).constData(), &handle), SQLITE_OK);
+      sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+      ASSERT_EQ(sqlite3_exec(handle, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr), SQLITE_OK);
+      readers.open[statement.mid(5)] = handle;
+    } else if (statement.startsWith(QStringLiteral("DONE "))) {
+      const auto found = readers.open.find(statement.mid(5));
+      ASSERT_NE(found, readers.open.end()) << statement.toStdString();
+      sqlite3_exec(found->second, "COMMIT", nullptr, nullptr, nullptr);
+      sqlite3_close(found->second);
+      readers.open.erase(found);
+    } else if (statement == QStringLiteral("FOLD")) {
       database.foldLogNow();
     } else if (statement.startsWith(QStringLiteral("COPY "))) {
       const QString target = statement.mid(5);

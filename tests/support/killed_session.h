@@ -12,7 +12,9 @@ namespace zelk::testing {
 // leaves the files as a kill right after the last commit would (idle folds
 // held off). A statement "FOLD" instead folds the whole log as the app's
 // quiet pause does, so that the next commit starts it over; "COPY <path>"
-// copies the file's bytes to <path> as a backup tool does mid-session.
+// copies the file's bytes to <path> as a backup tool does mid-session;
+// "READ <name>" begins a read transaction on a connection of another
+// program's kind, "DONE <name>" ends it.
 void runKilledSession(const QString& file, const QStringList& statements);
 // The same session closed as usual.
 void runClosedSession(const QString& file, const QStringList& statements);

@@ -1,13 +1,12 @@
 #include "database/project/set_aside_log_texts.h"
 
 #include "core/errors.h"
-#include "core/platform/file_system.h"
-#include "database/sql/database_copy.h"
+#include "database/sql/log_reader.h"
 #include "database/sql/sql_errors.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -53,50 +52,34 @@ constexpr LoggedTextPlace kLoggedTextPlaces[] = {
     {kLoggedNote, "environments", "asset_id", "notes", "r.name", "", "Environment “%1”"},
 };
 
-class LoggedReadOnlyCopy {
- public:
-  explicit LoggedReadOnlyCopy(const QString& path) {
-    const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_handle, SQLITE_OPEN_READONLY, nullptr);
-    if (opened != SQLITE_OK) fail(opened);
-    sqlite3_extended_result_codes(m_handle, 1);
-  }
-  ~LoggedReadOnlyCopy() { sqlite3_close_v2(m_handle); }
-  LoggedReadOnlyCopy(const LoggedReadOnlyCopy&) = delete;
-  LoggedReadOnlyCopy& operator=(const LoggedReadOnlyCopy&) = delete;
+[[noreturn]] void failOn(sqlite3* handle, const QString& statement) {
+  throw sql::SqliteException(sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)), statement);
+}
 
-  // Each row handed to `visit` while it is stepped; throws SqliteException.
-  template <class Visit>
-  void each(const QByteArray& sql, const QStringList& params, Visit visit) const {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(m_handle, sql.constData(), -1, &statement, nullptr) != SQLITE_OK) {
-      fail(sqlite3_errcode(m_handle), QString::fromUtf8(sql));
-    }
-    for (int i = 0; i < params.size(); ++i) {
-      const QByteArray value = params[i].toUtf8();
-      sqlite3_bind_text(statement, i + 1, value.constData(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    }
-    int stepped = SQLITE_ROW;
-    while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) visit(statement);
-    sqlite3_finalize(statement);
-    if (stepped != SQLITE_DONE) fail(stepped, QString::fromUtf8(sql));
+// Each row handed to `visit` while it is stepped; throws SqliteException.
+template <class Visit>
+void eachRow(const sql::LogReader& logged, const QByteArray& sql, const QStringList& params, Visit visit) {
+  sqlite3* handle = logged.handle();
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(handle, sql.constData(), -1, &statement, nullptr) != SQLITE_OK) {
+    failOn(handle, QString::fromUtf8(sql));
   }
-
-  bool hasTable(const char* schema, const char* table) const {
-    bool found = false;
-    each(QByteArray("SELECT 1 FROM ") + schema + ".sqlite_master WHERE type = 'table' AND name = ?1",
-         {QString::fromLatin1(table)}, [&found](sqlite3_stmt*) { found = true; });
-    return found;
+  for (int i = 0; i < params.size(); ++i) {
+    const QByteArray value = params[i].toUtf8();
+    sqlite3_bind_text(statement, i + 1, value.constData(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
   }
+  int stepped = SQLITE_ROW;
+  while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) visit(statement);
+  sqlite3_finalize(statement);
+  if (stepped != SQLITE_DONE) failOn(handle, QString::fromUtf8(sql));
+}
 
- private:
-  [[noreturn]] void fail(int code, const QString& statement = {}) const {
-    const QString message =
-        m_handle != nullptr ? QString::fromUtf8(sqlite3_errmsg(m_handle)) : QString::fromUtf8(sqlite3_errstr(code));
-    throw sql::SqliteException(m_handle != nullptr ? sqlite3_extended_errcode(m_handle) : code, message, statement);
-  }
-
-  sqlite3* m_handle = nullptr;
-};
+bool hasTable(const sql::LogReader& logged, const char* schema, const char* table) {
+  bool found = false;
+  eachRow(logged, QByteArray("SELECT 1 FROM ") + schema + ".sqlite_master WHERE type = 'table' AND name = ?1",
+          {QString::fromLatin1(table)}, [&found](sqlite3_stmt*) { found = true; });
+  return found;
+}
 
 QString loggedTextAt(sqlite3_stmt* statement, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
@@ -113,13 +96,13 @@ QByteArray loggedRowsOf(const LoggedTextPlace& place, const char* schema) {
 
 // The rows whose text differs, or that only one side has, named as the
 // project names them where it has the row.
-void compareLoggedTexts(const LoggedReadOnlyCopy& logged, const LoggedTextPlace& place, std::vector<LoggedTextChange>& changes) {
-  if (!logged.hasTable("main", place.table) || !logged.hasTable("project", place.table)) return;
+void compareLoggedTexts(const sql::LogReader& logged, const LoggedTextPlace& place, std::vector<LoggedTextChange>& changes) {
+  if (!hasTable(logged, "main", place.table) || !hasTable(logged, "project", place.table)) return;
   const QByteArray sql = "WITH l AS (" + loggedRowsOf(place, "main") + "), p AS (" + loggedRowsOf(place, "project") +
                          ") SELECT l.k IS NOT NULL, l.t, p.k IS NOT NULL, p.t, COALESCE(p.n, l.n) "
                          "FROM l FULL OUTER JOIN p ON l.k = p.k "
                          "WHERE l.k IS NULL OR p.k IS NULL OR l.t IS NOT p.t ORDER BY 5, COALESCE(p.k, l.k)";
-  logged.each(sql, {}, [&](sqlite3_stmt* row) {
+  eachRow(logged, sql, {}, [&](sqlite3_stmt* row) {
     LoggedTextChange change{QString::fromUtf8(place.kind), QString::fromUtf8(place.place).arg(loggedTextAt(row, 4)),
                             std::nullopt, std::nullopt};
     if (sqlite3_column_int(row, 0) != 0) change.inLog = loggedTextAt(row, 1);
@@ -130,42 +113,53 @@ void compareLoggedTexts(const LoggedReadOnlyCopy& logged, const LoggedTextPlace&
 
 bool isSetAsideJournal(const QString& logPath) { return QFileInfo(logPath).fileName().contains(QStringLiteral("-journal")); }
 
-std::vector<LoggedTextChange> loggedChangesIn(const QString& projectCopy, const QString& logPath, const QString& folder) {
-  fs::createDirectories(folder);
-  const QString logged = folder + QStringLiteral("/project.db");
-  fs::copyFileUnflushed(projectCopy, logged);
-  // Beside the copy under the log's own name, SQLite plays it in as the
-  // copy's own; the read-only connection leaves both as they are.
-  fs::copyFileUnflushed(logPath, logged + QStringLiteral("-wal"));
-  LoggedReadOnlyCopy connection(logged);
-  connection.each("ATTACH ?1 AS project", {projectCopy}, [](sqlite3_stmt*) {});
-  std::vector<LoggedTextChange> changes;
-  for (const LoggedTextPlace& place : kLoggedTextPlaces) compareLoggedTexts(connection, place, changes);
-  return changes;
+// A log of another database: the project's assets all name the project, and
+// the log brings assets of a project this file has never held. Asked of
+// the log's rows alone, over the file it is read with.
+bool isOtherDatabasesLog(const sql::LogReader& logged) {
+  if (!hasTable(logged, "main", "assets") || !hasTable(logged, "project", "assets")) return false;
+  bool other = false;
+  eachRow(logged,
+          "SELECT 1 FROM (SELECT DISTINCT project_id AS id FROM main.assets) l "
+          "WHERE l.id NOT IN (SELECT DISTINCT project_id FROM project.assets) "
+          "AND EXISTS (SELECT 1 FROM project.assets) LIMIT 1",
+          {}, [&other](sqlite3_stmt*) { other = true; });
+  return other;
+}
+
+void readLoggedTexts(const QString& databasePath, SetAsideLogTexts& texts) {
+  // The log read over the project file where both lie, through a connection
+  // that writes nothing; the project's side is the open file itself,
+  // attached read-only, both read in one transaction.
+  const sql::LogReader logged(databasePath, texts.logPath, sql::DatabaseFiles::Role::reader);
+  const QByteArray project =
+      "file:" + QUrl::toPercentEncoding(QFileInfo(databasePath).absoluteFilePath(), "/") + "?vfs=unix&mode=ro";
+  eachRow(logged, "ATTACH ?1 AS project", {QString::fromUtf8(project)}, [](sqlite3_stmt*) {});
+  eachRow(logged, "BEGIN", {}, [](sqlite3_stmt*) {});
+  texts.otherDatabase = isOtherDatabasesLog(logged);
+  for (const LoggedTextPlace& place : kLoggedTextPlaces) compareLoggedTexts(logged, place, texts.changes);
+  eachRow(logged, "COMMIT", {}, [](sqlite3_stmt*) {});
+  if (texts.otherDatabase) {
+    // Nothing of the project is what that log would change.
+    std::erase_if(texts.changes, [](const LoggedTextChange& change) { return !change.inLog; });
+    for (LoggedTextChange& change : texts.changes) change.inProject.reset();
+  }
 }
 
 }  // namespace
 
 std::vector<SetAsideLogTexts> textsInSetAsideLogs(const QString& databasePath, const QStringList& logPaths) {
-  QTemporaryDir scratch;
-  if (!scratch.isValid()) {
-    throw FileSystemException(FileSystemErrorKind::Other, QStringLiteral("Cannot make a scratch folder"),
-                              scratch.path(), scratch.errorString());
-  }
-  // The project's side is a copy as well: what a read of the open file
-  // would see, taken in one read transaction.
-  const QString projectCopy = scratch.filePath(QStringLiteral("project/project.db"));
-  fs::createDirectories(QFileInfo(projectCopy).absolutePath());
-  sql::copyDatabaseFile(databasePath, projectCopy);
   std::vector<SetAsideLogTexts> found;
-  for (qsizetype i = 0; i < logPaths.size(); ++i) {
-    SetAsideLogTexts texts{logPaths[i], {}, {}};
-    if (isSetAsideJournal(logPaths[i])) {
+  for (const QString& logPath : logPaths) {
+    SetAsideLogTexts texts{logPath, {}, {}, false};
+    if (isSetAsideJournal(logPath)) {
       texts.failure = QStringLiteral("it is the journal of a change that never finished, not a log of saved changes");
     } else {
       try {
-        texts.changes = loggedChangesIn(projectCopy, logPaths[i], scratch.filePath(QStringLiteral("log-%1").arg(i)));
+        readLoggedTexts(databasePath, texts);
       } catch (const ZelkException& error) {
+        texts.changes.clear();
+        texts.otherDatabase = false;
         texts.failure = error.userMessage();
       }
     }

@@ -2,8 +2,8 @@
 // What a log set aside beside a project database would change of the
 // user's own texts (scene drafts, the texts posters keep in the database,
 // notes), so that the user can see them and take them by hand. Nothing is
-// merged: the log is played only into a copy of the database made in a
-// scratch folder and opened read-only, never into the project itself.
+// merged and nothing copied: each log is read over the project file where
+// both lie, through a connection that writes neither (log_reader.h).
 #include <QString>
 #include <QStringList>
 
@@ -29,15 +29,15 @@ struct SetAsideLogTexts {
   std::vector<LoggedTextChange> changes;
   // Why the log could not be read; empty when it was.
   QString failure;
+  // The log is another database's: its changes are that database's texts,
+  // none of this project's.
+  bool otherDatabase = false;
 };
 
-// Copies the database at `databasePath` into a scratch folder (through
-// SQLite, as a backup does, so the open project keeps its locks), and for
-// each log a second copy with the log beside it as its own, read through a
-// read-only connection. One entry per log, in the order given; a log that
-// cannot be read says why on its entry. Throws FileSystemException or
-// SqliteException when the project itself cannot be copied. Grows with the
-// project: for a worker.
+// For each log, in the order given, what it would change of the project at
+// `databasePath` (the open file, read as it stands), or why it cannot be
+// read. Needs no scratch space; reads each log whole and the pages the
+// comparison reaches: for a worker.
 std::vector<SetAsideLogTexts> textsInSetAsideLogs(const QString& databasePath, const QStringList& logPaths);
 
 }  // namespace zelk

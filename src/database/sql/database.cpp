@@ -165,22 +165,23 @@ void Database::fallBackToRollbackMode() {
 
 void Database::markOwnership() {
   // The token must land in the file itself, not in a log: a file still in
-  // log mode is taken out of it first when its log is empty. One with a log
-  // nobody folded (another program keeps it, or this program's own reader
-  // kept it at the last close) goes on untied: no record is left to call
-  // that log foreign, and it is judged as one nothing ties to the file.
+  // log mode is taken out of it first when its log is empty. One whose log
+  // nobody could fold (another program reads it, or this program's own
+  // reader kept it at the last close) keeps its tie all the same: the
+  // session's token goes into that log, and the record accepts the file as
+  // it stands until the log is folded.
   m_tie.reset();
   if (query(QStringLiteral("PRAGMA journal_mode")).front().at(0) == SqlValue(QStringLiteral("wal"))) {
-    if (QFileInfo(m_path + QStringLiteral("-wal")).size() > 0) {
-      forgetLogOwner(m_path);
-      return;
+    bool held = QFileInfo(m_path + QStringLiteral("-wal")).size() > 0;
+    if (!held) {
+      sqlite3_busy_timeout(m_handle, 0);
+      const int left = sqlite3_exec(m_handle, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+      sqlite3_busy_timeout(m_handle, kBusyTimeoutMs);
+      held = left != SQLITE_OK ||
+             query(QStringLiteral("PRAGMA journal_mode")).front().at(0) == SqlValue(QStringLiteral("wal"));
     }
-    sqlite3_busy_timeout(m_handle, 0);
-    const int left = sqlite3_exec(m_handle, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
-    sqlite3_busy_timeout(m_handle, kBusyTimeoutMs);
-    if (left != SQLITE_OK ||
-        query(QStringLiteral("PRAGMA journal_mode")).front().at(0) == SqlValue(QStringLiteral("wal"))) {
-      forgetLogOwner(m_path);
+    if (held) {
+      markOwnershipInHeldLog();
       return;
     }
   }
@@ -200,6 +201,30 @@ void Database::markOwnership() {
   // this session's connection, in a transaction of its own.
   execute(QStringLiteral("PRAGMA application_id = %1").arg(token));
   m_tie = std::make_shared<LogTie>(m_path, token);
+  m_ownerToken = token;
+}
+
+void Database::markOwnershipInHeldLog() {
+  const std::optional<std::uint32_t> fileToken = readFileToken(m_path);
+  if (!fileToken) return;
+  const std::optional<LogHeader> log = readLogHeader(m_path + QStringLiteral("-wal"));
+  const std::uint32_t token = newFileToken();
+  // Named first: the file may hold its own token or, once the log is
+  // folded in part or whole, this one. A record that cannot be written is
+  // left as it was (it still names the log as the last session's), and no
+  // token goes in.
+  try {
+    if (log) {
+      recordLogInUse(m_path, *fileToken, *log, token);
+    } else {
+      recordSessionStart(m_path, *fileToken, token);
+    }
+  } catch (...) {
+    reportPlatformError(std::current_exception());
+    return;
+  }
+  execute(QStringLiteral("PRAGMA application_id = %1").arg(token));
+  m_tie = std::make_shared<LogTie>(m_path, *fileToken, log, token);
   m_ownerToken = token;
 }
 

@@ -218,6 +218,7 @@ class Database {
   // Writes a token of this session into the file's header, and the record
   // that ties its log to it (database_log.h); kept up as the log starts over.
   void markOwnership();
+  void markOwnershipInHeldLog();
   void recordLogStarted();
   static int walCommitted(void* database, sqlite3* handle, const char* name, int frames);
   sqlite3_stmt* prepare(const QString& sql, bool& cached);

@@ -90,9 +90,8 @@ class DatabaseFiles {
   // fdatasync need no more.
   static int heldDescriptor(const Connection& connection, const char* suffix);
 
-  // Copies the bytes of the file or side file to `target` (created), for
-  // a look at them that must not touch the file itself (a log judged in a
-  // temporary folder). Whether there was such a file to copy; throws
+  // Copies the bytes of the file or side file to `target` (created), as
+  // another program's `cp` would, without dropping this process's locks. Whether there was such a file to copy; throws
   // FileSystemException when the copy cannot be written.
   static bool copyOut(const QString& databasePath, const char* suffix, const QString& target);
 

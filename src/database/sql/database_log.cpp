@@ -8,6 +8,7 @@
 #include "core/time/clock.h"
 #include "database/sql/database_copy.h"
 #include "database/sql/database_files.h"
+#include "database/sql/log_reader.h"
 #include "database/sql/sql_errors.h"
 
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -23,6 +23,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
+#include <cstring>
 #include <chrono>
 #include <thread>
 
@@ -98,15 +100,6 @@ struct LogConnection {
     if (stepped != SQLITE_DONE) fail(stepped, QLatin1String(sql));
     return values;
   }
-  bool sound() const {
-    try {
-      const QStringList found = rows("PRAGMA quick_check");
-      return found.size() == 1 && found.front() == QLatin1String("ok");
-    } catch (const SqliteException& error) {
-      if (error.resultCode() == SQLITE_BUSY || error.resultCode() == SQLITE_LOCKED) throw;
-      return false;
-    }
-  }
 };
 
 bool isBusy(const SqliteException& error) {
@@ -134,66 +127,13 @@ void setLogsAside(const QString& path, const QString& by) {
   }
 }
 
-// What a database is, as far as a log could change it: its tables, its
-// schema version and its token.
-struct Identity {
-  QStringList tables;
-  QString version;
-  QString token;
-  bool sound = true;
-};
-
-// Reads it through a connection of its own to a file in a temporary
-// folder; nothing when SQLite cannot read it.
-std::optional<Identity> identityOf(const QString& file, bool check) {
-  try {
-    // With the log, closed without folding it: only what it holds is asked.
-    LogConnection connection(file, 0, check);
-    Identity identity;
-    identity.tables = connection.rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
-    identity.version = connection.rows("PRAGMA user_version").value(0);
-    identity.token = connection.rows("PRAGMA application_id").value(0);
-    if (check) identity.sound = connection.sound();
-    return identity;
-  } catch (const SqliteException&) {
-    return std::nullopt;
-  }
-}
-
 enum class LogFit { fits, foreign, cannotTell };
 
-// Whether a log nothing ties to the file (a project from before the record
-// was kept, a record gone or unreadable, a session that could not keep
-// one) is this project's: played into a copy of the file in a temporary
-// folder, never into the file itself, the database must stay whole and
-// keep every table, its schema version (or a later one) and its token. A
-// log of another database brings its own schema with it.
-LogFit judgeUntiedLog(const QString& path) {
-  const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/zelk-log-check-XXXXXX"));
-  if (!folder.isValid()) return LogFit::cannotTell;
-  const QString copy = folder.path() + QStringLiteral("/check.db");
-  try {
-    if (!DatabaseFiles::copyOut(path, "", copy)) return LogFit::cannotTell;
-    const std::optional<Identity> alone = identityOf(copy, false);
-    // The file is damaged by itself: the log is not what breaks it, and the
-    // open meets it as SQLite would.
-    if (!alone) return LogFit::cannotTell;
-    if (!DatabaseFiles::copyOut(path, "-wal", copy + QStringLiteral("-wal"))) return LogFit::fits;
-    const std::optional<Identity> withLog = identityOf(copy, true);
-    if (!withLog || !withLog->sound) return LogFit::foreign;
-    for (const QString& table : alone->tables) {
-      if (!withLog->tables.contains(table)) return LogFit::foreign;
-    }
-    if (withLog->version.toLongLong() < alone->version.toLongLong()) return LogFit::foreign;
-    if (withLog->token != alone->token) return LogFit::foreign;
-    return LogFit::fits;
-  } catch (const ZelkException&) {
-    return LogFit::cannotTell;
-  }
-}
+LogFit judgeUntiedLog(const QString& path);
 
 std::optional<QString> setAsideUnlessThisProjects(const QString& path, const QString& by) {
-  if (judgeUntiedLog(path) != LogFit::foreign) return std::nullopt;
+  // A case the rule cannot decide is never played.
+  if (judgeUntiedLog(path) == LogFit::fits) return std::nullopt;
   return renamedAside(path, "-wal", QStringLiteral(".unfitting-"), by);
 }
 
@@ -459,6 +399,54 @@ void writeList(const QString& databasePath, const Json& entries) {
                                   QByteArray::fromStdString(toPrettyJson(entries, true)));
 }
 
+// The log's page size, 0 for no log of SQLite's.
+std::uint32_t logPageSize(int fd) {
+  char header[kLogHeaderBytes];
+  if (::pread(fd, header, kLogHeaderBytes, 0) != kLogHeaderBytes) return 0;
+  const std::uint32_t magic = bigEndian(header);
+  const std::uint32_t pageSize = bigEndian(header + 8);
+  if ((magic & 0xfffffffe) != kLogMagic || pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) {
+    return 0;
+  }
+  return pageSize;
+}
+
+// Hands each frame SQLite would take as part of the log to `visit` (its
+// page, whether it ends a commit, its page image), in order; whether the
+// log has a header SQLite accepts. The checksums run over the header and
+// then every frame in turn, in the byte order the magic number names;
+// SQLite stops at the first frame whose salts or checksum do not follow on.
+template <class Visit>
+bool walkLog(int fd, Visit visit) {
+  QByteArray header(kLogHeaderBytes, '\0');
+  const std::uint32_t pageSize = logPageSize(fd);
+  if (pageSize == 0 || ::pread(fd, header.data(), kLogHeaderBytes, 0) != kLogHeaderBytes) return false;
+  const bool bigEndianSums = (bigEndian(header.constData()) & 1) != 0;
+  std::uint32_t s0 = 0;
+  std::uint32_t s1 = 0;
+  const auto sum = [&](const char* data, std::size_t bytes) {
+    for (std::size_t i = 0; i + 8 <= bytes; i += 8) {
+      const std::uint32_t x0 = bigEndianSums ? bigEndian(data + i) : littleEndian(data + i);
+      const std::uint32_t x1 = bigEndianSums ? bigEndian(data + i + 4) : littleEndian(data + i + 4);
+      s0 += x0 + s1;
+      s1 += x1 + s0;
+    }
+  };
+  sum(header.constData(), 24);
+  if (bigEndian(header.constData() + 24) != s0 || bigEndian(header.constData() + 28) != s1) return false;
+  const QByteArray salts = header.mid(16, 8);
+  QByteArray frame(kFrameHeaderBytes + static_cast<int>(pageSize), '\0');
+  for (off_t offset = kLogHeaderBytes;; offset += frame.size()) {
+    if (::pread(fd, frame.data(), static_cast<size_t>(frame.size()), offset) != frame.size()) break;
+    if (frame.mid(8, 8) != salts) break;
+    sum(frame.constData(), 8);
+    sum(frame.constData() + kFrameHeaderBytes, pageSize);
+    if (bigEndian(frame.constData() + 16) != s0 || bigEndian(frame.constData() + 20) != s1) break;
+    visit(bigEndian(frame.constData()), bigEndian(frame.constData() + 4) != 0, frame.constData() + kFrameHeaderBytes);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<LogHeader> readLogHeader(const QString& logPath) {
@@ -488,14 +476,16 @@ std::uint32_t newFileToken() {
 
 QString logOwnerRecordPath(const QString& databasePath) { return databasePath + QStringLiteral(".log-owner"); }
 
-void recordSessionStart(const QString& databasePath, std::uint32_t token) {
+void recordSessionStart(const QString& databasePath, std::uint32_t token, std::uint32_t next) {
   Json record = Json::object();
   record["token"] = token;
   record["state"] = "open";
+  if (next != 0) record["next"] = next;
   writeRecord(databasePath, record);
 }
 
-void recordLogInUse(const QString& databasePath, std::uint32_t token, const LogHeader& header, std::uint32_t next) {
+void recordLogInUse(const QString& databasePath, std::uint32_t token, const LogHeader& header, std::uint32_t next,
+                    const std::vector<std::uint32_t>& reached) {
   Json record = Json::object();
   record["token"] = token;
   record["state"] = "open";
@@ -503,6 +493,7 @@ void recordLogInUse(const QString& databasePath, std::uint32_t token, const LogH
   record["salt2"] = header.salt2;
   record["checkpoint"] = header.checkpoint;
   if (next != 0) record["next"] = next;
+  if (!reached.empty()) record["reached"] = reached;
   writeRecord(databasePath, record);
 }
 
@@ -536,7 +527,13 @@ LogOwnership ownershipOfLog(const QString& databasePath) {
   if (state != record->end() && state->is_string() && state->get<std::string>() == "open") {
     const std::int64_t salt1 = numberIn(*record, "salt1");
     const std::int64_t salt2 = numberIn(*record, "salt2");
-    const bool recordedFile = *token == recorded || (next > 0 && *token == next);
+    bool recordedFile = *token == recorded || (next > 0 && *token == next);
+    const auto reached = record->find("reached");
+    if (reached != record->end() && reached->is_array()) {
+      for (const Json& earlier : *reached) {
+        recordedFile = recordedFile || (earlier.is_number_unsigned() && earlier.get<std::uint32_t>() == *token);
+      }
+    }
     // A session killed before its first commit was recorded: the log is the
     // first it started.
     if (salt1 < 0 || salt2 < 0) return recordedFile ? LogOwnership::own : LogOwnership::foreign;
@@ -642,53 +639,95 @@ LogContents describeLog(const QString& path) {
     throw FileSystemException::fromErrno(error != 0 ? error : EINVAL, QStringLiteral("Cannot read log"), path);
   }
   contents.writtenAt = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000 + info.st_mtim.tv_nsec / 1000;
-  QByteArray header(kLogHeaderBytes, '\0');
-  if (::pread(fd, header.data(), kLogHeaderBytes, 0) != kLogHeaderBytes) {
-    ::close(fd);
-    return contents;
-  }
-  const std::uint32_t magic = bigEndian(header.constData());
-  const std::uint32_t pageSize = bigEndian(header.constData() + 8);
-  if ((magic & 0xfffffffe) != kLogMagic || pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) {
-    ::close(fd);
-    return contents;
-  }
-  // The checksums run over the header and then every frame in turn, in the
-  // byte order the magic number names; SQLite stops at the first frame
-  // whose salts or checksum do not follow on.
-  const bool bigEndianSums = (magic & 1) != 0;
-  std::uint32_t s0 = 0;
-  std::uint32_t s1 = 0;
-  const auto sum = [&](const char* data, std::size_t bytes) {
-    for (std::size_t i = 0; i + 8 <= bytes; i += 8) {
-      const std::uint32_t x0 = bigEndianSums ? bigEndian(data + i) : littleEndian(data + i);
-      const std::uint32_t x1 = bigEndianSums ? bigEndian(data + i + 4) : littleEndian(data + i + 4);
-      s0 += x0 + s1;
-      s1 += x1 + s0;
-    }
-  };
-  sum(header.constData(), 24);
-  if (bigEndian(header.constData() + 24) != s0 || bigEndian(header.constData() + 28) != s1) {
-    ::close(fd);
-    return contents;
-  }
-  const QByteArray salts = header.mid(16, 8);
-  QByteArray frame(kFrameHeaderBytes + static_cast<int>(pageSize), '\0');
   bool beyondFirstPage = false;
-  for (off_t offset = kLogHeaderBytes;; offset += frame.size()) {
-    if (::pread(fd, frame.data(), frame.size(), offset) != frame.size()) break;
-    if (frame.mid(8, 8) != salts) break;
-    sum(frame.constData(), 8);
-    sum(frame.constData() + kFrameHeaderBytes, pageSize);
-    if (bigEndian(frame.constData() + 16) != s0 || bigEndian(frame.constData() + 20) != s1) break;
-    beyondFirstPage = beyondFirstPage || bigEndian(frame.constData()) != 1;
-    if (bigEndian(frame.constData() + 4) != 0) {
+  walkLog(fd, [&](std::uint32_t page, bool commit, const char*) {
+    beyondFirstPage = beyondFirstPage || page != 1;
+    if (commit) {
       if (beyondFirstPage) ++contents.commits;
       beyondFirstPage = false;
     }
-  }
+  });
   ::close(fd);
   return contents;
 }
+
+namespace {
+
+// Bytes of a database's first page SQLite rewrites whenever it writes the
+// page into a log: the change counter (24) and the version it is valid for
+// with the writer's library version (92-99).
+bool samePageOneBesidesCounter(const QByteArray& a, const QByteArray& b) {
+  if (a.size() != b.size() || a.size() < 100) return false;
+  return std::memcmp(a.constData(), b.constData(), 24) == 0 &&
+         std::memcmp(a.constData() + 28, b.constData() + 28, 92 - 28) == 0 &&
+         std::memcmp(a.constData() + 100, b.constData() + 100, static_cast<std::size_t>(a.size() - 100)) == 0;
+}
+
+std::uint32_t pageSizeOf(const QByteArray& header) {
+  const std::uint32_t size = (std::uint32_t{static_cast<unsigned char>(header.at(16))} << 8) |
+                             static_cast<unsigned char>(header.at(17));
+  return size == 1 ? 65536 : size;
+}
+
+// Whether a log nothing ties to the file (a project from before the record
+// was kept, a record gone or unreadable) was written for the file as it
+// stands, judged where both lie and through what SQLite itself writes:
+// each time a log takes the file's first page it counts the page's change
+// counter up by one. The file is the one the log started from when its
+// first page is the log's first image of it but for that count, or the
+// file with part of the log folded in when its first page is one of the
+// log's images byte for byte. An earlier copy of the same project (a lower
+// count), a later state, or another database fails both; a log that never
+// took the first page cannot be told and is never played.
+LogFit judgeUntiedLog(const QString& path) {
+  const DatabaseFiles::Connection reading(path, DatabaseFiles::Role::tool);
+  const int log = DatabaseFiles::heldDescriptor(reading, "-wal");
+  if (log < 0) return LogFit::fits;
+  const std::uint32_t logPage = logPageSize(log);
+  const QByteArray file = DatabaseFiles::readStart(path, "", static_cast<int>(std::max<std::uint32_t>(logPage, 100)));
+  if (file.size() < 100) return LogFit::cannotTell;
+  // The first image the log took of the first page, and whether a commit
+  // holds an image equal to the file's.
+  QByteArray firstImage;
+  QByteArray pendingFirst;
+  bool pendingMatch = false;
+  bool matched = false;
+  bool committed = false;
+  const bool whole = walkLog(log, [&](std::uint32_t page, bool commit, const char* bytes) {
+    if (page == 1) {
+      const QByteArray image(bytes, static_cast<qsizetype>(logPage));
+      if (firstImage.isEmpty() && pendingFirst.isEmpty()) pendingFirst = image;
+      pendingMatch = pendingMatch || image == file;
+    }
+    if (commit) {
+      committed = true;
+      if (firstImage.isEmpty()) firstImage = std::exchange(pendingFirst, QByteArray());
+      matched = matched || pendingMatch;
+      pendingMatch = false;
+    }
+  });
+  // SQLite takes a log without a whole header, or without a commit, for an
+  // empty one: nothing of it is played.
+  if (!whole || !committed) return LogFit::fits;
+  if (pageSizeOf(file) != logPage || file.size() != static_cast<qsizetype>(logPage)) return LogFit::foreign;
+  if (firstImage.isEmpty()) return LogFit::cannotTell;
+  bool fits = matched;
+  if (!fits && bigEndian(file.constData() + 24) + 1 == bigEndian(firstImage.constData() + 24)) {
+    if (!samePageOneBesidesCounter(file, firstImage)) return LogFit::cannotTell;
+    fits = true;
+  }
+  if (!fits) return LogFit::foreign;
+  // Read through SQLite where it lies: a log it cannot read is not played.
+  try {
+    const LogReader reader(path, QString());
+    reader.rows("PRAGMA user_version");
+    reader.rows("SELECT count(*) FROM sqlite_master");
+  } catch (const ZelkException&) {
+    return LogFit::foreign;
+  }
+  return LogFit::fits;
+}
+
+}  // namespace
 
 }  // namespace zelk::sql

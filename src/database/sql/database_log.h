@@ -109,11 +109,13 @@ QString logOwnerRecordPath(const QString& databasePath);
 
 // The record, written by the owner of the file (the Database that marked
 // it). Each write is atomic and flushed. Throws FileSystemException.
-void recordSessionStart(const QString& databasePath, std::uint32_t token);
 // `next`, when not 0, is the token the log carries to the file at its next
-// fold (log_tie.h): until the log starts over the file may hold either.
+// fold (log_tie.h): until the log starts over the file may hold either, or
+// one of `reached`, tokens of the same log a fold that stopped short took
+// into the file.
+void recordSessionStart(const QString& databasePath, std::uint32_t token, std::uint32_t next = 0);
 void recordLogInUse(const QString& databasePath, std::uint32_t token, const LogHeader& header,
-                    std::uint32_t next = 0);
+                    std::uint32_t next = 0, const std::vector<std::uint32_t>& reached = {});
 // Takes the record away, so that nothing calls the session's log foreign
 // when the session could not keep it (it is then judged as one nothing ties
 // to the file). Never throws.

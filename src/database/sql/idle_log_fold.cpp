@@ -110,6 +110,7 @@ void IdleLogFold::foldOnce() {
                                                                                 &logFrames, &foldedFrames)
                                                     : SQLITE_BUSY;
   const bool whole = due == LogTie::Fold::nothing || (checkpointed == SQLITE_OK && foldedFrames == logFrames);
+  if (m_tie && checkpointed == SQLITE_OK) m_tie->afterFold(logFrames, foldedFrames);
   // A round not begun for the owner's transaction is begun after a pause,
   // unless the owner's next commit begins it first.
   bool roundBegun = true;

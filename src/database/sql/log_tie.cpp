@@ -1,12 +1,8 @@
 #include "database/sql/log_tie.h"
 
 #include "core/diagnostics/error_hooks.h"
-#include "core/platform/file_system.h"
-#include "core/platform/package_files.h"
 #include "database/sql/database_files.h"
 #include "database/sql/fold_gate.h"
-
-#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -35,9 +31,17 @@ bool sameLog(const std::optional<LogHeader>& a, const LogHeader& b) {
 
 LogTie::LogTie(QString databasePath, std::uint32_t token) : m_path(std::move(databasePath)), m_token(token) {}
 
+LogTie::LogTie(QString databasePath, std::uint32_t fileToken, std::optional<LogHeader> log, std::uint32_t token)
+    : m_path(std::move(databasePath)), m_token(fileToken), m_next(token), m_nextCommitted(true), m_log(log) {}
+
 bool LogTie::tied() const {
   const std::lock_guard<std::mutex> hold(m_mutex);
   return m_tied;
+}
+
+QString LogTie::recordFailure() const {
+  const std::lock_guard<std::mutex> hold(m_mutex);
+  return m_recordFailure;
 }
 
 std::uint32_t LogTie::tokenOnceFolded() const {
@@ -47,22 +51,38 @@ std::uint32_t LogTie::tokenOnceFolded() const {
 
 bool LogTie::recordLocked() {
   try {
-    recordLogInUse(m_path, m_token, *m_log, m_next);
+    if (m_log) {
+      recordLogInUse(m_path, m_token, *m_log, m_next, m_reached);
+    } else {
+      recordSessionStart(m_path, m_token, m_next);
+    }
+    m_recordFailure.clear();
     return true;
   } catch (...) {
-    reportPlatformError(std::current_exception());
-    untieLocked();
+    // The record on disk still names this log: nothing may start it over
+    // (a removal that failed would leave it naming the old one as well).
+    const bool first = m_recordFailure.isEmpty();
+    m_recordFailure = userErrorText(std::current_exception());
+    if (first) reportPlatformError(std::current_exception());
     return false;
   }
 }
 
-void LogTie::untieLocked() {
-  m_tied = false;
-  try {
-    fs::removeFileInsideQuietly(QFileInfo(m_path).absolutePath(), logOwnerRecordPath(m_path));
-  } catch (...) {
-    reportPlatformError(std::current_exception());
+void LogTie::logStartedLocked(const LogHeader& header) {
+  // A log starts over only once the last one is folded in whole, and with
+  // it the token it carried.
+  if (m_log && m_nextCommitted) m_token = m_next;
+  // The session's own token, committed into a log it found empty and could
+  // not leave at the open, is in this very log.
+  const bool ownTokenInIt = !m_log && m_nextCommitted;
+  if (!ownTokenInIt) {
+    m_next = 0;
+    m_nextCommitted = false;
   }
+  m_nextFrame = 0;
+  m_nextReached = false;
+  m_reached.clear();
+  m_log = header;
 }
 
 bool LogTie::logMayHaveStarted() {
@@ -73,14 +93,14 @@ bool LogTie::logMayHaveStarted() {
   const std::unique_lock<std::mutex> hold(m_mutex, std::try_to_lock);
   if (!hold.owns_lock() || !m_tied) return true;
   const std::optional<LogHeader> header = readLogHeader(m_path + QStringLiteral("-wal"));
-  if (!header || sameLog(m_log, *header)) return true;
-  // A log starts over only once the last one is folded in whole, and with
-  // it the token it carried.
-  if (m_log && m_nextCommitted) m_token = m_next;
-  m_next = 0;
-  m_nextCommitted = false;
-  m_log = header;
+  if (!header || sameLog(m_log, *header)) return m_recordFailure.isEmpty() || recordLocked();
+  logStartedLocked(*header);
   return recordLocked();
+}
+
+void LogTie::afterFold(int logFrames, int foldedFrames) {
+  const std::lock_guard<std::mutex> hold(m_mutex);
+  if (m_nextCommitted && foldedFrames >= m_nextFrame && foldedFrames < logFrames) m_nextReached = true;
 }
 
 LogTie::Fold LogTie::beforeFold(sqlite3* folding, FoldGate& gate) {
@@ -96,29 +116,48 @@ LogTie::Fold LogTie::beforeFold(sqlite3* folding, FoldGate& gate) {
     if (!m_tied) return Fold::now;
     if (!sameLog(m_log, *header)) {
       // The owner's commit that started this log has not recorded it yet.
-      if (m_log && m_nextCommitted) m_token = m_next;
+      logStartedLocked(*header);
+      if (!recordLocked()) return Fold::later;
+    } else if (!m_recordFailure.isEmpty() && !recordLocked()) {
+      return Fold::later;
+    }
+    if (m_nextCommitted && m_nextReached) {
+      // The file may hold it short of the whole log: still accepted for
+      // this log, never carried into the next.
+      m_reached.push_back(m_next);
       m_next = 0;
       m_nextCommitted = false;
-      m_log = header;
-      if (!recordLocked()) return Fold::now;
+      m_nextReached = false;
     }
     if (m_nextCommitted) return Fold::now;
     if (m_next == 0) {
       m_next = newFileToken();
       // Named before the log holds it: a kill in between leaves a file
       // with the old token, which the record still accepts.
-      if (!recordLocked()) return Fold::now;
+      if (!recordLocked()) return Fold::later;
     }
     next = m_next;
   }
   // Without the tie's lock: the owner's next commit must not wait for this
   // one's flush.
+  int frames = 0;
+  sqlite3_wal_hook(
+      folding,
+      [](void* count, sqlite3*, const char*, int logFrames) {
+        *static_cast<int*>(count) = logFrames;
+        return SQLITE_OK;
+      },
+      &frames);
   const QByteArray mark = "PRAGMA application_id = " + QByteArray::number(next);
   const bool marked =
       gate.foldWrite(folding, [&] { return sqlite3_exec(folding, mark.constData(), nullptr, nullptr, nullptr) == SQLITE_OK; });
+  sqlite3_wal_hook(folding, nullptr, nullptr);
   if (!marked) return Fold::later;
   const std::lock_guard<std::mutex> hold(m_mutex);
-  if (m_next == next) m_nextCommitted = true;
+  if (m_next == next) {
+    m_nextCommitted = true;
+    m_nextFrame = frames;
+  }
   return Fold::now;
 }
 

@@ -12,6 +12,15 @@
 // tokens before the fold begins, so a kill at any moment of it leaves a
 // file the record accepts.
 //
+// A fold that stops at a reader may carry the next token into the file
+// without the commits after it; that token then marks a state short of
+// the whole log and is never the one a new log starts from: the next fold
+// commits a fresh one, and the record keeps accepting the earlier ones
+// while this log lasts.
+//
+// A record that cannot be written holds every fold that could start the
+// log over (the record on disk still names this log), until it can.
+//
 // The app makes every fold itself (SQLite's automatic one is off): the
 // idle fold, on its own thread, and the close. Shared by the owner's
 // connection, which records each log as it starts, and the fold thread.
@@ -22,6 +31,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 struct sqlite3;
 
@@ -33,11 +43,17 @@ class LogTie {
  public:
   // The session wrote `token` into the file and recorded it.
   LogTie(QString databasePath, std::uint32_t token);
+  // The session's token went into a log it could not fold at the open (a
+  // reader holds it): the file holds `fileToken` until that log is folded.
+  LogTie(QString databasePath, std::uint32_t fileToken, std::optional<LogHeader> log, std::uint32_t token);
 
   // After a commit of the owner: records the log's salts when it has
   // started over (left to the next fold while a fold holds the tie). False
   // when the record could not be written (the tie is then undone).
   bool logMayHaveStarted();
+  // After the fold's checkpoint: how many frames the log held and how many
+  // of them are in the file now.
+  void afterFold(int logFrames, int foldedFrames);
   enum class Fold {
     // The log is folded in whole already, or there is none.
     nothing,
@@ -51,13 +67,15 @@ class LogTie {
   // The token the file holds once its log is folded in whole.
   std::uint32_t tokenOnceFolded() const;
   bool tied() const;
+  // What could not be written to the record, while it cannot; empty when
+  // the record is current.
+  QString recordFailure() const;
 
  private:
-  // Nothing of this session may call its own log foreign: the record goes,
-  // and the log is then judged as one nothing ties to the file.
-  void untieLocked();
-  // Writes the record; undoes the tie when it cannot.
+  // Writes the record; false, with the fold held, when it cannot.
   bool recordLocked();
+  // A new log: the file holds the token the last one carried.
+  void logStartedLocked(const LogHeader& header);
 
   const QString m_path;
   mutable std::mutex m_mutex;
@@ -66,6 +84,13 @@ class LogTie {
   // it is in the log.
   std::uint32_t m_next = 0;
   bool m_nextCommitted = false;
+  // The frames the log held once the next token was in it, and whether a
+  // fold that stopped short took it into the file.
+  int m_nextFrame = 0;
+  bool m_nextReached = false;
+  // Earlier next tokens of this log that a partial fold took into the file.
+  std::vector<std::uint32_t> m_reached;
+  QString m_recordFailure;
   std::optional<LogHeader> m_log;
   bool m_tied = true;
 };

@@ -116,8 +116,7 @@ SetAsideLogTextsDialog::SetAsideLogTextsDialog(const QString& databaseFile, cons
                                            "it belongs."),
                             ZelkTextRole::bodyMedium));
   m_status = logTextLabel(this,
-                     QStringLiteral("Reading what the log would change, from a copy of the project in a temporary "
-                                    "folder\u2026"),
+                     QStringLiteral("Reading what the log would change\u2026"),
                      ZelkTextRole::bodyMedium, QStringLiteral("set-aside-log-texts-status"));
   column->addWidget(m_status);
   auto* scroll = new QScrollArea(this);
@@ -145,7 +144,7 @@ SetAsideLogTextsDialog::SetAsideLogTextsDialog(const QString& databaseFile, cons
 
 QCoro::Task<void> SetAsideLogTextsDialog::load(QPointer<SetAsideLogTextsDialog> self, QString databaseFile,
                                                QStringList logPaths) {
-  // The copies grow with the project: on a worker.
+  // Reads each log whole: on a worker.
   QString failure;
   std::vector<SetAsideLogTexts> logs;
   // Named, not a temporary of the await: the frame keeps it whole.
@@ -171,6 +170,10 @@ void SetAsideLogTextsDialog::showTexts(const std::vector<SetAsideLogTexts>& logs
     QString heading;
     if (!log.failure.isEmpty()) {
       heading = name + QStringLiteral(": its texts cannot be read (") + log.failure + QStringLiteral(").");
+    } else if (log.otherDatabase) {
+      heading = name + QStringLiteral(": it is another database's log, not this project's. ") +
+                (log.changes.size() == 1 ? QStringLiteral("1 text of that database:")
+                                         : QStringLiteral("%1 texts of that database:").arg(log.changes.size()));
     } else if (log.changes.empty()) {
       heading = name + QStringLiteral(": it changes no scene draft, poster text or note.");
     } else {

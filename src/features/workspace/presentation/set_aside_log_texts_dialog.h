@@ -3,9 +3,9 @@
 // for each scene draft, poster text and note a log would change, its text
 // in the log beside the text in the project now, each with "Copy text".
 // Nothing is applied: the user takes what they want by hand. The texts are
-// read on a worker from copies in a temporary folder (the project copied as
-// a backup copies it, and the log played into a second copy opened
-// read-only); loading, nothing changed and failures are said in place.
+// read on a worker, each log over the project file where both lie, nothing
+// copied (set_aside_log_texts.h); loading, nothing changed, another
+// database's log and failures are said in place.
 #include <QDialog>
 #include <QPointer>
 #include <QStringList>
