@@ -1,9 +1,12 @@
-#include "features/project_resilience/presentation/resilience_confirm_dialog.h"
+#include "design_system/zelk_confirm_dialog.h"
 
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_theme_context.h"
 
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -11,8 +14,9 @@
 
 namespace zelk {
 
-ResilienceConfirmDialog::ResilienceConfirmDialog(const QString& objectName, const QString& title, const QString& text,
-                                                 const QString& confirmLabel, bool destructive, QWidget* parent)
+ZelkConfirmDialog::ZelkConfirmDialog(const QString& objectName, const QString& title, const QString& text,
+                                     const QString& confirmLabel, bool destructive, QWidget* parent,
+                                     const QString& cancelLabel)
     : QDialog(parent) {
   setObjectName(objectName);
   setWindowTitle(title);
@@ -32,7 +36,7 @@ ResilienceConfirmDialog::ResilienceConfirmDialog(const QString& objectName, cons
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  auto* cancel = new QPushButton(cancelLabel, this);
   cancel->setObjectName(objectName + QStringLiteral("-cancel"));
   setButtonVariant(cancel, QStringLiteral("text"));
   auto* confirm = new QPushButton(confirmLabel, this);
@@ -52,5 +56,55 @@ ResilienceConfirmDialog::ResilienceConfirmDialog(const QString& objectName, cons
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
 }
+
+namespace {
+
+class SettledPress final : public QObject {
+ public:
+  explicit SettledPress(QAbstractButton* button) : QObject(button), m_button(button) {
+    button->installEventFilter(this);
+    watchAncestors();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+        m_moved.start();
+        break;
+      case QEvent::ParentChange:
+      case QEvent::Show:
+        // Built before it is placed: the chain it sits in is known only now.
+        if (watched == m_button) {
+          watchAncestors();
+          m_moved.start();
+        }
+        break;
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        if (watched == m_button && m_moved.isValid() && m_moved.elapsed() < kSettledPressMilliseconds) return true;
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  void watchAncestors() {
+    // Installing twice on one object keeps one filter.
+    for (QWidget* each = m_button->parentWidget(); each != nullptr; each = each->parentWidget()) {
+      each->installEventFilter(this);
+    }
+  }
+
+  QAbstractButton* m_button;
+  QElapsedTimer m_moved;
+};
+
+}  // namespace
+
+void takeOnlySettledPresses(QAbstractButton* button) { new SettledPress(button); }
 
 }  // namespace zelk
