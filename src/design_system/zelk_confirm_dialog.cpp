@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <optional>
+#include <utility>
+
 namespace zelk {
 
 ZelkConfirmDialog::ZelkConfirmDialog(const QString& objectName, const QString& title, const QString& text,
@@ -59,6 +62,21 @@ ZelkConfirmDialog::ZelkConfirmDialog(const QString& objectName, const QString& t
 
 namespace {
 
+std::function<qint64()>& settledPressClock() {
+  static std::function<qint64()> clock;
+  return clock;
+}
+
+qint64 steadyMilliseconds() {
+  if (const auto& clock = settledPressClock()) return clock();
+  static const QElapsedTimer started = [] {
+    QElapsedTimer timer;
+    timer.start();
+    return timer;
+  }();
+  return started.elapsed();
+}
+
 class SettledPress final : public QObject {
  public:
   explicit SettledPress(QAbstractButton* button) : QObject(button), m_button(button) {
@@ -71,19 +89,21 @@ class SettledPress final : public QObject {
     switch (event->type()) {
       case QEvent::Move:
       case QEvent::Resize:
-        m_moved.start();
+        m_movedAt = steadyMilliseconds();
         break;
       case QEvent::ParentChange:
       case QEvent::Show:
         // Built before it is placed: the chain it sits in is known only now.
         if (watched == m_button) {
           watchAncestors();
-          m_moved.start();
+          m_movedAt = steadyMilliseconds();
         }
         break;
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
-        if (watched == m_button && m_moved.isValid() && m_moved.elapsed() < kSettledPressMilliseconds) return true;
+        if (watched == m_button && m_movedAt && steadyMilliseconds() - *m_movedAt < kSettledPressMilliseconds) {
+          return true;
+        }
         break;
       default:
         break;
@@ -100,11 +120,15 @@ class SettledPress final : public QObject {
   }
 
   QAbstractButton* m_button;
-  QElapsedTimer m_moved;
+  std::optional<qint64> m_movedAt;
 };
 
 }  // namespace
 
 void takeOnlySettledPresses(QAbstractButton* button) { new SettledPress(button); }
+
+void setSettledPressClockForTesting(std::function<qint64()> nowMilliseconds) {
+  settledPressClock() = std::move(nowMilliseconds);
+}
 
 }  // namespace zelk

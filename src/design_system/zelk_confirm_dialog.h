@@ -8,6 +8,8 @@
 // as the user moves it).
 #include <QDialog>
 
+#include <functional>
+
 class QAbstractButton;
 
 namespace zelk {
@@ -18,13 +20,17 @@ inline constexpr int kSettledPressMilliseconds = 500;
 
 void takeOnlySettledPresses(QAbstractButton* button);
 
+// The steady clock, in milliseconds, such buttons time the layout by; an
+// empty function brings back the real one.
+void setSettledPressClockForTesting(std::function<qint64()> nowMilliseconds);
+
 class ZelkConfirmDialog final : public QDialog {
   Q_OBJECT
 
  public:
   ZelkConfirmDialog(const QString& objectName, const QString& title, const QString& text,
-                          const QString& confirmLabel, bool destructive, QWidget* parent = nullptr,
-                          const QString& cancelLabel = QStringLiteral("Cancel"));
+                    const QString& confirmLabel, bool destructive, QWidget* parent = nullptr,
+                    const QString& cancelLabel = QStringLiteral("Cancel"));
 };
 
 }  // namespace zelk

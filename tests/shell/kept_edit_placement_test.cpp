@@ -265,8 +265,8 @@ TEST_F(KeptEditPlacementTest, LettingAKeptOrAReplacedTextGoAsksFirst) {
     ASSERT_EQ(waiting().size(), 1u);
     ASSERT_EQ(waiting()[0].text, c.text);
     const KeptEdit held{kSynopsis, c.text, waiting()[0].base, waiting()[0].replaced};
-    QWidget* line = lineOf(notice, waiting()[0]);
-    ASSERT_NE(line, nullptr);
+    QWidget* line = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (line = lineOf(notice, waiting()[0])) != nullptr; }));
     auto* drop = line->findChild<QPushButton*>(QStringLiteral("kept-edit-drop"));
     ASSERT_NE(drop, nullptr);
     EXPECT_EQ(drop->text(), QStringLiteral("Keep current text"));
@@ -289,28 +289,37 @@ TEST_F(KeptEditPlacementTest, LettingAKeptOrAReplacedTextGoAsksFirst) {
 // The band scrolled at one width keeps its scroll when the window is
 // resized, so its lines move under a pointer that stayed where it was: a
 // press that comes as they move lets nothing go, and one once they stood
-// still only asks.
+// still only asks. The presses are timed by a clock the test moves.
 TEST_F(KeptEditPlacementTest, APressAsTheBandMovesUnderThePointerLetsNoTextGo) {
+  qint64 now = 0;
+  setSettledPressClockForTesting([&now] { return now; });
+  const std::shared_ptr<void> realClockAgain(nullptr, [](void*) { setSettledPressClockForTesting({}); });
   openWithPoster();
   keepAtForcedExit(QStringLiteral("Yang baru"), std::nullopt);
   open();
   KeptEditsNotice* notice = showNotice(QSize(900, 520));
-  QTest::qWait(kSettledPressMilliseconds + 100);
+  auto* drop = notice->findChild<QPushButton*>(QStringLiteral("kept-edit-drop"));
+  ASSERT_NE(drop, nullptr);
+  now += kSettledPressMilliseconds;
+  const QPoint before = drop->mapTo(window.get(), QPoint());
   band->verticalScrollBar()->setValue(band->verticalScrollBar()->maximum());
   window->resize(1290, 520);
   testing::drainEvents();
-  auto* drop = notice->findChild<QPushButton*>(QStringLiteral("kept-edit-drop"));
-  ASSERT_NE(drop, nullptr);
-  QTest::mouseClick(drop, Qt::LeftButton);
-  testing::drainEvents();
-  EXPECT_EQ(testing::shownQuestion(QStringLiteral("kept-edit-drop-dialog")), nullptr);
-  EXPECT_EQ(recorded().size(), 1u) << "the kept text went at a press made as the band moved";
-  ASSERT_EQ(waiting().size(), 1u);
+  ASSERT_NE(drop->mapTo(window.get(), QPoint()), before) << "the layout did not move the button";
 
-  QTest::qWait(kSettledPressMilliseconds + 100);
+  for (const qint64 after : {qint64{0}, qint64{kSettledPressMilliseconds - 1}}) {
+    SCOPED_TRACE(after);
+    now += after;
+    QTest::mouseClick(drop, Qt::LeftButton);
+    testing::drainEvents();
+    EXPECT_EQ(testing::shownQuestion(QStringLiteral("kept-edit-drop-dialog")), nullptr) << "a press as it moved";
+    EXPECT_EQ(recorded().size(), 1u) << "the kept text went at a press made as the band moved";
+  }
+  now += 1;
   QTest::mouseClick(drop, Qt::LeftButton);
-  ASSERT_TRUE(testing::answerQuestion(QStringLiteral("kept-edit-drop-dialog"), false));
+  ASSERT_TRUE(testing::answerQuestion(QStringLiteral("kept-edit-drop-dialog"), false)) << "a settled press is taken";
   EXPECT_EQ(recorded().size(), 1u);
+  ASSERT_EQ(waiting().size(), 1u);
   close();
 }
 
