@@ -624,16 +624,22 @@ TEST_F(StoryScreenTest, RecoveryRestoresAndDiscardsJournalEntries) {
                                            "tidak dapat dipulihkan otomatis.");
   }
   EXPECT_TRUE(message);
+  // The open set the entries aside; the unreadable one's file is its own.
+  QString corruptFile;
+  for (const PendingDraftEntry& entry : screen->pendingDrafts()) {
+    if (entry.corrupt) corruptFile = entry.keptFile;
+  }
+  ASSERT_TRUE(QFile::exists(corruptFile)) << corruptFile.toStdString();
   // A discard is asked first; a Cancel leaves the entry and its file.
   buttonIn(corrupt, QStringLiteral("Buang"))->click();
   ASSERT_TRUE(testing::answerQuestion(QStringLiteral("recovery-discard-dialog"), false)) << "discarded unasked";
   drainEvents();
   EXPECT_EQ(screen->pendingDrafts().size(), 3u);
-  EXPECT_TRUE(QFile::exists(journalFolder() + QStringLiteral("/rusak.json")));
+  EXPECT_TRUE(QFile::exists(corruptFile));
   buttonIn(find<QWidget>(QStringLiteral("recovery_corrupt_entry")), QStringLiteral("Buang"))->click();
   ASSERT_TRUE(testing::answerQuestion(QStringLiteral("recovery-discard-dialog"), true));
   ASSERT_TRUE(waitUntil([&] { return screen->pendingDrafts().size() == 2; }));
-  EXPECT_FALSE(QFile::exists(journalFolder() + QStringLiteral("/rusak.json")));
+  EXPECT_FALSE(QFile::exists(corruptFile));
 
   // Each entry is named by its scene's title.
   for (const auto& [entry, title] : {std::pair{"recovery-entry-a", "Pelabuhan"}, std::pair{"recovery-entry-b", "Menara"}}) {
