@@ -312,8 +312,8 @@ TEST_F(KeptEditPlacementTest, APressAsTheBandMovesUnderThePointerLetsNoTextGo) {
     now += after;
     QTest::mouseClick(drop, Qt::LeftButton);
     testing::drainEvents();
-    EXPECT_EQ(testing::shownQuestion(QStringLiteral("kept-edit-drop-dialog")), nullptr) << "a press as it moved";
-    EXPECT_EQ(recorded().size(), 1u) << "the kept text went at a press made as the band moved";
+    ASSERT_EQ(testing::shownQuestion(QStringLiteral("kept-edit-drop-dialog")), nullptr) << "a press as it moved";
+    ASSERT_EQ(recorded().size(), 1u) << "the kept text went at a press made as the band moved";
   }
   now += 1;
   QTest::mouseClick(drop, Qt::LeftButton);

@@ -231,7 +231,7 @@ QWidget* KeptEditsNotice::lineFor(const WaitingKeptEdit& edit) {
   const QString what = edit.replaced ? QStringLiteral("replaced text") : QStringLiteral("kept text");
   const QString title = choosable ? QStringLiteral("Keep the current text?") : QStringLiteral("Drop the %1?").arg(what);
   const QString question =
-      QStringLiteral("The %1 of \u201C%2\u201D is deleted for good%3. Copy it first if you may want it later.")
+      QStringLiteral("%2: the %1 is deleted for good%3. Copy it first if you may want it later.")
           .arg(what, edit.label,
                choosable ? QStringLiteral("; the field keeps what it holds now") : QString());
   const QString confirmLabel = QStringLiteral("Delete %1").arg(what);
