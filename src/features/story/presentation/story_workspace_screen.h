@@ -254,6 +254,9 @@ class StoryWorkspaceScreen final : public QFrame {
   QCoro::Task<void> loadPendingDrafts();
   QCoro::Task<void> restorePending(PendingDraftEntry entry);
   QCoro::Task<void> discardPending(PendingDraftEntry entry);
+  // Asked first where the recovered or the stored draft would go for good.
+  QCoro::Task<void> restoreWhenConfirmed(PendingDraftEntry entry);
+  QCoro::Task<void> discardWhenConfirmed(PendingDraftEntry entry);
   void rebuildRecovery();
   // How the recovery names a scene: its title where the structure knows it.
   QString sceneName(const QString& sceneId) const;
