@@ -568,7 +568,7 @@ void CinematicProjectHero::armTick() {
 }
 
 bool CinematicProjectHero::held() const {
-  if (m_hovered || underMouse()) return true;
+  if (m_hovered) return true;
   // A release the hero never saw (its widget went with an old frame) must
   // not hold it for good.
   if (m_pressed && QGuiApplication::mouseButtons() != Qt::NoButton) return true;
