@@ -27,6 +27,7 @@
 #include "support/qt_printers.h"
 
 #include <QAbstractButton>
+#include <QCursor>
 #include <QDialog>
 #include <QDir>
 #include <QEnterEvent>
@@ -293,9 +294,14 @@ TEST_F(DashboardViews, HeroHoldsItsProjectWhileTheUserIsAtIt) {
   window.show();
   ASSERT_TRUE(waitUntil([&] { return hero->count() == 3; }));
   testing::drainEvents();
-  // The offscreen pointer may start over the window: move it off the hero.
-  QTest::mouseMove(window.windowHandle(), QPoint(450, 480));
-  testing::drainEvents();
+  // The offscreen pointer starts over the window, and Qt asks where it is
+  // whenever widgets appear under it (a new frame): put it below the hero.
+  const auto pointAway = [&] {
+    QCursor::setPos(window.mapToGlobal(QPoint(450, 480)));
+    QTest::mouseMove(window.windowHandle(), QPoint(450, 480));
+    testing::drainEvents();
+  };
+  pointAway();
   ASSERT_FALSE(hero->held());
   const auto title = [&] { return textOf(find(hero, QStringLiteral("dashboard-hero-title"))); };
   const auto step = [&] {
@@ -303,8 +309,16 @@ TEST_F(DashboardViews, HeroHoldsItsProjectWhileTheUserIsAtIt) {
     testing::drainEvents();
   };
 
-  // Tabbed to "Continue writing": the shown project stays, and Return opens it.
+  // The window gave its first button focus when it was shown: that alone is
+  // no user at the hero. Tabbed to "Continue writing", the shown project
+  // stays, and Return opens it.
   auto* action = find<QAbstractButton>(hero, QStringLiteral("dashboard-hero-action"));
+  ASSERT_EQ(window.focusWidget(), action);
+  step();
+  EXPECT_EQ(hero->index(), 1);
+  hero->go(0);
+  action = find<QAbstractButton>(hero, QStringLiteral("dashboard-hero-action"));
+  action->clearFocus();
   action->setFocus(Qt::TabFocusReason);
   step();
   step();
@@ -329,16 +343,26 @@ TEST_F(DashboardViews, HeroHoldsItsProjectWhileTheUserIsAtIt) {
   step();
   EXPECT_EQ(hero->index(), 2);
 
-  // A button held on the hero holds it; the pointer then leaves, the
-  // button comes up elsewhere, and the carousel goes on.
+  // A click on "Continue writing" opens the project shown at the press,
+  // though a period ends between press and release.
   const QPoint onAction = find(hero, QStringLiteral("dashboard-hero-action"))->mapTo(&window, QPoint(10, 10));
   QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, onAction);
   step();
   EXPECT_EQ(hero->index(), 2);
   QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, onAction);
   EXPECT_EQ(visited.last(), QStringLiteral("go:/studio/p1"));
+  // A button held on the hero holds it while the pointer is dragged off;
+  // it comes up elsewhere, opens nothing, and the carousel goes on.
+  const int opened = static_cast<int>(visited.size());
+  QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, onAction);
   QTest::mouseMove(window.windowHandle(), QPoint(450, 480));
+  QCursor::setPos(window.mapToGlobal(QPoint(450, 480)));
   testing::drainEvents();
+  step();
+  EXPECT_EQ(hero->index(), 2);
+  QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, QPoint(450, 480));
+  EXPECT_EQ(visited.size(), opened);
+  pointAway();
   step();
   EXPECT_EQ(hero->index(), 0);
 

@@ -302,8 +302,11 @@ class HeroFrame final : public QWidget {
                                     this);
     m_backdrop->setObjectName(content.project ? QStringLiteral("hero-backdrop-") + content.project->id()
                                               : QStringLiteral("hero-fallback"));
-    m_overlay = new HeroOverlay(content.index, previous, motion ? kStarfieldDriftMs : 0, [this] { measureSoon(); }, this);
+    // The scrim exists before the stars: without motion they settle, and ask
+    // for a measure, inside their own constructor. It lies over them.
     m_scrim = new TextScrim(this);
+    m_overlay = new HeroOverlay(content.index, previous, motion ? kStarfieldDriftMs : 0, [this] { measureSoon(); }, this);
+    m_overlay->stackUnder(m_scrim);
     connect(m_backdrop, &CoverImageView::loaded, this, [this] { measureSoon(); });
     if (m_showCover) {
       m_cover = new CoverImageView(thumbnail, {.radius = 6, .fallbackFill = palette.surfaceRaised}, this);
@@ -500,6 +503,14 @@ class HeroFrame final : public QWidget {
   QWidget* m_slides = nullptr;
 };
 
+bool focusReasonIsKeyboard(Qt::FocusReason reason) {
+  return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+}
+
+bool focusReasonKeeps(Qt::FocusReason reason) {
+  return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+
 std::vector<ProjectModel> featured(std::vector<ProjectModel> projects) {
   std::stable_sort(projects.begin(), projects.end(), [](const ProjectModel& a, const ProjectModel& b) {
     return a.lastOpenedAt().isAfter(b.lastOpenedAt());
@@ -572,6 +583,7 @@ bool CinematicProjectHero::held() const {
   // A release the hero never saw (its widget went with an old frame) must
   // not hold it for good.
   if (m_pressed && QGuiApplication::mouseButtons() != Qt::NoButton) return true;
+  if (!m_keyboardFocus) return false;
   const QWidget* focused = window()->focusWidget();
   return focused != nullptr && isAncestorOf(focused);
 }
@@ -594,6 +606,17 @@ bool CinematicProjectHero::eventFilter(QObject* watched, QEvent* event) {
       break;
     case QEvent::MouseButtonRelease:
       m_pressed = static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;
+      break;
+    // The window hands focus to its first button when it is activated, and a
+    // click leaves it on the button clicked: neither is the user at the hero.
+    // Focus kept while the window is away stays what it was.
+    case QEvent::FocusIn: {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (!focusReasonKeeps(reason)) m_keyboardFocus = focusReasonIsKeyboard(reason);
+      break;
+    }
+    case QEvent::FocusOut:
+      if (!focusReasonKeeps(static_cast<QFocusEvent*>(event)->reason())) m_keyboardFocus = false;
       break;
     default:
       break;
@@ -654,6 +677,7 @@ void CinematicProjectHero::rebuildFrame() {
   const QWidget* focused = window()->focusWidget();
   const QString focusKey =
       previous != nullptr && focused != nullptr && previous->isAncestorOf(focused) ? focused->objectName() : QString();
+  const bool keyboardFocus = m_keyboardFocus;
   auto* frame = new HeroFrame(content, size(), previous != nullptr ? std::optional<int>(m_shownIndex) : std::nullopt,
                               motion, onGo, onAction);
   m_frame = frame;
@@ -665,7 +689,7 @@ void CinematicProjectHero::rebuildFrame() {
   m_frame->show();
   if (!focusKey.isEmpty()) {
     if (auto* again = frame->findChild<QWidget*>(focusKey); again != nullptr && again->focusPolicy() != Qt::NoFocus) {
-      again->setFocus(Qt::TabFocusReason);
+      again->setFocus(keyboardFocus ? Qt::TabFocusReason : Qt::OtherFocusReason);
     }
   }
   if (previous != nullptr && key != m_shownKey) frame->crossFadeFrom(*previous, motion ? kCrossFadeMs : 0);

@@ -63,6 +63,8 @@ class CinematicProjectHero final : public QWidget {
   bool m_hovered = false;
   // A mouse button went down on the hero and has not come up yet.
   bool m_pressed = false;
+  // Focus inside the hero came from the keyboard (Tab, a shortcut).
+  bool m_keyboardFocus = false;
   TimerSource* m_timers = nullptr;
   std::optional<TimerSource::TimerId> m_timer;
   QWidget* m_frame = nullptr;
