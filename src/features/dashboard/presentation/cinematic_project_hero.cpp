@@ -15,7 +15,6 @@
 #include "shared/widgets/retire_widget.h"
 
 #include <QEasingCurve>
-#include <QGuiApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QMouseEvent>
@@ -579,10 +578,9 @@ void CinematicProjectHero::armTick() {
 }
 
 bool CinematicProjectHero::held() const {
+  // A button pressed over the hero keeps it hovered until released, though
+  // the pointer is dragged off: Qt sends the leave after the release.
   if (m_hovered) return true;
-  // A release the hero never saw (its widget went with an old frame) must
-  // not hold it for good.
-  if (m_pressed && QGuiApplication::mouseButtons() != Qt::NoButton) return true;
   if (!m_keyboardFocus) return false;
   const QWidget* focused = window()->focusWidget();
   return focused != nullptr && isAncestorOf(focused);
@@ -600,13 +598,6 @@ void CinematicProjectHero::leaveEvent(QEvent* event) {
 
 bool CinematicProjectHero::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-      m_pressed = true;
-      break;
-    case QEvent::MouseButtonRelease:
-      m_pressed = static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;
-      break;
     // The window hands focus to its first button when it is activated, and a
     // click leaves it on the button clicked: neither is the user at the hero.
     // Focus kept while the window is away stays what it was.
@@ -683,7 +674,7 @@ void CinematicProjectHero::rebuildFrame() {
   m_frame = frame;
   m_frame->setParent(this);
   m_frame->setGeometry(rect());
-  // Presses on any part of the frame hold the carousel until released.
+  // Where focus inside the frame came from decides whether it holds.
   frame->installEventFilter(this);
   for (QWidget* part : frame->findChildren<QWidget*>()) part->installEventFilter(this);
   m_frame->show();

@@ -1,7 +1,7 @@
 #pragma once
 // The dashboard's hero: the most recently opened projects one at a time,
-// advancing every 7 seconds unless the user is at it (pointer over it, a
-// button held, or keyboard focus inside), with a fixed invitation while the
+// advancing every 7 seconds unless the user is at it (pointer over it or
+// keyboard focus inside), with a fixed invitation while the
 // list loads, fails or is empty.
 #include "core/domain/project_model.h"
 #include "core/platform/timer_source.h"
@@ -61,8 +61,6 @@ class CinematicProjectHero final : public QWidget {
   std::vector<ProjectModel> m_projects;
   int m_index = 0;
   bool m_hovered = false;
-  // A mouse button went down on the hero and has not come up yet.
-  bool m_pressed = false;
   // Focus inside the hero came from the keyboard (Tab, a shortcut).
   bool m_keyboardFocus = false;
   TimerSource* m_timers = nullptr;
