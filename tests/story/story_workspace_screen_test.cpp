@@ -287,6 +287,38 @@ TEST_F(StoryScreenTest, TreeSelectsTheFirstSceneOfTheFirstChapterThatHasScenes) 
   EXPECT_EQ(label(QStringLiteral("scene-editor-heading")), QStringLiteral("Editing — Fajar"));
 }
 
+// A tree that cannot be read is a failure with its cause and a way to read it
+// again, never the look of a story without chapters; Retry reads it anew.
+TEST_F(StoryScreenTest, ATreeThatCannotBeReadShowsItsFailureAndRetryLoadsIt) {
+  addChapter(QStringLiteral("c1"), QStringLiteral("s1"), QStringLiteral("Prolog"), 0);
+  addScene(QStringLiteral("x"), QStringLiteral("s1"), QStringLiteral("c1"), QStringLiteral("Fajar"));
+  exec(QStringLiteral("ALTER TABLE story_chapters RENAME TO story_chapters_away"));
+  open(inputs());
+  auto* failure = find<QWidget>(QStringLiteral("story-tree-error"));
+  ASSERT_NE(failure, nullptr);
+  EXPECT_TRUE(failure->isVisible());
+  EXPECT_TRUE(label(QStringLiteral("story-tree-error-message")).startsWith(QStringLiteral("Struktur story tidak dapat dimuat: ")))
+      << label(QStringLiteral("story-tree-error-message")).toStdString();
+  EXPECT_FALSE(find<QWidget>(QStringLiteral("story-chapter-tree"))->isVisible());
+  EXPECT_FALSE(find<QWidget>(QStringLiteral("story-tree-message"))->isVisible());
+  EXPECT_FALSE(screen->selectedSceneId().has_value());
+
+  // Still unreadable: the failure stays, with the retry still there.
+  auto* retry = find<QPushButton>(QStringLiteral("story-tree-error-retry"));
+  ASSERT_NE(retry, nullptr);
+  retry->click();
+  drainEvents();
+  EXPECT_TRUE(failure->isVisible());
+
+  exec(QStringLiteral("ALTER TABLE story_chapters_away RENAME TO story_chapters"));
+  retry->click();
+  drainEvents();
+  EXPECT_FALSE(failure->isVisible());
+  EXPECT_TRUE(find<QWidget>(QStringLiteral("story-chapter-tree"))->isVisible());
+  EXPECT_EQ(treeLines(), (QStringList{"Prolog", "+ Add Scene", "Fajar", "+ Add Chapter"}));
+  EXPECT_EQ(screen->selectedSceneId(), QStringLiteral("x"));
+}
+
 // The scene an earlier screen of the story had open is opened again while the
 // story holds it; the editor tells each scene it opens, clicked or chosen.
 TEST_F(StoryScreenTest, TheSceneLastOpenIsOpenedAgainWhileTheStoryHoldsIt) {
