@@ -31,7 +31,8 @@ bool isFolderInside(const QString& root, const QString& path);
 // that opens it by name (a database, a copy of the app's own making). What
 // is missing on the way is not an error.
 void refuseLinksOnTheWay(const QString& root, const QString& path);
-// Creates the folder and its parents below `root`.
+// Creates the folder and its parents below `root`; each folder it makes
+// has its name flushed in its parent before the next is made in it.
 void createFoldersInside(const QString& root, const QString& folder);
 // Removes one entry that is not a folder (a link is removed itself). A
 // missing entry, or a missing folder on the way, is not an error: answers
@@ -46,7 +47,8 @@ void removeTreeInside(const QString& root, const QString& path);
 void removeTreeInsideQuietly(const QString& root, const QString& path);
 // Renames within the tree in one step.
 void renameInside(const QString& root, const QString& from, const QString& to);
-// Writes the bytes, flushed to the disk, to `path` made afresh: a file
+// Writes the bytes, flushed to the disk with the file's name, to `path`
+// made afresh: a file
 // there is unlinked first, never written into, so no hard link carries the
 // bytes elsewhere. Callers that must keep the old file until the new one is
 // whole write a temporary name and rename it (replaceFileAtomicallyInside). A link in its place is refused
@@ -131,7 +133,7 @@ void listTreeInside(const QString& root, const QString& folder, const TreeListin
 
 // Copies a regular file from anywhere (links followed, as any read) to
 // `target` inside the tree, replacing it as writeFileInside does, flushed to
-// the disk. A source that is not a regular file is refused at once.
+// the disk with its name. A source that is not a regular file is refused at once.
 void copyFileInside(const QString& root, const QString& source, const QString& target);
 // Copies a file or a folder tree as copyRecursive does, into `target` inside
 // the tree. The folders above `target` are made when missing; they and
@@ -162,6 +164,7 @@ void removeTreeInsideMarkerLast(const QString& root, const QString& folder, cons
 // file's folders are made on the way, without following a link, and the
 // last few opened stay open for the next files, so that a file costs about
 // what a write by its path would and a tree of any depth can be written.
+// Nothing is flushed: the caller flushes the filled tree as a whole.
 class TreeFiller {
  public:
   // A file being written; closed when it goes.
