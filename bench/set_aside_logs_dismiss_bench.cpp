@@ -9,6 +9,7 @@
 // bench-check: BM_SetAsideLogsDismiss list_writes <= 1
 #include "bench_await.h"
 #include "bench_support.h"
+#include "set_aside_list_support.h"
 #include "ui_hold_probe.h"
 #include "core/state/provider_container.h"
 #include "core/time/clock.h"
@@ -41,22 +42,6 @@ using zelk::bench::await;
 using zelk::bench::awaitVoid;
 
 constexpr int kListed = 3001;
-
-// The list as the open writes it, one entry for each file.
-void listLogs(const QString& databaseFile) {
-  QByteArray list = "[\n";
-  for (int i = 0; i < kListed; ++i) {
-    const QByteArray stamp = QByteArray::number(1700000000000000LL + i);
-    const QString name = QFileInfo(databaseFile).fileName() + QStringLiteral("-wal.unfitting-") + QString::fromLatin1(stamp);
-    QFile log(QFileInfo(databaseFile).absolutePath() + QLatin1Char('/') + name);
-    if (!log.exists() && log.open(QIODevice::WriteOnly)) log.write("log");
-    list += "  {\n    \"file\": \"" + name.toUtf8() + "\",\n    \"setAsideAt\": " + stamp +
-            ",\n    \"by\": \"open\"\n  }" + (i + 1 < kListed ? ",\n" : "\n");
-  }
-  list += "]\n";
-  QFile file(databaseFile + QStringLiteral(".set-aside-logs"));
-  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(list);
-}
 
 int writesSeen(int fd, const QString& listName) {
   alignas(inotify_event) char buffer[64 * 1024];
@@ -96,7 +81,7 @@ void BM_SetAsideLogsDismiss(benchmark::State& state) {
   std::size_t listedAtClick = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    listLogs(databaseFile);
+    zelk::bench::listSetAsideLogs(databaseFile, kListed);
     QWidget window;
     auto* column = new QVBoxLayout(&window);
     auto* notice = new zelk::SetAsideLogsNotice(providers, &window);

@@ -75,6 +75,34 @@ TEST(SetAsideListTest, EntriesAreReadWithTheirTypesCheckedAndAnUnreadableListIsN
   }
 }
 
+// A list, or a listed log, that is a link is never read through it: what
+// it leads to is another file, which the notice would show.
+TEST(SetAsideListTest, AListOrALogThatIsALinkIsNotFollowed) {
+  QTemporaryDir root;
+  QTemporaryDir elsewhere;
+  const QString database = root.filePath(QStringLiteral("project.db"));
+  const QString list = database + QStringLiteral(".set-aside-logs");
+  writeListBytes(root.filePath(QStringLiteral("a")), "log");
+  writeListBytes(elsewhere.filePath(QStringLiteral("list")), R"([{"file": "a"}])");
+  ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("list")), list));
+  try {
+    sql::setAsideLogs(database);
+    ADD_FAILURE() << "the list was read through its link";
+  } catch (const FileSystemException& error) {
+    EXPECT_EQ(error.kind(), FileSystemErrorKind::AccessDenied);
+  }
+  EXPECT_THROW(sql::dismissSetAsideLogs(database, {root.filePath(QStringLiteral("a"))}), FileSystemException);
+  EXPECT_EQ(bytesOrNothing(elsewhere.filePath(QStringLiteral("list"))), R"([{"file": "a"}])");
+
+  ASSERT_TRUE(QFile::remove(list));
+  writeListBytes(list, R"([{"file": "a"}, {"file": "b"}])");
+  writeListBytes(elsewhere.filePath(QStringLiteral("secret")), "the user's letter");
+  ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("secret")), root.filePath(QStringLiteral("b"))));
+  const std::vector<sql::SetAsideLog> listed = sql::setAsideLogs(database);
+  ASSERT_EQ(listed.size(), 1U);
+  EXPECT_EQ(listed[0].path, root.filePath(QStringLiteral("a")));
+}
+
 TEST(SetAsideListTest, ALongListReadsWholeAndDismissingPartOfItKeepsTheRest) {
   QTemporaryDir root;
   const QString database = root.filePath(QStringLiteral("project.db"));

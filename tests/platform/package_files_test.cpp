@@ -105,6 +105,10 @@ TEST_F(PackageFilesTest, AChangeThroughALinkIsRefusedAndLeavesTheTargetUntouched
        [this] { fs::removeRegularFilesInside(package(), at("assets/thumbs"), [](const QString&) { return true; }); }},
       {"sweep named files of a linked folder", at("assets/thumbs"),
        [this] { fs::removeRegularFilesInside(package(), at("assets/thumbs"), std::set<QString>{"holiday.jpg"}); }},
+      {"read below a linked folder", at("assets/thumbs"),
+       [this] { fs::readFileInside(package(), at("assets/thumbs/holiday.jpg"), 1024); }},
+      {"read a linked file", at("assets/holiday.jpg"),
+       [this] { fs::readFileInside(package(), at("assets/holiday.jpg"), 1024); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -226,28 +226,42 @@ TEST_F(AssetPosterStoreTest, ImageNamesThatAreNotPlainAreAbsentAndNeverDeleted) 
 }
 
 // A sync client kept both machines' documents: the picture an update
-// replaces or clears stays while a conflict copy still names it, and goes
-// when none does.
+// replaces or clears stays while a conflict copy still names it, in any
+// form a JSON text may write it (also in a copy cut short), and goes when
+// none does.
 TEST_F(AssetPosterStoreTest, AReplacedPictureAConflictCopyNamesStays) {
-  const QString mine = blockingWait(store().importImage(QStringLiteral("c"), QStringLiteral("s"), source("a.png")));
-  const QString name = QFileInfo(mine).fileName();
-  writeTextFile(folder("c") + "/poster (conflicted copy).json",
-                "{\n  \"version\": 1,\n  \"fields\": {},\n  \"images\": {\n    \"s\": \"" + name.toUtf8() + "\"\n  }\n}");
-  m_micros += 10;
-  const QString next = blockingWait(store().importImage(QStringLiteral("c"), QStringLiteral("s"), source("b.png")));
-  sweepAtOpen();
-  EXPECT_TRUE(QFile::exists(mine));
-  blockingWait(store().clearImage(QStringLiteral("c"), QStringLiteral("s")));
-  sweepAtOpen();
-  EXPECT_TRUE(QFile::exists(mine));
-  EXPECT_FALSE(QFile::exists(next));
+  const std::function<QByteArray(const QString&)> copies[] = {
+      [](const QString& name) {
+        return "{\n  \"version\": 1,\n  \"fields\": {},\n  \"images\": {\n    \"s\": \"" + name.toUtf8() + "\"\n  }\n}";
+      },
+      [](const QString& name) {
+        return R"({"version":1,"images":{"s":")" + QString(name).replace(QLatin1Char('.'), QStringLiteral("\\u002e")).toUtf8() +
+               R"(","t":)";
+      },
+  };
+  for (const auto& copy : copies) {
+    QDir(folder("c")).removeRecursively();
+    const QString mine = blockingWait(store().importImage(QStringLiteral("c"), QStringLiteral("s"), source("a.png")));
+    const QString name = QFileInfo(mine).fileName();
+    SCOPED_TRACE(copy(name).toStdString());
+    writeTextFile(folder("c") + "/poster (conflicted copy).json", copy(name));
+    m_micros += 10;
+    const QString next = blockingWait(store().importImage(QStringLiteral("c"), QStringLiteral("s"), source("b.png")));
+    sweepAtOpen();
+    EXPECT_TRUE(QFile::exists(mine));
+    blockingWait(store().clearImage(QStringLiteral("c"), QStringLiteral("s")));
+    sweepAtOpen();
+    EXPECT_TRUE(QFile::exists(mine));
+    EXPECT_FALSE(QFile::exists(next));
 
-  ASSERT_TRUE(QFile::remove(folder("c") + "/poster (conflicted copy).json"));
-  m_micros += 10;
-  const QString last = blockingWait(store().importImage(QStringLiteral("c"), QStringLiteral("s"), source("c.png")));
-  m_micros += 10;
-  blockingWait(store().importImage(QStringLiteral("c"), QStringLiteral("s"), source("d.png")));
-  EXPECT_FALSE(QFile::exists(last));
+    ASSERT_TRUE(QFile::remove(folder("c") + "/poster (conflicted copy).json"));
+    m_micros += 10;
+    const QString last = blockingWait(store().importImage(QStringLiteral("c"), QStringLiteral("s"), source("c.png")));
+    m_micros += 10;
+    blockingWait(store().importImage(QStringLiteral("c"), QStringLiteral("s"), source("d.png")));
+    EXPECT_FALSE(QFile::exists(last));
+    m_micros += 10;
+  }
 }
 
 // An import cut short after its copy leaves a picture no document names;

@@ -8,11 +8,16 @@
 #include "features/workspace/presentation/set_aside_logs_notice.h"
 #include "shell/set_aside_log_arrangement.h"
 #include "shell/shell_fixture.h"
+#include "core/async/worker.h"
+#include "support/async/held_workers.h"
 #include "support/async/wait_until.h"
 
 #include <QClipboard>
+#include <QAbstractItemModel>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -38,6 +43,7 @@ TEST_F(SetAsideLogsNoticeTest, TellsOfTheSetAsideLogUntilDismissed) {
     // Nothing listed: nothing shown.
     open(package.projectId());
     SetAsideLogsNotice notice(*container);
+    ASSERT_TRUE(waitUntil([&] { return !notice.isReading(); }));
     EXPECT_TRUE(notice.isHidden());
     close();
   }
@@ -50,7 +56,7 @@ TEST_F(SetAsideLogsNoticeTest, TellsOfTheSetAsideLogUntilDismissed) {
   SetAsideLogsNotice notice(*container);
   QStringList shownFolders;
   notice.setShowFolder([&shownFolders](const QString& folder) { shownFolders << folder; });
-  ASSERT_FALSE(notice.isHidden());
+  ASSERT_TRUE(waitUntil([&] { return !notice.isHidden(); }));
   const QString message =
       withoutJoiners(notice.findChild<QLabel*>(QStringLiteral("set-aside-logs-message"))->text());
   const QString folder = QFileInfo(databaseFile).absolutePath();
@@ -78,6 +84,7 @@ TEST_F(SetAsideLogsNoticeTest, TellsOfTheSetAsideLogUntilDismissed) {
   close();
   open(package.projectId());
   SetAsideLogsNotice reopened(*container);
+  ASSERT_TRUE(waitUntil([&] { return !reopened.isReading(); }));
   EXPECT_TRUE(reopened.isHidden());
   close();
 }
@@ -131,13 +138,77 @@ TEST_F(SetAsideLogsNoticeTest, DismissTakesEveryListedLogOffInOneWriteOfTheList)
   ASSERT_EQ(sql::setAsideLogs(databaseFile).size(), 3U);
 
   SetAsideLogsNotice notice(*container);
-  ASSERT_FALSE(notice.isHidden());
+  ASSERT_TRUE(waitUntil([&] { return !notice.isHidden(); }));
   ListWrites writes(QFileInfo(databaseFile).absolutePath(), QFileInfo(databaseFile).fileName() +
                                                                QStringLiteral(".set-aside-logs"));
   notice.findChild<QPushButton*>(QStringLiteral("set-aside-logs-dismiss"))->click();
   EXPECT_TRUE(waitUntil([&] { return notice.isHidden(); }));
   EXPECT_EQ(writes.count(), 1);
   EXPECT_TRUE(sql::setAsideLogs(databaseFile).empty());
+  close();
+}
+
+// A list as a shared archive may carry, one entry for each file, each file
+// there; answers the files.
+QStringList listLogsBeside(const QString& databaseFile, int count) {
+  const QString folder = QFileInfo(databaseFile).absolutePath();
+  QStringList files;
+  QByteArray list = "[";
+  for (int i = 0; i < count; ++i) {
+    const QString name = QFileInfo(databaseFile).fileName() + QStringLiteral("-wal.unfitting-%1").arg(1700000000000000LL + i);
+    QFile log(folder + QLatin1Char('/') + name);
+    if (log.open(QIODevice::WriteOnly)) log.write("log");
+    files << log.fileName();
+    list += (i > 0 ? "," : "") + QByteArray(R"({"file":")") + name.toUtf8() + R"(","setAsideAt":1,"by":"open"})";
+  }
+  QFile file(databaseFile + QStringLiteral(".set-aside-logs"));
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(list + "]");
+  return files;
+}
+
+// However many logs are listed, the UI thread reads none of the list and
+// lays out a few names with a count; "Show all" lists every one in a view
+// that makes only the lines it shows.
+TEST_F(SetAsideLogsNoticeTest, AListOfAnyLengthIsReadOffTheUiThreadAndNamedInBrief) {
+  const ProjectPackage package = createPackage();
+  const QString databaseFile = package.databaseFile();
+  open(package.projectId());
+  close();
+  constexpr int kListed = 3001;
+  const QStringList files = listLogsBeside(databaseFile, kListed);
+  open(package.projectId());
+  std::unique_ptr<SetAsideLogsNotice> notice;
+  {
+    // Every worker held: the list is read by none.
+    const std::size_t workers = async::workerThreadLimit();
+    HeldWorkers held(workers, [](std::function<void()> job) { async::postToWorker(std::move(job)); });
+    ASSERT_TRUE(held.waitUntilRunning(workers));
+    notice = std::make_unique<SetAsideLogsNotice>(*container);
+    EXPECT_TRUE(notice->isHidden()) << "the list was read on the UI thread";
+  }
+  ASSERT_TRUE(waitUntil([&] { return !notice->isHidden(); }));
+  notice->resize(900, notice->heightForWidth(900));
+  const QString message =
+      withoutJoiners(notice->findChild<QLabel*>(QStringLiteral("set-aside-logs-message"))->text());
+  EXPECT_TRUE(message.startsWith(QStringLiteral("3001 logs of changes"))) << message.toStdString();
+  EXPECT_TRUE(message.contains(QStringLiteral(" and %1 more in the folder ").arg(kListed - SetAsideLogsNotice::kNamed)))
+      << message.toStdString();
+  int named = 0;
+  for (const QString& file : files) named += message.contains(QFileInfo(file).fileName()) ? 1 : 0;
+  EXPECT_EQ(named, SetAsideLogsNotice::kNamed);
+
+  auto* all = notice->findChild<QPushButton*>(QStringLiteral("set-aside-logs-all"));
+  ASSERT_FALSE(all->isHidden());
+  all->click();
+  auto* dialog = notice->window()->findChild<QDialog*>(QStringLiteral("set-aside-logs-all-dialog"));
+  ASSERT_NE(dialog, nullptr);
+  auto* list = dialog->findChild<QListView*>(QStringLiteral("set-aside-logs-all-list"));
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->uniformItemSizes()) << "lines laid out one by one";
+  ASSERT_EQ(list->model()->rowCount(), kListed);
+  EXPECT_EQ(list->model()->index(kListed - 1, 0).data().toString(), QFileInfo(files.last()).fileName());
+  dialog->close();
+  notice.reset();
   close();
 }
 
@@ -159,7 +230,7 @@ TEST_F(SetAsideLogsNoticeTest, WhatItHoldsShowsTheLogsDraftBesideTheProjectsAndC
                    {QStringLiteral("UPDATE scene_beats SET content = '%1' WHERE id = 's1_draft'").arg(later)});
   open(package.projectId());
   SetAsideLogsNotice notice(*container);
-  ASSERT_FALSE(notice.isHidden());
+  ASSERT_TRUE(waitUntil([&] { return !notice.isHidden(); }));
 
   notice.findChild<QPushButton*>(QStringLiteral("set-aside-logs-what"))->click();
   auto* dialog = notice.findChild<SetAsideLogTextsDialog*>();

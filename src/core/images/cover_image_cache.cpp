@@ -1,13 +1,15 @@
 #include "core/images/cover_image_cache.h"
 
 #include "core/async/worker.h"
-#include "core/images/picture_file.h"
+#include "core/images/bounded_picture.h"
 
 #include <QFileInfo>
-#include <QImageReader>
+#include <QObject>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace zelk {
@@ -103,44 +105,83 @@ void CoverImageCache::insert(const QString& key, const QImage& image) {
   }
 }
 
-QCoro::Task<QImage> CoverImageCache::load(QString file, QSize box, double blurSigma, ImageFit fit) {
-  const QString key = keyOf(file, box, blurSigma, fit);
-  const auto found = m_images.find(key);
-  if (found != m_images.end()) co_return found->second.first;
-  // A view asking for a cover at a size that is being decoded waits for
-  // that decode.
-  if (const auto pending = m_decoding.find(key); pending != m_decoding.end()) {
-    const SharedFuture<QImage> decoding = pending->second;
-    const QImage shared = co_await decoding;
-    co_return shared;
+namespace {
+
+// One asker's part in a pending decode, from its ask until it has the image
+// or what asked (a view, a model) is destroyed, whichever comes first.
+class DecodeInterest {
+ public:
+  DecodeInterest(std::shared_ptr<std::atomic<int>> wanted, const QObject* requester)
+      : m_wanted(std::move(wanted)), m_held(std::make_shared<bool>(true)) {
+    ++*m_wanted;
+    if (requester == nullptr) return;
+    m_gone = QObject::connect(requester, &QObject::destroyed, [wanted = m_wanted, held = m_held] {
+      if (std::exchange(*held, false)) --*wanted;
+    });
   }
-  Completer<QImage> completer;
-  m_decoding.emplace(key, completer.future());
-  // Named, not a temporary: g++ 12 destroys a capturing lambda made inside a
-  // co_await expression twice.
-  auto work = [file, box, blurSigma, fit] { return decode(file, box, blurSigma, fit); };
-  const QImage image = co_await async::runThrottled(decodeTurns(), std::move(work));
-  insert(key, image);
-  m_decoding.erase(key);
-  completer.complete(image);
-  co_return image;
+  DecodeInterest(const DecodeInterest&) = delete;
+  DecodeInterest& operator=(const DecodeInterest&) = delete;
+  ~DecodeInterest() {
+    QObject::disconnect(m_gone);
+    if (std::exchange(*m_held, false)) --*m_wanted;
+  }
+
+ private:
+  std::shared_ptr<std::atomic<int>> m_wanted;
+  std::shared_ptr<bool> m_held;
+  QMetaObject::Connection m_gone;
+};
+
+}  // namespace
+
+QCoro::Task<QImage> CoverImageCache::load(QString file, QSize box, double blurSigma, ImageFit fit,
+                                          const QObject* requester) {
+  const QString key = keyOf(file, box, blurSigma, fit);
+  const QPointer<const QObject> asker(requester);
+  for (;;) {
+    const auto found = m_images.find(key);
+    if (found != m_images.end()) co_return found->second.first;
+    // A view asking for a cover at a size that is being decoded waits for
+    // that decode.
+    if (const auto pending = m_decoding.find(key); pending != m_decoding.end()) {
+      const SharedFuture<std::optional<QImage>> decoding = pending->second.future;
+      const DecodeInterest interest(pending->second.wanted, requester);
+      const std::optional<QImage> shared = co_await decoding;
+      if (shared) co_return *shared;
+      if (requester != nullptr && !asker) co_return QImage();
+      // Passed over just before this asker came: asked again.
+      continue;
+    }
+    Completer<std::optional<QImage>> completer;
+    const auto wanted = std::make_shared<std::atomic<int>>(0);
+    m_decoding.emplace(key, Pending{completer.future(), wanted});
+    std::optional<QImage> image;
+    {
+      const DecodeInterest interest(wanted, requester);
+      // Named, not a temporary: g++ 12 destroys a capturing lambda made
+      // inside a co_await expression twice.
+      auto work = [file, box, blurSigma, fit, wanted]() -> std::optional<QImage> {
+        if (wanted->load() == 0) return std::nullopt;
+        return decode(file, box, blurSigma, fit);
+      };
+      image = co_await async::runThrottled(decodeTurns(), std::move(work));
+    }
+    if (image) insert(key, *image);
+    m_decoding.erase(key);
+    completer.complete(image);
+    co_return image.value_or(QImage());
+  }
 }
 
 QImage CoverImageCache::decode(const QString& file, QSize box, double blurSigma, ImageFit fit) {
   if (box.isEmpty()) return {};
-  const std::unique_ptr<QFile> picture = openPictureFile(file);
-  if (!picture) return {};
-  QImageReader reader(picture.get());
-  reader.setAutoTransform(true);
-  // Only the header is read here; what it declares decides whether the
-  // image is decoded at all.
-  const QSize full = reader.size();
-  if (!full.isValid() || full.isEmpty() || qint64(full.width()) * full.height() > kMaxPixels) return {};
-  QSize target = full.scaled(box, fit == ImageFit::contain ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding)
-                     .expandedTo(QSize(1, 1));
-  if (blurSigma > 0) target = (target / kBlurDownscale).expandedTo(QSize(1, 1));
-  if (target.width() < full.width()) reader.setScaledSize(target);
-  QImage image = reader.read();
+  const auto sizeFor = [box, blurSigma, fit](QSize full) {
+    QSize target = full.scaled(box, fit == ImageFit::contain ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding)
+                       .expandedTo(QSize(1, 1));
+    if (blurSigma > 0) target = (target / kBlurDownscale).expandedTo(QSize(1, 1));
+    return target;
+  };
+  QImage image = pictures::decodeBounded(file, sizeFor);
   if (image.isNull()) return {};
   if (blurSigma > 0) {
     image = image.convertToFormat(QImage::Format_ARGB32);

@@ -2,9 +2,8 @@
 // Cover images decoded at the size they are shown, on a worker, and kept by
 // file, modification time, size and blur: a 24-megapixel cover is never
 // decoded whole, and every view that shows a cover at one size shares one
-// decode, whether it finished or is still running. An image whose declared
-// size is beyond any real cover is refused before it is decoded: a file of
-// a few hundred bytes may declare 16000 × 16000 pixels.
+// decode, whether it finished or is still running. Every decode is bounded
+// as pictures::decodeBounded says.
 #include "core/async/completer.h"
 #include "core/images/image_fit.h"
 
@@ -12,11 +11,15 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
 #include <cstddef>
 #include <list>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <unordered_map>
+
+class QObject;
 
 namespace zelk {
 
@@ -30,10 +33,6 @@ class CoverImageCache {
   // A blurred image is decoded at this fraction of its box and blurred
   // there: the blur hides the lost detail and costs a fraction of the time.
   static constexpr int kBlurDownscale = 6;
-  // Above any camera or phone photograph a cover is likely to be (a
-  // 50-megapixel phone picture is 8160 × 6120); decoding costs memory in
-  // proportion, whatever the size drawn.
-  static constexpr qint64 kMaxPixels = 50'000'000;
   // Boxes are rounded up to steps of this many pixels, so that a window
   // being resized does not decode a cover for every pixel it passes.
   static constexpr int kSizeStep = 64;
@@ -45,9 +44,12 @@ class CoverImageCache {
 
   // The image of `file` scaled to cover (or fit inside) `box` (device
   // pixels), blurred with `blurSigma` (box pixels) when above 0. A null image
-  // when the file cannot be read, declares no size, or declares more than
-  // kMaxPixels.
-  QCoro::Task<QImage> load(QString file, QSize box, double blurSigma = 0, ImageFit fit = ImageFit::cover);
+  // when the file cannot be read or is beyond the bounds of a picture.
+  // `requester`, when given, is what shows the image (a view, a model): a
+  // decode still waiting for its turn when every requester that asked for
+  // it has gone is not run, and a null image comes back.
+  QCoro::Task<QImage> load(QString file, QSize box, double blurSigma = 0, ImageFit fit = ImageFit::cover,
+                           const QObject* requester = nullptr);
   std::optional<QImage> cached(const QString& file, QSize box, double blurSigma = 0,
                                ImageFit fit = ImageFit::cover) const;
   void clear();
@@ -66,7 +68,13 @@ class CoverImageCache {
 
   std::list<QString> m_order;  // most recent first
   std::unordered_map<QString, std::pair<QImage, std::list<QString>::iterator>> m_images;
-  std::unordered_map<QString, SharedFuture<QImage>> m_decoding;
+  struct Pending {
+    // None when the decode was not run: nothing that asked wanted it any more.
+    SharedFuture<std::optional<QImage>> future;
+    // The askers still waiting, read on the worker at the decode's turn.
+    std::shared_ptr<std::atomic<int>> wanted;
+  };
+  std::unordered_map<QString, Pending> m_decoding;
 };
 
 }  // namespace zelk

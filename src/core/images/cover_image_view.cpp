@@ -100,7 +100,7 @@ namespace {
 
 QCoro::Task<void> fetchInto(QPointer<CoverImageView> view, QString file, QSize box, double blur, ImageFit fit,
                             QImage CoverImageView::*target, bool CoverImageView::*failed) {
-  const QImage image = co_await CoverImageCache::instance().load(file, box, blur, fit);
+  const QImage image = co_await CoverImageCache::instance().load(file, box, blur, fit, view.data());
   if (!view) co_return;
   // A newer request for a larger box may already have delivered; a smaller
   // image does not replace a larger one.

@@ -874,6 +874,76 @@ ListedFile::ListedFile(std::shared_ptr<const Folder> folder, QString name, QStri
 
 QString ListedFile::shownPath() const { return m_folder->shown() + QLatin1Char('/') + m_name; }
 
+namespace {
+
+// The file at `path` opened for reading from its folder, never through a
+// link; -1 when it or a folder on the way is missing.
+int openRegularInside(const QString& root, const QString& path, struct stat& info) {
+  const PlaceInside place = placeOf(root, path, false);
+  if (!place.parent.open() || place.name.isEmpty()) return -1;
+  const QByteArray name = nativeName(place.name);
+  const int fd = ::openat(place.parent.fd(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return -1;
+    if (errno == ELOOP) linkInTheWay(path);
+    failOn("Cannot open file", path);
+  }
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    failOn("Cannot read file status", path, error);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw UnusableFileException(QStringLiteral("Not a regular file"), path);
+  }
+  return fd;
+}
+
+}  // namespace
+
+QByteArray readFileInside(const QString& root, const QString& path, qint64 maxBytes) {
+  struct stat info {};
+  const int fd = openRegularInside(root, path, info);
+  if (fd < 0) failOn("Cannot read file", path, ENOENT);
+  const auto tooLarge = [&] {
+    ::close(fd);
+    throw UnusableFileException(QStringLiteral("File is larger than %1 bytes").arg(maxBytes), path);
+  };
+  if (maxBytes >= 0 && info.st_size > maxBytes) tooLarge();
+  QByteArray data;
+  data.reserve(static_cast<qsizetype>(info.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      failOn("Cannot read file", path, error);
+    }
+    if (n == 0) break;
+    data.append(buffer, n);
+    if (maxBytes >= 0 && data.size() > maxBytes) tooLarge();
+  }
+  ::close(fd);
+  return data;
+}
+
+bool isRegularFileInside(const QString& root, const QString& path) {
+  try {
+    const PlaceInside place = placeOf(root, path, false);
+    if (!place.parent.open() || place.name.isEmpty()) return false;
+    // Looked at, not opened: the file may be one a database connection
+    // holds open.
+    struct stat info {};
+    return ::fstatat(place.parent.fd(), nativeName(place.name).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(info.st_mode);
+  } catch (const FileSystemException&) {
+    return false;
+  }
+}
+
 int ListedFile::open(struct stat& info, Found& found) const {
   const QByteArray name = nativeName(m_name);
   int fd = -1;

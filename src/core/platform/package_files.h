@@ -34,6 +34,17 @@ void refuseLinksOnTheWay(const QString& root, const QString& path);
 // Creates the folder and its parents below `root`; each folder it makes
 // has its name flushed in its parent before the next is made in it.
 void createFoldersInside(const QString& root, const QString& folder);
+// The whole content of the regular file at `path`, reached from `root`
+// through real folders, as readFile reads it (without blocking, a file
+// longer than `maxBytes` refused when it is not negative, also one that
+// grows while it is read);
+// for the app's own records, which are never links. A link on the way or
+// at the file itself is refused (AccessDenied); a missing file or folder is
+// NotFound; a pipe, socket, device or folder UnusableFileException.
+QByteArray readFileInside(const QString& root, const QString& path, qint64 maxBytes = -1);
+// Whether a regular file stands at `path`, reached as readFileInside
+// reaches it: a link there, or on the way, is no such file.
+bool isRegularFileInside(const QString& root, const QString& path);
 // Removes one entry that is not a folder (a link is removed itself). A
 // missing entry, or a missing folder on the way, is not an error: answers
 // false.

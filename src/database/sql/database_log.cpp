@@ -395,7 +395,7 @@ std::optional<Json> readRecord(const QString& databasePath) {
   try {
     const QString path = logOwnerRecordPath(databasePath);
     if (!fs::exists(path)) return std::nullopt;
-    Json record = parseJson(fs::readFile(path, 4096));
+    Json record = parseJson(fs::readFileInside(folderOf(databasePath), path, 4096));
     if (!record.is_object() || !record.contains("token") || !record["token"].is_number_unsigned()) return std::nullopt;
     return record;
   } catch (const ZelkException&) {
@@ -419,10 +419,18 @@ constexpr qint64 kListMaxBytes = 64 << 20;
 // one: throws FileSystemException or FormatException.
 Json readSetAsideList(const QString& databasePath) {
   const QString list = setAsideListPath(databasePath);
-  if (!fs::exists(list)) return Json::array();
+  QByteArray bytes;
+  try {
+    // Never through a link: the list names files beside the database, and
+    // one read elsewhere would show what it holds.
+    bytes = fs::readFileInside(folderOf(databasePath), list, kListMaxBytes);
+  } catch (const FileSystemException& error) {
+    if (error.kind() == FileSystemErrorKind::NotFound) return Json::array();
+    throw;
+  }
   Json entries;
   try {
-    entries = parseJson(fs::readFile(list, kListMaxBytes));
+    entries = parseJson(bytes);
   } catch (const Json::exception& error) {
     throw FormatException(QStringLiteral("The list of set-aside logs cannot be read: ") + QString::fromUtf8(error.what()));
   }
@@ -593,7 +601,7 @@ std::vector<SetAsideLog> setAsideLogs(const QString& databasePath) {
     const std::optional<QString> name = setAsideEntryFile(entry);
     if (!name) continue;
     const QString path = folder + QLatin1Char('/') + *name;
-    if (!fs::isRegularFile(path)) continue;
+    if (!fs::isRegularFileInside(folder, path)) continue;
     found.push_back(SetAsideLog{path, numberIn(entry, "setAsideAt"), setAsideEntryText(entry, "by")});
   }
   return found;

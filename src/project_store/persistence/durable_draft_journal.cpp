@@ -111,7 +111,7 @@ std::optional<StoredEntry> decodeEntry(const QByteArray& text) {
 
 std::optional<StoredEntry> readStoredEntry(const QString& path) {
   try {
-    return decodeEntry(fs::readFile(path));
+    return decodeEntry(fs::readFileInside(paths::dirName(path), path));
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -271,7 +271,7 @@ QCoro::Task<void> stageTracked(StatePtr state, QString sceneId, QString content,
 // must never be lost to an older acknowledgement.
 bool entryHolds(const QString& entry, const QString& content) {
   try {
-    const Json value = parseJson(fs::readFile(entry));
+    const Json value = parseJson(fs::readFileInside(paths::dirName(entry), entry));
     if (!value.is_object()) return false;
     const auto stored = value.find("content");
     return stored != value.end() && stored->is_string() && toQString(stored->get<std::string>()) == content;

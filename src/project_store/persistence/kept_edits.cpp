@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/json/json.h"
 #include "core/platform/file_system.h"
+#include "core/platform/package_files.h"
 #include "core/platform/paths.h"
 #include "project_store/persistence/durable_draft_journal.h"
 #include "project_store/persistence/project_session.h"
@@ -28,7 +29,7 @@ std::optional<KeptEditsRecord> readKeptRecord(const QString& file) {
   try {
     QByteArray bytes;
     try {
-      bytes = fs::readFile(file, KeptEdits::kMaxRecordBytes);
+      bytes = fs::readFileInside(paths::dirName(file), file, KeptEdits::kMaxRecordBytes);
     } catch (const fs::UnusableFileException& error) {
       qCWarning(keptEditsLog).noquote() << "A kept-edits record was left unread:" << error.userMessage();
       return std::nullopt;

@@ -134,20 +134,22 @@ std::optional<Json> parsedObject(const QByteArray& bytes) {
 }  // namespace
 
 Json ProjectManifest::readJsonWithFallback(const QString& file) {
-  const QByteArray bytes = fs::readFile(file);
+  // The manifest lies at <package>/manifest/project.json, and is read
+  // through no link, as every record of the package.
+  const QString root = paths::dirName(paths::dirName(file));
+  const QByteArray bytes = fs::readFileInside(root, file);
   if (std::optional<Json> json = parsedObject(bytes)) return std::move(*json);
   const QString backup = file + QStringLiteral(".bak");
-  const std::optional<Json> previous = fs::exists(backup) ? parsedObject(fs::readFile(backup)) : std::nullopt;
+  const std::optional<Json> previous =
+      fs::exists(backup) ? parsedObject(fs::readFileInside(root, backup)) : std::nullopt;
   if (!previous) throw FormatException(QStringLiteral("Project manifest must be a JSON object: ") + file);
 
   // The damaged file is kept beside, and the manifest is whole at every
   // moment of the repair: a crash leaves the damaged one or the backup.
-  // The manifest lies at <package>/manifest/project.json.
-  const QString root = paths::dirName(paths::dirName(file));
   const QString stamp = QString::number(SystemClock::instance().nowUtc().microsecondsSinceEpoch());
   fs::writeFileInside(root, file + QStringLiteral(".unreadable-") + stamp, bytes);
   const QString temporary = file + QStringLiteral(".tmp");
-  fs::writeFileInside(root, temporary, fs::readFile(backup));
+  fs::writeFileInside(root, temporary, fs::readFileInside(root, backup));
   fs::renameInside(root, temporary, file);
   fs::syncDirectory(paths::dirName(file));
   return *previous;

@@ -46,8 +46,8 @@ struct GenerationGalleryDecode {
     GenerationGalleryModel::Picture state = GenerationGalleryModel::Picture::broken;
     if (checked.check == FileCheck::skipped) {
       state = GenerationGalleryModel::Picture::unknown;
-    } else if (checked.check == FileCheck::present) {
-      image = co_await CoverImageCache::instance().load(checked.file, box);
+    } else if (checked.check == FileCheck::present && model) {
+      image = co_await CoverImageCache::instance().load(checked.file, box, 0, ImageFit::cover, model.data());
       if (!image.isNull()) state = GenerationGalleryModel::Picture::image;
     }
     if (model && model->loadGeneration() == generation) model->finished(row, box, state, image);

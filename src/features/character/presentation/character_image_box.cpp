@@ -42,7 +42,7 @@ void CharacterImageBox::request() {
 }
 
 QCoro::Task<void> CharacterImageBox::fetch(QPointer<CharacterImageBox> self, QString file, QSize box) {
-  const QImage image = co_await CoverImageCache::instance().load(file, box);
+  const QImage image = co_await CoverImageCache::instance().load(file, box, 0, ImageFit::cover, self.data());
   if (!self) co_return;
   if (image.isNull()) {
     self->m_failed = true;

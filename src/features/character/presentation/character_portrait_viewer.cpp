@@ -44,7 +44,7 @@ CharacterPortraitViewer::CharacterPortraitViewer(QString file, QWidget* window) 
 QCoro::Task<void> CharacterPortraitViewer::load(QPointer<CharacterPortraitViewer> self, QString file, QSize box) {
   // Decoded at the viewer's own size: enough for a sharp picture at six times
   // is not needed, as zooming shows the decoded pixels larger.
-  const QImage image = co_await CoverImageCache::instance().load(file, box);
+  const QImage image = co_await CoverImageCache::instance().load(file, box, 0, ImageFit::cover, self.data());
   if (!self) co_return;
   self->m_image = image;
   self->m_status->setText(QStringLiteral("The portrait could not be read."));

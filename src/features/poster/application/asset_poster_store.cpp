@@ -80,6 +80,24 @@ void addNamesIn(const Json& value, std::set<QString>& names) {
   }
 }
 
+// The strings of a document that does not parse (cut short, or damaged
+// elsewhere), each read as the JSON value it writes: a name may be written
+// with escapes ("pic\u002epng") that a search of the text would miss. A
+// string the damage cut off is left to that search.
+void addStringsIn(const QByteArray& text, std::set<QString>& names) {
+  for (qsizetype at = text.indexOf('"'); at >= 0;) {
+    qsizetype end = at + 1;
+    while (end < text.size() && text.at(end) != '"') end += text.at(end) == '\\' ? 2 : 1;
+    if (end >= text.size()) return;
+    try {
+      addNamesIn(parseJson(text.mid(at, end - at + 1)), names);
+    } catch (const std::exception&) {
+      // Not a string as JSON writes one.
+    }
+    at = text.indexOf('"', end + 1);
+  }
+}
+
 // None when `fields` or `images` is there but not an object: the document
 // is then taken for a damaged one.
 std::optional<DocumentContent> contentOf(const Json& document) {
@@ -213,7 +231,8 @@ class FolderDocuments {
       try {
         addNamesIn(parseJson(m_texts.back()), m_names);
       } catch (const std::exception&) {
-        // A damaged document is searched as text.
+        // A damaged document is searched as text, and its strings read.
+        addStringsIn(m_texts.back(), m_names);
       }
     }
   }

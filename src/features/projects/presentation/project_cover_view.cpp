@@ -18,7 +18,7 @@ namespace {
 
 QCoro::Task<void> fetchInto(QPointer<ProjectCoverView> view, QString file, QSize box,
                             void (ProjectCoverView::*receive)(const QImage&)) {
-  const QImage image = co_await CoverImageCache::instance().load(file, box);
+  const QImage image = co_await CoverImageCache::instance().load(file, box, 0, ImageFit::cover, view.data());
   if (view) ((*view).*receive)(image);
 }
 

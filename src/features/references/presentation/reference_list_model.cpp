@@ -17,7 +17,7 @@ constexpr int kThumbnailBytes = 96 * 1024 * 1024;
 
 QCoro::Task<void> decodeThumbnail(QPointer<ReferenceListModel> model, int generation, QString file, QSize box,
                                   std::function<void(const QImage&)> done) {
-  const QImage image = co_await CoverImageCache::instance().load(file, box);
+  const QImage image = co_await CoverImageCache::instance().load(file, box, 0, ImageFit::cover, model.data());
   if (model && generation == model->loadGeneration()) done(image);
 }
 

@@ -16,13 +16,19 @@
 
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace zelk {
 
@@ -92,6 +98,10 @@ SetAsideLogsNotice::SetAsideLogsNotice(ProviderContainer& providers, QWidget* pa
   connect(show, &QPushButton::clicked, this, [this] {
     if (!m_databaseFile.isEmpty() && m_showFolder) m_showFolder(QFileInfo(m_databaseFile).absolutePath());
   });
+  m_all = new QPushButton(QStringLiteral("Show all"), this);
+  m_all->setObjectName(QStringLiteral("set-aside-logs-all"));
+  m_all->hide();
+  connect(m_all, &QPushButton::clicked, this, [this] { showAll(); });
   auto* what = new QPushButton(QStringLiteral("What it holds"), this);
   what->setObjectName(QStringLiteral("set-aside-logs-what"));
   connect(what, &QPushButton::clicked, this, [this] {
@@ -108,6 +118,7 @@ SetAsideLogsNotice::SetAsideLogsNotice(ProviderContainer& providers, QWidget* pa
   dismiss->setObjectName(QStringLiteral("set-aside-logs-dismiss"));
   connect(dismiss, &QPushButton::clicked, this, [this] { this->dismiss(); });
   row->addWidget(show);
+  row->addWidget(m_all);
   row->addWidget(what);
   row->addWidget(dismiss);
   // On the title's line: the notice shares a band with others, and folded
@@ -146,23 +157,55 @@ void SetAsideLogsNotice::setFolded(bool folded) {
 void SetAsideLogsNotice::refresh() {
   const AsyncValue<std::shared_ptr<ProjectSession>> sessions = m_watcher->watch(projectSessionProvider);
   const std::shared_ptr<ProjectSession>* session = sessions.valueOrNull();
-  m_databaseFile = session != nullptr && *session ? (*session)->package().databaseFile() : QString();
-  m_paths.clear();
-  std::vector<sql::SetAsideLog> listed;
-  try {
-    if (!m_databaseFile.isEmpty()) listed = sql::setAsideLogs(m_databaseFile);
-  } catch (const ZelkException& error) {
-    m_message->setText(QStringLiteral("The list of logs set aside beside this project's database cannot be read, "
-                                      "so they cannot be named here: ") +
-                       error.userMessage());
-    show();
-    return;
+  const QString databaseFile = session != nullptr && *session ? (*session)->package().databaseFile() : QString();
+  const GenerationCounter::Generation generation = m_reads.next();
+  // Another project's logs are not shown while this one's are read.
+  if (databaseFile != m_databaseFile) {
+    m_paths.clear();
+    hide();
   }
+  m_databaseFile = databaseFile;
+  m_reading = !m_databaseFile.isEmpty();
+  if (!m_reading) return;
+  // Plain launch: a list that cannot be read is said so on the notice.
+  async::launch(readList(QPointer<SetAsideLogsNotice>(this), m_databaseFile, generation));
+}
+
+QCoro::Task<void> SetAsideLogsNotice::readList(QPointer<SetAsideLogsNotice> self, QString databaseFile,
+                                               GenerationCounter::Generation generation) {
+  // The list may be long (its bound is 64 MiB) and each entry's file is
+  // looked at: off the UI thread.
+  auto read = [databaseFile] { return sql::setAsideLogs(databaseFile); };
+  std::vector<sql::SetAsideLog> listed;
+  QString failure;
+  try {
+    listed = co_await async::runOnWorker(std::move(read));
+  } catch (const ZelkException& error) {
+    failure = error.userMessage();
+  }
+  if (!self || !self->m_reads.isCurrent(generation)) co_return;
+  self->m_reading = false;
+  if (!failure.isEmpty()) {
+    self->m_paths.clear();
+    self->m_all->hide();
+    self->m_message->setText(QStringLiteral("The list of logs set aside beside this project's database cannot be "
+                                            "read, so they cannot be named here: ") +
+                             failure);
+    self->show();
+    co_return;
+  }
+  self->showListed(listed);
+}
+
+void SetAsideLogsNotice::showListed(const std::vector<sql::SetAsideLog>& listed) {
+  m_paths.clear();
   QStringList names;
   QStringList whens;
   for (const sql::SetAsideLog& log : listed) {
     m_paths.push_back(log.path);
-    names.push_back(QStringLiteral("“") + unbrokenName(QFileInfo(log.path).fileName()) + QStringLiteral("”"));
+    if (names.size() < kNamed) {
+      names.push_back(QStringLiteral("“") + unbrokenName(QFileInfo(log.path).fileName()) + QStringLiteral("”"));
+    }
     const QString when = foundWhen(log.by);
     if (!whens.contains(when)) whens.push_back(when);
   }
@@ -170,6 +213,10 @@ void SetAsideLogsNotice::refresh() {
     hide();
     return;
   }
+  const qsizetype unnamed = m_paths.size() - names.size();
+  QString named = names.join(QStringLiteral(", "));
+  if (unnamed > 0) named += QStringLiteral(" and %1 more").arg(unnamed);
+  m_all->setVisible(unnamed > 0);
   const QString folder = unbrokenName(QDir::toNativeSeparators(QFileInfo(m_databaseFile).absolutePath()));
   const QString what = m_paths.size() == 1
                            ? QStringLiteral("A log of changes was found beside this project's database %1, but it "
@@ -180,16 +227,50 @@ void SetAsideLogsNotice::refresh() {
                                             "they were written for other copies of the database (a copy of the "
                                             "project, or a file put back by hand), so they were not applied. "
                                             "Nothing was deleted: they are kept as %2 in the folder %3.");
-  m_message->setText(what.arg(whens.join(QStringLiteral(" and ")), names.join(QStringLiteral(", ")), folder)
+  m_message->setText(what.arg(whens.join(QStringLiteral(" and ")), named, folder)
                          .replace(QStringLiteral("%4"), QString::number(m_paths.size())));
   show();
 }
 
+// Every listed name in a view that makes only the lines it shows.
+void SetAsideLogsNotice::showAll() {
+  auto* dialog = new QDialog(window());
+  dialog->setObjectName(QStringLiteral("set-aside-logs-all-dialog"));
+  dialog->setWindowTitle(QStringLiteral("Logs kept aside"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(this, &QObject::destroyed, dialog, &QWidget::close);
+  auto* column = new QVBoxLayout(dialog);
+  auto* heading = new QLabel(QStringLiteral("%1 logs kept aside in the folder of this project's database:")
+                                 .arg(m_paths.size()),
+                             dialog);
+  heading->setWordWrap(true);
+  setTextRole(heading, ZelkTextRole::bodyMedium);
+  column->addWidget(heading);
+  QStringList names;
+  names.reserve(m_paths.size());
+  for (const QString& path : std::as_const(m_paths)) names.push_back(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+  auto* list = new QListView(dialog);
+  list->setObjectName(QStringLiteral("set-aside-logs-all-list"));
+  list->setUniformItemSizes(true);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list->setModel(new QStringListModel(names, list));
+  column->addWidget(list, 1);
+  auto* close = new QPushButton(QStringLiteral("Close"), dialog);
+  close->setObjectName(QStringLiteral("set-aside-logs-all-close"));
+  connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+  column->addWidget(close, 0, Qt::AlignRight);
+  dialog->resize(560, 420);
+  dialog->open();
+}
+
 QCoro::Task<void> SetAsideLogsNotice::describe(QPointer<SetAsideLogsNotice> self, QStringList paths) {
   // Each log is read to its end, which grows with it: off the UI thread.
+  // The named ones are described; the others are counted.
+  const qsizetype unnamed = std::max<qsizetype>(0, paths.size() - kNamed);
   auto read = [paths] {
     std::vector<Described> found;
-    for (const QString& path : paths) {
+    for (const QString& path : paths.mid(0, kNamed)) {
       Described described{QFileInfo(path).fileName(), {}, {}};
       try {
         described.contents = sql::describeLog(path);
@@ -214,6 +295,7 @@ QCoro::Task<void> SetAsideLogsNotice::describe(QPointer<SetAsideLogsNotice> self
                                                : QStringLiteral("%1 saved changes").arg(log.contents.commits)) +
                     QStringLiteral(" in it."));
   }
+  if (unnamed > 0) lines.push_back(QStringLiteral("And %1 more, listed under “Show all”.").arg(unnamed));
   self->m_details->setText(lines.join(QLatin1Char('\n')));
   self->m_details->show();
 }
