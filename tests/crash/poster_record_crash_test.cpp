@@ -30,6 +30,8 @@ TEST(PosterRecordCrashTest, AReplacedPictureLeavesNoUnnamedPictureAndNoRecordAtA
   CrashPlan plan;
   plan.arguments = QStringList{"poster-import", package.root(),      package.projectId(),
                                "w1",            QStringLiteral("cover"), second};
+  // A document's temporary file cut short is the next write's to replace.
+  plan.optional = QRegularExpression(QStringLiteral("/poster\\.json\\.tmp$"));
   h.explore(plan);
 }
 

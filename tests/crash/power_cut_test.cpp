@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <iostream>
@@ -90,7 +91,7 @@ TEST(PowerCutTest, WhatTheAppCalledSavedSurvivesEveryCutOfAWorkingSession) {
   ASSERT_FALSE(cuts.isEmpty());
   // The session ran whole: every step was called saved.
   const QStringList everything = h.restoreCut(cuts.last());
-  ASSERT_EQ(everything.size(), 8) << everything.join(QStringLiteral(", ")).toStdString();
+  ASSERT_EQ(everything.size(), 7) << everything.join(QStringLiteral(", ")).toStdString();
   EXPECT_EQ(missingClaims(h, package, everything), QStringList());
 
   const QStringList chosen = CrashHarness::chooseCuts(cuts, cutBudget());

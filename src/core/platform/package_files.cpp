@@ -421,13 +421,25 @@ void renameInside(const QString& root, const QString& from, const QString& to) {
   }
 }
 
-void writeFileInside(const QString& root, const QString& path, const QByteArray& data) {
+namespace {
+
+void writeNewFileInside(const QString& root, const QString& path, const QByteArray& data, bool flushName) {
   PlaceInside place = placeOf(root, path, false);
   if (!place.parent.open()) failOn("Cannot open file", path, ENOENT);
   if (place.name.isEmpty()) failOn("Cannot open file", path, EISDIR);
   publishNewFile(place.parent.fd(), place.name, paths::absolute(path), 0644,
                  [&](int fd, const QString& shown) { fs::writeSyncedAndClose(fd, data, shown); });
-  flushFolderAt(place.parent.fd(), path);
+  if (flushName) flushFolderAt(place.parent.fd(), path);
+}
+
+}  // namespace
+
+void writeFileInside(const QString& root, const QString& path, const QByteArray& data) {
+  writeNewFileInside(root, path, data, true);
+}
+
+void writeTemporaryFileInside(const QString& root, const QString& path, const QByteArray& data) {
+  writeNewFileInside(root, path, data, false);
 }
 
 int createFileInside(const QString& root, const QString& path, int mode) {

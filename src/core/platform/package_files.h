@@ -66,6 +66,10 @@ void renameInside(const QString& root, const QString& from, const QString& to);
 // (AccessDenied); a pipe, socket, device or folder is refused at once with
 // UnusableFileException "Not a regular file", never opened.
 void writeFileInside(const QString& root, const QString& path, const QByteArray& data);
+// As writeFileInside, the name left unflushed: for a temporary file that
+// a rename and a flush of its folder then publish, which a flush of the
+// temporary name would only make slower.
+void writeTemporaryFileInside(const QString& root, const QString& path, const QByteArray& data);
 // Makes `path` a new empty regular file inside the tree and answers its
 // descriptor, open for reading and writing, which the caller closes; for
 // writes streamed over time into a file of the caller's own naming. A
