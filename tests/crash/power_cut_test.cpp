@@ -2,8 +2,8 @@
 // nothing in order (exFAT and FAT sticks, some network and FUSE file
 // systems): at each cut, bytes not flushed in their file and names not
 // flushed in their folder are gone. Whatever the app had called saved by
-// then (commits, the first poster text of a new asset, typing journaled on
-// a poster, a backup) is there at the next start.
+// then (commits, a save, the first poster text of a new asset, typing
+// journaled on a poster, a backup) is there at the next start.
 //
 // ZELK_POWER_CUTS=all runs every cut instead of a sample.
 #include "crash_harness.h"
@@ -13,6 +13,7 @@
 #include "features/poster/application/asset_poster_store.h"
 #include "project_store/persistence/durable_draft_journal.h"
 #include "project_store/persistence/project_session.h"
+#include "project_store/project_package/project_manifest.h"
 #include "support/async/blocking_wait.h"
 #include "support/sqlite_shell.h"
 
@@ -67,6 +68,11 @@ QStringList missingClaims(CrashHarness& h, const ProjectPackage& package, const 
       for (const PendingDraftEntry& entry : blockingWait(journal.pendingEntries())) {
         held = held || (entry.sceneId == words.value(1) && entry.content == text);
       }
+    } else if (words[0] == QLatin1String("manifest")) {
+      try {
+        held = ProjectManifest::readWithFallback(package.manifestFile()).updatedAt().toIso8601String() == words.value(1);
+      } catch (const std::exception&) {
+      }
     } else if (words[0] == QLatin1String("backup")) {
       const QString metadata = package.backupDirectory() + QLatin1Char('/') + words.value(1) + QStringLiteral("/backup.json");
       try {
@@ -91,7 +97,7 @@ TEST(PowerCutTest, WhatTheAppCalledSavedSurvivesEveryCutOfAWorkingSession) {
   ASSERT_FALSE(cuts.isEmpty());
   // The session ran whole: every step was called saved.
   const QStringList everything = h.restoreCut(cuts.last());
-  ASSERT_EQ(everything.size(), 7) << everything.join(QStringLiteral(", ")).toStdString();
+  ASSERT_EQ(everything.size(), 8) << everything.join(QStringLiteral(", ")).toStdString();
   EXPECT_EQ(missingClaims(h, package, everything), QStringList());
 
   const QStringList chosen = CrashHarness::chooseCuts(cuts, cutBudget());

@@ -322,9 +322,9 @@ QCoro::Task<void> commitTag(ProjectDatabase* database, QString name) {
 }
 
 // A working session as a power cut may meet it: commits with folds between
-// them, the first poster text of a new asset, typing journaled on a poster,
-// a backup, and the close. Each thing is claimed once the app would call it
-// saved.
+// them, a save, the first poster text of a new asset, typing journaled on
+// a poster, a backup, and the close. Each thing is claimed once the app
+// would call it saved.
 QCoro::Task<void> workingSession(ProjectPackage package, const Clock* clock) {
   ProjectSessionManager::Setup setup;
   setup.clock = clock;
@@ -335,6 +335,8 @@ QCoro::Task<void> workingSession(ProjectPackage package, const Clock* clock) {
   co_await commitTag(&database, QStringLiteral("one"));
   database.foldLogNow();
   co_await commitTag(&database, QStringLiteral("two"));
+  co_await session->save();
+  claim(QStringLiteral("manifest ") + clock->nowUtc().toIso8601String());
 
   AssetPosterStore posters(package.assetsDirectory(), [clock] { return clock->now().microsecondsSinceEpoch(); });
   co_await posters.setField(QStringLiteral("w-new"), QStringLiteral("title"), QStringLiteral("Northern wind"));
