@@ -32,6 +32,7 @@
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
 static atomic_int g_armed;
@@ -442,11 +443,24 @@ int mkdirat(int dirfd, const char* path, mode_t mode) {
 /* A killed process leaves the page cache behind, so a flush changes nothing
  * that a kill could show; skipping it keeps the many runs short. In
  * power-cut mode the model keeps what the flush would have put on the disk. */
+static int isLog(const char* path) {
+  const size_t length = strlen(path);
+  return length > 4 && strcmp(path + length - 4, "-wal") == 0;
+}
+
 static void flushing(int fd) {
   if (!atomic_load(&g_power)) return;
   char path[PATH_MAX];
   const int saved = errno;
-  if (fdPath(fd, path, sizeof path) && below(path)) power_cut_flushing(fd);
+  if (fdPath(fd, path, sizeof path) && below(path)) {
+    /* A log flushed by a thread of its own lands late: whatever is called
+     * saved without waiting for it is claimed before it. */
+    if (isLog(path) && gettid() != getpid()) {
+      const struct timespec late = {0, 40 * 1000 * 1000};
+      nanosleep(&late, NULL);
+    }
+    power_cut_flushing(fd);
+  }
   errno = saved;
 }
 
