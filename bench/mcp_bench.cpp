@@ -59,7 +59,7 @@ double splitAndParse(const QByteArray& line) {
     std::size_t parsed = 0;
     // Parsed as the MCP client parses each line it is handed.
     McpLineSplitter splitter([&parsed](QByteArray text) { parsed += parseJson(text).size(); },
-                             [](QString) {});
+                             [](QByteArray, QString) {});
     for (qsizetype offset = 0; offset < line.size(); offset += 64 * 1024) splitter.feed(line.mid(offset, 64 * 1024));
     splitter.finish();
     benchmark::DoNotOptimize(parsed);

@@ -129,7 +129,7 @@ void BM_PeerJsonMemory(benchmark::State& state) {
 class OneLineTransport final : public McpTransport {
  public:
   explicit OneLineTransport(QByteArray line)
-      : m_line(std::move(line)), m_splitter([this](QByteArray read) { m_listener.onLine(std::move(read)); }, [](QString) {}) {
+      : m_line(std::move(line)), m_splitter([this](QByteArray read) { m_listener.onLine(std::move(read)); }, [](QByteArray, QString) {}) {
     m_line.append('\n');
   }
   void listen(McpTransportListener listener) override { m_listener = std::move(listener); }

@@ -7,6 +7,9 @@
 // resident memory before it, the peak reset first) under 64.
 // `sha256_alone_vs_cp` is cp's time over one SHA-256 pass of the file from
 // the page cache: the most any import that hashes its bytes can reach.
+// `copy_step_vs_cp` is cp's time over the import's copy step alone (the
+// hashed copy and its flush, without the folders, the row and the rename),
+// so that what the import loses is seen step by step.
 // ZELK_BENCH_REFERENCE_MB sets the file's size (default 1024).
 //
 // BM_LibraryFirstScreen: 5,000 references (half of them with a picture
@@ -26,6 +29,7 @@
 #include "core/images/cover_image_cache.h"
 #include "core/time/clock.h"
 #include "features/references/application/reference_import_service.h"
+#include "features/references/data/flushed_hashing_copy.h"
 #include "features/references/presentation/reference_library_screen.h"
 #include "features/references/presentation/reference_list_model.h"
 
@@ -103,6 +107,7 @@ void BM_ReferenceImport(benchmark::State& state) {
   double ours = 0;
   double cp = 0;
   double hashOnly = 0;
+  double copyStep = 0;
   double extraPeak = 0;
   int round = 0;
   for (auto _ : state) {
@@ -131,12 +136,17 @@ void BM_ReferenceImport(benchmark::State& state) {
                         {QStringLiteral("-c"), QStringLiteral("cp '%1' '%2' && sync '%2'").arg(source, copy)});
     });
     hashOnly += seconds([&] { benchmark::DoNotOptimize(zelk::sha256FileHex(source)); });
+    QFile::remove(copy);
+    ::sync();
+    copyStep += seconds([&] { benchmark::DoNotOptimize(zelk::copyFileFlushedHashing(source, folder.path(), copy)); });
+    QFile::remove(copy);
     QDir(package).removeRecursively();
     QDir().mkpath(package);
     state.ResumeTiming();
   }
   state.counters["throughput_vs_cp"] = cp / ours;
   state.counters["sha256_alone_vs_cp"] = cp / hashOnly;
+  state.counters["copy_step_vs_cp"] = cp / copyStep;
   state.counters["extra_peak_mb"] = extraPeak;
 }
 

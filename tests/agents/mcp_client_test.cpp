@@ -147,6 +147,10 @@ TEST(McpClientTest, FailingRepliesEndTheirRequestAtOnce) {
       {"withhold", "TimeoutException: MCP request \"tools/call\" timed out.", "<no failure>"},
       {"exit-pending", "Bad state: MCP server closed the connection.", "Bad state: MCP server closed the connection."},
       {"invalid-utf8", "<no failure>", "<no failure>"},
+      {"invalid-utf8-reply", "Bad state: The MCP server sent a reply that is not valid UTF-8.",
+       "Bad state: The MCP server sent a reply that is not valid UTF-8."},
+      {"invalid-utf8-long-reply", "Bad state: The MCP server sent a reply that is not valid UTF-8.",
+       "Bad state: The MCP server sent a reply that is not valid UTF-8."},
       {"deep-id",
        "Bad state: The MCP server sent a message that was refused: The JSON text nests deeper than 512 levels.",
        "Bad state: The MCP server sent a message that was refused: The JSON text nests deeper than 512 levels."},
@@ -319,7 +323,7 @@ TEST(McpClientTest, LongLinesOfAllServersShareOneBudget) {
                                 server.received = line.size();
                                 server.share = server.transport->takeLineShare();
                               },
-                              [](QString) {}, [] {}, {}, {}});
+                              [](QByteArray, QString) {}, [] {}, {}, {}});
   }
   const auto delivered = [&servers] {
     return std::count_if(servers.begin(), servers.end(), [](const Server& server) { return server.received > 0; });
@@ -425,6 +429,69 @@ TEST(McpClientTest, AStalledOrAbandonedLongLineGivesItsShareBack) {
   }
 }
 
+// Servers whose long lines come slowly hold the long-line budget no longer
+// than their pace earns while another server waits: two adding a byte at a
+// time just inside the stall wait, or eight pausing just short of it in
+// each line, beside a server answering with replies of 2 MiB, which are
+// each read within a second. The slow servers' calls end, refused or
+// answered, never left to time out.
+void slowLongLinesBesideAnAnsweringServer(std::chrono::milliseconds stall) {
+  const struct {
+    QString scenario;
+    int servers;
+  } cases[] = {
+      {QStringLiteral("trickle-bytes:%1").arg(stall.count() * 9 / 10), 2},
+      {QStringLiteral("pause:%1").arg(stall.count() * 19 / 20), 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scenario.toStdString());
+    FakeServerRig answering(QStringLiteral("two-mib"), std::chrono::seconds(30), std::chrono::milliseconds(200),
+                            McpLineSplitter::kDefaultMaxLineBytes, stall);
+    answerOnceUnhurried(answering);
+    std::vector<std::unique_ptr<FakeServerRig>> slow;
+    std::vector<std::shared_ptr<QString>> outcomes;
+    for (int i = 0; i < c.servers; ++i) {
+      slow.push_back(std::make_unique<FakeServerRig>(c.scenario, std::chrono::seconds(30), std::chrono::milliseconds(200),
+                                                     McpLineSplitter::kDefaultMaxLineBytes, stall));
+      blockingWait(slow.back()->client->initialize());
+    }
+    for (const auto& rig : slow) {
+      outcomes.push_back(std::make_shared<QString>());
+      async::launch(callInto(rig->client.get(), outcomes.back()));
+    }
+    // Every slow server has held a share once, as a server that has been
+    // on for a while has.
+    ASSERT_TRUE(testing::waitUntil([&] {
+      return std::all_of(slow.begin(), slow.end(),
+                         [](const auto& rig) { return rig->received().contains(QStringLiteral("holding")); });
+    }));
+    answering.timers.cutTo(std::chrono::seconds(1));
+    for (int call = 0; call < 3; ++call) {
+      EXPECT_EQ(failureText(answering.client->callTool(QStringLiteral("read"), Json::object())),
+                QStringLiteral("<no failure>"))
+          << call;
+    }
+    EXPECT_TRUE(testing::waitUntil(
+        [&] { return std::none_of(outcomes.begin(), outcomes.end(), [](const auto& outcome) { return outcome->isEmpty(); }); },
+        20'000));
+    for (const auto& outcome : outcomes) {
+      EXPECT_TRUE(*outcome == QLatin1String("<no failure>") ||
+                  outcome->startsWith(QLatin1String("Bad state: The server wrote a line longer than 1 MiB too slowly")))
+          << outcome->toStdString();
+    }
+  }
+}
+
+TEST(McpClientTest, SlowLongLinesOfOtherServersDoNotHoldUpAReply) {
+  slowLongLinesBesideAnAnsweringServer(std::chrono::seconds(4));
+}
+
+// The same at the default stall wait, as the servers a user meets write;
+// run by hand (--gtest_also_run_disabled_tests).
+TEST(McpClientTest, DISABLED_SlowLongLinesOfOtherServersDoNotHoldUpAReplyInRealTime) {
+  slowLongLinesBesideAnAnsweringServer(McpProcessLimits{}.longLineStall);
+}
+
 // A share given back goes to the transport that has waited longest, not to
 // the one that gave it back: with one server stalled in the middle of a
 // line and another streaming lines of 60 MiB without pause (each kept a
@@ -459,7 +526,7 @@ TEST(McpClientTest, ASharedLongLineBudgetServesTheLongestWaitingFirst) {
                         kept = streamer->takeLineShare();
                         QTimer::singleShot(20, &keeper, [&kept] { kept.reset(); });
                       },
-                      [](QString) {}, [] {}, {}, {}});
+                      [](QByteArray, QString) {}, [] {}, {}, {}});
     ASSERT_TRUE(testing::waitUntil([&] { return streamed > 0; }));
     waiting->timers.cutTo(std::chrono::seconds(5));
     for (int call = 0; call < 3; ++call) {
@@ -484,7 +551,7 @@ TEST(McpClientTest, APausedTransportDeliversNothingUntilItResumes) {
                        events << QString::fromUtf8(line);
                        transport->setPaused(true);
                      },
-                     [](QString) {}, [&] { events << QStringLiteral("end"); }, {}, {}});
+                     [](QByteArray, QString) {}, [&] { events << QStringLiteral("end"); }, {}, {}});
   for (int turn = 0; turn < 20; ++turn) testing::drainEvents();
   EXPECT_EQ(events, QStringList{"one"});
   for (const char* expected : {"two", "three", "end"}) {
@@ -513,6 +580,8 @@ TEST(McpClientTest, TheLimitsDefaultToTheirDocumentedValues) {
   EXPECT_EQ(McpProcessLimits{}.exitWait, std::chrono::seconds(5));
   EXPECT_EQ(McpProcessLimits{}.maxLineBytes, 64 << 20);
   EXPECT_EQ(McpProcessLimits{}.longLineStall, std::chrono::seconds(10));
+  EXPECT_EQ(McpProcessLimits{}.longLineBytesPerSecond, 4 << 20);
+  EXPECT_EQ(McpProcessLimits{}.longLineContendedGrace, std::chrono::milliseconds(250));
 }
 
 TEST(McpClientTest, TheTransportSplitsLinesAndEndsAServerThatIgnoresItsInput) {
@@ -521,7 +590,7 @@ TEST(McpClientTest, TheTransportSplitsLinesAndEndsAServerThatIgnoresItsInput) {
         blockingWait(ProcessMcpTransport::start(kFakeServer, {QStringLiteral("lines")}, TimerSource::system()));
     QStringList lines;
     bool ended = false;
-    transport->listen({[&](QByteArray line) { lines << QString::fromUtf8(line); }, [](QString) {}, [&] { ended = true; }, {}, {}});
+    transport->listen({[&](QByteArray line) { lines << QString::fromUtf8(line); }, [](QByteArray, QString) {}, [&] { ended = true; }, {}, {}});
     ASSERT_TRUE(testing::waitUntil([&] { return ended; }));
     EXPECT_EQ(lines, (QStringList{"one", "two", "three"}));
     blockingWait(transport->close());
@@ -539,7 +608,7 @@ TEST(McpClientTest, TheTransportSplitsLinesAndEndsAServerThatIgnoresItsInput) {
   // Split pieces: CRLF across two reads, a lone CR, invalid UTF-8.
   QStringList lines;
   int errors = 0;
-  McpLineSplitter splitter([&](QByteArray line) { lines << QString::fromUtf8(line); }, [&](QString) { ++errors; });
+  McpLineSplitter splitter([&](QByteArray line) { lines << QString::fromUtf8(line); }, [&](QByteArray, QString) { ++errors; });
   for (const QByteArray& piece : {QByteArray("a\r"), QByteArray("\nb\rc"), QByteArray("d\n\xff\n"), QByteArray("tail")}) {
     splitter.feed(piece);
   }
@@ -551,7 +620,7 @@ TEST(McpClientTest, TheTransportSplitsLinesAndEndsAServerThatIgnoresItsInput) {
   // is reported once, and nothing after it is taken.
   lines.clear();
   QStringList overflows;
-  McpLineSplitter capped([&](QByteArray line) { lines << QString::fromUtf8(line); }, [](QString) {},
+  McpLineSplitter capped([&](QByteArray line) { lines << QString::fromUtf8(line); }, [](QByteArray, QString) {},
                          [&](QString message) { overflows << message; }, 4);
   for (const QByteArray& piece : {QByteArray("abcd\r\nab"), QByteArray("cd\nabc"), QByteArray("de"), QByteArray("\nx\n")}) {
     capped.feed(piece);
@@ -581,7 +650,7 @@ TEST(McpClientTest, TheSplitterJoinsALongLineFromManyReads) {
   for (const Case& c : cases) {
     QList<QByteArray> lines;
     int overflows = 0;
-    McpLineSplitter splitter([&](QByteArray line) { lines << line; }, [](QString) {},
+    McpLineSplitter splitter([&](QByteArray line) { lines << line; }, [](QByteArray, QString) {},
                              [&](QString) { ++overflows; }, kCap);
     for (qsizetype at = 0; at < c.text.size(); at += 99991) splitter.feed(c.text.mid(at, 99991));
     splitter.finish();
@@ -612,7 +681,7 @@ TEST(McpClientTest, TheSplitterDropsALongLineUpToItsEnd) {
   };
   for (const auto& c : cases) {
     QList<QByteArray> lines;
-    McpLineSplitter splitter([&](QByteArray line) { lines << line; }, [](QString) {});
+    McpLineSplitter splitter([&](QByteArray line) { lines << line; }, [](QByteArray, QString) {});
     splitter.feed(c.begun);
     splitter.dropLongLine();
     for (const QByteArray& piece : c.rest) splitter.feed(piece);
@@ -631,7 +700,7 @@ TEST(McpClientTest, TheTransportKeepsWhatAServerWroteBeforeAnyoneListened) {
   QStringList lines;
   QStringList events;
   transport->listen({[&](QByteArray line) { lines << QString::fromUtf8(line); events << QStringLiteral("line"); },
-                     [](QString) {}, [&] { events << QStringLiteral("end"); }, {}, {}});
+                     [](QByteArray, QString) {}, [&] { events << QStringLiteral("end"); }, {}, {}});
   EXPECT_EQ(lines, (QStringList{"one", "two", "three"}));
   EXPECT_EQ(events, (QStringList{"line", "line", "line", "end"}));
   blockingWait(transport->close());
@@ -653,7 +722,7 @@ TEST(McpClientTest, AServerStartsInTheHomeFolderWithOnlyThePathHomeAndLocaleOfTh
   QStringList lines;
   bool ended = false;
   transport->listen(
-      {[&](QByteArray line) { lines << QString::fromUtf8(line); }, [](QString) {}, [&] { ended = true; }, {}, {}});
+      {[&](QByteArray line) { lines << QString::fromUtf8(line); }, [](QByteArray, QString) {}, [&] { ended = true; }, {}, {}});
   // Like a real server, it writes only once spoken to, so no line comes
   // before the listener.
   transport->send("go");

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <qcoro/qcorotimer.h>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -263,6 +264,39 @@ TEST_F(CharacterWorkspaceScreenTest, TheReferencesCardFillsSlotsAndAddsThroughTh
   EXPECT_EQ(notice(), QStringLiteral("Reference added."));
   EXPECT_EQ(dialogs->fileRequests.back().front().extensions,
             QStringList({"png", "jpg", "jpeg", "webp", "gif"}));
+}
+
+// References that cannot be read are a failure with Retry, not six empty
+// slots inviting the user to add them again.
+TEST_F(CharacterWorkspaceScreenTest, UnreadableReferencesShowAFailureAndRetryReadsThem) {
+  openWithFakes();
+  const QString id = createCharacter(QStringLiteral("Ada"));
+  const QString folder = package.assetsDirectory() + QStringLiteral("/character_references/");
+  session()->database().execute(QStringLiteral("INSERT INTO character_references (id, character_id, type, file_path, "
+                                               "priority) VALUES ('r1', ?, 'Face', ?, 0)"),
+                                {id, image(folder + "face.png")});
+  session()->database().execute(QStringLiteral("ALTER TABLE character_references RENAME TO character_references_away"),
+                                {});
+  ReferencesCard card(*container, id);
+  card.show();
+  drainEvents();
+  auto* failure = card.findChild<QWidget*>(QStringLiteral("references-error"));
+  ASSERT_NE(failure, nullptr);
+  EXPECT_TRUE(failure->isVisible());
+  EXPECT_TRUE(card.slots().empty());
+  EXPECT_EQ(card.findChild<QWidget*>(QStringLiteral("reference-slot-Face")), nullptr);
+  EXPECT_TRUE(card.findChild<QLabel*>(QStringLiteral("references-error-message"))
+                  ->text()
+                  .startsWith(QStringLiteral("References could not be read: ")));
+
+  session()->database().execute(QStringLiteral("ALTER TABLE character_references_away RENAME TO character_references"),
+                                {});
+  card.findChild<QPushButton*>(QStringLiteral("references-error-retry"))->click();
+  drainEvents();
+  EXPECT_FALSE(failure->isVisible());
+  ASSERT_EQ(card.slots().size(), 6u);
+  ASSERT_TRUE(card.slots()[0].imagePath.has_value());
+  EXPECT_EQ(QFileInfo(*card.slots()[0].imagePath).fileName(), QStringLiteral("face.png"));
 }
 
 TEST_F(CharacterWorkspaceScreenTest, WithoutAProjectTheReferencesCardOffersNoPlus) {

@@ -269,6 +269,22 @@ std::vector<TourScene> characterScenes(CharactersTour& tour) {
                       async::launch(addReference(root->findChild<ReferencesCard*>()));
                     }),
                     closeDialogs});
+  // References that cannot be read: the card says so and offers Retry.
+  const auto moveReferences = [&tour](const char* from, const char* to) {
+    tour.character();
+    tour.open(tour.project)->database().execute(
+        QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(QLatin1String(from), QLatin1String(to)), {});
+  };
+  scenes.push_back({"character-references-failed",
+                    [wide, moveReferences, build = tour.workspace(QStringLiteral("Character Sheet"), wide)] {
+                      moveReferences("character_references", "character_references_away");
+                      return build();
+                    },
+                    [](QWidget* root) {
+                      auto* failure = root->findChild<QWidget*>(QStringLiteral("references-error"));
+                      return workspaceShown(root) && failure != nullptr && failure->isVisible();
+                    },
+                    [moveReferences] { moveReferences("character_references_away", "character_references"); }});
   scenes.push_back({"character-portrait-viewer", tour.workspace(QStringLiteral("Character Sheet"), wide),
                     dialogShown<CharacterPortraitViewer>([](QWidget* root) {
                       if (auto* expand = root->findChild<QToolButton*>(QStringLiteral("portrait-expand"))) expand->click();

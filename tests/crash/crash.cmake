@@ -11,6 +11,8 @@ add_executable(crash_child
   ${_crash_dir}/child/crash_child_main.cpp
   ${_crash_dir}/child/disk_change_shim.c
   ${_crash_dir}/child/disk_change_shim.h
+  ${_crash_dir}/child/power_cut_recorder.cpp
+  ${_crash_dir}/child/power_cut_recorder.h
   ${_crash_dir}/next_start.cpp
   ${_crash_dir}/next_start.h)
 set_target_properties(crash_child PROPERTIES ENABLE_EXPORTS ON)

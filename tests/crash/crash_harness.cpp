@@ -27,6 +27,7 @@
 #include <ctime>
 #include <iostream>
 #include <map>
+#include <set>
 
 namespace zelk::testing {
 
@@ -200,7 +201,73 @@ ChildRun CrashHarness::runChild(const QStringList& arguments, long killAt) {
   return m_child->run(arguments, killAt);
 }
 
+QStringList CrashHarness::powerCuts(const QStringList& arguments, ChildRun* run) {
+  const QString folder = m_scratch + QStringLiteral("/power-cut");
+  QDir(folder).removeRecursively();
+  resetToPristine();
+  const ChildRun uncut = runChild(QStringList{QStringLiteral("--power-cut"), folder} + arguments, 0);
+  if (run != nullptr) *run = uncut;
+  std::vector<std::pair<int, QString>> numbered;
+  for (const QString& name : QDir(folder).entryList(QStringList{QStringLiteral("cut-*.txt")}, QDir::Files)) {
+    numbered.emplace_back(name.mid(4).chopped(4).toInt(), folder + QLatin1Char('/') + name);
+  }
+  std::sort(numbered.begin(), numbered.end());
+  QStringList cuts;
+  for (const auto& entry : numbered) cuts.push_back(entry.second);
+  return cuts;
+}
+
+QStringList CrashHarness::restoreCut(const QString& cut) {
+  QDir(m_work).removeRecursively();
+  QDir().mkpath(m_work);
+  QFile file(cut);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << cut.toStdString();
+  QStringList claims;
+  for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    const QStringList fields = line.split(QLatin1Char('\t'));
+    const QString path = m_work + QLatin1Char('/') + fields.value(1);
+    if (fields[0] == QLatin1String("D")) {
+      QDir().mkpath(path);
+    } else if (fields[0] == QLatin1String("L")) {
+      QFile::link(fields.value(2), path);
+    } else if (fields[0] == QLatin1String("F")) {
+      if (fields.value(2).isEmpty()) {
+        QFile made(path);
+        EXPECT_TRUE(made.open(QIODevice::WriteOnly)) << path.toStdString();
+      } else {
+        copyFile(fields[2], path);
+      }
+    } else if (fields[0] == QLatin1String("C")) {
+      claims.push_back(line.mid(2));
+    }
+  }
+  return claims;
+}
+
+QStringList CrashHarness::chooseCuts(const QStringList& cuts, int budget) {
+  if (budget <= 0 || cuts.size() <= budget) return cuts;
+  // A cut's claims are its lines after the tree; their count only grows.
+  std::vector<qsizetype> claimCounts;
+  for (const QString& cut : cuts) {
+    QFile file(cut);
+    qsizetype claims = 0;
+    if (file.open(QIODevice::ReadOnly)) claims = file.readAll().count("\nC\t");
+    claimCounts.push_back(claims);
+  }
+  std::set<qsizetype> chosen{cuts.size() - 1};
+  for (qsizetype i = 1; i < cuts.size(); ++i) {
+    if (claimCounts[static_cast<std::size_t>(i)] > claimCounts[static_cast<std::size_t>(i - 1)]) chosen.insert(i);
+  }
+  const qsizetype left = budget - static_cast<qsizetype>(chosen.size());
+  for (qsizetype i = 0; i < left; ++i) chosen.insert(i * (cuts.size() - 1) / std::max<qsizetype>(left, 1));
+  QStringList picked;
+  for (const qsizetype i : chosen) picked.push_back(cuts[i]);
+  return picked;
+}
+
 StoreNames CrashHarness::names() const { return {m_work, m_projectIds}; }
+
+NextStartReport CrashHarness::nextStart() const { return runNextStart(root(), FakeClock(nextStartTime())); }
 
 StoreState CrashHarness::stateAfterNextStart() const {
   const FakeClock clock(nextStartTime());

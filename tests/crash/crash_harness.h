@@ -10,6 +10,7 @@
 // in this process, and the store must be as it was before the operation or
 // as the uncut operation left it.
 #include "crash_child_runner.h"
+#include "next_start.h"
 #include "project_store/project_package/project_package.h"
 #include "store_state.h"
 #include "support/fake_clock.h"
@@ -79,6 +80,7 @@ class CrashHarness {
 
   ChildRun runChild(const QStringList& arguments, long killAt);
   StoreState stateAfterNextStart() const;
+  NextStartReport nextStart() const;
 
   // The end states of `plan`, from the pristine fixture; fails the test
   // when either is not a sound store. `uncut` receives the uncut run.
@@ -90,6 +92,18 @@ class CrashHarness {
   // Runs the whole exploration and fails the test for every kill point
   // whose state is neither end state.
   void explore(const CrashPlan& plan);
+
+  // Runs the operation uncut in power-cut mode (child/power_cut_recorder.h)
+  // from the pristine fixture; answers its cuts in order. `run` receives
+  // the run.
+  QStringList powerCuts(const QStringList& arguments, ChildRun* run = nullptr);
+  // Leaves in the work folder the tree the cut describes; answers what the
+  // operation had called saved by then.
+  QStringList restoreCut(const QString& cut);
+  // At most `budget` cuts (all for 0): the first cut after each new claim,
+  // where it was said saved last, and the final one always; the rest
+  // spread evenly.
+  static QStringList chooseCuts(const QStringList& cuts, int budget);
 
   // Every change when they fit the budget. Else every rename and link, the
   // first and last change of each run of makings or removals, the last

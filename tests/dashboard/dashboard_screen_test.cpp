@@ -5,10 +5,14 @@
 #include "core/async/launch.h"
 #include "core/images/cover_image_view.h"
 #include "dashboard/dashboard_fixture.h"
+#include "dashboard/hero_contrast.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/ai_generation.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_notice.h"
+#include "design_system/zelk_palette.h"
+#include "design_system/zelk_theme.h"
+#include "design_system/zelk_theme_context.h"
 #include "features/ai/data/ai_setting_store.h"
 #include "features/dashboard/presentation/ai_activity_card.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
@@ -23,11 +27,16 @@
 #include "support/qt_printers.h"
 
 #include <QAbstractButton>
+#include <QCursor>
 #include <QDialog>
+#include <QDir>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -268,6 +277,183 @@ TEST_F(DashboardViews, HeroCarouselStepsWrapsPausesAndKeepsTheSixNewest) {
 
   find<QAbstractButton>(&hero, QStringLiteral("dashboard-hero-action"))->click();
   EXPECT_EQ(visited, QStringList{QStringLiteral("go:/studio/p2")});
+}
+
+// The project shown is the one the user acts on: while keyboard focus is in
+// the hero, or a button is held on it, the carousel does not step by itself;
+// a step the user takes with the keyboard keeps the focus where it was, and
+// a dot taps only for a press that began on it.
+TEST_F(DashboardViews, HeroHoldsItsProjectWhileTheUserIsAtIt) {
+  for (int day = 1; day <= 3; ++day) {
+    listed->projects.push_back(listedProject(QStringLiteral("p%1").arg(day), QStringLiteral("Book %1").arg(day), day));
+  }
+  QWidget window;
+  auto* hero = new CinematicProjectHero(*container, recorder(), &window);
+  hero->setGeometry(0, 0, 900, 420);
+  window.resize(900, 500);
+  window.show();
+  ASSERT_TRUE(waitUntil([&] { return hero->count() == 3; }));
+  testing::drainEvents();
+  // The offscreen pointer starts over the window, and Qt asks where it is
+  // whenever widgets appear under it (a new frame): put it below the hero.
+  const auto pointAway = [&] {
+    QCursor::setPos(window.mapToGlobal(QPoint(450, 480)));
+    QTest::mouseMove(window.windowHandle(), QPoint(450, 480));
+    testing::drainEvents();
+  };
+  pointAway();
+  ASSERT_FALSE(hero->held());
+  const auto title = [&] { return textOf(find(hero, QStringLiteral("dashboard-hero-title"))); };
+  const auto step = [&] {
+    heroTimers.advance(CinematicProjectHero::kAdvancePeriod);
+    testing::drainEvents();
+  };
+
+  // The window gave its first button focus when it was shown: that alone is
+  // no user at the hero. Tabbed to "Continue writing", the shown project
+  // stays, and Return opens it.
+  auto* action = find<QAbstractButton>(hero, QStringLiteral("dashboard-hero-action"));
+  ASSERT_EQ(window.focusWidget(), action);
+  step();
+  EXPECT_EQ(hero->index(), 1);
+  hero->go(0);
+  action = find<QAbstractButton>(hero, QStringLiteral("dashboard-hero-action"));
+  action->clearFocus();
+  action->setFocus(Qt::TabFocusReason);
+  step();
+  step();
+  EXPECT_EQ(hero->index(), 0);
+  EXPECT_EQ(title(), QStringLiteral("Book 3"));
+  QTest::keyClick(action, Qt::Key_Return);
+  EXPECT_EQ(visited, QStringList{QStringLiteral("go:/studio/p3")});
+
+  // A step taken from the keyboard keeps the focus on the arrow, so the
+  // carousel still holds the project the user stepped to.
+  auto* next = find<QAbstractButton>(hero, QStringLiteral("dashboard-hero-next"));
+  next->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(next, Qt::Key_Space);
+  testing::drainEvents();
+  ASSERT_EQ(hero->index(), 1);
+  QWidget* focused = window.focusWidget();
+  ASSERT_NE(focused, nullptr);
+  EXPECT_EQ(focused->objectName(), QStringLiteral("dashboard-hero-next"));
+  step();
+  EXPECT_EQ(hero->index(), 1);
+  focused->clearFocus();
+  step();
+  EXPECT_EQ(hero->index(), 2);
+
+  // A click on "Continue writing" opens the project shown at the press,
+  // though a period ends between press and release.
+  const QPoint onAction = find(hero, QStringLiteral("dashboard-hero-action"))->mapTo(&window, QPoint(10, 10));
+  QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, onAction);
+  step();
+  EXPECT_EQ(hero->index(), 2);
+  QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, onAction);
+  EXPECT_EQ(visited.last(), QStringLiteral("go:/studio/p1"));
+  // A button held on the hero holds it while the pointer is dragged off;
+  // it comes up elsewhere, opens nothing, and the carousel goes on.
+  const int opened = static_cast<int>(visited.size());
+  QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, onAction);
+  QTest::mouseMove(window.windowHandle(), QPoint(450, 480));
+  QCursor::setPos(window.mapToGlobal(QPoint(450, 480)));
+  testing::drainEvents();
+  step();
+  EXPECT_EQ(hero->index(), 2);
+  QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, QPoint(450, 480));
+  EXPECT_EQ(visited.size(), opened);
+  pointAway();
+  step();
+  EXPECT_EQ(hero->index(), 0);
+
+  // A release over a dot after a press elsewhere is no tap.
+  QWidget* dot = find(hero, QStringLiteral("dashboard-hero-dot-2"));
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(4, 4), dot->mapToGlobal(QPointF(4, 4)), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(dot, &release);
+  testing::drainEvents();
+  EXPECT_EQ(hero->index(), 0);
+  QTest::mouseClick(dot, Qt::LeftButton, {}, QPoint(4, 4));
+  testing::drainEvents();
+  EXPECT_EQ(hero->index(), 2);
+}
+
+// The hero's lines read at 4.5:1 against the very pixels under them (the
+// hero grabbed without its text), in both themes, over pale, dark and busy
+// covers, compact, beside the book cover and between.
+TEST_F(DashboardViews, HeroTextReadsAtFourAndAHalfOverEveryCover) {
+  QTemporaryDir folder;
+  const QString package = folder.filePath(QStringLiteral("p1.zelkproject"));
+  QDir().mkpath(package);
+  const auto paint = [&](const QString& name, const std::function<void(QPainter&, QRect)>& draw) {
+    QImage image(400, 600, QImage::Format_RGB32);
+    QPainter painter(&image);
+    draw(painter, image.rect());
+    painter.end();
+    image.save(package + QLatin1Char('/') + name);
+    return name;
+  };
+  const QStringList covers{
+      paint(QStringLiteral("pale.png"),
+            [](QPainter& p, QRect r) {
+              QLinearGradient g(0, 0, r.width(), r.height());
+              g.setColorAt(0, QColor(0xfb, 0xf6, 0xe9));
+              g.setColorAt(1, QColor(0xe8, 0xdc, 0xc0));
+              p.fillRect(r, g);
+            }),
+      paint(QStringLiteral("dark.png"), [](QPainter& p, QRect r) { p.fillRect(r, QColor(0x14, 0x12, 0x1c)); }),
+      // Light at the top left, dark at the bottom right, white lettering:
+      // a cover of the kind people make.
+      paint(QStringLiteral("lettered.png"),
+            [](QPainter& p, QRect r) {
+              QLinearGradient g(0, 0, r.width(), r.height());
+              g.setColorAt(0, QColor::fromHsv(100, 120, 210));
+              g.setColorAt(1, QColor::fromHsv(240, 180, 70));
+              p.fillRect(r, g);
+              p.setPen(QColor(255, 255, 255, 220));
+              p.setFont(QFont(QString(), 40, QFont::Bold));
+              p.drawText(r.adjusted(20, 0, -20, 0), Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("WINTER ROAD"));
+            }),
+      paint(QStringLiteral("stripes.png"),
+            [](QPainter& p, QRect r) {
+              p.fillRect(r, Qt::white);
+              for (int x = 0; x < r.width(); x += 12) p.fillRect(x, 0, 6, r.height(), Qt::black);
+            }),
+  };
+  for (const bool dark : {false, true}) {
+    ZelkThemeContext::instance().apply(dark ? ZelkTheme::dark() : ZelkTheme::light());
+    for (const QString& cover : covers) {
+      for (const QSize size : {QSize(560, 370), QSize(700, 330), QSize(980, 390)}) {
+        SCOPED_TRACE(QStringLiteral("%1, %2, %3 x %4")
+                         .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"), cover)
+                         .arg(size.width())
+                         .arg(size.height())
+                         .toStdString());
+        listed->projects = {listedProject(QStringLiteral("p1"), QStringLiteral("The Long Winter Road"), 1, cover,
+                                          package,
+                                          QStringLiteral("A courier crosses the frozen passes with a letter that "
+                                                         "must not arrive, and every inn remembers her."))};
+        container->invalidate(projectControllerProvider);
+        CinematicProjectHero hero(*container, recorder());
+        hero.resize(size);
+        hero.show();
+        ASSERT_TRUE(waitUntil([&] {
+          auto* frame = find(&hero, QStringLiteral("dashboard-cinematic-hero"));
+          auto* backdrop = find<CoverImageView>(&hero, QStringLiteral("hero-backdrop-p1"));
+          auto* scrim = find(&hero, QStringLiteral("dashboard-hero-scrim"));
+          if (frame == nullptr || backdrop == nullptr || scrim == nullptr) return false;
+          for (auto* view : frame->findChildren<CoverImageView*>()) {
+            if (!view->showsImage() && !view->failedToRead()) return false;
+          }
+          return backdrop->showsImage() && scrim->property("measured").toBool();
+        }));
+        const auto lines = testing::heroLineContrasts(&hero);
+        ASSERT_EQ(lines.size(), 3u);
+        for (const auto& [key, lowest] : lines) EXPECT_GE(lowest, 4.5) << key.toStdString();
+      }
+    }
+  }
+  ZelkThemeContext::instance().reset();
 }
 
 TEST_F(DashboardViews, HeroFramesWithoutACarousel) {

@@ -6,6 +6,7 @@
 #include "core/images/cover_image_view.h"
 #include "core/security/credential_store_provider.h"
 #include "dashboard/dashboard_fixture.h"
+#include "dashboard/hero_contrast.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/settings/presentation/settings_hub_screen.h"
 #include "features/settings/presentation/settings_section.h"
@@ -37,6 +38,14 @@ const TourLoading kHero("dashboard hero", [](QWidget* page) {
   return std::any_of(titles.begin(), titles.end(), [](QLabel* title) {
     return title->isVisible() && title->text() == QLatin1String("Loading your next chapter");
   });
+});
+
+// The veil under the hero's text is measured a turn after what lies under it
+// changed.
+const TourLoading kHeroScrim("dashboard hero scrim", [](QWidget* page) {
+  const QList<QWidget*> scrims = page->findChildren<QWidget*>(QStringLiteral("dashboard-hero-scrim"));
+  return std::any_of(scrims.begin(), scrims.end(),
+                     [](QWidget* scrim) { return scrim->isVisible() && !scrim->property("measured").toBool(); });
 });
 
 struct Library {
@@ -73,6 +82,39 @@ void addSampleProjects(Library& library) {
         id, QString::fromUtf8(names[i]), 20 - i, cover, package,
         i == 0 ? QStringLiteral("A salt merchant's daughter maps the roads her mother vanished on.") : QString()));
   }
+}
+
+// One novel with a pale cover, as paper and watercolour covers are: the
+// hero's lines over it must read in either theme.
+void addPaleCoverProject(Library& library) {
+  const QString package = library.folder.filePath(QStringLiteral("pale.zelkproject"));
+  QDir().mkpath(package);
+  QImage image(400, 600, QImage::Format_RGB32);
+  QPainter painter(&image);
+  QLinearGradient gradient(0, 0, 400, 600);
+  gradient.setColorAt(0, QColor(0xfb, 0xf6, 0xe9));
+  gradient.setColorAt(1, QColor(0xe6, 0xd8, 0xb8));
+  painter.fillRect(image.rect(), gradient);
+  painter.setPen(QColor(0x6b, 0x4f, 0x2a));
+  painter.setFont(QFont(QString(), 30, QFont::Bold));
+  painter.drawText(image.rect().adjusted(30, 0, -30, -160), Qt::AlignCenter | Qt::TextWordWrap,
+                   QStringLiteral("Paper Lanterns"));
+  painter.end();
+  image.save(package + QStringLiteral("/cover.png"));
+  library.listed->projects.push_back(
+      listedProject(QStringLiteral("pale"), QStringLiteral("Paper Lanterns"), 20, QStringLiteral("cover.png"),
+                    package, QStringLiteral("A lantern maker's apprentice keeps the last light of a drowned city.")));
+}
+
+bool heroLinesRead(QWidget* root) {
+  auto* scrim = root->findChild<QWidget*>(QStringLiteral("dashboard-hero-scrim"));
+  if (scrim == nullptr || !scrim->property("measured").toBool() ||
+      !tourStillLoading(root).isEmpty()) {
+    return false;
+  }
+  const auto lines = heroLineContrasts(root);
+  return lines.size() == 3 &&
+         std::all_of(lines.begin(), lines.end(), [](const auto& line) { return line.second >= 4.5; });
 }
 
 // The dashboard over its own providers: an offline session, no AI keys,
@@ -116,6 +158,10 @@ std::vector<TourScene> dashboardScenes(ShellTour& tour) {
       {"dashboard-sample-projects", [] { return dashboardScene({1920, 1080}, addSampleProjects); }},
       {"dashboard-medium", [] { return dashboardScene({1000, 720}, addSampleProjects); }},
       {"dashboard-narrow", [] { return dashboardScene({650, 720}, addSampleProjects); }},
+      // Ready only once every line reads at 4.5:1 over the pixels under it.
+      {"dashboard-hero-pale-cover", [] { return dashboardScene({1000, 720}, addPaleCoverProject); }, heroLinesRead},
+      {"dashboard-hero-pale-cover-narrow", [] { return dashboardScene({650, 720}, addPaleCoverProject); },
+       heroLinesRead},
       {"dashboard-no-projects", [] { return dashboardScene({1280, 720}, {}); }},
       {"dashboard-load-failed",
        [] {

@@ -72,7 +72,9 @@ TEST(FailureLines, NoLineShowsATypeNameALibraryMessageOrAStatement) {
     SCOPED_TRACE(c.what);
     const QString line = userErrorText(c.error);
     EXPECT_EQ(codeWordsIn(line), QStringList()) << line.toStdString();
-    if (c.line != nullptr) EXPECT_EQ(line, QString::fromUtf8(c.line));
+    if (c.line != nullptr) {
+      EXPECT_EQ(line, QString::fromUtf8(c.line));
+    }
     // The notices of actions say the same.
     EXPECT_EQ(async::failureMessage(c.error), line);
   }

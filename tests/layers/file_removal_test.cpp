@@ -192,9 +192,6 @@ const std::map<QString, QString>& writeByPathAllowed() {
        QStringLiteral("reads a schema version through a read-only connection: of a project's database once its way "
                       "from the package is checked for links, or of a backup's copy, which is in rollback-journal "
                       "mode and so gets nothing beside it")},
-      {QStringLiteral("database/project/set_aside_log_texts.cpp"),
-       QStringLiteral("read-only connections to copies it made in a temporary folder of its own, where a set-aside "
-                      "log is played into a copy, never beside the project's database")},
       {QStringLiteral("database/sql/database.cpp"),
        QStringLiteral("the connection to the database file it is given; a project's database is refused at open when "
                       "a link stands on its way")},
@@ -205,6 +202,9 @@ const std::map<QString, QString>& writeByPathAllowed() {
       {QStringLiteral("database/sql/database_log.cpp"),
        QStringLiteral("folds or checks the log of an existing database, never creating one, once its -wal, -shm and "
                       "-journal are checked to be no link, no hard link and no other kind of file")},
+      {QStringLiteral("database/sql/log_reader.cpp"),
+       QStringLiteral("a read-only connection through a file layer of its own to descriptors the caller already "
+                      "holds: the name it opens is no path, and nothing is created or written")},
       {QStringLiteral("database/sql/idle_log_fold.cpp"),
        QStringLiteral("a second connection to the open session's database, never creating one, that folds its log; "
                       "the session's open checked the file's way and its side files")},

@@ -1,6 +1,8 @@
 #include "move_fixture.h"
+#include "database/project/project_database.h"
 #include "database/sql/database_log.h"
 #include "platform/fsync_recorder.h"
+#include "support/killed_session.h"
 #include "support/thrown.h"
 
 #include <QDirIterator>
@@ -211,17 +213,16 @@ TEST_F(MoveTest, TheLogIsFoldedBeforeAMoveAndAReaderStillThereRefusesIt) {
   addRegistered();
   const QString database = source() + "/database/project.db";
   QFile::remove(database);
+  createProjectDatabase(database);
+  // The last commit is in the log a killed session left, and a viewer is
+  // connected to it.
+  testing::runKilledSession(database, {"CREATE TABLE notes (text TEXT)", "INSERT INTO notes VALUES ('written last')"});
   sqlite3* viewer = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(database).constData(), &viewer,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+  ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(database).constData(), &viewer, SQLITE_OPEN_READWRITE, nullptr),
             SQLITE_OK);
   const auto closeViewer = qScopeGuard([&] { sqlite3_close_v2(viewer); });
   ASSERT_EQ(sqlite3_db_config(viewer, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(viewer,
-                         "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
-                         "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('written last');",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(viewer, "SELECT count(*) FROM notes", nullptr, nullptr, nullptr), SQLITE_OK);
   ASSERT_GT(QFileInfo(database + "-wal").size(), 0);
 
   EXPECT_THROW(relocate(m_relocation), sql::DatabaseInUseException);

@@ -1,6 +1,7 @@
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"
 #include "features/projects/data/project_overview_reader.h"
+#include "project_store/project_package/project_package.h"
 #include "projects/overview_seed.h"
 #include "support/async/blocking_wait.h"
 
@@ -44,7 +45,8 @@ TEST_F(ProjectOverviewTest, CountsOnlyTheProjectsStoriesAndTheirDraftBeats) {
   other.beat(other.scene(foreign, other.chapter(foreign)), QStringLiteral("foreign words"));
   mine.chapter(QStringLiteral("not-an-asset"));
 
-  const ProjectOverviewData data = testing::blockingWait(loadProjectOverview(*database, QStringLiteral("p1")));
+  const ProjectPackage package(QStringLiteral("p1"), m_folder.path());
+  const ProjectOverviewData data = testing::blockingWait(loadProjectOverview(*database, QStringLiteral("p1"), package));
   EXPECT_EQ(data.chapters, 1);
   EXPECT_EQ(data.scenes, 2);
   EXPECT_EQ(data.words, 6);

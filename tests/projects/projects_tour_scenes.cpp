@@ -17,6 +17,9 @@
 #include "support/temp_folders.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QImage>
 #include <QLinearGradient>
@@ -192,6 +195,27 @@ std::vector<TourScene> projectScenes(ShellTour& tour) {
          const QString overview = tour.createPackage().projectId();
          const QStringList pictures = paintedPictures(folder->path(), 4);
          seedOverviewPictures(tour.open(overview)->database(), overview, pictures.mid(0, 3), pictures.last());
+         return new ProjectOverviewPoster(*tour.container);
+       },
+       [](QWidget* root) { return posterWordsShown(qobject_cast<ProjectOverviewPoster*>(root)); }},
+      // Moved: the rows name the pictures at the package's earlier place,
+      // where they are no more; the files are in the package now.
+      {"project-overview-moved",
+       [&tour, folder = std::make_shared<QTemporaryDir>()] {
+         const ProjectPackage package = tour.createPackage();
+         const QString earlier = QStringLiteral("/home/ana/Zelk Projects/") + QFileInfo(package.root()).fileName();
+         QStringList stored;
+         const QStringList pictures = paintedPictures(folder->path(), 4);
+         for (qsizetype i = 0; i < pictures.size(); ++i) {
+           const QString inside = (i < 3 ? QStringLiteral("assets/asset_thumbnails/c%1_1.png")
+                                         : QStringLiteral("assets/faction_images/f%1_1.png"))
+                                      .arg(i);
+           QDir().mkpath(QFileInfo(package.root() + QLatin1Char('/') + inside).absolutePath());
+           QFile::copy(pictures[i], package.root() + QLatin1Char('/') + inside);
+           stored << earlier + QLatin1Char('/') + inside;
+         }
+         seedOverviewPictures(tour.open(package.projectId())->database(), package.projectId(), stored.mid(0, 3),
+                              stored.last());
          return new ProjectOverviewPoster(*tour.container);
        },
        [](QWidget* root) { return posterWordsShown(qobject_cast<ProjectOverviewPoster*>(root)); }},

@@ -9,6 +9,7 @@
 #include "project_store/persistence/project_paths.h"
 #include "project_store/persistence/project_registry_service.h"
 #include "project_store/project_package/project_manifest.h"
+#include "support/killed_session.h"
 #include "support/async/blocking_wait.h"
 #include "support/fake_clock.h"
 #include "support/no_shared_memory.h"
@@ -118,16 +119,7 @@ TEST_F(PortableRoundTripTest, ExportIsAValidZipWhoseChecksumAnIndependentHashCon
 // its last commit is only in the log it left, and the archive holds it.
 TEST_F(PortableRoundTripTest, WithoutSharedMemoryAnExportHoldsTheCommitOnlyInTheLog) {
   const QString live = m_source->databaseFile();
-  {
-    sqlite3* killed = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(live).constData(), &killed), SQLITE_OK);
-    sqlite3_db_config(killed, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    ASSERT_EQ(sqlite3_exec(killed,
-                           "PRAGMA journal_mode = WAL; UPDATE assets SET name = 'Anchor' WHERE id = 'a1'",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(killed);
-  }
+  testing::runKilledSession(live, {"UPDATE assets SET name = 'Anchor' WHERE id = 'a1'"});
   ASSERT_GT(QFileInfo(live + "-wal").size(), 0);
   QString archive;
   {

@@ -3,10 +3,10 @@
 // centre, and the lock and security screens.
 #include "core/security/presentation/project_lock_screen.h"
 #include "core/security/presentation/security_settings_screen.h"
+#include "design_system/zelk_confirm_dialog.h"
 #include "features/project_resilience/application/project_resilience_controller.h"
 #include "features/project_resilience/data/project_resilience_repository.h"
 #include "features/project_resilience/presentation/project_resilience_workspace_screen.h"
-#include "features/project_resilience/presentation/resilience_confirm_dialog.h"
 #include "features/task_center/presentation/project_task_center_screen.h"
 #include "project_store/persistence/project_trash_service.h"
 #include "shell/shell_tour_fixture.h"
@@ -74,7 +74,7 @@ bool scanned(QWidget* widget) {
 }
 
 std::vector<TourScene> resilienceScenes(CentreTour& tour) {
-  auto restore = std::make_shared<QPointer<ResilienceConfirmDialog>>();
+  auto restore = std::make_shared<QPointer<ZelkConfirmDialog>>();
   auto viewer = std::make_shared<Viewer>();
   return {
       {"resilience-backups", tour.centre(ProjectResilienceView::backups), scanned},
@@ -84,7 +84,7 @@ std::vector<TourScene> resilienceScenes(CentreTour& tour) {
       // The question "Restore Latest Backup" asks first.
       {"resilience-restore-confirmation", tour.centre(ProjectResilienceView::backups),
        [restore](QWidget* root) {
-         if (*restore == nullptr) *restore = root->findChild<ResilienceConfirmDialog*>();
+         if (*restore == nullptr) *restore = root->findChild<ZelkConfirmDialog*>();
          if (*restore != nullptr) return (*restore)->isVisible();
          auto* button = root->findChild<QPushButton*>(QStringLiteral("resilience-action-restore-latest-backup"));
          if (scanned(root) && button != nullptr && button->isEnabled()) button->click();

@@ -5,6 +5,7 @@
 #include "database/sql/sql_errors.h"
 #include "project_store/persistence/project_backup_service.h"
 #include "session/package_fixture.h"
+#include "support/killed_session.h"
 #include "support/fake_clock.h"
 #include "support/no_shared_memory.h"
 
@@ -333,14 +334,7 @@ TEST(BackupCommittedStateTest, WithoutSharedMemoryABackupAndItsRestoreHoldTheCom
   f.fill("old");
   const QString live = f.package().databaseFile();
   makeDatabase(live);
-  {
-    sqlite3* killed = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(live).constData(), &killed), SQLITE_OK);
-    sqlite3_db_config(killed, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    exec(killed, "PRAGMA journal_mode = WAL");
-    exec(killed, "UPDATE beats SET text = 'in the log' WHERE id IN (1, 6000)");
-    sqlite3_close(killed);
-  }
+  testing::runKilledSession(live, {"UPDATE beats SET text = 'in the log' WHERE id IN (1, 6000)"});
   ASSERT_GT(QFileInfo(live + "-wal").size(), 0);
   const testing::NoSharedMemory noSharedMemory;
   testing::FakeClock clock;
@@ -355,7 +349,9 @@ TEST(BackupCommittedStateTest, WithoutSharedMemoryABackupAndItsRestoreHoldTheCom
   sqlite3_close(editor);
   service.restoreNow(folder, f.package());
   EXPECT_EQ(firstAndLast(live), std::make_pair(std::string("in the log"), std::string("in the log")));
-  EXPECT_EQ(QDir(f.package().databaseDirectory()).entryList(QDir::Files), QStringList({"project.db"}));
+  // No log is left beside the file; the record of who owned one stays.
+  EXPECT_EQ(QDir(f.package().databaseDirectory()).entryList(QDir::Files),
+            QStringList({"project.db", "project.db.log-owner"}));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "database/project/daos/asset_dao.h"
 #include "database/project/daos/weapon_dao.h"
 #include "database/project/project_database.h"
+#include "design_system/zelk_confirm_dialog.h"
 #include "features/character/application/character_identity_actions.h"
 #include "features/character/application/create_character_service.h"
 #include "features/poster/application/asset_poster_store.h"
@@ -27,6 +28,7 @@
 #include "project_store/persistence/kept_edits_waiting.h"
 #include "project_store/persistence/project_store_providers.h"
 #include "shell/shell_fixture.h"
+#include "support/answer_question.h"
 #include "support/fake_clock.h"
 #include "support/sqlite_shell.h"
 
@@ -35,7 +37,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -237,9 +241,85 @@ TEST_F(KeptEditPlacementTest, AnEditWhosePosterWasDeletedIsOfferedForCopyingAndB
   ASSERT_EQ(waiting().size(), 1u);
   testing::drainEvents();
   notice->findChild<QPushButton*>(QStringLiteral("kept-edit-drop"))->click();
+  ASSERT_TRUE(testing::answerQuestion(QStringLiteral("kept-edit-drop-dialog"), true));
   ASSERT_TRUE(waitUntil([&] { return waiting().empty(); }));
   EXPECT_FALSE(recordKept());
   EXPECT_TRUE(waitUntil([&] { return !notice->isVisible(); })) << "nothing left to show";
+  close();
+}
+
+// The text a drop lets go is gone for good: "Keep current text" on a kept
+// text, and on the text a kept one replaced, asks first, and a "Cancel"
+// leaves the text in its record and its line.
+TEST_F(KeptEditPlacementTest, LettingAKeptOrAReplacedTextGoAsksFirst) {
+  openWithPoster();
+  keepAtForcedExit(QStringLiteral("Yang baru"), std::nullopt);
+  open();
+  KeptEditsNotice* notice = showNotice();
+  const struct {
+    const char* name;
+    QString text;
+  } lines[] = {{"a kept text", QStringLiteral("Yang baru")}, {"the text a kept one replaced", QStringLiteral("Yang lama")}};
+  for (const auto& c : lines) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(waiting().size(), 1u);
+    ASSERT_EQ(waiting()[0].text, c.text);
+    const KeptEdit held{kSynopsis, c.text, waiting()[0].base, waiting()[0].replaced};
+    QWidget* line = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (line = lineOf(notice, waiting()[0])) != nullptr; }));
+    auto* drop = line->findChild<QPushButton*>(QStringLiteral("kept-edit-drop"));
+    ASSERT_NE(drop, nullptr);
+    EXPECT_EQ(drop->text(), QStringLiteral("Keep current text"));
+    drop->click();
+    ASSERT_TRUE(testing::answerQuestion(QStringLiteral("kept-edit-drop-dialog"), false)) << "dropped unasked";
+    testing::drainEvents();
+    EXPECT_EQ(recorded(), std::vector<KeptEdit>{held}) << "a Cancel leaves the record";
+    ASSERT_EQ(waiting().size(), 1u);
+    EXPECT_EQ(waiting()[0].text, c.text);
+    if (!waiting()[0].replaced) blockingWait(waitingEdits()->store(waiting()[0].id));
+  }
+  QWidget* line = lineOf(notice, waiting()[0]);
+  line->findChild<QPushButton*>(QStringLiteral("kept-edit-drop"))->click();
+  ASSERT_TRUE(testing::answerQuestion(QStringLiteral("kept-edit-drop-dialog"), true));
+  ASSERT_TRUE(waitUntil([&] { return waiting().empty(); }));
+  EXPECT_FALSE(recordKept());
+  close();
+}
+
+// The band scrolled at one width keeps its scroll when the window is
+// resized, so its lines move under a pointer that stayed where it was: a
+// press that comes as they move lets nothing go, and one once they stood
+// still only asks. The presses are timed by a clock the test moves.
+TEST_F(KeptEditPlacementTest, APressAsTheBandMovesUnderThePointerLetsNoTextGo) {
+  qint64 now = 0;
+  setSettledPressClockForTesting([&now] { return now; });
+  const std::shared_ptr<void> realClockAgain(nullptr, [](void*) { setSettledPressClockForTesting({}); });
+  openWithPoster();
+  keepAtForcedExit(QStringLiteral("Yang baru"), std::nullopt);
+  open();
+  KeptEditsNotice* notice = showNotice(QSize(900, 520));
+  auto* drop = notice->findChild<QPushButton*>(QStringLiteral("kept-edit-drop"));
+  ASSERT_NE(drop, nullptr);
+  now += kSettledPressMilliseconds;
+  const QPoint before = drop->mapTo(window.get(), QPoint());
+  band->verticalScrollBar()->setValue(band->verticalScrollBar()->maximum());
+  window->resize(1290, 520);
+  testing::drainEvents();
+  ASSERT_NE(drop->mapTo(window.get(), QPoint()), before) << "the layout did not move the button";
+
+  for (const qint64 after : {qint64{0}, qint64{kSettledPressMilliseconds - 1}}) {
+    SCOPED_TRACE(after);
+    now += after;
+    QTest::mouseClick(drop, Qt::LeftButton);
+    testing::drainEvents();
+    ASSERT_EQ(testing::shownQuestion(QStringLiteral("kept-edit-drop-dialog")), nullptr) << "a press as it moved";
+    ASSERT_EQ(recorded().size(), 1u) << "the kept text went at a press made as the band moved";
+  }
+  now += 1;
+  QTest::mouseClick(drop, Qt::LeftButton);
+  ASSERT_TRUE(testing::answerQuestion(QStringLiteral("kept-edit-drop-dialog"), false)) << "a settled press is taken";
+  EXPECT_EQ(recorded().size(), 1u);
+  ASSERT_EQ(waiting().size(), 1u);
   close();
 }
 

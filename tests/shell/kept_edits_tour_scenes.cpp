@@ -3,8 +3,8 @@
 // and the current text side by side), one whose character no longer exists
 // (its text to copy), one whose poster could not be read (the failure on its
 // line) and a long one from an editor nothing here can place (its start);
-// the band scrolled to the failure; then the same notice folded to its
-// heading.
+// the band scrolled to the failure; the question "Keep current text" asks
+// before the kept text goes; then the same notice folded to its heading.
 #include "app/bootstrap/app_kept_edit_kinds.h"
 #include "app/kinds/kind_workspace_screens.h"
 #include "core/json/json.h"
@@ -19,6 +19,8 @@
 #include "project_store/persistence/project_store_providers.h"
 #include "shell/shell_tour_fixture.h"
 
+#include <QDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -93,6 +95,7 @@ bool noticeReady(KeptEditsTour& tour, QWidget* root) {
 }
 
 std::vector<TourScene> keptEditsScenes(KeptEditsTour& tour) {
+  auto question = std::make_shared<QPointer<QDialog>>();
   return {
       {"kept-edits-waiting",
        [&tour] {
@@ -112,6 +115,24 @@ std::vector<TourScene> keptEditsScenes(KeptEditsTour& tour) {
          if (band == nullptr || failure == nullptr) return false;
          band->ensureWidgetVisible(failure->parentWidget(), 0, 0);
          return band->verticalScrollBar()->value() > 0;
+       }},
+      {"kept-edits-drop-question",
+       [&tour] { return inFrame(new WorkspacePanel(*tour.container, defaultWorkspaceScreens()), QSize(1290, 735)); },
+       [&tour, question](QWidget* root) {
+         if (*question == nullptr) *question = root->window()->findChild<QDialog*>(QStringLiteral("kept-edit-drop-dialog"));
+         if (*question != nullptr) return (*question)->isVisible();
+         if (!noticeReady(tour, root)) return false;
+         // The line whose poster changed: its "Keep current text".
+         for (QPushButton* drop : root->findChildren<QPushButton*>(QStringLiteral("kept-edit-drop"))) {
+           if (drop->text() == QStringLiteral("Keep current text") && drop->isVisible()) {
+             drop->click();
+             break;
+           }
+         }
+         return false;
+       },
+       [question] {
+         if (*question != nullptr) (*question)->reject();
        }},
       {"kept-edits-folded",
        [&tour] {

@@ -43,6 +43,60 @@ TEST(ProjectPackage, ResolvesStoredPathsInsideThePackageOnly) {
   }
 }
 
+// A stored path names a file as it was when written; the package may since
+// have moved, been restored elsewhere or copied to another machine.
+TEST(ProjectPackage, AStoredPathInsideThePackageFollowsItAndOneOutsideStaysAsWritten) {
+  QTemporaryDir dir;
+  const QString id = QStringLiteral("7f0c");
+  const QString root = dir.filePath(id + ".zelkproject");
+  QDir().mkpath(root + "/assets/asset_thumbnails");
+  QDir().mkpath(root + "/assets/faction_images");
+  testing::writeTextFile(root + "/assets/asset_thumbnails/a1_5.png", "own");
+  QDir().mkpath(dir.filePath("outside"));
+  QFile::link(dir.filePath("outside"), root + "/assets/linked");
+  QDir().mkpath(dir.filePath("outside/7f0c.zelkproject"));
+  testing::writeTextFile(dir.filePath("outside/7f0c.zelkproject/flag.png"), "theirs");
+  const ProjectPackage package(id, root);
+  const QString here = paths::canonicalize(root);
+  const struct {
+    const char* name;
+    QString stored;
+    std::optional<QString> found;
+  } cases[] = {
+      {"empty", "", std::nullopt},
+      {"blank", "  ", std::nullopt},
+      {"relative", "assets/faction_images/f1.png", here + "/assets/faction_images/f1.png"},
+      {"relative, leaving", "../x.png", std::nullopt},
+      {"the earlier place", "/home/old/Projects/7f0c.zelkproject/assets/faction_images/f1.png",
+       here + "/assets/faction_images/f1.png"},
+      {"the earlier place, file not there either", "/old/7f0c.zelkproject/assets/era_images/e9.png",
+       here + "/assets/era_images/e9.png"},
+      {"written on Windows", "C:\\Users\\ana\\Zelk\\7f0c.zelkproject\\assets\\asset_thumbnails\\a1_5.png",
+       here + "/assets/asset_thumbnails/a1_5.png"},
+      {"the place it is now", root + "/assets/asset_thumbnails/a1_5.png", here + "/assets/asset_thumbnails/a1_5.png"},
+      {"leaving through ..", "/old/7f0c.zelkproject/assets/../../etc/passwd", std::nullopt},
+      {"leaving through a link", "/old/7f0c.zelkproject/assets/linked/x.png", std::nullopt},
+      {"another case of the name", "/old/7F0C.zelkproject/assets/faction_images/f1.png",
+       "/old/7F0C.zelkproject/assets/faction_images/f1.png"},
+      {"outside any package", "/home/ana/Pictures/flag.png", "/home/ana/Pictures/flag.png"},
+      {"a folder outside of the package's name, its file there", dir.filePath("outside/7f0c.zelkproject/flag.png"),
+       dir.filePath("outside/7f0c.zelkproject/flag.png")},
+      {"another package's file this one lacks", "/x/Saga/assets/asset_thumbnails/a1_6.png",
+       "/x/Saga/assets/asset_thumbnails/a1_6.png"},
+      {"a package of another name holding this one's file", "/x/Saga/assets/asset_thumbnails/a1_5.png",
+       here + "/assets/asset_thumbnails/a1_5.png"},
+      {"another package's folder, not a file", "/x/Saga/assets/asset_thumbnails", "/x/Saga/assets/asset_thumbnails"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(package.locateStored(c.stored), c.found);
+  }
+  // A package found by its folder alone, as a screen given only the root
+  // knows it.
+  EXPECT_EQ(ProjectPackage(QString(), root).locateStored("/old/7f0c.zelkproject/assets/faction_images/f1.png"),
+            here + "/assets/faction_images/f1.png");
+}
+
 QStringList tree(const QString& root) {
   QStringList entries;
   QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);

@@ -197,12 +197,14 @@ TourScene titlePrompt(StoryTour& tour, const char* name, const QString& line) {
           rejectStoryDialogs};
 }
 
-// The chapter tree's message, once the tree shows it.
-TourScene treeMessage(const char* name, std::function<StoryWorkspaceInputs()> inputs, const QString& message) {
+// The chapter tree's message (the label keyed `key`), once the tree shows it
+// and `message` begins it.
+TourScene treeMessage(const char* name, std::function<StoryWorkspaceInputs()> inputs, const QString& message,
+                      const QString& key = QStringLiteral("story-tree-message")) {
   return {QString::fromLatin1(name), [inputs] { return inFrame(new StoryWorkspaceScreen(inputs()), QSize(1360, 820)); },
-          [message](QWidget* root) {
-            auto* label = root->findChild<QLabel*>(QStringLiteral("story-tree-message"));
-            return label != nullptr && label->isVisible() && label->text() == message;
+          [message, key](QWidget* root) {
+            auto* label = root->findChild<QLabel*>(key);
+            return label != nullptr && label->isVisible() && label->text().startsWith(message);
           }};
 }
 
@@ -375,7 +377,7 @@ std::vector<TourScene> storyScenes(StoryTour& tour) {
             in.repository = std::make_shared<StoryRepositoryImpl>(tour.broken, QStringLiteral("p1"), tour.clock);
             return in;
           },
-          QStringLiteral("Story belum memiliki struktur.")),
+          QStringLiteral("Struktur story tidak dapat dimuat: "), QStringLiteral("story-tree-error-message")),
       writerPrompt(tour, "workspace-centre-story-snapshot-record", &StoryWorkspaceScreen::promptSnapshot,
                    QStringLiteral("Sebelum badai")),
       writerPrompt(tour, "workspace-centre-story-snapshot-retention", &StoryWorkspaceScreen::promptRetention,

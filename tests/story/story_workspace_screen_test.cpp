@@ -16,6 +16,7 @@
 #include "features/story/presentation/story_workspace_screen.h"
 #include "project_store/persistence/durable_draft_journal.h"
 #include "story/story_fixture.h"
+#include "support/answer_question.h"
 #include "support/async/blocking_wait.h"
 #include "support/async/fake_timer_source.h"
 #include "support/async/wait_until.h"
@@ -284,6 +285,38 @@ TEST_F(StoryScreenTest, TreeSelectsTheFirstSceneOfTheFirstChapterThatHasScenes) 
   EXPECT_EQ(treeLines(), (QStringList{"Prolog", "+ Add Scene", "Bab Dua", "+ Add Scene", "Fajar", "+ Add Chapter"}));
   EXPECT_EQ(screen->selectedSceneId(), QStringLiteral("x"));
   EXPECT_EQ(label(QStringLiteral("scene-editor-heading")), QStringLiteral("Editing — Fajar"));
+}
+
+// A tree that cannot be read is a failure with its cause and a way to read it
+// again, never the look of a story without chapters; Retry reads it anew.
+TEST_F(StoryScreenTest, ATreeThatCannotBeReadShowsItsFailureAndRetryLoadsIt) {
+  addChapter(QStringLiteral("c1"), QStringLiteral("s1"), QStringLiteral("Prolog"), 0);
+  addScene(QStringLiteral("x"), QStringLiteral("s1"), QStringLiteral("c1"), QStringLiteral("Fajar"));
+  exec(QStringLiteral("ALTER TABLE story_chapters RENAME TO story_chapters_away"));
+  open(inputs());
+  auto* failure = find<QWidget>(QStringLiteral("story-tree-error"));
+  ASSERT_NE(failure, nullptr);
+  EXPECT_TRUE(failure->isVisible());
+  EXPECT_TRUE(label(QStringLiteral("story-tree-error-message")).startsWith(QStringLiteral("Struktur story tidak dapat dimuat: ")))
+      << label(QStringLiteral("story-tree-error-message")).toStdString();
+  EXPECT_FALSE(find<QWidget>(QStringLiteral("story-chapter-tree"))->isVisible());
+  EXPECT_FALSE(find<QWidget>(QStringLiteral("story-tree-message"))->isVisible());
+  EXPECT_FALSE(screen->selectedSceneId().has_value());
+
+  // Still unreadable: the failure stays, with the retry still there.
+  auto* retry = find<QPushButton>(QStringLiteral("story-tree-error-retry"));
+  ASSERT_NE(retry, nullptr);
+  retry->click();
+  drainEvents();
+  EXPECT_TRUE(failure->isVisible());
+
+  exec(QStringLiteral("ALTER TABLE story_chapters_away RENAME TO story_chapters"));
+  retry->click();
+  drainEvents();
+  EXPECT_FALSE(failure->isVisible());
+  EXPECT_TRUE(find<QWidget>(QStringLiteral("story-chapter-tree"))->isVisible());
+  EXPECT_EQ(treeLines(), (QStringList{"Prolog", "+ Add Scene", "Fajar", "+ Add Chapter"}));
+  EXPECT_EQ(screen->selectedSceneId(), QStringLiteral("x"));
 }
 
 // The scene an earlier screen of the story had open is opened again while the
@@ -623,9 +656,22 @@ TEST_F(StoryScreenTest, RecoveryRestoresAndDiscardsJournalEntries) {
                                            "tidak dapat dipulihkan otomatis.");
   }
   EXPECT_TRUE(message);
+  // The open set the entries aside; the unreadable one's file is its own.
+  QString corruptFile;
+  for (const PendingDraftEntry& entry : screen->pendingDrafts()) {
+    if (entry.corrupt) corruptFile = entry.keptFile;
+  }
+  ASSERT_TRUE(QFile::exists(corruptFile)) << corruptFile.toStdString();
+  // A discard is asked first; a Cancel leaves the entry and its file.
   buttonIn(corrupt, QStringLiteral("Buang"))->click();
+  ASSERT_TRUE(testing::answerQuestion(QStringLiteral("recovery-discard-dialog"), false)) << "discarded unasked";
+  drainEvents();
+  EXPECT_EQ(screen->pendingDrafts().size(), 3u);
+  EXPECT_TRUE(QFile::exists(corruptFile));
+  buttonIn(find<QWidget>(QStringLiteral("recovery_corrupt_entry")), QStringLiteral("Buang"))->click();
+  ASSERT_TRUE(testing::answerQuestion(QStringLiteral("recovery-discard-dialog"), true));
   ASSERT_TRUE(waitUntil([&] { return screen->pendingDrafts().size() == 2; }));
-  EXPECT_FALSE(QFile::exists(journalFolder() + QStringLiteral("/rusak.json")));
+  EXPECT_FALSE(QFile::exists(corruptFile));
 
   // Each entry is named by its scene's title.
   for (const auto& [entry, title] : {std::pair{"recovery-entry-a", "Pelabuhan"}, std::pair{"recovery-entry-b", "Menara"}}) {
@@ -643,7 +689,14 @@ TEST_F(StoryScreenTest, RecoveryRestoresAndDiscardsJournalEntries) {
   EXPECT_EQ(draft(QStringLiteral("b")), QStringLiteral("pulih b"));
   EXPECT_EQ(editor()->toPlainText(), QStringLiteral("lama"));
 
+  // Scene a stores "lama", which the restore writes over: asked first.
   buttonIn(find<QWidget>(QStringLiteral("recovery-entry-a")), QStringLiteral("Pulihkan Draft"))->click();
+  ASSERT_TRUE(testing::answerQuestion(QStringLiteral("recovery-restore-dialog"), false)) << "written over unasked";
+  drainEvents();
+  EXPECT_EQ(draft(QStringLiteral("a")), QStringLiteral("lama"));
+  EXPECT_EQ(screen->pendingDrafts().size(), 1u);
+  buttonIn(find<QWidget>(QStringLiteral("recovery-entry-a")), QStringLiteral("Pulihkan Draft"))->click();
+  ASSERT_TRUE(testing::answerQuestion(QStringLiteral("recovery-restore-dialog"), true));
   ASSERT_TRUE(waitUntil([&] { return screen->pendingDrafts().empty(); }));
   EXPECT_EQ(editor()->toPlainText(), QStringLiteral("pulih a"));
   EXPECT_EQ(draft(QStringLiteral("a")), QStringLiteral("pulih a"));
@@ -705,6 +758,7 @@ TEST_F(StoryScreenTest, ALeftDraftStaysOfferedWhileTheWriterTypesOnUntilItIsDeci
   ASSERT_TRUE(waitUntil([&] { return screen->pendingDrafts().size() == 1; }));
   EXPECT_EQ(screen->pendingDrafts()[0].content, QStringLiteral("lama, pulih"));
   buttonIn(find<QWidget>(QStringLiteral("recovery-entry-a")), QStringLiteral("Buang"))->click();
+  ASSERT_TRUE(testing::answerQuestion(QStringLiteral("recovery-discard-dialog"), true));
   ASSERT_TRUE(waitUntil([&] { return screen->pendingDrafts().empty(); }));
   closeScreen();
   open(inputs());
@@ -782,6 +836,7 @@ TEST_F(StoryScreenTest, AnEmptiedSceneWhoseSaveFailedIsOfferedAsClearedAndRestor
   for (QLabel* l : line->findChildren<QLabel*>()) texts << l->text();
   EXPECT_TRUE(texts.contains(QStringLiteral("Adegan ini dikosongkan."))) << texts.join(" | ").toStdString();
   buttonIn(line, QStringLiteral("Pulihkan Draft"))->click();
+  ASSERT_TRUE(testing::answerQuestion(QStringLiteral("recovery-restore-dialog"), true));
   ASSERT_TRUE(waitUntil([&] { return screen->pendingDrafts().empty(); }));
   EXPECT_EQ(draft(QStringLiteral("a")), QString());
   EXPECT_EQ(editor()->toPlainText(), QString());

@@ -13,6 +13,7 @@
 #include "features/workspace/presentation/workspace_status_bar.h"
 #include "features/workspace_contract/application/workspace_section_controller.h"
 #include "project_store/persistence/durable_draft_journal.h"
+#include "support/answer_question.h"
 #include "support/sqlite_shell.h"
 #include "workspace/explorer_fixture.h"
 
@@ -147,6 +148,8 @@ TEST_F(StoryJourneyTest, WritesASceneThatSurvivesAReopenAndRestoresALeftJournalE
     return restore != nullptr;
   }));
   restore->click();
+  // The stored draft is written over: asked first.
+  ASSERT_TRUE(testing::answerQuestion(QStringLiteral("recovery-restore-dialog"), true));
   ASSERT_TRUE(waitUntil([&] { return draftOf(package) == QStringLiteral("Angin dari utara dan barat membawa garam"); }));
   ASSERT_TRUE(waitUntil([&] { return screen->pendingDrafts().empty(); }));
 }

@@ -112,19 +112,37 @@ WorkerPool& wordsPool() {
   return *instance;
 }
 
+// One, so that its jobs run in the order they were asked.
+WorkerPool& keptRecordsPool() {
+  static WorkerPool* const instance = new WorkerPool(1);
+  return *instance;
+}
+
+WorkerPool& poolOf(WorkerLane lane) {
+  switch (lane) {
+    case WorkerLane::words:
+      return wordsPool();
+    case WorkerLane::keptRecords:
+      return keptRecordsPool();
+    case WorkerLane::shared:
+      break;
+  }
+  return sharedPool();
+}
+
 }  // namespace
 
-void postToWorker(std::function<void()> job, WorkerLane lane) {
-  (lane == WorkerLane::words ? wordsPool() : sharedPool()).post(std::move(job));
-}
+void postToWorker(std::function<void()> job, WorkerLane lane) { poolOf(lane).post(std::move(job)); }
 
 std::size_t workerThreadLimit() { return sharedPool().limit(); }
 
 void setWorkerThreadLimit(std::size_t limit) { sharedPool().setLimit(limit); }
 
 void stopWorkers() {
-  // The shared lane first: a job of it may still hand a write to the other.
+  // The shared lane first: a job of it may still hand work to the others,
+  // and what follows a kept record's read may hand a write to the words.
   sharedPool().stop();
+  keptRecordsPool().stop();
   wordsPool().stop();
 }
 

@@ -11,10 +11,13 @@ namespace zelk::async {
 
 // Which threads a job waits for. Pictures, copies, archives and parses
 // share one queue, where a job may wait seconds behind a wall of others;
-// the writes that keep what the user typed (the draft and edit journals,
-// kept edits) have threads of their own, so a kill while the others run
-// finds the text on the disk.
-enum class WorkerLane { shared, words };
+// the short writes of what the user typed (the draft and edit journals)
+// have threads of their own, so a kill while the others run finds the text
+// on the disk. The records of kept edits, whose size comes from the disk
+// (one may hold megabytes), have one thread of their own: out of the words'
+// way and out of the shared queue, and in order, so that a read asked
+// after a rewrite sees it and two rewrites of one record never interleave.
+enum class WorkerLane { shared, words, keptRecords };
 
 // Queues `job` for a worker thread of `lane`; threads are started as
 // needed, up to the lane's limit. After `stopWorkers` the job runs at once

@@ -318,7 +318,10 @@ void createDirectories(const QString& path) {
     // Something that is not a folder (a file, a broken link) may hold the
     // name: the caller must not take it for a folder.
     if (error != EEXIST || !isDirectory(path)) fail("Cannot create directory", path, error);
+    return;
   }
+  // Its name reaches the disk before anything is written into it.
+  if (parent != path) syncDirectory(parent);
 }
 
 void removeFile(const QString& path) {

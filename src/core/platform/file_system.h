@@ -68,8 +68,8 @@ void renamePath(const QString& from, const QString& to);
 // to `<path>.unreadable-<microseconds>`, which it returns. A missing path is
 // left alone and gives an empty text.
 QString setAside(const QString& path);
-// Creates the folder and its parents. Fails when something other than a
-// folder holds the name.
+// Creates the folder and its parents, each new one's name flushed in its
+// parent. Fails when something other than a folder holds the name.
 void createDirectories(const QString& path);
 void removeFile(const QString& path);
 // Whether a failed copy_file_range with this errno only means that the

@@ -10,11 +10,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -179,7 +182,7 @@ void McpLineSplitter::endLine(const char* bytes, qsizetype size) {
   m_invalid = false;
   m_long = false;
   if (!valid) {
-    m_onError(QStringLiteral("The server wrote a line that is not valid UTF-8."));
+    m_onError(std::move(line), QStringLiteral("The server wrote a line that is not valid UTF-8."));
     return;
   }
   m_onLine(std::move(line));
@@ -264,7 +267,30 @@ class LongLineBudget {
       return std::make_shared<Share>(this, bytes);
     }
     m_queue.push_back({waiter, bytes, std::move(wake)});
+    if (m_queue.size() == 1 && !m_noticePosted) {
+      m_noticePosted = true;
+      QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { noticeContention(); }, Qt::QueuedConnection);
+    }
     return {};
+  }
+
+  // Whether a line waits for a share.
+  bool contended() {
+    std::lock_guard lock(m_mutex);
+    return !m_queue.empty();
+  }
+
+  // `onContended` is called on the UI thread whenever lines begin to wait
+  // for a share, until `unwatch`.
+  void watch(Waiter watcher, std::function<void()> onContended) {
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_watchers, [watcher](const auto& entry) { return entry.first == watcher; });
+    m_watchers.emplace_back(watcher, std::move(onContended));
+  }
+
+  void unwatch(Waiter watcher) {
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_watchers, [watcher](const auto& entry) { return entry.first == watcher; });
   }
 
   void forget(Waiter waiter) {
@@ -336,11 +362,35 @@ class LongLineBudget {
     }
   }
 
+  // Each watcher is looked up afresh before it is called: one called may
+  // end another's line.
+  void noticeContention() {
+    std::vector<Waiter> watchers;
+    {
+      std::lock_guard lock(m_mutex);
+      m_noticePosted = false;
+      if (m_queue.empty()) return;
+      for (const auto& entry : m_watchers) watchers.push_back(entry.first);
+    }
+    for (const Waiter watcher : watchers) {
+      std::function<void()> onContended;
+      {
+        std::lock_guard lock(m_mutex);
+        const auto found = std::find_if(m_watchers.begin(), m_watchers.end(),
+                                        [watcher](const auto& entry) { return entry.first == watcher; });
+        if (found != m_watchers.end()) onContended = found->second;
+      }
+      if (onContended) onContended();
+    }
+  }
+
   std::mutex m_mutex;
   qsizetype m_free = McpLongLineBudget::kBytes;
   std::deque<Queued> m_queue;
   std::deque<Handed> m_handed;
+  std::vector<std::pair<Waiter, std::function<void()>>> m_watchers;
   bool m_deliveryPosted = false;
+  bool m_noticePosted = false;
 };
 
 // Never destroyed: a share may be given back during the exit.
@@ -352,6 +402,8 @@ LongLineBudget& longLineBudget() {
 }  // namespace
 
 struct ProcessMcpTransport::Impl {
+  using Clock = std::chrono::steady_clock;
+
   // One read from the server's pipe: a pipe holds 64 KiB unless its writer
   // enlarges it.
   static constexpr qsizetype kReadBytes = qsizetype(64) << 10;
@@ -363,13 +415,13 @@ struct ProcessMcpTransport::Impl {
       : timers(&timerSource),
         limits(processLimits),
         splitter([this](QByteArray line) { deliverLine(std::move(line)); },
-                 [this](QString message) { deliverError(std::move(message)); },
+                 [this](QByteArray line, QString message) { deliverError(std::move(line), std::move(message)); },
                  [this](QString message) { giveUp(std::move(message)); }, processLimits.maxLineBytes) {
     splitter.setMayGrowLong([this] { return takeLineShare(); });
   }
 
   ~Impl() {
-    cancelStallWatch();
+    endLineWatch();
     longLineBudget().forget(this);
     outputReady.reset();
     if (output >= 0) ::close(output);
@@ -382,29 +434,34 @@ struct ProcessMcpTransport::Impl {
                                         [this](std::shared_ptr<void> share) {
                                           lineShare = std::move(share);
                                           waitingForShare = false;
+                                          beginLineWatch();
                                           pump();
                                         });
+      if (lineShare) beginLineWatch();
     }
     waitingForShare = lineShare == nullptr;
     return !waitingForShare;
   }
 
-  // The share of the line being read goes back, and its stall watch ends.
+  // The share of the line being read goes back, and its watch ends.
   void releaseLineShare() {
-    cancelStallWatch();
+    endLineWatch();
     lineShare.reset();
   }
 
+  // The line's share goes with it to the listener, who may keep it.
   void deliverLine(QByteArray line) {
-    cancelStallWatch();
+    endLineWatch();
     deliveredShare = std::exchange(lineShare, {});
     if (!closed && listener.onLine) listener.onLine(std::move(line));
     deliveredShare.reset();
   }
 
-  void deliverError(QString message) {
-    releaseLineShare();
-    if (!closed && listener.onError) listener.onError(std::move(message));
+  void deliverError(QByteArray line, QString message) {
+    endLineWatch();
+    deliveredShare = std::exchange(lineShare, {});
+    if (!closed && listener.onError) listener.onError(std::move(line), std::move(message));
+    deliveredShare.reset();
   }
 
   // Stops reading for good: what the server still writes is dropped.
@@ -415,27 +472,86 @@ struct ProcessMcpTransport::Impl {
     longLineBudget().forget(this);
   }
 
-  // A long line being read is watched while the transport waits for its
-  // server, and only then: while the listener holds the reading back, the
-  // line's stop is the app's own. The watch starts afresh whenever the line
-  // has grown.
-  void watchForStall(bool grew) {
-    if (!lineShare || closed || paused) {
-      cancelStallWatch();
-      return;
-    }
-    if (stallWatch && !grew) return;
-    cancelStallWatch();
-    stallWatch = timers->startSingleShot(limits.longLineStall, [this] {
-      stallWatch.reset();
-      refuseLongLine(QStringLiteral(
-          "The server stopped writing in the middle of a line longer than 1 MiB; the line was refused."));
+  // A line that has just taken its share is held to the pace from now on,
+  // and at once with the short grace if lines wait already.
+  void beginLineWatch() {
+    const Clock::time_point now = Clock::now();
+    watched = {now, splitter.pendingBytes(), now, splitter.pendingBytes(), std::nullopt, 0};
+    if (longLineBudget().contended()) noteContention(now);
+    longLineBudget().watch(this, [this] {
+      noteContention(Clock::now());
+      watchLine();
     });
   }
 
-  void cancelStallWatch() {
-    if (stallWatch) timers->cancel(*stallWatch);
-    stallWatch.reset();
+  void noteContention(Clock::time_point now) {
+    watched.contendedFrom = now;
+    watched.contendedBytes = splitter.pendingBytes();
+  }
+
+  void endLineWatch() {
+    cancelLineWatch();
+    longLineBudget().unwatch(this);
+  }
+
+  // When a line that has grown by `grown` bytes since `from` falls behind
+  // the pace.
+  Clock::time_point paceDue(Clock::time_point from, qsizetype fromBytes, std::chrono::milliseconds grace) const {
+    const qint64 grown = std::max<qint64>(splitter.pendingBytes() - fromBytes, 0);
+    return from + grace + std::chrono::microseconds(grown * 1'000'000 / std::max<qint64>(limits.longLineBytesPerSecond, 1));
+  }
+
+  // Why the line being read is refused at `now`, if it is.
+  std::optional<QString> lineRefusal(Clock::time_point now) const {
+    if (now >= watched.grewAt + limits.longLineStall) {
+      return QStringLiteral("The server stopped writing in the middle of a line longer than 1 MiB; the line was refused.");
+    }
+    if (now >= paceDue(watched.takenAt, watched.takenBytes, limits.longLineStall) ||
+        (watched.contendedFrom && now >= paceDue(*watched.contendedFrom, watched.contendedBytes, limits.longLineContendedGrace))) {
+      return QStringLiteral("The server wrote a line longer than 1 MiB too slowly; the line was refused.");
+    }
+    return std::nullopt;
+  }
+
+  // A long line being read is watched while the transport waits for its
+  // server, and only then: while the listener holds the reading back, the
+  // line's stop is the app's own. The watch is due at the first moment the
+  // line would be refused, and looks again then.
+  void watchLine() {
+    if (!lineShare || closed || paused) {
+      cancelLineWatch();
+      return;
+    }
+    const Clock::time_point now = Clock::now();
+    if (splitter.pendingBytes() != watched.watchedBytes) {
+      watched.watchedBytes = splitter.pendingBytes();
+      watched.grewAt = now;
+    }
+    Clock::time_point due = std::min(watched.grewAt + limits.longLineStall,
+                                     paceDue(watched.takenAt, watched.takenBytes, limits.longLineStall));
+    if (watched.contendedFrom) {
+      due = std::min(due, paceDue(*watched.contendedFrom, watched.contendedBytes, limits.longLineContendedGrace));
+    }
+    if (lineWatch && due == lineWatchDue) return;
+    cancelLineWatch();
+    lineWatchDue = due;
+    const auto delay = std::chrono::ceil<std::chrono::milliseconds>(std::max(due - now, Clock::duration::zero()));
+    lineWatch = timers->startSingleShot(delay, [this] {
+      lineWatch.reset();
+      const Clock::time_point at = Clock::now();
+      // Lines wait no more: the short grace is over.
+      if (watched.contendedFrom && !longLineBudget().contended()) watched.contendedFrom.reset();
+      if (std::optional<QString> refusal = lineRefusal(at)) {
+        refuseLongLine(std::move(refusal));
+      } else {
+        watchLine();
+      }
+    });
+  }
+
+  void cancelLineWatch() {
+    if (lineWatch) timers->cancel(*lineWatch);
+    lineWatch.reset();
   }
 
   // Between reads, never inside one: while the transport splits, a long
@@ -487,9 +603,18 @@ struct ProcessMcpTransport::Impl {
   }
 
   void setPaused(bool pause) {
+    const Clock::time_point now = Clock::now();
+    // Time the listener held the reading back is not the server's.
+    if (pause && !paused) pausedAt = now;
+    if (!pause && paused && lineShare) {
+      const Clock::duration held = now - pausedAt;
+      watched.takenAt += held;
+      watched.grewAt += held;
+      if (watched.contendedFrom) *watched.contendedFrom += held;
+    }
     paused = pause;
     if (pause) {
-      cancelStallWatch();
+      cancelLineWatch();
       return;
     }
     QMetaObject::invokeMethod(&process, [this] { pump(); }, Qt::QueuedConnection);
@@ -505,7 +630,6 @@ struct ProcessMcpTransport::Impl {
     if (pumping) return;
     pumping = true;
     int reads = 0;
-    bool grew = false;
     bool waitForOutput = false;
     while (!holdsOutput()) {
       if (unreadAt < unread.size()) {
@@ -534,10 +658,7 @@ struct ProcessMcpTransport::Impl {
       unreadAt = 0;
       const ssize_t got = ::read(output, unread.data(), static_cast<size_t>(kReadBytes));
       unread.resize(std::max<ssize_t>(got, 0));
-      if (got > 0) {
-        grew = true;
-        continue;
-      }
+      if (got > 0) continue;
       if (got < 0 && errno == EINTR) continue;
       if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !exited) {
         waitForOutput = true;
@@ -551,7 +672,7 @@ struct ProcessMcpTransport::Impl {
     }
     if (outputReady) outputReady->setEnabled(waitForOutput);
     pumping = false;
-    watchForStall(grew);
+    watchLine();
   }
 
   QProcess process;
@@ -571,8 +692,22 @@ struct ProcessMcpTransport::Impl {
   // line being delivered.
   std::shared_ptr<void> lineShare;
   std::shared_ptr<void> deliveredShare;
-  // While a long line being read waits for its server.
-  std::optional<TimerSource::TimerId> stallWatch;
+  // The line being read past 1 MiB: when it took its share and how long it
+  // was then, when it last grew and to what, and since when (and from what
+  // length) lines have waited for a share while it is read.
+  struct LongLine {
+    Clock::time_point takenAt;
+    qsizetype takenBytes = 0;
+    Clock::time_point grewAt;
+    qsizetype watchedBytes = 0;
+    std::optional<Clock::time_point> contendedFrom;
+    qsizetype contendedBytes = 0;
+  };
+  LongLine watched;
+  // Due when the line would first be refused.
+  std::optional<TimerSource::TimerId> lineWatch;
+  Clock::time_point lineWatchDue;
+  Clock::time_point pausedAt;
   // Bytes handed to the process to write, and written; the ends (in those
   // bytes) and sizes of answers not yet written, and their total.
   qint64 queuedBytes = 0;

@@ -25,16 +25,19 @@ struct McpTransportListener {
   // One line of standard output, without its terminator: valid UTF-8 bytes,
   // handed on without a detour through UTF-16.
   std::function<void(QByteArray line)> onLine;
-  // A line that is not valid UTF-8; the transport goes on.
-  std::function<void(QString message)> onError;
+  // A line that is not valid UTF-8, as it came (whose reply it was may
+  // still be told from it), and why it cannot be read; the transport goes
+  // on. A long one holds its share as onLine's does.
+  std::function<void(QByteArray line, QString message)> onError;
   // Standard output ended, or the transport was closed; called once.
   std::function<void()> onEnd;
   // The transport gave up on the server (a line past the cap) and closed
   // it; onEnd follows.
   std::function<void(QString message)> onFailure;
-  // A line past 1 MiB that stopped growing for the stall wait was refused:
-  // its share went back, and the rest of it is dropped as it comes; the
-  // transport goes on with the next line.
+  // A line past 1 MiB that stopped growing for the stall wait, or came too
+  // slowly (McpProcessLimits), was refused: its share went back, and the
+  // rest of it is dropped as it comes; the transport goes on with the next
+  // line.
   std::function<void(QString message)> onRefused;
 };
 
@@ -61,9 +64,10 @@ class McpTransport {
   // hold what it asks for.
   virtual void answer(QByteArray line) { send(std::move(line)); }
   static constexpr qsizetype kAnswerBacklogBytes = qsizetype(1) << 20;
-  // Inside onLine: the share of the long-line budget (McpLongLineBudget)
-  // that the line holds. A listener that keeps the line past onLine keeps
-  // this with it; otherwise it is given back when onLine returns.
+  // Inside onLine or onError: the share of the long-line budget
+  // (McpLongLineBudget) that the line holds. A listener that keeps the line
+  // past the call keeps this with it; otherwise it is given back when the
+  // call returns.
   virtual std::shared_ptr<void> takeLineShare() { return {}; }
   // For a listener that waits for no reply any more (its calls have timed
   // out): the line past 1 MiB being read, if there is one, gives its share
@@ -83,6 +87,7 @@ class McpLineSplitter {
  public:
   using LineSink = std::function<void(QByteArray line)>;
   using ErrorSink = std::function<void(QString message)>;
+  using InvalidLineSink = std::function<void(QByteArray line, QString message)>;
   // Room for large tool results (whole documents, images as Base64).
   static constexpr qsizetype kDefaultMaxLineBytes = qsizetype(64) << 20;
 
@@ -90,7 +95,7 @@ class McpLineSplitter {
   // of the cap, and first asks `mayGrowLong`.
   static constexpr qsizetype kLineInPlaceBytes = qsizetype(1) << 20;
 
-  McpLineSplitter(LineSink onLine, ErrorSink onError, ErrorSink onOverflow = {},
+  McpLineSplitter(LineSink onLine, InvalidLineSink onError, ErrorSink onOverflow = {},
                   qsizetype maxLineBytes = kDefaultMaxLineBytes)
       : m_onLine(std::move(onLine)),
         m_onError(std::move(onError)),
@@ -100,6 +105,8 @@ class McpLineSplitter {
   // Asked once per line, before it passes kLineInPlaceBytes; while it says
   // no, feedUntil takes nothing more and the line stays in place.
   void setMayGrowLong(std::function<bool()> mayGrowLong) { m_mayGrowLong = std::move(mayGrowLong); }
+  // The bytes of the line not yet ended.
+  qsizetype pendingBytes() const { return m_pending.size(); }
 
   void feed(const QByteArray& bytes) { feedUntil(bytes.constData(), bytes.size(), {}); }
   // As feed, but stops after the first line whose delivery makes `stop`
@@ -130,7 +137,7 @@ class McpLineSplitter {
   void checkHeld();
 
   LineSink m_onLine;
-  ErrorSink m_onError;
+  InvalidLineSink m_onError;
   ErrorSink m_onOverflow;
   std::function<bool()> m_mayGrowLong;
   qsizetype m_maxLineBytes;
@@ -158,8 +165,8 @@ class McpLineSplitter {
 // Shares go to waiting transports in the order they asked, before anyone
 // who asks later, the one that has just given one back included. With the
 // default cap that is two long lines at a time; a line that stops growing
-// for the stall wait (McpProcessLimits), or whose listener waits for it no
-// more, gives its share back and is refused.
+// for the stall wait, or falls behind the pace (McpProcessLimits), or whose
+// listener waits for it no more, gives its share back and is refused.
 struct McpLongLineBudget {
   static constexpr qsizetype kBytes = 2 * McpLineSplitter::kDefaultMaxLineBytes;
 };
@@ -191,6 +198,18 @@ struct McpProcessLimits {
   // refused, so that a server paused in the middle of one (suspended, or
   // waiting on a slow download it streams) holds no other server up.
   std::chrono::milliseconds longLineStall{std::chrono::seconds(10)};
+  // The pace a line past 1 MiB keeps while the transport reads it: it
+  // must end within the stall wait and the time what it has grown since it
+  // took its share takes at this rate, so that a server trickling a byte
+  // now and then holds no share for long. 4 MiB/s lets a line at the cap
+  // take 26 s, inside the 30 s its call waits for it; a slower one would
+  // answer no one.
+  qint64 longLineBytesPerSecond = qint64(4) << 20;
+  // While another line waits for a share, the lines holding one keep the
+  // pace from then on with only this much grace: those that pause or
+  // trickle give their shares back within a fraction of a second, and a
+  // server writing its reply at once is not held up behind them.
+  std::chrono::milliseconds longLineContendedGrace{250};
 };
 
 class ProcessMcpTransport final : public McpTransport {

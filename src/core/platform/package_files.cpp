@@ -109,8 +109,9 @@ bool isLinkAt(int parent, const QByteArray& name) {
 }
 
 // Opens folder `name` inside `parent` without following a link; creates it
-// when asked. Not open when it is missing and not to be created.
-OpenFolder openStep(int parent, const QString& name, const QString& shown, bool create) {
+// when asked, its name flushed in `parent` unless the caller flushes the
+// whole tree it fills. Not open when it is missing and not to be created.
+OpenFolder openStep(int parent, const QString& name, const QString& shown, bool create, bool flushNew = true) {
   const QByteArray bytes = nativeName(name);
   for (int attempt = 0; attempt < 2; ++attempt) {
     const int fd = ::openat(parent, bytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -122,7 +123,15 @@ OpenFolder openStep(int parent, const QString& name, const QString& shown, bool 
     }
     if (error != ENOENT) failOn("Cannot open directory", shown, error);
     if (!create) return {};
-    if (::mkdirat(parent, bytes.constData(), 0755) != 0 && errno != EEXIST) failOn("Cannot create directory", shown);
+    if (::mkdirat(parent, bytes.constData(), 0755) == 0) {
+      if (!flushNew) continue;
+      // The new folder's name reaches the disk before anything is written
+      // into it: a file system without ordered metadata may otherwise keep
+      // a flushed file and lose the folder that names it.
+      if (::fsync(parent) != 0) failOn("Cannot flush directory", paths::dirName(shown));
+    } else if (errno != EEXIST) {
+      failOn("Cannot create directory", shown);
+    }
   }
   failOn("Cannot open directory", shown, ENOENT);
 }
@@ -313,6 +322,11 @@ bool regularFileAt(int parent, const QByteArray& name, const QString& shown) {
   return true;
 }
 
+// The name of `path` in its open folder reaches the disk.
+void flushFolderAt(int parent, const QString& path) {
+  if (::fsync(parent) != 0) failOn("Cannot flush directory", paths::dirName(paths::absolute(path)));
+}
+
 // Makes `name` in `parent` a new file that `fill` writes: a file already
 // there is unlinked and the name created afresh (O_EXCL), so a file is
 // replaced, never written into, and a hard link to a file elsewhere carries
@@ -407,12 +421,25 @@ void renameInside(const QString& root, const QString& from, const QString& to) {
   }
 }
 
-void writeFileInside(const QString& root, const QString& path, const QByteArray& data) {
+namespace {
+
+void writeNewFileInside(const QString& root, const QString& path, const QByteArray& data, bool flushName) {
   PlaceInside place = placeOf(root, path, false);
   if (!place.parent.open()) failOn("Cannot open file", path, ENOENT);
   if (place.name.isEmpty()) failOn("Cannot open file", path, EISDIR);
   publishNewFile(place.parent.fd(), place.name, paths::absolute(path), 0644,
                  [&](int fd, const QString& shown) { fs::writeSyncedAndClose(fd, data, shown); });
+  if (flushName) flushFolderAt(place.parent.fd(), path);
+}
+
+}  // namespace
+
+void writeFileInside(const QString& root, const QString& path, const QByteArray& data) {
+  writeNewFileInside(root, path, data, true);
+}
+
+void writeTemporaryFileInside(const QString& root, const QString& path, const QByteArray& data) {
+  writeNewFileInside(root, path, data, false);
 }
 
 int createFileInside(const QString& root, const QString& path, int mode) {
@@ -466,6 +493,7 @@ void copyFileInside(const QString& root, const QString& source, const QString& t
                      handedOver = true;
                      copyOpenFileSynced(in, out, source, shown, info);
                    });
+    flushFolderAt(place.parent.fd(), target);
   } catch (...) {
     if (!handedOver) ::close(in);
     throw;
@@ -500,7 +528,7 @@ void replaceFileAtomicallyInside(const QString& root, const QString& file, const
     throw FileSystemException::fromErrno(error, QStringLiteral("Cannot rename to '") + file + QLatin1Char('\''),
                                          temporary);
   }
-  if (::fsync(place.parent.fd()) != 0) failOn("Cannot flush directory", paths::dirName(file));
+  flushFolderAt(place.parent.fd(), file);
 }
 
 QString setAsideInside(const QString& root, const QString& path) {
@@ -600,7 +628,8 @@ struct TreeFiller::Impl {
     }
     for (qsizetype k = have; k < depth; ++k) {
       QString key = joined.left(ends[static_cast<std::size_t>(k) + 1]);
-      OpenFolder next = openStep(fd, parts[k], shown + QLatin1Char('/') + key, true);
+      // An unpacking flushes its whole tree once it is filled.
+      OpenFolder next = openStep(fd, parts[k], shown + QLatin1Char('/') + key, true, false);
       if (kept.size() >= kKept) {
         auto oldest = kept.begin();
         for (auto it = kept.begin(); it != kept.end(); ++it) {

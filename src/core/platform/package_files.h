@@ -31,7 +31,8 @@ bool isFolderInside(const QString& root, const QString& path);
 // that opens it by name (a database, a copy of the app's own making). What
 // is missing on the way is not an error.
 void refuseLinksOnTheWay(const QString& root, const QString& path);
-// Creates the folder and its parents below `root`.
+// Creates the folder and its parents below `root`; each folder it makes
+// has its name flushed in its parent before the next is made in it.
 void createFoldersInside(const QString& root, const QString& folder);
 // The whole content of the regular file at `path`, reached from `root`
 // through real folders, as readFile reads it (without blocking, a file
@@ -57,13 +58,18 @@ void removeTreeInside(const QString& root, const QString& path);
 void removeTreeInsideQuietly(const QString& root, const QString& path);
 // Renames within the tree in one step.
 void renameInside(const QString& root, const QString& from, const QString& to);
-// Writes the bytes, flushed to the disk, to `path` made afresh: a file
+// Writes the bytes, flushed to the disk with the file's name, to `path`
+// made afresh: a file
 // there is unlinked first, never written into, so no hard link carries the
 // bytes elsewhere. Callers that must keep the old file until the new one is
 // whole write a temporary name and rename it (replaceFileAtomicallyInside). A link in its place is refused
 // (AccessDenied); a pipe, socket, device or folder is refused at once with
 // UnusableFileException "Not a regular file", never opened.
 void writeFileInside(const QString& root, const QString& path, const QByteArray& data);
+// As writeFileInside, the name left unflushed: for a temporary file that
+// a rename and a flush of its folder then publish, which a flush of the
+// temporary name would only make slower.
+void writeTemporaryFileInside(const QString& root, const QString& path, const QByteArray& data);
 // Makes `path` a new empty regular file inside the tree and answers its
 // descriptor, open for reading and writing, which the caller closes; for
 // writes streamed over time into a file of the caller's own naming. A
@@ -142,7 +148,7 @@ void listTreeInside(const QString& root, const QString& folder, const TreeListin
 
 // Copies a regular file from anywhere (links followed, as any read) to
 // `target` inside the tree, replacing it as writeFileInside does, flushed to
-// the disk. A source that is not a regular file is refused at once.
+// the disk with its name. A source that is not a regular file is refused at once.
 void copyFileInside(const QString& root, const QString& source, const QString& target);
 // Copies a file or a folder tree as copyRecursive does, into `target` inside
 // the tree. The folders above `target` are made when missing; they and
@@ -173,6 +179,7 @@ void removeTreeInsideMarkerLast(const QString& root, const QString& folder, cons
 // file's folders are made on the way, without following a link, and the
 // last few opened stay open for the next files, so that a file costs about
 // what a write by its path would and a tree of any depth can be written.
+// Nothing is flushed: the caller flushes the filled tree as a whole.
 class TreeFiller {
  public:
   // A file being written; closed when it goes.

@@ -233,7 +233,7 @@ QCoro::Task<void> stageUntracked(StatePtr state, QString sceneId, QString conten
   // link, so one swapped in after a check is not written through either.
   auto write = [folder, packageRoot, temporary, sceneId, content, stagedAt, base] {
     fs::createFoldersInside(packageRoot, folder);
-    fs::writeFileInside(packageRoot, temporary, encodeEntry(sceneId, content, stagedAt, base));
+    fs::writeTemporaryFileInside(packageRoot, temporary, encodeEntry(sceneId, content, stagedAt, base));
   };
   std::exception_ptr writeFailure;
   try {
@@ -447,7 +447,7 @@ void DurableDraftJournal::stageNow(const QString& folder, const QString& package
   const QString baseName = entryBaseNameOf(sceneId);
   const QString temporary =
       paths::join(folder, baseName + QLatin1Char('.') + instanceTag() + QStringLiteral(".now") + kTemporarySuffix);
-  fs::writeFileInside(packageRoot, temporary, encodeEntry(sceneId, content, stagedAt, base));
+  fs::writeTemporaryFileInside(packageRoot, temporary, encodeEntry(sceneId, content, stagedAt, base));
   try {
     fs::renameInside(packageRoot, temporary, paths::join(folder, baseName + kEntrySuffix));
   } catch (...) {

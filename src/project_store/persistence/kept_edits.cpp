@@ -13,6 +13,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -24,6 +25,25 @@ Q_LOGGING_CATEGORY(keptEditsLog, "zelk.kept-edits")
 
 const QString kKeptRecordSuffix = QStringLiteral(".json");
 
+std::mutex& readPauseMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::function<void()>& readPause() {
+  static std::function<void()> pause;
+  return pause;
+}
+
+void pauseInRead() {
+  std::function<void()> pause;
+  {
+    const std::lock_guard lock(readPauseMutex());
+    pause = readPause();
+  }
+  if (pause) pause();
+}
+
 // Any thread: only the file is touched.
 std::optional<KeptEditsRecord> readKeptRecord(const QString& file) {
   try {
@@ -34,6 +54,7 @@ std::optional<KeptEditsRecord> readKeptRecord(const QString& file) {
       qCWarning(keptEditsLog).noquote() << "A kept-edits record was left unread:" << error.userMessage();
       return std::nullopt;
     }
+    pauseInRead();
     const Json json = parseJson(bytes);
     if (!json.is_object()) return std::nullopt;
     const auto id = json.find("projectId");
@@ -133,6 +154,11 @@ GatheredRecord gatherRecord(const QString& folder, const QString& file, const QS
 
 }  // namespace
 
+void KeptEdits::setRecordReadPauseForTesting(std::function<void()> pause) {
+  const std::lock_guard lock(readPauseMutex());
+  readPause() = std::move(pause);
+}
+
 QString KeptEdits::recordFileOf(const QString& folder, const QString& projectId) {
   return paths::join(folder, sha256Hex(projectId.toUtf8()).left(16) + kKeptRecordSuffix);
 }
@@ -192,7 +218,7 @@ QCoro::Task<std::vector<KeptEditsRecord>> KeptEdits::list(QString folder) {
               [](const KeptEditsRecord& a, const KeptEditsRecord& b) { return a.projectName < b.projectName; });
     return records;
   };
-  co_return co_await async::runOnWorker(std::move(read), async::WorkerLane::words);
+  co_return co_await async::runOnWorker(std::move(read), async::WorkerLane::keptRecords);
 }
 
 QCoro::Task<std::vector<KeptEdit>> KeptEdits::takeBack(std::shared_ptr<ProjectSession> session, QString folder,
@@ -215,7 +241,7 @@ QCoro::Task<std::vector<KeptEdit>> KeptEdits::takeBack(std::shared_ptr<ProjectSe
   const QString projectId = session->manifest().projectId();
   const QString file = recordFileOf(folder, projectId);
   auto read = [folder, file, projectId] { return gatherRecord(folder, file, projectId); };
-  GatheredRecord gathered = co_await async::runOnWorker(std::move(read), async::WorkerLane::words);
+  GatheredRecord gathered = co_await async::runOnWorker(std::move(read), async::WorkerLane::keptRecords);
   if (!fromJournal.empty()) {
     // A record that cannot be read (or is another project's) is not
     // written over: the journal keeps its entries and they are offered
@@ -225,7 +251,7 @@ QCoro::Task<std::vector<KeptEdit>> KeptEdits::takeBack(std::shared_ptr<ProjectSe
         gathered.record ? *gathered.record : KeptEditsRecord{projectId, session->manifest().name(), {}};
     for (const KeptEdit& edit : fromJournal) appendNew(joined.edits, edit);
     auto write = [file, joined, now] { writeKeptRecord(file, joined, now); };
-    co_await async::runOnWorker(std::move(write), async::WorkerLane::words);
+    co_await async::runOnWorker(std::move(write), async::WorkerLane::keptRecords);
     // The record holds them now; an entry that outlives this (a failed
     // removal) is found there again and not added twice.
     for (const PendingDraftEntry& entry : journaled) {
@@ -268,7 +294,7 @@ QCoro::Task<std::vector<KeptEdit>> KeptEdits::takeBack(std::shared_ptr<ProjectSe
     for (const QString& stray : strays) fs::removeFileQuietly(stray);
     if (!strays.isEmpty()) fs::syncDirectory(paths::dirName(file));
   };
-  co_await async::runOnWorker(std::move(write), async::WorkerLane::words);
+  co_await async::runOnWorker(std::move(write), async::WorkerLane::keptRecords);
   co_return waiting;
 }
 
@@ -289,7 +315,7 @@ QCoro::Task<void> KeptEdits::forget(QString folder, QString projectId, KeptEdit 
       writeKeptRecord(file, *record, now);
     }
   };
-  co_await async::runOnWorker(std::move(write), async::WorkerLane::words);
+  co_await async::runOnWorker(std::move(write), async::WorkerLane::keptRecords);
 }
 
 QCoro::Task<void> KeptEdits::add(QString folder, QString projectId, QString projectName, KeptEdit edit,
@@ -309,7 +335,7 @@ QCoro::Task<void> KeptEdits::add(QString folder, QString projectId, QString proj
     appendNew(record.edits, edit);
     writeKeptRecord(file, record, now);
   };
-  co_await async::runOnWorker(std::move(write), async::WorkerLane::words);
+  co_await async::runOnWorker(std::move(write), async::WorkerLane::keptRecords);
 }
 
 }  // namespace zelk

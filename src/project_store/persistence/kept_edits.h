@@ -15,6 +15,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -74,6 +75,10 @@ class KeptEdits {
   static QCoro::Task<void> add(QString folder, QString projectId, QString projectName, KeptEdit edit, DateTime now);
 
   static QString recordFileOf(const QString& folder, const QString& projectId);
+
+  // Tests hold a record's read between its bytes and their parse, on the
+  // thread that reads it; an empty function ends that.
+  static void setRecordReadPauseForTesting(std::function<void()> pause);
 };
 
 }  // namespace zelk

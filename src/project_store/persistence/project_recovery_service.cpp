@@ -20,7 +20,7 @@ QCoro::Task<void> replaceFile(QString content, QString file, QString root) {
   fs::createFoldersInside(root, paths::dirName(file));
   const QString temporary = ProjectRecoveryService::temporaryPathOf(file);
   const QString backup = ProjectRecoveryService::backupPathOf(file);
-  fs::writeFileInside(root, temporary, content.toUtf8());
+  fs::writeTemporaryFileInside(root, temporary, content.toUtf8());
   if (fs::exists(file)) {
     fs::removeFileInside(root, backup);
     fs::renameInside(root, file, backup);

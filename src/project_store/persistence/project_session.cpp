@@ -1,6 +1,7 @@
 #include "project_store/persistence/project_session.h"
 
 #include "core/async/launch.h"
+#include "core/async/worker.h"
 #include "core/errors.h"
 #include "core/jobs/background_job_queue.h"
 #include "core/platform/file_system.h"
@@ -76,7 +77,12 @@ QCoro::Task<void> ProjectSession::save() {
       .projectVersion = read.projectVersion(),
       .tags = read.tags(),
   });
-  ProjectManifestWriter(m_parts.package).write(saved);
+  // The write waits for the disk twice (the file, then its new name): off
+  // the UI thread. Copies go along; the session may close meanwhile.
+  // Made before the co_await, not inside its expression: built there, its
+  // captured manifest was freed once too often (GCC 12).
+  auto write = [package = m_parts.package, manifest = saved] { ProjectManifestWriter(package).write(manifest); };
+  co_await async::runOnWorker(std::move(write));
   co_await m_parts.mutationRuntime->markSaved();
 }
 

@@ -241,6 +241,7 @@ bool ProjectSessionLock::archiveStaleLock(const QByteArray& bytes, dev_t device,
   const std::optional<LockSnapshot> taken = snapshotOf(archived);
   if (taken && taken->sameFileAs(LockSnapshot{bytes, device, inode, 0})) {
     flushFolder(archive);
+    flushFolder(m_package.recoveryDirectory());
     flushFolder(m_package.root());
     return true;
   }

@@ -82,7 +82,7 @@ void RestoreStagingJournal::write() const {
   fs::createFoldersInside(m_package.root(), m_package.recoveryDirectory());
   const QString file = journalFile();
   const QString temporary = file + QStringLiteral(".tmp");
-  fs::writeFileInside(m_package.root(), temporary, QByteArray::fromStdString(toCompactJson(json)));
+  fs::writeTemporaryFileInside(m_package.root(), temporary, QByteArray::fromStdString(toCompactJson(json)));
   // rename() replaces an existing journal in one step.
   fs::renameInside(m_package.root(), temporary, file);
   flushFolder(m_package.recoveryDirectory());

@@ -149,7 +149,7 @@ Json ProjectManifest::readJsonWithFallback(const QString& file) {
   const QString stamp = QString::number(SystemClock::instance().nowUtc().microsecondsSinceEpoch());
   fs::writeFileInside(root, file + QStringLiteral(".unreadable-") + stamp, bytes);
   const QString temporary = file + QStringLiteral(".tmp");
-  fs::writeFileInside(root, temporary, fs::readFileInside(root, backup));
+  fs::writeTemporaryFileInside(root, temporary, fs::readFileInside(root, backup));
   fs::renameInside(root, temporary, file);
   fs::syncDirectory(paths::dirName(file));
   return *previous;

@@ -12,12 +12,14 @@ void ProjectManifestWriter::write(const ProjectManifest& manifest) const {
   const QString backup = file + QStringLiteral(".bak");
   const QString& root = m_package.root();
   fs::createFoldersInside(root, m_package.manifestDirectory());
-  fs::writeFileInside(root, temporary, manifest.toJsonText().toUtf8());
+  fs::writeTemporaryFileInside(root, temporary, manifest.toJsonText().toUtf8());
   if (fs::exists(file)) {
     fs::removeFileInside(root, backup);
     fs::copyFileInside(root, file, backup);
   }
   fs::renameInside(root, temporary, file);
+  // Saved is said once the new name is on the disk.
+  fs::syncDirectory(m_package.manifestDirectory());
 }
 
 }  // namespace zelk

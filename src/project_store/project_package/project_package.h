@@ -4,6 +4,8 @@
 // the disk.
 #include <QString>
 
+#include <optional>
+
 namespace zelk {
 
 class ProjectPackage {
@@ -37,6 +39,19 @@ class ProjectPackage {
   // package (through ".." or a symbolic link) fails with a
   // PathEscapeException (an ArgumentError) "escapes package".
   QString resolve(const QString& relativePath) const;
+
+  // Where a file that a stored row names is now. Rows keep the form they
+  // were written in, mostly the full path the package had then; since then
+  // the package may have moved, been restored or copied to another machine.
+  // A relative path is read inside the package. A full path that runs
+  // through a folder of this package's name (the root's own name, or
+  // `<id>.zelkproject`) is the same place inside the package where it is
+  // now, whether or not the file is there. A full path ending in
+  // `assets/...`, where this package holds that file, names it (a package
+  // whose folder had another name). Any other path stays as written. None
+  // for an empty path, or one that leaves the package through ".." or a
+  // link. Looks at the disk: a list of them is resolved on a worker.
+  std::optional<QString> locateStored(const QString& stored) const;
 
   bool operator==(const ProjectPackage& other) const = default;
 

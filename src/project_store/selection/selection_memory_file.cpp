@@ -79,7 +79,7 @@ void persistSelectionMemorySnapshotSync(const QString& file, const SelectionMemo
     const QString root = QFileInfo(QFileInfo(file).absolutePath()).absolutePath();
     fs::createFoldersInside(root, QFileInfo(file).absolutePath());
     const QString temporary = file + QStringLiteral(".tmp");
-    fs::writeFileInside(root, temporary, QByteArray::fromStdString(toCompactJson(encode(snapshot))));
+    fs::writeTemporaryFileInside(root, temporary, QByteArray::fromStdString(toCompactJson(encode(snapshot))));
     fs::renameInside(root, temporary, file);
   } catch (...) {
     qDebug().noquote() << QStringLiteral("selection memory snapshot persist failed: ") +

@@ -158,6 +158,33 @@ void handle(const Json& message, Json& withheld) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       sendRaw(std::string(4 << 10, 't'));
     }
+  } else if (scenario.rfind("pause:", 0) == 0 || scenario.rfind("trickle-bytes:", 0) == 0) {
+    // Long lines that come slowly, the first of them the reply: "pause:<ms>"
+    // writes 1.25 MiB of each, pauses, and ends it at 2 MiB, one line after
+    // another; "trickle-bytes:<ms>" writes 1.25 MiB and then one byte each
+    // time. Neither reads again.
+    const bool pausing = scenario[0] == 'p';
+    const auto wait = std::chrono::milliseconds(std::stoi(scenario.substr(scenario.find(':') + 1)));
+    const std::string start = "{\"jsonrpc\":\"2.0\",\"id\":" + id.dump() +
+                              ",\"result\":{\"content\":[{\"type\":\"text\",\"text\":\"";
+    for (bool first = true;; first = false) {
+      sendRaw(start + std::string((5 << 18) - start.size(), 's'));
+      if (first) logLine("holding");
+      if (!pausing) {
+        for (;;) {
+          std::this_thread::sleep_for(wait);
+          sendRaw("t");
+        }
+      }
+      std::this_thread::sleep_for(wait);
+      sendRaw(std::string(3 << 18, 'p') + "\"}]}}\n");
+    }
+  } else if (scenario == "invalid-utf8-reply" || scenario == "invalid-utf8-long-reply") {
+    // A reply whose text holds a byte that is never UTF-8; the long one
+    // is past 1 MiB.
+    const std::size_t padding = scenario == "invalid-utf8-reply" ? 10 : std::size_t(2) << 20;
+    sendRaw("{\"jsonrpc\":\"2.0\",\"id\":" + id.dump() + ",\"result\":{\"content\":[{\"type\":\"text\",\"text\":\"" +
+            std::string(padding, 'u') + "\xff\"}]}}\n");
   } else if (scenario == "two-mib") {
     reply(id, Json{{"content", Json::array({Json{{"type", "text"}, {"text", std::string(2 << 20, 'm')}}})}});
   } else if (scenario == "big") {

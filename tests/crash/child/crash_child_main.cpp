@@ -11,6 +11,7 @@
 // operation.
 #include "app/bootstrap/app_workspace_services.h"
 #include "child/disk_change_shim.h"
+#include "child/power_cut_recorder.h"
 #include "core/async/completer.h"
 #include "core/async/launch.h"
 #include "core/errors.h"
@@ -22,6 +23,8 @@
 #include "database/project/project_database_service.h"
 #include "features/novel_workspaces/application/novel_workspace_services.h"
 #include "features/novel_workspaces/application/workspace_import_service.h"
+#include "features/poster/application/asset_poster_store.h"
+#include "features/project_resilience/application/project_resilience_controller.h"
 #include "features/project_resilience/application/portable_project_import_coordinator.h"
 #include "features/story/application/durable_autosave_coordinator.h"
 #include "features/story/data/story_repository_impl.h"
@@ -35,6 +38,7 @@
 #include "project_store/persistence/project_relocation_service.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_manager.h"
+#include "database/sql/commit_wait.h"
 #include "database/sql/database_files.h"
 #include "database/sql/database_log.h"
 #include "project_store/persistence/restore_areas.h"
@@ -301,6 +305,59 @@ QCoro::Task<void> foldingSession(ProjectPackage package, QString copy) {
   co_return;
 }
 
+// A picture put into a poster's slot, replacing the one there.
+QCoro::Task<void> importPosterPicture(ProjectPackage package, QString asset, QString slot, QString source,
+                                      const Clock* clock) {
+  AssetPosterStore posters(package.assetsDirectory(), [clock] { return clock->now().microsecondsSinceEpoch(); });
+  co_await posters.importImage(asset, slot, source);
+}
+
+void claim(const QString& text) { power_cut_claim(text.toUtf8().constData()); }
+
+QCoro::Task<void> commitTag(ProjectDatabase* database, QString name) {
+  database->execute(QStringLiteral("INSERT INTO tags (id, project_id, name) VALUES (?, 'p1', ?)"), {name, name});
+  // Saved is said once the commit is on the disk, as the save status says it.
+  co_await sql::writesDurable(*database);
+  claim(QStringLiteral("tag ") + name);
+}
+
+// A working session as a power cut may meet it: commits with folds between
+// them, a save, the first poster text of a new asset, typing journaled on
+// a poster, a backup, and the close. Each thing is claimed once the app
+// would call it saved.
+QCoro::Task<void> workingSession(ProjectPackage package, const Clock* clock) {
+  ProjectSessionManager::Setup setup;
+  setup.clock = clock;
+  ProjectSessionManager manager(std::move(setup));
+  const std::shared_ptr<ProjectSession> session = co_await manager.open(package);
+  ProjectDatabase& database = session->database();
+  database.setIdleLogFoldDelay(std::chrono::hours(1));
+  co_await commitTag(&database, QStringLiteral("one"));
+  database.foldLogNow();
+  co_await commitTag(&database, QStringLiteral("two"));
+  co_await session->save();
+  claim(QStringLiteral("manifest ") + clock->nowUtc().toIso8601String());
+
+  AssetPosterStore posters(package.assetsDirectory(), [clock] { return clock->now().microsecondsSinceEpoch(); });
+  co_await posters.setField(QStringLiteral("w-new"), QStringLiteral("title"), QStringLiteral("Northern wind"));
+  claim(QStringLiteral("poster w-new title Northern wind"));
+
+  const QString journaled = QStringLiteral("poster/w-new/subtitle");
+  session->journalEdit(journaled, QStringLiteral("Arsenal of the north"), QStringLiteral("Arsenal"));
+  co_await session->settleEditJournal();
+  if (session->journalHolds(journaled, QStringLiteral("Arsenal of the north"))) {
+    claim(QStringLiteral("journal ") + journaled + QStringLiteral(" Arsenal of the north"));
+  }
+
+  const ProjectBackupService::CreatedBackup backup = co_await ProjectResilienceController(session).createBackup();
+  claim(QStringLiteral("backup ") + QFileInfo(backup.folder).fileName());
+
+  co_await commitTag(&database, QStringLiteral("three"));
+  database.foldLogNow();
+  co_await commitTag(&database, QStringLiteral("four"));
+  co_await session->close();
+}
+
 QCoro::Task<void> create(QString root, const Clock* clock) {
   const ProjectPackageService service(root, *clock);
   co_await service.create(QStringLiteral("A new saga"), QStringLiteral("Saga"));
@@ -360,6 +417,12 @@ Operation operationFor(const QStringList& a, const Clock* clock) {
   }
   if (name == "folding-session") return [p = package(), c = a.value(3)] { return foldingSession(p, c); };
   if (name == "open-close") return [p = package(), clock] { return openAndClose(p, clock); };
+  if (name == "poster-import") {
+    return [p = package(), a = a.value(3), s = a.value(4), f = a.value(5), clock] {
+      return importPosterPicture(p, a, s, f, clock);
+    };
+  }
+  if (name == "working-session") return [p = package(), clock] { return workingSession(p, clock); };
   if (name == "create") return [r = a.value(1), clock] { return create(r, clock); };
   if (name == "import-portable") {
     return [r = a.value(1), f = a.value(2), clock] { return importPortable(r, f, clock); };
@@ -377,9 +440,16 @@ namespace {
 [[noreturn]] void runOperation(int argc, char** argv, const QStringList& arguments) {
   using namespace zelk;
   QCoreApplication application(argc, argv);
+  // "--power-cut <folder>" before the operation: the power-cut model runs
+  // and writes its cuts there.
+  QStringList operationArguments = arguments;
+  if (operationArguments.value(0) == QLatin1String("--power-cut")) {
+    ::setenv("ZELK_POWER_CUT_DIR", operationArguments.value(1).toUtf8().constData(), 1);
+    operationArguments = operationArguments.mid(2);
+  }
   // A fixed time, so that what the operation writes is the same in every run.
   const testing::FakeClock clock(DateTime::utcFromFields(2024, 2, 3, 4, 5, 6));
-  const testing::Operation operation = testing::operationFor(arguments, &clock);
+  const testing::Operation operation = testing::operationFor(operationArguments, &clock);
   if (!operation) {
     std::fprintf(stderr, "crash_child: unknown operation\n");
     ::_exit(2);

@@ -12,9 +12,12 @@
  *   ZELK_CRASH_ROOT     only paths below this folder count
  *   ZELK_CRASH_TRACE    one line per counted call is appended here
  *   ZELK_CRASH_KILL_AT  the 1-based call to die before; 0 or unset: none
+ *   ZELK_POWER_CUT_DIR  power-cut mode: flushes are recorded by the
+ *                       power-cut model, which writes its cuts here
  * Counting runs only between crash_shim_arm() and crash_shim_disarm(). */
 #define _GNU_SOURCE
 #include "disk_change_shim.h"
+#include "power_cut_recorder.h"
 
 #include <dlfcn.h>
 #include <errno.h>
@@ -29,9 +32,11 @@
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
 static atomic_int g_armed;
+static atomic_int g_power;
 static atomic_long g_count;
 static long g_killAt;
 static int g_trace = -1;
@@ -72,11 +77,16 @@ void crash_shim_arm(void) {
     g_trace = realOpen(trace, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   }
   atomic_store(&g_count, 0);
+  const char* power = getenv("ZELK_POWER_CUT_DIR");
+  const int powerCut = g_rootLength > 0 && power != NULL && *power != '\0';
+  if (powerCut) power_cut_arm(g_root, power);
+  atomic_store(&g_power, powerCut);
   atomic_store(&g_armed, g_rootLength > 0);
 }
 
 long crash_shim_disarm(void) {
   atomic_store(&g_armed, 0);
+  if (atomic_exchange(&g_power, 0)) power_cut_finish();
   return atomic_load(&g_count);
 }
 
@@ -159,13 +169,17 @@ static void atFd(const char* kind, int fd, size_t bytes) {
   if (fdPath(fd, path, sizeof path) && below(path)) count(kind, path, NULL);
 }
 
-/* Opening changes the disk only when it creates or empties a file. */
-static void atOpen(int dirfd, const char* path, int flags) {
-  if (!atomic_load(&g_armed)) return;
-  if ((flags & O_TMPFILE) == O_TMPFILE) return; /* nameless until linked */
-  if ((flags & (O_CREAT | O_TRUNC)) == 0) return;
+/* Opening changes the disk only when it creates or empties a file. Answers
+ * whether it makes a new file below the root. */
+static int atOpen(int dirfd, const char* path, int flags) {
+  if (!atomic_load(&g_armed)) return 0;
   char absolute[PATH_MAX];
-  if (!absolutePath(dirfd, path, absolute, sizeof absolute) || !below(absolute)) return;
+  if ((flags & O_TMPFILE) == O_TMPFILE) {
+    /* nameless until linked, but a new file all the same */
+    return absolutePath(dirfd, path, absolute, sizeof absolute) && below(absolute);
+  }
+  if ((flags & (O_CREAT | O_TRUNC)) == 0) return 0;
+  if (!absolutePath(dirfd, path, absolute, sizeof absolute) || !below(absolute)) return 0;
   struct stat info;
   const int saved = errno;
   const int exists = stat(absolute, &info) == 0;
@@ -174,17 +188,38 @@ static void atOpen(int dirfd, const char* path, int flags) {
   if ((!exists && (flags & O_CREAT)) || (exists && writes && (flags & O_TRUNC) && info.st_size > 0)) {
     count(exists ? "truncate" : "create", absolute, NULL);
   }
+  return !exists && (flags & O_CREAT);
 }
 
-static void atMkdir(int dirfd, const char* path) {
-  if (!atomic_load(&g_armed)) return;
+/* A new file's inode may be an old one's again. */
+static int opened(int fd, int creates) {
+  if (fd >= 0 && creates && atomic_load(&g_power)) {
+    const int saved = errno;
+    power_cut_created(fd);
+    errno = saved;
+  }
+  return fd;
+}
+
+static int atMkdir(int dirfd, const char* path) {
+  if (!atomic_load(&g_armed)) return 0;
   char absolute[PATH_MAX];
-  if (!absolutePath(dirfd, path, absolute, sizeof absolute) || !below(absolute)) return;
+  if (!absolutePath(dirfd, path, absolute, sizeof absolute) || !below(absolute)) return 0;
   struct stat info;
   const int saved = errno;
   const int exists = stat(absolute, &info) == 0;
   errno = saved;
   if (!exists) count("mkdir", absolute, NULL);
+  return !exists;
+}
+
+static int madeFolder(int result, int makes, int dirfd, const char* path) {
+  if (result == 0 && makes && atomic_load(&g_power)) {
+    const int saved = errno;
+    power_cut_made_folder(dirfd, path);
+    errno = saved;
+  }
+  return result;
 }
 
 static void atRemove(const char* kind, int dirfd, const char* path) {
@@ -208,9 +243,9 @@ int open(const char* path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = modeArgument(flags, arguments);
   va_end(arguments);
-  atOpen(AT_FDCWD, path, flags);
+  const int creates = atOpen(AT_FDCWD, path, flags);
   NEXT(open);
-  return real_open(path, flags, mode);
+  return opened(real_open(path, flags, mode), creates);
 }
 
 int open64(const char* path, int flags, ...) {
@@ -218,9 +253,9 @@ int open64(const char* path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = modeArgument(flags, arguments);
   va_end(arguments);
-  atOpen(AT_FDCWD, path, flags);
+  const int creates = atOpen(AT_FDCWD, path, flags);
   NEXT(open64);
-  return real_open64(path, flags, mode);
+  return opened(real_open64(path, flags, mode), creates);
 }
 
 int openat(int dirfd, const char* path, int flags, ...) {
@@ -228,9 +263,9 @@ int openat(int dirfd, const char* path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = modeArgument(flags, arguments);
   va_end(arguments);
-  atOpen(dirfd, path, flags);
+  const int creates = atOpen(dirfd, path, flags);
   NEXT(openat);
-  return real_openat(dirfd, path, flags, mode);
+  return opened(real_openat(dirfd, path, flags, mode), creates);
 }
 
 int openat64(int dirfd, const char* path, int flags, ...) {
@@ -238,21 +273,21 @@ int openat64(int dirfd, const char* path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = modeArgument(flags, arguments);
   va_end(arguments);
-  atOpen(dirfd, path, flags);
+  const int creates = atOpen(dirfd, path, flags);
   NEXT(openat64);
-  return real_openat64(dirfd, path, flags, mode);
+  return opened(real_openat64(dirfd, path, flags, mode), creates);
 }
 
 int creat(const char* path, mode_t mode) {
-  atOpen(AT_FDCWD, path, O_CREAT | O_WRONLY | O_TRUNC);
+  const int creates = atOpen(AT_FDCWD, path, O_CREAT | O_WRONLY | O_TRUNC);
   NEXT(creat);
-  return real_creat(path, mode);
+  return opened(real_creat(path, mode), creates);
 }
 
 int creat64(const char* path, mode_t mode) {
-  atOpen(AT_FDCWD, path, O_CREAT | O_WRONLY | O_TRUNC);
+  const int creates = atOpen(AT_FDCWD, path, O_CREAT | O_WRONLY | O_TRUNC);
   NEXT(creat64);
-  return real_creat64(path, mode);
+  return opened(real_creat64(path, mode), creates);
 }
 
 ssize_t write(int fd, const void* buffer, size_t bytes) {
@@ -394,25 +429,57 @@ int rmdir(const char* path) {
 }
 
 int mkdir(const char* path, mode_t mode) {
-  atMkdir(AT_FDCWD, path);
+  const int makes = atMkdir(AT_FDCWD, path);
   NEXT(mkdir);
-  return real_mkdir(path, mode);
+  return madeFolder(real_mkdir(path, mode), makes, AT_FDCWD, path);
 }
 
 int mkdirat(int dirfd, const char* path, mode_t mode) {
-  atMkdir(dirfd, path);
+  const int makes = atMkdir(dirfd, path);
   NEXT(mkdirat);
-  return real_mkdirat(dirfd, path, mode);
+  return madeFolder(real_mkdirat(dirfd, path, mode), makes, dirfd, path);
 }
 
 /* A killed process leaves the page cache behind, so a flush changes nothing
- * that a kill could show; skipping it keeps the many runs short. */
+ * that a kill could show; skipping it keeps the many runs short. In
+ * power-cut mode the model keeps what the flush would have put on the disk. */
+static int isLog(const char* path) {
+  const size_t length = strlen(path);
+  return length > 4 && strcmp(path + length - 4, "-wal") == 0;
+}
+
+static void flushing(int fd) {
+  if (!atomic_load(&g_power)) return;
+  char path[PATH_MAX];
+  const int saved = errno;
+  if (fdPath(fd, path, sizeof path) && below(path)) {
+    /* A log flushed by a thread of its own lands late: whatever is called
+     * saved without waiting for it is claimed before it. */
+    if (isLog(path) && gettid() != getpid()) {
+      const struct timespec late = {0, 40 * 1000 * 1000};
+      nanosleep(&late, NULL);
+    }
+    power_cut_flushing(fd);
+  }
+  errno = saved;
+}
+
 int fsync(int fd) {
-  (void)fd;
+  flushing(fd);
   return 0;
 }
 
 int fdatasync(int fd) {
-  (void)fd;
+  flushing(fd);
   return 0;
+}
+
+int syncfs(int fd) {
+  (void)fd;
+  if (atomic_load(&g_power)) power_cut_flushing_everything();
+  return 0;
+}
+
+void sync(void) {
+  if (atomic_load(&g_power)) power_cut_flushing_everything();
 }

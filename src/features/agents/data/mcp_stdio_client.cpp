@@ -42,6 +42,26 @@ AsyncMutex& longLineReading() {
   return *mutex;
 }
 
+// Each byte that is no part of a UTF-8 character becomes a space, so that
+// a line holding a few such bytes still tells whose reply it was.
+void blankInvalidUtf8(QByteArray& line) {
+  char* at = line.data();
+  char* const end = at + line.size();
+  while (at < end) {
+    const auto lead = static_cast<unsigned char>(*at);
+    if (lead < 0x80) {
+      ++at;
+      continue;
+    }
+    const qsizetype length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length > 0 && end - at >= length && QByteArrayView(at, length).isValidUtf8()) {
+      at += length;
+    } else {
+      *at++ = ' ';
+    }
+  }
+}
+
 QByteArray compactLine(const Json& message) {
   const std::string text = toCompactJson(message);
   return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
@@ -111,7 +131,12 @@ McpStdioClient::McpStdioClient(std::shared_ptr<McpTransport> transport, TimerSou
   m_transport->listen({[this](QByteArray line) {
                          queue({Arrival::Kind::line, std::move(line), {}, m_transport->takeLineShare()});
                        },
-                       [](QString) {}, [this] { queue({Arrival::Kind::end, {}, {}, {}}); },
+                       // It may be a reply, whose call would wait for
+                       // nothing.
+                       [this](QByteArray line, QString) {
+                         queue({Arrival::Kind::line, std::move(line), {}, m_transport->takeLineShare(), true});
+                       },
+                       [this] { queue({Arrival::Kind::end, {}, {}, {}}); },
                        [this](QString message) { queue({Arrival::Kind::failure, {}, std::move(message), {}}); },
                        // The reply it may have been would leave its request
                        // waiting for nothing.
@@ -137,7 +162,7 @@ void McpStdioClient::handleEnd() {
 }
 
 struct McpStdioClient::ReadLine {
-  enum class Kind { skip, refused, request, reply, error };
+  enum class Kind { skip, refused, request, reply, error, unreadableReply };
   Kind kind = Kind::skip;
   // Why it was refused, or the server's error message.
   QString text;
@@ -149,7 +174,8 @@ struct McpStdioClient::ReadLine {
   Reply result;
 };
 
-McpStdioClient::ReadLine McpStdioClient::readLine(const QByteArray& line) {
+McpStdioClient::ReadLine McpStdioClient::readLine(QByteArray& line, bool unreadable) {
+  if (unreadable) blankInvalidUtf8(line);
   const char* begin = line.constBegin();
   const char* end = line.constEnd();
   while (begin < end && std::isspace(static_cast<unsigned char>(*begin))) ++begin;
@@ -182,6 +208,10 @@ McpStdioClient::ReadLine McpStdioClient::readLine(const QByteArray& line) {
   }
   if (id == message.end() || !id->is_number_integer()) return {};
   read.id = id->get<qint64>();
+  if (unreadable) {
+    read.kind = ReadLine::Kind::unreadableReply;
+    return read;
+  }
   const auto error = message.find("error");
   if (error != message.end() && error->is_object()) {
     read.kind = ReadLine::Kind::error;
@@ -229,7 +259,9 @@ QCoro::Task<void> McpStdioClient::readArrivals() {
     // One more may wait while this one is read.
     if (!m_closed) m_transport->setPaused(false);
     if (next.kind == Arrival::Kind::line && next.line.size() > kLineBytesParsedInPlace) {
-      auto readInTurn = [line = std::move(next.line)]() mutable { return readOnWorker(std::move(line)); };
+      auto readInTurn = [line = std::move(next.line), unreadable = next.unreadable]() mutable {
+        return readOnWorker(std::move(line), unreadable);
+      };
       const std::shared_ptr<ReadLine> read = co_await longLineReading().run(std::move(readInTurn));
       // The line is gone: its share of the long-line budget goes too.
       next.share.reset();
@@ -242,11 +274,11 @@ QCoro::Task<void> McpStdioClient::readArrivals() {
   if (*alive) m_reading = false;
 }
 
-QCoro::Task<std::shared_ptr<McpStdioClient::ReadLine>> McpStdioClient::readOnWorker(QByteArray line) {
+QCoro::Task<std::shared_ptr<McpStdioClient::ReadLine>> McpStdioClient::readOnWorker(QByteArray line, bool unreadable) {
   // Handed back in a shared block: the worker's result reaches this thread
   // as a copy.
-  auto parse = [line = std::move(line)]() mutable {
-    auto read = std::make_shared<ReadLine>(readLine(line));
+  auto parse = [line = std::move(line), unreadable]() mutable {
+    auto read = std::make_shared<ReadLine>(readLine(line, unreadable));
     // What a refused line's values took, many times the line, is free
     // again, but the allocator keeps it for this thread unless asked.
     if (read->kind == ReadLine::Kind::refused) {
@@ -261,7 +293,7 @@ QCoro::Task<std::shared_ptr<McpStdioClient::ReadLine>> McpStdioClient::readOnWor
 void McpStdioClient::take(Arrival arrival) {
   switch (arrival.kind) {
     case Arrival::Kind::line:
-      handleMessage(readLine(arrival.line));
+      handleMessage(readLine(arrival.line, arrival.unreadable));
       return;
     case Arrival::Kind::end:
       handleEnd();
@@ -284,7 +316,8 @@ void McpStdioClient::handleMessage(ReadLine read) {
       m_transport->answer(std::move(read.answer));
       return;
     case ReadLine::Kind::reply:
-    case ReadLine::Kind::error: break;
+    case ReadLine::Kind::error:
+    case ReadLine::Kind::unreadableReply: break;
   }
   const auto found = m_pending.find(read.id);
   if (found == m_pending.end()) {
@@ -295,6 +328,9 @@ void McpStdioClient::handleMessage(ReadLine read) {
   m_pending.erase(found);
   if (completer->isCompleted()) {
     dropOnWorker(std::move(read.result));
+  } else if (read.kind == ReadLine::Kind::unreadableReply) {
+    completer->completeError(
+        std::make_exception_ptr(StateError(QStringLiteral("The MCP server sent a reply that is not valid UTF-8."))));
   } else if (read.kind == ReadLine::Kind::error) {
     completer->completeError(std::make_exception_ptr(McpProtocolException(read.code, read.text)));
   } else {

@@ -105,6 +105,9 @@ class McpStdioClient {
     QString failure;
     // A long line's share of the budget all servers' long lines share.
     std::shared_ptr<void> share;
+    // A line that is not valid UTF-8: read only to fail the call it
+    // answers.
+    bool unreadable = false;
   };
   void queue(Arrival arrival);
   QCoro::Task<void> readArrivals();
@@ -113,8 +116,8 @@ class McpStdioClient {
   struct ReadLine;
   // Touches only the line it is handed, and frees what it does not hand
   // back.
-  static ReadLine readLine(const QByteArray& line);
-  static QCoro::Task<std::shared_ptr<ReadLine>> readOnWorker(QByteArray line);
+  static ReadLine readLine(QByteArray& line, bool unreadable);
+  static QCoro::Task<std::shared_ptr<ReadLine>> readOnWorker(QByteArray line, bool unreadable);
   // Messages are written out on a worker and sent in the order of the
   // calls, each once those before it are; `id` is the request's, 0 for a
   // notification.

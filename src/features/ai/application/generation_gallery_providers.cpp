@@ -68,8 +68,7 @@ QCoro::Task<std::optional<GenerationComparison>> findPrimaryComparison(ProviderC
                                     [](const db::Reference& reference) { return reference.primaryReference(); });
   if (primary == references.end()) co_return std::nullopt;
   GenerationComparison comparison;
-  comparison.referencePath =
-      paths::isAbsolute(primary->filePath()) ? primary->filePath() : resolveReferenceLocation(root, primary->filePath());
+  comparison.referencePath = resolveReferenceLocation(root, primary->filePath());
   comparison.generatedPath = galleryItemFile(item);
   co_return comparison;
 }

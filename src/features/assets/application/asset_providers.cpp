@@ -44,9 +44,8 @@ QCoro::Task<std::optional<QString>> loadAssetThumbnail(Ref ref, QString assetId)
   refreshOnProjectMutation(ref, session);
   const std::optional<db::Asset> row = session->database().assetDao().getById(assetId);
   if (!row || !row->thumbnailPath() || row->thumbnailPath()->isEmpty()) co_return std::nullopt;
-  const QString path =
-      AssetThumbnailImporter::resolveStoredPath(session->package().assetsDirectory(), *row->thumbnailPath());
-  if (!QFileInfo(path).isFile()) co_return std::nullopt;
+  const std::optional<QString> path = session->package().locateStored(*row->thumbnailPath());
+  if (!path || !QFileInfo(*path).isFile()) co_return std::nullopt;
   co_return path;
 }
 

@@ -82,29 +82,6 @@ QString AssetThumbnailImporter::thumbnailDirectory() const {
   return m_session->package().assetsDirectory() + QLatin1Char('/') + kFolder;
 }
 
-QString AssetThumbnailImporter::resolveStoredPath(const QString& assetsDirectory, const QString& stored) {
-  const QString slashed = QString(stored).replace(QLatin1Char('\\'), QLatin1Char('/'));
-  const QStringList parts = slashed.split(QLatin1Char('/'));
-  if (parts.size() >= 3 && parts[parts.size() - 3] == QStringLiteral("assets") &&
-      parts[parts.size() - 2] == kFolder) {
-    const QString name = parts.last();
-    if (!name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..")) {
-      const QString local = assetsDirectory + QLatin1Char('/') + kFolder + QLatin1Char('/') + name;
-      if (fs::exists(local)) return local;
-    }
-  }
-  // A relative path is read inside the package, as every stored path is;
-  // one that would leave it names nothing.
-  if (!stored.isEmpty() && QFileInfo(stored).isRelative()) {
-    try {
-      return paths::resolveInside(QFileInfo(assetsDirectory).absolutePath(), stored);
-    } catch (const PathEscapeException&) {
-      return QString();
-    }
-  }
-  return stored;
-}
-
 namespace {
 
 struct ImportPlan {
@@ -173,7 +150,7 @@ QCoro::Task<QString> AssetThumbnailImporter::importFromFile(QString assetId, QSt
   }
 
   if (!steps.previous.isEmpty()) {
-    const QString old = resolveStoredPath(session->package().assetsDirectory(), steps.previous);
+    const QString old = session->package().locateStored(steps.previous).value_or(QString());
     // Only a picture of this package's thumbnail folder is ours to delete.
     if (!old.isEmpty() && paths::comparisonKey(old) != paths::comparisonKey(steps.target) &&
         paths::comparisonKey(QFileInfo(old).absolutePath()) == paths::comparisonKey(steps.folder)) {

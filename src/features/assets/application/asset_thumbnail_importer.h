@@ -31,14 +31,6 @@ class AssetThumbnailImporter {
   // error for an extension other than png, jpg, jpeg, webp or gif.
   QCoro::Task<QString> importFromFile(QString assetId, QString sourcePath);
 
-  // Where a stored `thumbnail_path` is shown from. Rows keep absolute
-  // paths, so a package that was moved or imported names a picture of its
-  // old place: a path ending in `assets/asset_thumbnails/<file>` (either
-  // separator) is that file of the open package when it exists there;
-  // a relative path is read inside the package (empty when it would leave
-  // it); otherwise the stored path as written.
-  static QString resolveStoredPath(const QString& assetsDirectory, const QString& stored);
-
   // A copy placed before its row was written, or a replaced picture left by
   // a kill before its delete, is named by no row: the open of the project
   // takes such files away, beside the session. The folder is listed on a

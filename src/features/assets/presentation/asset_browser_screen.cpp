@@ -541,7 +541,7 @@ void AssetBrowserScreen::openDetail(const SearchableAsset& asset) {
   const std::shared_ptr<ProjectSession> current = session();
   if (current && asset.thumbnailPath && !asset.thumbnailPath->isEmpty() &&
       !asset.thumbnailPath->startsWith(QLatin1String("http"))) {
-    picture = AssetThumbnailImporter::resolveStoredPath(current->package().assetsDirectory(), *asset.thumbnailPath);
+    picture = current->package().locateStored(*asset.thumbnailPath);
   }
   QPointer<AssetBrowserScreen> self(this);
   QPointer<QDialog> shown(dialog);

@@ -61,19 +61,6 @@ QString BibleImageImporter::imageDirectory() const {
   return folderOf(*m_kind, m_session->package().assetsDirectory());
 }
 
-QString BibleImageImporter::resolveStoredPath(const BibleImageKind& kind, const QString& assetsDirectory,
-                                              const QString& stored) {
-  if (stored.isEmpty()) return stored;
-  // A relative path would be read from the program's working folder.
-  if (paths::isAbsolute(stored) && fs::exists(stored)) return stored;
-  const QStringList parts = QString(stored).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
-  if (parts.size() < 2 || parts[parts.size() - 2] != kind.folder) return stored;
-  const QString name = parts.last();
-  if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) return stored;
-  const QString local = folderOf(kind, assetsDirectory) + QLatin1Char('/') + name;
-  return fs::exists(local) ? local : stored;
-}
-
 namespace {
 
 struct BibleImportPlan {
@@ -136,7 +123,7 @@ QCoro::Task<QString> BibleImageImporter::importFromFile(QString id, QString sour
   }
 
   if (!replaced->isEmpty()) {
-    const QString old = resolveStoredPath(kind, session->package().assetsDirectory(), *replaced);
+    const QString old = session->package().locateStored(*replaced).value_or(QString());
     // Only a picture of this package's own folder is ours to delete.
     if (paths::isAbsolute(old) && paths::comparisonKey(old) != paths::comparisonKey(steps.target) &&
         paths::comparisonKey(QFileInfo(old).absolutePath()) == paths::comparisonKey(steps.folder)) {
@@ -151,7 +138,7 @@ namespace {
 std::optional<QString> storedPicture(const BibleImageKind& kind, ProjectSession& session, const QString& id) {
   const std::optional<BibleImageKind::Loaded> entity = kind.load(session.database(), id);
   if (!entity || entity->imagePath.isEmpty()) return std::nullopt;
-  return BibleImageImporter::resolveStoredPath(kind, session.package().assetsDirectory(), entity->imagePath);
+  return session.package().locateStored(entity->imagePath);
 }
 
 }  // namespace

@@ -54,12 +54,6 @@ class BibleImageImporter {
   // the copy.
   QCoro::Task<QString> importFromFile(QString id, QString sourcePath);
 
-  // Where a stored picture path is found. Rows keep full paths, so a
-  // package that was moved, restored or imported names its old place: a
-  // path whose file is gone is this package's file of the same name in the
-  // kind's folder when that exists there; otherwise the stored path.
-  static QString resolveStoredPath(const BibleImageKind& kind, const QString& assetsDirectory, const QString& stored);
-
  private:
   const BibleImageKind* m_kind;
   std::shared_ptr<ProjectSession> m_session;
@@ -79,7 +73,7 @@ class TimelineEraImageImporter final : public BibleImageImporter {
 };
 
 // The reading half of the poster image slots: the stored picture of the
-// entity, found as `resolveStoredPath` says; none for an unknown id or an
+// entity, found as `ProjectPackage::locateStored` says; none for an unknown id or an
 // empty path. Whether the file exists is the caller's test.
 struct FactionImageCard {
   static QCoro::Task<std::optional<QString>> read(std::shared_ptr<ProjectSession> session, QString factionId);

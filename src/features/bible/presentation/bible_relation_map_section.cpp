@@ -7,6 +7,7 @@
 #include "database/project/project_database.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_card.h"
+#include "design_system/zelk_confirm_dialog.h"
 #include "design_system/zelk_icon_view.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
@@ -14,7 +15,6 @@
 #include "design_system/zelk_theme_context.h"
 #include "features/bible/presentation/bible_create_dialogs.h"
 #include "features/bible/presentation/bible_page_widgets.h"
-#include "features/project_resilience/presentation/resilience_confirm_dialog.h"
 #include "features/relations/application/character_relation_map_service.h"
 #include "features/relations/application/relation_command.h"
 #include "features/relations/application/relation_repository.h"
@@ -156,7 +156,7 @@ QCoro::Task<void> RelationMapSection::addRelation() {
 
 QCoro::Task<void> RelationMapSection::deleteRelation(CharacterRelationMapEntry entry) {
   const QPointer<RelationMapSection> self(this);
-  auto* dialog = new ResilienceConfirmDialog(
+  auto* dialog = new ZelkConfirmDialog(
       QStringLiteral("delete-relationship-dialog"), QStringLiteral("Delete relation?"),
       QStringLiteral("This removes only the relation between ") + entry.sourceName + QStringLiteral(" and ") +
           entry.targetName + QStringLiteral(". The characters will not be deleted."),

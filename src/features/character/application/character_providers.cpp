@@ -5,7 +5,6 @@
 #include "core/time/project_clock_provider.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
-#include "features/assets/application/asset_thumbnail_importer.h"
 #include "features/character/data/character_repository.h"
 #include "project_store/persistence/open_project_session.h"
 #include "project_store/persistence/project_mutation_refresh.h"
@@ -53,10 +52,8 @@ QCoro::Task<std::optional<QString>> loadCharacterPortrait(Ref ref, QString asset
   if (!session) co_return std::nullopt;
   const std::optional<db::Asset> asset = session->database().assetDao().getById(assetId);
   if (!asset || !asset->thumbnailPath() || asset->thumbnailPath()->isEmpty()) co_return std::nullopt;
-  const QString path =
-      AssetThumbnailImporter::resolveStoredPath(session->package().assetsDirectory(), *asset->thumbnailPath());
-  if (path.isEmpty()) co_return std::nullopt;
-  if (!QFileInfo(path).isFile()) co_return std::nullopt;
+  const std::optional<QString> path = session->package().locateStored(*asset->thumbnailPath());
+  if (!path || !QFileInfo(*path).isFile()) co_return std::nullopt;
   co_return path;
 }
 

@@ -1,9 +1,8 @@
 #pragma once
-// Which file a stored reference path shows in the open package. Paths stay
-// stored as full paths, but a package that was moved or imported must show
-// its own images and never another project's: a path inside the package is
-// taken as it is, and a path elsewhere whose tail is
-// `assets/character_references/<file>` is read as that file of this package.
+// Which file a stored reference path shows in the open package: the file
+// the package's own resolution of stored paths finds, and only one inside
+// the package, so a moved or imported package shows its own images and
+// never another project's.
 #include <QString>
 
 #include <optional>

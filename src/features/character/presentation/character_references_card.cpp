@@ -10,7 +10,9 @@
 #include "database/project/project_database.h"
 #include "database/project/tables/character_references.h"
 #include "design_system/notice_host.h"
+#include "core/diagnostics/error_hooks.h"
 #include "design_system/zelk_icons.h"
+#include "design_system/zelk_load_failure.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_theme_context.h"
@@ -92,7 +94,8 @@ ReferencesCard::ReferencesCard(ProviderContainer& providers, QString characterId
       m_watcher(new ProviderWatcher(providers, this, [this] { refresh(); })),
       m_characterId(std::move(characterId)),
       m_add(new QToolButton),
-      m_tiles(new QWidget) {
+      m_tiles(new QWidget),
+      m_failure(new ZelkLoadFailure(QStringLiteral("references-error"), QStringLiteral("Retry"), [this] { reload(); })) {
   auto* header = new QWidget;
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(0, 0, 0, 0);
@@ -106,7 +109,13 @@ ReferencesCard::ReferencesCard(ProviderContainer& providers, QString characterId
           [this] { async::launchAction(this, QStringLiteral("Reference import"), addReference()); });
   row->addWidget(m_add);
   new WrapLayout(10, 10, m_tiles);
-  hostImageCard(this, QStringLiteral("references-card"), header, m_tiles);
+  auto* content = new QWidget;
+  auto* stack = new QVBoxLayout(content);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->addWidget(m_tiles);
+  stack->addWidget(m_failure);
+  m_failure->hide();
+  hostImageCard(this, QStringLiteral("references-card"), header, content);
   m_watcher->refreshNow();
   if (!m_hadSession) reload();
 }
@@ -134,9 +143,16 @@ void ReferencesCard::reload() {
         rows.push_back(CharacterReferenceRowView{row.type(), row.filePath()});
       }
     } catch (const std::exception&) {
-      rows.clear();
+      // Not six empty slots: the user would add what is already there.
+      m_slots.clear();
+      m_failure->setMessage(QStringLiteral("References could not be read: ") + userErrorText(std::current_exception()));
+      m_failure->show();
+      m_tiles->hide();
+      return;
     }
   }
+  m_failure->hide();
+  m_tiles->show();
   m_slots = characterReferenceSlots(rows, root);
   draw();
 }

@@ -35,6 +35,8 @@ struct CharacterReferenceRowView {
 std::vector<CharacterReferenceSlot> characterReferenceSlots(const std::vector<CharacterReferenceRowView>& rows,
                                                             const QString& packageRoot);
 
+class ZelkLoadFailure;
+
 class ReferencesCard final : public QWidget {
   Q_OBJECT
  public:
@@ -56,6 +58,8 @@ class ReferencesCard final : public QWidget {
   std::vector<CharacterReferenceSlot> m_slots;
   QToolButton* m_add;
   QWidget* m_tiles;
+  // In place of the tiles while the references cannot be read.
+  ZelkLoadFailure* m_failure;
   bool m_hadSession = false;
 };
 

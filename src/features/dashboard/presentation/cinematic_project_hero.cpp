@@ -5,6 +5,7 @@
 #include "design_system/zelk_button.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_palette.h"
+#include "design_system/zelk_scrim.h"
 #include "core/domain/project_thumbnail.h"
 #include "core/images/cover_image_view.h"
 #include "features/dashboard/presentation/dashboard_parts.h"
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -39,6 +41,9 @@ constexpr int kCrossFadeMs = 600;
 constexpr int kStarfieldDriftMs = 1200;
 constexpr int kDotMs = 250;
 constexpr int kCoverGap = 24;
+// Text over a picture reads at 4.5:1; measured a little above, for the
+// rounding of the veil's blend.
+constexpr double kTextOverPictureRatio = 4.6;
 
 // Runs `step` from 0 to 1 over `ms` (at once when `ms` is 0) and then
 // `done`; the animation lives as long as `owner`.
@@ -109,19 +114,26 @@ class HeroOverlay final : public QWidget {
  public:
   // The starfield sits 0.03 of the width further left for each step of the
   // index modulo 4, and drifts there from where the previous frame left it.
-  HeroOverlay(int index, std::optional<int> previousIndex, int driftMs, QWidget* parent)
+  // `settled` is called when the stars arrive and when a drift ends: what
+  // lies under the text has changed.
+  HeroOverlay(int index, std::optional<int> previousIndex, int driftMs, std::function<void()> settled,
+              QWidget* parent)
       : QWidget(parent),
         m_stars(new CoverImageView(kStarfield, {.opacity = 0.55}, this)),
         m_step(index % 4) {
     setObjectName(QStringLiteral("dashboard-hero-starfield"));
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    connect(m_stars, &CoverImageView::loaded, this, settled);
     if (previousIndex && *previousIndex % 4 != m_step) {
       const double from = *previousIndex % 4;
       const double to = m_step;
-      animate(this, driftMs, QEasingCurve::OutCubic, [this, from, to](double t) {
-        m_step = from + (to - from) * t;
-        placeStars();
-      });
+      animate(
+          this, driftMs, QEasingCurve::OutCubic,
+          [this, from, to](double t) {
+            m_step = from + (to - from) * t;
+            placeStars();
+          },
+          settled);
     }
   }
   double step() const { return m_step; }
@@ -149,6 +161,55 @@ class HeroOverlay final : public QWidget {
 
   CoverImageView* m_stars;
   double m_step;
+};
+
+// The veil between the picture and the hero's text: over the text block at
+// the opacity the pixels under its lines need, feathered out around it.
+class TextScrim final : public QWidget {
+ public:
+  static constexpr int kFeather = 28;
+
+  explicit TextScrim(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("dashboard-hero-scrim"));
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    setProperty("measured", false);
+  }
+  // `block` (in the parent's coordinates) gets `opacity` in full.
+  void cover(const QRect& block, double opacity) {
+    m_block = block;
+    m_opacity = opacity;
+    setGeometry(block.adjusted(-kFeather, -kFeather, kFeather, kFeather) & parentWidget()->rect());
+    setProperty("measured", true);
+    update();
+  }
+  double opacity() const { return m_opacity; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (m_opacity <= 0 || m_block.isEmpty()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    const QColor veil = dashboardPalette().background;
+    const QRectF block = QRectF(m_block.translated(-pos()));
+    // The block is filled once, so it gets the measured opacity exactly;
+    // the rings around it fade out.
+    painter.fillRect(block, withAlpha(veil, m_opacity));
+    constexpr int kRings = 14;
+    QPainterPath inside;
+    inside.addRect(block);
+    for (int ring = 1; ring <= kRings; ++ring) {
+      const double grow = static_cast<double>(kFeather) * ring / kRings;
+      QPainterPath outside;
+      outside.addRoundedRect(block.adjusted(-grow, -grow, grow, grow), grow, grow);
+      painter.fillPath(outside.subtracted(inside), withAlpha(veil, m_opacity * (1.0 - static_cast<double>(ring) / (kRings + 1))));
+      inside = outside;
+    }
+  }
+
+ private:
+  QRect m_block;
+  double m_opacity = 0;
 };
 
 // One dot of the slide controls; the current one is wide.
@@ -185,12 +246,20 @@ class SlideDot final : public QWidget {
     painter.setBrush(m_colour);
     painter.drawRoundedRect(QRectF(3, 0, width() - 6, 8), 4, 4);
   }
+  void mousePressEvent(QMouseEvent* event) override {
+    m_pressed = event->button() == Qt::LeftButton;
+  }
+  // Only a press that began on this dot taps it: a release after a press
+  // elsewhere is not a choice of this project.
   void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton) m_onTap();
+    const bool tapped = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (tapped) m_onTap();
   }
 
  private:
   bool m_current;
+  bool m_pressed = false;
   QColor m_colour;
   std::function<void()> m_onTap;
 };
@@ -232,7 +301,12 @@ class HeroFrame final : public QWidget {
                                     this);
     m_backdrop->setObjectName(content.project ? QStringLiteral("hero-backdrop-") + content.project->id()
                                               : QStringLiteral("hero-fallback"));
-    m_overlay = new HeroOverlay(content.index, previous, motion ? kStarfieldDriftMs : 0, this);
+    // The scrim exists before the stars: without motion they settle, and ask
+    // for a measure, inside their own constructor. It lies over them.
+    m_scrim = new TextScrim(this);
+    m_overlay = new HeroOverlay(content.index, previous, motion ? kStarfieldDriftMs : 0, [this] { measureSoon(); }, this);
+    m_overlay->stackUnder(m_scrim);
+    connect(m_backdrop, &CoverImageView::loaded, this, [this] { measureSoon(); });
     if (m_showCover) {
       m_cover = new CoverImageView(thumbnail, {.radius = 6, .fallbackFill = palette.surfaceRaised}, this);
       m_cover->setObjectName(QStringLiteral("hero-book-") + content.project->id());
@@ -251,14 +325,17 @@ class HeroFrame final : public QWidget {
     auto* eyebrow = dashboardText(content.eyebrow, 14, accentText(palette), true);
     eyebrow->setObjectName(QStringLiteral("dashboard-hero-eyebrow"));
     column->addWidget(eyebrow);
+    m_inks.push_back({eyebrow, accentText(palette)});
     column->addSpacing(10);
     auto* title = dashboardText(content.title, m_compact ? 27 : 36, palette.textPrimary, true);
     title->setObjectName(QStringLiteral("dashboard-hero-title"));
     column->addWidget(title);
+    m_inks.push_back({title, palette.textPrimary});
     column->addSpacing(10);
     auto* description = dashboardText(content.description, 16, palette.textSecondary);
     description->setObjectName(QStringLiteral("dashboard-hero-description"));
     column->addWidget(description);
+    m_inks.push_back({description, palette.textSecondary});
     column->addSpacing(20);
     auto* button = new ZelkButton(content.actionLabel, content.actionEnabled ? onAction : std::function<void()>{},
                                   content.project ? QStringLiteral("dashboard_edit") : QStringLiteral("dashboard_add"));
@@ -291,6 +368,18 @@ class HeroFrame final : public QWidget {
   bool compact() const { return m_compact; }
   bool showsCover() const { return m_showCover; }
 
+  // The scrim is measured on a later turn, once the layers under the text
+  // have settled for this turn: one measure for a burst of changes.
+  void measureSoon() {
+    m_scrim->setProperty("measured", false);
+    if (m_measureQueued) return;
+    m_measureQueued = true;
+    QTimer::singleShot(0, this, [this] {
+      m_measureQueued = false;
+      measure();
+    });
+  }
+
   // The outgoing frame's backdrop and book cover fade out under this
   // frame's, which fade in over `ms`; the outgoing ones are then deleted.
   void crossFadeFrom(HeroFrame& outgoing, int ms) {
@@ -303,8 +392,10 @@ class HeroFrame final : public QWidget {
     }
     if (oldBackdrop != nullptr) oldBackdrop->stackUnder(m_backdrop);
     if (oldCover != nullptr) oldCover->stackUnder(m_cover != nullptr ? m_cover : m_text);
+    if (oldBackdrop != nullptr) disconnect(oldBackdrop, nullptr, &outgoing, nullptr);
     m_outgoingBackdrop = oldBackdrop;
     m_outgoingCover = oldCover;
+    if (oldBackdrop != nullptr) connect(oldBackdrop, &CoverImageView::loaded, this, [this] { measureSoon(); });
     place();
     QPointer<CoverImageView> newBackdrop = m_backdrop;
     QPointer<CoverImageView> newCover = m_cover;
@@ -323,6 +414,7 @@ class HeroFrame final : public QWidget {
           retireWidget(fadingCover.data());
           m_outgoingBackdrop = nullptr;
           m_outgoingCover = nullptr;
+          measureSoon();
         });
   }
 
@@ -358,19 +450,65 @@ class HeroFrame final : public QWidget {
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), 16, 16);
     setMask(QRegion(clip.toFillPolygon().toPolygon()));
+    measureSoon();
+  }
+
+  void measure() {
+    double opacity = 0;
+    // While backdrops cross-fade, each may lie under the text in full.
+    for (CoverImageView* backdrop : {m_backdrop, m_outgoingBackdrop.data()}) {
+      if (backdrop != nullptr) opacity = std::max(opacity, scrimOver(backdrop));
+    }
+    m_scrim->cover(m_text->geometry(), opacity);
+  }
+
+  // What the scrim must give for every line of text to read over `backdrop`
+  // (drawn in full) under the gradient and the stars.
+  double scrimOver(CoverImageView* backdrop) {
+    const QRect block = m_text->geometry() & rect();
+    if (block.isEmpty()) return 0;
+    const QColor veil = dashboardPalette().background;
+    QImage under(block.size(), QImage::Format_RGB32);
+    under.fill(veil);
+    {
+      QPainter painter(&under);
+      const double shown = backdrop->opacity();
+      backdrop->setOpacity(1.0);
+      backdrop->render(&painter, QPoint(), QRegion(block), QWidget::RenderFlags());
+      backdrop->setOpacity(shown);
+      m_overlay->render(&painter, QPoint(), QRegion(block), QWidget::DrawChildren);
+    }
+    double opacity = 0;
+    for (const auto& [label, ink] : m_inks) {
+      const QRect line = QRect(label->mapTo(m_text, QPoint(0, 0)), label->size()) & QRect(QPoint(0, 0), block.size());
+      if (line.isEmpty()) continue;
+      opacity = std::max(opacity, scrimOpacityFor(under.copy(line), ink, veil, kTextOverPictureRatio));
+    }
+    return opacity;
   }
 
   bool m_compact = false;
   bool m_showCover = false;
   int m_count = 1;
   CoverImageView* m_backdrop = nullptr;
-  QWidget* m_overlay = nullptr;
+  HeroOverlay* m_overlay = nullptr;
+  TextScrim* m_scrim = nullptr;
+  std::vector<std::pair<QLabel*, QColor>> m_inks;
+  bool m_measureQueued = false;
   CoverImageView* m_cover = nullptr;
   QPointer<CoverImageView> m_outgoingBackdrop;
   QPointer<CoverImageView> m_outgoingCover;
   QWidget* m_text = nullptr;
   QWidget* m_slides = nullptr;
 };
+
+bool focusReasonIsKeyboard(Qt::FocusReason reason) {
+  return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+}
+
+bool focusReasonKeeps(Qt::FocusReason reason) {
+  return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
 
 std::vector<ProjectModel> featured(std::vector<ProjectModel> projects) {
   std::stable_sort(projects.begin(), projects.end(), [](const ProjectModel& a, const ProjectModel& b) {
@@ -433,20 +571,48 @@ void CinematicProjectHero::armTick() {
   m_timer = m_timers->startSingleShot(kAdvancePeriod, [self] {
     if (!self) return;
     self->m_timer.reset();
-    // The period keeps running while paused; only the step is skipped.
+    // The period keeps running while held; only the step is skipped.
     self->armTick();
-    if (!self->m_paused) self->go(self->m_index + 1, false);
+    if (!self->held()) self->go(self->m_index + 1, false);
   });
+}
+
+bool CinematicProjectHero::held() const {
+  // A button pressed over the hero keeps it hovered until released, though
+  // the pointer is dragged off: Qt sends the leave after the release.
+  if (m_hovered) return true;
+  if (!m_keyboardFocus) return false;
+  const QWidget* focused = window()->focusWidget();
+  return focused != nullptr && isAncestorOf(focused);
 }
 
 void CinematicProjectHero::enterEvent(QEnterEvent* event) {
   QWidget::enterEvent(event);
-  m_paused = true;
+  m_hovered = true;
 }
 
 void CinematicProjectHero::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
-  m_paused = false;
+  m_hovered = false;
+}
+
+bool CinematicProjectHero::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    // The window hands focus to its first button when it is activated, and a
+    // click leaves it on the button clicked: neither is the user at the hero.
+    // Focus kept while the window is away stays what it was.
+    case QEvent::FocusIn: {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (!focusReasonKeeps(reason)) m_keyboardFocus = focusReasonIsKeyboard(reason);
+      break;
+    }
+    case QEvent::FocusOut:
+      if (!focusReasonKeeps(static_cast<QFocusEvent*>(event)->reason())) m_keyboardFocus = false;
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void CinematicProjectHero::resizeEvent(QResizeEvent* event) {
@@ -498,12 +664,25 @@ void CinematicProjectHero::rebuildFrame() {
   const bool motion = !animationsDisabled(m_watcher->container().read(platformAnimationsDisabledProvider));
   const QString key = projectId.value_or(QStringLiteral("hero-fallback"));
   auto* previous = static_cast<HeroFrame*>(m_frame);
+  // A keyboard user stepping with the arrows stays on the arrow.
+  const QWidget* focused = window()->focusWidget();
+  const QString focusKey =
+      previous != nullptr && focused != nullptr && previous->isAncestorOf(focused) ? focused->objectName() : QString();
+  const bool keyboardFocus = m_keyboardFocus;
   auto* frame = new HeroFrame(content, size(), previous != nullptr ? std::optional<int>(m_shownIndex) : std::nullopt,
                               motion, onGo, onAction);
   m_frame = frame;
   m_frame->setParent(this);
   m_frame->setGeometry(rect());
+  // Where focus inside the frame came from decides whether it holds.
+  frame->installEventFilter(this);
+  for (QWidget* part : frame->findChildren<QWidget*>()) part->installEventFilter(this);
   m_frame->show();
+  if (!focusKey.isEmpty()) {
+    if (auto* again = frame->findChild<QWidget*>(focusKey); again != nullptr && again->focusPolicy() != Qt::NoFocus) {
+      again->setFocus(keyboardFocus ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    }
+  }
   if (previous != nullptr && key != m_shownKey) frame->crossFadeFrom(*previous, motion ? kCrossFadeMs : 0);
   m_shownKey = key;
   m_shownIndex = content.index;

@@ -1,7 +1,8 @@
 #pragma once
 // The dashboard's hero: the most recently opened projects one at a time,
-// advancing every 7 seconds unless hovered, with a fixed invitation while
-// the list loads, fails or is empty.
+// advancing every 7 seconds unless the user is at it (pointer over it or
+// keyboard focus inside), with a fixed invitation while the
+// list loads, fails or is empty.
 #include "core/domain/project_model.h"
 #include "core/platform/timer_source.h"
 #include "core/state/provider.h"
@@ -38,11 +39,15 @@ class CinematicProjectHero final : public QWidget {
   int count() const { return static_cast<int>(m_projects.size()); }
   // Wraps around; a user's step restarts the period.
   void go(int target, bool restart = true);
+  // Whether an automatic step would be skipped now: the shown project is
+  // the one the user is looking at, pointing at or about to press.
+  bool held() const;
 
  protected:
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void refresh();
@@ -55,7 +60,9 @@ class CinematicProjectHero final : public QWidget {
   DashboardNavigation m_navigation;
   std::vector<ProjectModel> m_projects;
   int m_index = 0;
-  bool m_paused = false;
+  bool m_hovered = false;
+  // Focus inside the hero came from the keyboard (Tab, a shortcut).
+  bool m_keyboardFocus = false;
   TimerSource* m_timers = nullptr;
   std::optional<TimerSource::TimerId> m_timer;
   QWidget* m_frame = nullptr;

@@ -1,8 +1,7 @@
 #include "features/inspector/presentation/inspector_dialogs.h"
 
-#include "features/project_resilience/presentation/resilience_confirm_dialog.h"
-
 #include "core/platform/modal_dialog.h"
+#include "design_system/zelk_confirm_dialog.h"
 
 #include <QDialog>
 
@@ -11,7 +10,7 @@ namespace zelk {
 namespace {
 
 QCoro::Task<bool> confirm(QWidget* parent, QString objectName, QString title, QString text, QString confirmLabel) {
-  auto* dialog = new ResilienceConfirmDialog(objectName, title, text, confirmLabel, true, parent);
+  auto* dialog = new ZelkConfirmDialog(objectName, title, text, confirmLabel, true, parent);
   const int result = co_await runModalDialog(dialog);
   co_return result == QDialog::Accepted;
 }

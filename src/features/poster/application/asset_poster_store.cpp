@@ -264,7 +264,12 @@ void settleRecord(const QString& root, const QString& directory, const QString& 
     throw;
   }
   const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-  if (lines.isEmpty() || lines.first() != thisMachine()) return;
+  // An empty record (its write cut short) names nothing to keep or take.
+  if (lines.isEmpty()) {
+    fs::removeFileInside(root, file);
+    return;
+  }
+  if (lines.first() != thisMachine()) return;
   std::set<QString> unnamed;
   for (const QString& name : lines.mid(1)) {
     if (isPlainFileName(name) && isPicture(name) && !documents.name(name)) unnamed.insert(name);
@@ -306,7 +311,14 @@ QString writeRecord(const QString& root, const QString& directory, QString file,
       file = directory + QLatin1Char('/') + kRecordPrefix + QString::number(stamp++);
     } while (fs::exists(file) || QFileInfo(file).isSymLink());
   }
-  fs::writeFileInside(root, file, (QStringList{thisMachine()} + names).join(QLatin1Char('\n')).toUtf8());
+  const QByteArray text = (QStringList{thisMachine()} + names).join(QLatin1Char('\n')).toUtf8();
+  // A record already written is replaced whole: between an unlink and a new
+  // file a kill would leave a picture nothing names.
+  if (fs::exists(file)) {
+    fs::replaceFileAtomicallyInside(root, file, text);
+  } else {
+    fs::writeFileInside(root, file, text);
+  }
   return file;
 }
 

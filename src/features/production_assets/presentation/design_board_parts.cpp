@@ -10,6 +10,7 @@
 #include "features/assets/presentation/asset_favorite_button.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
+#include "project_store/project_package/project_package.h"
 #include "shared/widgets/themed_label.h"
 #include "shared/widgets/wrap_layout.h"
 #include "shared/widgets/retire_widget.h"
@@ -153,18 +154,13 @@ bool isDetailReferenceType(const QString& referenceType) {
 
 std::optional<QString> boardReferenceFile(const QString& packageRoot, const QString& filePath) {
   if (filePath.isEmpty()) return std::nullopt;
-  QString file;
-  if (QDir::isAbsolutePath(filePath)) {
-    file = filePath;
+  std::optional<QString> file;
+  if (packageRoot.isEmpty()) {
+    if (QDir::isAbsolutePath(filePath)) file = filePath;
   } else {
-    if (packageRoot.isEmpty()) return std::nullopt;
-    try {
-      file = paths::resolveInside(packageRoot, filePath);
-    } catch (const ZelkException&) {
-      return std::nullopt;
-    }
+    file = ProjectPackage(QString(), packageRoot).locateStored(filePath);
   }
-  if (!QFileInfo(file).isFile()) return std::nullopt;
+  if (!file || !QFileInfo(*file).isFile()) return std::nullopt;
   return file;
 }
 

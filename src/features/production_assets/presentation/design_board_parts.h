@@ -33,9 +33,9 @@ QColor boardSwatchColour(const QString& hexValue);
 // close-up or a texture.
 bool isDetailReferenceType(const QString& referenceType);
 
-// Where a stored reference path is shown from: a relative path only inside
-// the open package (none for an absolute one or one that leaves it), an
-// absolute path as it is; none when no file is there.
+// Where a stored reference path is shown from: as the package at
+// `packageRoot` finds it (`ProjectPackage::locateStored`); without a
+// package only an absolute path, as it is; none when no file is there.
 std::optional<QString> boardReferenceFile(const QString& packageRoot, const QString& filePath);
 
 // A card on the palette's card colour: the title (16, primary text) above

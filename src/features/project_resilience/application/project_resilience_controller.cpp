@@ -7,6 +7,7 @@
 #include "core/platform/package_files.h"
 #include "core/platform/paths.h"
 #include "database/project/project_database.h"
+#include "database/sql/commit_wait.h"
 #include "features/project_resilience/application/orphaned_asset_service.h"
 #include "features/project_resilience/application/portable_project_exporter.h"
 #include "features/project_resilience/application/project_integrity_service.h"
@@ -223,6 +224,8 @@ QCoro::Task<ProjectBackupService::CreatedBackup> ProjectResilienceController::cr
   row.note = kManualBackupNote;
   resilienceRepositoryOf(m_database).addBackup(row);
   co_await enforceBackupRetention();
+  // Created is said once its row is on the disk beside its folder.
+  co_await sql::writesDurable(m_database.get());
   co_return created;
 }
 

@@ -5,11 +5,11 @@
 #include "core/platform/paths.h"
 #include "core/state/provider_watcher.h"
 #include "database/sql/database_log.h"
+#include "design_system/zelk_confirm_dialog.h"
 #include "features/project_resilience/application/portable_project_import_coordinator.h"
 #include "features/project_resilience/application/project_backup_restore_flow.h"
 #include "features/project_resilience/application/project_resilience_controller.h"
 #include "features/project_resilience/presentation/archive_path_dialog.h"
-#include "features/project_resilience/presentation/resilience_confirm_dialog.h"
 #include "project_store/persistence/project_registry_service.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
@@ -358,7 +358,7 @@ void ProjectResilienceWorkspaceScreen::showFailure(QString text) {
 
 void ProjectResilienceWorkspaceScreen::confirmAndRestoreLatest(SessionPtr session, db::ProjectBackup backup) {
   if (m_busy) return;
-  auto* dialog = new ResilienceConfirmDialog(
+  auto* dialog = new ZelkConfirmDialog(
       QStringLiteral("restore-backup-dialog"), QStringLiteral("Restore this backup?"),
       QStringLiteral("The current project files will be replaced with the recorded backup snapshot. An emergency "
                      "backup of the current state is kept before restoring."),
@@ -398,7 +398,7 @@ QCoro::Task<void> ProjectResilienceWorkspaceScreen::runRestore(QPointer<ProjectR
 void ProjectResilienceWorkspaceScreen::confirmEmptyTrash(SessionPtr session) {
   if (m_busy) return;
   // Emptying cannot be undone, so it is never a single click.
-  auto* dialog = new ResilienceConfirmDialog(
+  auto* dialog = new ZelkConfirmDialog(
       QStringLiteral("empty-trash-dialog"), QStringLiteral("Empty the project trash?"),
       QStringLiteral("Every file in the project trash will be deleted permanently. This cannot be undone."),
       QStringLiteral("Empty Trash"), true, this);

@@ -9,7 +9,7 @@ QCoro::Task<ProjectOverviewData> computeProjectOverview(Ref ref, QString project
   const AsyncValue<std::shared_ptr<ProjectSession>> sessions = ref.watch(projectSessionProvider);
   const std::shared_ptr<ProjectSession> session = sessions.isData() ? *sessions.valueOrNull() : nullptr;
   if (!session || session->manifest().projectId() != projectId) co_return ProjectOverviewData::empty();
-  co_return co_await loadProjectOverview(session->database(), projectId);
+  co_return co_await loadProjectOverview(session->database(), projectId, session->package());
 }
 
 }  // namespace zelk

@@ -8,7 +8,9 @@
 #include "database/project/tables/factions.h"
 #include "database/project/tables/story_scenes.h"
 #include "database/sql/statement_row.h"
+#include "core/async/worker.h"
 #include "features/projects/domain/word_count.h"
+#include "project_store/project_package/project_package.h"
 
 #include <QHash>
 
@@ -107,8 +109,33 @@ ProjectOverviewData readProjectOverview(ProjectDatabase& database, const QString
   return data;
 }
 
-QCoro::Task<ProjectOverviewData> loadProjectOverview(ProjectDatabase& database, QString projectId) {
-  co_return readProjectOverview(database, projectId);
+namespace {
+
+std::vector<std::optional<QString>> locatePictures(const ProjectPackage& package,
+                                                   const std::vector<std::optional<QString>>& stored) {
+  std::vector<std::optional<QString>> found;
+  found.reserve(stored.size());
+  for (const std::optional<QString>& path : stored) found.push_back(path ? package.locateStored(*path) : std::nullopt);
+  return found;
+}
+
+}  // namespace
+
+QCoro::Task<ProjectOverviewData> loadProjectOverview(ProjectDatabase& database, QString projectId,
+                                                     ProjectPackage package) {
+  ProjectOverviewData data = readProjectOverview(database, projectId);
+  std::vector<std::optional<QString>> stored;
+  for (const std::vector<OverviewEntry>* list : {&data.characters, &data.factions}) {
+    for (const OverviewEntry& entry : *list) stored.push_back(entry.imagePath);
+  }
+  if (std::none_of(stored.begin(), stored.end(), [](const auto& path) { return path.has_value(); })) co_return data;
+  auto work = [package = std::move(package), stored = std::move(stored)] { return locatePictures(package, stored); };
+  const std::vector<std::optional<QString>> found = co_await async::runOnWorker(std::move(work));
+  std::size_t next = 0;
+  for (std::vector<OverviewEntry>* list : {&data.characters, &data.factions}) {
+    for (OverviewEntry& entry : *list) entry.imagePath = found[next++];
+  }
+  co_return data;
 }
 
 }  // namespace zelk

@@ -11,6 +11,7 @@
 namespace zelk {
 
 class ProjectDatabase;
+class ProjectPackage;
 
 // The four counts only (chapters, scenes and words of the project's
 // stories, and its assets); the lists stay empty. A closed database throws
@@ -21,7 +22,10 @@ ProjectOverviewData readProjectFigures(ProjectDatabase& database, const QString&
 // name) and the era names (by order index).
 ProjectOverviewData readProjectOverview(ProjectDatabase& database, const QString& projectId);
 
-// The same for callers that await; the database must outlive the task.
-QCoro::Task<ProjectOverviewData> loadProjectOverview(ProjectDatabase& database, QString projectId);
+// The same for callers that await, with each entry's picture as the stored
+// path names it in `package` now (on a worker: it looks at the disk once per
+// entry); the database must outlive the task.
+QCoro::Task<ProjectOverviewData> loadProjectOverview(ProjectDatabase& database, QString projectId,
+                                                     ProjectPackage package);
 
 }  // namespace zelk

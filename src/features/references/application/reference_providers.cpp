@@ -13,6 +13,7 @@
 #include "features/references/domain/reference_import_draft.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
+#include "project_store/project_package/project_package.h"
 
 namespace zelk {
 
@@ -28,12 +29,8 @@ std::shared_ptr<ProjectSession> openSession(ProviderContainer& providers) {
 }  // namespace
 
 QString resolveReferenceLocation(const QString& packageRoot, const QString& stored) {
-  if (isWebAddress(stored) || paths::isAbsolute(stored)) return stored;
-  try {
-    return paths::resolveInside(packageRoot, stored);
-  } catch (const std::exception&) {
-    return {};
-  }
+  if (isWebAddress(stored)) return stored;
+  return ProjectPackage(QString(), packageRoot).locateStored(stored).value_or(QString());
 }
 
 QCoro::Task<std::vector<ReferenceModel>> loadProjectReferences(Ref ref) {

@@ -20,9 +20,9 @@ QCoro::Task<std::vector<ReferenceModel>> loadProjectReferences(Ref ref);
 inline const FutureProvider<std::vector<ReferenceModel>> projectReferencesProvider{"projectReferencesProvider",
                                                                                    loadProjectReferences};
 
-// A stored location as the library uses it: a web address and an absolute
-// path unchanged, a relative path inside the package. A relative path that
-// leaves the package gives the empty text, which names no file.
+// A stored location as the library uses it: a web address unchanged, a
+// file as `ProjectPackage::locateStored` finds it. A path that leaves the
+// package gives the empty text, which names no file.
 QString resolveReferenceLocation(const QString& packageRoot, const QString& stored);
 
 // The library's two actions over the open project; both re-read the list

@@ -1,6 +1,8 @@
 // The story workspace's chapter tree: the story's chapters and scenes, the
 // scene chosen to write in, and adding chapters and scenes.
 #include "core/async/launch_action.h"
+#include "core/diagnostics/error_hooks.h"
+#include "design_system/zelk_load_failure.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_theme_context.h"
 #include "features/story/presentation/reading_text_edit.h"
@@ -40,9 +42,10 @@ void StoryWorkspaceScreen::reloadHierarchy() {
     try {
       self->m_hierarchy = self->m_in.repository->getStoryHierarchy(self->m_in.storyId,
                                                                     StoryRepositoryImpl::Detail::outline);
-      self->m_hierarchyFailed = false;
+      self->m_hierarchyFailure = nullptr;
     } catch (const std::exception&) {
-      self->m_hierarchyFailed = !self->m_hierarchy.has_value();
+      // A tree already shown stays; without one the failure is shown.
+      if (!self->m_hierarchy) self->m_hierarchyFailure = std::current_exception();
     }
     self->showHierarchy();
   });
@@ -51,12 +54,20 @@ void StoryWorkspaceScreen::reloadHierarchy() {
 void StoryWorkspaceScreen::showHierarchy() {
   const bool canAdd = m_in.createChapter && m_in.createScene;
   if (!m_hierarchy) {
-    m_treeMessage->setText(m_hierarchyFailed ? QStringLiteral("Story belum memiliki struktur.")
-                                             : QStringLiteral("Memuat struktur story..."));
-    m_treeMessage->show();
     m_tree->hide();
+    if (m_hierarchyFailure) {
+      m_treeMessage->hide();
+      m_treeFailure->setMessage(QStringLiteral("Struktur story tidak dapat dimuat: ") +
+                                userErrorText(m_hierarchyFailure));
+      m_treeFailure->show();
+    } else {
+      m_treeFailure->hide();
+      m_treeMessage->setText(QStringLiteral("Memuat struktur story..."));
+      m_treeMessage->show();
+    }
     return;
   }
+  m_treeFailure->hide();
   m_tree->clear();
   QList<QTreeWidgetItem*> lines;
   int chapterNumber = 0;

@@ -3,6 +3,8 @@
 // earlier session left in the journal.
 #include "core/async/launch.h"
 #include "core/async/launch_action.h"
+#include "core/platform/modal_dialog.h"
+#include "design_system/zelk_confirm_dialog.h"
 #include "features/projects/domain/word_count.h"
 #include "features/story/presentation/reading_text_edit.h"
 #include "features/story/presentation/story_workspace_screen.h"
@@ -171,14 +173,17 @@ void StoryWorkspaceScreen::rebuildRecovery() {
     if (!entry.corrupt) {
       auto* restore = storyWorkspaceTextButton(QStringLiteral("Pulihkan Draft"));
       restore->setEnabled(!m_recoveryBusy);
-      connect(restore, &QPushButton::clicked, this,
-              [this, entry] { async::launchAction(this, QStringLiteral("Pulihkan Draft"), restorePending(entry)); });
+      takeOnlySettledPresses(restore);
+      connect(restore, &QPushButton::clicked, this, [this, entry] {
+        async::launchAction(this, QStringLiteral("Pulihkan Draft"), restoreWhenConfirmed(entry));
+      });
       row->addWidget(restore);
     }
     auto* discard = storyWorkspaceTextButton(QStringLiteral("Buang"));
     discard->setEnabled(!m_recoveryBusy);
+    takeOnlySettledPresses(discard);
     connect(discard, &QPushButton::clicked, this,
-            [this, entry] { async::launchAction(this, QStringLiteral("Buang draft"), discardPending(entry)); });
+            [this, entry] { async::launchAction(this, QStringLiteral("Buang draft"), discardWhenConfirmed(entry)); });
     row->addWidget(discard);
     m_recoveryList->addWidget(line);
   }
@@ -191,6 +196,11 @@ QCoro::Task<void> writeRestoredDraft(std::shared_ptr<StoryRepositoryImpl> reposi
   repository->saveSceneDraft(entry.sceneId, entry.content);
   co_await repository->whenCommitted();
   if (journal) co_await journal->removeKept(entry);
+}
+
+QCoro::Task<bool> askFirst(QWidget* parent, QString name, QString title, QString text, QString confirmLabel) {
+  auto* dialog = new ZelkConfirmDialog(name, title, text, confirmLabel, true, parent->window(), QStringLiteral("Batal"));
+  co_return co_await runModalDialog(dialog) == QDialog::Accepted;
 }
 
 void dropEntry(std::vector<PendingDraftEntry>& entries, const PendingDraftEntry& entry) {
@@ -247,6 +257,35 @@ QCoro::Task<void> StoryWorkspaceScreen::discardPending(PendingDraftEntry entry) 
   dropEntry(m_pendingDrafts, entry);
   m_recoveryBusy = false;
   rebuildRecovery();
+}
+
+QCoro::Task<void> StoryWorkspaceScreen::restoreWhenConfirmed(PendingDraftEntry entry) {
+  if (!m_in.repository || m_recoveryBusy) co_return;
+  QPointer<StoryWorkspaceScreen> self = this;
+  // The stored draft is written over, and nothing else holds it.
+  const std::optional<QString> stored = m_in.repository->getSceneDraft(entry.sceneId);
+  if (stored && !stored->trimmed().isEmpty() && *stored != entry.content) {
+    const bool confirmed = co_await askFirst(
+        this, QStringLiteral("recovery-restore-dialog"), QStringLiteral("Pulihkan draf?"),
+        QStringLiteral("Draf tersimpan dari \u201C%1\u201D diganti dengan draf yang dipulihkan dan tidak dapat "
+                       "dikembalikan.")
+            .arg(sceneName(entry.sceneId)),
+        QStringLiteral("Ganti draf tersimpan"));
+    if (!confirmed || !self) co_return;
+  }
+  co_await restorePending(std::move(entry));
+}
+
+QCoro::Task<void> StoryWorkspaceScreen::discardWhenConfirmed(PendingDraftEntry entry) {
+  if (m_recoveryBusy) co_return;
+  QPointer<StoryWorkspaceScreen> self = this;
+  const bool confirmed = co_await askFirst(
+      this, QStringLiteral("recovery-discard-dialog"), QStringLiteral("Buang draf?"),
+      QStringLiteral("Draf yang dipulihkan untuk \u201C%1\u201D dihapus untuk selamanya. Draf tersimpan tidak berubah.")
+          .arg(sceneName(entry.sceneId)),
+      QStringLiteral("Buang draf"));
+  if (!confirmed || !self) co_return;
+  co_await discardPending(std::move(entry));
 }
 
 }  // namespace zelk

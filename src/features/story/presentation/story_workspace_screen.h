@@ -22,6 +22,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,6 +39,7 @@ namespace zelk {
 
 class CharacterQuickRefPanel;
 class ReadingTextEdit;
+class ZelkLoadFailure;
 class Clock;
 class DurableDraftJournal;
 class FocusWritingSession;
@@ -254,6 +256,9 @@ class StoryWorkspaceScreen final : public QFrame {
   QCoro::Task<void> loadPendingDrafts();
   QCoro::Task<void> restorePending(PendingDraftEntry entry);
   QCoro::Task<void> discardPending(PendingDraftEntry entry);
+  // Asked first where the recovered or the stored draft would go for good.
+  QCoro::Task<void> restoreWhenConfirmed(PendingDraftEntry entry);
+  QCoro::Task<void> discardWhenConfirmed(PendingDraftEntry entry);
   void rebuildRecovery();
   // How the recovery names a scene: its title where the structure knows it.
   QString sceneName(const QString& sceneId) const;
@@ -267,7 +272,8 @@ class StoryWorkspaceScreen final : public QFrame {
   std::shared_ptr<Shared> m_shared;
   StoryWriterLayout m_layout = StoryWriterLayout::scrolling;
   std::optional<StoryHierarchy> m_hierarchy;
-  bool m_hierarchyFailed = false;
+  // Why the last load failed while no tree was shown; empty otherwise.
+  std::exception_ptr m_hierarchyFailure;
   std::optional<QString> m_selectedSceneId;
   std::optional<QString> m_selectedSceneTitle;
   int m_loadGeneration = 0;
@@ -319,6 +325,7 @@ class StoryWorkspaceScreen final : public QFrame {
   QWidget* m_chaptersPanel = nullptr;
   QTreeWidget* m_tree = nullptr;
   QLabel* m_treeMessage = nullptr;
+  ZelkLoadFailure* m_treeFailure = nullptr;
   QWidget* m_editorPanel = nullptr;
   QLabel* m_editorHeading = nullptr;
   QPushButton* m_timelineButton = nullptr;

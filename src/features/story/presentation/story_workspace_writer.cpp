@@ -3,6 +3,7 @@
 // space given and focus mode.
 #include "core/async/launch.h"
 #include "design_system/zelk_icons.h"
+#include "design_system/zelk_load_failure.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
@@ -141,6 +142,14 @@ void StoryWorkspaceScreen::buildWriter() {
   // In place of the tree, where its first line would stand.
   m_treeMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   treeColumn->addWidget(m_treeMessage);
+  m_treeFailure = new ZelkLoadFailure(QStringLiteral("story-tree-error"), QStringLiteral("Coba lagi"), [this] {
+    m_treeFailure->hide();
+    m_hierarchyFailure = nullptr;
+    showHierarchy();
+    reloadHierarchy();
+  });
+  m_treeFailure->hide();
+  treeColumn->addWidget(m_treeFailure);
   treeColumn->addWidget(m_tree, 1);
   m_chaptersPanel = storyWorkspacePanel(QStringLiteral("CHAPTERS"), treeBox, true);
   m_chaptersPanel->setObjectName(QStringLiteral("story-chapters-panel"));

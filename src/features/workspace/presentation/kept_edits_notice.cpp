@@ -2,7 +2,9 @@
 #include "features/workspace/presentation/text_lines_preview.h"
 
 #include "core/async/launch.h"
+#include "core/platform/modal_dialog.h"
 #include "core/state/provider_watcher.h"
+#include "design_system/zelk_confirm_dialog.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_text_colours.h"
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -30,6 +33,18 @@ QCoro::Task<void> withFailureOnItsLine(QCoro::Task<void> action) {
     co_await std::move(action);
   } catch (...) {
   }
+}
+
+// The text goes for good once dropped, so a drop is asked first; the line
+// may be rebuilt, or gone, by the time the answer comes.
+QCoro::Task<void> dropWhenConfirmed(QPointer<QWidget> notice, ProviderContainer* providers, int id, QString title,
+                                    QString text, QString confirmLabel) {
+  if (!notice) co_return;
+  auto* dialog = new ZelkConfirmDialog(QStringLiteral("kept-edit-drop-dialog"), title, text, confirmLabel, true,
+                                       notice->window());
+  const int answer = co_await runModalDialog(dialog);
+  if (answer != QDialog::Accepted || !notice) co_return;
+  co_await withFailureOnItsLine(providers->notifier(keptEditsWaitingProvider)->drop(id));
 }
 
 QPushButton* lineButton(QWidget* parent, const QString& text, const QString& name) {
@@ -212,9 +227,17 @@ QWidget* KeptEditsNotice::lineFor(const WaitingKeptEdit& edit) {
   }
   QPushButton* drop = lineButton(line, choosable ? QStringLiteral("Keep current text") : QStringLiteral("Drop"),
                                  QStringLiteral("kept-edit-drop"));
-  connect(drop, &QPushButton::clicked, this, [&providers, id] {
+  takeOnlySettledPresses(drop);
+  const QString what = edit.replaced ? QStringLiteral("replaced text") : QStringLiteral("kept text");
+  const QString title = choosable ? QStringLiteral("Keep the current text?") : QStringLiteral("Drop the %1?").arg(what);
+  const QString question =
+      QStringLiteral("%2: the %1 is deleted for good%3. Copy it first if you may want it later.")
+          .arg(what, edit.label,
+               choosable ? QStringLiteral("; the field keeps what it holds now") : QString());
+  const QString confirmLabel = QStringLiteral("Delete %1").arg(what);
+  connect(drop, &QPushButton::clicked, this, [this, &providers, id, title, question, confirmLabel] {
     // Plain launch: a drop that fails leaves the line to try again.
-    async::launch(withFailureOnItsLine(providers.notifier(keptEditsWaitingProvider)->drop(id)));
+    async::launch(dropWhenConfirmed(QPointer<QWidget>(this), &providers, id, title, question, confirmLabel));
   });
   row->addWidget(drop);
 

@@ -6,7 +6,9 @@
 // of each, in whole lines: a text of megabytes is never laid out whole) with
 // "Use kept text", "Keep current text" and "Copy kept text"; a target that
 // no longer exists, or that nothing here can take, offers its text to copy
-// or drop. The list does not scroll by itself: the band of notices it
+// or drop. A text let go ("Drop", "Keep current text") is gone for good, so
+// the notice asks first, and a press as the band moves under the pointer is
+// not taken. The list does not scroll by itself: the band of notices it
 // stands in scrolls as one. It opens folded when it holds only texts that
 // kept edits replaced, which ask for nothing. Hidden while nothing waits.
 #include <QFrame>

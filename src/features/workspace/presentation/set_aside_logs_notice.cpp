@@ -53,6 +53,24 @@ struct Described {
 
 }  // namespace
 
+// The whole list is gone through on the worker that read it: the UI thread
+// only takes what it shows, whatever the list's length.
+SetAsideLogsNotice::Listed SetAsideLogsNotice::Listed::of(const std::vector<sql::SetAsideLog>& logs) {
+  Listed listed;
+  listed.paths.reserve(static_cast<qsizetype>(logs.size()));
+  listed.fileNames.reserve(static_cast<qsizetype>(logs.size()));
+  for (const sql::SetAsideLog& log : logs) {
+    listed.paths.push_back(log.path);
+    listed.fileNames.push_back(log.path.mid(log.path.lastIndexOf(QLatin1Char('/')) + 1));
+    if (listed.named.size() < kNamed) {
+      listed.named.push_back(QStringLiteral("“") + unbrokenName(listed.fileNames.back()) + QStringLiteral("”"));
+    }
+    const QString when = foundWhen(log.by);
+    if (!listed.whens.contains(when)) listed.whens.push_back(when);
+  }
+  return listed;
+}
+
 SetAsideLogsNotice::SetAsideLogsNotice(ProviderContainer& providers, QWidget* parent)
     : QFrame(parent),
       m_watcher(new ProviderWatcher(providers, this, [this] { refresh(); })),
@@ -162,6 +180,7 @@ void SetAsideLogsNotice::refresh() {
   // Another project's logs are not shown while this one's are read.
   if (databaseFile != m_databaseFile) {
     m_paths.clear();
+    m_fileNames.clear();
     hide();
   }
   m_databaseFile = databaseFile;
@@ -175,8 +194,8 @@ QCoro::Task<void> SetAsideLogsNotice::readList(QPointer<SetAsideLogsNotice> self
                                                GenerationCounter::Generation generation) {
   // The list may be long (its bound is 64 MiB) and each entry's file is
   // looked at: off the UI thread.
-  auto read = [databaseFile] { return sql::setAsideLogs(databaseFile); };
-  std::vector<sql::SetAsideLog> listed;
+  auto read = [databaseFile] { return Listed::of(sql::setAsideLogs(databaseFile)); };
+  Listed listed;
   QString failure;
   try {
     listed = co_await async::runOnWorker(std::move(read));
@@ -187,6 +206,7 @@ QCoro::Task<void> SetAsideLogsNotice::readList(QPointer<SetAsideLogsNotice> self
   self->m_reading = false;
   if (!failure.isEmpty()) {
     self->m_paths.clear();
+    self->m_fileNames.clear();
     self->m_all->hide();
     self->m_message->setText(QStringLiteral("The list of logs set aside beside this project's database cannot be "
                                             "read, so they cannot be named here: ") +
@@ -194,21 +214,14 @@ QCoro::Task<void> SetAsideLogsNotice::readList(QPointer<SetAsideLogsNotice> self
     self->show();
     co_return;
   }
-  self->showListed(listed);
+  self->showListed(std::move(listed));
 }
 
-void SetAsideLogsNotice::showListed(const std::vector<sql::SetAsideLog>& listed) {
-  m_paths.clear();
-  QStringList names;
-  QStringList whens;
-  for (const sql::SetAsideLog& log : listed) {
-    m_paths.push_back(log.path);
-    if (names.size() < kNamed) {
-      names.push_back(QStringLiteral("“") + unbrokenName(QFileInfo(log.path).fileName()) + QStringLiteral("”"));
-    }
-    const QString when = foundWhen(log.by);
-    if (!whens.contains(when)) whens.push_back(when);
-  }
+void SetAsideLogsNotice::showListed(Listed listed) {
+  m_paths = std::move(listed.paths);
+  m_fileNames = std::move(listed.fileNames);
+  const QStringList& names = listed.named;
+  const QStringList& whens = listed.whens;
   if (m_paths.isEmpty()) {
     hide();
     return;
@@ -246,15 +259,12 @@ void SetAsideLogsNotice::showAll() {
   heading->setWordWrap(true);
   setTextRole(heading, ZelkTextRole::bodyMedium);
   column->addWidget(heading);
-  QStringList names;
-  names.reserve(m_paths.size());
-  for (const QString& path : std::as_const(m_paths)) names.push_back(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
   auto* list = new QListView(dialog);
   list->setObjectName(QStringLiteral("set-aside-logs-all-list"));
   list->setUniformItemSizes(true);
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  list->setModel(new QStringListModel(names, list));
+  list->setModel(new QStringListModel(m_fileNames, list));
   column->addWidget(list, 1);
   auto* close = new QPushButton(QStringLiteral("Close"), dialog);
   close->setObjectName(QStringLiteral("set-aside-logs-all-close"));

@@ -53,7 +53,15 @@ class SetAsideLogsNotice final : public QFrame {
   static QCoro::Task<void> readList(QPointer<SetAsideLogsNotice> self, QString databaseFile,
                                     GenerationCounter::Generation generation);
   void refresh();
-  void showListed(const std::vector<sql::SetAsideLog>& listed);
+  // A list as read, with what the notice shows of it.
+  struct Listed {
+    QStringList paths;
+    QStringList fileNames;
+    QStringList named;
+    QStringList whens;
+    static Listed of(const std::vector<sql::SetAsideLog>& logs);
+  };
+  void showListed(Listed listed);
   void showAll();
   void dismiss();
   void setFolded(bool folded);
@@ -62,6 +70,7 @@ class SetAsideLogsNotice final : public QFrame {
   ProviderWatcher* m_watcher;
   QString m_databaseFile;
   QStringList m_paths;
+  QStringList m_fileNames;
   QLabel* m_message = nullptr;
   QLabel* m_details = nullptr;
   QPushButton* m_fold = nullptr;
