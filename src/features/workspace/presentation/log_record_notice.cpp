@@ -36,12 +36,14 @@ LogRecordNotice::LogRecordNotice(ProviderContainer& providers, QWidget* parent)
   copyNamesAsWritten(m_message);
   column->addWidget(m_message);
 
+  // The warning tint behind the warning's text variant, which reads on it.
   const auto paint = [this] {
     const ZelkPalette& palette = ZelkThemeContext::palette();
     const ZelkTint tint = tintOf(palette, palette.warning, 0.12);
-    setStyleSheet(QStringLiteral("#log-record-notice { border: 1px solid %1; border-radius: 6px; background: %2; }"
-                                 "#log-record-notice QLabel { color: %3; }")
-                      .arg(palette.warning.name(), tint.fill.name(QColor::HexArgb), tint.text.name()));
+    const QString frame =
+        QStringLiteral("#log-record-notice { border: 1px solid %1; border-radius: 6px; background: %2; }")
+            .arg(palette.warning.name(), tint.fill.name(QColor::HexArgb));
+    setStyleSheet(frame + QStringLiteral("#log-record-notice QLabel { color: %1; }").arg(tint.text.name()));
   };
   paint();
   connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, this, paint);
