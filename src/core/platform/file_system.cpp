@@ -228,16 +228,14 @@ bool isRegularFile(const QString& path) {
   return lstatPath(path, info) && S_ISREG(info.st_mode);
 }
 
-QByteArray readFile(const QString& path, qint64 maxBytes) {
-  struct stat info {};
-  const int fd = openRegular(path, O_RDONLY, info);
+QByteArray readOpenedFile(int fd, qint64 size, const QString& path, qint64 maxBytes) {
   const auto tooLarge = [&] {
     ::close(fd);
     throw UnusableFileException(QStringLiteral("File is larger than %1 bytes").arg(maxBytes), path);
   };
-  if (maxBytes >= 0 && info.st_size > maxBytes) tooLarge();
+  if (maxBytes >= 0 && size > maxBytes) tooLarge();
   QByteArray data;
-  data.reserve(static_cast<qsizetype>(info.st_size));
+  data.reserve(static_cast<qsizetype>(size));
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -254,6 +252,12 @@ QByteArray readFile(const QString& path, qint64 maxBytes) {
   }
   ::close(fd);
   return data;
+}
+
+QByteArray readFile(const QString& path, qint64 maxBytes) {
+  struct stat info {};
+  const int fd = openRegular(path, O_RDONLY, info);
+  return readOpenedFile(fd, info.st_size, path, maxBytes);
 }
 
 void overwriteRegularFile(const QString& path, const QByteArray& data) {

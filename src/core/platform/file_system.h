@@ -51,6 +51,10 @@ bool isRegularFile(const QString& path);
 // device put in its place is refused at once; so is a file longer than
 // `maxBytes`. Every state file the app reads goes through here.
 QByteArray readFile(const QString& path, qint64 maxBytes = kUnbounded);
+// The rest of `fd`, a regular file of `size` bytes when opened, read to its
+// end and closed whatever happens; refused past `maxBytes`, which a file
+// growing while it is read may reach. `path` names it in errors.
+QByteArray readOpenedFile(int fd, qint64 size, const QString& path, qint64 maxBytes);
 // Overwrites a regular file in place, or creates it; not flushed. Anything
 // but a regular file is refused the same way, never opened for a write that
 // could block.

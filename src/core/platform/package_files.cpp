@@ -918,28 +918,7 @@ QByteArray readFileInside(const QString& root, const QString& path, qint64 maxBy
   struct stat info {};
   const int fd = openRegularInside(root, path, info);
   if (fd < 0) failOn("Cannot read file", path, ENOENT);
-  const auto tooLarge = [&] {
-    ::close(fd);
-    throw UnusableFileException(QStringLiteral("File is larger than %1 bytes").arg(maxBytes), path);
-  };
-  if (maxBytes >= 0 && info.st_size > maxBytes) tooLarge();
-  QByteArray data;
-  data.reserve(static_cast<qsizetype>(info.st_size));
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      failOn("Cannot read file", path, error);
-    }
-    if (n == 0) break;
-    data.append(buffer, n);
-    if (maxBytes >= 0 && data.size() > maxBytes) tooLarge();
-  }
-  ::close(fd);
-  return data;
+  return readOpenedFile(fd, info.st_size, path, maxBytes);
 }
 
 bool isRegularFileInside(const QString& root, const QString& path) {
