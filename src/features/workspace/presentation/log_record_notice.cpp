@@ -7,6 +7,7 @@
 #include "design_system/zelk_text_colours.h"
 #include "design_system/zelk_theme_context.h"
 #include "design_system/zelk_unbroken_names.h"
+#include "features/workspace/presentation/workspace_notice_band.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
 
@@ -36,17 +37,7 @@ LogRecordNotice::LogRecordNotice(ProviderContainer& providers, QWidget* parent)
   copyNamesAsWritten(m_message);
   column->addWidget(m_message);
 
-  // The warning tint behind the warning's text variant, which reads on it.
-  const auto paint = [this] {
-    const ZelkPalette& palette = ZelkThemeContext::palette();
-    const ZelkTint tint = tintOf(palette, palette.warning, 0.12);
-    const QString frame =
-        QStringLiteral("#log-record-notice { border: 1px solid %1; border-radius: 6px; background: %2; }")
-            .arg(palette.warning.name(), tint.fill.name(QColor::HexArgb));
-    setStyleSheet(frame + QStringLiteral("#log-record-notice QLabel { color: %1; }").arg(tint.text.name()));
-  };
-  paint();
-  connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, this, paint);
+  paintAsWarningNotice(this);
   hide();
   m_watcher->refreshNow();
 }

@@ -11,6 +11,7 @@
 #include "design_system/zelk_theme_context.h"
 #include "design_system/zelk_unbroken_names.h"
 #include "features/workspace/presentation/set_aside_log_texts_dialog.h"
+#include "features/workspace/presentation/workspace_notice_band.h"
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
 
@@ -143,17 +144,7 @@ SetAsideLogsNotice::SetAsideLogsNotice(ProviderContainer& providers, QWidget* pa
   // it keeps what can be done.
   heading->insertLayout(1, row);
 
-  // The warning tint behind the warning's text variant, which reads on it.
-  const auto paint = [this] {
-    const ZelkPalette& palette = ZelkThemeContext::palette();
-    const ZelkTint tint = tintOf(palette, palette.warning, 0.12);
-    const QString frame =
-        QStringLiteral("#set-aside-logs-notice { border: 1px solid %1; border-radius: 6px; background: %2; }")
-            .arg(palette.warning.name(), tint.fill.name(QColor::HexArgb));
-    setStyleSheet(frame + QStringLiteral("#set-aside-logs-notice QLabel { color: %1; }").arg(tint.text.name()));
-  };
-  paint();
-  connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, this, paint);
+  paintAsWarningNotice(this);
   m_watcher->refreshNow();
 }
 

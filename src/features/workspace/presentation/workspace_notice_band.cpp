@@ -1,5 +1,9 @@
 #include "features/workspace/presentation/workspace_notice_band.h"
 
+#include "design_system/zelk_palette.h"
+#include "design_system/zelk_text_colours.h"
+#include "design_system/zelk_theme_context.h"
+
 #include <QEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -74,6 +78,19 @@ void WorkspaceNoticeBand::fit() {
   const int height = std::max(0, std::min(wanted, bound));
   if (maximumHeight() != height || minimumHeight() != height) setFixedHeight(height);
   show();
+}
+
+void paintAsWarningNotice(QWidget* notice) {
+  const auto paint = [notice] {
+    const ZelkPalette& palette = ZelkThemeContext::palette();
+    const ZelkTint tint = tintOf(palette, palette.warning, 0.12);
+    const QString name = QLatin1Char('#') + notice->objectName();
+    const QString frame = QStringLiteral("%1 { border: 1px solid %2; border-radius: 6px; background: %3; }")
+                              .arg(name, palette.warning.name(), tint.fill.name(QColor::HexArgb));
+    notice->setStyleSheet(frame + QStringLiteral("%1 QLabel { color: %2; }").arg(name, tint.text.name()));
+  };
+  paint();
+  QObject::connect(&ZelkThemeContext::instance(), &ZelkThemeContext::themeChanged, notice, paint);
 }
 
 }  // namespace zelk

@@ -33,4 +33,9 @@ class WorkspaceNoticeBand final : public QScrollArea {
   QList<QWidget*> m_shown;
 };
 
+// A notice of the band in the warning's tint, its texts in the warning's
+// text variant, which reads on it; painted again at each theme change.
+// Keyed on the notice's object name.
+void paintAsWarningNotice(QWidget* notice);
+
 }  // namespace zelk
