@@ -15,10 +15,17 @@
 // the commit (`synchronous = FULL`), as every commit did before, with no
 // flusher of this program's beside it. Target: within 1.2 times.
 //
+// BM_CommitUntilOnDiskWhileTheRecordFails: BM_CommitUntilOnDisk while the
+// record that ties the log to its file cannot be written (a folder stands
+// at its name since a fold met it): the record is tried again on its own
+// pace, never by the commits. Target: as fast as BM_CommitUntilOnDisk
+// (within 1.2 times).
+//
 // What scripts/bench-check reads:
 // bench-check: BM_UiCommitsDuringCopyBesideAWriter max_hold_ms < 50
 // bench-check: BM_UiCommitsDuringCopyBesideAWriter failed_saves < 1
 // bench-check: BM_CommitUntilOnDisk real_time <= 1.2 * BM_CommitFlushingItself:real_time
+// bench-check: BM_CommitUntilOnDiskWhileTheRecordFails real_time <= 1.2 * BM_CommitUntilOnDisk:real_time
 #include "bench_support.h"
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"
@@ -26,6 +33,7 @@
 #include "database/sql/log_flusher.h"
 #include "database/sql/sql_errors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -159,7 +167,9 @@ BENCHMARK(BM_UiCommitsDuringCopyBesideAWriter)->Iterations(3)->Unit(benchmark::k
 
 constexpr int kCommits = 300;
 
-void BM_CommitUntilOnDisk(benchmark::State& state) {
+// One small commit at a time until its log is on the disk; with
+// `recordFails`, a folder stands at the record's name since a fold met it.
+void commitsUntilOnDisk(benchmark::State& state, bool recordFails) {
   QTemporaryDir folder;
   const QString path = folder.filePath(QStringLiteral("project.db"));
   zelk::createProjectDatabase(path);
@@ -170,6 +180,20 @@ void BM_CommitUntilOnDisk(benchmark::State& state) {
     state.SkipWithError("the log is not held");
     return;
   }
+  if (recordFails) {
+    const QString record = path + QStringLiteral(".log-owner");
+    QFile::remove(record);
+    if (!QDir().mkpath(record + QStringLiteral("/inside"))) {
+      state.SkipWithError("cannot put a folder at the record's name");
+      return;
+    }
+    database->execute(kEdit, {QStringLiteral("before the fold")});
+    database->foldLogNow();
+    if (database->logRecordFailure().isEmpty()) {
+      state.SkipWithError("the record did not fail");
+      return;
+    }
+  }
   int edit = 0;
   for (auto _ : state) {
     database->execute(kEdit, {QStringLiteral("edit %1").arg(edit++)});
@@ -177,7 +201,12 @@ void BM_CommitUntilOnDisk(benchmark::State& state) {
   }
   database->close();
 }
+
+void BM_CommitUntilOnDisk(benchmark::State& state) { commitsUntilOnDisk(state, false); }
 BENCHMARK(BM_CommitUntilOnDisk)->Iterations(kCommits)->Unit(benchmark::kMillisecond);
+
+void BM_CommitUntilOnDiskWhileTheRecordFails(benchmark::State& state) { commitsUntilOnDisk(state, true); }
+BENCHMARK(BM_CommitUntilOnDiskWhileTheRecordFails)->Iterations(kCommits)->Unit(benchmark::kMillisecond);
 
 void BM_CommitFlushingItself(benchmark::State& state) {
   QTemporaryDir folder;

@@ -25,9 +25,14 @@ QString readIfPresent(const QString& path) {
 }  // namespace
 
 long ChildRun::changes() const {
-  bool ok = false;
-  const long value = output.section(QLatin1Char('\n'), 0, 0).trimmed().toLong(&ok);
-  return ok ? value : -1;
+  // The count is the child's only line on stdout; what the app reported to
+  // diagnostics on the way may come before it.
+  for (const QString& line : output.split(QLatin1Char('\n'))) {
+    bool ok = false;
+    const long value = line.trimmed().toLong(&ok);
+    if (ok) return value;
+  }
+  return -1;
 }
 
 QString ChildRun::outcome() const {

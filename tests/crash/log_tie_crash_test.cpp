@@ -106,5 +106,90 @@ TEST(LogTieCrashTest, AKillAtAnyChangeOfAFoldNeverSetsTheOwnLogAsideNorPlaysItIn
   EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 
+// Sessions whose open cannot write the log's record (it can be neither
+// replaced nor removed), killed before each change they make, with and
+// without a database browser connected from before the open: the record
+// the open found is an earlier session's, made immutable while that one
+// ran, or a killed session's. The next open never sets the session's log
+// aside, the project opens whole, and every commit that returned is there.
+TEST(LogTieCrashTest, AKillInASessionWhoseRecordCannotBeWrittenKeepsEveryCommit) {
+  const QString probe = QDir::tempPath() + QStringLiteral("/zelk-immutable-probe");
+  QFile::remove(probe);
+  QFile(probe).open(QIODevice::WriteOnly);
+  const bool canSetImmutable = setImmutable(probe, true);
+  setImmutable(probe, false);
+  QFile::remove(probe);
+  if (!canSetImmutable) GTEST_SKIP() << "chattr +i is not available here";
+
+  const QString before = QStringLiteral("before 1\n");
+  const QString states[] = {before, before + QStringLiteral("one 20\n"), before + QStringLiteral("one 20\ntwo 200\n"),
+                            before + QStringLiteral("one 20\nthree 5\ntwo 200\n")};
+  const QString insertBefore = QStringLiteral("INSERT INTO tags (id, project_id, name) VALUES ('b', 'p1', 'before')");
+  struct Kind {
+    const char* name;
+    bool earlierKilled;
+    const char* viewer;
+  };
+  const Kind kinds[] = {{"immutable during the session before", false, "none"},
+                        {"immutable during the session before, a viewer at the open", false, "viewer"},
+                        {"a killed session's, failing from the open", true, "none"},
+                        {"a killed session's, failing from the open, a viewer at the open", true, "viewer"}};
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    CrashHarness h;
+    const ProjectPackage package = h.createProject(h.root(), QStringLiteral("Saga"));
+    h.registerProject(package);
+    const QString file = package.databaseFile();
+    const QString record = sql::logOwnerRecordPath(file);
+    if (kind.earlierKilled) {
+      runKilledSession(file, {insertBefore});
+    } else {
+      runClosedSession(file, {insertBefore, QStringLiteral("IMMUTABLE ") + record,
+                              QStringLiteral("UPDATE tags SET name = name WHERE id = 'b'")});
+      ASSERT_TRUE(setImmutable(record, false));
+    }
+    h.keepAsPristine();
+    const QStringList arguments{"record-failing-session", package.root(), package.projectId(), kind.viewer};
+    const auto run = [&](long k) {
+      h.resetToPristine();
+      EXPECT_TRUE(setImmutable(record, true));
+      const ChildRun done = h.runChild(arguments, k);
+      setImmutable(record, false);
+      return done;
+    };
+    const ChildRun uncut = run(0);
+    ASSERT_EQ(uncut.outcome(), QStringLiteral("done")) << uncut.output.toStdString();
+    const long changes = uncut.changes();
+    ASSERT_GT(changes, 0);
+    // Every change, and once after the last.
+    std::vector<long> points;
+    for (long k = 1; k <= changes + 1; ++k) points.push_back(k);
+    QStringList failures;
+    for (const long k : points) {
+      const ChildRun killed = run(k);
+      if (!killed.killed && k <= changes) {
+        failures << QStringLiteral("%1: not killed (%2)").arg(k).arg(killed.output.right(200));
+        continue;
+      }
+      int returned = 0;
+      for (const QString& line : killed.trace) {
+        if (line == QLatin1String("KILLED")) break;
+        if (line.startsWith(QLatin1String("COMMITTED "))) ++returned;
+      }
+      QFile::remove(file + QStringLiteral("-shm"));
+      if (sql::settleLogBeforeOpen(file)) failures << QStringLiteral("%1: the session's own log was set aside").arg(k);
+      const QString rows = rowsOf(file);
+      const bool kept = rows == states[returned] || (returned < 3 && rows == states[returned + 1]);
+      if (!kept) failures << QStringLiteral("%1: %2 commits returned, the file holds %3").arg(k).arg(returned).arg(rows);
+      if (sqliteShell(file, QStringLiteral("PRAGMA quick_check")) != QStringLiteral("ok\n")) {
+        failures << QStringLiteral("%1: the project is damaged").arg(k);
+      }
+    }
+    std::cout << "[ crash    ] a session whose record cannot be written, " << kind.name << ": " << changes
+              << " changes, " << points.size() << " kill points run" << std::endl;
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace zelk::testing

@@ -635,3 +635,136 @@ TEST(LogOwnershipTest, ACopyTakenAfterAFoldStoppedAtAReaderTakesNoLaterLog) {
 
 }  // namespace
 }  // namespace zelk
+
+namespace zelk {
+namespace {
+
+// Leaves at the record's name what can be neither replaced nor removed: the
+// record made immutable, or a folder (with a file in it). False where this
+// machine cannot do it.
+enum class RecordFails { immutable, folder };
+
+bool makeRecordFail(const QString& file, RecordFails how) {
+  const QString record = sql::logOwnerRecordPath(file);
+  if (how == RecordFails::immutable) return testing::setImmutable(record, true);
+  QFile::remove(record);
+  return QDir().mkpath(record + QStringLiteral("/inside"));
+}
+
+void liftRecordFailure(const QString& file) { testing::setImmutable(sql::logOwnerRecordPath(file), false); }
+
+// A database browser left open on the project from before the open: no
+// transaction, yet the log stays while it is connected.
+sqlite3* connectViewer(const QString& file) {
+  sqlite3* viewer = nullptr;
+  EXPECT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &viewer), SQLITE_OK);
+  sqlite3_db_config(viewer, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  EXPECT_EQ(sqlite3_exec(viewer, "SELECT count(*) FROM tags", nullptr, nullptr, nullptr), SQLITE_OK);
+  return viewer;
+}
+
+struct RecordFailureCase {
+  const char* name;
+  RecordFails how;
+  // The record the open finds: a killed session's ("open"), or that of a
+  // session whose record failed midway and that closed ("open" as well,
+  // naming a log long gone).
+  bool earlierSessionKilled;
+  bool viewerAtTheOpen;
+};
+
+const RecordFailureCase kRecordFailureCases[] = {
+    {"the record immutable during the session before", RecordFails::immutable, false, false},
+    {"the record immutable during the session before, a viewer at the open", RecordFails::immutable, false, true},
+    {"a killed session's record immutable from the open", RecordFails::immutable, true, false},
+    {"a killed session's record immutable from the open, a viewer at the open", RecordFails::immutable, true, true},
+    {"a folder at the record's name", RecordFails::folder, false, false},
+    {"a folder at the record's name, a viewer at the open", RecordFails::folder, true, true},
+};
+
+// An open that cannot write the record (nor remove it) and is killed after
+// commits and quiet pauses: the next open plays every commit, sets nothing
+// aside, and the project opens whole.
+TEST(LogOwnershipTest, ASessionWhoseOpenCannotWriteTheRecordKeepsEveryCommitAtAKill) {
+  for (const RecordFailureCase& item : kRecordFailureCases) {
+    SCOPED_TRACE(item.name);
+    QTemporaryDir root;
+    const QString file = project(root.path(), "p");
+    createProjectDatabase(file);
+    QString before;
+    if (item.earlierSessionKilled) {
+      runKilledSession(file, {insert("a", "the crashed session's")});
+      before = QStringLiteral("the crashed session's x1\n");
+    } else if (item.how == RecordFails::immutable) {
+      runClosedSession(file, {insert("a", "one"), QStringLiteral("FOLD"), insert("b", "two"),
+                              QStringLiteral("IMMUTABLE ") + sql::logOwnerRecordPath(file), insert("c", "three"),
+                              QStringLiteral("FOLD"), insert("d", "four")});
+      before = QStringLiteral("four x1\none x1\nthree x1\ntwo x1\n");
+    }
+    if (item.how == RecordFails::immutable && !item.earlierSessionKilled) {
+      // Made so during the session before.
+    } else if (!makeRecordFail(file, item.how)) {
+      liftRecordFailure(file);
+      GTEST_SKIP() << "chattr +i is not available here";
+    }
+    sqlite3* viewer = item.viewerAtTheOpen ? connectViewer(file) : nullptr;
+    runKilledSession(file,
+                     {insert("e", "typed"), QStringLiteral("FOLD"), insertMany(30, "m", "many"),
+                      QStringLiteral("FOLD"), QStringLiteral("UPDATE tags SET name = 'edited' WHERE id = 'e'"),
+                      QStringLiteral("FOLD"), insert("f", "last")},
+                     [&] { liftRecordFailure(file); });
+    sqlite3_close(viewer);
+
+    EXPECT_EQ(sql::setAsideUnfittingLog(file), std::nullopt);
+    {
+      auto database = ProjectDatabaseService().open(file);
+      database->close();
+    }
+    QStringList expected = before.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    expected << QStringLiteral("edited x1") << QStringLiteral("last x1")
+             << QStringLiteral("many") + QString(36, QLatin1Char('x')) + QStringLiteral(" x30");
+    expected.sort();
+    EXPECT_EQ(contentOf(file), expected.join(QLatin1Char('\n')) + QLatin1Char('\n')) << "every commit back";
+    EXPECT_EQ(sqliteShell(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok\n"));
+    EXPECT_TRUE(sql::setAsideLogs(file).empty());
+  }
+}
+
+// The record a folder from before the open, readers across the folds, and
+// a copy taken after a fold that stopped at one of them put back after the
+// kill: the log is set aside, or played into a copy it was written for;
+// the file holds one whole state of the session, never a mix.
+TEST(LogOwnershipTest, ACopyPutBackAfterASessionWithoutARecordTakesNoLaterLog) {
+  QTemporaryDir root;
+  const QString file = project(root.path(), "p");
+  createProjectDatabase(file);
+  runClosedSession(file, {insert("a", "saved"), insertMany(20, "e", "before")});
+  ASSERT_TRUE(makeRecordFail(file, RecordFails::folder));
+  const QString copy = root.path() + QStringLiteral("/mid-session.db");
+  const QString edit = QStringLiteral("UPDATE tags SET name = 'edited' || substr(name, 7) WHERE id LIKE 'e%'");
+  runKilledSession(file, {insert("b", "before the readers"), QStringLiteral("READ first"), QStringLiteral("FOLD"),
+                          QStringLiteral("READ second"), QStringLiteral("DONE first"), edit, QStringLiteral("FOLD"),
+                          QStringLiteral("COPY ") + copy, QStringLiteral("DONE second"), QStringLiteral("FOLD"),
+                          insert("l", "later")});
+  copyOverInPlace(copy, file);
+  const QByteArray log = bytesOrNothing(file + QStringLiteral("-wal"));
+  const std::optional<QString> aside = sql::setAsideUnfittingLog(file);
+  if (aside) EXPECT_EQ(bytesOrNothing(*aside), log);
+  {
+    auto database = ProjectDatabaseService().open(file);
+    database->close();
+  }
+  const QString padding(34, QLatin1Char('x'));
+  const QStringList states{
+      QStringLiteral("before%1 x20\nsaved x1\n").arg(padding),
+      QStringLiteral("before the readers x1\nbefore%1 x20\nsaved x1\n").arg(padding),
+      QStringLiteral("before the readers x1\nedited%1 x20\nsaved x1\n").arg(padding),
+      QStringLiteral("before the readers x1\nedited%1 x20\nlater x1\nsaved x1\n").arg(padding),
+  };
+  const QString held = contentOf(file);
+  EXPECT_TRUE(states.contains(held)) << "a mix: " << held.toStdString();
+  EXPECT_EQ(sqliteShell(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok\n"));
+}
+
+}  // namespace
+}  // namespace zelk

@@ -8,8 +8,11 @@
 #include "shell/shell_fixture.h"
 #include "support/async/wait_until.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
 
 namespace zelk::testing {
 namespace {
@@ -44,6 +47,38 @@ TEST_F(ShellTest, TellsOfALogRecordThatCannotBeWrittenUntilOneIs) {
   database.execute(QStringLiteral("INSERT INTO typed VALUES ('three')"));
   EXPECT_TRUE(waitUntil([&] { return notice.isHidden(); }));
   EXPECT_EQ(database.logRecordFailure(), QString());
+}
+
+// The open itself cannot write the record (a folder stands at its name):
+// the notice is there from the open on, says what to check and where, with
+// the system's reason, and can be dismissed while that failure lasts.
+TEST_F(ShellTest, TellsOfALogRecordTheOpenCouldNotWriteAndCanBeDismissed) {
+  const ProjectPackage package = createPackage();
+  const QString record = package.databaseFile() + QStringLiteral(".log-owner");
+  QFile::remove(record);
+  ASSERT_TRUE(QDir().mkpath(record + QStringLiteral("/inside")));
+  std::shared_ptr<ProjectSession> session =
+      blockingWait(container->notifier(projectSessionProvider)->openProject(package.projectId()));
+  ProjectDatabase& database = session->database();
+  LogRecordNotice notice(*container);
+  ASSERT_TRUE(waitUntil([&] { return !notice.isHidden(); }));
+  const QString failure = database.logRecordFailure();
+  ASSERT_FALSE(failure.isEmpty());
+  const QString message = withoutJoiners(notice.findChild<QLabel*>(QStringLiteral("log-record-message"))->text());
+  EXPECT_TRUE(message.contains(QStringLiteral("could not be written"))) << message.toStdString();
+  EXPECT_TRUE(message.contains(QFileInfo(package.databaseFile()).absolutePath())) << message.toStdString();
+  EXPECT_TRUE(message.contains(QStringLiteral("free space"))) << message.toStdString();
+  EXPECT_TRUE(message.contains(withoutJoiners(failure))) << message.toStdString();
+
+  // Edits go on; dismissed, it stays away while the same failure lasts.
+  database.execute(QStringLiteral("CREATE TABLE typed (words TEXT)"));
+  auto* dismiss = notice.findChild<QPushButton*>(QStringLiteral("log-record-dismiss"));
+  ASSERT_NE(dismiss, nullptr);
+  dismiss->click();
+  EXPECT_TRUE(notice.isHidden());
+  database.execute(QStringLiteral("INSERT INTO typed VALUES ('one')"));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(notice.isHidden());
 }
 
 }  // namespace

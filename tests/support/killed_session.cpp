@@ -5,6 +5,7 @@
 #include "database/sql/log_flusher.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <sqlite3.h>
@@ -43,6 +44,8 @@ void runStatements(sql::Database& database, const QStringList& statements) {
       readers.open.erase(found);
     } else if (statement == QStringLiteral("FOLD")) {
       database.foldLogNow();
+    } else if (statement.startsWith(QStringLiteral("IMMUTABLE "))) {
+      ASSERT_TRUE(setImmutable(statement.mid(10), true)) << statement.toStdString();
     } else if (statement.startsWith(QStringLiteral("COPY "))) {
       const QString target = statement.mid(5);
       // Another program: a copy in this process would drop its locks.
@@ -55,7 +58,7 @@ void runStatements(sql::Database& database, const QStringList& statements) {
 
 }  // namespace
 
-void runKilledSession(const QString& file, const QStringList& statements) {
+void runKilledSession(const QString& file, const QStringList& statements, const std::function<void()>& afterClose) {
   std::map<QString, QByteArray> left;
   {
     const std::unique_ptr<ProjectDatabase> database = ProjectDatabaseService().open(file);
@@ -65,13 +68,14 @@ void runKilledSession(const QString& file, const QStringList& statements) {
     // first. Nothing folds meanwhile, so these are the bytes a kill leaves.
     sql::LogFlusher::waitForFlushOf(file);
     for (const QString& name : {file, file + QStringLiteral("-wal"), file + QStringLiteral(".log-owner")}) {
-      if (QFile::exists(name)) left[name] = bytesOrNothing(name);
+      if (QFileInfo(name).isFile()) left[name] = bytesOrNothing(name);
     }
     database->close();
   }
+  if (afterClose) afterClose();
   for (const QString& name : {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm"),
                               file + QStringLiteral(".log-owner")}) {
-    QFile::remove(name);
+    if (QFileInfo(name).isFile()) QFile::remove(name);
   }
   for (const auto& [name, bytes] : left) {
     QFile written(name);
@@ -83,6 +87,10 @@ void runClosedSession(const QString& file, const QStringList& statements) {
   const std::unique_ptr<ProjectDatabase> database = ProjectDatabaseService().open(file);
   runStatements(*database, statements);
   database->close();
+}
+
+bool setImmutable(const QString& path, bool immutable) {
+  return QProcess::execute(QStringLiteral("chattr"), {immutable ? QStringLiteral("+i") : QStringLiteral("-i"), path}) == 0;
 }
 
 void copyOverInPlace(const QString& source, const QString& target) {

@@ -190,21 +190,26 @@ void Database::markOwnership() {
     }
   }
   // The record names the token before the file holds it: a kill in between
-  // leaves no log to judge. A record that cannot be written goes: the file
-  // keeps its old token, and a log this session leaves at a crash is then
-  // checked as one nothing ties to the file rather than set aside.
-  const std::uint32_t token = newFileToken();
+  // leaves no log to judge. A record that cannot be written is taken away
+  // where it can be, and the file gets a token no record names: either way
+  // a log this session leaves at a crash is judged by the file itself, never
+  // by an earlier session's record. The session keeps its log whole, as one
+  // whose record fails later does, until a write of the record succeeds.
+  std::uint32_t token = newFileToken();
+  QString failure;
   try {
     recordSessionStart(m_path, token);
   } catch (...) {
     reportPlatformError(std::current_exception());
+    failure = userErrorText(std::current_exception());
     forgetLogOwner(m_path);
-    return;
+    token = newUnrecordedFileToken();
   }
   // A pragma takes no parameters; the token is our own number. Written by
   // this session's connection, in a transaction of its own.
   execute(QStringLiteral("PRAGMA application_id = %1").arg(token));
   m_tie = std::make_shared<LogTie>(m_path, token);
+  if (!failure.isEmpty()) m_tie->holdFromTheOpen(failure);
   m_ownerToken = token;
   tellOfRecordFailures();
 }
@@ -216,8 +221,9 @@ void Database::markOwnershipInHeldLog() {
   const std::uint32_t token = newFileToken();
   // Named first: the file may hold its own token or, once the log is
   // folded in part or whole, this one. A record that cannot be written is
-  // left as it was (it still names the log as the last session's), and no
-  // token goes in.
+  // left as it was: it accepted this log and this file at the open, and
+  // both stay as they are (no token goes in, and every fold waits, as for a
+  // record that fails later) until a write of the record succeeds.
   try {
     if (log) {
       recordLogInUse(m_path, *fileToken, *log, token);
@@ -226,6 +232,10 @@ void Database::markOwnershipInHeldLog() {
     }
   } catch (...) {
     reportPlatformError(std::current_exception());
+    m_tie = std::make_shared<LogTie>(m_path, *fileToken, log);
+    m_tie->holdFromTheOpen(userErrorText(std::current_exception()));
+    m_ownerToken = *fileToken;
+    tellOfRecordFailures();
     return;
   }
   execute(QStringLiteral("PRAGMA application_id = %1").arg(token));
@@ -280,9 +290,12 @@ void Database::useWriteAheadLog() {
   // The record of the log's new round is written there too, before the
   // flush that makes the round's first commit count as saved.
   const int log = m_files ? DatabaseFiles::heldDescriptor(*m_files, "-wal") : -1;
-  m_flusher = LogFlusher::start(m_path, log, [tie = m_tie] {
-    if (tie) tie->logMayHaveStarted();
-  });
+  m_flusher = LogFlusher::start(
+      m_path, log,
+      [tie = m_tie] {
+        if (tie) tie->logMayHaveStarted();
+      },
+      [tie = m_tie]() -> LogFlusher::Due { return tie ? tie->retryRecord() : std::nullopt; });
   if (m_flusher) {
     execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
     // The log's first round begins within the open, whose work is on the

@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 #include <cstring>
 #include <chrono>
@@ -464,15 +465,28 @@ std::optional<std::uint32_t> readFileToken(const QString& path) {
   return bigEndian(bytes.constData() + kTokenOffset);
 }
 
-std::uint32_t newFileToken() {
+namespace {
+
+// Kept positive (SQLite reads the value as a signed number); the next bit
+// tells a token no record may name.
+constexpr std::uint32_t kUnrecordedBit = 0x40000000;
+
+std::uint32_t randomToken() {
   std::uint32_t token = 0;
   while (token == 0) {
     const QByteArray random = secureRandomBytes(4);
-    // Kept positive: SQLite reads the value as a signed number.
-    token = bigEndian(random.constData()) & 0x7fffffff;
+    token = bigEndian(random.constData()) & (kUnrecordedBit - 1);
   }
   return token;
 }
+
+}  // namespace
+
+std::uint32_t newFileToken() { return randomToken(); }
+
+std::uint32_t newUnrecordedFileToken() { return randomToken() | kUnrecordedBit; }
+
+bool isUnrecordedFileToken(std::uint32_t token) { return (token & kUnrecordedBit) != 0; }
 
 QString logOwnerRecordPath(const QString& databasePath) { return databasePath + QStringLiteral(".log-owner"); }
 
@@ -497,11 +511,14 @@ void recordLogInUse(const QString& databasePath, std::uint32_t token, const LogH
   writeRecord(databasePath, record);
 }
 
-void forgetLogOwner(const QString& databasePath) {
+bool forgetLogOwner(const QString& databasePath) {
+  const QString record = logOwnerRecordPath(databasePath);
   try {
-    fs::removeFileInsideQuietly(folderOf(databasePath), logOwnerRecordPath(databasePath));
+    fs::removeFileInsideQuietly(folderOf(databasePath), record);
   } catch (const ZelkException&) {
   }
+  struct stat info {};
+  return ::lstat(QFile::encodeName(record).constData(), &info) != 0 && errno == ENOENT;
 }
 
 void recordClosed(const QString& databasePath, std::uint32_t token) {
@@ -523,17 +540,20 @@ LogOwnership ownershipOfLog(const QString& databasePath) {
   // The token the log carries to the file at its fold (kept by sessions
   // that fold it themselves; older records have none).
   const std::int64_t next = numberIn(*record, "next");
+  bool recordedFile = *token == recorded || (next > 0 && *token == next);
+  const auto reached = record->find("reached");
+  if (reached != record->end() && reached->is_array()) {
+    for (const Json& earlier : *reached) {
+      recordedFile = recordedFile || (earlier.is_number_unsigned() && earlier.get<std::uint32_t>() == *token);
+    }
+  }
+  // The file of a session that could write no record: the record is an
+  // earlier session's, which says nothing of this log.
+  if (!recordedFile && isUnrecordedFileToken(*token)) return LogOwnership::unknown;
   const auto state = record->find("state");
   if (state != record->end() && state->is_string() && state->get<std::string>() == "open") {
     const std::int64_t salt1 = numberIn(*record, "salt1");
     const std::int64_t salt2 = numberIn(*record, "salt2");
-    bool recordedFile = *token == recorded || (next > 0 && *token == next);
-    const auto reached = record->find("reached");
-    if (reached != record->end() && reached->is_array()) {
-      for (const Json& earlier : *reached) {
-        recordedFile = recordedFile || (earlier.is_number_unsigned() && earlier.get<std::uint32_t>() == *token);
-      }
-    }
     // A session killed before its first commit was recorded: the log is the
     // first it started.
     if (salt1 < 0 || salt2 < 0) return recordedFile ? LogOwnership::own : LogOwnership::foreign;

@@ -104,6 +104,12 @@ std::optional<std::uint32_t> readFileToken(const QString& path);
 
 // A new token, never 0 (the value of a file no session has marked).
 std::uint32_t newFileToken();
+// A token of a session whose open could not write the record, which may
+// have left an earlier session's record in place: a log beside a file that
+// holds one no record names is judged by the file itself, never by that
+// record. Tokens of the two kinds never meet.
+std::uint32_t newUnrecordedFileToken();
+bool isUnrecordedFileToken(std::uint32_t token);
 
 QString logOwnerRecordPath(const QString& databasePath);
 
@@ -118,8 +124,8 @@ void recordLogInUse(const QString& databasePath, std::uint32_t token, const LogH
                     std::uint32_t next = 0, const std::vector<std::uint32_t>& reached = {});
 // Takes the record away, so that nothing calls the session's log foreign
 // when the session could not keep it (it is then judged as one nothing ties
-// to the file). Never throws.
-void forgetLogOwner(const QString& databasePath);
+// to the file). Never throws; false when a record is still there.
+bool forgetLogOwner(const QString& databasePath);
 void recordClosed(const QString& databasePath, std::uint32_t token);
 
 enum class LogOwnership {

@@ -70,10 +70,11 @@ std::vector<std::shared_ptr<LogFlusher>> flushersOf(const QString* path) {
 }  // namespace
 
 std::shared_ptr<LogFlusher> LogFlusher::start(const QString& databasePath, int heldLog,
-                                              std::function<void()> beforeFlush) {
+                                              std::function<void()> beforeFlush,
+                                              std::function<Due()> betweenFlushes) {
   if (heldLog < 0) return nullptr;
   const int descriptor = heldLog;
-  std::shared_ptr<LogFlusher> flusher(new LogFlusher(databasePath, descriptor, std::move(beforeFlush)));
+  std::shared_ptr<LogFlusher> flusher(new LogFlusher(databasePath, descriptor, std::move(beforeFlush), std::move(betweenFlushes)));
   flusher->m_thread = std::thread([raw = flusher.get()] { raw->run(); });
   Flushers& all = flushers();
   const std::lock_guard<std::mutex> hold(all.mutex);
@@ -81,8 +82,12 @@ std::shared_ptr<LogFlusher> LogFlusher::start(const QString& databasePath, int h
   return flusher;
 }
 
-LogFlusher::LogFlusher(QString path, int descriptor, std::function<void()> beforeFlush)
-    : m_path(std::move(path)), m_descriptor(descriptor), m_beforeFlush(std::move(beforeFlush)) {}
+LogFlusher::LogFlusher(QString path, int descriptor, std::function<void()> beforeFlush,
+                       std::function<Due()> betweenFlushes)
+    : m_path(std::move(path)),
+      m_descriptor(descriptor),
+      m_beforeFlush(std::move(beforeFlush)),
+      m_betweenFlushes(std::move(betweenFlushes)) {}
 
 LogFlusher::~LogFlusher() {
   finish();
@@ -103,10 +108,30 @@ std::uint64_t LogFlusher::commits() const {
   return m_committed;
 }
 
+void LogFlusher::runBetween(std::unique_lock<std::mutex>& hold, Due& due) {
+  due.reset();
+  if (!m_betweenFlushes) return;
+  hold.unlock();
+  try {
+    due = m_betweenFlushes();
+  } catch (...) {
+    reportOnOwnersThread(std::current_exception());
+  }
+  hold.lock();
+}
+
 void LogFlusher::run() {
   std::unique_lock<std::mutex> hold(m_mutex);
+  Due due;
+  runBetween(hold, due);
+  const auto flushDue = [this] { return m_stopping || (!m_failure && m_committed > m_durable); };
   for (;;) {
-    m_changed.wait(hold, [this] { return m_stopping || (!m_failure && m_committed > m_durable); });
+    if (!due) {
+      m_changed.wait(hold, flushDue);
+    } else if (!m_changed.wait_until(hold, *due, flushDue)) {
+      runBetween(hold, due);
+      continue;
+    }
     if (m_failure || m_committed <= m_durable) break;  // stopping, nothing left to flush
     const std::uint64_t reached = m_committed;
     const bool folderToo = !m_folderFlushed;
@@ -142,6 +167,7 @@ void LogFlusher::run() {
           Qt::QueuedConnection);
     }
     if (m_failure) break;
+    runBetween(hold, due);
   }
   m_ended = true;
   m_changed.notify_all();

@@ -15,6 +15,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -22,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace zelk {
@@ -37,9 +39,15 @@ class LogFlusher : public std::enable_shared_from_this<LogFlusher> {
   // releaseDescriptor(); none when it is -1 (the commits then flush
   // themselves). `beforeFlush` runs on the flusher's thread before each
   // flush (the record of the log's new round); its error is reported to
-  // diagnostics and the flush goes on.
+  // diagnostics and the flush goes on. `betweenFlushes` runs there too,
+  // never before a flush: at the start, after each flush and when the time
+  // it last answered has come (work nothing waits for, such as a record
+  // that could not be written, tried again); it answers when it wants to
+  // run next, or nothing.
+  using Due = std::optional<std::chrono::steady_clock::time_point>;
   static std::shared_ptr<LogFlusher> start(const QString& databasePath, int heldLog,
-                                           std::function<void()> beforeFlush = {});
+                                           std::function<void()> beforeFlush = {},
+                                           std::function<Due()> betweenFlushes = {});
   ~LogFlusher();
   LogFlusher(const LogFlusher&) = delete;
   LogFlusher& operator=(const LogFlusher&) = delete;
@@ -71,7 +79,9 @@ class LogFlusher : public std::enable_shared_from_this<LogFlusher> {
   static void waitForEveryFlush();
 
  private:
-  LogFlusher(QString path, int descriptor, std::function<void()> beforeFlush);
+  LogFlusher(QString path, int descriptor, std::function<void()> beforeFlush, std::function<Due()> betweenFlushes);
+  // Runs betweenFlushes without the lock; `hold` is locked again after.
+  void runBetween(std::unique_lock<std::mutex>& hold, Due& due);
   void run();
   // On the owner's thread: settles the awaiters the flushes so far reached.
   void publish();
@@ -80,6 +90,7 @@ class LogFlusher : public std::enable_shared_from_this<LogFlusher> {
   const QString m_path;
   int m_descriptor;
   std::function<void()> m_beforeFlush;
+  std::function<Due()> m_betweenFlushes;
   mutable std::mutex m_mutex;
   std::condition_variable m_changed;
   std::uint64_t m_committed = 0;

@@ -6,11 +6,17 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace zelk::sql {
 
 namespace {
+
+// A record that fails is tried again after these pauses, doubling: each try
+// writes and flushes a file, which must not compete with the commits.
+constexpr std::chrono::milliseconds kFirstRetry{250};
+constexpr std::chrono::milliseconds kLongestRetry{4000};
 
 // The log's index: how many frames the log holds (in its header, at 16)
 // and how many of them are in the file (at 96), in this machine's order.
@@ -33,6 +39,9 @@ LogTie::LogTie(QString databasePath, std::uint32_t token) : m_path(std::move(dat
 
 LogTie::LogTie(QString databasePath, std::uint32_t fileToken, std::optional<LogHeader> log, std::uint32_t token)
     : m_path(std::move(databasePath)), m_token(fileToken), m_next(token), m_nextCommitted(true), m_log(log) {}
+
+LogTie::LogTie(QString databasePath, std::uint32_t fileToken, std::optional<LogHeader> log)
+    : m_path(std::move(databasePath)), m_token(fileToken), m_log(log) {}
 
 bool LogTie::tied() const {
   const std::lock_guard<std::mutex> hold(m_mutex);
@@ -62,6 +71,7 @@ std::uint32_t LogTie::tokenOnceFolded() const {
 }
 
 bool LogTie::recordLocked() {
+  if (m_recordHeld && std::chrono::steady_clock::now() < m_retryAt) return false;
   try {
     if (m_log) {
       recordLogInUse(m_path, m_token, *m_log, m_next, m_reached);
@@ -69,16 +79,40 @@ bool LogTie::recordLocked() {
       recordSessionStart(m_path, m_token, m_next);
     }
     m_recordHeld = false;
+    m_retryWanted = false;
+    m_backoff = std::chrono::milliseconds(0);
     setRecordFailureLocked(QString());
     return true;
   } catch (...) {
     // The record on disk still names this log: nothing may start it over
     // (a removal that failed would leave it naming the old one as well).
     if (!m_recordHeld) reportPlatformError(std::current_exception());
-    m_recordHeld = true;
-    setRecordFailureLocked(userErrorText(std::current_exception()));
+    failedLocked(userErrorText(std::current_exception()));
     return false;
   }
+}
+
+void LogTie::failedLocked(const QString& failure) {
+  m_recordHeld = true;
+  m_retryWanted = true;
+  m_backoff = m_backoff.count() == 0 ? kFirstRetry : std::min(m_backoff * 2, kLongestRetry);
+  m_retryAt = std::chrono::steady_clock::now() + m_backoff;
+  setRecordFailureLocked(failure);
+}
+
+void LogTie::holdFromTheOpen(const QString& failure) {
+  const std::lock_guard<std::mutex> hold(m_mutex);
+  failedLocked(failure);
+}
+
+std::optional<std::chrono::steady_clock::time_point> LogTie::retryRecord() {
+  if (!m_retryWanted) return std::nullopt;
+  const std::unique_lock<std::mutex> hold(m_mutex, std::try_to_lock);
+  // A fold holds the tie, and tries the record itself.
+  if (!hold.owns_lock()) return std::chrono::steady_clock::now() + kFirstRetry;
+  if (!m_recordHeld) return std::nullopt;
+  if (recordLocked()) return std::nullopt;
+  return m_retryAt;
 }
 
 void LogTie::logStartedLocked(const LogHeader& header) {
@@ -106,7 +140,7 @@ bool LogTie::logMayHaveStarted() {
   const std::unique_lock<std::mutex> hold(m_mutex, std::try_to_lock);
   if (!hold.owns_lock() || !m_tied) return true;
   const std::optional<LogHeader> header = readLogHeader(m_path + QStringLiteral("-wal"));
-  if (!header || sameLog(m_log, *header)) return !m_recordHeld || recordLocked();
+  if (!header || sameLog(m_log, *header)) return !m_recordHeld;
   logStartedLocked(*header);
   return recordLocked();
 }

@@ -19,7 +19,10 @@
 // while this log lasts.
 //
 // A record that cannot be written holds every fold that could start the
-// log over (the record on disk still names this log), until it can.
+// log over (the record on disk still names this log), until it can; so
+// does one the open could not write, whose session's log is then judged
+// by the file itself (the file holds a token no record names). It is tried
+// again on a backoff, off the commits (retryRecord), and at the folds.
 //
 // The app makes every fold itself (SQLite's automatic one is off): the
 // idle fold, on its own thread, and the close. Shared by the owner's
@@ -28,6 +31,8 @@
 
 #include <QString>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -47,11 +52,22 @@ class LogTie {
   // The session's token went into a log it could not fold at the open (a
   // reader holds it): the file holds `fileToken` until that log is folded.
   LogTie(QString databasePath, std::uint32_t fileToken, std::optional<LogHeader> log, std::uint32_t token);
+  // The same log, no token of the session's in it (its record could not be
+  // written): the file holds `fileToken`.
+  LogTie(QString databasePath, std::uint32_t fileToken, std::optional<LogHeader> log);
 
+  // The open could not write the record (`failure`, the system's words):
+  // every fold waits until a later write of it succeeds.
+  void holdFromTheOpen(const QString& failure);
   // After a commit of the owner: records the log's salts when it has
   // started over (left to the next fold while a fold holds the tie). False
-  // when the record could not be written (the tie is then undone).
+  // while the record cannot be written; a record already failing is not
+  // tried again here (retryRecord).
   bool logMayHaveStarted();
+  // Off the commits' path: tries a record that could not be written again
+  // once its backoff has passed. When it wants to be called next, or
+  // nothing while the record is current.
+  std::optional<std::chrono::steady_clock::time_point> retryRecord();
   // After the fold's checkpoint: how many frames the log held and how many
   // of them are in the file now.
   void afterFold(int logFrames, int foldedFrames);
@@ -76,8 +92,10 @@ class LogTie {
   void setOnRecordFailureChange(std::function<void()> changed);
 
  private:
-  // Writes the record; false, with the fold held, when it cannot.
+  // Writes the record; false, with the fold held, when it cannot. While it
+  // fails, a try before the backoff has passed fails without writing.
   bool recordLocked();
+  void failedLocked(const QString& failure);
   // A new log: the file holds the token the last one carried.
   void logStartedLocked(const LogHeader& header);
   void setRecordFailureLocked(const QString& failure);
@@ -98,6 +116,11 @@ class LogTie {
   // The last write of the record failed: folds that could start the log
   // over wait.
   bool m_recordHeld = false;
+  // The same, read without the tie's lock.
+  std::atomic<bool> m_retryWanted{false};
+  // When a record that failed is tried next, and the pause after that.
+  std::chrono::steady_clock::time_point m_retryAt{};
+  std::chrono::milliseconds m_backoff{0};
   // Apart from the tie's lock, which a write of the record holds.
   mutable std::mutex m_failureMutex;
   QString m_recordFailure;

@@ -49,6 +49,7 @@
 #include "support/fake_clock.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -59,6 +60,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -277,6 +279,16 @@ QCoro::Task<void> openAndClose(ProjectPackage package, const Clock* clock) {
   co_await session->close();
 }
 
+// `rows` rows named `name` in one commit, long enough to spread over many
+// pages, so that a log played into the wrong file shows as a mix.
+void commitTagRows(ProjectDatabase& database, int rows, const char* name) {
+  database.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                  "INSERT INTO tags (id, project_id, name) "
+                                  "SELECT '%2' || i || printf('%.300c', 'x'), 'p1', '%2' FROM n")
+                       .arg(rows)
+                       .arg(QLatin1String(name)));
+}
+
 // A session that folds its log twice, with a copy of its file taken between
 // the folds as a backup tool does (through this program's door to the
 // file, so the session keeps its locks), and no close: the files as a kill
@@ -285,18 +297,38 @@ QCoro::Task<void> foldingSession(ProjectPackage package, QString copy) {
   const QString file = package.databaseFile();
   std::unique_ptr<ProjectDatabase> database = ProjectDatabaseService().open(file);
   database->setIdleLogFoldDelay(std::chrono::hours(1));
-  // Rows long enough to spread over many pages, so that a log played into
-  // the wrong file shows as a mix.
-  const auto commit = [&](int rows, const char* name) {
-    database->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                     "INSERT INTO tags (id, project_id, name) "
-                                     "SELECT '%2' || i || printf('%.300c', 'x'), 'p1', '%2' FROM n")
-                          .arg(rows)
-                          .arg(QLatin1String(name)));
-  };
+  const auto commit = [&](int rows, const char* name) { commitTagRows(*database, rows, name); };
   commit(20, "one");
   database->foldLogNow();
   sql::DatabaseFiles::copyOut(file, "", copy);
+  commit(200, "two");
+  database->foldLogNow();
+  commit(5, "three");
+  // Left open: the process ends as a kill would end it.
+  (void)database.release();
+  co_return;
+}
+
+// A session whose open cannot write the log's record (the test made it so),
+// with a database browser connected from before the open when `viewer` is
+// "viewer": commits between quiet pauses, each traced once it returned, and
+// no close.
+QCoro::Task<void> recordFailingSession(ProjectPackage package, QString viewer) {
+  const QString file = package.databaseFile();
+  sqlite3* browser = nullptr;
+  if (viewer == QLatin1String("viewer")) {
+    if (sqlite3_open(QFile::encodeName(file).constData(), &browser) != SQLITE_OK) throw StateError(QStringLiteral("viewer"));
+    sqlite3_db_config(browser, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_exec(browser, "SELECT count(*) FROM tags", nullptr, nullptr, nullptr);
+  }
+  std::unique_ptr<ProjectDatabase> database = ProjectDatabaseService().open(file);
+  database->setIdleLogFoldDelay(std::chrono::hours(1));
+  const auto commit = [&](int rows, const char* name) {
+    commitTagRows(*database, rows, name);
+    crash_shim_trace((QByteArray("COMMITTED ") + name).constData());
+  };
+  commit(20, "one");
+  database->foldLogNow();
   commit(200, "two");
   database->foldLogNow();
   commit(5, "three");
@@ -416,6 +448,9 @@ Operation operationFor(const QStringList& a, const Clock* clock) {
     };
   }
   if (name == "folding-session") return [p = package(), c = a.value(3)] { return foldingSession(p, c); };
+  if (name == "record-failing-session") {
+    return [p = package(), v = a.value(3)] { return recordFailingSession(p, v); };
+  }
   if (name == "open-close") return [p = package(), clock] { return openAndClose(p, clock); };
   if (name == "poster-import") {
     return [p = package(), a = a.value(3), s = a.value(4), f = a.value(5), clock] {

@@ -11,7 +11,11 @@
 #include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace zelk {
@@ -28,7 +32,19 @@ LogRecordNotice::LogRecordNotice(ProviderContainer& providers, QWidget* parent)
   title->setObjectName(QStringLiteral("log-record-title"));
   title->setWordWrap(true);
   setTextRole(title, ZelkTextRole::titleSmall);
-  column->addWidget(title);
+  auto* dismiss = new QPushButton(QStringLiteral("Dismiss"), this);
+  dismiss->setObjectName(QStringLiteral("log-record-dismiss"));
+  setButtonVariant(dismiss, QStringLiteral("text"));
+  connect(dismiss, &QPushButton::clicked, this, [this] {
+    const std::shared_ptr<ProjectSession> session = m_session.lock();
+    m_dismissed = session ? session->database().logRecordFailure() : QString();
+    hide();
+  });
+  auto* heading = new QHBoxLayout;
+  heading->setSpacing(8);
+  heading->addWidget(title, 1);
+  heading->addWidget(dismiss, 0, Qt::AlignTop);
+  column->addLayout(heading);
   m_message->setObjectName(QStringLiteral("log-record-message"));
   m_message->setWordWrap(true);
   m_message->setTextFormat(Qt::PlainText);
@@ -49,6 +65,7 @@ void LogRecordNotice::refresh() {
   if (open != m_session.lock() || !open) {
     m_record.cancel();
     m_session = open;
+    m_dismissed.clear();
     if (open) m_record = open->database().watchLogRecord([this] { showFailure(); });
   }
   showFailure();
@@ -57,15 +74,22 @@ void LogRecordNotice::refresh() {
 void LogRecordNotice::showFailure() {
   const std::shared_ptr<ProjectSession> session = m_session.lock();
   const QString failure = session ? session->database().logRecordFailure() : QString();
-  if (failure.isEmpty()) {
+  if (failure.isEmpty()) m_dismissed.clear();
+  if (failure.isEmpty() || failure == m_dismissed) {
     hide();
     return;
   }
-  m_message->setText(QStringLiteral("The record that ties this project's log of changes to its database file could "
-                                    "not be written: ") +
-                     failure +
-                     QStringLiteral("\nEvery saved change is kept in the log as it is, and the log is not folded into "
-                                    "the file until the record can be written."));
+  const QString folder = QDir::toNativeSeparators(QFileInfo(session->database().path()).absolutePath());
+  m_message->setText(
+      QStringLiteral("The record that ties this project's log of changes to its database file could not be written. "
+                     "Every saved change is kept in the log, but the log is not folded into the file, so it grows "
+                     "until the record can be written.\n"
+                     "Check that the folder %1 can be written to and that its disk has free space (a read-only "
+                     "folder or disk, a locked file or a full disk stops it). The app tries again on its own and "
+                     "this notice goes once it succeeds; keep working as usual.\n"
+                     "The system's reason: ")
+          .arg(folder) +
+      failure);
   show();
 }
 
