@@ -14,6 +14,7 @@
 #include "support/peak_heap.h"
 #include "support/scoped_environment.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -429,6 +430,20 @@ TEST(McpClientTest, AStalledOrAbandonedLongLineGivesItsShareBack) {
   }
 }
 
+// Calls each server, its outcome into `outcomes`, and waits until each has
+// written "holding": its reply holds a share of the long-line budget.
+bool callUntilEachHolds(const std::vector<std::unique_ptr<FakeServerRig>>& rigs,
+                        std::vector<std::shared_ptr<QString>>& outcomes) {
+  for (const auto& rig : rigs) {
+    outcomes.push_back(std::make_shared<QString>());
+    async::launch(callInto(rig->client.get(), outcomes.back()));
+  }
+  return testing::waitUntil([&rigs] {
+    return std::all_of(rigs.begin(), rigs.end(),
+                       [](const auto& rig) { return rig->received().contains(QStringLiteral("holding")); });
+  });
+}
+
 // Servers whose long lines come slowly hold the long-line budget no longer
 // than their pace earns while another server waits: two adding a byte at a
 // time just inside the stall wait, or eight pausing just short of it in
@@ -455,16 +470,9 @@ void slowLongLinesBesideAnAnsweringServer(std::chrono::milliseconds stall) {
                                                      McpLineSplitter::kDefaultMaxLineBytes, stall));
       blockingWait(slow.back()->client->initialize());
     }
-    for (const auto& rig : slow) {
-      outcomes.push_back(std::make_shared<QString>());
-      async::launch(callInto(rig->client.get(), outcomes.back()));
-    }
     // Every slow server has held a share once, as a server that has been
     // on for a while has.
-    ASSERT_TRUE(testing::waitUntil([&] {
-      return std::all_of(slow.begin(), slow.end(),
-                         [](const auto& rig) { return rig->received().contains(QStringLiteral("holding")); });
-    }));
+    ASSERT_TRUE(callUntilEachHolds(slow, outcomes));
     answering.timers.cutTo(std::chrono::seconds(1));
     for (int call = 0; call < 3; ++call) {
       EXPECT_EQ(failureText(answering.client->callTool(QStringLiteral("read"), Json::object())),
@@ -490,6 +498,36 @@ TEST(McpClientTest, SlowLongLinesOfOtherServersDoNotHoldUpAReply) {
 // run by hand (--gtest_also_run_disabled_tests).
 TEST(McpClientTest, DISABLED_SlowLongLinesOfOtherServersDoNotHoldUpAReplyInRealTime) {
   slowLongLinesBesideAnAnsweringServer(McpProcessLimits{}.longLineStall);
+}
+
+// A reply written at a steady pace keeps its share while another line
+// waits for one: two servers each replying 30 MB at 2.5 MB/s, one in
+// pieces of 64 KiB and one in pieces of 1 MB every 0.4 s (as a server
+// reading from a network drive writes), beside a third whose reply of
+// 2 MiB begins 3 s after theirs, once both hold their shares. Every call
+// is answered, the third's only once a share has come back: two long
+// lines at a time still.
+TEST(McpClientTest, ASteadyLongLineKeepsItsShareWhileAnotherWaits) {
+  FakeServerRig waiting(QStringLiteral("two-mib"));
+  answerOnceUnhurried(waiting);
+  std::vector<std::unique_ptr<FakeServerRig>> steady;
+  for (const char* scenario : {"steady:2500000:30000000", "steady:2500000:30000000:400"}) {
+    steady.push_back(std::make_unique<FakeServerRig>(QString::fromLatin1(scenario)));
+    blockingWait(steady.back()->client->initialize());
+  }
+  QElapsedTimer sinceReplies;
+  sinceReplies.start();
+  std::vector<std::shared_ptr<QString>> outcomes;
+  ASSERT_TRUE(callUntilEachHolds(steady, outcomes));
+  ASSERT_TRUE(testing::waitUntil([&] { return sinceReplies.elapsed() >= 3000; }));
+  EXPECT_EQ(failureText(waiting.client->callTool(QStringLiteral("read"), Json::object())),
+            QStringLiteral("<no failure>"));
+  // Not before one of the steady lines has ended, which their pace puts
+  // past 11.6 s.
+  EXPECT_GE(sinceReplies.elapsed(), 11'000);
+  ASSERT_TRUE(testing::waitUntil(
+      [&] { return std::none_of(outcomes.begin(), outcomes.end(), [](const auto& outcome) { return outcome->isEmpty(); }); }));
+  for (const auto& outcome : outcomes) EXPECT_EQ(*outcome, QStringLiteral("<no failure>"));
 }
 
 // A share given back goes to the transport that has waited longest, not to
@@ -581,6 +619,8 @@ TEST(McpClientTest, TheLimitsDefaultToTheirDocumentedValues) {
   EXPECT_EQ(McpProcessLimits{}.maxLineBytes, 64 << 20);
   EXPECT_EQ(McpProcessLimits{}.longLineStall, std::chrono::seconds(10));
   EXPECT_EQ(McpProcessLimits{}.longLineBytesPerSecond, 4 << 20);
+  EXPECT_EQ(McpProcessLimits{}.longLineSteadyBytesPerSecond, 1 << 20);
+  EXPECT_EQ(McpProcessLimits{}.longLineSteadyCredit, std::chrono::seconds(2));
   EXPECT_EQ(McpProcessLimits{}.longLineContendedGrace, std::chrono::milliseconds(250));
 }
 

@@ -473,20 +473,15 @@ struct ProcessMcpTransport::Impl {
   }
 
   // A line that has just taken its share is held to the pace from now on,
-  // and at once with the short grace if lines wait already.
+  // and at once to a steady one if lines wait already.
   void beginLineWatch() {
     const Clock::time_point now = Clock::now();
-    watched = {now, splitter.pendingBytes(), now, splitter.pendingBytes(), std::nullopt, 0};
-    if (longLineBudget().contended()) noteContention(now);
+    watched = {now, splitter.pendingBytes(), now, splitter.pendingBytes(), now, std::nullopt};
+    if (longLineBudget().contended()) watched.contendedFrom = now;
     longLineBudget().watch(this, [this] {
-      noteContention(Clock::now());
+      watched.contendedFrom = Clock::now();
       watchLine();
     });
-  }
-
-  void noteContention(Clock::time_point now) {
-    watched.contendedFrom = now;
-    watched.contendedBytes = splitter.pendingBytes();
   }
 
   void endLineWatch() {
@@ -494,11 +489,32 @@ struct ProcessMcpTransport::Impl {
     longLineBudget().unwatch(this);
   }
 
-  // When a line that has grown by `grown` bytes since `from` falls behind
-  // the pace.
-  Clock::time_point paceDue(Clock::time_point from, qsizetype fromBytes, std::chrono::milliseconds grace) const {
-    const qint64 grown = std::max<qint64>(splitter.pendingBytes() - fromBytes, 0);
-    return from + grace + std::chrono::microseconds(grown * 1'000'000 / std::max<qint64>(limits.longLineBytesPerSecond, 1));
+  // What the line has grown since it was last looked at earns it time at
+  // the steady pace, never more than the credit ahead of now: a line that
+  // has stopped has only what its last bytes earned.
+  void noteGrowth(Clock::time_point now) {
+    const qsizetype grown = splitter.pendingBytes() - watched.watchedBytes;
+    if (grown == 0) return;
+    watched.watchedBytes = splitter.pendingBytes();
+    watched.grewAt = now;
+    const auto earned = std::chrono::microseconds(std::max<qint64>(grown, 0) * 1'000'000 /
+                                                  std::max<qint64>(limits.longLineSteadyBytesPerSecond, 1));
+    watched.steadyUntil = std::min(std::max(watched.steadyUntil, now) + earned, now + limits.longLineSteadyCredit);
+  }
+
+  // When the line has taken longer than the stall wait and what it has
+  // grown since it took its share take at the full pace.
+  Clock::time_point paceDue() const {
+    const qint64 grown = std::max<qint64>(splitter.pendingBytes() - watched.takenBytes, 0);
+    return watched.takenAt + limits.longLineStall +
+           std::chrono::microseconds(grown * 1'000'000 / std::max<qint64>(limits.longLineBytesPerSecond, 1));
+  }
+
+  // While lines wait: when the line stops keeping a steady pace, once the
+  // grace since the waiting began is over.
+  std::optional<Clock::time_point> starvingDue() const {
+    if (!watched.contendedFrom) return std::nullopt;
+    return std::max(*watched.contendedFrom + limits.longLineContendedGrace, watched.steadyUntil);
   }
 
   // Why the line being read is refused at `now`, if it is.
@@ -506,8 +522,8 @@ struct ProcessMcpTransport::Impl {
     if (now >= watched.grewAt + limits.longLineStall) {
       return QStringLiteral("The server stopped writing in the middle of a line longer than 1 MiB; the line was refused.");
     }
-    if (now >= paceDue(watched.takenAt, watched.takenBytes, limits.longLineStall) ||
-        (watched.contendedFrom && now >= paceDue(*watched.contendedFrom, watched.contendedBytes, limits.longLineContendedGrace))) {
+    const std::optional<Clock::time_point> starving = starvingDue();
+    if (now >= paceDue() || (starving && now >= *starving)) {
       return QStringLiteral("The server wrote a line longer than 1 MiB too slowly; the line was refused.");
     }
     return std::nullopt;
@@ -515,37 +531,32 @@ struct ProcessMcpTransport::Impl {
 
   // A long line being read is watched while the transport waits for its
   // server, and only then: while the listener holds the reading back, the
-  // line's stop is the app's own. The watch is due at the first moment the
-  // line would be refused, and looks again then.
+  // line's stop is the app's own. It is judged after each read, and the
+  // watch is due at the first moment it would be refused; then what the
+  // server wrote meanwhile is read before it is judged, so that a turn of
+  // the event loop the app took for itself is not the server's.
   void watchLine() {
     if (!lineShare || closed || paused) {
       cancelLineWatch();
       return;
     }
     const Clock::time_point now = Clock::now();
-    if (splitter.pendingBytes() != watched.watchedBytes) {
-      watched.watchedBytes = splitter.pendingBytes();
-      watched.grewAt = now;
+    noteGrowth(now);
+    // Lines wait no more: the grace is over.
+    if (watched.contendedFrom && !longLineBudget().contended()) watched.contendedFrom.reset();
+    if (std::optional<QString> refusal = lineRefusal(now)) {
+      refuseLongLine(std::move(refusal));
+      return;
     }
-    Clock::time_point due = std::min(watched.grewAt + limits.longLineStall,
-                                     paceDue(watched.takenAt, watched.takenBytes, limits.longLineStall));
-    if (watched.contendedFrom) {
-      due = std::min(due, paceDue(*watched.contendedFrom, watched.contendedBytes, limits.longLineContendedGrace));
-    }
+    Clock::time_point due = std::min(watched.grewAt + limits.longLineStall, paceDue());
+    if (const std::optional<Clock::time_point> starving = starvingDue()) due = std::min(due, *starving);
     if (lineWatch && due == lineWatchDue) return;
     cancelLineWatch();
     lineWatchDue = due;
     const auto delay = std::chrono::ceil<std::chrono::milliseconds>(std::max(due - now, Clock::duration::zero()));
     lineWatch = timers->startSingleShot(delay, [this] {
       lineWatch.reset();
-      const Clock::time_point at = Clock::now();
-      // Lines wait no more: the short grace is over.
-      if (watched.contendedFrom && !longLineBudget().contended()) watched.contendedFrom.reset();
-      if (std::optional<QString> refusal = lineRefusal(at)) {
-        refuseLongLine(std::move(refusal));
-      } else {
-        watchLine();
-      }
+      pump();
     });
   }
 
@@ -610,6 +621,7 @@ struct ProcessMcpTransport::Impl {
       const Clock::duration held = now - pausedAt;
       watched.takenAt += held;
       watched.grewAt += held;
+      watched.steadyUntil += held;
       if (watched.contendedFrom) *watched.contendedFrom += held;
     }
     paused = pause;
@@ -693,15 +705,16 @@ struct ProcessMcpTransport::Impl {
   std::shared_ptr<void> lineShare;
   std::shared_ptr<void> deliveredShare;
   // The line being read past 1 MiB: when it took its share and how long it
-  // was then, when it last grew and to what, and since when (and from what
-  // length) lines have waited for a share while it is read.
+  // was then, when it last grew and to what, until when what it grew
+  // lately keeps it steady, and since when lines have waited for a share
+  // while it is read.
   struct LongLine {
     Clock::time_point takenAt;
     qsizetype takenBytes = 0;
     Clock::time_point grewAt;
     qsizetype watchedBytes = 0;
+    Clock::time_point steadyUntil;
     std::optional<Clock::time_point> contendedFrom;
-    qsizetype contendedBytes = 0;
   };
   LongLine watched;
   // Due when the line would first be refused.

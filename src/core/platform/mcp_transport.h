@@ -205,10 +205,20 @@ struct McpProcessLimits {
   // take 26 s, inside the 30 s its call waits for it; a slower one would
   // answer no one.
   qint64 longLineBytesPerSecond = qint64(4) << 20;
-  // While another line waits for a share, the lines holding one keep the
-  // pace from then on with only this much grace: those that pause or
-  // trickle give their shares back within a fraction of a second, and a
-  // server writing its reply at once is not held up behind them.
+  // While another line waits for a share, a line holding one keeps it as
+  // long as it grows at a steady pace: each byte it grows earns it the
+  // time the byte takes at longLineSteadyBytesPerSecond, never more than
+  // longLineSteadyCredit ahead, and once that time has run out (and the
+  // grace since the waiting began) it is refused. So a reply written
+  // steadily at a quarter of the full pace or more, in pieces however far
+  // apart within the credit, keeps its share to its end, and the line
+  // waiting gets it within the time the pace above allows the holder (26
+  // s at the cap); one that pauses or trickles gives its share back within
+  // the credit, within the grace when it had stopped before, and a server
+  // writing its reply at once is not held up behind it for long. The
+  // memory held stays the budget's.
+  qint64 longLineSteadyBytesPerSecond = qint64(1) << 20;
+  std::chrono::milliseconds longLineSteadyCredit{std::chrono::seconds(2)};
   std::chrono::milliseconds longLineContendedGrace{250};
 };
 

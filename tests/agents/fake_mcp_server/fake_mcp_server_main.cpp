@@ -4,6 +4,7 @@
 // app's environment than that folder).
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -178,6 +179,33 @@ void handle(const Json& message, Json& withheld) {
       }
       std::this_thread::sleep_for(wait);
       sendRaw(std::string(3 << 18, 'p') + "\"}]}}\n");
+    }
+  } else if (scenario.rfind("steady:", 0) == 0) {
+    // "steady:<bytes a second>:<text bytes>[:<ms between pieces>]": a reply
+    // written at that pace, in pieces of 64 KiB or of what the pace makes
+    // in the time given, each on time even when the one before came late.
+    // Once 2 MiB of it are written, the app reads it as a long line.
+    std::size_t from = scenario.find(':') + 1;
+    const double rate = std::stod(scenario.substr(from));
+    from = scenario.find(':', from) + 1;
+    const std::size_t textBytes = std::stoull(scenario.substr(from));
+    const std::size_t gap = scenario.find(':', from);
+    const double seconds = gap == std::string::npos ? 0 : std::stod(scenario.substr(gap + 1)) / 1000;
+    const std::size_t piece = seconds > 0 ? static_cast<std::size_t>(rate * seconds) : std::size_t(64) << 10;
+    const std::string line = "{\"jsonrpc\":\"2.0\",\"id\":" + id.dump() +
+                             ",\"result\":{\"content\":[{\"type\":\"text\",\"text\":\"" + std::string(textBytes, 'v') +
+                             "\"}]}}\n";
+    const auto start = std::chrono::steady_clock::now();
+    bool holding = false;
+    for (std::size_t written = 0; written < line.size();) {
+      std::this_thread::sleep_until(start + std::chrono::duration<double>(static_cast<double>(written) / rate));
+      const std::size_t size = std::min(piece, line.size() - written);
+      sendRaw(line.substr(written, size));
+      written += size;
+      if (!holding && written >= std::size_t(2) << 20) {
+        holding = true;
+        logLine("holding");
+      }
     }
   } else if (scenario == "invalid-utf8-reply" || scenario == "invalid-utf8-long-reply") {
     // A reply whose text holds a byte that is never UTF-8; the long one
