@@ -210,9 +210,20 @@ TEST_F(WorkspaceNoticesTest, BothNoticesLeaveTheWorkInViewWithEveryItemWholeInOn
 TEST_F(WorkspaceNoticesTest, TheSetAsideNoticeIsWholeAtItsFirstPaint) {
   arrange(true, {});
   close();
+  for (const int logs : {1, 7}) {
+  if (logs > 1) {
+    // More than the message names: "Show all" joins the title's line.
+    const QString databaseFile = package->databaseFile();
+    for (int i = 2; i <= logs; ++i) {
+      const QString incoming = databaseFile + QStringLiteral("-wal.incoming");
+      ASSERT_TRUE(QFile::copy(sql::setAsideLogs(databaseFile).front().path, incoming));
+      sql::setLogAsideListed(databaseFile, incoming, databaseFile + QStringLiteral("-wal.unfitting-%1").arg(i),
+                             QStringLiteral("open"));
+    }
+  }
   for (const QSize size : {QSize(1290, 735), QSize(900, 735), QSize(700, 400)}) {
    for (const bool openedFirst : {true, false}) {
-    SCOPED_TRACE(QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(openedFirst ? "opened, then shown" : "shown, then opened").toStdString());
+    SCOPED_TRACE(QStringLiteral("%1 logs, %2x%3 %4").arg(logs).arg(size.width()).arg(size.height()).arg(openedFirst ? "opened, then shown" : "shown, then opened").toStdString());
     if (openedFirst) open();
     showPanel(size);
     if (!openedFirst) open();
@@ -236,6 +247,7 @@ TEST_F(WorkspaceNoticesTest, TheSetAsideNoticeIsWholeAtItsFirstPaint) {
     frame.reset();
     close();
    }
+  }
   }
 }
 

@@ -133,7 +133,8 @@ SetAsideLogTextsDialog::SetAsideLogTextsDialog(const QString& databaseFile, cons
   setAttribute(Qt::WA_StyledBackground, true);
   setSurfaceRole(this, QStringLiteral("surface"));
   setMinimumSize(fittedSize(parent, QSize(480, 320)));
-  resize(fittedSize(parent, QSize(900, 620)));
+  m_fitted = fittedSize(parent, QSize(900, 620));
+  resize(m_fitted);
   setSizeGripEnabled(true);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 20, 24, 16);

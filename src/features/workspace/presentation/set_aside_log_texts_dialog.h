@@ -55,6 +55,8 @@ class SetAsideLogTextsDialog final : public QDialog {
   bool isReading() const { return m_reading; }
 
   void done(int result) override;
+  // The size it opens at: within the window it is shown over.
+  QSize sizeHint() const override { return m_fitted; }
 
  private:
   // A log's heading, or one change of the log before it.
@@ -74,6 +76,7 @@ class SetAsideLogTextsDialog final : public QDialog {
 
   QString m_databaseFile;
   QStringList m_logPaths;
+  QSize m_fitted;
   std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);
   qsizetype m_read = 0;
   bool m_reading = false;

@@ -95,6 +95,13 @@ void WorkspaceNoticeBand::fit() {
   const int height = std::max(0, std::min(wanted, bound));
   if (maximumHeight() != height || minimumHeight() != height) setFixedHeight(height);
   show();
+  // The column as tall as its notices at the viewport's width: the scroll
+  // area keeps a height it gave the column for an earlier width, which
+  // stretches the notices, their text sunk below a gap.
+  if (const int shownWidth = viewport()->width(); shownWidth > 0 && m_column->hasHeightForWidth()) {
+    const QSize column(shownWidth, std::max(viewport()->height(), m_column->heightForWidth(shownWidth)));
+    if (m_column->size() != column) m_column->resize(column);
+  }
 }
 
 void paintAsWarningNotice(QWidget* notice) {
