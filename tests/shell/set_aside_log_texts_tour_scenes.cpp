@@ -26,7 +26,11 @@ QStringList atTheCopy() {
          QStringList{QStringLiteral("INSERT INTO weapons (asset_id, project_id, name, description) VALUES "
                                     "('w1', 'p1', '%1', 'A blade.')")
                          .arg(tourHostileName()),
-                     QStringLiteral("INSERT INTO stories (asset_id, project_id, title) VALUES ('st1', 'p1', 'Saga')")};
+                     QStringLiteral("INSERT INTO stories (asset_id, project_id, title) VALUES ('st1', 'p1', 'Saga')"),
+                     QStringLiteral("INSERT INTO assets (id, project_id, name, type, created_at, updated_at) "
+                                    "VALUES ('ar1', 'p1', 'Iron Vest', 'armor', 0, 0)"),
+                     QStringLiteral("INSERT INTO supporting_asset_profiles (asset_id, asset_type, condition) "
+                                    "VALUES ('ar1', 'armor', 'Dented')")};
 }
 
 QStringList inTheLog() {
@@ -34,7 +38,9 @@ QStringList inTheLog() {
                          "the harbour held its breath. Nobody came — not even the ferryman’s dog.' "
                          "WHERE id = 's1_draft'"),
           QStringLiteral("UPDATE weapons SET description = 'A blade of ash that remembers every hand.'"),
-          QStringLiteral("UPDATE stories SET notes = 'Remember: the river runs north in chapter two.'")};
+          QStringLiteral("UPDATE stories SET notes = 'Remember: the river runs north in chapter two.'"),
+          QStringLiteral("UPDATE supporting_asset_profiles SET condition = 'Scorched along the left side, one strap "
+                         "mended with wire.'")};
 }
 
 QString assetOf(const char* project, const char* id) {
@@ -79,11 +85,26 @@ std::vector<TourScene> setAsideLogTextsScenes(SetAsideLogTextsTour& tour) {
        [&tour] {
          const LoggedCopy logged =
              loggedCopy(tour.scratch.filePath(QStringLiteral("none")), atTheCopy(),
-                        {QStringLiteral("INSERT INTO tags (id, project_id, name) VALUES ('t1', 'p1', 'one')")});
+                        {QStringLiteral("UPDATE story_scenes SET sort_order = 3, scene_type = 'flashback'")});
          return dialogInFrame(new SetAsideLogTextsDialog(
              logged.database, {logged.log, logged.database + QStringLiteral("-journal.set-aside-2")}));
        },
        loaded},
+      // Many logs: the first is read and shown, the others are counted as
+      // they are read, and read on as the list is scrolled.
+      {"set-aside-log-texts-many",
+       [&tour] {
+         const LoggedCopy logged =
+             loggedCopy(tour.scratch.filePath(QStringLiteral("many")), atTheCopy(), inTheLog());
+         QStringList logs{logged.log};
+         for (int i = 2; i <= 5000; ++i) logs << logged.database + QStringLiteral("-wal.unfitting-%1").arg(i);
+         return dialogInFrame(new SetAsideLogTextsDialog(logged.database, logs));
+       },
+       [](QWidget* root) {
+         auto* status = root->findChild<QLabel*>(QStringLiteral("set-aside-log-texts-status"));
+         return status != nullptr && status->text().startsWith(QStringLiteral("More is read")) &&
+                root->findChild<QPushButton*>(QStringLiteral("set-aside-log-text-copy")) != nullptr;
+       }},
       {"set-aside-log-texts-other-database",
        [&tour] {
          const QString file = otherDatabasesLog(tour.scratch.filePath(QStringLiteral("other")));

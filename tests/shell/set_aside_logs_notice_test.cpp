@@ -245,7 +245,7 @@ TEST_F(SetAsideLogsNoticeTest, WhatItHoldsShowsTheLogsDraftBesideTheProjectsAndC
   }));
   EXPECT_TRUE(status->isHidden());
   EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("set-aside-log-text-place"))->text(),
-            QStringLiteral("Scene draft · Scene “Arrival”"));
+            QStringLiteral("Scene beat of Story scene “Arrival” · Content"));
   EXPECT_EQ(dialog->findChild<QPlainTextEdit*>(QStringLiteral("set-aside-log-text-in-log"))->toPlainText(), later);
   EXPECT_EQ(dialog->findChild<QPlainTextEdit*>(QStringLiteral("set-aside-log-text-in-project"))->toPlainText(),
             saved);

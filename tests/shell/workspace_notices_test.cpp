@@ -203,6 +203,54 @@ TEST_F(WorkspaceNoticesTest, BothNoticesLeaveTheWorkInViewWithEveryItemWholeInOn
   }
 }
 
+// The set-aside notice alone, as the window first paints it, at sizes
+// nobody changes afterwards: its message is laid out whole right below its
+// title line, and where the band is at its share of the height it scrolls
+// to every line.
+TEST_F(WorkspaceNoticesTest, TheSetAsideNoticeIsWholeAtItsFirstPaint) {
+  arrange(true, {});
+  close();
+  for (const int logs : {1, 7}) {
+  if (logs > 1) {
+    // More than the message names: "Show all" joins the title's line.
+    const QString databaseFile = package->databaseFile();
+    for (int i = 2; i <= logs; ++i) {
+      const QString incoming = databaseFile + QStringLiteral("-wal.incoming");
+      ASSERT_TRUE(QFile::copy(sql::setAsideLogs(databaseFile).front().path, incoming));
+      sql::setLogAsideListed(databaseFile, incoming, databaseFile + QStringLiteral("-wal.unfitting-%1").arg(i),
+                             QStringLiteral("open"));
+    }
+  }
+  for (const QSize size : {QSize(1290, 735), QSize(900, 735), QSize(700, 400)}) {
+   for (const bool openedFirst : {true, false}) {
+    SCOPED_TRACE(QStringLiteral("%1 logs, %2x%3 %4").arg(logs).arg(size.width()).arg(size.height()).arg(openedFirst ? "opened, then shown" : "shown, then opened").toStdString());
+    if (openedFirst) open();
+    showPanel(size);
+    if (!openedFirst) open();
+    auto* message = qobject_cast<QLabel*>(find("set-aside-logs-message"));
+    ASSERT_TRUE(waitUntil([&] { return message->isVisible(); }));
+    testing::drainEvents();
+    EXPECT_GE(message->height(), message->heightForWidth(message->width())) << "its message cut short";
+    EXPECT_LE(message->height(), message->heightForWidth(message->width()) + 2)
+        << "its message stretched over a height laid out for another width, the text sunk below a gap";
+    QWidget* notice = find("set-aside-logs-notice");
+    QWidget* fold = find("set-aside-logs-fold");
+    const int headingBottom = std::max(find("set-aside-logs-title")->geometry().bottom(), fold->geometry().bottom());
+    EXPECT_LE(message->y() - headingBottom, 12) << "a gap above the message";
+    EXPECT_EQ(notice->height(), notice->heightForWidth(notice->width())) << "the notice laid out for another width";
+    auto* band = qobject_cast<QScrollArea*>(find("workspace-notice-band"));
+    ASSERT_NE(band, nullptr);
+    EXPECT_LE(workTop(), size.height() / 3 + 1);
+    band->ensureWidgetVisible(message, 0, 0);
+    testing::drainEvents();
+    EXPECT_TRUE(whole(message)) << "not every line can be scrolled to";
+    frame.reset();
+    close();
+   }
+  }
+  }
+}
+
 // The set-aside log's name and folder break only after a path's separator
 // at any width ("project.db-" and "wal" never part), and a copy of the
 // message holds them as written.

@@ -7,6 +7,7 @@
 #include "design_system/zelk_qt_style.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -14,7 +15,10 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zelk {
@@ -70,8 +74,7 @@ QWidget* logTextChangeView(QWidget* parent, const LoggedTextChange& change) {
   column->setContentsMargins(12, 10, 12, 10);
   column->setSpacing(6);
   auto* heading = new QHBoxLayout;
-  heading->addWidget(logTextLabel(frame, change.kind + QStringLiteral(" \u00B7 ") + change.place, ZelkTextRole::titleSmall,
-                             QStringLiteral("set-aside-log-text-place")),
+  heading->addWidget(logTextLabel(frame, change.place, ZelkTextRole::titleSmall, QStringLiteral("set-aside-log-text-place")),
                      1);
   auto* copy = new QPushButton(QStringLiteral("Copy text"), frame);
   copy->setObjectName(QStringLiteral("set-aside-log-text-copy"));
@@ -93,19 +96,46 @@ QWidget* logTextChangeView(QWidget* parent, const LoggedTextChange& change) {
   return frame;
 }
 
+QString logHeading(const SetAsideLogTexts& log) {
+  const QString name = QStringLiteral("“") + QFileInfo(log.logPath).fileName() + QStringLiteral("”");
+  if (!log.failure.isEmpty()) return name + QStringLiteral(": its texts cannot be read (") + log.failure + QStringLiteral(").");
+  if (log.otherDatabase) {
+    return name + QStringLiteral(": it is another database's log, not this project's. ") +
+           (log.changes.size() == 1 ? QStringLiteral("1 text of that database:")
+                                    : QStringLiteral("%1 texts of that database:").arg(log.changes.size()));
+  }
+  if (log.changes.empty()) return name + QStringLiteral(": it changes none of the project's texts.");
+  return name + (log.changes.size() == 1 ? QStringLiteral(": 1 text it would change.")
+                                         : QStringLiteral(": %1 texts it would change.").arg(log.changes.size()));
+}
+
+// As large as asked, within the window it is shown over (or the screen).
+QSize fittedSize(const QWidget* parent, QSize wanted) {
+  const QWidget* frame = parent != nullptr ? parent->window() : nullptr;
+  QSize room = frame != nullptr && frame->isVisible() ? frame->size() : QSize();
+  if (!room.isValid()) {
+    const QScreen* screen = frame != nullptr ? frame->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) room = screen->availableGeometry().size();
+  }
+  if (!room.isValid()) return wanted;
+  return wanted.boundedTo(room - QSize(32, 32)).expandedTo(QSize(320, 240));
+}
+
 }  // namespace
 
 SetAsideLogTextsDialog::SetAsideLogTextsDialog(const QString& databaseFile, const QStringList& logPaths,
                                                QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), m_databaseFile(databaseFile), m_logPaths(logPaths) {
   setObjectName(QStringLiteral("set-aside-log-texts"));
   const QString title =
       logPaths.size() == 1 ? QStringLiteral("What the set-aside log holds") : QStringLiteral("What the set-aside logs hold");
   setWindowTitle(title);
   setAttribute(Qt::WA_StyledBackground, true);
   setSurfaceRole(this, QStringLiteral("surface"));
-  setMinimumSize(720, 480);
-  resize(900, 620);
+  setMinimumSize(fittedSize(parent, QSize(480, 320)));
+  m_fitted = fittedSize(parent, QSize(900, 620));
+  resize(m_fitted);
+  setSizeGripEnabled(true);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 20, 24, 16);
   column->setSpacing(12);
@@ -120,9 +150,11 @@ SetAsideLogTextsDialog::SetAsideLogTextsDialog(const QString& databaseFile, cons
                      ZelkTextRole::bodyMedium, QStringLiteral("set-aside-log-texts-status"));
   column->addWidget(m_status);
   auto* scroll = new QScrollArea(this);
+  m_scroll = scroll;
   scroll->setObjectName(QStringLiteral("set-aside-log-texts-list"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* content = new QWidget(scroll);
   m_list = new QVBoxLayout(content);
   m_list->setContentsMargins(0, 0, 0, 0);
@@ -138,54 +170,128 @@ SetAsideLogTextsDialog::SetAsideLogTextsDialog(const QString& databaseFile, cons
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   buttons->addWidget(close);
   column->addLayout(buttons);
-  // Plain launch: a failure is said in the dialog.
-  async::launch(load(QPointer<SetAsideLogTextsDialog>(this), databaseFile, logPaths));
+  // Scrolled near its end: more is laid out, and read.
+  const auto onScroll = [this] {
+    showMore();
+    readMore();
+  };
+  connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, onScroll);
+  connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, onScroll);
+  readMore();
 }
 
-QCoro::Task<void> SetAsideLogTextsDialog::load(QPointer<SetAsideLogTextsDialog> self, QString databaseFile,
-                                               QStringList logPaths) {
-  // Reads each log whole: on a worker.
+SetAsideLogTextsDialog::~SetAsideLogTextsDialog() { m_stop->store(true); }
+
+void SetAsideLogTextsDialog::done(int result) {
+  // Closed: the read under way ends at its next step, and none follows.
+  m_stop->store(true);
+  m_unshown.clear();
+  QDialog::done(result);
+}
+
+// Reads the next page of logs unless what was read waits to be shown.
+void SetAsideLogTextsDialog::readMore() {
+  if (m_reading || m_stop->load() || m_read >= m_logPaths.size()) return;
+  if (static_cast<qsizetype>(m_unshown.size()) >= kReadAhead) return;
+  m_reading = true;
+  sayProgress();
+  // Plain launch: a failure is said in the dialog.
+  async::launch(readPage(QPointer<SetAsideLogTextsDialog>(this), m_databaseFile, m_logPaths.mid(m_read, kPageLogs),
+                         m_stop));
+}
+
+QCoro::Task<void> SetAsideLogTextsDialog::readPage(QPointer<SetAsideLogTextsDialog> self, QString databaseFile,
+                                                   QStringList logPaths, std::shared_ptr<std::atomic<bool>> stop) {
+  // Each log is read whole: on a worker, as many as fit in a page's time
+  // or fill what is read ahead, and none once the dialog is closed.
+  auto read = [databaseFile, logPaths, stop] {
+    std::vector<SetAsideLogTexts> logs;
+    QElapsedTimer page;
+    page.start();
+    std::size_t entries = 0;
+    for (const QString& logPath : logPaths) {
+      if (stop->load()) break;
+      logs.push_back(textsInSetAsideLog(databaseFile, logPath, stop.get()));
+      entries += 1 + logs.back().changes.size();
+      if (page.elapsed() >= kPageMs || entries >= static_cast<std::size_t>(kReadAhead)) break;
+    }
+    return logs;
+  };
   QString failure;
   std::vector<SetAsideLogTexts> logs;
-  // Named, not a temporary of the await: the frame keeps it whole.
-  auto read = [databaseFile, logPaths] { return textsInSetAsideLogs(databaseFile, logPaths); };
   try {
     logs = co_await async::runOnWorker(std::move(read));
   } catch (const ZelkException& error) {
     failure = error.userMessage();
   }
-  if (!self) co_return;
+  if (!self || stop->load()) co_return;
+  self->m_reading = false;
   if (!failure.isEmpty()) {
     self->m_status->setText(QStringLiteral("What the log holds cannot be read: ") + failure);
+    self->m_status->show();
     co_return;
   }
-  self->showTexts(logs);
+  self->take(std::move(logs));
 }
 
-void SetAsideLogTextsDialog::showTexts(const std::vector<SetAsideLogTexts>& logs) {
-  QWidget* content = m_list->parentWidget();
-  int at = 0;
-  for (const SetAsideLogTexts& log : logs) {
-    const QString name = QStringLiteral("“") + QFileInfo(log.logPath).fileName() + QStringLiteral("”");
-    QString heading;
-    if (!log.failure.isEmpty()) {
-      heading = name + QStringLiteral(": its texts cannot be read (") + log.failure + QStringLiteral(").");
-    } else if (log.otherDatabase) {
-      heading = name + QStringLiteral(": it is another database's log, not this project's. ") +
-                (log.changes.size() == 1 ? QStringLiteral("1 text of that database:")
-                                         : QStringLiteral("%1 texts of that database:").arg(log.changes.size()));
-    } else if (log.changes.empty()) {
-      heading = name + QStringLiteral(": it changes no scene draft, poster text or note.");
-    } else {
-      heading = name + (log.changes.size() == 1 ? QStringLiteral(": 1 text it would change.")
-                                                : QStringLiteral(": %1 texts it would change.").arg(log.changes.size()));
-    }
-    m_list->insertWidget(at++, logTextLabel(content, heading, ZelkTextRole::labelLarge, QStringLiteral("set-aside-log-texts-log")));
-    for (const LoggedTextChange& change : log.changes) m_list->insertWidget(at++, logTextChangeView(content, change));
+void SetAsideLogTextsDialog::take(std::vector<SetAsideLogTexts> logs) {
+  m_read += static_cast<qsizetype>(logs.size());
+  for (SetAsideLogTexts& read : logs) {
+    auto log = std::make_shared<const SetAsideLogTexts>(std::move(read));
+    m_unshown.push_back({logHeading(*log), log, 0});
+    for (std::size_t i = 0; i < log->changes.size(); ++i) m_unshown.push_back({{}, log, i});
   }
-  // Each log says on its own line what it holds, or why it cannot be read.
-  m_status->clear();
-  m_status->hide();
+  sayProgress();
+  showMore();
+  readMore();
+}
+
+// Whether the list's end is within a screen of what is in view.
+bool SetAsideLogTextsDialog::wantsMore() const {
+  const QScrollBar* bar = m_scroll->verticalScrollBar();
+  return bar->maximum() - bar->value() <= std::max(m_scroll->viewport()->height(), 200);
+}
+
+// A few entries a turn, while the list's end is near: the rest waits for
+// the scroll that reaches it.
+void SetAsideLogTextsDialog::showMore() {
+  if (m_showScheduled) return;
+  QWidget* content = m_list->parentWidget();
+  for (int i = 0; i < kShownPerTurn && !m_unshown.empty() && wantsMore(); ++i) {
+    const Entry entry = std::move(m_unshown.front());
+    m_unshown.pop_front();
+    m_list->insertWidget(m_shown++, entry.heading.isEmpty()
+                                        ? logTextChangeView(content, entry.log->changes[entry.change])
+                                        : logTextLabel(content, entry.heading, ZelkTextRole::labelLarge,
+                                                       QStringLiteral("set-aside-log-texts-log")));
+  }
+  if (m_unshown.empty() || !wantsMore()) {
+    readMore();
+    return;
+  }
+  // After the layout that places what was just added.
+  m_showScheduled = true;
+  QTimer::singleShot(0, this, [this] {
+    m_showScheduled = false;
+    showMore();
+  });
+}
+
+void SetAsideLogTextsDialog::sayProgress() {
+  const qsizetype total = m_logPaths.size();
+  if (m_read >= total && !m_reading) {
+    // Each log says on its own line what it holds, or why it cannot be read.
+    m_status->clear();
+    m_status->hide();
+    return;
+  }
+  QString text = m_reading || m_read == 0 ? QStringLiteral("Reading what the log would change\u2026")
+                                          : QStringLiteral("More is read as the list is scrolled.");
+  if (total > 1) {
+    text += QStringLiteral(" %1 of %2 logs read.").arg(logTextCount(m_read), logTextCount(total));
+  }
+  m_status->setText(text);
+  m_status->show();
 }
 
 }  // namespace zelk

@@ -56,7 +56,19 @@ bool WorkspaceNoticeBand::eventFilter(QObject* watched, QEvent* event) {
 
 void WorkspaceNoticeBand::resizeEvent(QResizeEvent* event) {
   QScrollArea::resizeEvent(event);
-  fit();
+  // Not from inside the resize: a height set here resizes the band while
+  // the scroll area still lays out its viewport for the old size, which
+  // leaves the notices stretched over the old height, the text sunk below
+  // a gap and cut off by the band.
+  if (m_fitQueued) return;
+  m_fitQueued = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        m_fitQueued = false;
+        fit();
+      },
+      Qt::QueuedConnection);
 }
 
 // The band is as tall as its notices at its width, up to its share of the
@@ -67,7 +79,12 @@ void WorkspaceNoticeBand::fit() {
     hide();
     return;
   }
-  const int width = viewport()->width() > 0 ? viewport()->width() : (parentWidget() ? parentWidget()->width() : 0);
+  // Hidden, the band has not been laid out yet: its width is the one its
+  // parent's layout will give it, the whole width.
+  QWidget* parent = parentWidget();
+  const int width = isVisible() || parent == nullptr
+                        ? viewport()->width()
+                        : (parent->layout() != nullptr ? parent->layout()->contentsRect().width() : parent->contentsRect().width());
   const int wanted = m_column->hasHeightForWidth() ? m_column->heightForWidth(width) : m_column->sizeHint().height();
   // Of the window: the pane below the window's bars is what the notices
   // and the work share, and the window is what the user sized.
@@ -78,6 +95,13 @@ void WorkspaceNoticeBand::fit() {
   const int height = std::max(0, std::min(wanted, bound));
   if (maximumHeight() != height || minimumHeight() != height) setFixedHeight(height);
   show();
+  // The column as tall as its notices at the viewport's width: the scroll
+  // area keeps a height it gave the column for an earlier width, which
+  // stretches the notices, their text sunk below a gap.
+  if (const int shownWidth = viewport()->width(); shownWidth > 0 && m_column->hasHeightForWidth()) {
+    const QSize column(shownWidth, std::max(viewport()->height(), m_column->heightForWidth(shownWidth)));
+    if (m_column->size() != column) m_column->resize(column);
+  }
 }
 
 void paintAsWarningNotice(QWidget* notice) {

@@ -31,6 +31,7 @@ class WorkspaceNoticeBand final : public QScrollArea {
   QWidget* m_column;
   QVBoxLayout* m_notices;
   QList<QWidget*> m_shown;
+  bool m_fitQueued = false;
 };
 
 // A notice of the band in the warning's tint, its texts in the warning's
