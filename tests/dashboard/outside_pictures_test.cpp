@@ -158,7 +158,7 @@ TEST(OutsidePictures, CraftedPicturesAreRefusedOrMadeAtTheSizeAskedWithinTheBoun
     qint64 withinMs;
   } cases[] = {
       {"a 1 × 1 PNG inflating 100 text chunks to 790 MB", pngWithTextChunks(100), {256, 256}, QSize(), 2000},
-      {"a progressive JPEG with one scan 10,000 times over", jpegWithScanRepeated({3000, 3000}, 10'000), {256, 256},
+      {"a progressive JPEG with one scan 10,000 times over", jpegWithScanRepeated({7000, 7000}, 10'000), {256, 256},
        QSize(), 5000},
       {"an icon saying 16 × 16 holding 5600 × 5600", icoLyingAboutItsSize(), {256, 256}, QSize(), 5000},
       {"a 108-megapixel photograph asked at 400 × 300", jpegOf({12000, 9000}), {400, 300}, QSize(400, 300), 5000},
