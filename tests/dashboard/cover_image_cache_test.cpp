@@ -197,7 +197,8 @@ TEST(CoverImageCache, PicturesHoldingSvgAreReadAndDrawnWithinBounds) {
       {"a drawing", svgOfSize(4096), {256, 256}},
       {"a drawing just under the size bound", svgOfSize(pictures::kMaxSvgBytes), {256, 256}},
       {"a drawing of 100 MiB", svgOfSize(qint64(100) << 20), {}},
-      {"a canvas of 100000 × 100000", svgOfSize(4096, "width=\"100000\" height=\"100000\""), {}},
+      // The bound is on what is made: drawn at the size asked.
+      {"a canvas of 100000 × 100000", svgOfSize(4096, "width=\"100000\" height=\"100000\""), {256, 256}},
       {"a small canvas drawn no larger than it is", svgOfSize(4096, "width=\"16\" height=\"16\""), {16, 16}},
       {"uses of uses drawing 10^8 squares", amplified, {}},
       {"a group using itself", cycle, {}},

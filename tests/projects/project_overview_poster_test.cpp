@@ -23,6 +23,17 @@
 namespace zelk {
 namespace {
 
+// A real picture beyond what the picture decoder makes: a PNG of 240
+// megapixels, which decodes only whole (one bit a pixel on disk and decoded,
+// four bytes a pixel to be scaled). Pictures of the tests' own format are
+// decoded in this process, and know no bound.
+QString hugePicture(const QString& path) {
+  QImage image(20000, 12000, QImage::Format_Mono);
+  image.fill(1);
+  EXPECT_TRUE(image.save(path, "PNG"));
+  return path;
+}
+
 using testing::blockingWait;
 using testing::waitUntil;
 
@@ -174,7 +185,7 @@ TEST_F(ProjectOverviewPosterTest, CameraPicturesAreDecodedOnAWorkerAtTheSizeTheR
       QStringLiteral("overview-faction-") +
           seed.faction(QStringLiteral("B Missing"), folder(QStringLiteral("Pictures")) + QStringLiteral("/gone.jpg")),
       QStringLiteral("overview-faction-") +
-          seed.faction(QStringLiteral("C Huge"), picture(QStringLiteral("huge.jpg"), QSize(10000, 8000)))};
+          seed.faction(QStringLiteral("C Huge"), hugePicture(folder(QStringLiteral("Pictures")) + QStringLiteral("/huge.png")))};
   testing::takeRecordedDecodes();
 
   showPoster();
@@ -230,7 +241,7 @@ TEST_F(ProjectOverviewPosterTest, AnEntryWhosePictureFileIsMissingShowsThePerson
   painted.fill(Qt::darkCyan);
   ASSERT_TRUE(painted.save(pictures + QStringLiteral("/shown.png")));
   testing::writeTextFile(pictures + QStringLiteral("/broken.png"), "not a picture");
-  testing::writeTextFile(pictures + QStringLiteral("/huge.jpg"), testing::recordingPicture(QSize(10000, 8000)));
+  hugePicture(pictures + QStringLiteral("/huge.jpg"));
   const ProjectModel demo = create(QStringLiteral("Demo"));
   const auto session = open(demo);
   testing::OverviewSeed seed(session->database(), demo.id());

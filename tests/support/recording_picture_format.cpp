@@ -3,12 +3,16 @@
 // only when a test names them.
 #include "support/recording_picture_format.h"
 
+#include "core/images/bounded_picture.h"
+
 #include <QColor>
 #include <QCoreApplication>
+#include <QFile>
 #include <QIODevice>
 #include <QImage>
 #include <QImageIOHandler>
 #include <QImageIOPlugin>
+#include <QImageReader>
 #include <QMutex>
 #include <QVariant>
 #include <QWaitCondition>
@@ -90,6 +94,19 @@ namespace zelk::testing {
 void installRecordingPictureFormat() {
   static const bool installed = [] {
     qRegisterStaticPluginFunction(qt_static_plugin_RecordingPictureFormat());
+    // The picture decoder is a program of its own, which knows nothing of
+    // this format: its pictures are decoded here, as the decoder would.
+    pictures::setLocalDecoderForTests(
+        [](const QString& path, const std::function<QSize(QSize)>& sizeFor) -> std::optional<QImage> {
+          QFile file(path);
+          if (!file.open(QIODevice::ReadOnly) || file.peek(kMagic.size()) != kMagic) return std::nullopt;
+          QImageReader reader(&file, "zpic");
+          const QSize declared = reader.size();
+          const QSize size = sizeFor(declared).boundedTo(declared);
+          if (size.isEmpty()) return QImage();
+          if (size != declared) reader.setScaledSize(size);
+          return reader.read();
+        });
     return true;
   }();
   (void)installed;

@@ -1,181 +1,290 @@
 #include "core/images/bounded_picture.h"
 
+#include "core/images/picture_decoder_protocol.h"
 #include "core/images/picture_file.h"
 
-#include <QHash>
-#include <QIODevice>
-#include <QImageReader>
-#include <QPainter>
-#include <QSvgRenderer>
-#include <QXmlStreamReader>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <algorithm>
+#include <QFileInfo>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
-#include <optional>
+#include <mutex>
 #include <vector>
+
+extern char** environ;
 
 namespace zelk::pictures {
 
 namespace {
 
-// Reads the device it wraps up to `cap` bytes, then ends. A read past the
-// cap when more is there fails and marks the picture as too large, so a
-// decoder that reads to the end (SVG, WebP) stops there however long the
-// file is or grows.
-class CappedDevice final : public QIODevice {
- public:
-  CappedDevice(QIODevice* inner, qint64 cap) : m_inner(inner), m_cap(cap) {
-    // Unbuffered: every read and seek reaches the file as it is asked.
-    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-  }
+using Clock = std::chrono::steady_clock;
 
-  bool isSequential() const override { return false; }
-  qint64 size() const override { return std::min(m_inner->size(), m_cap); }
-  bool seek(qint64 pos) override {
-    if (pos > m_cap || !m_inner->seek(pos)) return false;
-    return QIODevice::seek(pos);
-  }
-  bool exceeded() const { return m_exceeded; }
+// A decoder just started loads Qt, its fonts and every image plugin first.
+constexpr std::chrono::milliseconds kStartTime{10'000};
+// Decoders kept waiting between pictures; the decode turns of the cover
+// cache use a few at once.
+constexpr std::size_t kKeptDecoders = 4;
+constexpr qint64 kChunkBytes = 1 << 20;
 
- protected:
-  qint64 readData(char* data, qint64 maxSize) override {
-    const qint64 at = m_inner->pos();
-    if (at >= m_cap) {
-      char probe = 0;
-      if (m_inner->read(&probe, 1) == 1) {
-        m_exceeded = true;
-        return -1;
-      }
-      return 0;
+// Beside the app library, wherever it was loaded from.
+const QByteArray& decoderProgram() {
+  static const QByteArray program = [] {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&decoderProgram), &info) == 0 || info.dli_fname == nullptr) {
+      return QByteArray();
     }
-    return m_inner->read(data, std::min(maxSize, m_cap - at));
+    return QFile::encodeName(QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath() +
+                             QStringLiteral("/zelk_picture_decoder"));
+  }();
+  return program;
+}
+
+// One running decoder and the app's end of its socket. Destroyed, it is
+// ended and reaped at once, whatever it was doing.
+class Decoder {
+ public:
+  static std::unique_ptr<Decoder> start() {
+    const QByteArray& program = decoderProgram();
+    if (program.isEmpty()) return nullptr;
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return nullptr;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // None of the app's descriptors (a project's database among them).
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    char* const arguments[] = {const_cast<char*>(program.constData()), nullptr};
+    pid_t pid = -1;
+    const int failed = ::posix_spawn(&pid, program.constData(), &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    if (failed != 0) {
+      ::close(ends[0]);
+      return nullptr;
+    }
+    const int stat = ::open(QByteArray("/proc/" + QByteArray::number(pid) + "/stat").constData(), O_RDONLY | O_CLOEXEC);
+    auto decoder = std::unique_ptr<Decoder>(new Decoder(pid, ends[0], stat));
+    char ready = 0;
+    if (!decoder->receive(&ready, 1, Clock::now() + kStartTime) || ready != protocol::kReady) return nullptr;
+    return decoder;
   }
-  qint64 writeData(const char*, qint64) override { return -1; }
+
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+  ~Decoder() {
+    ::close(m_socket);
+    if (m_stat >= 0) ::close(m_stat);
+    ::kill(m_pid, SIGKILL);
+    while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+
+  // Whether it still runs: one kept waiting may have been ended meanwhile.
+  bool running() const { return ::waitpid(m_pid, nullptr, WNOHANG) == 0; }
+
+  // Starts counting the processor time of one picture: a wait that finds
+  // the decoder past kDecodeCpuMilliseconds since fails.
+  void startPicture() { m_cpuAtStart = cpuMilliseconds(); }
+
+  bool send(const void* data, std::size_t size, Clock::time_point deadline) {
+    const auto* at = static_cast<const char*>(data);
+    while (size > 0) {
+      if (!wait(POLLOUT, deadline)) return false;
+      const ssize_t put = ::send(m_socket, at, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (put < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (put <= 0) return false;
+      at += put;
+      size -= std::size_t(put);
+    }
+    return true;
+  }
+
+  bool receive(void* data, std::size_t size, Clock::time_point deadline) {
+    auto* at = static_cast<char*>(data);
+    while (size > 0) {
+      if (!wait(POLLIN, deadline)) return false;
+      const ssize_t got = ::recv(m_socket, at, size, MSG_DONTWAIT);
+      if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (got <= 0) return false;
+      at += got;
+      size -= std::size_t(got);
+    }
+    return true;
+  }
 
  private:
-  QIODevice* m_inner;
-  qint64 m_cap;
-  bool m_exceeded = false;
+  Decoder(pid_t pid, int socket, int stat) : m_pid(pid), m_socket(socket), m_stat(stat) {}
+
+  // The processor time it has used, user and system; -1 when unknown.
+  qint64 cpuMilliseconds() const {
+    static const long ticks = ::sysconf(_SC_CLK_TCK);
+    char text[1024];
+    const ssize_t got = m_stat < 0 ? -1 : ::pread(m_stat, text, sizeof text - 1, 0);
+    if (got <= 0 || ticks <= 0) return -1;
+    text[got] = '\0';
+    // After the name in parentheses: state, then ten figures, then utime
+    // and stime.
+    const char* at = std::strrchr(text, ')');
+    if (at == nullptr) return -1;
+    for (int field = 0; field < 12 && at != nullptr; ++field) at = std::strchr(at + 1, ' ');
+    if (at == nullptr) return -1;
+    char* end = nullptr;
+    const long long user = std::strtoll(at + 1, &end, 10);
+    const long long system = std::strtoll(end, nullptr, 10);
+    return (user + system) * 1000 / ticks;
+  }
+
+  bool wait(short events, Clock::time_point deadline) {
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return false;
+      if (m_cpuAtStart >= 0 && cpuMilliseconds() - m_cpuAtStart > kDecodeCpuMilliseconds) return false;
+      pollfd watched{m_socket, events, 0};
+      // Short slices, so that the processor time is looked at often.
+      const int ready = ::poll(&watched, 1, int(std::min<long long>(left, 20)));
+      if (ready > 0) return true;
+      if (ready < 0 && errno != EINTR) return false;
+    }
+  }
+
+  pid_t m_pid;
+  int m_socket;
+  int m_stat;
+  qint64 m_cpuAtStart = -1;
 };
 
-// The document's first bytes up to `cap`; none when there are more.
-std::optional<QByteArray> readUpTo(QIODevice& device, qint64 cap) {
-  if (!device.seek(0)) return std::nullopt;
-  QByteArray bytes;
+std::mutex g_keptLock;
+std::vector<std::unique_ptr<Decoder>>& keptDecoders() {
+  static std::vector<std::unique_ptr<Decoder>> kept;
+  return kept;
+}
+
+std::unique_ptr<Decoder> takeDecoder() {
+  {
+    const std::lock_guard<std::mutex> hold(g_keptLock);
+    auto& kept = keptDecoders();
+    while (!kept.empty()) {
+      std::unique_ptr<Decoder> decoder = std::move(kept.back());
+      kept.pop_back();
+      if (decoder->running()) return decoder;
+    }
+  }
+  return Decoder::start();
+}
+
+void keep(std::unique_ptr<Decoder> decoder) {
+  const std::lock_guard<std::mutex> hold(g_keptLock);
+  auto& kept = keptDecoders();
+  if (kept.size() < kKeptDecoders) kept.push_back(std::move(decoder));
+}
+
+std::mutex g_localLock;
+LocalDecoder& localDecoder() {
+  static LocalDecoder local;
+  return local;
+}
+
+bool isIndexed(int format) {
+  return format == QImage::Format_Mono || format == QImage::Format_MonoLSB || format == QImage::Format_Indexed8;
+}
+
+// The picture through `decoder`; the decoder is given back only when it
+// answered every word in time.
+QImage decodeWith(std::unique_ptr<Decoder> decoder, QFile& file, const std::function<QSize(QSize)>& sizeFor,
+                  DecodeCost& cost) {
+  const quint64 hint = quint64(std::max<qint64>(0, file.size()));
+  const auto stalled = [] { return Clock::now() + std::chrono::milliseconds(kDecodeMilliseconds); };
+  decoder->startPicture();
+  if (!decoder->send(&hint, sizeof hint, stalled())) return {};
+  // Read up to the bound, and no further however long the file is or grows.
+  QByteArray chunk(kChunkBytes, Qt::Uninitialized);
+  qint64 total = 0;
   for (;;) {
-    const QByteArray chunk = device.read(std::min<qint64>(1 << 20, cap + 1 - bytes.size()));
-    if (chunk.isEmpty()) break;
-    bytes.append(chunk);
-    if (bytes.size() > cap) return std::nullopt;
+    const qint64 got = file.read(chunk.data(), kChunkBytes);
+    if (got < 0) return {};
+    const quint32 length = quint32(got);
+    if (!decoder->send(&length, sizeof length, stalled())) return {};
+    if (got == 0) break;
+    total += got;
+    if (total > kMaxFileBytes) return {};
+    if (!decoder->send(chunk.constData(), std::size_t(got), stalled())) return {};
   }
-  return bytes;
-}
-
-// One element of the document, in document order.
-struct Element {
-  qsizetype parent = -1;
-  // The element a <use> draws, by id; empty otherwise.
-  QString uses;
-};
-
-// Whether drawing the document stays within kMaxSvgDrawnElements, every
-// <use> counted as what it draws; a document that draws a picture of another
-// file is refused too, as a read of it would be unbounded (a FIFO, a device,
-// a file of any size). A reference cycle never settles and is refused.
-bool drawsWithinBounds(const QByteArray& document) {
-  QXmlStreamReader xml(document);
-  std::vector<Element> elements;
-  std::vector<qsizetype> open;
-  QHash<QString, qsizetype> ids;
-  while (!xml.atEnd()) {
-    const QXmlStreamReader::TokenType token = xml.readNext();
-    if (token == QXmlStreamReader::StartElement) {
-      if (qint64(elements.size()) >= kMaxSvgDrawnElements) return false;
-      const QXmlStreamAttributes attributes = xml.attributes();
-      QString href = attributes.value(QLatin1String("http://www.w3.org/1999/xlink"), QLatin1String("href")).toString();
-      if (href.isEmpty()) href = attributes.value(QLatin1String("href")).toString();
-      const QStringView name = xml.name();
-      Element element;
-      element.parent = open.empty() ? -1 : open.back();
-      if (name == QLatin1String("use") && href.startsWith(QLatin1Char('#'))) element.uses = href.mid(1);
-      if (name == QLatin1String("image") && !href.isEmpty() && !href.startsWith(QLatin1String("data:"))) return false;
-      const QString id = attributes.value(QLatin1String("id")).toString();
-      if (!id.isEmpty() && !ids.contains(id)) ids.insert(id, qsizetype(elements.size()));
-      open.push_back(qsizetype(elements.size()));
-      elements.push_back(std::move(element));
-    } else if (token == QXmlStreamReader::EndElement) {
-      open.pop_back();
-    }
+  const Clock::time_point deadline = stalled();
+  qint32 declared[2] = {0, 0};
+  if (!decoder->receive(declared, sizeof declared, deadline)) return {};
+  const QSize full(declared[0], declared[1]);
+  if (full.isEmpty()) {
+    keep(std::move(decoder));
+    return {};
   }
-  if (xml.hasError()) return false;
-  // What each element draws, from the last to the first, a <use> taking
-  // the previous pass's figure for what it names; a chain of uses settles
-  // in as many passes as it is long.
-  const qsizetype count = qsizetype(elements.size());
-  std::vector<qint64> drawn(count, 0);
-  constexpr int kPasses = 32;
-  for (int pass = 0; pass < kPasses; ++pass) {
-    std::vector<qint64> next(count, 0);
-    for (qsizetype i = count - 1; i >= 0; --i) {
-      qint64 own = 1;
-      if (!elements[i].uses.isEmpty()) {
-        const auto target = ids.constFind(elements[i].uses);
-        if (target != ids.constEnd()) own += drawn[*target];
-      }
-      next[i] += own;
-      if (next[i] > kMaxSvgDrawnElements) return false;
-      if (elements[i].parent >= 0) next[elements[i].parent] += next[i];
-    }
-    const bool changed = next != drawn;
-    drawn = std::move(next);
-    if (!changed) return !drawn.empty() && drawn.front() <= kMaxSvgDrawnElements;
+  QSize size = sizeFor(full).boundedTo(full);
+  if (size.isEmpty() || qint64(size.width()) * size.height() > kMaxPixels) size = QSize(0, 0);
+  const qint32 asked[2] = {size.width(), size.height()};
+  if (!decoder->send(asked, sizeof asked, deadline)) return {};
+  if (size.isEmpty()) {
+    keep(std::move(decoder));
+    return {};
   }
-  return false;
-}
-
-QImage renderSvg(QIODevice& device, const std::function<QSize(QSize)>& sizeFor) {
-  const std::optional<QByteArray> document = readUpTo(device, kMaxSvgBytes);
-  if (!document) return {};
-  // A compressed document inflates to any size before a byte of it can be
-  // judged.
-  if (document->startsWith("\x1f\x8b")) return {};
-  if (!drawsWithinBounds(*document)) return {};
-  QSvgRenderer renderer(*document);
-  if (!renderer.isValid()) return {};
-  const QSize declared = renderer.defaultSize();
-  if (declared.isEmpty() || qint64(declared.width()) * declared.height() > kMaxPixels) return {};
-  QSize size = sizeFor(declared);
-  if (size.isEmpty()) return {};
-  if (qint64(size.width()) * size.height() > qint64(declared.width()) * declared.height()) size = declared;
-  QImage image(size, QImage::Format_ARGB32_Premultiplied);
-  if (image.isNull()) return {};
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  renderer.render(&painter);
-  painter.end();
+  protocol::ImageHeader header;
+  if (!decoder->receive(&header, sizeof header, deadline)) return {};
+  cost.peakGrowth = header.peakGrowth;
+  if (header.width == 0) {
+    keep(std::move(decoder));
+    return {};
+  }
+  // Only the size asked for (turned, for a photograph taken on its side) is
+  // taken in, whatever else the decoder says.
+  const QSize made(header.width, header.height);
+  if ((made != size && made != size.transposed()) || header.format <= QImage::Format_Invalid ||
+      header.format >= QImage::NImageFormats || isIndexed(header.format)) {
+    return {};
+  }
+  QImage image(made, QImage::Format(header.format));
+  if (image.isNull() || image.bytesPerLine() != header.bytesPerLine || image.sizeInBytes() != header.bytes) return {};
+  if (!decoder->receive(image.bits(), std::size_t(header.bytes), deadline)) return {};
+  keep(std::move(decoder));
   return image;
 }
 
 }  // namespace
 
-QImage decodeBounded(const QString& path, const std::function<QSize(QSize)>& sizeFor) {
+QImage decodeBounded(const QString& path, const std::function<QSize(QSize)>& sizeFor, DecodeCost& cost) {
+  cost = {};
+  LocalDecoder local;
+  {
+    const std::lock_guard<std::mutex> hold(g_localLock);
+    local = localDecoder();
+  }
+  if (local) {
+    if (std::optional<QImage> image = local(path, sizeFor)) return *image;
+  }
   const std::unique_ptr<QFile> file = openPictureFile(path);
   if (!file) return {};
-  CappedDevice device(file.get(), kMaxFileBytes);
-  QImageReader reader(&device);
-  reader.setAutoTransform(true);
-  const QByteArray format = reader.format();
-  if (format == "svg" || format == "svgz") return renderSvg(device, sizeFor);
-  // Only the header is read here; what it declares decides whether the
-  // image is decoded at all.
-  const QSize declared = reader.size();
-  if (!declared.isValid() || declared.isEmpty() || qint64(declared.width()) * declared.height() > kMaxPixels) return {};
-  const QSize size = sizeFor(declared).boundedTo(declared);
-  if (size.isEmpty()) return {};
-  if (size != declared) reader.setScaledSize(size);
-  QImage image = reader.read();
-  if (image.isNull() || device.exceeded()) return {};
-  return image;
+  std::unique_ptr<Decoder> decoder = takeDecoder();
+  if (!decoder) return {};
+  return decodeWith(std::move(decoder), *file, sizeFor, cost);
+}
+
+QImage decodeBounded(const QString& path, const std::function<QSize(QSize)>& sizeFor) {
+  DecodeCost cost;
+  return decodeBounded(path, sizeFor, cost);
+}
+
+void setLocalDecoderForTests(LocalDecoder decoder) {
+  const std::lock_guard<std::mutex> hold(g_localLock);
+  localDecoder() = std::move(decoder);
 }
 
 }  // namespace zelk::pictures
