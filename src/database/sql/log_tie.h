@@ -52,6 +52,11 @@ class LogTie {
   // started over (left to the next fold while a fold holds the tie). False
   // when the record could not be written (the tie is then undone).
   bool logMayHaveStarted();
+  // The fold's start of the log's next round: `start` (which flushes the
+  // round's header once the owner is let in again) runs with the tie held,
+  // so that no record names the round before its header is on the disk.
+  // Records the round as logMayHaveStarted does; what `start` returned.
+  bool startRound(const std::function<bool()>& start);
   // After the fold's checkpoint: how many frames the log held and how many
   // of them are in the file now.
   void afterFold(int logFrames, int foldedFrames);
@@ -80,6 +85,8 @@ class LogTie {
   bool recordLocked();
   // A new log: the file holds the token the last one carried.
   void logStartedLocked(const LogHeader& header);
+  // logMayHaveStarted with the tie held.
+  bool recordStartedLocked();
   void setRecordFailureLocked(const QString& failure);
 
   const QString m_path;
