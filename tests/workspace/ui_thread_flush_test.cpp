@@ -1,7 +1,12 @@
 // A session on a slow disk: every flush waits half a second, as on a USB
 // stick or a network home. Clicking through the explorer, opening
-// workspaces and typing a scene never waits for one on the window's thread:
+// workspaces, typing a scene and choosing the theme, the accent and the
+// asset view never waits for one on the window's thread:
 // each flush goes to a thread of its own, and the window answers at once.
+#include "app/bootstrap/app_preferences.h"
+#include "core/platform/preferences.h"
+#include "features/assets/presentation/asset_browser_screen.h"
+#include "features/settings/presentation/theme_settings_screen.h"
 #include "features/story/presentation/story_structure_title_dialog.h"
 #include "features/story/presentation/story_workspace_screen.h"
 #include "support/sqlite_shell.h"
@@ -10,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -55,13 +61,14 @@ class UiHoldMeter {
 
 class UiThreadFlushTest : public ExplorerTest {
  protected:
-  void click(const QString& rowName) {
+  // At the row's middle, or where a radio button takes clicks: its mark.
+  void click(const QString& rowName, bool atTheMark = false) {
     QWidget* row = nullptr;
     ASSERT_TRUE(waitUntil([&] {
       row = find(rowName);
       return row != nullptr && row->isVisible();
     })) << rowName.toStdString();
-    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    QTest::mouseClick(row, Qt::LeftButton, {}, atTheMark ? QPoint(8, row->height() / 2) : row->rect().center());
     drainEvents();
   }
   bool clickLine(StoryWorkspaceScreen* screen, const QString& text) {
@@ -96,7 +103,8 @@ TEST_F(UiThreadFlushTest, ClickingAndTypingOnASlowDiskMakesNoFlushOnTheWindowsTh
   write(package, QStringLiteral("INSERT INTO stories (asset_id, project_id, title) VALUES ('novel-1', '%1', "
                                 "'Lintang Senja');")
                      .arg(projectId));
-  restart();
+  const QString preferenceFile = root() + QStringLiteral("/config/preferences.ini");
+  restart(appPreferencesOverrides(std::make_shared<QSettingsPreferences>(preferenceFile)));
   open(projectId);
   showDesktop();
 
@@ -129,6 +137,39 @@ TEST_F(UiThreadFlushTest, ClickingAndTypingOnASlowDiskMakesNoFlushOnTheWindowsTh
   };
   EXPECT_TRUE(waitUntil([&] { return draft() == QStringLiteral("Angin dari utara dan barat"); }, 30000));
   click(QStringLiteral("explorer-row-a1"));
+
+  // Changing windows is the test's own step, not the user's.
+  const auto showAlone = [&](QWidget* screen, int width) {
+    meter.aside([&] {
+      host(screen, width);
+      return 0;
+    });
+  };
+  showAlone(new ThemeSettingsScreen(*container), 900);
+  // Ends where the other tests of the process expect the theme to be.
+  for (const char* choice : {"theme-mode-dark", "theme-accent-ocean", "theme-mode-light", "theme-accent-zelkPurple"}) {
+    const QString name = QString::fromLatin1(choice);
+    click(name, name.startsWith(QLatin1String("theme-mode-")));
+  }
+  showAlone(new AssetBrowserScreen(*container), 1100);
+  click(QStringLiteral("asset-browser-list-view"));
+  // Read as text: a QSettings of the file here could write what the app's
+  // worker is about to.
+  const auto stored = [&] {
+    return meter.aside([&] {
+      QFile file(preferenceFile);
+      return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    });
+  };
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const QString text = stored();
+        return text.contains(QStringLiteral("appearance.theme_mode=light\n")) &&
+               text.contains(QStringLiteral("appearance.theme_accent=zelkPurple\n")) &&
+               text.contains(QStringLiteral("asset_browser.view_mode=list\n"));
+      },
+      30000))
+      << stored().toStdString();
 
   EXPECT_EQ(slowDisk.flushedByItsThread(), QStringList());
   // A flush on this thread would hold it for half a second; the sanitizers
