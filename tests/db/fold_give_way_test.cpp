@@ -10,6 +10,7 @@
 #include "database/sql/idle_log_fold.h"
 #include "database/sql/transaction.h"
 #include "support/sqlite_shell.h"
+#include "support/sync_probe.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 
 #include <chrono>
 #include <future>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -157,6 +159,43 @@ TEST_F(FoldGiveWayTest, ATransactionBegunWhileTheFoldWritesWaitsForThatWrite) {
   database->foldGate().setBeforeFoldCommit({});
   foldOnAnotherThread(*database);
   EXPECT_EQ(tagsInTheFileAlone(), QStringLiteral("before\ninside"));
+  database->close();
+}
+
+// A slow disk under the fold's write that begins the log's next round (its
+// first write into the round flushes the round's header): a write of the
+// owner begun meanwhile waits for that write, never for its flush, and the
+// round's header is still flushed before the fold goes on.
+TEST_F(FoldGiveWayTest, AnOwnersWriteBesideTheFoldsNextRoundWaitsForNoFlush) {
+  auto database = openQuiet();
+  insertTag(*database, QStringLiteral("before"));
+  std::promise<void> roundWriting;
+  std::promise<void> diskSlowed;
+  std::shared_future<void> slowed = diskSlowed.get_future().share();
+  int foldWrites = 0;
+  // The fold's writes: the next token, then the next round.
+  database->foldGate().setBeforeFoldCommit([&] {
+    if (++foldWrites != 2) return;
+    roundWriting.set_value();
+    slowed.wait_for(2s);
+  });
+  const std::shared_ptr<sql::IdleLogFold> fold = database->logFold();
+  std::thread folding([fold] { fold->foldNow(); });
+  roundWriting.get_future().wait();
+  {
+    testing::SyncProbe::Hold slowDisk(QStringLiteral("project.db-wal"));
+    const int logFlushes = testing::SyncProbe::flushesOf(QStringLiteral("project.db-wal"));
+    const testing::LateRelease late(slowDisk);
+    diskSlowed.set_value();
+    EXPECT_NO_THROW(insertTag(*database, QStringLiteral("beside")));
+    EXPECT_FALSE(late.released()) << "the owner's write waited for the fold's flush";
+    folding.join();
+    EXPECT_GT(testing::SyncProbe::flushesOf(QStringLiteral("project.db-wal")), logFlushes);
+  }
+  EXPECT_EQ(foldWrites, 2);
+  database->foldGate().setBeforeFoldCommit({});
+  foldOnAnotherThread(*database);
+  EXPECT_EQ(tagsInTheFileAlone(), QStringLiteral("before\nbeside"));
   database->close();
 }
 

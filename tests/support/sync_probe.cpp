@@ -1,6 +1,8 @@
 #include "support/sync_probe.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -23,6 +25,9 @@ struct ProbeState {
   int wentOn = 0;
   std::optional<QString> failing;
   std::map<QString, int> started;
+  std::optional<std::chrono::milliseconds> slow;
+  std::thread::id slowWatched;
+  QStringList slowFlushes;
 };
 
 ProbeState& probe() {
@@ -40,13 +45,19 @@ QString nameOf(int descriptor) {
   return length > 0 ? QString::fromUtf8(target, static_cast<int>(length)) : QString();
 }
 
-// Before the real flush: counts it, holds it or fails it. Returns the error
-// to fail with, 0 to go on.
-int beforeFlush(int descriptor) {
+// Before the real flush: counts it, slows, holds or fails it. Returns the
+// error to fail with, 0 to go on.
+int beforeFlush(const QString& name) {
   ++t_flushes;
   ProbeState& state = probe();
-  const QString name = nameOf(descriptor);
   std::unique_lock<std::mutex> hold(state.mutex);
+  if (state.slow) {
+    if (std::this_thread::get_id() == state.slowWatched) state.slowFlushes << name;
+    const std::chrono::milliseconds delay = *state.slow;
+    hold.unlock();
+    std::this_thread::sleep_for(delay);
+    hold.lock();
+  }
   for (auto& [suffix, count] : state.started) {
     if (name.endsWith(suffix)) ++count;
   }
@@ -116,6 +127,26 @@ int SyncProbe::Hold::released() const {
   return state.wentOn;
 }
 
+SyncProbe::SlowDisk::SlowDisk(std::chrono::milliseconds delay) {
+  ProbeState& state = probe();
+  const std::lock_guard<std::mutex> hold(state.mutex);
+  state.slow = delay;
+  state.slowWatched = std::this_thread::get_id();
+  state.slowFlushes.clear();
+}
+
+SyncProbe::SlowDisk::~SlowDisk() {
+  ProbeState& state = probe();
+  const std::lock_guard<std::mutex> hold(state.mutex);
+  state.slow.reset();
+}
+
+QStringList SyncProbe::SlowDisk::flushedByItsThread() const {
+  ProbeState& state = probe();
+  const std::lock_guard<std::mutex> hold(state.mutex);
+  return state.slowFlushes;
+}
+
 SyncProbe::Failure::Failure(QString suffix) {
   ProbeState& state = probe();
   const std::lock_guard<std::mutex> hold(state.mutex);
@@ -134,7 +165,7 @@ SyncProbe::Failure::~Failure() {
 extern "C" int fdatasync(int descriptor) {
   using Real = int (*)(int);
   static const Real realFlush = zelk::testing::real<Real>("fdatasync");
-  if (const int error = zelk::testing::beforeFlush(descriptor); error != 0) {
+  if (const int error = zelk::testing::beforeFlush(zelk::testing::nameOf(descriptor)); error != 0) {
     errno = error;
     return -1;
   }
@@ -144,9 +175,32 @@ extern "C" int fdatasync(int descriptor) {
 extern "C" int fsync(int descriptor) {
   using Real = int (*)(int);
   static const Real realFlush = zelk::testing::real<Real>("fsync");
-  if (const int error = zelk::testing::beforeFlush(descriptor); error != 0) {
+  if (const int error = zelk::testing::beforeFlush(zelk::testing::nameOf(descriptor)); error != 0) {
     errno = error;
     return -1;
   }
   return realFlush(descriptor);
+}
+
+extern "C" int sync_file_range(int descriptor, off64_t offset, off64_t length, unsigned int flags) {
+  using Real = int (*)(int, off64_t, off64_t, unsigned int);
+  static const Real realFlush = zelk::testing::real<Real>("sync_file_range");
+  if (const int error = zelk::testing::beforeFlush(zelk::testing::nameOf(descriptor)); error != 0) {
+    errno = error;
+    return -1;
+  }
+  return realFlush(descriptor, offset, length, flags);
+}
+
+extern "C" int msync(void* address, size_t length, int flags) {
+  using Real = int (*)(void*, size_t, int);
+  static const Real realFlush = zelk::testing::real<Real>("msync");
+  // An asynchronous msync only schedules the write.
+  if ((flags & MS_SYNC) != 0) {
+    if (const int error = zelk::testing::beforeFlush(QStringLiteral("mapped memory")); error != 0) {
+      errno = error;
+      return -1;
+    }
+  }
+  return realFlush(address, length, flags);
 }

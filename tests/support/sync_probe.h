@@ -1,10 +1,12 @@
 #pragma once
-// Stands in for the C library's fsync and fdatasync in a test program (the
+// Stands in for the C library's fsync, fdatasync, msync and
+// sync_file_range in a test program (the
 // program's own definitions come before the library's for SQLite and the
 // app alike): counts the flushes each thread makes, and holds or fails the
 // flushes of chosen files, as a slow or broken disk would. Everything else
 // goes to the real functions.
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <chrono>
@@ -34,6 +36,19 @@ class SyncProbe {
     bool waitForHeldFlush(std::chrono::milliseconds limit) const;
     // Flushes that went on after being held.
     int released() const;
+  };
+
+  // While it lives, every flush waits `delay` before it goes on, as a slow
+  // disk makes it, and those the thread that made this object makes (the
+  // UI thread's, in a test of screens) are named.
+  class SlowDisk {
+   public:
+    explicit SlowDisk(std::chrono::milliseconds delay);
+    ~SlowDisk();
+    SlowDisk(const SlowDisk&) = delete;
+    SlowDisk& operator=(const SlowDisk&) = delete;
+    // The files the constructing thread flushed meanwhile, in order.
+    QStringList flushedByItsThread() const;
   };
 
   // While it lives, flushes of files whose name ends with `suffix` fail

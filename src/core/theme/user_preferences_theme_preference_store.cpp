@@ -14,7 +14,7 @@ QCoro::Task<std::optional<AppThemeMode>> UserPreferencesThemePreferenceStore::lo
 
 QCoro::Task<void> UserPreferencesThemePreferenceStore::save(AppThemeMode mode) {
   m_preferences->setString(kModeKey, name(mode));
-  co_return;
+  co_await m_preferences->written();
 }
 
 QCoro::Task<std::optional<ZelkThemeAccent>> UserPreferencesThemePreferenceStore::loadAccent() {
@@ -24,7 +24,7 @@ QCoro::Task<std::optional<ZelkThemeAccent>> UserPreferencesThemePreferenceStore:
 
 QCoro::Task<void> UserPreferencesThemePreferenceStore::saveAccent(ZelkThemeAccent accent) {
   m_preferences->setString(kAccentKey, name(accent));
-  co_return;
+  co_await m_preferences->written();
 }
 
 std::shared_ptr<ThemePreferenceStore> buildThemePreferenceStore(Ref) {

@@ -115,9 +115,10 @@ void IdleLogFold::foldOnce() {
   // unless the owner's next commit begins it first.
   bool roundBegun = true;
   if (whole) {
-    roundBegun = startLogOver(handle, m_gate.get());
-    // Its record, before the owner's next commit.
-    if (m_tie) m_tie->logMayHaveStarted();
+    // Its record, before the owner's next commit, and after its header is
+    // on the disk.
+    const auto start = [this, handle] { return startLogOver(handle, m_gate.get()); };
+    roundBegun = m_tie ? m_tie->startRound(start) : start();
   }
   {
     const std::lock_guard<std::mutex> hold(m_mutex);

@@ -138,7 +138,19 @@ bool LogTie::logMayHaveStarted() {
   // and a kill before either did leaves a log one start ahead of the
   // record, which the record still accepts.
   const std::unique_lock<std::mutex> hold(m_mutex, std::try_to_lock);
-  if (!hold.owns_lock() || !m_tied) return true;
+  if (!hold.owns_lock()) return true;
+  return recordStartedLocked();
+}
+
+bool LogTie::startRound(const std::function<bool()>& start) {
+  const std::lock_guard<std::mutex> hold(m_mutex);
+  const bool started = start();
+  recordStartedLocked();
+  return started;
+}
+
+bool LogTie::recordStartedLocked() {
+  if (!m_tied) return true;
   const std::optional<LogHeader> header = readLogHeader(m_path + QStringLiteral("-wal"));
   if (!header || sameLog(m_log, *header)) return !m_recordHeld;
   logStartedLocked(*header);

@@ -68,6 +68,11 @@ class LogTie {
   // once its backoff has passed. When it wants to be called next, or
   // nothing while the record is current.
   std::optional<std::chrono::steady_clock::time_point> retryRecord();
+  // The fold's start of the log's next round: `start` (which flushes the
+  // round's header once the owner is let in again) runs with the tie held,
+  // so that no record names the round before its header is on the disk.
+  // Records the round as logMayHaveStarted does; what `start` returned.
+  bool startRound(const std::function<bool()>& start);
   // After the fold's checkpoint: how many frames the log held and how many
   // of them are in the file now.
   void afterFold(int logFrames, int foldedFrames);
@@ -98,6 +103,8 @@ class LogTie {
   void failedLocked(const QString& failure);
   // A new log: the file holds the token the last one carried.
   void logStartedLocked(const LogHeader& header);
+  // logMayHaveStarted with the tie held.
+  bool recordStartedLocked();
   void setRecordFailureLocked(const QString& failure);
 
   const QString m_path;

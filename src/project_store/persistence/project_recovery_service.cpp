@@ -1,5 +1,6 @@
 #include "project_store/persistence/project_recovery_service.h"
 
+#include "core/async/worker.h"
 #include "core/errors.h"
 #include "core/platform/package_files.h"
 #include "core/platform/paths.h"
@@ -16,7 +17,7 @@ namespace {
 
 QString rootOr(const QString& root, const QString& file) { return root.isEmpty() ? paths::dirName(file) : root; }
 
-QCoro::Task<void> replaceFile(QString content, QString file, QString root) {
+void replaceFileNow(const QString& content, const QString& file, const QString& root) {
   fs::createFoldersInside(root, paths::dirName(file));
   const QString temporary = ProjectRecoveryService::temporaryPathOf(file);
   const QString backup = ProjectRecoveryService::backupPathOf(file);
@@ -36,7 +37,13 @@ QCoro::Task<void> replaceFile(QString content, QString file, QString root) {
     throw;
   }
   flushFolder(paths::dirName(file));
-  co_return;
+}
+
+// Its flushes run on a worker, so the UI thread never waits for the disk;
+// the caller resumes once the file and its folder are flushed.
+QCoro::Task<void> replaceFile(QString content, QString file, QString root) {
+  auto replace = [content, file, root] { replaceFileNow(content, file, root); };
+  co_await async::runOnWorker(std::move(replace));
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ class ProjectRecoveryService {
   // calls, happen one after another in the order called. A file inside a
   // project package names the package as `root`: then no link on the way
   // from it is followed (see package_files); otherwise only the file's own
-  // folder is taken as it is.
+  // folder is taken as it is. The write and its flushes run on a worker;
+  // the task ends once they are done.
   QCoro::Task<void> atomicWrite(QString content, QString file, QString root = {}) const;
 
   // Puts `<file>.bak` back in place when `file` is missing: a write that was

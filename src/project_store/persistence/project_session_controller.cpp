@@ -11,6 +11,7 @@
 #include "project_store/persistence/project_session_manager.h"
 #include "project_store/persistence/project_store_providers.h"
 #include "project_store/selection/selection_controller.h"
+#include "project_store/selection/selection_memory_file.h"
 #include "project_store/selection/selection_memory_persistence.h"
 
 namespace zelk {
@@ -193,10 +194,15 @@ void ProjectSessionController::releaseForeignSelection(const QString& projectId)
 QCoro::Task<void> ProjectSessionController::closeProject() {
   const auto alive = self();
   if (m_pendingOpen) co_await awaitIgnoringOutcome(*m_pendingOpen);
+  const std::optional<QString> memory =
+      m_session ? std::optional<QString>(selectionMemoryFileFor(m_session->package())) : std::nullopt;
   co_await closeOpenSession();
   if (!mounted()) co_return;
   ref().notifier(selectionProvider)->clear();
   setData(nullptr);
+  // The package is the user's again once its selection memory is written:
+  // nothing of the closed session writes into it behind a move or a restore.
+  if (memory) co_await selectionMemoryWritten(*memory);
 }
 
 QCoro::Task<bool> ProjectSessionController::unlockAndOpen(QString projectId, QString passphrase) {

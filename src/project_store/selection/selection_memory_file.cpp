@@ -1,5 +1,8 @@
 #include "project_store/selection/selection_memory_file.h"
 
+#include "core/async/completer.h"
+#include "core/async/launch.h"
+#include "core/async/worker.h"
 #include "core/errors.h"
 #include "core/json/json.h"
 #include "core/platform/file_system.h"
@@ -8,6 +11,10 @@
 
 #include <QDebug>
 #include <QFileInfo>
+
+#include <map>
+#include <memory>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -58,6 +65,29 @@ QString describe(std::exception_ptr error) {
   }
 }
 
+// The writes of one file, on the UI thread.
+struct FileWrites {
+  std::optional<SelectionMemory> due;
+  std::optional<Completer<void>> draining;
+};
+
+std::map<QString, std::shared_ptr<FileWrites>>& writesByFile() {
+  static std::map<QString, std::shared_ptr<FileWrites>> writes;
+  return writes;
+}
+
+QCoro::Task<void> drainWrites(QString file, std::shared_ptr<FileWrites> writes) {
+  while (writes->due) {
+    auto write = [file, snapshot = std::move(*writes->due)] { persistSelectionMemorySnapshotSync(file, snapshot); };
+    writes->due.reset();
+    co_await async::runOnWorker(std::move(write));
+  }
+  const Completer<void> done = *writes->draining;
+  writes->draining.reset();
+  writesByFile().erase(file);
+  done.complete();
+}
+
 }  // namespace
 
 QString selectionMemoryFileFor(const ProjectPackage& package) {
@@ -86,6 +116,22 @@ void persistSelectionMemorySnapshotSync(const QString& file, const SelectionMemo
                               describe(std::current_exception()) +
                               QStringLiteral(" (in-session navigation memory is unaffected)");
   }
+}
+
+void persistSelectionMemorySnapshot(const QString& file, SelectionMemory snapshot) {
+  std::shared_ptr<FileWrites>& writes = writesByFile()[file];
+  if (!writes) writes = std::make_shared<FileWrites>();
+  writes->due = std::move(snapshot);
+  if (writes->draining) return;
+  writes->draining.emplace();
+  async::launch(drainWrites(file, writes));
+}
+
+QCoro::Task<void> selectionMemoryWritten(QString file) {
+  const auto writes = writesByFile().find(file);
+  if (writes == writesByFile().end() || !writes->second->draining) co_return;
+  const SharedFuture<void> drained = writes->second->draining->future();
+  co_await drained;
 }
 
 }  // namespace zelk

@@ -15,7 +15,7 @@ std::monostate keepSelectionMemory(Ref ref) {
   // The listener ends with this build, so a later project never writes
   // into this project's file.
   ref.listen(selectionProvider, [controller, file, projectId](const std::optional<SelectionModel>&) {
-    persistSelectionMemorySnapshotSync(file, controller->workspaceMemorySnapshot(projectId));
+    persistSelectionMemorySnapshot(file, controller->workspaceMemorySnapshot(projectId));
   });
   return {};
 }

@@ -17,7 +17,7 @@ QCoro::Task<std::vector<McpServerConfig>> SharedPreferencesMcpServerConfigStore:
 QCoro::Task<void> SharedPreferencesMcpServerConfigStore::save(std::vector<McpServerConfig> servers) {
   if (!m_preferences) throw StateError(QStringLiteral("There is no preference store to keep the MCP servers in."));
   m_preferences->setString(kKey, encodeMcpServers(servers));
-  co_return;
+  co_await m_preferences->written();
 }
 
 }  // namespace zelk::agent

@@ -44,6 +44,7 @@ QCoro::Task<void> AiSettingStore::write(QString key, QString value) {
     co_return;
   }
   m_preferences->setString(key, value);
+  co_await m_preferences->written();
 }
 
 QCoro::Task<void> AiSettingStore::remove(QString key) {
@@ -52,6 +53,7 @@ QCoro::Task<void> AiSettingStore::remove(QString key) {
     co_return;
   }
   m_preferences->setString(key, QString());
+  co_await m_preferences->written();
 }
 
 const Provider<std::shared_ptr<CredentialStore>> aiSettingStoreProvider{

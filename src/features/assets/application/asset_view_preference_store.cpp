@@ -11,8 +11,9 @@ QCoro::Task<std::optional<AssetViewMode>> KeyValueAssetViewPreferenceStore::load
 }
 
 QCoro::Task<void> KeyValueAssetViewPreferenceStore::save(AssetViewMode mode) {
-  if (m_preferences) m_preferences->setString(QLatin1String(kKey), assetViewModeName(mode));
-  co_return;
+  if (!m_preferences) co_return;
+  m_preferences->setString(QLatin1String(kKey), assetViewModeName(mode));
+  co_await m_preferences->written();
 }
 
 }  // namespace zelk
