@@ -108,10 +108,11 @@ TEST(TypedTextWrites, AreWhereTheNextStartReadsThemWhileTheirFlushesAreHeld) {
 
     std::optional<testing::HeldWorkers> flushes;
     if (c.held == Held::flushThread) {
-      flushes.emplace(1, [](std::function<void()> job) {
+      // Both of its threads, each in a flush that does not end.
+      flushes.emplace(2, [](std::function<void()> job) {
         async::postToWorker(std::move(job), async::WorkerLane::journalFlushes);
       });
-      ASSERT_TRUE(flushes->waitUntilRunning(1));
+      ASSERT_TRUE(flushes->waitUntilRunning(2));
     } else {
       renameHeld = true;
     }

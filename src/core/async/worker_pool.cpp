@@ -118,10 +118,11 @@ WorkerPool& keptRecordsPool() {
   return *instance;
 }
 
-// One, so that the flushes and renames of a scene's entries keep the order
-// they were asked in.
+// Two, as a scene's entries are published in order whatever order their
+// flushes end in, and one flush of a slow disk should not hold the other
+// journal's.
 WorkerPool& journalFlushesPool() {
-  static WorkerPool* const instance = new WorkerPool(1);
+  static WorkerPool* const instance = new WorkerPool(2);
   return *instance;
 }
 

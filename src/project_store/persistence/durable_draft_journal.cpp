@@ -628,6 +628,12 @@ void DurableDraftJournal::stageNow(const QString& folder, const QString& package
     fs::removeFileInsideQuietly(packageRoot, temporary);
     throw;
   }
+  // The entry holds the text the end keeps: texts of the scene landed before
+  // it, whatever time they name, would stand in its place.
+  for (const DirectEntry& item : listDirectEntries(folder)) {
+    const std::optional<LandedTemporary> landed = landedTemporary(item);
+    if (landed && landed->stored.sceneId == sceneId) fs::removeFileInsideQuietly(packageRoot, item.path);
+  }
   fs::syncDirectory(folder);
 }
 

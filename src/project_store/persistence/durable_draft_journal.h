@@ -106,7 +106,8 @@ class DurableDraftJournal {
   static QString safeSceneId(const QString& sceneId);
   // For an end that cannot wait: writes the scene's entry, flushed, and
   // renames it into place on the calling thread, without the queue of an
-  // object over the folder. Blank text is kept as stageCleared keeps it.
+  // object over the folder; texts of the scene landed before it go. Blank
+  // text is kept as stageCleared keeps it.
   // Passes on a failure.
   static void stageNow(const QString& folder, const QString& packageRoot, const QString& sceneId,
                        const QString& content, const QString& stagedAt,

@@ -288,7 +288,11 @@ QCoro::Task<void> ProjectSession::removeJournaled(std::shared_ptr<ProjectSession
   // The copy goes only once the saved text survives a power cut; the entry
   // is removed only while it still holds that text.
   co_await sql::writesDurable(self->database());
-  co_await self->m_editJournal->acknowledge(target, saved);
+  // With no newer text of the target journaled since, whatever its entry
+  // holds (an earlier keystroke whose successor was saved before it was
+  // written) is older than what is stored.
+  const std::optional<QString> holding = self->m_journaled.contains(target) ? saved : std::nullopt;
+  co_await self->m_editJournal->acknowledge(target, holding);
 }
 
 bool ProjectSession::journalHolds(const QString& target, const QString& text) const {
