@@ -35,6 +35,15 @@ struct DurableDraftJournal::State {
   bool closed = false;
   // Per scene id, the last rename queued; it never completes with an error.
   std::map<QString, SharedFuture<void>> publishChains;
+  // Per scene id, the stages not yet past their rename, in the order asked,
+  // with their texts: an acknowledgement of one text waits for those alone.
+  struct Unpublished {
+    std::uint64_t turn;
+    QString content;
+    SharedFuture<void> published;
+  };
+  std::map<QString, std::vector<Unpublished>> unpublished;
+  std::uint64_t nextTurn = 0;
   std::map<std::uint64_t, SharedFuture<void>> inFlight;
   std::uint64_t nextFlightId = 0;
   std::uint64_t sequence = 0;
@@ -243,13 +252,24 @@ QByteArray encodeEntry(const QString& sceneId, const QString& content, const QSt
 struct PublishTurn {
   std::optional<SharedFuture<void>> previous;
   Completer<void> published;
+  std::uint64_t id = 0;
 };
 
-PublishTurn takePublishTurn(State& state, const QString& sceneId) {
+PublishTurn takePublishTurn(State& state, const QString& sceneId, const QString& content) {
   PublishTurn turn;
+  turn.id = ++state.nextTurn;
   if (const auto it = state.publishChains.find(sceneId); it != state.publishChains.end()) turn.previous = it->second;
   state.publishChains.insert_or_assign(sceneId, turn.published.future());
+  state.unpublished[sceneId].push_back({turn.id, content, turn.published.future()});
   return turn;
+}
+
+void endPublishTurn(State& state, const QString& sceneId, const PublishTurn& turn) {
+  if (const auto it = state.unpublished.find(sceneId); it != state.unpublished.end()) {
+    std::erase_if(it->second, [&turn](const State::Unpublished& stage) { return stage.turn == turn.id; });
+    if (it->second.empty()) state.unpublished.erase(it);
+  }
+  turn.published.complete();
 }
 
 // Renames of one scene run one at a time in the order the stages were
@@ -285,7 +305,7 @@ QCoro::Task<void> publishInOrder(StatePtr state, PublishTurn turn, QString scene
       }
     }
   }
-  turn.published.complete();
+  endPublishTurn(*state, sceneId, turn);
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -304,7 +324,7 @@ QCoro::Task<void> stageUntracked(StatePtr state, QString sceneId, QString conten
       paths::join(folder, baseName + QLatin1Char('.') + DurableDraftJournal::instanceTag() + QLatin1Char('.') +
                               QString::number(sequence) + kTemporarySuffix);
   const QString stagedAt = state->clock->now().toUtc().toIso8601String();
-  PublishTurn turn = takePublishTurn(*state, sceneId);
+  PublishTurn turn = takePublishTurn(*state, sceneId, content);
   temporariesInFlight().insert(temporary);
   // Each step opens the folders from the package down without following a
   // link, so one swapped in after a check is not written through either.
@@ -385,12 +405,26 @@ bool entryHolds(const QString& entry, const QString& content) {
 }
 
 QCoro::Task<void> acknowledgeEntry(StatePtr state, QString sceneId, std::optional<QString> content) {
-  // After the renames of the scene's stages asked before it: one that came
-  // after the acknowledgement would leave its entry behind.
-  if (const auto chain = state->publishChains.find(sceneId); chain != state->publishChains.end()) {
-    const SharedFuture<void> published = chain->second;
-    co_await published;
+  // After the renames of the scene's stages asked before it that could leave
+  // what this removes: one that came after would leave its entry behind. With
+  // `content`, only the stages of that text: a newer text's rename puts an
+  // entry there that this leaves alone anyway, and a save that finished does
+  // not wait for the flushes of the text typed since.
+  std::optional<SharedFuture<void>> published;
+  if (!content) {
+    if (const auto chain = state->publishChains.find(sceneId); chain != state->publishChains.end()) {
+      published = chain->second;
+    }
+  } else if (const auto stages = state->unpublished.find(sceneId); stages != state->unpublished.end()) {
+    // Renames end in the order asked: the last stage of the text covers the earlier ones.
+    for (auto stage = stages->second.rbegin(); stage != stages->second.rend(); ++stage) {
+      if (stage->content == *content) {
+        published = stage->published;
+        break;
+      }
+    }
   }
+  if (published) co_await *published;
   refuseLinkedFolder(state->packageRoot, state->folder);
   const QString entry = entryPathOf(state->folder, sceneId);
   // Texts a kill left landed but unrenamed (a stage of this process still

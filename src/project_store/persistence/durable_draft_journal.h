@@ -73,7 +73,9 @@ class DurableDraftJournal {
 
   // Deletes the scene's entry; with `content`, only while the entry still
   // holds exactly that text (a landed text a kill left goes the same way).
-  // Runs after the renames of the scene's stages asked before it. A missing
+  // Runs after the renames of the scene's stages asked before it (with
+  // `content`, of its stages of that text: a newer text's flushes are no
+  // wait for a save that already finished). A missing
   // or unreadable entry is left alone without an error; only a failed
   // deletion is passed on.
   QCoro::Task<void> acknowledge(QString sceneId, std::optional<QString> content = std::nullopt);
