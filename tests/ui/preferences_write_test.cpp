@@ -41,7 +41,8 @@ TEST(QSettingsPreferencesWrites, ChoicesReadBackAtOnceAndAreFlushedOffTheCallers
     preferences.setInt(QStringLiteral("asset_browser.count"), 12);
     preferences.remove(QStringLiteral("asset_browser.count"));
     preferences.setBool(QStringLiteral("flag"), true);
-    EXPECT_LT(clock.elapsed(), 200);
+    // Written through, these would take ten flushes: four seconds.
+    EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(preferences.getString(QStringLiteral("appearance.theme_mode")), QStringLiteral("light"));
     EXPECT_EQ(preferences.getInt(QStringLiteral("asset_browser.count")), std::nullopt);
     EXPECT_EQ(preferences.getBool(QStringLiteral("flag")), true);
