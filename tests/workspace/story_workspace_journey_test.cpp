@@ -16,6 +16,7 @@
 #include "support/answer_question.h"
 #include "support/sqlite_shell.h"
 #include "workspace/explorer_fixture.h"
+#include "workspace/story_tree_steps.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -43,26 +44,6 @@ class StoryJourneyTest : public ExplorerTest {
     }));
     return screen;
   }
-  bool clickLine(StoryWorkspaceScreen* screen, const QString& text) {
-    auto* tree = screen->findChild<QTreeWidget*>(QStringLiteral("story-chapter-tree"));
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-      if ((*it)->text(0) == text) {
-        Q_EMIT tree->itemClicked(*it, 0);
-        return true;
-      }
-    }
-    return false;
-  }
-  void createThroughDialog(StoryWorkspaceScreen* screen, const QString& line) {
-    ASSERT_TRUE(waitUntil([&] { return clickLine(screen, line); })) << line.toStdString();
-    StoryStructureTitleDialog* dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-      return (dialog = screen->findChild<StoryStructureTitleDialog*>(QStringLiteral("_StructureTitleDialog"))) !=
-             nullptr;
-    }));
-    dialog->accept();
-    drainEvents();
-  }
   // The novel "novel-1", then the project opened on the desktop.
   void addNovel(const ProjectPackage& package) {
     addAsset(package, QStringLiteral("novel-1"), QStringLiteral("story"), QStringLiteral("Lintang Senja"));
@@ -87,8 +68,8 @@ TEST_F(StoryJourneyTest, WritesASceneThatSurvivesAReopenAndRestoresALeftJournalE
 
   StoryWorkspaceScreen* screen = openStory();
   ASSERT_NE(screen, nullptr);
-  createThroughDialog(screen, QStringLiteral("+ Add Chapter"));
-  createThroughDialog(screen, QStringLiteral("+ Add Scene"));
+  createThroughStoryDialog(screen, QStringLiteral("+ Add Chapter"));
+  createThroughStoryDialog(screen, QStringLiteral("+ Add Scene"));
   ASSERT_TRUE(waitUntil([&] { return screen->selectedSceneId().has_value(); }));
   const QString sceneId = *screen->selectedSceneId();
   auto* editor = screen->findChild<QPlainTextEdit*>(QStringLiteral("scene-draft-editor"));
@@ -164,8 +145,8 @@ TEST_F(StoryJourneyTest, TextTypedJustBeforeTheProjectClosesIsStoredOnEveryClose
   addNovel(package);
   StoryWorkspaceScreen* screen = openStory();
   ASSERT_NE(screen, nullptr);
-  createThroughDialog(screen, QStringLiteral("+ Add Chapter"));
-  createThroughDialog(screen, QStringLiteral("+ Add Scene"));
+  createThroughStoryDialog(screen, QStringLiteral("+ Add Chapter"));
+  createThroughStoryDialog(screen, QStringLiteral("+ Add Scene"));
   ASSERT_TRUE(waitUntil([&] { return screen->selectedSceneId().has_value(); }));
   auto* editor = screen->findChild<QPlainTextEdit*>(QStringLiteral("scene-draft-editor"));
   QTest::keyClicks(editor, QStringLiteral("Angin"));

@@ -12,6 +12,7 @@
 #include "support/sqlite_shell.h"
 #include "support/sync_probe.h"
 #include "workspace/explorer_fixture.h"
+#include "workspace/story_tree_steps.h"
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -71,26 +72,6 @@ class UiThreadFlushTest : public ExplorerTest {
     QTest::mouseClick(row, Qt::LeftButton, {}, atTheMark ? QPoint(8, row->height() / 2) : row->rect().center());
     drainEvents();
   }
-  bool clickLine(StoryWorkspaceScreen* screen, const QString& text) {
-    auto* tree = screen->findChild<QTreeWidget*>(QStringLiteral("story-chapter-tree"));
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-      if ((*it)->text(0) == text) {
-        Q_EMIT tree->itemClicked(*it, 0);
-        return true;
-      }
-    }
-    return false;
-  }
-  void createThroughDialog(StoryWorkspaceScreen* screen, const QString& line) {
-    ASSERT_TRUE(waitUntil([&] { return clickLine(screen, line); })) << line.toStdString();
-    StoryStructureTitleDialog* dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-      return (dialog = screen->findChild<StoryStructureTitleDialog*>(QStringLiteral("_StructureTitleDialog"))) !=
-             nullptr;
-    }));
-    dialog->accept();
-    drainEvents();
-  }
 };
 
 TEST_F(UiThreadFlushTest, ClickingAndTypingOnASlowDiskMakesNoFlushOnTheWindowsThread) {
@@ -119,8 +100,8 @@ TEST_F(UiThreadFlushTest, ClickingAndTypingOnASlowDiskMakesNoFlushOnTheWindowsTh
     screen = window->findChild<StoryWorkspaceScreen*>(QStringLiteral("story-novel-1"));
     return screen != nullptr && screen->isVisible();
   }));
-  createThroughDialog(screen, QStringLiteral("+ Add Chapter"));
-  createThroughDialog(screen, QStringLiteral("+ Add Scene"));
+  createThroughStoryDialog(screen, QStringLiteral("+ Add Chapter"));
+  createThroughStoryDialog(screen, QStringLiteral("+ Add Scene"));
   ASSERT_TRUE(waitUntil([&] { return screen->selectedSceneId().has_value(); }));
   auto* editor = screen->findChild<QPlainTextEdit*>(QStringLiteral("scene-draft-editor"));
   ASSERT_NE(editor, nullptr);
@@ -172,10 +153,12 @@ TEST_F(UiThreadFlushTest, ClickingAndTypingOnASlowDiskMakesNoFlushOnTheWindowsTh
       << stored().toStdString();
 
   EXPECT_EQ(slowDisk.flushedByItsThread(), QStringList());
-  // A flush on this thread would hold it for half a second; the sanitizers
-  // slow the building of a screen alone to near the bound.
+  // A wait for a flush, on this thread or behind a lock another thread
+  // holds across one, would hold it for half a second. Under the
+  // sanitizers on a loaded machine the building of a screen alone comes
+  // near 250 ms, so the bound there only stays under the delay.
 #if defined(__SANITIZE_ADDRESS__)
-  constexpr qint64 kLongestHoldMs = 250;
+  constexpr qint64 kLongestHoldMs = 450;
 #else
   constexpr qint64 kLongestHoldMs = 100;
 #endif
