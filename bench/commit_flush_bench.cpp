@@ -37,6 +37,7 @@
 #include <QFile>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -182,8 +183,15 @@ void commitsUntilOnDisk(benchmark::State& state, bool recordFails) {
   }
   if (recordFails) {
     const QString record = path + QStringLiteral(".log-owner");
-    QFile::remove(record);
-    if (!QDir().mkpath(record + QStringLiteral("/inside"))) {
+    // The flusher's thread may write the record again between the removal
+    // and the folder: tried until the folder stands.
+    bool folderStands = false;
+    for (int attempt = 0; attempt < 100 && !folderStands; ++attempt) {
+      QFile::remove(record);
+      folderStands = QDir().mkpath(record + QStringLiteral("/inside"));
+      if (!folderStands) QThread::msleep(10);
+    }
+    if (!folderStands) {
       state.SkipWithError("cannot put a folder at the record's name");
       return;
     }
