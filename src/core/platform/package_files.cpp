@@ -407,9 +407,7 @@ void removeTreeInsideQuietly(const QString& root, const QString& path) {
   }
 }
 
-namespace {
-
-void renameAt(const QString& root, const QString& from, const QString& to, bool durably) {
+void renameInside(const QString& root, const QString& from, const QString& to) {
   PlaceInside source = placeOf(root, from, false);
   PlaceInside target = placeOf(root, to, false);
   if (!source.parent.open()) failOn("Cannot rename", from, ENOENT);
@@ -421,37 +419,16 @@ void renameAt(const QString& root, const QString& from, const QString& to, bool 
                  nativeName(target.name).constData()) != 0) {
     throw FileSystemException::fromErrno(errno, QStringLiteral("Cannot rename to '") + to + QLatin1Char('\''), from);
   }
-  if (!durably) return;
-  struct stat left {};
-  struct stat reached {};
-  const bool same = ::fstat(source.parent.fd(), &left) == 0 && ::fstat(target.parent.fd(), &reached) == 0 &&
-                    left.st_dev == reached.st_dev && left.st_ino == reached.st_ino;
-  flushFolderAt(target.parent.fd(), to);
-  if (!same) flushFolderAt(source.parent.fd(), from);
-}
-
-}  // namespace
-
-void renameInside(const QString& root, const QString& from, const QString& to) { renameAt(root, from, to, false); }
-
-void renameInsideDurably(const QString& root, const QString& from, const QString& to) {
-  renameAt(root, from, to, true);
 }
 
 namespace {
 
-void writeNewFileInside(const QString& root, const QString& path, const QByteArray& data, bool flushName,
-                        bool flushBytes = true) {
+void writeNewFileInside(const QString& root, const QString& path, const QByteArray& data, bool flushName) {
   PlaceInside place = placeOf(root, path, false);
   if (!place.parent.open()) failOn("Cannot open file", path, ENOENT);
   if (place.name.isEmpty()) failOn("Cannot open file", path, EISDIR);
-  publishNewFile(place.parent.fd(), place.name, paths::absolute(path), 0644, [&](int fd, const QString& shown) {
-    if (flushBytes) {
-      fs::writeSyncedAndClose(fd, data, shown);
-    } else {
-      fs::writeAndClose(fd, data, shown);
-    }
-  });
+  publishNewFile(place.parent.fd(), place.name, paths::absolute(path), 0644,
+                 [&](int fd, const QString& shown) { fs::writeSyncedAndClose(fd, data, shown); });
   if (flushName) flushFolderAt(place.parent.fd(), path);
 }
 
@@ -463,27 +440,6 @@ void writeFileInside(const QString& root, const QString& path, const QByteArray&
 
 void writeTemporaryFileInside(const QString& root, const QString& path, const QByteArray& data) {
   writeNewFileInside(root, path, data, false);
-}
-
-void writeUnflushedFileInside(const QString& root, const QString& path, const QByteArray& data) {
-  writeNewFileInside(root, path, data, false, false);
-}
-
-void flushFileInside(const QString& root, const QString& path) {
-  PlaceInside place = placeOf(root, path, false);
-  if (!place.parent.open()) failOn("Cannot open file", path, ENOENT);
-  if (place.name.isEmpty()) failOn("Cannot open file", path, EISDIR);
-  const int fd = ::openat(place.parent.fd(), nativeName(place.name).constData(),
-                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) failOn("Cannot open file", path);
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    throw fs::UnusableFileException(QStringLiteral("Not a regular file"), path);
-  }
-  const int flushed = ::fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
-  if (flushed != 0) failOn("Cannot flush file", path, flushed);
 }
 
 int createFileInside(const QString& root, const QString& path, int mode) {

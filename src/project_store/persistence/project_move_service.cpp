@@ -225,7 +225,8 @@ QCoro::Task<QString> ProjectMoveService::movePackage(QString destination, QStrin
     crossDevice = true;
   }
   if (crossDevice) co_return co_await copyMove(target, marker, source, recordFile);
-  m_operations->syncRenamed(source, target);
+  m_operations->syncFolder(paths::dirName(source));
+  m_operations->syncFolder(paths::dirName(target));
   co_return target;
 }
 
