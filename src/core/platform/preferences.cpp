@@ -12,8 +12,10 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -127,6 +129,9 @@ struct QSettingsPreferences::FileWrites {
   std::optional<Completer<void>> dueDone;
   // The write a worker is making.
   std::optional<Completer<void>> writing;
+  // A failed write no wait has reported yet: one that ended before anyone
+  // waited is told to the next wait, never passed over as written.
+  std::exception_ptr unreported;
   std::shared_ptr<WriteOrder> order = std::make_shared<WriteOrder>();
   // The instances of the file alive; the last to go writes what is due.
   int instances = 0;
@@ -180,6 +185,7 @@ QCoro::Task<void> drainWrites(std::shared_ptr<QSettingsPreferences::FileWrites> 
       done.complete();
     } catch (...) {
       restoreAfterFailure(*writes, before);
+      writes->unreported = std::current_exception();
       done.completeError(std::current_exception());
     }
   }
@@ -285,7 +291,17 @@ QCoro::Task<void> QSettingsPreferences::written() {
   } else if (m_writes->writing) {
     last = m_writes->writing->future();
   }
-  if (last) co_await *last;
+  // Held here: this instance may go while the write is awaited.
+  const std::shared_ptr<FileWrites> writes = m_writes;
+  if (last) {
+    try {
+      co_await *last;
+    } catch (...) {
+      writes->unreported = nullptr;
+      throw;
+    }
+  }
+  if (const std::exception_ptr failure = std::exchange(writes->unreported, nullptr)) std::rethrow_exception(failure);
 }
 
 }  // namespace zelk
