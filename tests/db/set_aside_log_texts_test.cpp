@@ -60,7 +60,7 @@ const TextsCase kLogTextsCases[] = {
       QStringLiteral("UPDATE scene_beats SET content = 'y' WHERE id = 'b1'")},
      {{kArrivalBeat, "Content", QStringLiteral("y"), QStringLiteral("x")},
       {kArrivalBeat, "Content", QStringLiteral("The later draft."), QStringLiteral("The old draft.")}}},
-    {"a beat, a chapter title, a biography, an armor's specification and a timeline era",
+    {"a beat, a chapter title, a biography, an armor's Condition and a timeline era",
      {QStringLiteral("UPDATE scene_beats SET content = 'They cross at dawn.' WHERE id = 'b1'"),
       QStringLiteral("UPDATE story_chapters SET title = 'The Crossing' WHERE id = 'c1'"),
       QStringLiteral("UPDATE characters SET biography = 'Born on the river.' WHERE asset_id = 'ch1'"),
