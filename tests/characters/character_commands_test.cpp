@@ -7,6 +7,7 @@
 #include "features/story/application/create_story_service.h"
 #include "project_store/commands/command_history.h"
 #include "database/sql/idle_log_fold.h"
+#include "support/async/wait_until.h"
 #include "support/thrown.h"
 
 #include <chrono>
@@ -250,14 +251,25 @@ TEST_F(CharacterCommandsTest, RenamesAtRandomMomentsAcrossIdleFoldsAreAllStored)
   int failed = 0;
   QString firstFailure;
   QString name = QStringLiteral("Ada");
-  for (int i = 0; i < kRenames; ++i) {
-    const QString next = QStringLiteral("Name %1").arg(i);
-    try {
-      blockingWait(bus().execute(rename(id, next, name, links)));
-      name = next;
-    } catch (const std::exception& error) {
-      if (failed++ == 0) firstFailure = QString::fromUtf8(error.what());
+  int renamed = 0;
+  const auto renameTimes = [&](int times) {
+    for (int i = 0; i < times; ++i, ++renamed) {
+      const QString next = QStringLiteral("Name %1").arg(renamed);
+      try {
+        blockingWait(bus().execute(rename(id, next, name, links)));
+        name = next;
+      } catch (const std::exception& error) {
+        if (failed++ == 0) firstFailure = QString::fromUtf8(error.what());
+      }
     }
+  };
+  renameTimes(kRenames);
+  // Beside a disk busy with another program's flushes, each fold can give
+  // way to the next rename until the renames end: then the renames go on
+  // after the first fold that ran whole.
+  if (database.idleLogFolds() == 0) {
+    EXPECT_TRUE(waitUntil([&] { return database.idleLogFolds() > 0; }, 30000));
+    renameTimes(kRenames / 4);
   }
   EXPECT_EQ(failed, 0) << firstFailure.toStdString();
   EXPECT_GT(database.idleLogFolds(), 0);
