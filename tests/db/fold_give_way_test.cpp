@@ -164,9 +164,10 @@ TEST_F(FoldGiveWayTest, ATransactionBegunWhileTheFoldWritesWaitsForThatWrite) {
 
 // A slow disk under the fold's write that begins the log's next round (its
 // first write into the round flushes the round's header): a write of the
-// owner begun meanwhile waits for that write, never for its flush, and the
-// round's header is still flushed before the fold goes on.
-TEST_F(FoldGiveWayTest, AnOwnersWriteBesideTheFoldsNextRoundWaitsForNoFlush) {
+// owner begun meanwhile goes into the round only once that header is on the
+// disk. Before it, the disk may take the owner's frames and not the header,
+// and the old header then vouches for the old round's first frames.
+TEST_F(FoldGiveWayTest, AnOwnersWriteBesideTheFoldsNextRoundWaitsForTheRoundsHeader) {
   auto database = openQuiet();
   insertTag(*database, QStringLiteral("before"));
   std::promise<void> roundWriting;
@@ -188,7 +189,7 @@ TEST_F(FoldGiveWayTest, AnOwnersWriteBesideTheFoldsNextRoundWaitsForNoFlush) {
     const testing::LateRelease late(slowDisk);
     diskSlowed.set_value();
     EXPECT_NO_THROW(insertTag(*database, QStringLiteral("beside")));
-    EXPECT_FALSE(late.released()) << "the owner's write waited for the fold's flush";
+    EXPECT_TRUE(late.released()) << "the owner's write went into the next round before its header was on the disk";
     folding.join();
     EXPECT_GT(testing::SyncProbe::flushesOf(QStringLiteral("project.db-wal")), logFlushes);
   }
@@ -211,30 +212,41 @@ TEST_F(FoldGiveWayTest, WritesAtRandomMomentsAcrossFoldsNeverFail) {
   int failed = 0;
   QString firstFailure;
   constexpr int kWrites = 300;
-  for (int i = 0; i < kWrites; ++i) {
-    const QString id = QStringLiteral("t%1").arg(i, 3, 10, QLatin1Char('0'));
-    try {
-      const int which = form(random);
-      if (which == 2) {
+  int written = 0;
+  const auto writeTimes = [&](int times) {
+    for (int i = 0; i < times; ++i, ++written) {
+      const QString id = QStringLiteral("t%1").arg(written, 3, 10, QLatin1Char('0'));
+      try {
+        const int which = form(random);
+        if (which == 2) {
+          std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
+          insertTag(*database, id);
+          continue;
+        }
+        sql::Transaction scope(*database, which == 0 ? sql::Transaction::Kind::Immediate
+                                                     : sql::Transaction::Kind::HeldAcrossWaits);
+        const sql::HeldTransactionEntry inside = database->enterHeldTransaction();
+        database->query(QStringLiteral("SELECT count(*) FROM tags"));
         std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
         insertTag(*database, id);
-        continue;
+        scope.commit();
+      } catch (const std::exception& error) {
+        if (failed++ == 0) firstFailure = QString::fromUtf8(error.what());
       }
-      sql::Transaction scope(*database, which == 0 ? sql::Transaction::Kind::Immediate
-                                                   : sql::Transaction::Kind::HeldAcrossWaits);
-      const sql::HeldTransactionEntry inside = database->enterHeldTransaction();
-      database->query(QStringLiteral("SELECT count(*) FROM tags"));
-      std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
-      insertTag(*database, id);
-      scope.commit();
-    } catch (const std::exception& error) {
-      if (failed++ == 0) firstFailure = QString::fromUtf8(error.what());
     }
+  };
+  writeTimes(kWrites);
+  // Beside a disk busy with another program's flushes, each fold can give
+  // way to the next write until the writes end: then they go on after the
+  // first fold that ran whole.
+  if (database->idleLogFolds() == 0) {
+    for (int waited = 0; database->idleLogFolds() == 0 && waited < 3000; ++waited) std::this_thread::sleep_for(10ms);
+    writeTimes(kWrites / 4);
   }
   EXPECT_EQ(failed, 0) << firstFailure.toStdString();
   EXPECT_GT(database->idleLogFolds(), 0);
   database->close();
-  EXPECT_EQ(sqliteShell(file(), QStringLiteral("SELECT count(*) FROM tags")).trimmed(), QString::number(kWrites));
+  EXPECT_EQ(sqliteShell(file(), QStringLiteral("SELECT count(*) FROM tags")).trimmed(), QString::number(written));
 }
 
 }  // namespace

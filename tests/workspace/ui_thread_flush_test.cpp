@@ -86,7 +86,13 @@ TEST_F(UiThreadFlushTest, ClickingAndTypingOnASlowDiskMakesNoFlushOnTheWindowsTh
                      .arg(projectId));
   const QString preferenceFile = root() + QStringLiteral("/config/preferences.ini");
   restart(appPreferencesOverrides(std::make_shared<QSettingsPreferences>(preferenceFile)));
-  open(projectId);
+  // A commit that meets the fold's start of the log's next round waits for
+  // that round's header to reach the disk (FoldGiveWayTest): a wait kept
+  // on purpose, so the journey runs after the open's fold, and the next
+  // comes only after it.
+  ProjectDatabase& database = open(projectId)->database();
+  database.setIdleLogFoldDelay(std::chrono::hours(1));
+  ASSERT_TRUE(waitUntil([&] { return database.idleLogFolds() > 0; }, 20000));
   showDesktop();
 
   SyncProbe::SlowDisk slowDisk(500ms);

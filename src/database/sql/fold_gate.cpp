@@ -2,8 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <QByteArray>
-
 #include <utility>
 
 namespace zelk::sql {
@@ -14,37 +12,6 @@ bool writeInTransaction(sqlite3* handle, const std::function<bool()>& write) {
   if (sqlite3_get_autocommit(handle) == 0) sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
   return false;
 }
-
-namespace {
-
-int synchronousLevel(sqlite3* handle) {
-  sqlite3_stmt* statement = nullptr;
-  int level = -1;
-  if (sqlite3_prepare_v2(handle, "PRAGMA synchronous", -1, &statement, nullptr) == SQLITE_OK &&
-      sqlite3_step(statement) == SQLITE_ROW) {
-    level = sqlite3_column_int(statement, 0);
-  }
-  sqlite3_finalize(statement);
-  return level;
-}
-
-void setSynchronousLevel(sqlite3* handle, int level) {
-  const QByteArray set = "PRAGMA synchronous = " + QByteArray::number(level);
-  sqlite3_exec(handle, set.constData(), nullptr, nullptr, nullptr);
-}
-
-// Through the connection's own handle of the log: no descriptor of the
-// database's files is opened or closed here.
-bool flushLog(sqlite3* handle) {
-  sqlite3_file* log = nullptr;
-  if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || log == nullptr ||
-      log->pMethods == nullptr) {
-    return false;
-  }
-  return log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) == SQLITE_OK;
-}
-
-}  // namespace
 
 void FoldGate::ownerEnters() {
   std::unique_lock<std::mutex> hold(m_mutex);
@@ -81,27 +48,22 @@ bool FoldGate::foldWrite(sqlite3* handle, const std::function<bool()>& write) {
   }
   // Whoever else writes is given way to: the owner may be waiting.
   sqlite3_busy_timeout(handle, 0);
-  // The owner waits for this write, so it flushes nothing: the first write
-  // of a log's round would flush the round's new header inside its commit.
-  // That flush follows once the owner is let in, before anything more
-  // happens on this connection (the record of the round, the checkpoint),
-  // as the round's header must reach the disk before any later write that
-  // counts as saved: the owner's own commits count once the log flusher's
-  // flush of the same file has ended.
-  const int level = synchronousLevel(handle);
-  if (level > 0) setSynchronousLevel(handle, 0);
-  bool written = writeInTransaction(handle, [&write, &beforeCommit] {
+  // The first write of a log's round flushes the round's new header inside
+  // its commit, as SQLite does at this connection's setting, and the owner
+  // waits for it: a write of the owner's that reached the disk before that
+  // header could leave the old header over the old round's first frames,
+  // and a start after a power cut would play them in over pages the file
+  // holds newer.
+  const bool written = writeInTransaction(handle, [&write, &beforeCommit] {
     if (!write()) return false;
     if (beforeCommit) beforeCommit();
     return true;
   });
-  if (level > 0) setSynchronousLevel(handle, level);
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
     m_folding = false;
   }
   m_changed.notify_all();
-  if (written && level > 0) written = flushLog(handle);
   return written;
 }
 

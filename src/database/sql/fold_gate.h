@@ -9,8 +9,9 @@
 // it waits on its own thread for the owner to leave one, for a while, and
 // then gives way. The owner, at the start of a transaction or a lone
 // write, waits only for such a fold write (one short transaction on a
-// connection that waits for no lock, flushed after the owner is let in),
-// never for a checkpoint: that is no write and passes no gate.
+// connection that waits for no lock; the one that begins the next round
+// flushes the round's header), never for a checkpoint: that is no write and
+// passes no gate.
 //
 // One per owner's connection, shared with its fold's threads.
 #include <chrono>
@@ -40,10 +41,10 @@ class FoldGate {
   // The fold's thread (never the owner's): `write` as writeInTransaction
   // runs it, once the owner is outside; the owner then waits at its next
   // entry until this returns. False when the owner stayed inside for
-  // kOwnerWait or the write, or its flush, failed. `handle` waits for no
-  // lock meanwhile (the owner is kept out, anyone else is given way to),
-  // and the write is flushed only after the owner is let in again, so the
-  // owner's wait holds no flush.
+  // kOwnerWait or the write failed. `handle` waits for no lock meanwhile
+  // (the owner is kept out, anyone else is given way to); a write that
+  // begins the log's next round flushes its header before the owner is let
+  // in, as SQLite keeps every later write of the log behind that header.
   bool foldWrite(sqlite3* handle, const std::function<bool()>& write);
 
   // Tests: runs inside each fold write, before its commit.

@@ -69,7 +69,7 @@ class LogTie {
   // nothing while the record is current.
   std::optional<std::chrono::steady_clock::time_point> retryRecord();
   // The fold's start of the log's next round: `start` (which flushes the
-  // round's header once the owner is let in again) runs with the tie held,
+  // round's header inside its commit) runs with the tie held,
   // so that no record names the round before its header is on the disk.
   // Records the round as logMayHaveStarted does; what `start` returned.
   bool startRound(const std::function<bool()>& start);
