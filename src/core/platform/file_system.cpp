@@ -305,6 +305,18 @@ void renamePath(const QString& from, const QString& to) {
   }
 }
 
+void syncRenamed(const QString& from, const QString& to, const std::function<void(const QString&)>& flushFolder) {
+  const QString reached = QFileInfo(to).absolutePath();
+  const QString left = QFileInfo(from).absolutePath();
+  flushFolder(reached);
+  if (left != reached) flushFolder(left);
+}
+
+void renameDurably(const QString& from, const QString& to) {
+  renamePath(from, to);
+  syncRenamed(from, to);
+}
+
 QString setAside(const QString& path) {
   if (!exists(path)) return {};
   const auto stamp = SystemClock::instance().now().microsecondsSinceEpoch();

@@ -68,6 +68,15 @@ void writeSyncedAndClose(int fd, const QByteArray& data, const QString& path);
 // A failed flush is raised.
 void syncDirectory(const QString& path);
 void renamePath(const QString& from, const QString& to);
+// After a rename: flushes the folder it reached, then the folder it left
+// when that is another. A file system that does not journal a rename across
+// folders as one step may keep either flush alone; the name reached first
+// means a cut between them leaves the entry in both folders, never in
+// neither. `flushFolder` stands in for syncDirectory (a seam's own flush).
+void syncRenamed(const QString& from, const QString& to,
+                 const std::function<void(const QString& folder)>& flushFolder = syncDirectory);
+// Renames and flushes as syncRenamed does.
+void renameDurably(const QString& from, const QString& to);
 // Keeps an unreadable file for the user instead of deleting it: renames it
 // to `<path>.unreadable-<microseconds>`, which it returns. A missing path is
 // left alone and gives an empty text.

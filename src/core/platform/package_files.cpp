@@ -407,7 +407,9 @@ void removeTreeInsideQuietly(const QString& root, const QString& path) {
   }
 }
 
-void renameInside(const QString& root, const QString& from, const QString& to) {
+namespace {
+
+void renameAt(const QString& root, const QString& from, const QString& to, bool durably) {
   PlaceInside source = placeOf(root, from, false);
   PlaceInside target = placeOf(root, to, false);
   if (!source.parent.open()) failOn("Cannot rename", from, ENOENT);
@@ -419,6 +421,21 @@ void renameInside(const QString& root, const QString& from, const QString& to) {
                  nativeName(target.name).constData()) != 0) {
     throw FileSystemException::fromErrno(errno, QStringLiteral("Cannot rename to '") + to + QLatin1Char('\''), from);
   }
+  if (!durably) return;
+  struct stat left {};
+  struct stat reached {};
+  const bool same = ::fstat(source.parent.fd(), &left) == 0 && ::fstat(target.parent.fd(), &reached) == 0 &&
+                    left.st_dev == reached.st_dev && left.st_ino == reached.st_ino;
+  flushFolderAt(target.parent.fd(), to);
+  if (!same) flushFolderAt(source.parent.fd(), from);
+}
+
+}  // namespace
+
+void renameInside(const QString& root, const QString& from, const QString& to) { renameAt(root, from, to, false); }
+
+void renameInsideDurably(const QString& root, const QString& from, const QString& to) {
+  renameAt(root, from, to, true);
 }
 
 namespace {

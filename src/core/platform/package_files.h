@@ -58,6 +58,9 @@ void removeTreeInside(const QString& root, const QString& path);
 void removeTreeInsideQuietly(const QString& root, const QString& path);
 // Renames within the tree in one step.
 void renameInside(const QString& root, const QString& from, const QString& to);
+// The same, then the folder reached flushed before the folder left (see
+// fs::syncRenamed), each through the descriptor the rename went through.
+void renameInsideDurably(const QString& root, const QString& from, const QString& to);
 // Writes the bytes, flushed to the disk with the file's name, to `path`
 // made afresh: a file
 // there is unlinked first, never written into, so no hard link carries the

@@ -352,22 +352,27 @@ QCoro::Task<std::vector<PendingDraftEntry>> listPending(StatePtr state) {
 const QString kKeptFolder = QStringLiteral("kept");
 
 QCoro::Task<void> setAside(StatePtr state) {
-  refuseLinkedFolder(state->packageRoot, state->folder);
-  if (!fs::isDirectory(state->folder)) co_return;
-  const QString kept = paths::join(state->folder, kKeptFolder);
-  refuseLinkedFolder(state->packageRoot, kept);
-  for (const DirectEntry& item : listDirectEntries(state->folder)) {
-    if (item.kind != DirectEntry::Kind::file || !item.name.endsWith(kEntrySuffix)) continue;
-    fs::createFoldersInside(state->packageRoot, kept);
-    const QString base = item.name.chopped(kEntrySuffix.size());
-    QString target;
-    for (int n = 1;; ++n) {
-      target = paths::join(kept, base + QLatin1Char('.') + QString::number(n) + kEntrySuffix);
-      if (!fs::exists(target)) break;
+  // Each move flushed off the window's thread, the kept folder first: a
+  // power cut between the two flushes leaves the entry in both folders,
+  // never in neither.
+  auto move = [folder = state->folder, packageRoot = state->packageRoot] {
+    refuseLinkedFolder(packageRoot, folder);
+    if (!fs::isDirectory(folder)) return;
+    const QString kept = paths::join(folder, kKeptFolder);
+    refuseLinkedFolder(packageRoot, kept);
+    for (const DirectEntry& item : listDirectEntries(folder)) {
+      if (item.kind != DirectEntry::Kind::file || !item.name.endsWith(kEntrySuffix)) continue;
+      fs::createFoldersInside(packageRoot, kept);
+      const QString base = item.name.chopped(kEntrySuffix.size());
+      QString target;
+      for (int n = 1;; ++n) {
+        target = paths::join(kept, base + QLatin1Char('.') + QString::number(n) + kEntrySuffix);
+        if (!fs::exists(target)) break;
+      }
+      fs::renameInsideDurably(packageRoot, item.path, target);
     }
-    fs::renameInside(state->packageRoot, item.path, target);
-  }
-  co_return;
+  };
+  co_await async::runOnWorker(std::move(move));
 }
 
 QCoro::Task<std::vector<PendingDraftEntry>> listKept(StatePtr state) {

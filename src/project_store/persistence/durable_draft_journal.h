@@ -74,8 +74,9 @@ class DurableDraftJournal {
 
   // Moves every entry left in the folder (by a crash, a kill or a failed
   // final save) into the subfolder "kept", where the live autosave's stages
-  // and acknowledgements never reach it. Each moved entry gets a name of its
-  // own, so an entry kept earlier for the same scene stays beside it.
+  // and acknowledgements never reach it; the kept folder is flushed before
+  // the journal's. Each moved entry gets a name of its own, so an entry kept
+  // earlier for the same scene stays beside it.
   QCoro::Task<void> setAsideEntries();
   // The entries set aside, sorted by scene id, each with its `keptFile`.
   QCoro::Task<std::vector<PendingDraftEntry>> keptEntries();
