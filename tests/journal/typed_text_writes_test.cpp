@@ -1,18 +1,25 @@
 // What keeps the user's typing reaches the disk while every shared worker is
 // taken and more jobs wait for one: a photograph wall, a backup or a parse
 // queued first must not hold it, since a kill meanwhile loses the text.
+#include "core/async/completer.h"
 #include "core/async/worker.h"
+#include "core/errors.h"
+#include "core/platform/file_system.h"
 #include "core/time/date_time.h"
 #include "project_store/persistence/durable_draft_journal.h"
 #include "project_store/persistence/kept_edits.h"
 #include "support/async/blocking_wait.h"
+#include "support/async/fake_timer_source.h"
 #include "support/async/held_workers.h"
 #include "support/async/wait_until.h"
+#include "support/fake_clock.h"
 #include "support/temp_folders.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +73,65 @@ TEST(TypedTextWrites, LandWhileEverySharedWorkerIsTakenAndMoreWait) {
     if (!landed) held.release();
     blockingWait(std::move(write));
     c.check();
+  }
+}
+
+// What stalled typed text on a disk shared with other writers: each write
+// waited for its flushes, which wait behind every other writer's, before it
+// was where the next start reads it. Here the step after the write is held
+// (the journals' flush thread taken, or the entry's rename held open by
+// another program): the text is written all the same, and a journal over
+// the folder, as the next start after a kill opens it, reads it as the
+// scene's newest text. Once let go, the entry holds it.
+TEST(TypedTextWrites, AreWhereTheNextStartReadsThemWhileTheirFlushesAreHeld) {
+  enum class Held { flushThread, rename };
+  const struct {
+    const char* name;
+    Held held;
+  } cases[] = {{"the journals' flush thread taken", Held::flushThread},
+               {"the entry's rename held open", Held::rename}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("draft-journal"));
+    const testing::FakeClock clock(DateTime::utcFromFields(2026, 5, 1, 12));
+    testing::FakeTimerSource timers;
+    bool renameHeld = false;
+    DurableDraftJournal journal(folder, clock, timers, [&](const QString& from, const QString& to) {
+      if (renameHeld) {
+        throw FileSystemException(FileSystemErrorKind::AccessDenied, QStringLiteral("Cannot rename"), from,
+                                  QStringLiteral("held open"));
+      }
+      fs::renamePath(from, to);
+    });
+    blockingWait(journal.stage(QStringLiteral("scene-1"), QStringLiteral("saved before")));
+
+    std::optional<testing::HeldWorkers> flushes;
+    if (c.held == Held::flushThread) {
+      // Both of its threads, each in a flush that does not end.
+      flushes.emplace(2, [](std::function<void()> job) {
+        async::postToWorker(std::move(job), async::WorkerLane::journalFlushes);
+      });
+      ASSERT_TRUE(flushes->waitUntilRunning(2));
+    } else {
+      renameHeld = true;
+    }
+    const Completer<void> landed;
+    QCoro::Task<void> write =
+        journal.stage(QStringLiteral("scene-1"), QStringLiteral("typed while the disk is busy"), std::nullopt, landed);
+    EXPECT_TRUE(testing::waitUntil([&] { return landed.isCompleted(); }, 10'000)) << "the write waited behind its flushes";
+    DurableDraftJournal nextStart(folder);
+    const std::vector<PendingDraftEntry> read = blockingWait(nextStart.pendingEntries());
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].content, QStringLiteral("typed while the disk is busy"));
+    EXPECT_FALSE(write.isReady()) << "said flushed while its flush was held";
+
+    if (flushes) flushes->release();
+    renameHeld = false;
+    timers.advance(std::chrono::milliseconds(10));
+    blockingWait(std::move(write));
+    EXPECT_TRUE(readTextFile(folder + QStringLiteral("/scene-1.json")).contains("typed while the disk is busy"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("scene-1.json")});
   }
 }
 

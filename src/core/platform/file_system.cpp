@@ -278,6 +278,11 @@ void writeFileSynced(const QString& path, const QByteArray& data) {
   writeSyncedAndClose(fd, data, path);
 }
 
+void writeAndClose(int fd, const QByteArray& data, const QString& path) {
+  writeAll(fd, data, path);
+  if (::close(fd) != 0) fail("Cannot close file", path);
+}
+
 void writeSyncedAndClose(int fd, const QByteArray& data, const QString& path) {
   writeAll(fd, data, path);
   if (::fsync(fd) != 0) {

@@ -64,6 +64,8 @@ void writeFileSynced(const QString& path, const QByteArray& data);
 // The same for a file already open for writing at `fd` (`path` names it in
 // failures); the file is closed also when a failure is raised.
 void writeSyncedAndClose(int fd, const QByteArray& data, const QString& path);
+// The same without the flush: the bytes are in the file system's cache.
+void writeAndClose(int fd, const QByteArray& data, const QString& path);
 // Flushes a folder's entries, so a rename inside it survives a power loss.
 // A failed flush is raised.
 void syncDirectory(const QString& path);

@@ -440,12 +440,18 @@ void renameInsideDurably(const QString& root, const QString& from, const QString
 
 namespace {
 
-void writeNewFileInside(const QString& root, const QString& path, const QByteArray& data, bool flushName) {
+void writeNewFileInside(const QString& root, const QString& path, const QByteArray& data, bool flushName,
+                        bool flushBytes = true) {
   PlaceInside place = placeOf(root, path, false);
   if (!place.parent.open()) failOn("Cannot open file", path, ENOENT);
   if (place.name.isEmpty()) failOn("Cannot open file", path, EISDIR);
-  publishNewFile(place.parent.fd(), place.name, paths::absolute(path), 0644,
-                 [&](int fd, const QString& shown) { fs::writeSyncedAndClose(fd, data, shown); });
+  publishNewFile(place.parent.fd(), place.name, paths::absolute(path), 0644, [&](int fd, const QString& shown) {
+    if (flushBytes) {
+      fs::writeSyncedAndClose(fd, data, shown);
+    } else {
+      fs::writeAndClose(fd, data, shown);
+    }
+  });
   if (flushName) flushFolderAt(place.parent.fd(), path);
 }
 
@@ -457,6 +463,27 @@ void writeFileInside(const QString& root, const QString& path, const QByteArray&
 
 void writeTemporaryFileInside(const QString& root, const QString& path, const QByteArray& data) {
   writeNewFileInside(root, path, data, false);
+}
+
+void writeUnflushedFileInside(const QString& root, const QString& path, const QByteArray& data) {
+  writeNewFileInside(root, path, data, false, false);
+}
+
+void flushFileInside(const QString& root, const QString& path) {
+  PlaceInside place = placeOf(root, path, false);
+  if (!place.parent.open()) failOn("Cannot open file", path, ENOENT);
+  if (place.name.isEmpty()) failOn("Cannot open file", path, EISDIR);
+  const int fd = ::openat(place.parent.fd(), nativeName(place.name).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) failOn("Cannot open file", path);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw fs::UnusableFileException(QStringLiteral("Not a regular file"), path);
+  }
+  const int flushed = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  if (flushed != 0) failOn("Cannot flush file", path, flushed);
 }
 
 int createFileInside(const QString& root, const QString& path, int mode) {

@@ -73,6 +73,14 @@ void writeFileInside(const QString& root, const QString& path, const QByteArray&
 // a rename and a flush of its folder then publish, which a flush of the
 // temporary name would only make slower.
 void writeTemporaryFileInside(const QString& root, const QString& path, const QByteArray& data);
+// As writeFileInside with nothing flushed, the bytes included: for a copy
+// that a kill must find at once (it is in the file system's cache when this
+// returns) and that flushFileInside makes durable later, off the writer's
+// way.
+void writeUnflushedFileInside(const QString& root, const QString& path, const QByteArray& data);
+// Flushes the bytes of the regular file at `path`, reached as
+// readFileInside reaches it.
+void flushFileInside(const QString& root, const QString& path);
 // Makes `path` a new empty regular file inside the tree and answers its
 // descriptor, open for reading and writing, which the caller closes; for
 // writes streamed over time into a file of the caller's own naming. A
