@@ -151,13 +151,14 @@ OpenFolder openRoot(const QString& root, bool create) {
 
 // The folder holding the last of `parts` (the first `depth` of them walked).
 // Not open when a folder on the way is missing and not to be created.
-OpenFolder walkDown(const QString& root, const QStringList& parts, qsizetype depth, bool create) {
+OpenFolder walkDown(const QString& root, const QStringList& parts, qsizetype depth, bool create,
+                    bool flushNew = true) {
   OpenFolder folder = openRoot(root, create);
   if (!folder.open()) return folder;
   QString shown = paths::absolute(root);
   for (qsizetype i = 0; i < depth; ++i) {
     shown += QLatin1Char('/') + parts[i];
-    folder = openStep(folder.fd(), parts[i], shown, create);
+    folder = openStep(folder.fd(), parts[i], shown, create, flushNew);
     if (!folder.open()) return folder;
   }
   return folder;
@@ -377,6 +378,25 @@ void createFoldersInside(const QString& root, const QString& folder) {
   walkDown(root, parts, parts.size(), true);
 }
 
+void createFoldersInsideUnflushed(const QString& root, const QString& folder) {
+  const QStringList parts = partsBelow(root, folder);
+  walkDown(root, parts, parts.size(), true, false);
+}
+
+void flushFoldersOnTheWay(const QString& root, const QString& folder) {
+  const QStringList parts = partsBelow(root, folder);
+  OpenFolder current = openRoot(root, false);
+  if (!current.open()) failOn("Cannot open directory", root, ENOENT);
+  QString shown = paths::absolute(root);
+  for (qsizetype i = 0;; ++i) {
+    if (::fsync(current.fd()) != 0) failOn("Cannot flush directory", shown);
+    if (i + 1 >= parts.size()) return;
+    shown += QLatin1Char('/') + parts[i];
+    current = openStep(current.fd(), parts[i], shown, false);
+    if (!current.open()) failOn("Cannot open directory", shown, ENOENT);
+  }
+}
+
 bool removeFileInside(const QString& root, const QString& path) {
   PlaceInside place = placeOf(root, path, false);
   if (!place.parent.open()) return false;
@@ -407,9 +427,7 @@ void removeTreeInsideQuietly(const QString& root, const QString& path) {
   }
 }
 
-namespace {
-
-void renameAt(const QString& root, const QString& from, const QString& to, bool durably) {
+void renameInside(const QString& root, const QString& from, const QString& to) {
   PlaceInside source = placeOf(root, from, false);
   PlaceInside target = placeOf(root, to, false);
   if (!source.parent.open()) failOn("Cannot rename", from, ENOENT);
@@ -421,21 +439,6 @@ void renameAt(const QString& root, const QString& from, const QString& to, bool 
                  nativeName(target.name).constData()) != 0) {
     throw FileSystemException::fromErrno(errno, QStringLiteral("Cannot rename to '") + to + QLatin1Char('\''), from);
   }
-  if (!durably) return;
-  struct stat left {};
-  struct stat reached {};
-  const bool same = ::fstat(source.parent.fd(), &left) == 0 && ::fstat(target.parent.fd(), &reached) == 0 &&
-                    left.st_dev == reached.st_dev && left.st_ino == reached.st_ino;
-  flushFolderAt(target.parent.fd(), to);
-  if (!same) flushFolderAt(source.parent.fd(), from);
-}
-
-}  // namespace
-
-void renameInside(const QString& root, const QString& from, const QString& to) { renameAt(root, from, to, false); }
-
-void renameInsideDurably(const QString& root, const QString& from, const QString& to) {
-  renameAt(root, from, to, true);
 }
 
 namespace {

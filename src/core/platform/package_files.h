@@ -34,6 +34,12 @@ void refuseLinksOnTheWay(const QString& root, const QString& path);
 // Creates the folder and its parents below `root`; each folder it makes
 // has its name flushed in its parent before the next is made in it.
 void createFoldersInside(const QString& root, const QString& folder);
+// The same with no name flushed, for a writer that must not wait on the
+// disk; flushFoldersOnTheWay later brings the names made to the disk.
+void createFoldersInsideUnflushed(const QString& root, const QString& folder);
+// Flushes `root` and every folder on the way from it to `folder` (not
+// `folder` itself): the names of folders made unflushed reach the disk.
+void flushFoldersOnTheWay(const QString& root, const QString& folder);
 // The whole content of the regular file at `path`, reached from `root`
 // through real folders, as readFile reads it (without blocking, a file
 // longer than `maxBytes` refused when it is not negative, also one that
@@ -58,9 +64,6 @@ void removeTreeInside(const QString& root, const QString& path);
 void removeTreeInsideQuietly(const QString& root, const QString& path);
 // Renames within the tree in one step.
 void renameInside(const QString& root, const QString& from, const QString& to);
-// The same, then the folder reached flushed before the folder left (see
-// fs::syncRenamed), each through the descriptor the rename went through.
-void renameInsideDurably(const QString& root, const QString& from, const QString& to);
 // Writes the bytes, flushed to the disk with the file's name, to `path`
 // made afresh: a file
 // there is unlinked first, never written into, so no hard link carries the

@@ -20,6 +20,7 @@
 #include <exception>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <set>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
@@ -33,20 +34,8 @@ struct DurableDraftJournal::State {
   TimerSource* timers;
   RenameFile rename;  // empty: renamed inside the package
   bool closed = false;
-  // Per scene id, the last rename queued; it never completes with an error.
-  std::map<QString, SharedFuture<void>> publishChains;
-  // Per scene id, the stages not yet past their rename, in the order asked,
-  // with their texts: an acknowledgement of one text waits for those alone.
-  struct Unpublished {
-    std::uint64_t turn;
-    QString content;
-    SharedFuture<void> published;
-  };
-  std::map<QString, std::vector<Unpublished>> unpublished;
-  std::uint64_t nextTurn = 0;
   std::map<std::uint64_t, SharedFuture<void>> inFlight;
   std::uint64_t nextFlightId = 0;
-  std::uint64_t sequence = 0;
   bool swept = false;
 };
 
@@ -139,11 +128,87 @@ bool formerEntryHolds(const QString& path, const QString& sceneId, const std::op
   return stored && stored->sceneId == sceneId && (!content || stored->content == *content);
 }
 
-// Temporary files a stage of this process still works on: written, not yet
-// renamed into their entries. No acknowledgement or sweep takes them.
-std::set<QString>& temporariesInFlight() {
-  static std::set<QString> inFlight;
-  return inFlight;
+// The temporary files the stages of this process work on, from before
+// they are written until they are renamed into their entries, whichever
+// journal object over the folder staged them. No acknowledgement, sweep or
+// set-aside takes one. A forced end's entry (stageNow) overtakes those of
+// its scene instead: the stage then drops its file rather than renaming an
+// older text over the entry, and ends without a failure. Guarded, as the
+// set-aside reads it on a worker.
+class StagesInFlight {
+ public:
+  void begin(const QString& temporary) {
+    const std::lock_guard lock(m_mutex);
+    m_overtaken.emplace(temporary, false);
+  }
+  void end(const QString& temporary) {
+    const std::lock_guard lock(m_mutex);
+    m_overtaken.erase(temporary);
+  }
+  bool contains(const QString& temporary) const {
+    const std::lock_guard lock(m_mutex);
+    return m_overtaken.contains(temporary);
+  }
+  // Every stage whose file is named `<prefix>...`: `<folder>/<entry's base name>.`.
+  void overtake(const QString& prefix) {
+    const std::lock_guard lock(m_mutex);
+    for (auto& [temporary, overtaken] : m_overtaken) {
+      if (temporary.startsWith(prefix)) overtaken = true;
+    }
+  }
+  bool overtaken(const QString& temporary) const {
+    const std::lock_guard lock(m_mutex);
+    const auto found = m_overtaken.find(temporary);
+    return found != m_overtaken.end() && found->second;
+  }
+
+ private:
+  mutable std::mutex m_mutex;
+  std::map<QString, bool> m_overtaken;
+};
+
+StagesInFlight& stagesInFlight() {
+  static StagesInFlight* const stages = new StagesInFlight;
+  return *stages;
+}
+
+// Numbers the temporary files of each folder across the process, so that
+// two journal objects over one folder (a screen opened again beside the one
+// it replaced) never name a file alike. One number per journal folder the
+// process wrote to.
+std::uint64_t nextTemporaryNumber(const QString& folder) {
+  static std::mutex mutex;
+  static auto* const numbers = new std::map<QString, std::uint64_t>;
+  const std::lock_guard lock(mutex);
+  return ++(*numbers)[folder];
+}
+
+// Journal folders this process made without flushing their names: the
+// flush threads flush the way to them before an entry inside is called
+// flushed.
+class UnflushedFolders {
+ public:
+  void add(const QString& folder) {
+    const std::lock_guard lock(m_mutex);
+    m_folders.insert(folder);
+  }
+  bool contains(const QString& folder) const {
+    const std::lock_guard lock(m_mutex);
+    return m_folders.contains(folder);
+  }
+  void remove(const QString& folder) {
+    const std::lock_guard lock(m_mutex);
+    m_folders.erase(folder);
+  }
+
+ private:
+  mutable std::mutex m_mutex;
+  std::set<QString> m_folders;
+};
+
+UnflushedFolders& unflushedFolders() {
+  static UnflushedFolders* const folders = new UnflushedFolders;
+  return *folders;
 }
 
 std::int64_t stagedMicroseconds(const std::optional<QString>& stagedAt) {
@@ -218,16 +283,19 @@ std::optional<std::int64_t> modificationMicroseconds(const QString& path) {
   return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000 + info.st_mtim.tv_nsec / 1000;
 }
 
-QCoro::Task<void> renameWithSharingRetry(StatePtr state, QString temporary, QString entry) {
+// Answers false, renaming nothing, once the stage was overtaken (checked
+// before each attempt: a forced end may come during the waits).
+QCoro::Task<bool> renameWithSharingRetry(StatePtr state, QString temporary, QString entry) {
   constexpr int kAttempts = static_cast<int>(std::size(DurableDraftJournal::kRenameRetryWaitsMs)) + 1;
   for (int attempt = 1;; ++attempt) {
+    if (stagesInFlight().overtaken(temporary)) co_return false;
     try {
       if (state->rename) {
         state->rename(temporary, entry);
       } else {
         fs::renameInside(state->packageRoot, temporary, entry);
       }
-      co_return;
+      co_return true;
     } catch (const FileSystemException& error) {
       if (attempt == kAttempts || !isSharingFailure(error)) throw;
     }
@@ -250,24 +318,43 @@ QByteArray encodeEntry(const QString& sceneId, const QString& content, const QSt
 // called: the temporary files are written on workers and may finish in any
 // order, but an older text must never land over a newer one.
 struct PublishTurn {
+  QString entry;
   std::optional<SharedFuture<void>> previous;
   Completer<void> published;
   std::uint64_t id = 0;
 };
 
-PublishTurn takePublishTurn(State& state, const QString& sceneId, const QString& content) {
+// Per entry file, the stages of this process not yet past their rename, in
+// the order asked, with their texts: every journal object over the folder
+// takes its turns here, and an acknowledgement of one text waits for those
+// alone. A scene leaves once its last stage is renamed, so this holds only
+// the stages in flight. Touched on the thread the journals' steps run on.
+struct Unpublished {
+  std::uint64_t turn;
+  QString content;
+  SharedFuture<void> published;
+};
+
+std::map<QString, std::vector<Unpublished>>& unpublishedStages() {
+  static auto* const stages = new std::map<QString, std::vector<Unpublished>>;
+  return *stages;
+}
+
+PublishTurn takePublishTurn(const QString& entry, const QString& content) {
+  static std::uint64_t lastTurn = 0;
   PublishTurn turn;
-  turn.id = ++state.nextTurn;
-  if (const auto it = state.publishChains.find(sceneId); it != state.publishChains.end()) turn.previous = it->second;
-  state.publishChains.insert_or_assign(sceneId, turn.published.future());
-  state.unpublished[sceneId].push_back({turn.id, content, turn.published.future()});
+  turn.entry = entry;
+  turn.id = ++lastTurn;
+  std::vector<Unpublished>& stages = unpublishedStages()[entry];
+  if (!stages.empty()) turn.previous = stages.back().published;
+  stages.push_back({turn.id, content, turn.published.future()});
   return turn;
 }
 
-void endPublishTurn(State& state, const QString& sceneId, const PublishTurn& turn) {
-  if (const auto it = state.unpublished.find(sceneId); it != state.unpublished.end()) {
-    std::erase_if(it->second, [&turn](const State::Unpublished& stage) { return stage.turn == turn.id; });
-    if (it->second.empty()) state.unpublished.erase(it);
+void endPublishTurn(const PublishTurn& turn) {
+  if (const auto it = unpublishedStages().find(turn.entry); it != unpublishedStages().end()) {
+    std::erase_if(it->second, [&turn](const Unpublished& stage) { return stage.turn == turn.id; });
+    if (it->second.empty()) unpublishedStages().erase(it);
   }
   turn.published.complete();
 }
@@ -283,18 +370,26 @@ QCoro::Task<void> publishInOrder(StatePtr state, PublishTurn turn, QString scene
     }
   }
   std::exception_ptr failure = writeFailure;
+  bool renamed = false;
+  // Overtaken, the text is older than the entry a forced end wrote (which
+  // may have taken its file, failing its flush): it is dropped, not renamed.
+  if (failure && stagesInFlight().overtaken(temporary)) failure = nullptr;
   if (!failure) {
     try {
-      co_await renameWithSharingRetry(state, temporary, entry);
-      // Until the folder is flushed a power loss may undo the rename, and
-      // the temporary file holding the text is swept later.
-      auto flushFolder = [folder = state->folder] { fs::syncDirectory(folder); };
-      co_await async::runOnWorker(std::move(flushFolder), async::WorkerLane::journalFlushes);
+      renamed = co_await renameWithSharingRetry(state, temporary, entry);
+      if (renamed) {
+        // Until the folder is flushed a power loss may undo the rename, and
+        // the temporary file holding the text is swept later.
+        auto flushFolder = [folder = state->folder] { fs::syncDirectory(folder); };
+        co_await async::runOnWorker(std::move(flushFolder), async::WorkerLane::journalFlushes);
+      } else {
+        fs::removeFileInsideQuietly(state->packageRoot, temporary);
+      }
     } catch (...) {
       failure = std::current_exception();
     }
   }
-  if (!failure) {
+  if (renamed && !failure) {
     // The new entry supersedes text the scene left under its former name.
     const std::optional<QString> former = formerEntryPathOf(state->folder, sceneId);
     if (former && formerEntryHolds(*former, sceneId, std::nullopt)) {
@@ -305,7 +400,7 @@ QCoro::Task<void> publishInOrder(StatePtr state, PublishTurn turn, QString scene
       }
     }
   }
-  endPublishTurn(*state, sceneId, turn);
+  endPublishTurn(turn);
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -316,7 +411,7 @@ QCoro::Task<void> publishInOrder(StatePtr state, PublishTurn turn, QString scene
 // writers wait behind theirs, follow on the journals' flush thread.
 QCoro::Task<void> stageUntracked(StatePtr state, QString sceneId, QString content, std::optional<QString> base,
                                  std::optional<Completer<void>> landed) {
-  const std::uint64_t sequence = ++state->sequence;
+  const std::uint64_t sequence = nextTemporaryNumber(state->folder);
   const QString baseName = entryBaseNameOf(sceneId);
   const QString folder = state->folder;
   const QString packageRoot = state->packageRoot;
@@ -324,12 +419,16 @@ QCoro::Task<void> stageUntracked(StatePtr state, QString sceneId, QString conten
       paths::join(folder, baseName + QLatin1Char('.') + DurableDraftJournal::instanceTag() + QLatin1Char('.') +
                               QString::number(sequence) + kTemporarySuffix);
   const QString stagedAt = state->clock->now().toUtc().toIso8601String();
-  PublishTurn turn = takePublishTurn(*state, sceneId, content);
-  temporariesInFlight().insert(temporary);
+  const QString entry = paths::join(folder, baseName + kEntrySuffix);
+  PublishTurn turn = takePublishTurn(entry, content);
+  stagesInFlight().begin(temporary);
   // Each step opens the folders from the package down without following a
   // link, so one swapped in after a check is not written through either.
+  // A folder made here has its name flushed on the flush threads, noted
+  // before it is made so that no stage finding it made can miss the note.
   auto write = [folder, packageRoot, temporary, sceneId, content, stagedAt, base] {
-    fs::createFoldersInside(packageRoot, folder);
+    if (!fs::isFolderInside(packageRoot, folder)) unflushedFolders().add(folder);
+    fs::createFoldersInsideUnflushed(packageRoot, folder);
     fs::writeUnflushedFileInside(packageRoot, temporary, encodeEntry(sceneId, content, stagedAt, base));
   };
   std::exception_ptr writeFailure;
@@ -346,7 +445,13 @@ QCoro::Task<void> stageUntracked(StatePtr state, QString sceneId, QString conten
     }
   }
   if (!writeFailure) {
-    auto flush = [packageRoot, temporary] { fs::flushFileInside(packageRoot, temporary); };
+    auto flush = [packageRoot, folder, temporary] {
+      fs::flushFileInside(packageRoot, temporary);
+      if (unflushedFolders().contains(folder)) {
+        fs::flushFoldersOnTheWay(packageRoot, folder);
+        unflushedFolders().remove(folder);
+      }
+    };
     try {
       co_await async::runOnWorker(std::move(flush), async::WorkerLane::journalFlushes);
     } catch (...) {
@@ -355,12 +460,11 @@ QCoro::Task<void> stageUntracked(StatePtr state, QString sceneId, QString conten
   }
   std::exception_ptr failure;
   try {
-    co_await publishInOrder(state, std::move(turn), sceneId, temporary, paths::join(folder, baseName + kEntrySuffix),
-                            writeFailure);
+    co_await publishInOrder(state, std::move(turn), sceneId, temporary, entry, writeFailure);
   } catch (...) {
     failure = std::current_exception();
   }
-  temporariesInFlight().erase(temporary);
+  stagesInFlight().end(temporary);
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -411,14 +515,11 @@ QCoro::Task<void> acknowledgeEntry(StatePtr state, QString sceneId, std::optiona
   // entry there that this leaves alone anyway, and a save that finished does
   // not wait for the flushes of the text typed since.
   std::optional<SharedFuture<void>> published;
-  if (!content) {
-    if (const auto chain = state->publishChains.find(sceneId); chain != state->publishChains.end()) {
-      published = chain->second;
-    }
-  } else if (const auto stages = state->unpublished.find(sceneId); stages != state->unpublished.end()) {
-    // Renames end in the order asked: the last stage of the text covers the earlier ones.
+  if (const auto stages = unpublishedStages().find(entryPathOf(state->folder, sceneId));
+      stages != unpublishedStages().end()) {
+    // Renames end in the order asked: the last stage (of the text) covers the earlier ones.
     for (auto stage = stages->second.rbegin(); stage != stages->second.rend(); ++stage) {
-      if (stage->content == *content) {
+      if (!content || stage->content == *content) {
         published = stage->published;
         break;
       }
@@ -434,7 +535,7 @@ QCoro::Task<void> acknowledgeEntry(StatePtr state, QString sceneId, std::optiona
   std::vector<LandedTemporary> landed;
   if (fs::isDirectory(state->folder)) {
     for (const DirectEntry& item : listDirectEntries(state->folder)) {
-      if (temporariesInFlight().contains(item.path)) continue;
+      if (stagesInFlight().contains(item.path)) continue;
       std::optional<LandedTemporary> found = landedTemporary(item);
       if (found && found->stored.sceneId == sceneId) landed.push_back(std::move(*found));
     }
@@ -486,7 +587,7 @@ void sweepStaleTemporaryFiles(const State& state, const std::vector<DirectEntry>
   for (const auto& [sceneId, landed] : standing) kept.insert(landed.path);
   for (const DirectEntry& item : items) {
     if (item.kind != DirectEntry::Kind::file || !item.name.endsWith(kTemporarySuffix)) continue;
-    if (kept.contains(item.path) || temporariesInFlight().contains(item.path)) continue;
+    if (kept.contains(item.path) || stagesInFlight().contains(item.path)) continue;
     const auto modified = modificationMicroseconds(item.path);
     if (!modified || now - *modified < DurableDraftJournal::kStaleTemporaryAgeMicroseconds) continue;
     try {
@@ -546,36 +647,70 @@ QCoro::Task<std::vector<PendingDraftEntry>> listPending(StatePtr state) {
 const QString kKeptFolder = QStringLiteral("kept");
 
 QCoro::Task<void> setAside(StatePtr state) {
-  // Each move flushed, the kept folder first: a power cut between the two
-  // flushes leaves the entry in both folders, never in neither.
-  auto move = [folder = state->folder, packageRoot = state->packageRoot, inFlight = temporariesInFlight()] {
-    refuseLinkedFolder(packageRoot, folder);
-    if (!fs::isDirectory(folder)) return;
-    const QString kept = paths::join(folder, kKeptFolder);
-    refuseLinkedFolder(packageRoot, kept);
-    const std::vector<DirectEntry> items = listDirectEntries(folder);
-    auto keep = [&](const QString& path, const QString& base) {
-      fs::createFoldersInside(packageRoot, kept);
-      QString target;
-      for (int n = 1;; ++n) {
-        target = paths::join(kept, base + QLatin1Char('.') + QString::number(n) + kEntrySuffix);
-        if (!fs::exists(target)) break;
-      }
-      fs::renameInsideDurably(packageRoot, path, target);
-    };
-    // A text a kill left landed but unrenamed is its scene's newest: kept
-    // beside the entry, its bytes flushed before its name moves.
-    for (const auto& [sceneId, landed] : standingTemporaries(folder, items)) {
-      if (inFlight.contains(landed.path)) continue;
-      fs::flushFileInside(packageRoot, landed.path);
-      keep(landed.path, entryBaseNameOf(sceneId));
+  const QString folder = state->folder;
+  const QString packageRoot = state->packageRoot;
+  refuseLinkedFolder(packageRoot, folder);
+  if (!fs::isDirectory(folder)) co_return;
+  const QString kept = paths::join(folder, kKeptFolder);
+  refuseLinkedFolder(packageRoot, kept);
+  const std::vector<DirectEntry> items = listDirectEntries(folder);
+  // Nothing is flushed on this thread: the flushes follow on the flush
+  // threads, the journal's folder naming the kept folder too.
+  auto keep = [packageRoot, kept](const QString& path, const QString& base) {
+    fs::createFoldersInsideUnflushed(packageRoot, kept);
+    QString target;
+    for (int n = 1;; ++n) {
+      target = paths::join(kept, base + QLatin1Char('.') + QString::number(n) + kEntrySuffix);
+      if (!fs::exists(target)) break;
     }
-    for (const DirectEntry& item : items) {
-      if (item.kind != DirectEntry::Kind::file || !item.name.endsWith(kEntrySuffix)) continue;
-      keep(item.path, item.name.chopped(kEntrySuffix.size()));
-    }
+    fs::renameInside(packageRoot, path, target);
   };
-  co_await async::runOnWorker(std::move(move), async::WorkerLane::journalFlushes);
+  // The entries move at once, on the thread the stages' renames run on: a
+  // stage of this process renamed between the listing and the move would
+  // put its text at the entry's name, losing the text listed and setting the
+  // live one aside.
+  bool moved = false;
+  for (const DirectEntry& item : items) {
+    if (item.kind != DirectEntry::Kind::file || !item.name.endsWith(kEntrySuffix)) continue;
+    keep(item.path, item.name.chopped(kEntrySuffix.size()));
+    moved = true;
+  }
+  // A text a kill left landed but unrenamed is its scene's newest: kept
+  // beside the entry, its bytes flushed before its name moves. A stage of
+  // this process still at work on its file is not such a text.
+  std::vector<std::pair<QString, QString>> landed;  // the file, its entry's base name
+  for (const auto& [sceneId, text] : standingTemporaries(folder, items)) {
+    if (!stagesInFlight().contains(text.path)) landed.emplace_back(text.path, entryBaseNameOf(sceneId));
+  }
+  if (!landed.empty()) {
+    auto flush = [packageRoot, landed] {
+      for (const auto& [path, base] : landed) {
+        try {
+          fs::flushFileInside(packageRoot, path);
+        } catch (const FileSystemException& error) {
+          if (error.kind() != FileSystemErrorKind::NotFound) throw;
+        }
+      }
+    };
+    co_await async::runOnWorker(std::move(flush), async::WorkerLane::journalFlushes);
+    for (const auto& [path, base] : landed) {
+      try {
+        keep(path, base);
+        moved = true;
+      } catch (const FileSystemException& error) {
+        // Taken meanwhile by an acknowledgement of its text.
+        if (error.kind() != FileSystemErrorKind::NotFound) throw;
+      }
+    }
+  }
+  if (!moved) co_return;
+  // The kept folder first: a power cut between the two flushes leaves an
+  // entry in both folders, never in neither.
+  auto flushFolders = [kept, folder] {
+    fs::syncDirectory(kept);
+    fs::syncDirectory(folder);
+  };
+  co_await async::runOnWorker(std::move(flushFolders), async::WorkerLane::journalFlushes);
 }
 
 QCoro::Task<std::vector<PendingDraftEntry>> listKept(StatePtr state) {
@@ -663,7 +798,10 @@ void DurableDraftJournal::stageNow(const QString& folder, const QString& package
     throw;
   }
   // The entry holds the text the end keeps: texts of the scene landed before
-  // it, whatever time they name, would stand in its place.
+  // it, whatever time they name, would stand in its place. The stages of
+  // this process still at work on the scene are overtaken first: finding
+  // their files gone, they end without renaming anything over this entry.
+  stagesInFlight().overtake(paths::join(folder, baseName + QLatin1Char('.')));
   for (const DirectEntry& item : listDirectEntries(folder)) {
     const std::optional<LandedTemporary> landed = landedTemporary(item);
     if (landed && landed->stored.sceneId == sceneId) fs::removeFileInsideQuietly(packageRoot, item.path);

@@ -12,8 +12,9 @@
 // replaced characters keep apart;
 // an entry such an id left under its bare safe id by an older version is
 // still listed, superseded by its next stage and removed by acknowledging
-// it. Several journal objects may work over one folder; they do not
-// coordinate. A journal folder that is a link (or, given the package, one with
+// it. Several journal objects may work over one folder; within a process
+// their temporary files never share a name and a scene's renames keep the
+// order asked, across processes they do not coordinate. A journal folder that is a link (or, given the package, one with
 // a link on its way from it) is refused by every operation
 // (AccessDenied) before anything is read or written through it.
 #include "core/async/completer.h"
@@ -59,8 +60,11 @@ class DurableDraftJournal {
   // soon as the text is written to its temporary file, before any flush:
   // from then on a kill keeps it, as pendingEntries reads the newest landed
   // text of a scene in its entry's place, and only a power cut before the
-  // flushes can take it. The flushes of every journal run on one thread of
-  // their own, behind no other work, and no write waits for them.
+  // flushes can take it. The flushes (the folder's name too, when this
+  // write made the folder) run on threads of the journals' own, behind no
+  // other work, and no write waits for them. Renames of one scene follow the
+  // order its stages were asked in, across every journal object of the
+  // process over the folder.
   QCoro::Task<void> stage(QString sceneId, QString content, std::optional<QString> base = std::nullopt,
                           std::optional<Completer<void>> landed = std::nullopt);
   // Stages text left blank on purpose: an edit that empties a scene is as
@@ -108,8 +112,10 @@ class DurableDraftJournal {
   static QString safeSceneId(const QString& sceneId);
   // For an end that cannot wait: writes the scene's entry, flushed, and
   // renames it into place on the calling thread, without the queue of an
-  // object over the folder; texts of the scene landed before it go. Blank
-  // text is kept as stageCleared keeps it.
+  // object over the folder; texts of the scene landed before it go, and a
+  // stage of this process still at work on the scene ends without
+  // renaming its older text over this one. Blank text is kept as
+  // stageCleared keeps it.
   // Passes on a failure.
   static void stageNow(const QString& folder, const QString& packageRoot, const QString& sceneId,
                        const QString& content, const QString& stagedAt,
