@@ -105,7 +105,9 @@ TEST(AutosaveCrashTest, TheTypedTextSurvivesEveryKillPoint) {
       sound = found.pending == QStringLiteral("-") || found.pending == kTyped;
     } else if (found.stored == kStoredBefore) {
       staged += stagedBeforeTheKill(run) ? 1 : 0;
-      sound = found.pending == (stagedBeforeTheKill(run) ? kTyped : QStringLiteral("-"));
+      // Renamed into its entry, the text is there; before that it is there
+      // once its temporary file was written whole, and not otherwise.
+      sound = found.pending == kTyped || (!stagedBeforeTheKill(run) && found.pending == QStringLiteral("-"));
     }
     if (!sound) failures << QStringLiteral("%1: stored \"%2\", journal \"%3\"").arg(k).arg(found.stored, found.pending);
   }

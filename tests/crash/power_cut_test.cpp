@@ -115,5 +115,36 @@ TEST(PowerCutTest, WhatTheAppCalledSavedSurvivesEveryCutOfAWorkingSession) {
   EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 
+// A move to another folder of the same volume, cut at every flush: on a file
+// system that does not order a rename across folders, each folder keeps its
+// names only with its own flush. At every cut the next start finds the
+// project where it was or where it went, whole, never in neither place.
+TEST(PowerCutTest, AMovedProjectIsInOneOfItsFoldersAtEveryCut) {
+  CrashHarness h;
+  const ProjectPackage package = h.createProject(h.root(), QStringLiteral("Saga"));
+  h.registerProject(package);
+  h.keepAsPristine();
+  const CrashPlan plan{.arguments = {"move", h.root(), package.projectId(), h.elsewhere()}};
+  const EndStates ends = h.endStatesOf(plan);
+
+  ChildRun run;
+  const QStringList cuts = h.powerCuts(plan.arguments, &run);
+  ASSERT_EQ(run.outcome(), QStringLiteral("done")) << run.output.toStdString();
+  ASSERT_FALSE(cuts.isEmpty());
+  QStringList failures;
+  for (const QString& cut : cuts) {
+    h.restoreCut(cut);
+    const StoreState state = h.stateAfterNextStart();
+    const std::vector<StateDifference> fromBefore = compareStates(state, ends.before, plan.optional);
+    const std::vector<StateDifference> fromAfter = compareStates(state, ends.after, plan.optional);
+    if (fromBefore.empty() || fromAfter.empty()) continue;
+    const std::vector<StateDifference>& nearer = fromAfter.size() < fromBefore.size() ? fromAfter : fromBefore;
+    failures << QFileInfo(cut).fileName() + QStringLiteral(": ") + describeDifference(nearer.front());
+  }
+  std::cout << "[ crash    ] move: " << cuts.size() << " cuts, " << failures.size()
+            << " neither before nor after" << std::endl;
+  EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+}
+
 }  // namespace
 }  // namespace zelk::testing

@@ -268,7 +268,10 @@ class Capture {
         parent.endsWith(QStringLiteral("/recovery"))) {
       return true;
     }
-    return name.endsWith(QStringLiteral(".json.tmp")) && parent.endsWith(QStringLiteral("/draft-journal"));
+    // The journal's entries and the newer texts landed beside them: what
+    // they hold is what the next start reads, under "@drafts".
+    return (name.endsWith(QStringLiteral(".json.tmp")) || name.endsWith(QStringLiteral(".json"))) &&
+           parent.endsWith(QStringLiteral("/draft-journal"));
   }
 
   // Complete backups by type with their notes; incomplete ones with what

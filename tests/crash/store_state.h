@@ -11,7 +11,8 @@
 // previous version of a state file), the temporary files of the registry
 // and of the restore journal (the next write replaces them; nothing reads
 // them), stale session locks archived under `recovery/stale-session-*`,
-// draft-journal temporary files (swept once they are a minute old), a
+// the draft journal's own files (its entries and the newer texts landed
+// beside them, whose reading the next start reports as "@drafts"), a
 // move's write probe in its destination folder (the next move there
 // replaces and removes it) and a database's rollback journal that SQLite
 // will not play back (its header never written).

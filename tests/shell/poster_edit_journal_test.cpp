@@ -81,10 +81,21 @@ class PosterEditJournalTest : public testing::ShellTest {
   }
   PosterText* text(const QString& name) { return view->poster()->stack()->findChild<PosterText*>(name); }
   // A copy of the package as a kill would leave it now (its lock left out,
-  // as a dead owner's is set aside at the next open).
+  // as a dead owner's is set aside at the next open). A kill takes the disk
+  // in one instant, a copy file by file: one the open project renames away
+  // between the listing and its read (the database's record on its way) is
+  // no fault of the package, and the copy is taken again.
   QString diskAtAKill() {
     const QString copy = disks.path() + QStringLiteral("/%1").arg(++kills);
-    fs::copyRecursive(package->root(), copy);
+    for (int attempt = 1;; ++attempt) {
+      try {
+        fs::copyRecursive(package->root(), copy);
+        break;
+      } catch (const FileSystemException& error) {
+        if (error.kind() != FileSystemErrorKind::NotFound || attempt == 5) throw;
+        fs::removeRecursive(copy);
+      }
+    }
     fs::removeFileQuietly(copy + QStringLiteral("/.project.lock"));
     fs::removeFileQuietly(copy + QStringLiteral("/session.lock"));
     return copy;

@@ -612,6 +612,9 @@ TEST_F(StoryScreenTest, TheSaveLabelFollowsWhichSaveFinished) {
   // A save overtaken by more typing in the same scene.
   gate.emplace();
   type(QStringLiteral("satu"));
+  // Time passes once the last keystroke is in the journal, as the debounce
+  // does in real time; the text typed over the save is still being flushed.
+  blockingWait(journal()->settle());
   ASSERT_TRUE(saveUntil([&] { return saves.size() == 1; }));
   EXPECT_EQ(label(QStringLiteral("autosave_label")), QStringLiteral("Menyimpan..."));
   type(QStringLiteral(" dua"));
@@ -619,6 +622,7 @@ TEST_F(StoryScreenTest, TheSaveLabelFollowsWhichSaveFinished) {
   ASSERT_TRUE(waitUntil([&] { return draft(QStringLiteral("a")) == QStringLiteral("satu"); }));
   drainEvents();
   EXPECT_EQ(label(QStringLiteral("autosave_label")), QStringLiteral("Belum tersimpan"));
+  blockingWait(journal()->settle());
   gate.reset();
   ASSERT_TRUE(saveUntil([&] { return draft(QStringLiteral("a")) == QStringLiteral("satu dua"); }));
   drainEvents();
@@ -627,6 +631,7 @@ TEST_F(StoryScreenTest, TheSaveLabelFollowsWhichSaveFinished) {
   // A save of scene a finishing after the writer moved on to b and typed.
   gate.emplace();
   type(QStringLiteral(" tiga"));
+  blockingWait(journal()->settle());
   ASSERT_TRUE(saveUntil([&] { return saves.size() == 3; }));
   clickTreeLine(QStringLiteral("Menara"));
   type(QStringLiteral("b"));

@@ -105,8 +105,8 @@ WorkerPool& sharedPool() {
   return *instance;
 }
 
-// Two, so that one write waiting for a slow disk's flush does not hold the
-// other journal's.
+// Two, so that one write the disk holds up (a full cache being written
+// back) does not hold the other journal's.
 WorkerPool& wordsPool() {
   static WorkerPool* const instance = new WorkerPool(2);
   return *instance;
@@ -118,10 +118,20 @@ WorkerPool& keptRecordsPool() {
   return *instance;
 }
 
+// Two, as a scene's entries are published in order whatever order their
+// flushes end in, and one flush of a slow disk should not hold the other
+// journal's.
+WorkerPool& journalFlushesPool() {
+  static WorkerPool* const instance = new WorkerPool(2);
+  return *instance;
+}
+
 WorkerPool& poolOf(WorkerLane lane) {
   switch (lane) {
     case WorkerLane::words:
       return wordsPool();
+    case WorkerLane::journalFlushes:
+      return journalFlushesPool();
     case WorkerLane::keptRecords:
       return keptRecordsPool();
     case WorkerLane::shared:
@@ -144,6 +154,8 @@ void stopWorkers() {
   sharedPool().stop();
   keptRecordsPool().stop();
   wordsPool().stop();
+  // Last: what the words wrote is flushed before the process ends.
+  journalFlushesPool().stop();
 }
 
 void detail::postJob(JobTarget target, std::function<void()> job) {

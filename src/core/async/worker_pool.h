@@ -17,7 +17,11 @@ namespace zelk::async {
 // (one may hold megabytes), have one thread of their own: out of the words'
 // way and out of the shared queue, and in order, so that a read asked
 // after a rewrite sees it and two rewrites of one record never interleave.
-enum class WorkerLane { shared, words, keptRecords };
+// The words' threads never flush: what they write is where a kill keeps it
+// when they return, and the journals' flushes, which wait behind every
+// other writer of the disk, run on a thread of their own (journalFlushes),
+// so a keystroke's write never waits behind the flush of an earlier one.
+enum class WorkerLane { shared, words, keptRecords, journalFlushes };
 
 // Queues `job` for a worker thread of `lane`; threads are started as
 // needed, up to the lane's limit. After `stopWorkers` the job runs at once

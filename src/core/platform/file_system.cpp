@@ -278,6 +278,11 @@ void writeFileSynced(const QString& path, const QByteArray& data) {
   writeSyncedAndClose(fd, data, path);
 }
 
+void writeAndClose(int fd, const QByteArray& data, const QString& path) {
+  writeAll(fd, data, path);
+  if (::close(fd) != 0) fail("Cannot close file", path);
+}
+
 void writeSyncedAndClose(int fd, const QByteArray& data, const QString& path) {
   writeAll(fd, data, path);
   if (::fsync(fd) != 0) {
@@ -303,6 +308,18 @@ void renamePath(const QString& from, const QString& to) {
   if (::rename(native(from).constData(), native(to).constData()) != 0) {
     throw FileSystemException::fromErrno(errno, QStringLiteral("Cannot rename to '") + to + QLatin1Char('\''), from);
   }
+}
+
+void syncRenamed(const QString& from, const QString& to, const std::function<void(const QString&)>& flushFolder) {
+  const QString reached = QFileInfo(to).absolutePath();
+  const QString left = QFileInfo(from).absolutePath();
+  flushFolder(reached);
+  if (left != reached) flushFolder(left);
+}
+
+void renameDurably(const QString& from, const QString& to) {
+  renamePath(from, to);
+  syncRenamed(from, to);
 }
 
 QString setAside(const QString& path) {

@@ -64,10 +64,21 @@ void writeFileSynced(const QString& path, const QByteArray& data);
 // The same for a file already open for writing at `fd` (`path` names it in
 // failures); the file is closed also when a failure is raised.
 void writeSyncedAndClose(int fd, const QByteArray& data, const QString& path);
+// The same without the flush: the bytes are in the file system's cache.
+void writeAndClose(int fd, const QByteArray& data, const QString& path);
 // Flushes a folder's entries, so a rename inside it survives a power loss.
 // A failed flush is raised.
 void syncDirectory(const QString& path);
 void renamePath(const QString& from, const QString& to);
+// After a rename: flushes the folder it reached, then the folder it left
+// when that is another. A file system that does not journal a rename across
+// folders as one step may keep either flush alone; the name reached first
+// means a cut between them leaves the entry in both folders, never in
+// neither. `flushFolder` stands in for syncDirectory (a seam's own flush).
+void syncRenamed(const QString& from, const QString& to,
+                 const std::function<void(const QString& folder)>& flushFolder = syncDirectory);
+// Renames and flushes as syncRenamed does.
+void renameDurably(const QString& from, const QString& to);
 // Keeps an unreadable file for the user instead of deleting it: renames it
 // to `<path>.unreadable-<microseconds>`, which it returns. A missing path is
 // left alone and gives an empty text.

@@ -151,13 +151,14 @@ OpenFolder openRoot(const QString& root, bool create) {
 
 // The folder holding the last of `parts` (the first `depth` of them walked).
 // Not open when a folder on the way is missing and not to be created.
-OpenFolder walkDown(const QString& root, const QStringList& parts, qsizetype depth, bool create) {
+OpenFolder walkDown(const QString& root, const QStringList& parts, qsizetype depth, bool create,
+                    bool flushNew = true) {
   OpenFolder folder = openRoot(root, create);
   if (!folder.open()) return folder;
   QString shown = paths::absolute(root);
   for (qsizetype i = 0; i < depth; ++i) {
     shown += QLatin1Char('/') + parts[i];
-    folder = openStep(folder.fd(), parts[i], shown, create);
+    folder = openStep(folder.fd(), parts[i], shown, create, flushNew);
     if (!folder.open()) return folder;
   }
   return folder;
@@ -377,6 +378,25 @@ void createFoldersInside(const QString& root, const QString& folder) {
   walkDown(root, parts, parts.size(), true);
 }
 
+void createFoldersInsideUnflushed(const QString& root, const QString& folder) {
+  const QStringList parts = partsBelow(root, folder);
+  walkDown(root, parts, parts.size(), true, false);
+}
+
+void flushFoldersOnTheWay(const QString& root, const QString& folder) {
+  const QStringList parts = partsBelow(root, folder);
+  OpenFolder current = openRoot(root, false);
+  if (!current.open()) failOn("Cannot open directory", root, ENOENT);
+  QString shown = paths::absolute(root);
+  for (qsizetype i = 0;; ++i) {
+    if (::fsync(current.fd()) != 0) failOn("Cannot flush directory", shown);
+    if (i + 1 >= parts.size()) return;
+    shown += QLatin1Char('/') + parts[i];
+    current = openStep(current.fd(), parts[i], shown, false);
+    if (!current.open()) failOn("Cannot open directory", shown, ENOENT);
+  }
+}
+
 bool removeFileInside(const QString& root, const QString& path) {
   PlaceInside place = placeOf(root, path, false);
   if (!place.parent.open()) return false;
@@ -423,12 +443,18 @@ void renameInside(const QString& root, const QString& from, const QString& to) {
 
 namespace {
 
-void writeNewFileInside(const QString& root, const QString& path, const QByteArray& data, bool flushName) {
+void writeNewFileInside(const QString& root, const QString& path, const QByteArray& data, bool flushName,
+                        bool flushBytes = true) {
   PlaceInside place = placeOf(root, path, false);
   if (!place.parent.open()) failOn("Cannot open file", path, ENOENT);
   if (place.name.isEmpty()) failOn("Cannot open file", path, EISDIR);
-  publishNewFile(place.parent.fd(), place.name, paths::absolute(path), 0644,
-                 [&](int fd, const QString& shown) { fs::writeSyncedAndClose(fd, data, shown); });
+  publishNewFile(place.parent.fd(), place.name, paths::absolute(path), 0644, [&](int fd, const QString& shown) {
+    if (flushBytes) {
+      fs::writeSyncedAndClose(fd, data, shown);
+    } else {
+      fs::writeAndClose(fd, data, shown);
+    }
+  });
   if (flushName) flushFolderAt(place.parent.fd(), path);
 }
 
@@ -440,6 +466,27 @@ void writeFileInside(const QString& root, const QString& path, const QByteArray&
 
 void writeTemporaryFileInside(const QString& root, const QString& path, const QByteArray& data) {
   writeNewFileInside(root, path, data, false);
+}
+
+void writeUnflushedFileInside(const QString& root, const QString& path, const QByteArray& data) {
+  writeNewFileInside(root, path, data, false, false);
+}
+
+void flushFileInside(const QString& root, const QString& path) {
+  PlaceInside place = placeOf(root, path, false);
+  if (!place.parent.open()) failOn("Cannot open file", path, ENOENT);
+  if (place.name.isEmpty()) failOn("Cannot open file", path, EISDIR);
+  const int fd = ::openat(place.parent.fd(), nativeName(place.name).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) failOn("Cannot open file", path);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw fs::UnusableFileException(QStringLiteral("Not a regular file"), path);
+  }
+  const int flushed = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  if (flushed != 0) failOn("Cannot flush file", path, flushed);
 }
 
 int createFileInside(const QString& root, const QString& path, int mode) {

@@ -34,6 +34,12 @@ void refuseLinksOnTheWay(const QString& root, const QString& path);
 // Creates the folder and its parents below `root`; each folder it makes
 // has its name flushed in its parent before the next is made in it.
 void createFoldersInside(const QString& root, const QString& folder);
+// The same with no name flushed, for a writer that must not wait on the
+// disk; flushFoldersOnTheWay later brings the names made to the disk.
+void createFoldersInsideUnflushed(const QString& root, const QString& folder);
+// Flushes `root` and every folder on the way from it to `folder` (not
+// `folder` itself): the names of folders made unflushed reach the disk.
+void flushFoldersOnTheWay(const QString& root, const QString& folder);
 // The whole content of the regular file at `path`, reached from `root`
 // through real folders, as readFile reads it (without blocking, a file
 // longer than `maxBytes` refused when it is not negative, also one that
@@ -70,6 +76,14 @@ void writeFileInside(const QString& root, const QString& path, const QByteArray&
 // a rename and a flush of its folder then publish, which a flush of the
 // temporary name would only make slower.
 void writeTemporaryFileInside(const QString& root, const QString& path, const QByteArray& data);
+// As writeFileInside with nothing flushed, the bytes included: for a copy
+// that a kill must find at once (it is in the file system's cache when this
+// returns) and that flushFileInside makes durable later, off the writer's
+// way.
+void writeUnflushedFileInside(const QString& root, const QString& path, const QByteArray& data);
+// Flushes the bytes of the regular file at `path`, reached as
+// readFileInside reaches it.
+void flushFileInside(const QString& root, const QString& path);
 // Makes `path` a new empty regular file inside the tree and answers its
 // descriptor, open for reading and writing, which the caller closes; for
 // writes streamed over time into a file of the caller's own naming. A

@@ -18,6 +18,10 @@ void MoveFileOperations::writeFile(const QString& path, const QByteArray& data) 
 
 void MoveFileOperations::syncFolder(const QString& path) const { fs::syncDirectory(path); }
 
+void MoveFileOperations::syncRenamed(const QString& from, const QString& to) const {
+  fs::syncRenamed(from, to, [this](const QString& folder) { syncFolder(folder); });
+}
+
 const MoveFileOperations& MoveFileOperations::platform() {
   static const MoveFileOperations operations;
   return operations;

@@ -23,6 +23,9 @@ class MoveFileOperations {
   virtual void writeFile(const QString& path, const QByteArray& data) const;
   // Flushes a folder's entries to the disk.
   virtual void syncFolder(const QString& path) const;
+  // After a rename: the folder reached flushed, then the folder left
+  // (fs::syncRenamed), through syncFolder.
+  void syncRenamed(const QString& from, const QString& to) const;
 
   static const MoveFileOperations& platform();
 };

@@ -97,6 +97,15 @@ bool holdsMarker(const QString& folder, const QByteArray& text) {
   }
 }
 
+// The rename stands whether or not its folders could be flushed: the project
+// is where it went, and a flush refused is met again by the next write there.
+void syncRenamedQuietly(const MoveFileOperations& operations, const QString& from, const QString& to) {
+  try {
+    operations.syncRenamed(from, to);
+  } catch (const FileSystemException&) {
+  }
+}
+
 bool isEmptyFolder(const QString& folder) {
   try {
     return isRealFolder(folder) && listDirectEntries(folder).empty();
@@ -141,6 +150,7 @@ void finishRecordedMove(const QString& recordFile, const MoveMarker& record, con
   if (atSource && !fs::exists(destination)) {
     try {
       operations.rename(source, destination);
+      syncRenamedQuietly(operations, source, destination);
       sink.addRolled({projectId, destination});
       // A copy begun earlier, when the rename failed, is left over.
       MoveCleanup cleanup = deleting({markerIn(destination), recordFile}, destination);
@@ -242,6 +252,7 @@ void ProjectMoveRecovery::recoverInterruptedMovesInto(const QString& root, Proje
       } catch (const FileSystemException&) {
         continue;
       }
+      syncRenamedQuietly(operations, entry.path, destination);
       sink.addRolled(rolled);
       sink.addCleanup(deleting({markerIn(destination)}, destination));
       continue;

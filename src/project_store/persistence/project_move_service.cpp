@@ -225,8 +225,7 @@ QCoro::Task<QString> ProjectMoveService::movePackage(QString destination, QStrin
     crossDevice = true;
   }
   if (crossDevice) co_return co_await copyMove(target, marker, source, recordFile);
-  m_operations->syncFolder(paths::dirName(source));
-  m_operations->syncFolder(paths::dirName(target));
+  m_operations->syncRenamed(source, target);
   co_return target;
 }
 

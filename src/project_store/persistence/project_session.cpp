@@ -222,39 +222,77 @@ void ProjectSession::queueJournalWrite(const QString& target) {
   async::launch(writeEditJournal(shared_from_this()));
 }
 
+// A write of typed text waits only for its landing, where a kill keeps it:
+// neither for its flushes, which on a disk shared with other writers wait
+// behind theirs, nor for a removal's wait for the database to be on the
+// disk. Those run as tails, in the journal's order of each target.
 QCoro::Task<void> ProjectSession::writeEditJournal(std::shared_ptr<ProjectSession> self) {
   const std::shared_ptr<DurableDraftJournal> journal = self->m_editJournal;
   while (!self->m_journalQueue.empty()) {
     const QString target = self->m_journalQueue.front();
     self->m_journalQueue.erase(self->m_journalQueue.begin());
-    try {
-      if (const auto found = self->m_journaled.find(target); found != self->m_journaled.end()) {
-        const JournaledEdit edit = found->second;
-        self->m_journaledOnDisk.erase(target);
-        if (edit.text.trimmed().isEmpty()) {
-          co_await journal->stageCleared(target, edit.text, edit.base);
-        } else {
-          co_await journal->stage(target, edit.text, edit.base);
-        }
-        self->m_journaledOnDisk.insert_or_assign(target, edit.text);
-      } else if (const auto removal = self->m_journalRemovals.find(target); removal != self->m_journalRemovals.end()) {
-        const std::optional<QString> saved = removal->second;
-        self->m_journalRemovals.erase(removal);
-        self->m_journaledOnDisk.erase(target);
-        // The copy goes only once the saved text survives a power cut; the
-        // entry is removed only while it still holds that text.
-        co_await sql::writesDurable(self->database());
-        co_await journal->acknowledge(target, saved);
+    if (const auto found = self->m_journaled.find(target); found != self->m_journaled.end()) {
+      const JournaledEdit edit = found->second;
+      self->m_journaledOnDisk.erase(target);
+      const Completer<void> landed;
+      QCoro::Task<void> written = edit.text.trimmed().isEmpty()
+                                      ? journal->stageCleared(target, edit.text, edit.base, landed)
+                                      : journal->stage(target, edit.text, edit.base, landed);
+      self->trackJournalTail(recordJournaled(self, target, edit.text, std::move(written)));
+      try {
+        co_await landed.future();
+      } catch (...) {
+        // Told by the tail, which meets the same failure.
       }
-    } catch (const std::exception& error) {
-      // The session still counts the text as unsaved, so a forced exit
-      // keeps it in the app's own folder.
-      qCWarning(editJournalLog).noquote() << "An edit was not journaled:" << QString::fromUtf8(error.what());
+    } else if (const auto removal = self->m_journalRemovals.find(target); removal != self->m_journalRemovals.end()) {
+      const std::optional<QString> saved = removal->second;
+      self->m_journalRemovals.erase(removal);
+      self->m_journaledOnDisk.erase(target);
+      self->trackJournalTail(removeJournaled(self, target, saved));
     }
   }
   const Completer<void> written = *self->m_journalWriting;
   self->m_journalWriting.reset();
   written.complete();
+}
+
+void ProjectSession::trackJournalTail(QCoro::Task<void> tail) {
+  const std::uint64_t id = ++m_nextJournalTail;
+  async::launch(runJournalTail(shared_from_this(), id, std::move(tail)));
+}
+
+QCoro::Task<void> ProjectSession::runJournalTail(std::shared_ptr<ProjectSession> self, std::uint64_t id,
+                                                 QCoro::Task<void> tail) {
+  const Completer<void> done;
+  self->m_journalTails.emplace(id, done.future());
+  try {
+    co_await std::move(tail);
+  } catch (const std::exception& error) {
+    // The session still counts the text as unsaved, so a forced exit
+    // keeps it in the app's own folder.
+    qCWarning(editJournalLog).noquote() << "An edit was not journaled:" << QString::fromUtf8(error.what());
+  }
+  self->m_journalTails.erase(id);
+  done.complete();
+}
+
+QCoro::Task<void> ProjectSession::recordJournaled(std::shared_ptr<ProjectSession> self, QString target, QString text,
+                                                  QCoro::Task<void> written) {
+  co_await std::move(written);
+  // Writes of one target finish in the order they were asked.
+  self->m_journaledOnDisk.insert_or_assign(target, text);
+}
+
+QCoro::Task<void> ProjectSession::removeJournaled(std::shared_ptr<ProjectSession> self, QString target,
+                                                  std::optional<QString> saved) {
+  // The copy goes only once the saved text survives a power cut; the entry
+  // is removed only while it still holds that text.
+  co_await sql::writesDurable(self->database());
+  // With no newer text of the target journaled since, whatever its entry
+  // holds (an earlier keystroke whose successor was saved before it was
+  // written) is older than what is stored.
+  const std::optional<QString> holding = self->m_journaled.contains(target) ? saved : std::nullopt;
+  co_await self->m_editJournal->acknowledge(target, holding);
 }
 
 bool ProjectSession::journalHolds(const QString& target, const QString& text) const {
@@ -269,9 +307,9 @@ bool ProjectSession::journalHoldsEveryEdit() const {
 
 QCoro::Task<void> ProjectSession::settleEditJournal() {
   const auto self = shared_from_this();
-  while (m_journalWriting) {
-    const SharedFuture<void> written = m_journalWriting->future();
-    co_await written;
+  while (m_journalWriting || !m_journalTails.empty()) {
+    const SharedFuture<void> running = m_journalWriting ? m_journalWriting->future() : m_journalTails.begin()->second;
+    co_await running;
   }
 }
 

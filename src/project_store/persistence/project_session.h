@@ -171,6 +171,15 @@ class ProjectSession final : public std::enable_shared_from_this<ProjectSession>
   QCoro::Task<void> saveHeldEdits();
   void queueJournalWrite(const QString& target);
   static QCoro::Task<void> writeEditJournal(std::shared_ptr<ProjectSession> self);
+  // Runs what follows a journal write's landing (its flushes, a removal's
+  // wait for the database) beside the writes, until settleEditJournal.
+  void trackJournalTail(QCoro::Task<void> tail);
+  static QCoro::Task<void> runJournalTail(std::shared_ptr<ProjectSession> self, std::uint64_t id,
+                                          QCoro::Task<void> tail);
+  static QCoro::Task<void> recordJournaled(std::shared_ptr<ProjectSession> self, QString target, QString text,
+                                           QCoro::Task<void> written);
+  static QCoro::Task<void> removeJournaled(std::shared_ptr<ProjectSession> self, QString target,
+                                           std::optional<QString> saved);
 
   Parts m_parts;
   const Clock& m_clock;
@@ -198,6 +207,8 @@ class ProjectSession final : public std::enable_shared_from_this<ProjectSession>
   std::vector<QString> m_journalQueue;
   std::shared_ptr<DurableDraftJournal> m_editJournal;
   std::optional<Completer<void>> m_journalWriting;
+  std::map<std::uint64_t, SharedFuture<void>> m_journalTails;
+  std::uint64_t m_nextJournalTail = 0;
   int m_nextFlushId = 0;
   bool m_keepUnsavedEdits = false;
   bool m_cacheCleared = false;

@@ -1,5 +1,6 @@
 #include "project_store/persistence/project_trash_service.h"
 
+#include "core/async/worker.h"
 #include "core/crypto/crypto.h"
 #include "core/json/json.h"
 #include "core/platform/file_system.h"
@@ -54,7 +55,10 @@ QCoro::Task<QString> ProjectTrashService::moveToTrash(QString file) {
   // The outer folder first, so that the inner one is made in a plain folder.
   createPlainTrashFolder(m_package.trashDirectory());
   createPlainTrashFolder(paths::dirName(destination));
-  fs::renamePath(source, destination);
+  // Both folders flushed off the UI thread, the trash first: a power cut
+  // between them leaves the file in both places, never in neither.
+  auto move = [source, destination] { fs::renameDurably(source, destination); };
+  co_await async::runOnWorker(std::move(move));
 
   Json record = Json::object();
   record["id"] = toStd(id);
@@ -74,8 +78,8 @@ QCoro::Task<void> ProjectTrashService::restore(QString trashedFile, QString orig
     throw FileSystemException(FileSystemErrorKind::AlreadyExists,
                               QStringLiteral("Cannot restore over an existing file"), originalPath, QString());
   }
-  fs::renamePath(trashedFile, originalPath);
-  co_return;
+  auto move = [trashedFile, originalPath] { fs::renameDurably(trashedFile, originalPath); };
+  co_await async::runOnWorker(std::move(move));
 }
 
 }  // namespace zelk
