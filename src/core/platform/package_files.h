@@ -13,6 +13,7 @@
 // inside `root` (else PathEscapeException).
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -34,6 +35,14 @@ void refuseLinksOnTheWay(const QString& root, const QString& path);
 // Creates the folder and its parents below `root`; each folder it makes
 // has its name flushed in its parent before the next is made in it.
 void createFoldersInside(const QString& root, const QString& folder);
+// As createFoldersInside, the new names left unflushed, for a step that
+// makes its folders in one turn with a commit and flushes them later, off
+// the window's thread: answers the folders whose entries it changed,
+// outermost first, for flushFoldersInside.
+QStringList createFoldersInsideUnflushed(const QString& root, const QString& folder);
+// Flushes the entries of each folder, reached from `root` through real
+// folders; one gone meanwhile is passed over.
+void flushFoldersInside(const QString& root, const QStringList& folders);
 // The whole content of the regular file at `path`, reached from `root`
 // through real folders, as readFile reads it (without blocking, a file
 // longer than `maxBytes` refused when it is not negative, also one that
