@@ -111,7 +111,8 @@ bool isLinkAt(int parent, const QByteArray& name) {
 // Opens folder `name` inside `parent` without following a link; creates it
 // when asked, its name flushed in `parent` unless the caller flushes the
 // whole tree it fills. Not open when it is missing and not to be created.
-OpenFolder openStep(int parent, const QString& name, const QString& shown, bool create, bool flushNew = true) {
+OpenFolder openStep(int parent, const QString& name, const QString& shown, bool create, bool flushNew = true,
+                    bool* made = nullptr) {
   const QByteArray bytes = nativeName(name);
   for (int attempt = 0; attempt < 2; ++attempt) {
     const int fd = ::openat(parent, bytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -124,6 +125,7 @@ OpenFolder openStep(int parent, const QString& name, const QString& shown, bool 
     if (error != ENOENT) failOn("Cannot open directory", shown, error);
     if (!create) return {};
     if (::mkdirat(parent, bytes.constData(), 0755) == 0) {
+      if (made != nullptr) *made = true;
       if (!flushNew) continue;
       // The new folder's name reaches the disk before anything is written
       // into it: a file system without ordered metadata may otherwise keep
@@ -378,9 +380,31 @@ void createFoldersInside(const QString& root, const QString& folder) {
   walkDown(root, parts, parts.size(), true);
 }
 
-void createFoldersInsideUnflushed(const QString& root, const QString& folder) {
+QStringList createFoldersInsideUnflushed(const QString& root, const QString& folder) {
   const QStringList parts = partsBelow(root, folder);
-  walkDown(root, parts, parts.size(), true, false);
+  QStringList changed;
+  QString shown = paths::absolute(root);
+  // A missing root is made with its own flushes, as the package's root
+  // comes from the app, not from this step.
+  OpenFolder current = openRoot(root, true);
+  for (const QString& part : parts) {
+    const QString parent = shown;
+    shown += QLatin1Char('/') + part;
+    bool made = false;
+    current = openStep(current.fd(), part, shown, true, false, &made);
+    if (made) changed << parent;
+  }
+  return changed;
+}
+
+void flushFoldersInside(const QString& root, const QStringList& folders) {
+  for (const QString& folder : folders) {
+    const QStringList parts = partsBelow(root, folder);
+    const OpenFolder open = walkDown(root, parts, parts.size(), false);
+    // Gone since it was made (its asset deleted again): nothing to keep.
+    if (!open.open()) continue;
+    if (::fsync(open.fd()) != 0) failOn("Cannot flush directory", paths::absolute(folder));
+  }
 }
 
 void flushFoldersOnTheWay(const QString& root, const QString& folder) {

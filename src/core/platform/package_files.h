@@ -13,6 +13,7 @@
 // inside `root` (else PathEscapeException).
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -34,9 +35,15 @@ void refuseLinksOnTheWay(const QString& root, const QString& path);
 // Creates the folder and its parents below `root`; each folder it makes
 // has its name flushed in its parent before the next is made in it.
 void createFoldersInside(const QString& root, const QString& folder);
-// The same with no name flushed, for a writer that must not wait on the
-// disk; flushFoldersOnTheWay later brings the names made to the disk.
-void createFoldersInsideUnflushed(const QString& root, const QString& folder);
+// As createFoldersInside, the new names left unflushed, for a step that
+// must not wait on the disk (one that makes its folders in one turn with a
+// commit, or a writer of typed text) and flushes them later: answers the
+// folders whose entries it changed, outermost first, for
+// flushFoldersInside.
+QStringList createFoldersInsideUnflushed(const QString& root, const QString& folder);
+// Flushes the entries of each folder, reached from `root` through real
+// folders; one gone meanwhile is passed over.
+void flushFoldersInside(const QString& root, const QStringList& folders);
 // Flushes `root` and every folder on the way from it to `folder` (not
 // `folder` itself): the names of folders made unflushed reach the disk.
 void flushFoldersOnTheWay(const QString& root, const QString& folder);

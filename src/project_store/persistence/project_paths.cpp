@@ -1,5 +1,6 @@
 #include "project_store/persistence/project_paths.h"
 
+#include "core/async/worker.h"
 #include "core/errors.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
@@ -20,7 +21,7 @@ ProjectPaths ProjectPaths::withRoot(QString rootDirectory) {
   return paths;
 }
 
-QString ProjectPaths::defaultRoot() const {
+std::vector<QString> ProjectPaths::defaultRootCandidates() const {
   QString documents;
   QString support;
   QString temporary;
@@ -36,13 +37,20 @@ QString ProjectPaths::defaultRoot() const {
     }
     temporary = m_folders->temporary();
   }
-  const std::vector<QString> candidates = {
-      documents, support,
-      temporary.isEmpty() ? QString() : paths::join(temporary, kProductFolder, kProjectsFolder)};
+  std::vector<QString> roots;
+  for (const QString& candidate :
+       {documents, support, temporary.isEmpty() ? QString() : paths::join(temporary, kProductFolder, kProjectsFolder)}) {
+    if (!candidate.isEmpty()) roots.push_back(paths::join(candidate, kProductFolder, kProjectsFolder));
+  }
+  return roots;
+}
+
+namespace {
+
+// The first of `roots` that is a folder or can be made one.
+QString firstUsableRoot(const std::vector<QString>& roots) {
   QString lastFailure;
-  for (const QString& candidate : candidates) {
-    if (candidate.isEmpty()) continue;
-    const QString root = paths::join(candidate, kProductFolder, kProjectsFolder);
+  for (const QString& root : roots) {
     try {
       if (!fs::isDirectory(root)) fs::createDirectories(root);
       return root;
@@ -53,19 +61,31 @@ QString ProjectPaths::defaultRoot() const {
   throw StateError(QStringLiteral("Unable to create a writable project root: ") + lastFailure);
 }
 
+// Making a folder flushes its name: on a worker, and only when it is missing.
+QCoro::Task<void> makeFolder(QString folder) {
+  if (fs::isDirectory(folder)) co_return;
+  auto make = [folder] { fs::createDirectories(folder); };
+  co_await async::runOnWorker(std::move(make));
+}
+
+}  // namespace
+
 QCoro::Task<QString> ProjectPaths::root() const {
   if (m_rootDirectory) {
-    fs::createDirectories(*m_rootDirectory);
+    co_await makeFolder(*m_rootDirectory);
     co_return *m_rootDirectory;
   }
   if (m_store) {
     const CustomStorageLocationState state = co_await m_store->load();
     if (state.activeLocation && state.status == StorageLocationStatus::healthy) {
-      fs::createDirectories(*state.activeLocation);
+      co_await makeFolder(*state.activeLocation);
       co_return *state.activeLocation;
     }
   }
-  co_return defaultRoot();
+  std::vector<QString> roots = defaultRootCandidates();
+  if (!roots.empty() && fs::isDirectory(roots.front())) co_return roots.front();
+  auto find = [roots = std::move(roots)] { return firstUsableRoot(roots); };
+  co_return co_await async::runOnWorker(std::move(find));
 }
 
 QCoro::Task<QString> ProjectPaths::project(QString id) const {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 #include <qcoro/qcorotask.h>
 
 namespace zelk {
@@ -41,7 +42,8 @@ class ProjectPaths {
 
  private:
   ProjectPaths() = default;
-  QString defaultRoot() const;
+  // Where the default root may lie, in the order tried.
+  std::vector<QString> defaultRootCandidates() const;
 
   const WellKnownFolders* m_folders = nullptr;
   std::optional<QString> m_rootDirectory;

@@ -86,10 +86,12 @@ QStringList readTombstones(const QString& file) {
   return ids;
 }
 
-void writeTombstones(const QString& file, const QStringList& ids) {
+// Its flush waits for the disk: on a worker, the caller going on after it.
+QCoro::Task<void> writeTombstones(QString file, QStringList ids) {
   Json json = Json::array();
   for (const QString& id : ids) json.push_back(toStd(id));
-  fs::writeFileSynced(file, QByteArray::fromStdString(toPrettyJson(json, true)));
+  auto write = [file, text = QByteArray::fromStdString(toPrettyJson(json, true))] { fs::writeFileSynced(file, text); };
+  co_await async::runOnWorker(std::move(write));
 }
 
 // Code-unit order, as QString compares.
@@ -182,13 +184,20 @@ QCoro::Task<std::vector<ProjectModel>> ProjectRegistryService::loadUnlocked() {
   const auto& recovery = ProjectRecoveryService::instance();
 
   const bool existed = fs::exists(file);
-  recovery.recoverIfInterrupted(file);
+  // Putting the backup back after a cut-short write flushes its name: on a
+  // worker, as the writes themselves.
+  auto recover = [&recovery, file] { recovery.recoverIfInterrupted(file); };
+  co_await async::runOnWorker(std::move(recover));
   try {
     ImportStashRecovery::recoverInterruptedImportStashes(root, *m_clock);
   } catch (const FileSystemException&) {
   }
 
-  auto read = recovery.readWithFallback<ProjectRegistryUnreadableException>(file, decodeRegistry);
+  // So does taking the backup for an unreadable file.
+  auto readFile = [&recovery, file] {
+    return recovery.readWithFallback<ProjectRegistryUnreadableException>(file, decodeRegistry);
+  };
+  auto read = co_await async::runOnWorker(std::move(readFile));
   Entries entries = std::move(read.value);
 
   if (read.fromBackup || !existed) {
@@ -240,12 +249,24 @@ QCoro::Task<std::vector<ProjectModel>> ProjectRegistryService::loadUnlocked() {
                                                   ProjectPackage::kMovePendingMarkerName);
   }
 
+  QStringList setAsideIn;
   try {
     // A list taken from its backup, or rebuilt from nothing, may lack a
     // package the user kept: what it cannot account for is set aside, never
     // deleted.
-    removeUnfinishedCreations(root, entries, file, read.fromBackup || !existed);
+    removeUnfinishedCreations(root, entries, file, read.fromBackup || !existed, setAsideIn);
   } catch (const FileSystemException&) {
+  }
+  if (!setAsideIn.isEmpty()) {
+    auto flush = [setAsideIn] {
+      for (const QString& folder : setAsideIn) {
+        try {
+          fs::syncDirectory(folder);
+        } catch (const FileSystemException&) {
+        }
+      }
+    };
+    co_await async::runOnWorker(std::move(flush));
   }
   Entries admitted = admitMarkedCreations(root, entries);
   if (admitted.empty()) co_return entries;
@@ -300,7 +321,8 @@ std::vector<ProjectModel> ProjectRegistryService::admitMarkedCreations(const QSt
 }
 
 void ProjectRegistryService::removeUnfinishedCreations(const QString& folder, const Entries& known,
-                                                       const QString& registryFile, bool listRecovered) const {
+                                                       const QString& registryFile, bool listRecovered,
+                                                       QStringList& setAsideIn) const {
   if (!fs::isDirectory(folder)) return;
   QSet<QString> registeredFolders;
   for (const ProjectModel& entry : known) registeredFolders.insert(paths::canonicalize(entry.localPath()));
@@ -320,7 +342,8 @@ void ProjectRegistryService::removeUnfinishedCreations(const QString& folder, co
         continue;
       }
       if (listRecovered) {
-        setAsideUnaccounted(registryFile, package, known.size());
+        const QString aside = setAsideUnaccounted(registryFile, package, known.size());
+        if (!setAsideIn.contains(paths::dirName(aside))) setAsideIn << paths::dirName(aside);
         continue;
       }
       try {
@@ -337,25 +360,22 @@ void ProjectRegistryService::removeUnfinishedCreations(const QString& folder, co
   }
 }
 
-void ProjectRegistryService::setAsideUnaccounted(const QString& registryFile, const ProjectPackage& package,
-                                                 std::size_t listed) const {
+QString ProjectRegistryService::setAsideUnaccounted(const QString& registryFile, const ProjectPackage& package,
+                                                    std::size_t listed) const {
   // Out of the package suffix, so no later load takes it for a cut-short
   // import; the marker stays inside as the record of what it was.
   const QString aside = package.root() + QStringLiteral(".set-aside-") +
                         QString::number(m_clock->nowUtc().microsecondsSinceEpoch());
   fs::renamePath(package.root(), aside);
-  try {
-    fs::syncDirectory(paths::dirName(aside));
-  } catch (const FileSystemException&) {
-  }
   appendAudit(registryFile, "set-aside", package.projectId(), listed);
   reportPlatformError(std::make_exception_ptr(StateError(
       QStringLiteral("The project list was recovered and does not name the project folder %1; it was kept as %2")
           .arg(package.root(), aside))));
+  return aside;
 }
 
 QCoro::Task<void> ProjectRegistryService::save(QString registryFile, std::vector<ProjectModel> entries) {
-  fs::createDirectories(paths::dirName(registryFile));
+  // The write makes the registry's folder when missing, with its flushes.
   Json projects = Json::array();
   for (const ProjectModel& model : entries) projects.push_back(model.toJson());
   Json json = Json::object();
@@ -365,19 +385,25 @@ QCoro::Task<void> ProjectRegistryService::save(QString registryFile, std::vector
   appendAudit(registryFile, "save", std::nullopt, entries.size());
 
   const QString tombstoneFile = tombstonePathOf(registryFile);
+  QStringList remaining;
+  bool rewrite = false;
   try {
     if (!fs::exists(tombstoneFile)) co_return;
     const QStringList before = readTombstones(tombstoneFile);
-    QStringList remaining;
     for (const QString& id : before) {
       if (!hasId(entries, id)) remaining.push_back(id);
     }
     sortTexts(remaining);
     if (remaining.isEmpty()) {
       fs::removeFile(tombstoneFile);
-    } else if (remaining.size() < before.size()) {
-      writeTombstones(tombstoneFile, remaining);
+    } else {
+      rewrite = remaining.size() < before.size();
     }
+  } catch (const FileSystemException&) {
+  }
+  if (!rewrite) co_return;
+  try {
+    co_await writeTombstones(tombstoneFile, remaining);
   } catch (const FileSystemException&) {
   }
 }
@@ -438,7 +464,7 @@ QCoro::Task<void> ProjectRegistryService::removeUnlocked(QString id) {
   QStringList tombstones = readTombstones(tombstoneFile);
   sortTexts(tombstones);
   if (!tombstones.contains(id)) tombstones.push_back(id);
-  writeTombstones(tombstoneFile, tombstones);
+  co_await writeTombstones(tombstoneFile, tombstones);
 
   std::exception_ptr failure;
   try {
@@ -458,7 +484,7 @@ QCoro::Task<void> ProjectRegistryService::removeUnlocked(QString id) {
       QStringList restored = readTombstones(tombstoneFile);
       restored.removeOne(id);
       sortTexts(restored);
-      writeTombstones(tombstoneFile, restored);
+      co_await writeTombstones(tombstoneFile, restored);
     }
   } catch (...) {
   }

@@ -10,6 +10,7 @@
 #include "project_store/persistence/project_paths.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -83,9 +84,12 @@ class ProjectRegistryService {
   std::vector<ProjectModel> admitMarkedCreations(const QString& folder, const std::vector<ProjectModel>& known) const;
   // `listRecovered`: the list came from its backup or from nothing, so it
   // may not name every package the user kept; nothing is deleted then.
+  // The folders whose entries a setting aside changed are added to
+  // `setAsideIn`, for the caller to flush off the window's thread.
   void removeUnfinishedCreations(const QString& folder, const std::vector<ProjectModel>& known,
-                                 const QString& registryFile, bool listRecovered) const;
-  void setAsideUnaccounted(const QString& registryFile, const ProjectPackage& package, std::size_t listed) const;
+                                 const QString& registryFile, bool listRecovered, QStringList& setAsideIn) const;
+  // Answers the package's new place.
+  QString setAsideUnaccounted(const QString& registryFile, const ProjectPackage& package, std::size_t listed) const;
   const ProjectPaths& requirePaths() const;
   static const MoveFileOperations& platformMoves();
 

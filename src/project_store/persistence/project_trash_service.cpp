@@ -52,13 +52,6 @@ QCoro::Task<QString> ProjectTrashService::moveToTrash(QString file) {
   const QString id = uuidV4();
   const QString trashPath = QStringLiteral("trash/files/") + id + paths::extension(source);
   const QString destination = paths::join(m_package.root(), trashPath);
-  // The outer folder first, so that the inner one is made in a plain folder.
-  createPlainTrashFolder(m_package.trashDirectory());
-  createPlainTrashFolder(paths::dirName(destination));
-  // Both folders flushed off the UI thread, the trash first: a power cut
-  // between them leaves the file in both places, never in neither.
-  auto move = [source, destination] { fs::renameDurably(source, destination); };
-  co_await async::runOnWorker(std::move(move));
 
   Json record = Json::object();
   record["id"] = toStd(id);
@@ -66,20 +59,34 @@ QCoro::Task<QString> ProjectTrashService::moveToTrash(QString file) {
   record["trashPath"] = toStd(trashPath);
   record["entityId"] = nullptr;
   record["deletedAt"] = toStd(m_clock->nowUtc().toIso8601String());
-  fs::writeFileSynced(paths::join(m_package.trashDirectory(), id + QStringLiteral(".json")),
-                      QByteArray::fromStdString(toCompactJson(record)));
+  // The folders' and the record's flushes wait for the disk: on a worker,
+  // in the same order.
+  auto move = [trash = m_package.trashDirectory(), source, destination, id,
+               text = QByteArray::fromStdString(toCompactJson(record))] {
+    // The outer folder first, so that the inner one is made in a plain folder.
+    createPlainTrashFolder(trash);
+    createPlainTrashFolder(paths::dirName(destination));
+    // Both folders flushed, the trash first: a power cut between them
+    // leaves the file in both places, never in neither.
+    fs::renameDurably(source, destination);
+    fs::writeFileSynced(paths::join(trash, id + QStringLiteral(".json")), text);
+  };
+  co_await async::runOnWorker(std::move(move));
   co_return destination;
 }
 
 QCoro::Task<void> ProjectTrashService::restore(QString trashedFile, QString originalPath) {
-  fs::createDirectories(paths::dirName(originalPath));
-  // A rename would silently replace a file made there since the trashing.
-  if (fs::exists(originalPath)) {
-    throw FileSystemException(FileSystemErrorKind::AlreadyExists,
-                              QStringLiteral("Cannot restore over an existing file"), originalPath, QString());
-  }
-  auto move = [trashedFile, originalPath] { fs::renameDurably(trashedFile, originalPath); };
-  co_await async::runOnWorker(std::move(move));
+  // A folder made on the way flushes its name: on a worker.
+  auto restore = [trashedFile, originalPath] {
+    fs::createDirectories(paths::dirName(originalPath));
+    // A rename would silently replace a file made there since the trashing.
+    if (fs::exists(originalPath)) {
+      throw FileSystemException(FileSystemErrorKind::AlreadyExists,
+                                QStringLiteral("Cannot restore over an existing file"), originalPath, QString());
+    }
+    fs::renameDurably(trashedFile, originalPath);
+  };
+  co_await async::runOnWorker(std::move(restore));
 }
 
 }  // namespace zelk

@@ -1,5 +1,6 @@
 #include "project_store/project_package/project_package_service.h"
 
+#include "core/async/worker.h"
 #include "core/crypto/crypto.h"
 #include "core/errors.h"
 #include "core/json/json.h"
@@ -127,28 +128,33 @@ QCoro::Task<ProjectPackage> ProjectPackageService::create(QString description, Q
                                   .tags = {}});
   const QByteArray manifestText = manifest.toJsonText().toUtf8();
 
-  try {
-    fs::createDirectories(package.root());
-    // The marker goes down first, durably, and stays locked while this runs:
-    // a package that holds it and no manifest is a creation cut short, which
-    // the next registry load removes; once the manifest is written, the
-    // load admits a package that never got registered.
-    const FileLock creating = FileLock::writeSynced(package.creationMarkerFile(), manifestText);
-    fs::syncDirectory(package.root());
-    fs::syncDirectory(m_projectsRoot);
-    for (const QString& relative : creationFolders()) {
-      fs::createDirectories(package.root() + QLatin1Char('/') + relative);
-    }
-    m_createDatabase(package.databaseFile());
-    fs::writeFileSynced(package.manifestFile(), manifestText);
-    fs::syncDirectory(package.manifestDirectory());
-  } catch (...) {
+  // Each step waits for the disk (the marker, the names, the database, the
+  // manifest): off the window's thread, in the same order.
+  auto make = [package, projectsRoot = m_projectsRoot, manifestText, createDatabase = m_createDatabase] {
     try {
-      fs::removeRecursive(package.root());
-    } catch (const std::exception&) {
+      fs::createDirectories(package.root());
+      // The marker goes down first, durably, and stays locked while this
+      // runs: a package that holds it and no manifest is a creation cut
+      // short, which the next registry load removes; once the manifest is
+      // written, the load admits a package that never got registered.
+      const FileLock creating = FileLock::writeSynced(package.creationMarkerFile(), manifestText);
+      fs::syncDirectory(package.root());
+      fs::syncDirectory(projectsRoot);
+      for (const QString& relative : creationFolders()) {
+        fs::createDirectories(package.root() + QLatin1Char('/') + relative);
+      }
+      createDatabase(package.databaseFile());
+      fs::writeFileSynced(package.manifestFile(), manifestText);
+      fs::syncDirectory(package.manifestDirectory());
+    } catch (...) {
+      try {
+        fs::removeRecursive(package.root());
+      } catch (const std::exception&) {
+      }
+      throw;
     }
-    throw;
-  }
+  };
+  co_await async::runOnWorker(std::move(make));
   co_return package;
 }
 

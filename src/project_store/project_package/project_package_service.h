@@ -26,7 +26,8 @@ class ProjectPackageService {
                         DatabaseCreator createDatabase = {});
 
   // On failure the package folder is deleted with everything in it and the
-  // error is raised unchanged.
+  // error is raised unchanged. The work runs on a worker, `createDatabase`
+  // included.
   QCoro::Task<ProjectPackage> create(QString description, QString name) const;
 
   const QString& projectsRoot() const { return m_projectsRoot; }

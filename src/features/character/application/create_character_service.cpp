@@ -15,6 +15,7 @@
 #include "database/project/tables/character_mode_identity_overrides.h"
 #include "database/project/tables/character_modes.h"
 #include "database/project/tables/characters.h"
+#include "project_store/persistence/later_folder_flush.h"
 #include "project_store/project_package/project_package.h"
 
 #include <QStringList>
@@ -61,7 +62,9 @@ QString CreateCharacterService::create(ProjectDatabase& database, const ProjectP
       database.characterModeDao().insertMode(mode);
       database.characterModeDao().upsertIdentityOverride(db::CharacterModeIdentityOverridesCompanion::insert(modeId));
     });
-    for (const QString& sub : kSubFolders) fs::createFoldersInside(package.root(), paths::join(folder, sub));
+    QStringList folders;
+    for (const QString& sub : kSubFolders) folders << paths::join(folder, sub);
+    createFoldersFlushedLater(package.root(), folders);
   } catch (...) {
     try {
       removeRows(database, id);

@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "database/sql/result_row.h"
 #include "database/sql/sliced_lookup.h"
+#include "project_store/persistence/later_folder_flush.h"
 
 #include <QDir>
 #include <QUuid>
@@ -103,7 +104,9 @@ QString createProductionAsset(ProjectDatabase& database, const ProjectPackage& p
   const DateTime now = clock.now();
   const QString folder = assetFolderFor(package, kind.folder, id);
   try {
-    for (const QString& sub : kind.subFolders) fs::createFoldersInside(package.root(), QDir(folder).filePath(sub));
+    QStringList folders;
+    for (const QString& sub : kind.subFolders) folders << QDir(folder).filePath(sub);
+    createFoldersFlushedLater(package.root(), folders);
     database.transaction([&] {
       database.insert(db::AssetsCompanion::insert(id, projectId, name, kind.type, now, now));
       writeKindRows(id);

@@ -2,6 +2,7 @@
 
 #include "core/async/launch.h"
 #include "core/async/launch_action.h"
+#include "core/async/worker.h"
 #include "core/errors.h"
 
 #include "core/platform/file_system.h"
@@ -175,8 +176,10 @@ QCoro::Task<void> ProjectController::setCover(QString projectId, QString imageFi
   const std::optional<QString> previous = project->thumbnailPath();
   // A second cover within the same millisecond replaces the first in place.
   const bool replacesPrevious = previous == name;
-  // A link at the cover's name would take the copy out of the package.
-  fs::copyFileInside(project->localPath(), imageFile, cover);
+  // A link at the cover's name would take the copy out of the package. The
+  // copy grows with the picture and flushes: on a worker.
+  auto copy = [root = project->localPath(), imageFile, cover] { fs::copyFileInside(root, imageFile, cover); };
+  co_await async::runOnWorker(std::move(copy));
   // Built outside the await: g++ 12 destroys a temporary of a co_await
   // expression twice.
   const ProjectModel updated = project->copyWith({.thumbnailPath = name, .updatedAt = now});

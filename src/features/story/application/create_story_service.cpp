@@ -13,6 +13,7 @@
 #include "database/project/tables/story_scenes.h"
 #include "features/production_assets/application/production_asset_creation.h"
 #include "features/story/application/directory_path.h"
+#include "project_store/persistence/later_folder_flush.h"
 
 #include <exception>
 
@@ -57,9 +58,9 @@ QString CreateStoryService::createStory(ProjectDatabase& database, const Project
       // Inside the transaction, so a failed commit removes them again.
       // A link in the place of a folder on the way would take the new
       // folders out of the package.
-      for (const QString& sub : storyFolders()) {
-        fs::createFoldersInside(folder.packageRoot(), paths::join(folder.directory(), sub));
-      }
+      QStringList folders;
+      for (const QString& sub : storyFolders()) folders << paths::join(folder.directory(), sub);
+      createFoldersFlushedLater(folder.packageRoot(), folders);
     });
   } catch (...) {
     removeAfterFailure(folder);

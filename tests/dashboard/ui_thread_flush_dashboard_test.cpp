@@ -1,0 +1,259 @@
+// The project housekeeping and the workspace's creations on a slow disk:
+// every flush waits half a second, as on a USB stick or a network home.
+// Creating a project, giving it a cover, removing it from the list,
+// creating a story, a character and a wardrobe, moving a stray file to the
+// project's trash and back never wait for one on the window's thread, and
+// the window answers at once.
+#include "core/platform/file_dialogs.h"
+#include "features/project_resilience/presentation/project_resilience_view.h"
+#include "features/project_resilience/presentation/project_resilience_workspace_screen.h"
+#include "features/projects/presentation/create_project_screen.h"
+#include "features/projects/presentation/delete_project_dialog.h"
+#include "features/projects/presentation/project_card.h"
+#include "features/projects/presentation/project_list_screen.h"
+#include "project_store/persistence/project_registry_service.h"
+#include "project_store/persistence/project_store_providers.h"
+#include "support/fake_file_dialogs.h"
+#include "support/sqlite_shell.h"
+#include "support/sync_probe.h"
+#include "workspace/explorer_fixture.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <iostream>
+
+namespace zelk::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The longest the event loop went without turning, while counting: a tick
+// every few milliseconds, and the widest gap between two.
+class UiHoldMeter {
+ public:
+  UiHoldMeter() {
+    m_timer.setInterval(2);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+      if (m_counting) m_longest = std::max(m_longest, m_sinceTick.elapsed());
+      m_sinceTick.restart();
+    });
+    m_sinceTick.start();
+    m_timer.start();
+  }
+  // The test's own checks (a sqlite3 shell read) do not count.
+  template <typename Check>
+  auto aside(Check check) {
+    m_counting = false;
+    auto result = check();
+    m_sinceTick.restart();
+    m_counting = true;
+    return result;
+  }
+  qint64 longestMs() const { return m_longest; }
+
+ private:
+  QTimer m_timer;
+  QElapsedTimer m_sinceTick;
+  bool m_counting = true;
+  qint64 m_longest = 0;
+};
+
+// A wait for a flush, on this thread or behind a lock another thread holds
+// across one, would hold it for half a second. Under the sanitizers on a
+// loaded machine the building of a screen alone comes near 250 ms, so the
+// bound there only stays under the delay.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kLongestHoldMs = 450;
+#else
+constexpr qint64 kLongestHoldMs = 100;
+#endif
+
+class UiThreadFlushDashboardTest : public ExplorerTest {
+ protected:
+  UiThreadFlushDashboardTest() { restart({fileDialogsProvider.overrideWithValue(std::shared_ptr<FileDialogs>(dialogs))}); }
+
+  template <typename T = QWidget>
+  T* shown(const QString& name) {
+    T* found = nullptr;
+    waitUntil([&] {
+      found = find<T>(name);
+      return found != nullptr && found->isVisible();
+    });
+    return found;
+  }
+
+  // Changing windows is the test's own step, not the user's.
+  void showAlone(UiHoldMeter& meter, QWidget* screen, int width) {
+    meter.aside([&] {
+      host(screen, width, 800);
+      return 0;
+    });
+  }
+
+  std::vector<ProjectModel> registered(UiHoldMeter& meter) {
+    return meter.aside([&] { return blockingWait(container->read(projectRegistryServiceProvider)->load()); });
+  }
+
+  void createInExplorer(const QString& type, const QString& name) {
+    auto* button = shown<QToolButton>(QStringLiteral("explorer-create-asset"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    drainEvents();
+    QDialog* form = dialog(QStringLiteral("create-asset-dialog"));
+    ASSERT_NE(form, nullptr);
+    auto* types = form->findChild<QComboBox*>(QStringLiteral("create-asset-type"));
+    ASSERT_NE(types, nullptr);
+    types->setCurrentIndex(types->findText(type));
+    QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("create-asset-name")), name);
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("create-asset-create")), Qt::LeftButton);
+    drainEvents();
+  }
+
+  // Once the scan has offered it: the screen builds its buttons anew.
+  void press(const QString& action) {
+    QAbstractButton* button = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          button = find<QAbstractButton>(action);
+          return button != nullptr && button->isVisible() && button->isEnabled();
+        },
+        30000))
+        << action.toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+    drainEvents();
+  }
+
+  std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
+};
+
+TEST_F(UiThreadFlushDashboardTest, ProjectHousekeepingOnASlowDiskMakesNoFlushOnTheWindowsThread) {
+  const QString cover = QFileInfo(root()).absolutePath() + QStringLiteral("/cover.png");
+  {
+    QFile file(cover);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(64 * 1024, 'c'));
+  }
+  SyncProbe::SlowDisk slowDisk(500ms);
+  UiHoldMeter meter;
+
+  QStringList went;
+  const auto go = [&went](const QString& location) { went << location; };
+  showAlone(meter, new CreateProjectScreen(*container, go), 900);
+  QTest::keyClicks(shown<QLineEdit>(QStringLiteral("project-name-field")), QStringLiteral("Lintang"));
+  // A second press while the first creates makes no second project.
+  auto* create = shown<QWidget>(QStringLiteral("create-project-button"));
+  ASSERT_NE(create, nullptr);
+  QTest::mouseClick(create, Qt::LeftButton);
+  drainEvents();
+  QTest::mouseClick(create, Qt::LeftButton);
+  QTest::keyClick(find<QLineEdit>(QStringLiteral("project-name-field")), Qt::Key_Return);
+  // The new database alone flushes some forty times.
+  ASSERT_TRUE(waitUntil([&] { return !went.isEmpty(); }, 120000));
+  std::vector<ProjectModel> projects = registered(meter);
+  ASSERT_EQ(projects.size(), 1u);
+  const ProjectModel project = projects.front();
+  EXPECT_EQ(went, QStringList{QStringLiteral("/studio/") + project.id()});
+  EXPECT_TRUE(QFileInfo(project.localPath() + QStringLiteral("/manifest/project.json")).isFile());
+
+  showAlone(meter, new ProjectListScreen(*container, go), 1100);
+  const auto card = [&] { return shown<ProjectCard>(QStringLiteral("project-card-") + project.id()); };
+  const auto choose = [&](const QString& value) {
+    ProjectCard* shownCard = card();
+    ASSERT_NE(shownCard, nullptr);
+    for (QAction* entry : shownCard->menuButton()->menu()->actions()) {
+      if (entry->data().toString() == value) entry->trigger();
+    }
+    drainEvents();
+  };
+  dialogs->answer(cover);
+  choose(QStringLiteral("cover"));
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        const std::vector<ProjectModel> now = registered(meter);
+        return now.size() == 1 && now.front().thumbnailPath().has_value();
+      },
+      30000));
+
+  choose(QStringLiteral("delete"));
+  DeleteProjectDialog* confirm = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (confirm = window->findChild<DeleteProjectDialog*>()) != nullptr; }));
+  QTest::keyClicks(confirm->nameField(), QStringLiteral("Lintang"));
+  QTest::mouseClick(confirm->deleteButton(), Qt::LeftButton);
+  EXPECT_TRUE(waitUntil([&] { return registered(meter).empty(); }, 30000));
+  const QString tombstones = meter.aside([&] {
+    const QString file = blockingWait(container->read(projectRegistryServiceProvider)->registryFile());
+    QFile stored(ProjectRegistryService::tombstonePathOf(file));
+    return stored.open(QIODevice::ReadOnly) ? QString::fromUtf8(stored.readAll()) : QString();
+  });
+  EXPECT_TRUE(tombstones.contains(project.id())) << tombstones.toStdString();
+
+  EXPECT_EQ(slowDisk.flushedByItsThread(), QStringList());
+  EXPECT_LT(meter.longestMs(), kLongestHoldMs);
+  std::cout << "longest hold of the window's thread: " << meter.longestMs() << " ms\n";
+}
+
+TEST_F(UiThreadFlushDashboardTest, CreatingAndTrashingInTheWorkspaceOnASlowDiskMakesNoFlushOnTheWindowsThread) {
+  const ProjectPackage package = createPackage();
+  const QString stray = package.assetsDirectory() + QStringLiteral("/images/stray.png");
+  {
+    QFile file(stray);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("stray");
+  }
+  open(package.projectId());
+  showDesktop();
+
+  SyncProbe::SlowDisk slowDisk(500ms);
+  UiHoldMeter meter;
+  const auto count = [&](const QString& sql) {
+    return meter.aside([&] { return sqliteShell(package.databaseFile(), sql).trimmed(); });
+  };
+  // The story last: its workspace then takes the explorer's place.
+  createInExplorer(QStringLiteral("Character"), QStringLiteral("Arunika"));
+  createInExplorer(QStringLiteral("Wardrobe"), QStringLiteral("Jubah"));
+  createInExplorer(QStringLiteral("Story"), QStringLiteral("Lintang Senja"));
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        return count(QStringLiteral("SELECT group_concat(type, ',') FROM (SELECT type FROM assets ORDER BY type);")) ==
+               QStringLiteral("character,story,wardrobe");
+      },
+      30000));
+  const QString storyId = count(QStringLiteral("SELECT id FROM assets WHERE type = 'story';"));
+  EXPECT_TRUE(QFileInfo(package.assetsDirectory() + QStringLiteral("/stories/") + storyId +
+                        QStringLiteral("/references"))
+                  .isDir());
+
+  // The stray file goes to the trash from the repair view, and back from
+  // the trash view.
+  auto* repair = new ProjectResilienceWorkspaceScreen(*container, ProjectResilienceView::repair);
+  showAlone(meter, repair, 1100);
+  press(QStringLiteral("resilience-action-move-orphans-to-trash"));
+  ASSERT_TRUE(waitUntil([&] { return repair->notice().has_value() && !repair->isBusy(); }, 30000));
+  EXPECT_EQ(repair->notice(), QStringLiteral("Moved 1 orphan files to trash."));
+  EXPECT_FALSE(QFileInfo::exists(stray));
+
+  auto* trash = new ProjectResilienceWorkspaceScreen(*container, ProjectResilienceView::trash);
+  showAlone(meter, trash, 1100);
+  press(QStringLiteral("resilience-action-restore-latest"));
+  ASSERT_TRUE(waitUntil([&] { return trash->notice().has_value() && !trash->isBusy(); }, 30000));
+  EXPECT_TRUE(QFileInfo(stray).isFile());
+
+  EXPECT_EQ(slowDisk.flushedByItsThread(), QStringList());
+  EXPECT_LT(meter.longestMs(), kLongestHoldMs);
+  std::cout << "longest hold of the window's thread: " << meter.longestMs() << " ms\n";
+}
+
+}  // namespace
+}  // namespace zelk::testing
