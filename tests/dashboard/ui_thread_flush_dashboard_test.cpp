@@ -16,6 +16,7 @@
 #include "support/fake_file_dialogs.h"
 #include "support/sqlite_shell.h"
 #include "support/sync_probe.h"
+#include "support/ui_hold_meter.h"
 #include "workspace/explorer_fixture.h"
 
 #include <QAbstractButton>
@@ -38,47 +39,6 @@ namespace zelk::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The longest the event loop went without turning, while counting: a tick
-// every few milliseconds, and the widest gap between two.
-class UiHoldMeter {
- public:
-  UiHoldMeter() {
-    m_timer.setInterval(2);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] {
-      if (m_counting) m_longest = std::max(m_longest, m_sinceTick.elapsed());
-      m_sinceTick.restart();
-    });
-    m_sinceTick.start();
-    m_timer.start();
-  }
-  // The test's own checks (a sqlite3 shell read) do not count.
-  template <typename Check>
-  auto aside(Check check) {
-    m_counting = false;
-    auto result = check();
-    m_sinceTick.restart();
-    m_counting = true;
-    return result;
-  }
-  qint64 longestMs() const { return m_longest; }
-
- private:
-  QTimer m_timer;
-  QElapsedTimer m_sinceTick;
-  bool m_counting = true;
-  qint64 m_longest = 0;
-};
-
-// A wait for a flush, on this thread or behind a lock another thread holds
-// across one, would hold it for half a second. Under the sanitizers on a
-// loaded machine the building of a screen alone comes near 250 ms, so the
-// bound there only stays under the delay.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 kLongestHoldMs = 450;
-#else
-constexpr qint64 kLongestHoldMs = 100;
-#endif
 
 class UiThreadFlushDashboardTest : public ExplorerTest {
  protected:
@@ -200,7 +160,7 @@ TEST_F(UiThreadFlushDashboardTest, ProjectHousekeepingOnASlowDiskMakesNoFlushOnT
   EXPECT_TRUE(tombstones.contains(project.id())) << tombstones.toStdString();
 
   EXPECT_EQ(slowDisk.flushedByItsThread(), QStringList());
-  EXPECT_LT(meter.longestMs(), kLongestHoldMs);
+  EXPECT_LT(meter.longestMs(), kLongestUiHoldMs);
   std::cout << "longest hold of the window's thread: " << meter.longestMs() << " ms\n";
 }
 
@@ -251,7 +211,7 @@ TEST_F(UiThreadFlushDashboardTest, CreatingAndTrashingInTheWorkspaceOnASlowDiskM
   EXPECT_TRUE(QFileInfo(stray).isFile());
 
   EXPECT_EQ(slowDisk.flushedByItsThread(), QStringList());
-  EXPECT_LT(meter.longestMs(), kLongestHoldMs);
+  EXPECT_LT(meter.longestMs(), kLongestUiHoldMs);
   std::cout << "longest hold of the window's thread: " << meter.longestMs() << " ms\n";
 }
 
