@@ -211,21 +211,18 @@ QCoro::Task<bool> ProjectSessionLock::recoverDeadOwnerMarker() {
       if (!co_await holderProvesPidReuse(toQString(openedAt->get<std::string>()), *processId)) co_return false;
     }
   }
-  auto archive = [package = m_package, stamp = m_clock.nowUtc().microsecondsSinceEpoch(), judged = *judged] {
-    return archiveStaleLock(package, stamp, judged.bytes, judged.device, judged.inode);
-  };
-  co_return co_await async::runOnWorker(std::move(archive));
+  co_return archiveStaleLock(judged->bytes, judged->device, judged->inode);
 }
 
-bool ProjectSessionLock::archiveStaleLock(const ProjectPackage& package, std::int64_t stamp, const QByteArray& bytes,
-                                          dev_t device, ino_t inode) {
-  const QString file = package.sessionFile();
-  fs::createFoldersInside(package.root(), package.recoveryDirectory());
+bool ProjectSessionLock::archiveStaleLock(const QByteArray& bytes, dev_t device, ino_t inode) {
+  const QString file = m_package.sessionFile();
+  fs::createFoldersInside(m_package.root(), m_package.recoveryDirectory());
   // A folder of its own, even when another instance archives in the same
   // microsecond.
+  std::int64_t stamp = m_clock.nowUtc().microsecondsSinceEpoch();
   QString archive;
   for (;; ++stamp) {
-    archive = package.recoveryDirectory() + QStringLiteral("/stale-session-") + QString::number(stamp);
+    archive = m_package.recoveryDirectory() + QStringLiteral("/stale-session-") + QString::number(stamp);
     if (::mkdir(QFile::encodeName(archive).constData(), 0755) == 0) break;
     if (errno != EEXIST) {
       throw FileSystemException::fromErrno(errno, QStringLiteral("Cannot create directory"), archive);
@@ -235,7 +232,7 @@ bool ProjectSessionLock::archiveStaleLock(const ProjectPackage& package, std::in
   // Moving the file is one step, so only one instance takes a given file;
   // what it took is then compared with what it judged stale.
   try {
-    fs::renameInside(package.root(), file, archived);
+    fs::renameInside(m_package.root(), file, archived);
   } catch (const FileSystemException& error) {
     ::rmdir(QFile::encodeName(archive).constData());
     if (error.kind() == FileSystemErrorKind::NotFound) return true;
@@ -244,8 +241,8 @@ bool ProjectSessionLock::archiveStaleLock(const ProjectPackage& package, std::in
   const std::optional<LockSnapshot> taken = snapshotOf(archived);
   if (taken && taken->sameFileAs(LockSnapshot{bytes, device, inode, 0})) {
     flushFolder(archive);
-    flushFolder(package.recoveryDirectory());
-    flushFolder(package.root());
+    flushFolder(m_package.recoveryDirectory());
+    flushFolder(m_package.root());
     return true;
   }
   // Another instance replaced the stale lock with its own in the meantime.

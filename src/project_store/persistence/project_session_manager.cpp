@@ -27,12 +27,12 @@ namespace zelk {
 
 namespace {
 
-QByteArray projectLockText(const ProjectPackage& package, const Clock& clock) {
+void writeProjectLockFile(const ProjectPackage& package, const Clock& clock) {
   Json lock = Json::object();
   lock["sessionId"] = toStd(uuidV4());
   lock["projectId"] = toStd(package.projectId());
   lock["openedAt"] = toStd(clock.nowUtc().toIso8601String());
-  return QByteArray::fromStdString(toCompactJson(lock));
+  fs::writeFileSynced(package.lockFile(), QByteArray::fromStdString(toCompactJson(lock)));
 }
 
 void removeIncompleteBackupsQuietly(const ProjectPackage& package) {
@@ -81,9 +81,7 @@ QCoro::Task<void> ProjectSessionManager::backUpBeforeMigration(ProjectPackage pa
     // cannot roll back, so the file reads as having no version; settled, it
     // has the content it had before that transaction: the content worth
     // backing up.
-    // Its rollback flushes: off the UI thread.
-    auto settle = [database = package.databaseFile()] { sql::settleDatabaseFile(database); };
-    co_await async::runOnWorker(std::move(settle));
+    sql::settleDatabaseFile(package.databaseFile());
     version = m_setup.databaseService->schemaVersion(package.databaseFile());
   }
   if (!version || *version >= ProjectDatabase::kSchemaVersion) co_return;
@@ -125,18 +123,10 @@ QCoro::Task<std::shared_ptr<ProjectSession>> ProjectSessionManager::open(Project
     }
     auto cleanUp = [package] { removeIncompleteBackupsQuietly(package); };
     co_await async::runOnWorker(std::move(cleanUp));
-    // Flushed, as every step of the open that waits on the disk, on a
-    // worker.
-    auto writeLock = [file = package.lockFile(), text = projectLockText(package, *m_setup.clock)] {
-      fs::writeFileSynced(file, text);
-    };
-    co_await async::runOnWorker(std::move(writeLock));
+    writeProjectLockFile(package, *m_setup.clock);
     projectLockWritten = true;
     co_await backUpBeforeMigration(package);
-    ProjectDatabaseService::Opened opened =
-        co_await m_setup.databaseService->openWithOpeningTransaction(package.databaseFile());
-    database = std::move(opened.database);
-    opening = std::move(opened.opening);
+    database = m_setup.databaseService->openWithOpeningTransaction(package.databaseFile(), opening);
     if (isPassphraseLocked(*database, package.projectId())) throw ProjectLockedException(package.projectId());
 
     const ProjectSessionScope scope{*database, package.projectId(),
@@ -182,7 +172,7 @@ QCoro::Task<std::shared_ptr<ProjectSession>> ProjectSessionManager::open(Project
   }
   if (database) {
     try {
-      co_await database->closeOnWorker();
+      database->close();
     } catch (...) {
     }
   }
@@ -201,7 +191,7 @@ QCoro::Task<std::shared_ptr<ProjectSession>> ProjectSessionManager::open(Project
 
 QCoro::Task<bool> ProjectSessionManager::unlockProject(ProjectPackage package, QString passphrase) {
   co_await backUpBeforeMigration(package);
-  std::unique_ptr<ProjectDatabase> database = co_await m_setup.databaseService->openOnWorker(package.databaseFile());
+  std::unique_ptr<ProjectDatabase> database = m_setup.databaseService->open(package.databaseFile());
   std::exception_ptr failure;
   bool unlocked = false;
   try {
@@ -211,7 +201,7 @@ QCoro::Task<bool> ProjectSessionManager::unlockProject(ProjectPackage package, Q
     failure = std::current_exception();
   }
   try {
-    co_await database->closeOnWorker();
+    database->close();
   } catch (...) {
   }
   if (failure) std::rethrow_exception(failure);
