@@ -78,7 +78,10 @@ TEST(QSettingsPreferencesWrites, AWriteThatCannotBeStoredFailsItsWaitAndReadsAns
 
   preferences.setString(QStringLiteral("appearance.theme_mode"), QStringLiteral("dark"));
   preferences.setString(QStringLiteral("ai.model"), QStringLiteral("m1"));
-  EXPECT_EQ(preferences.getString(QStringLiteral("appearance.theme_mode")), QStringLiteral("dark"));
+  // Until the write is known to have failed the read answers what was set;
+  // a worker that already failed it makes it answer what is stored.
+  const std::optional<QString> meanwhile = preferences.getString(QStringLiteral("appearance.theme_mode"));
+  EXPECT_TRUE(meanwhile == QStringLiteral("dark") || meanwhile == QStringLiteral("light"));
   EXPECT_THROW(blockingWait(preferences.written()), FileSystemException);
   EXPECT_EQ(preferences.getString(QStringLiteral("appearance.theme_mode")), QStringLiteral("light"));
   EXPECT_EQ(preferences.getString(QStringLiteral("ai.model")), std::nullopt);
