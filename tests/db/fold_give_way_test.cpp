@@ -9,6 +9,10 @@
 #include "database/sql/fold_gate.h"
 #include "database/sql/idle_log_fold.h"
 #include "database/sql/transaction.h"
+#include "features/story/data/story_repository_impl.h"
+#include "project_store/persistence/database_transaction_coordinator.h"
+#include "support/async/blocking_wait.h"
+#include "support/fake_clock.h"
 #include "support/sqlite_shell.h"
 #include "support/sync_probe.h"
 
@@ -17,6 +21,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -37,6 +42,11 @@ void foldOnAnotherThread(sql::Database& database) {
 
 void insertTag(sql::Database& database, const QString& id) {
   database.execute(QStringLiteral("INSERT INTO tags (id, project_id, name) VALUES (?, 'p1', ?)"), {id, id});
+}
+
+QCoro::Task<void> insertTagAsCommand(sql::Database* database, QString id) {
+  insertTag(*database, id);
+  co_return;
 }
 
 // Another program reading: its snapshot keeps a fold from being whole.
@@ -198,6 +208,65 @@ TEST_F(FoldGiveWayTest, AnOwnersWriteBesideTheFoldsNextRoundWaitsForTheRoundsHea
   foldOnAnotherThread(*database);
   EXPECT_EQ(tagsInTheFileAlone(), QStringLiteral("before\nbeside"));
   database->close();
+}
+
+// A command's transaction, or a scene's draft saved as its text is typed,
+// begun while the fold's write that begins the log's next round waits on
+// the disk for the round's header: the write waits as a coroutine does,
+// and the window's thread goes on turning.
+TEST_F(FoldGiveWayTest, AnEditBesideTheFoldsNextRoundWaitsWithoutHoldingItsThread) {
+  enum class Edit { command, sceneDraft };
+  const struct {
+    const char* name;
+    Edit edit;
+  } cases[] = {{"a command", Edit::command}, {"a scene's draft", Edit::sceneDraft}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(file());
+    auto database = openQuiet();
+    insertTag(*database, QStringLiteral("before"));
+    database->execute(QStringLiteral("INSERT INTO stories (asset_id, project_id, title, synopsis, genre) "
+                                     "VALUES ('s1', 'p1', 'Senja', '', '')"));
+    database->execute(QStringLiteral("INSERT INTO story_chapters (id, story_id, title, chapter_number, sort_order) "
+                                     "VALUES ('c1', 's1', 'Satu', 1, 0)"));
+    database->execute(QStringLiteral("INSERT INTO story_scenes (id, story_id, chapter_id, title, scene_number, "
+                                     "sort_order, created_at, updated_at) VALUES ('sc1', 's1', 'c1', 'Pagi', 1, 0, 0, 0)"));
+    std::promise<void> roundWriting;
+    std::promise<void> diskDone;
+    std::shared_future<void> done = diskDone.get_future().share();
+    std::atomic<bool> foldInside{false};
+    int foldWrites = 0;
+    database->foldGate().setBeforeFoldCommit([&] {
+      if (++foldWrites != 2) return;
+      foldInside = true;
+      roundWriting.set_value();
+      done.wait_for(10s);
+      foldInside = false;
+    });
+    const std::shared_ptr<sql::IdleLogFold> fold = database->logFold();
+    std::thread folding([fold] { fold->foldNow(); });
+    roundWriting.get_future().wait();
+    DatabaseTransactionCoordinator commands(*database);
+    testing::FakeClock clock;
+    StoryRepositoryImpl story(*database, QStringLiteral("p1"), clock);
+    QCoro::Task<void> edit =
+        c.edit == Edit::command
+            ? commands.run([raw = database.get()] { return insertTagAsCommand(raw, QStringLiteral("edit")); })
+            : story.storeSceneDraft(QStringLiteral("sc1"), QStringLiteral("Kabut turun"));
+    EXPECT_TRUE(foldInside) << "the edit held its thread until the fold's write ended";
+    diskDone.set_value();
+    EXPECT_NO_THROW(testing::blockingWait(std::move(edit)));
+    folding.join();
+    EXPECT_EQ(foldWrites, 2);
+    database->foldGate().setBeforeFoldCommit({});
+    foldOnAnotherThread(*database);
+    if (c.edit == Edit::command) {
+      EXPECT_EQ(tagsInTheFileAlone(), QStringLiteral("before\nedit"));
+    } else {
+      EXPECT_EQ(story.getSceneDraft(QStringLiteral("sc1")), QStringLiteral("Kabut turun"));
+    }
+    database->close();
+  }
 }
 
 // Folds due a moment after each commit, and the owner's writes at random

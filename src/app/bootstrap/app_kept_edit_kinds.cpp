@@ -257,8 +257,7 @@ QCoro::Task<void> storeDraft(Ref ref, std::shared_ptr<ProjectSession> session, Q
   StoryRepositoryImpl story(session->database(), session->manifest().projectId(), *ref.read(projectClockProvider));
   const QString sceneId = target.mid(kDraftPrefix.size());
   if (!story.getScene(sceneId)) throw StateError(QStringLiteral("The scene no longer exists"));
-  story.saveSceneDraft(sceneId, text);
-  co_await story.whenCommitted();
+  co_await story.storeSceneDraft(sceneId, text);
 }
 
 QString describeDraft(const ProjectSession& session, const QString& target) {

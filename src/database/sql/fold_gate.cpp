@@ -16,8 +16,40 @@ bool writeInTransaction(sqlite3* handle, const std::function<bool()>& write) {
 void FoldGate::ownerEnters() {
   std::unique_lock<std::mutex> hold(m_mutex);
   // A fold that waited for the owner to leave takes its turn first.
-  m_changed.wait(hold, [this] { return m_owner > 0 || (!m_folding && !m_foldWaiting); });
+  m_changed.wait(hold, [this] { return ownerMayEnter(); });
   ++m_owner;
+}
+
+std::optional<FoldGate::Pass> FoldGate::ownerPasses(std::function<void(Pass)> later) {
+  const std::lock_guard<std::mutex> hold(m_mutex);
+  if (!ownerMayEnter()) {
+    m_passing.push_back(std::move(later));
+    return std::nullopt;
+  }
+  ++m_owner;
+  return std::make_shared<Passage>(shared_from_this());
+}
+
+FoldGate::Pass FoldGate::enterWithPass() {
+  ownerEnters();
+  return std::make_shared<Passage>(shared_from_this());
+}
+
+std::vector<std::pair<std::function<void(FoldGate::Pass)>, FoldGate::Pass>> FoldGate::passesDue() {
+  std::vector<std::pair<std::function<void(Pass)>, Pass>> due;
+  if (m_passing.empty() || !ownerMayEnter()) return due;
+  due.reserve(m_passing.size());
+  for (std::function<void(Pass)>& later : m_passing) {
+    ++m_owner;
+    due.emplace_back(std::move(later), std::make_shared<Passage>(shared_from_this()));
+  }
+  m_passing.clear();
+  return due;
+}
+
+void FoldGate::hand(std::vector<std::pair<std::function<void(Pass)>, Pass>> due) {
+  // Outside the lock: a pass dropped here leaves the gate at once.
+  for (auto& [later, pass] : due) later(std::move(pass));
 }
 
 void FoldGate::ownerLeaves() {
@@ -39,8 +71,10 @@ bool FoldGate::foldWrite(sqlite3* handle, const std::function<bool()>& write) {
     const bool ownerOut = m_changed.wait_for(hold, kOwnerWait, [this] { return m_owner == 0; });
     m_foldWaiting = false;
     if (!ownerOut) {
+      auto due = passesDue();
       hold.unlock();
       m_changed.notify_all();
+      hand(std::move(due));
       return false;
     }
     m_folding = true;
@@ -59,11 +93,14 @@ bool FoldGate::foldWrite(sqlite3* handle, const std::function<bool()>& write) {
     if (beforeCommit) beforeCommit();
     return true;
   });
+  std::vector<std::pair<std::function<void(Pass)>, Pass>> due;
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
     m_folding = false;
+    due = passesDue();
   }
   m_changed.notify_all();
+  hand(std::move(due));
   return written;
 }
 

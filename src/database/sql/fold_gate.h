@@ -17,7 +17,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 struct sqlite3;
 
@@ -28,12 +31,26 @@ namespace zelk::sql {
 // transaction could not begin, `write` failed or the commit did.
 bool writeInTransaction(sqlite3* handle, const std::function<bool()>& write);
 
-class FoldGate {
+// Made shared: a pass keeps its gate.
+class FoldGate : public std::enable_shared_from_this<FoldGate> {
  public:
   // The owner's thread: from before its transaction (or a write outside
   // one) begins until it has ended. Nests.
   void ownerEnters();
   void ownerLeaves();
+
+  // The owner inside the gate while the last copy lives (as ownerEnters
+  // to ownerLeaves); it may end on any thread.
+  class Passage;
+  using Pass = std::shared_ptr<Passage>;
+
+  // The owner's thread, without waiting: the pass at once when the owner
+  // may enter now, else nullopt, and `later` gets it on the fold's thread
+  // as soon as the fold write holding the gate (or about to) has ended.
+  // Between that moment and the pass's end the next fold write waits.
+  std::optional<Pass> ownerPasses(std::function<void(Pass)> later);
+  // As ownerEnters, the pass ending it.
+  Pass enterWithPass();
 
   // How long a fold write waits for the owner to leave its transaction.
   static constexpr std::chrono::milliseconds kOwnerWait{250};
@@ -51,12 +68,29 @@ class FoldGate {
   void setBeforeFoldCommit(std::function<void()> hook);
 
  private:
+  bool ownerMayEnter() const { return m_owner > 0 || (!m_folding && !m_foldWaiting); }
+  // Under m_mutex, once the owner may enter: the passes owed, each entered.
+  std::vector<std::pair<std::function<void(Pass)>, Pass>> passesDue();
+  static void hand(std::vector<std::pair<std::function<void(Pass)>, Pass>> due);
+
   std::mutex m_mutex;
   std::condition_variable m_changed;
   int m_owner = 0;
   bool m_folding = false;
   bool m_foldWaiting = false;
   std::function<void()> m_beforeFoldCommit;
+  std::vector<std::function<void(Pass)>> m_passing;
+};
+
+class FoldGate::Passage {
+ public:
+  explicit Passage(std::shared_ptr<FoldGate> gate) : m_gate(std::move(gate)) {}
+  ~Passage() { m_gate->ownerLeaves(); }
+  Passage(const Passage&) = delete;
+  Passage& operator=(const Passage&) = delete;
+
+ private:
+  std::shared_ptr<FoldGate> m_gate;
 };
 
 }  // namespace zelk::sql

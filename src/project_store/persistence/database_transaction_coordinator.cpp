@@ -1,6 +1,7 @@
 #include "project_store/persistence/database_transaction_coordinator.h"
 
 #include "database/sql/database.h"
+#include "database/sql/fold_gate_pass.h"
 #include "database/sql/transaction.h"
 
 namespace zelk {
@@ -18,6 +19,9 @@ QCoro::Task<void> DatabaseTransactionCoordinator::whenIdle() {
 
 QCoro::Task<void> DatabaseTransactionCoordinator::runInTransaction(sql::Database* database,
                                                                    std::function<QCoro::Task<void>()> action) {
+  // A fold write holding the gate is waited for here, not on the thread:
+  // the one that begins the log's next round waits on the disk.
+  const sql::FoldGate::Pass passed = co_await sql::passFoldGate(*database);
   // Held across the action's waits; rolls back when the action throws.
   // Only what the action does while it runs belongs to it: what other code
   // writes while it waits is kept, whether it commits or not.

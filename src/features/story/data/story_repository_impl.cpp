@@ -1,6 +1,7 @@
 #include "features/story/data/story_repository_impl.h"
 
 #include "database/sql/commit_wait.h"
+#include "database/sql/fold_gate_pass.h"
 
 #include "core/async/next_turn.h"
 #include "core/crypto/crypto.h"
@@ -217,6 +218,14 @@ void StoryRepositoryImpl::saveSceneDraft(const QString& sceneId, const QString& 
 }
 
 QCoro::Task<void> StoryRepositoryImpl::whenCommitted() { return sql::writesCommitted(m_database); }
+
+QCoro::Task<void> StoryRepositoryImpl::storeSceneDraft(QString sceneId, QString content) {
+  {
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(m_database);
+    saveSceneDraft(sceneId, content);
+  }
+  co_await whenCommitted();
+}
 
 std::vector<db::SceneDraftSnapshot> StoryRepositoryImpl::getSceneDraftSnapshots(const QString& sceneId) {
   return StoryDao(m_database).getSceneDraftSnapshots(sceneId);

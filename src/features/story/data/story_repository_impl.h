@@ -67,6 +67,9 @@ class StoryRepositoryImpl {
   // hold the database's transaction across its waits, and a save made
   // meanwhile is in that transaction until it ends.
   QCoro::Task<void> whenCommitted();
+  // saveSceneDraft, begun once the fold's gate lets it in (waiting as a
+  // coroutine, not on the thread), then whenCommitted.
+  QCoro::Task<void> storeSceneDraft(QString sceneId, QString content);
 
   // Oldest first.
   std::vector<db::SceneDraftSnapshot> getSceneDraftSnapshots(const QString& sceneId);

@@ -193,8 +193,7 @@ namespace {
 
 QCoro::Task<void> writeRestoredDraft(std::shared_ptr<StoryRepositoryImpl> repository,
                                      std::shared_ptr<DurableDraftJournal> journal, PendingDraftEntry entry) {
-  repository->saveSceneDraft(entry.sceneId, entry.content);
-  co_await repository->whenCommitted();
+  co_await repository->storeSceneDraft(entry.sceneId, entry.content);
   if (journal) co_await journal->removeKept(entry);
 }
 

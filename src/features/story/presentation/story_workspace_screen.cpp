@@ -33,9 +33,8 @@ const Clock& fallbackClock() {
 QCoro::Task<void> saveThroughRepository(std::shared_ptr<StoryRepositoryImpl> repository, QString sceneId,
                                         QString content) {
   if (!repository) co_return;
-  repository->saveSceneDraft(sceneId, content);
   // The journal entry goes only once the text is on disk.
-  co_await repository->whenCommitted();
+  co_await repository->storeSceneDraft(std::move(sceneId), std::move(content));
 }
 
 // `held`: the edits handed to the session as the screen went.
