@@ -192,6 +192,8 @@ extern "C" __attribute__((visibility("default"))) int zelk_app_main(int argc, ch
   runtime.terminationSignals.reset();
   if (ZELK_HOST_HAS(host, setCallbackReceiver)) host->setCallbackReceiver(host->context, nullptr, nullptr);
   runtime.window.reset();
+  // What the window's views still awaited ends while the app is whole.
+  zelk::async::settleWorkers(std::chrono::seconds(5));
   runtime.callbacks.reset();
   runtime.container.reset();
   runtime.systemAppearance.reset();

@@ -2,6 +2,8 @@
 
 #include "core/async/worker.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
 
 #include <algorithm>
@@ -30,6 +32,11 @@ class WorkerPool {
       }
     }
     job();
+  }
+
+  bool idle() {
+    const std::lock_guard lock(m_mutex);
+    return m_queue.empty() && m_running == 0;
   }
 
   std::size_t limit() {
@@ -147,6 +154,27 @@ void postToWorker(std::function<void()> job, WorkerLane lane) { poolOf(lane).pos
 std::size_t workerThreadLimit() { return sharedPool().limit(); }
 
 void setWorkerThreadLimit(std::size_t limit) { sharedPool().setLimit(limit); }
+
+void settleWorkers(std::chrono::milliseconds bound) {
+  if (QCoreApplication::instance() == nullptr) return;
+  const auto until = std::chrono::steady_clock::now() + bound;
+  const auto idle = [] {
+    return sharedPool().idle() && wordsPool().idle() && keptRecordsPool().idle() && journalFlushesPool().idle();
+  };
+  // A finished job's news, and what its awaiter then hands on, each take a
+  // turn of their own.
+  constexpr int kTurnsAfterTheLastJob = 8;
+  int quietTurns = 0;
+  while (quietTurns < kTurnsAfterTheLastJob && std::chrono::steady_clock::now() < until) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (idle()) {
+      ++quietTurns;
+    } else {
+      quietTurns = 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+}
 
 void stopWorkers() {
   // The shared lane first: a job of it may still hand work to the others,

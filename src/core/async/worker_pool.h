@@ -4,6 +4,7 @@
 // libraries are torn down: a worker thread that is still in its thread-exit
 // clean-up (thread-local state of OpenSSL and Qt) while the process runs its
 // exit handlers corrupts the heap.
+#include <chrono>
 #include <cstddef>
 #include <functional>
 
@@ -34,6 +35,14 @@ std::size_t workerThreadLimit();
 // Benchmarks measure a machine of few cores on this one. A lowered limit
 // holds back new jobs until fewer than `limit` run.
 void setWorkerThreadLimit(std::size_t limit);
+
+// After the event loop: turns it until no job is queued or running on a
+// worker and what awaited them has run, for at most `bound`. The entry
+// points call it once their windows are gone and before the rest of the
+// app goes, so that what a view still awaited (a cover's decode) ends as it
+// would have had the window gone a moment earlier, and no coroutine is left
+// suspended at the exit.
+void settleWorkers(std::chrono::milliseconds bound);
 
 // Runs every queued job to its end, then joins the worker threads: when it
 // returns, no worker thread of the process exists any more. The entry points
