@@ -18,6 +18,7 @@
 #include "features/auth/presentation/login_failure_message.h"
 #include "features/auth/presentation/login_screen.h"
 #include "features/auth/presentation/register_screen.h"
+#include "support/async/wait_until.h"
 #include "support/fake_preferences.h"
 
 #include <QDir>
@@ -279,6 +280,8 @@ TEST_F(SignInRoutes, OfflineAndGuestLeadToTheDashboardAndAreWrittenDown) {
     click(page(), button);
     testing::drainEvents();
     EXPECT_EQ(location(), "/dashboard") << button;
+    // Written on a worker.
+    ASSERT_TRUE(testing::waitUntil([&] { return QFile::exists(m_folder.path() + "/session.json"); })) << button;
     EXPECT_EQ(testing::readTextFile(m_folder.path() + "/session.json"), QByteArray(file)) << button;
   }
 }

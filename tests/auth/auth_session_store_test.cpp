@@ -1,6 +1,7 @@
 #include "core/auth/auth_session_json.h"
 #include "core/auth/auth_session_store_io.h"
 #include "support/async/blocking_wait.h"
+#include "support/sync_probe.h"
 #include "support/temp_folders.h"
 
 #include <QDir>
@@ -45,6 +46,18 @@ TEST_F(SessionFile, GuestAndOfflineSessionsAreWrittenCompactInTheFixedKeyOrder) 
   blockingWait(store()->clear());
   EXPECT_FALSE(QFile::exists(file()));
   blockingWait(store()->clear());
+}
+
+// A sign-in or sign-out saves the session from the window's thread: its
+// flushes, of the file and of its folder, wait on a worker.
+TEST_F(SessionFile, ASaveWaitsOnTheDiskOffTheCallersThread) {
+  const testing::SyncProbe::SlowDisk slowDisk(std::chrono::milliseconds(100));
+  blockingWait(store()->save(AuthSession::guest()));
+  EXPECT_EQ(contents(), kGuestSessionFile);
+  EXPECT_EQ(blockingWait(store()->load()), AuthSession::guest());
+  blockingWait(store()->clear());
+  EXPECT_FALSE(QFile::exists(file()));
+  EXPECT_EQ(slowDisk.flushedByItsThread(), QStringList()) << "flushed on the caller's thread";
 }
 
 TEST_F(SessionFile, LoadsWhatTheFileHoldsAndNothingForOddContents) {

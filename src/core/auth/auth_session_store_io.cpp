@@ -1,5 +1,6 @@
 #include "core/auth/auth_session_store_io.h"
 
+#include "core/async/worker.h"
 #include "core/auth/auth_session_json.h"
 #include "core/json/json.h"
 #include "core/platform/bootstrap_directories.h"
@@ -23,10 +24,12 @@ std::shared_ptr<AuthSessionStoreIo> AuthSessionStoreIo::inDirectory(QString dire
 AuthSessionStoreIo::AuthSessionStoreIo(QString directory)
     : m_directory(std::move(directory)), m_file(paths::join(m_directory, kFileName)) {}
 
-std::optional<AuthSession> AuthSessionStoreIo::loadNow() const {
-  if (!fs::exists(m_file)) return std::nullopt;
+namespace {
+
+std::optional<AuthSession> loadFrom(const QString& file) {
+  if (!fs::exists(file)) return std::nullopt;
   try {
-    const Json json = parseJson(fs::readFile(m_file));
+    const Json json = parseJson(fs::readFile(file));
     if (!json.is_object()) return std::nullopt;
     return AuthSessionJson::fromMap(json);
   } catch (const FormatException&) {
@@ -36,42 +39,53 @@ std::optional<AuthSession> AuthSessionStoreIo::loadNow() const {
   return std::nullopt;
 }
 
-void AuthSessionStoreIo::saveNow(const AuthSession& session) const {
-  fs::createDirectories(m_directory);
-  const QString temporary = m_file + QStringLiteral(".tmp");
+void saveInto(const QString& directory, const QString& file, const AuthSession& session) {
+  fs::createDirectories(directory);
+  const QString temporary = file + QStringLiteral(".tmp");
   fs::writeFileSynced(temporary, QByteArray::fromStdString(toCompactJson(AuthSessionJson::toJson(session))));
-  fs::renamePath(temporary, m_file);
-  fs::syncDirectory(m_directory);
+  fs::renamePath(temporary, file);
+  fs::syncDirectory(directory);
 }
 
-void AuthSessionStoreIo::clearNow() const {
-  if (fs::exists(m_file)) fs::removeFile(m_file);
+void clearAt(const QString& file) {
+  if (fs::exists(file)) fs::removeFile(file);
 }
 
-// The sections are short local work; the mutex keeps them in call order.
-QCoro::Task<std::optional<AuthSession>> AuthSessionStoreIo::loadLocked() { co_return loadNow(); }
+}  // namespace
+
+// The sections wait on the disk (a save flushes the file and its folder),
+// so they run on a worker; the mutex keeps them in call order.
+QCoro::Task<std::optional<AuthSession>> AuthSessionStoreIo::loadLocked() {
+  auto work = [file = m_file] { return loadFrom(file); };
+  co_return co_await async::runOnWorker(std::move(work));
+}
 
 QCoro::Task<void> AuthSessionStoreIo::saveLocked(AuthSession session) {
-  saveNow(session);
-  co_return;
+  auto work = [directory = m_directory, file = m_file, session = std::move(session)] {
+    saveInto(directory, file, session);
+  };
+  co_await async::runOnWorker(std::move(work));
 }
 
 QCoro::Task<void> AuthSessionStoreIo::clearLocked() {
-  clearNow();
-  co_return;
+  auto work = [file = m_file] { clearAt(file); };
+  co_await async::runOnWorker(std::move(work));
 }
 
 QCoro::Task<std::optional<AuthSession>> AuthSessionStoreIo::load() {
+  const std::shared_ptr<AuthSessionStoreIo> self = shared_from_this();
   const auto section = [this] { return loadLocked(); };
   co_return co_await m_mutex.run(section);
 }
 
 QCoro::Task<void> AuthSessionStoreIo::save(AuthSession session) {
+  const std::shared_ptr<AuthSessionStoreIo> self = shared_from_this();
   const auto section = [this, session] { return saveLocked(session); };
   co_await m_mutex.run(section);
 }
 
 QCoro::Task<void> AuthSessionStoreIo::clear() {
+  const std::shared_ptr<AuthSessionStoreIo> self = shared_from_this();
   const auto section = [this] { return clearLocked(); };
   co_await m_mutex.run(section);
 }

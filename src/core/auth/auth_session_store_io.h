@@ -11,7 +11,8 @@ namespace zelk {
 
 class WellKnownFolders;
 
-class AuthSessionStoreIo final : public AuthSessionStore {
+// Its operations wait on a worker, and each keeps the store alive until it ends.
+class AuthSessionStoreIo final : public AuthSessionStore, public std::enable_shared_from_this<AuthSessionStoreIo> {
  public:
   static std::shared_ptr<AuthSessionStoreIo> inDirectory(QString directory);
 
@@ -25,9 +26,6 @@ class AuthSessionStoreIo final : public AuthSessionStore {
 
  private:
   explicit AuthSessionStoreIo(QString directory);
-  std::optional<AuthSession> loadNow() const;
-  void saveNow(const AuthSession& session) const;
-  void clearNow() const;
   QCoro::Task<std::optional<AuthSession>> loadLocked();
   QCoro::Task<void> saveLocked(AuthSession session);
   QCoro::Task<void> clearLocked();
