@@ -3,8 +3,14 @@
 // Creating a project, giving it a cover, removing it from the list,
 // creating a story, a character and a wardrobe, moving a stray file to the
 // project's trash and back never wait for one on the window's thread, and
-// the window answers at once.
+// the window answers at once. Nor does what the next start finds after a
+// crash: a move cut short, a damaged manifest put back from its backup, and
+// a portable import after it.
 #include "core/platform/file_dialogs.h"
+#include "core/platform/file_system.h"
+#include "core/platform/paths.h"
+#include "features/project_resilience/application/portable_project_exporter.h"
+#include "features/project_resilience/application/portable_project_import_coordinator.h"
 #include "features/project_resilience/presentation/project_resilience_view.h"
 #include "features/project_resilience/presentation/project_resilience_workspace_screen.h"
 #include "features/projects/presentation/create_project_screen.h"
@@ -13,6 +19,7 @@
 #include "features/projects/presentation/project_list_screen.h"
 #include "project_store/persistence/project_registry_service.h"
 #include "project_store/persistence/project_store_providers.h"
+#include "project_store/project_package/project_manifest.h"
 #include "support/fake_file_dialogs.h"
 #include "support/sqlite_shell.h"
 #include "support/sync_probe.h"
@@ -27,12 +34,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <iostream>
 
 namespace zelk::testing {
@@ -213,6 +222,73 @@ TEST_F(UiThreadFlushDashboardTest, CreatingAndTrashingInTheWorkspaceOnASlowDiskM
   EXPECT_EQ(slowDisk.flushedByItsThread(), QStringList());
   EXPECT_LT(meter.longestMs(), kLongestUiHoldMs);
   std::cout << "longest hold of the window's thread: " << meter.longestMs() << " ms\n";
+}
+
+TEST_F(UiThreadFlushDashboardTest, WhatTheNextStartFindsAfterACrashIsMendedWithNoFlushOnTheWindowsThread) {
+  const std::shared_ptr<ProjectRegistryService> registry = container->read(projectRegistryServiceProvider);
+  const QString elsewhere = QFileInfo(root()).absolutePath() + QStringLiteral("/elsewhere");
+  ASSERT_TRUE(QDir().mkpath(elsewhere));
+  const ProjectPackage moving = createPackage();
+  const ProjectPackage reopened = createPackage();
+  // Out of the package that moves.
+  const QString archive = elsewhere + QStringLiteral("/Saga.zelkproject");
+  ASSERT_TRUE(QFile::rename(
+      blockingWait(PortableProjectExporter(elsewhere + QStringLiteral("/tmp")).exportPortable(moving)), archive));
+  blockingWait(registry->load());
+  // Found after the crash: a package cut short before its registration
+  // whose manifest was being rewritten, and a registered one's too; the
+  // backups are whole.
+  const ProjectPackage admitted = createPackage();
+  const auto damage = [](const ProjectPackage& package) {
+    const QString manifest = package.manifestFile();
+    ASSERT_TRUE(QFile::copy(manifest, manifest + QStringLiteral(".bak")));
+    QFile file(manifest);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{\"projectId\": ");
+  };
+  damage(admitted);
+  damage(reopened);
+  // And a move to another folder, stopped before its rename.
+  const QString movedTo = elsewhere + QLatin1Char('/') + paths::baseName(moving.root());
+  {
+    QFile marker(moving.root() + QLatin1Char('/') + ProjectPackage::kMovePendingMarkerName);
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.write(QStringLiteral(R"({"projectId":"%1","source":"%2","destination":"%3"})")
+                     .arg(moving.projectId(), QFileInfo(moving.root()).absoluteFilePath(), movedTo)
+                     .toUtf8());
+  }
+
+  SyncProbe::SlowDisk slowDisk(500ms);
+  UiHoldMeter meter;
+  const std::vector<ProjectModel> listed = blockingWait(registry->load());
+  QMap<QString, QString> places;
+  for (const ProjectModel& project : listed) places[project.id()] = project.localPath();
+  EXPECT_EQ(places.value(moving.projectId()), movedTo);
+  EXPECT_TRUE(QFileInfo(movedTo + QStringLiteral("/database/project.db")).isFile());
+  EXPECT_TRUE(places.contains(admitted.projectId()));
+  EXPECT_EQ(meter.aside([&] { return ProjectManifest::fromJsonText(fs::readFile(admitted.manifestFile())).projectId(); }),
+            admitted.projectId());
+
+  const ProjectPackage copy =
+      blockingWait(PortableProjectImportCoordinator(*registry).importAndRegister(archive, root()));
+  const std::vector<ProjectModel> withTheCopy = registered(meter);
+  EXPECT_TRUE(std::any_of(withTheCopy.begin(), withTheCopy.end(),
+                          [&](const ProjectModel& project) { return project.id() == copy.projectId(); }));
+  EXPECT_FALSE(QFileInfo::exists(copy.root() + QLatin1Char('/') + ProjectRegistryService::kImportMarkerName));
+
+  EXPECT_EQ(slowDisk.flushedByItsThread(), QStringList());
+  EXPECT_LT(meter.longestMs(), kLongestUiHoldMs);
+  std::cout << "longest hold of the window's thread: " << meter.longestMs() << " ms\n";
+
+  // The open of a project flushes its database, which is not this check's
+  // to measure; its manifest, put back, is.
+  const QStringList flushedBeforeTheOpen = slowDisk.flushedByItsThread();
+  open(reopened.projectId());
+  EXPECT_EQ(meter.aside([&] { return ProjectManifest::fromJsonText(fs::readFile(reopened.manifestFile())).projectId(); }),
+            reopened.projectId());
+  QStringList manifestFlushes = slowDisk.flushedByItsThread().mid(flushedBeforeTheOpen.size());
+  manifestFlushes = manifestFlushes.filter(QStringLiteral("/manifest"));
+  EXPECT_EQ(manifestFlushes, QStringList());
 }
 
 }  // namespace

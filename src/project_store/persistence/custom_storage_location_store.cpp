@@ -1,6 +1,7 @@
 #include "project_store/persistence/custom_storage_location_store.h"
 
 #include "core/async/async_mutex.h"
+#include "core/async/worker.h"
 #include "core/json/json.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
@@ -119,7 +120,9 @@ QCoro::Task<void> CustomStorageLocationStore::setActiveLocationUnlocked(QString 
     if (!CustomStorageLocation::nearestExistingAncestor(location)) {
       throw StateError(QStringLiteral("Custom storage drive is missing: ") + location);
     }
-    fs::createDirectories(location);
+    // Each new folder's name is flushed in its parent.
+    auto make = [location] { fs::createDirectories(location); };
+    co_await async::runOnWorker(std::move(make));
   }
   requireUsable(CustomStorageLocation::probe(location, *m_reader),
                 QStringLiteral("Custom storage location is not usable: "),

@@ -97,15 +97,6 @@ bool holdsMarker(const QString& folder, const QByteArray& text) {
   }
 }
 
-// The rename stands whether or not its folders could be flushed: the project
-// is where it went, and a flush refused is met again by the next write there.
-void syncRenamedQuietly(const MoveFileOperations& operations, const QString& from, const QString& to) {
-  try {
-    operations.syncRenamed(from, to);
-  } catch (const FileSystemException&) {
-  }
-}
-
 bool isEmptyFolder(const QString& folder) {
   try {
     return isRealFolder(folder) && listDirectEntries(folder).empty();
@@ -150,7 +141,7 @@ void finishRecordedMove(const QString& recordFile, const MoveMarker& record, con
   if (atSource && !fs::exists(destination)) {
     try {
       operations.rename(source, destination);
-      syncRenamedQuietly(operations, source, destination);
+      sink.addRenamed(source, destination);
       sink.addRolled({projectId, destination});
       // A copy begun earlier, when the rename failed, is left over.
       MoveCleanup cleanup = deleting({markerIn(destination), recordFile}, destination);
@@ -252,7 +243,7 @@ void ProjectMoveRecovery::recoverInterruptedMovesInto(const QString& root, Proje
       } catch (const FileSystemException&) {
         continue;
       }
-      syncRenamedQuietly(operations, entry.path, destination);
+      sink.addRenamed(entry.path, destination);
       sink.addRolled(rolled);
       sink.addCleanup(deleting({markerIn(destination)}, destination));
       continue;
@@ -325,6 +316,19 @@ void ProjectMoveRecovery::consumeMoveMarkerQuietly(const QString& file, const Mo
     if (fs::exists(file) && !fs::isDirectory(file)) operations.removeTree(file);
   } catch (const FileSystemException&) {
   }
+}
+
+void ProjectMoveRecoverySink::flushRenames(const MoveFileOperations& operations) {
+  for (const auto& [from, to] : m_renamed) {
+    // The rename stands whether or not its folders could be flushed: the
+    // project is where it went, and a flush refused is met again by the
+    // next write there.
+    try {
+      operations.syncRenamed(from, to);
+    } catch (const FileSystemException&) {
+    }
+  }
+  m_renamed.clear();
 }
 
 void ProjectMoveRecoverySink::finish(const MoveFileOperations& operations) {

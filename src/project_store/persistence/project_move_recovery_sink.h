@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 namespace zelk {
@@ -45,6 +46,15 @@ class ProjectMoveRecoverySink {
   void keep(const QString& canonicalFolder) { m_kept.insert(canonicalFolder); }
   void addCleanup(MoveCleanup cleanup) { m_cleanups.push_back(std::move(cleanup)); }
   void addRecorded(const QString& projectId) { m_recorded.insert(projectId); }
+  // A package renamed to its destination, its folders not flushed yet: the
+  // rename is made in the load's turn, the flushes on a worker.
+  void addRenamed(const QString& from, const QString& to) { m_renamed.emplace_back(from, to); }
+  bool hasRenames() const { return !m_renamed.empty(); }
+
+  // Flushes the folders of each rename, the reached one first, and empties
+  // the list. Before the registry names the new places. May run on a
+  // worker.
+  void flushRenames(const MoveFileOperations& operations);
 
   // Runs the clean-ups, ignoring file-system errors, and empties the list.
   // Only once the registry names the new places. May run on a worker.
@@ -55,6 +65,7 @@ class ProjectMoveRecoverySink {
   QSet<QString> m_kept;
   std::vector<MoveCleanup> m_cleanups;
   QSet<QString> m_recorded;
+  std::vector<std::pair<QString, QString>> m_renamed;
 };
 
 }  // namespace zelk

@@ -223,6 +223,12 @@ QCoro::Task<std::vector<ProjectModel>> ProjectRegistryService::loadUnlocked() {
     ProjectMoveRecovery::recoverInterruptedMovesInto(root, moves, *m_moveOperations);
   } catch (const FileSystemException&) {
   }
+  if (moves.hasRenames()) {
+    // Each rename reaches the disk before the registry names its new place.
+    const MoveFileOperations* operations = m_moveOperations;
+    auto flush = [&moves, operations] { moves.flushRenames(*operations); };
+    co_await async::runOnWorker(flush);
+  }
   bool moved = false;
   for (const RolledMove& rolled : moves.rolled()) {
     const auto known =
@@ -268,7 +274,10 @@ QCoro::Task<std::vector<ProjectModel>> ProjectRegistryService::loadUnlocked() {
     };
     co_await async::runOnWorker(std::move(flush));
   }
-  Entries admitted = admitMarkedCreations(root, entries);
+  // Reading a manifest that a crash damaged puts its backup back, with
+  // flushes: on a worker, handed what it reads.
+  auto admit = [root, known = entries, now = m_clock->nowUtc()] { return admitMarkedCreations(root, known, now); };
+  Entries admitted = co_await async::runOnWorker(std::move(admit));
   if (admitted.empty()) co_return entries;
   for (const ProjectModel& model : admitted) entries.push_back(model);
   co_await save(file, entries);
@@ -278,8 +287,8 @@ QCoro::Task<std::vector<ProjectModel>> ProjectRegistryService::loadUnlocked() {
   co_return entries;
 }
 
-std::vector<ProjectModel> ProjectRegistryService::admitMarkedCreations(const QString& folder,
-                                                                       const Entries& known) const {
+std::vector<ProjectModel> ProjectRegistryService::admitMarkedCreations(const QString& folder, const Entries& known,
+                                                                       DateTime now) {
   Entries admitted;
   if (!fs::isDirectory(folder)) return admitted;
   for (const DirectEntry& entry : listDirectEntries(folder)) {
@@ -305,7 +314,6 @@ std::vector<ProjectModel> ProjectRegistryService::admitMarkedCreations(const QSt
       fs::removeFileQuietly(package.creationMarkerFile());
       continue;
     }
-    const DateTime now = m_clock->nowUtc();
     admitted.emplace_back(ProjectModel::Fields{.id = id,
                                                .name = marker->name(),
                                                .description = marker->description(),

@@ -81,7 +81,9 @@ class ProjectRegistryService {
   QCoro::Task<void> save(QString registryFile, std::vector<ProjectModel> entries);
   void appendAudit(const QString& registryFile, const char* op, const std::optional<QString>& id,
                    std::size_t after) const;
-  std::vector<ProjectModel> admitMarkedCreations(const QString& folder, const std::vector<ProjectModel>& known) const;
+  // Runs on a worker: touches only the files of `folder`.
+  static std::vector<ProjectModel> admitMarkedCreations(const QString& folder, const std::vector<ProjectModel>& known,
+                                                        DateTime now);
   // `listRecovered`: the list came from its backup or from nothing, so it
   // may not name every package the user kept; nothing is deleted then.
   // The folders whose entries a setting aside changed are added to

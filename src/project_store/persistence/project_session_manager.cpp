@@ -117,7 +117,9 @@ QCoro::Task<std::shared_ptr<ProjectSession>> ProjectSessionManager::open(Project
     // own is folded in here, off the UI thread, so the open reads none.
     auto checkLog = [database = package.databaseFile()] { return sql::settleLogBeforeOpen(database); };
     setAsideLog = co_await async::runOnWorker(std::move(checkLog));
-    ProjectManifest manifest = ProjectManifest::readWithFallback(package.manifestFile());
+    // A manifest a crash damaged is put back from its backup, with flushes.
+    auto readManifest = [file = package.manifestFile()] { return ProjectManifest::readWithFallback(file); };
+    ProjectManifest manifest = co_await async::runOnWorker(std::move(readManifest));
     if (manifest.projectId() != package.projectId()) {
       throw StateError(QStringLiteral("Project ID does not match package identity"));
     }

@@ -11,6 +11,9 @@
 #include "project_store/project_package/project_manifest.h"
 #include "project_store/project_package/project_package_paths.h"
 
+#include <QSet>
+
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 namespace zelk {
@@ -65,7 +68,47 @@ const QStringList& ProjectPackageService::creationFolders() {
   return folders;
 }
 
+namespace {
+
+// The projects whose creation runs in this process: until its marker is
+// down, such a package is an empty folder, as a creation cut short at its
+// first step leaves one.
+struct CreationsAtWork {
+  std::mutex mutex;
+  QSet<QString> ids;
+};
+
+CreationsAtWork& creationsAtWork() {
+  static CreationsAtWork creations;
+  return creations;
+}
+
+class CreationAtWork {
+ public:
+  explicit CreationAtWork(QString id) : m_id(std::move(id)) {
+    const std::lock_guard hold(creationsAtWork().mutex);
+    creationsAtWork().ids.insert(m_id);
+  }
+  ~CreationAtWork() {
+    const std::lock_guard hold(creationsAtWork().mutex);
+    creationsAtWork().ids.remove(m_id);
+  }
+  CreationAtWork(const CreationAtWork&) = delete;
+  CreationAtWork& operator=(const CreationAtWork&) = delete;
+
+ private:
+  QString m_id;
+};
+
+bool isAtWork(const QString& id) {
+  const std::lock_guard hold(creationsAtWork().mutex);
+  return creationsAtWork().ids.contains(id);
+}
+
+}  // namespace
+
 bool ProjectPackageService::isUnfinishedCreation(const ProjectPackage& package) {
+  if (isAtWork(package.projectId())) return false;
   try {
     QStringList folders;
     QStringList files;
@@ -154,6 +197,7 @@ QCoro::Task<ProjectPackage> ProjectPackageService::create(QString description, Q
       throw;
     }
   };
+  const CreationAtWork atWork(id);
   co_await async::runOnWorker(std::move(make));
   co_return package;
 }

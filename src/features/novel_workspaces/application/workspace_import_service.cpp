@@ -28,12 +28,12 @@ constexpr qint64 kManifestMaxBytes = 16 << 20;
 constexpr qint64 kPayloadMaxBytes = 16 << 20;
 const QString kCharactersPrefix = QStringLiteral("workspace/characters/");
 
-// A novel folder is renamed into place inside the transaction that adds its
-// rows. Until that commit is known, the folder holds this marker with a
-// token, and the transaction stores the same token under the novel's key;
-// the next open of the project (and the next import of the novel) finds a
-// marker whose token the database lacks and takes the folder away again, so
-// the project holds the whole novel or none of it.
+// A novel folder is renamed into place, its name flushed, just before the
+// transaction that adds its rows. Until that commit is known, the folder
+// holds this marker with a token, and the transaction stores the same token
+// under the novel's key; the next open of the project (and the next import
+// of the novel) finds a marker whose token the database lacks and takes the
+// folder away again, so the project holds the whole novel or none of it.
 const QString kPlacementMarker = QStringLiteral(".import-pending");
 
 QString placementKeyOf(const QString& novelId) { return QStringLiteral("novelImportPlacement:") + novelId; }
@@ -49,28 +49,47 @@ void forgetPlacement(ProjectDatabase& database, const QString& novelId) {
   database.deleteWhere<db::ProjectMetadataTable>(db::ProjectMetadataTable::key.equals(placementKeyOf(novelId)));
 }
 
+// Whether the folder holds a placement whose commit is not known, to be
+// undone; a committed one loses its marker.
+bool placementToUndo(ProjectDatabase& database, const QString& packageRoot, const QString& novelId,
+                     const QString& novelFolder) {
+  const QString marker = novelFolder + QLatin1Char('/') + kPlacementMarker;
+  if (!fs::exists(marker)) return false;
+  const QString token = QString::fromUtf8(fs::readFile(marker)).trimmed();
+  if (!token.isEmpty() && storedPlacement(database, novelId) == token) {
+    fs::removeFileInside(packageRoot, marker);
+    return false;
+  }
+  return true;
+}
+
+// Touches only the files: may run on a worker.
+void discardPlacedFolder(const QString& packageRoot, const QString& novelFolder) {
+  const QString aside = paths::dirName(novelFolder) + QLatin1Char('/') + WorkspaceImportService::kStagingPrefix +
+                        QStringLiteral("discarded-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+  fs::renameInside(packageRoot, novelFolder, aside);
+  fs::syncDirectory(paths::dirName(novelFolder));
+  fs::removeTreeInside(packageRoot, aside);
+}
+
 // Finishes or undoes a placement an interrupted import left. An undone
 // novel is first renamed aside under the staging prefix in one step, so a
 // kill leaves the whole novel in place or none of it; what was set aside
 // goes with every other staging folder, now or at the next settle.
 void settlePlacement(ProjectDatabase& database, const QString& packageRoot, const QString& novelId,
                      const QString& novelFolder) {
-  const QString marker = novelFolder + QLatin1Char('/') + kPlacementMarker;
-  if (!fs::exists(marker)) {
-    forgetPlacement(database, novelId);
-    return;
-  }
-  const QString token = QString::fromUtf8(fs::readFile(marker)).trimmed();
-  if (!token.isEmpty() && storedPlacement(database, novelId) == token) {
-    fs::removeFileInside(packageRoot, marker);
-  } else {
-    const QString aside = paths::dirName(novelFolder) + QLatin1Char('/') + WorkspaceImportService::kStagingPrefix +
-                          QStringLiteral("discarded-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    fs::renameInside(packageRoot, novelFolder, aside);
-    fs::syncDirectory(paths::dirName(novelFolder));
-    fs::removeTreeInside(packageRoot, aside);
-  }
+  if (placementToUndo(database, packageRoot, novelId, novelFolder)) discardPlacedFolder(packageRoot, novelFolder);
   forgetPlacement(database, novelId);
+}
+
+// As settlePlacement, its flush and the removal of the folder on a worker.
+QCoro::Task<void> settlePlacementOffThread(ProjectDatabaseHandle database, QString packageRoot, QString novelId,
+                                           QString novelFolder) {
+  if (placementToUndo(*database, packageRoot, novelId, novelFolder)) {
+    auto discard = [packageRoot, novelFolder] { discardPlacedFolder(packageRoot, novelFolder); };
+    co_await async::runOnWorker(std::move(discard));
+  }
+  forgetPlacement(*database, novelId);
 }
 
 void removeStagingFolders(const QString& packageRoot, const QString& novelRoot) {
@@ -309,7 +328,7 @@ QCoro::Task<WorkspaceRestoreResult> WorkspaceImportService::restoreNovel(
   const WorkspaceFileNamespace names(m_package);
   const QString novelFolder = names.novelDirectory(novelId);
   const QString packageRoot = m_package.root();
-  settlePlacement(m_database, packageRoot, novelId, novelFolder);
+  co_await settlePlacementOffThread(m_database, packageRoot, novelId, novelFolder);
   const bool exists = QFileInfo::exists(novelFolder);
   if (exists && collision == WorkspaceImportCollisionChoice::skip) co_return WorkspaceRestoreResult{0, true};
 
@@ -368,22 +387,41 @@ QCoro::Task<WorkspaceRestoreResult> WorkspaceImportService::restoreNovel(
     }
   }
 
-  // A link where the novels' folder should be would take the novel out of
-  // the package: refused before anything is written.
-  fs::createFoldersInside(packageRoot, root);
-  // A staging folder an interrupted import left behind goes first.
-  removeStagingFolders(packageRoot, root);
+  // Every step that waits on the disk runs on a worker, in this order.
+  const auto prepare = [packageRoot, root] {
+    // A link where the novels' folder should be would take the novel out
+    // of the package: refused before anything is written.
+    fs::createFoldersInside(packageRoot, root);
+    // A staging folder an interrupted import left behind goes first.
+    removeStagingFolders(packageRoot, root);
+  };
+  co_await async::runOnWorker(prepare);
   bool placed = false;
   const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  std::exception_ptr failure;
   try {
-    fs::createFoldersInside(packageRoot, staging);
-    if (!adopt) {
-      const PortableArchive* source = &archive;
-      const qint64 byteCap = m_limits.bytes;
-      const auto extract = [source, files, staging, byteCap] { extractFiles(source, files, staging, byteCap); };
-      co_await async::runOnWorker(extract);
+    const PortableArchive* source = &archive;
+    const qint64 byteCap = m_limits.bytes;
+    // The folder is placed, its name flushed, before the commit that names
+    // it: a commit on the disk never lacks its folder. Until the commit,
+    // its marker's token is one the database lacks, so the next settle
+    // takes a placement cut short away.
+    const auto stage = [source, files, staging, byteCap, adopt, packageRoot, token, novelFolder] {
+      fs::createFoldersInside(packageRoot, staging);
+      if (adopt) return;
+      extractFiles(source, files, staging, byteCap);
       fs::writeFileInside(packageRoot, staging + QLatin1Char('/') + kPlacementMarker, token.toUtf8());
-    }
+      fs::renameInside(packageRoot, staging, novelFolder);
+      try {
+        fs::syncDirectory(paths::dirName(novelFolder));
+      } catch (...) {
+        // Back to the staging name, which the failure takes away.
+        fs::renameInside(packageRoot, novelFolder, staging);
+        throw;
+      }
+    };
+    co_await async::runOnWorker(stage);
+    placed = !adopt;
     const QString projectId = m_package.projectId();
     const int restored = m_database->transaction([&] {
       NovelCharacterLinkRepository repository(m_database, projectId);
@@ -419,8 +457,6 @@ QCoro::Task<WorkspaceRestoreResult> WorkspaceImportService::restoreNovel(
       }
       if (!adopt) {
         m_database->insertOnConflictUpdate(db::ProjectMetadataCompanion::insert(placementKeyOf(novelId), token));
-        fs::renameInside(packageRoot, staging, novelFolder);
-        placed = true;
       }
       int count = 0;
       for (const NovelCharacterLink& link : links) {
@@ -439,10 +475,15 @@ QCoro::Task<WorkspaceRestoreResult> WorkspaceImportService::restoreNovel(
     fs::removeTreeInside(packageRoot, staging);
     co_return WorkspaceRestoreResult{restored, false};
   } catch (...) {
+    failure = std::current_exception();
+  }
+  // The novel's files go with what failed, on a worker: they grow with it.
+  const auto undo = [packageRoot, novelFolder, staging, placed] {
     if (placed) fs::removeTreeInside(packageRoot, novelFolder);
     fs::removeTreeInside(packageRoot, staging);
-    throw;
-  }
+  };
+  co_await async::runOnWorker(undo);
+  std::rethrow_exception(failure);
 }
 
 }  // namespace zelk

@@ -37,7 +37,7 @@ QCoro::Task<ProjectPackage> PortableProjectImportCoordinator::importAndRegister(
     fields.localPath = QFileInfo(package.root()).absoluteFilePath();
     fields.version = manifest.projectVersion();
     fields.tags = manifest.tags();
-    PortableProjectImporter::awaitRegistration(package);
+    co_await PortableProjectImporter::awaitRegistration(package);
     co_await m_registry.upsert(ProjectModel(std::move(fields)));
     registered = true;
     // The import has not succeeded while the package keeps its marker.

@@ -270,12 +270,15 @@ QCoro::Task<ProjectPackage> PortableProjectImporter::importArchive(QString archi
   co_return package;
 }
 
-void PortableProjectImporter::awaitRegistration(const ProjectPackage& package) {
-  fs::writeFileInside(package.root(), package.creationMarkerFile(), fs::readFile(package.manifestFile()));
-  flushFolder(package.root());
-  fs::removeFileInside(package.root(), importMarkerOf(package));
-  flushFolder(package.root());
-  releaseImportMarker(package);
+QCoro::Task<void> PortableProjectImporter::awaitRegistration(ProjectPackage package) {
+  auto work = [package] {
+    fs::writeFileInside(package.root(), package.creationMarkerFile(), fs::readFile(package.manifestFile()));
+    flushFolder(package.root());
+    fs::removeFileInside(package.root(), importMarkerOf(package));
+    flushFolder(package.root());
+    releaseImportMarker(package);
+  };
+  co_await async::runOnWorker(std::move(work));
 }
 
 QCoro::Task<void> PortableProjectImporter::discard(ProjectPackage package) {
@@ -310,6 +313,15 @@ void PortableProjectImporter::finishImport(const ProjectPackage& package) {
 
 QCoro::Task<void> PortableProjectImporter::rewriteDatabaseProjectId(ProjectPackage package, QString oldId,
                                                                     QString newId) {
+  // The copy's own connection, opened, migrated, committed and closed on
+  // the worker: each step waits on the disk, and nothing else knows the
+  // package yet.
+  auto work = [package, oldId, newId] { rewriteProjectIdOnWorker(package, oldId, newId); };
+  co_await async::runOnWorker(std::move(work));
+}
+
+void PortableProjectImporter::rewriteProjectIdOnWorker(const ProjectPackage& package, const QString& oldId,
+                                                       const QString& newId) {
   std::unique_ptr<ProjectDatabase> database = ProjectDatabaseService().open(package.databaseFile());
   std::exception_ptr failure;
   try {
@@ -348,7 +360,6 @@ QCoro::Task<void> PortableProjectImporter::rewriteDatabaseProjectId(ProjectPacka
   }
   database->close();
   if (failure) std::rethrow_exception(failure);
-  co_return;
 }
 
 }  // namespace zelk

@@ -40,7 +40,8 @@ class PortableProjectImporter {
   // first. A kill from here on leaves a package the next registry load
   // admits rather than takes away, even one that fell back to an older
   // list; the import marker never outlives the registration.
-  static void awaitRegistration(const ProjectPackage& package);
+  // Its flushes run on a worker.
+  static QCoro::Task<void> awaitRegistration(ProjectPackage package);
   // Once the registry names the package, or it was deleted: removes the
   // markers and lets go of the lock. Throws FileSystemException when a
   // marker stays (the lock is let go all the same).
@@ -57,6 +58,8 @@ class PortableProjectImporter {
   const PortableImportLimits& limits() const { return m_limits; }
 
  private:
+  static void rewriteProjectIdOnWorker(const ProjectPackage& package, const QString& oldId, const QString& newId);
+
   PortableImportLimits m_limits;
 };
 

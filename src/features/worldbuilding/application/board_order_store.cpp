@@ -1,6 +1,7 @@
 #include "features/worldbuilding/application/board_order_store.h"
 
 #include "core/async/async_mutex.h"
+#include "core/async/worker.h"
 #include "core/errors.h"
 #include "core/json/json.h"
 #include "core/platform/file_system.h"
@@ -44,7 +45,8 @@ void leaveChain(const QString& key) {
   if (found != chains.end() && --found->second.pending == 0) chains.erase(found);
 }
 
-QCoro::Task<void> writeOrder(BoardOrderStore store, QString folder, QString boardKey, QStringList ids) {
+// On a worker: the chain keeps the saves of one folder in order.
+void writeOrderNow(const BoardOrderStore& store, const QString& folder, const QString& boardKey, QStringList ids) {
   BoardOrderMap map = store.load();
   map.set(boardKey, std::move(ids));
   Json document = Json::object();
@@ -58,7 +60,12 @@ QCoro::Task<void> writeOrder(BoardOrderStore store, QString folder, QString boar
   fs::createFoldersInside(store.packageRoot(), folder);
   const QString file = store.file();
   fs::replaceFileAtomicallyInside(store.packageRoot(), file, QByteArray::fromStdString(toCompactJson(document)));
-  co_return;
+}
+
+QCoro::Task<void> writeOrder(BoardOrderStore store, QString folder, QString boardKey, QStringList ids) {
+  // The replacement flushes the file and its folder.
+  auto write = [store, folder, boardKey, ids] { writeOrderNow(store, folder, boardKey, ids); };
+  co_await async::runOnWorker(std::move(write));
 }
 
 QCoro::Task<void> runInChain(QString key, QCoro::Task<void> write) {
