@@ -9,6 +9,7 @@
 #include "project_store/selection/selection_controller.h"
 #include "project_store/selection/selection_memory_persistence.h"
 #include "projectsession/session_fixture.h"
+#include "support/async/wait_until.h"
 
 #include <qcoro/qcorotimer.h>
 
@@ -228,7 +229,8 @@ TEST_F(ProjectSessionControllerTest, DisposingTheContainerClosesTheOpenSession) 
   const SessionPtr session = blockingWait(controller->openProject(package.projectId()));
   controller.reset();
   container.reset();
-  drainEvents();
+  // The close's last steps wait on the disk on a worker.
+  EXPECT_TRUE(testing::waitUntil([&] { return !exists(package.sessionFile()) && !exists(package.lockFile()); }));
   EXPECT_FALSE(session->database().isOpen());
   expectNoLocks(package);
 }

@@ -466,10 +466,8 @@ QCoro::Task<void> ProjectSession::runCloseSteps() {
     return done();
   };
   co_await runStep(m_jobQueueDisposed, firstError, disposeQueue);
-  const auto closeDatabase = [this] {
-    m_parts.database->close();
-    return done();
-  };
+  // Its last flush and its fold wait on the disk: on a worker.
+  const auto closeDatabase = [this] { return m_parts.database->closeOnWorker(); };
   co_await runStep(m_databaseClosed, firstError, closeDatabase);
   if (m_parts.mode == ProjectOpenMode::readWrite) {
     const auto releaseLock = [this] { return m_parts.sessionLock->release(); };

@@ -27,12 +27,12 @@ namespace zelk {
 
 namespace {
 
-void writeProjectLockFile(const ProjectPackage& package, const Clock& clock) {
+QByteArray projectLockText(const ProjectPackage& package, const Clock& clock) {
   Json lock = Json::object();
   lock["sessionId"] = toStd(uuidV4());
   lock["projectId"] = toStd(package.projectId());
   lock["openedAt"] = toStd(clock.nowUtc().toIso8601String());
-  fs::writeFileSynced(package.lockFile(), QByteArray::fromStdString(toCompactJson(lock)));
+  return QByteArray::fromStdString(toCompactJson(lock));
 }
 
 void removeIncompleteBackupsQuietly(const ProjectPackage& package) {
@@ -81,7 +81,9 @@ QCoro::Task<void> ProjectSessionManager::backUpBeforeMigration(ProjectPackage pa
     // cannot roll back, so the file reads as having no version; settled, it
     // has the content it had before that transaction: the content worth
     // backing up.
-    sql::settleDatabaseFile(package.databaseFile());
+    // Its rollback flushes: off the UI thread.
+    auto settle = [database = package.databaseFile()] { sql::settleDatabaseFile(database); };
+    co_await async::runOnWorker(std::move(settle));
     version = m_setup.databaseService->schemaVersion(package.databaseFile());
   }
   if (!version || *version >= ProjectDatabase::kSchemaVersion) co_return;
@@ -123,10 +125,18 @@ QCoro::Task<std::shared_ptr<ProjectSession>> ProjectSessionManager::open(Project
     }
     auto cleanUp = [package] { removeIncompleteBackupsQuietly(package); };
     co_await async::runOnWorker(std::move(cleanUp));
-    writeProjectLockFile(package, *m_setup.clock);
+    // Flushed, as every step of the open that waits on the disk, on a
+    // worker.
+    auto writeLock = [file = package.lockFile(), text = projectLockText(package, *m_setup.clock)] {
+      fs::writeFileSynced(file, text);
+    };
+    co_await async::runOnWorker(std::move(writeLock));
     projectLockWritten = true;
     co_await backUpBeforeMigration(package);
-    database = m_setup.databaseService->openWithOpeningTransaction(package.databaseFile(), opening);
+    ProjectDatabaseService::Opened opened =
+        co_await m_setup.databaseService->openWithOpeningTransaction(package.databaseFile());
+    database = std::move(opened.database);
+    opening = std::move(opened.opening);
     if (isPassphraseLocked(*database, package.projectId())) throw ProjectLockedException(package.projectId());
 
     const ProjectSessionScope scope{*database, package.projectId(),
@@ -172,7 +182,7 @@ QCoro::Task<std::shared_ptr<ProjectSession>> ProjectSessionManager::open(Project
   }
   if (database) {
     try {
-      database->close();
+      co_await database->closeOnWorker();
     } catch (...) {
     }
   }
@@ -191,7 +201,7 @@ QCoro::Task<std::shared_ptr<ProjectSession>> ProjectSessionManager::open(Project
 
 QCoro::Task<bool> ProjectSessionManager::unlockProject(ProjectPackage package, QString passphrase) {
   co_await backUpBeforeMigration(package);
-  std::unique_ptr<ProjectDatabase> database = m_setup.databaseService->open(package.databaseFile());
+  std::unique_ptr<ProjectDatabase> database = co_await m_setup.databaseService->openOnWorker(package.databaseFile());
   std::exception_ptr failure;
   bool unlocked = false;
   try {
@@ -201,7 +211,7 @@ QCoro::Task<bool> ProjectSessionManager::unlockProject(ProjectPackage package, Q
     failure = std::current_exception();
   }
   try {
-    database->close();
+    co_await database->closeOnWorker();
   } catch (...) {
   }
   if (failure) std::rethrow_exception(failure);
