@@ -1,4 +1,5 @@
-// A session on a slow disk, where every flush waits half a second: opening
+// A session on a slow disk, where every flush waits half a second (longer
+// under the sanitizers, see ui_hold_meter.h): opening
 // a project from its page, working in it, going to a project locked with a
 // passphrase and unlocking it, going back and closing never waits for one
 // on the window's thread.
@@ -20,8 +21,6 @@
 
 namespace zelk::testing {
 namespace {
-
-using namespace std::chrono_literals;
 
 class UiThreadFlushOpenTest : public ExplorerTest {
  protected:
@@ -60,7 +59,7 @@ TEST_F(UiThreadFlushOpenTest, OpeningUnlockingAndClosingProjectsOnASlowDiskMakes
   auto* shell = new ZelkAppShell(*container, *router, {}, [] {}, std::nullopt, &history);
   host(shell, 1280, 800);
 
-  SyncProbe::SlowDisk slowDisk(500ms);
+  SyncProbe::SlowDisk slowDisk(kSlowFlushDelay);
   UiHoldMeter meter;
   shell->setProjectId(saga.projectId());
   ASSERT_TRUE(openAndShown(shell, saga));
@@ -101,7 +100,7 @@ TEST_F(UiThreadFlushOpenTest, OpeningUnlockingAndClosingProjectsOnASlowDiskMakes
   EXPECT_EQ(chapters(), QStringLiteral("1"));
 
   EXPECT_EQ(slowDisk.flushedByItsThread(), QStringList());
-  EXPECT_LT(meter.longestMs(), kLongestUiHoldMs);
+  EXPECT_LT(meter.longestMs(), kLongestUiHoldBesideSlowFlushesMs);
   std::cout << "longest hold of the window's thread: " << meter.longestMs() << " ms\n";
 }
 

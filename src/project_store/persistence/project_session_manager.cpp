@@ -22,6 +22,7 @@
 #include "project_store/persistence/project_locked_exception.h"
 #include "project_store/persistence/project_mutation_runtime.h"
 #include "project_store/persistence/restore_crash_recovery.h"
+#include "project_store/persistence/session_closes.h"
 
 namespace zelk {
 
@@ -92,6 +93,9 @@ QCoro::Task<void> ProjectSessionManager::backUpBeforeMigration(ProjectPackage pa
 }
 
 QCoro::Task<std::shared_ptr<ProjectSession>> ProjectSessionManager::open(ProjectPackage package) {
+  // A close still under way would leave its session, its lock file and its
+  // log for this open to find, and fold the log this open takes up.
+  co_await SessionCloses::settled(package);
   auto sessionLock =
       std::make_unique<ProjectSessionLock>(package, *m_setup.processProbe, *m_setup.clock, *m_setup.timers);
   std::unique_ptr<ProjectDatabase> database;
@@ -200,6 +204,8 @@ QCoro::Task<std::shared_ptr<ProjectSession>> ProjectSessionManager::open(Project
 }
 
 QCoro::Task<bool> ProjectSessionManager::unlockProject(ProjectPackage package, QString passphrase) {
+  // As an open: the database is not opened beside a close still folding it.
+  co_await SessionCloses::settled(package);
   co_await backUpBeforeMigration(package);
   std::unique_ptr<ProjectDatabase> database = co_await m_setup.databaseService->openOnWorker(package.databaseFile());
   std::exception_ptr failure;
