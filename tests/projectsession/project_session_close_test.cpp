@@ -1,9 +1,16 @@
-// Closing a session while a command of its bus waits inside its transaction.
+// Closing a session while a command of its bus waits inside its transaction,
+// and opening the project again while a close nobody awaits still runs.
 #include "core/async/completer.h"
+#include "core/async/launch.h"
 #include "project_store/commands/command_bus.h"
 #include "project_store/persistence/project_mutation_runtime.h"
 #include "projectsession/session_fixture.h"
+#include "support/async/wait_until.h"
+#include "support/platform_error_capture.h"
 #include "support/sqlite_shell.h"
+#include "support/sync_probe.h"
+
+#include <QTest>
 
 namespace zelk {
 namespace {
@@ -11,6 +18,7 @@ namespace {
 using testing::blockingWait;
 using testing::drainEvents;
 using testing::sqliteShell;
+using testing::waitUntil;
 
 // Writes "note", then waits for its gate inside the command's transaction;
 // the gate's error fails the command.
@@ -41,6 +49,21 @@ QCoro::Task<void> closeThenMark(std::shared_ptr<ProjectSession> session, bool* c
 }
 
 class ProjectSessionCloseTest : public testing::SessionStoreTest {};
+
+struct Reopening {
+  std::shared_ptr<ProjectSession> session;
+  std::exception_ptr failure;
+  bool done = false;
+};
+
+QCoro::Task<void> openInto(ProjectSessionManager& manager, ProjectPackage package, Reopening* into) {
+  try {
+    into->session = co_await manager.open(std::move(package));
+  } catch (...) {
+    into->failure = std::current_exception();
+  }
+  into->done = true;
+}
 
 // The database must not be closed (and freed with the session) under a
 // transaction that is still open: the close waits for the command, and
@@ -86,6 +109,54 @@ TEST_F(ProjectSessionCloseTest, CloseWaitsForTheCommandInItsTransactionAndRefuse
                                          "SELECT id, status FROM command_history_entries")),
               commandFails ? QString() : QStringLiteral("waited\ntest.note:n:1|applied\n"));
   }
+}
+
+// A close nobody awaits (its container went, its window closed) goes on
+// on a worker: the next open of the project, here a new manager's as after
+// a restart, waits for it rather than finding its session lock, and takes
+// up the file the close left with every commit of that session in it.
+TEST_F(ProjectSessionCloseTest, AnOpenWaitsForACloseStillRunningOnItsWorker) {
+  constexpr int kCommits = 40;
+  const ProjectPackage package = createPackage();
+  testing::PlatformErrorCapture reported;
+  {
+    ProjectSessionManager manager(setup());
+    std::shared_ptr<ProjectSession> session = blockingWait(manager.open(package));
+    for (int i = 0; i < kCommits; ++i) {
+      session->database().insertOnConflictUpdate(
+          db::ProjectMetadataCompanion::insert(QStringLiteral("note-%1").arg(i), QString::number(i)));
+    }
+    testing::SyncProbe::Hold foldHeld(QStringLiteral("project.db"));
+    async::launch(session->close());
+    session.reset();
+    // The close's fold of the log into the file waits on its worker.
+    ASSERT_TRUE(waitUntil([&] { return foldHeld.waitForHeldFlush(std::chrono::milliseconds(0)); }));
+
+    ProjectSessionManager next(setup());
+    Reopening reopening;
+    async::launch(openInto(next, package, &reopening));
+    QTest::qWait(300);
+    EXPECT_FALSE(reopening.done) << "the open went on beside the close";
+    if (reopening.failure) ADD_FAILURE() << errorText(reopening.failure).toStdString();
+    foldHeld.release();
+    ASSERT_TRUE(waitUntil([&] { return reopening.done; }));
+    if (reopening.failure) std::rethrow_exception(reopening.failure);
+    ASSERT_NE(reopening.session, nullptr);
+    EXPECT_EQ(reopening.session->database()
+                  .query(QStringLiteral("SELECT count(*) FROM project_metadata WHERE key LIKE 'note-%'"))
+                  .front()
+                  .at(0)
+                  .integer(),
+              kCommits);
+    blockingWait(reopening.session->close());
+  }
+  expectNoLocks(package);
+  EXPECT_EQ(sqliteShell(package.databaseFile(),
+                        QStringLiteral("SELECT count(*) FROM project_metadata WHERE key LIKE 'note-%';"))
+                .trimmed(),
+            QString::number(kCommits));
+  EXPECT_FALSE(exists(package.databaseFile() + QStringLiteral("-wal")));
+  EXPECT_EQ(reported.texts(), QStringList());
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "core/async/launch.h"
 #include "core/domain/project_model.h"
 #include "core/jobs/background_job_queue.h"
 #include "core/state/provider_container.h"
@@ -9,6 +10,10 @@
 #include "project_store/selection/selection_controller.h"
 #include "project_store/selection/selection_memory_persistence.h"
 #include "projectsession/session_fixture.h"
+#include "support/async/wait_until.h"
+#include "support/sync_probe.h"
+
+#include <QFile>
 
 #include <qcoro/qcorotimer.h>
 
@@ -228,9 +233,59 @@ TEST_F(ProjectSessionControllerTest, DisposingTheContainerClosesTheOpenSession) 
   const SessionPtr session = blockingWait(controller->openProject(package.projectId()));
   controller.reset();
   container.reset();
-  drainEvents();
+  // The close's last steps wait on the disk on a worker.
+  EXPECT_TRUE(testing::waitUntil([&] { return !exists(package.sessionFile()) && !exists(package.lockFile()); }));
   EXPECT_FALSE(session->database().isOpen());
   expectNoLocks(package);
+}
+
+// Past its final saves a closing session takes no writes, and its database
+// closes on a worker a while: the screens let go of it at once, not when
+// the close ends. A close that fails after that gives it back to them.
+TEST_F(ProjectSessionControllerTest, TheSessionLeavesTheScreensWhileItsDatabaseCloses) {
+  for (const bool releaseFails : {false, true}) {
+    SCOPED_TRACE(releaseFails ? "the lock's release fails" : "the close succeeds");
+    const ProjectPackage package = createPackage();
+    const SessionPtr session = blockingWait(controller->openProject(package.projectId()));
+    session->database().insertOnConflictUpdate(
+        db::ProjectMetadataCompanion::insert(QStringLiteral("note"), QStringLiteral("kept")));
+    std::optional<testing::SyncProbe::Hold> foldHeld(std::in_place, QStringLiteral("project.db"));
+    bool closed = false;
+    std::exception_ptr failure;
+    auto close = [](std::shared_ptr<ProjectSessionController> sessions, bool* closed,
+                    std::exception_ptr* failure) -> QCoro::Task<void> {
+      try {
+        co_await sessions->closeProject();
+      } catch (...) {
+        *failure = std::current_exception();
+      }
+      *closed = true;
+    };
+    async::launch(close(controller, &closed, &failure));
+    ASSERT_TRUE(testing::waitUntil([&] { return foldHeld->waitForHeldFlush(std::chrono::milliseconds(0)); }));
+    EXPECT_TRUE(state().isLoading()) << "the screens still had the session while its database closed";
+    EXPECT_EQ(current(), nullptr);
+    if (releaseFails) {
+      // Not a lock any more: the release leaves it and says so.
+      QFile lock(package.sessionFile());
+      ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      lock.write("{");
+    }
+    foldHeld.reset();
+    ASSERT_TRUE(testing::waitUntil([&] { return closed; }));
+    if (releaseFails) {
+      EXPECT_NE(failure, nullptr);
+      EXPECT_EQ(current(), session) << "a failed close leaves the state as it was";
+      QFile::remove(package.sessionFile());
+      blockingWait(controller->closeProject());
+    } else if (failure) {
+      std::rethrow_exception(failure);
+    }
+    EXPECT_TRUE(state().isData());
+    EXPECT_EQ(current(), nullptr);
+    EXPECT_FALSE(session->database().isOpen());
+    expectNoLocks(package);
+  }
 }
 
 }  // namespace

@@ -47,11 +47,14 @@ class ScriptedManager final : public ProjectSessionManager {
   // Projects refused as locked until the passphrase is given.
   QSet<QString> locked;
   QString correctPassphrase = QStringLiteral("right");
+  // Every open asked of the manager, held or not, in order.
+  QStringList asked;
   QStringList opened;
 
  private:
   QCoro::Task<std::shared_ptr<ProjectSession>> openScripted(ProjectPackage package) {
     const QString id = package.projectId();
+    asked << id;
     if (holds.contains(id)) co_await holds.value(id).future();
     if (failures.contains(id)) std::rethrow_exception(failures.value(id)());
     if (locked.contains(id)) throw ProjectLockedException(id);

@@ -155,6 +155,9 @@ TEST_F(ZelkAppShellTest, ASlowerFirstOpenOvertakenBySecondNeverShowsTheFirstProj
   manager->holds.insert(c, Completer<void>());
   shell->setProjectId(c);
   ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<ProjectOpening>(shell->state()); }));
+  // B's close (its database's on a worker) comes first: the open of C is
+  // running once the manager has it.
+  ASSERT_TRUE(waitUntil([&] { return manager->asked.contains(c); }));
   shell->setProjectId(std::nullopt);
   EXPECT_TRUE(std::holds_alternative<ProjectOpenIdle>(shell->state()));
   seen.clear();

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 
 namespace zelk::testing {
 
@@ -46,6 +47,20 @@ class UiHoldMeter {
 inline constexpr qint64 kLongestUiHoldMs = 450;
 #else
 inline constexpr qint64 kLongestUiHoldMs = 100;
+#endif
+
+// For a check that must not fail from the load alone: every flush waits
+// `kSlowFlushDelay`, and a hold of the window's thread stays under
+// `kLongestUiHoldBesideSlowFlushesMs`. One wait for a flush holds it the
+// whole delay, so the bound catches it wherever it is; under the
+// sanitizers the delay is wider than the slowest screen build seen on a
+// loaded machine, with room to spare.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr std::chrono::milliseconds kSlowFlushDelay{750};
+inline constexpr qint64 kLongestUiHoldBesideSlowFlushesMs = 650;
+#else
+inline constexpr std::chrono::milliseconds kSlowFlushDelay{500};
+inline constexpr qint64 kLongestUiHoldBesideSlowFlushesMs = 100;
 #endif
 
 }  // namespace zelk::testing

@@ -1,5 +1,6 @@
 #include "database/project/project_database_service.h"
 
+#include "core/async/worker.h"
 #include "core/errors.h"
 #include "database/project/project_database_errors.h"
 #include "database/sql/database_log.h"
@@ -11,26 +12,27 @@ namespace zelk {
 
 namespace {
 
-// As openProjectDatabase; with `opening`, the initialisation's own write
-// (the "schemaVersion" row) is made in a transaction handed back there still
-// open. It begins once the file is opened and migrated: a migration commits
-// on its own.
-std::unique_ptr<ProjectDatabase> openProjectDatabaseHolding(const QString& path,
-                                                            std::unique_ptr<sql::Transaction>* opening) {
-  if (opening == nullptr) return openProjectDatabase(path);
-  auto database = std::make_unique<ProjectDatabase>(path);
+// The file's own initialisation: `createIndexes`, whose first statement
+// opens and migrates the file, and the "schemaVersion" row. With `opening`,
+// that write is made in a transaction handed back there still open. It
+// begins once the file is opened and migrated: a migration commits on its
+// own.
+void initializeHolding(ProjectDatabase& database, std::unique_ptr<sql::Transaction>* opening) {
+  if (opening == nullptr) {
+    initializeDatabaseOrClose(database);
+    return;
+  }
   try {
-    *opening = std::make_unique<sql::Transaction>(*database);
-    database->initialize();
+    *opening = std::make_unique<sql::Transaction>(database);
+    database.initialize();
   } catch (...) {
     opening->reset();
-    database->close();
+    database.close();
     throw;
   }
-  return database;
 }
 
-std::unique_ptr<ProjectDatabase> openChecked(const QString& path, std::unique_ptr<sql::Transaction>* opening) {
+void openChecked(const QString& path, ProjectDatabase& database, std::unique_ptr<sql::Transaction>* opening) {
   try {
     // Before even the read-only look at its version, which maps the log's
     // index too.
@@ -47,12 +49,23 @@ std::unique_ptr<ProjectDatabase> openChecked(const QString& path, std::unique_pt
     throw SchemaVersionTooNewException(*version, ProjectDatabase::kSchemaVersion);
   }
   try {
-    return openProjectDatabaseHolding(path, opening);
+    initializeHolding(database, opening);
   } catch (const FileSystemException&) {
     throw ProjectDatabaseUnavailableException(path, std::current_exception());
   } catch (const sql::SqliteException& error) {
     std::rethrow_exception(classifyProjectDatabaseOpenError(path, error));
   }
+}
+
+// Made on the calling thread, which owns it; opened on a worker.
+QCoro::Task<ProjectDatabaseService::Opened> openCheckedOnWorker(QString path, bool holdOpening) {
+  ProjectDatabaseService::Opened opened;
+  opened.database = std::make_unique<ProjectDatabase>(path);
+  auto open = [path, database = opened.database.get(), opening = holdOpening ? &opened.opening : nullptr] {
+    openChecked(path, *database, opening);
+  };
+  co_await async::runOnWorker(std::move(open));
+  co_return opened;
 }
 
 }  // namespace
@@ -62,12 +75,18 @@ std::optional<int> ProjectDatabaseService::schemaVersion(const QString& path) co
 }
 
 std::unique_ptr<ProjectDatabase> ProjectDatabaseService::open(const QString& path) const {
-  return openChecked(path, nullptr);
+  auto database = std::make_unique<ProjectDatabase>(path);
+  openChecked(path, *database, nullptr);
+  return database;
 }
 
-std::unique_ptr<ProjectDatabase> ProjectDatabaseService::openWithOpeningTransaction(
-    const QString& path, std::unique_ptr<sql::Transaction>& opening) const {
-  return openChecked(path, &opening);
+QCoro::Task<std::unique_ptr<ProjectDatabase>> ProjectDatabaseService::openOnWorker(QString path) const {
+  Opened opened = co_await openCheckedOnWorker(std::move(path), false);
+  co_return std::move(opened.database);
+}
+
+QCoro::Task<ProjectDatabaseService::Opened> ProjectDatabaseService::openWithOpeningTransaction(QString path) const {
+  return openCheckedOnWorker(std::move(path), true);
 }
 
 }  // namespace zelk

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 namespace zelk {
 
@@ -26,11 +27,20 @@ class ProjectDatabaseService {
   // it for writing), and the classified exception for a SQLite or file-system
   // failure of the open; other errors pass unchanged.
   virtual std::unique_ptr<ProjectDatabase> open(const QString& path) const;
-  // As open, with the opening's own write (the "schemaVersion" row) left in
-  // a transaction handed to `opening`, still open: the caller's first writes
+  // As open, with every step of the open that waits on the disk (the
+  // migration, the session's token and the record of its log, each
+  // flushed) on a worker while the caller awaits: the calling thread waits
+  // for none of them. The database is the calling thread's (it made it)
+  // once this completes.
+  virtual QCoro::Task<std::unique_ptr<ProjectDatabase>> openOnWorker(QString path) const;
+  // As openOnWorker, with the opening's own write (the "schemaVersion" row)
+  // left in a transaction handed back still open: the caller's first writes
   // join it, and one commit puts them all on the disk.
-  virtual std::unique_ptr<ProjectDatabase> openWithOpeningTransaction(const QString& path,
-                                                                      std::unique_ptr<sql::Transaction>& opening) const;
+  struct Opened {
+    std::unique_ptr<ProjectDatabase> database;
+    std::unique_ptr<sql::Transaction> opening;
+  };
+  virtual QCoro::Task<Opened> openWithOpeningTransaction(QString path) const;
 };
 
 }  // namespace zelk

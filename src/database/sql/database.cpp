@@ -1,6 +1,7 @@
 #include "database/sql/database.h"
 
 #include "core/diagnostics/error_hooks.h"
+#include "core/async/worker.h"
 #include "core/errors.h"
 #include "core/platform/file_system.h"
 #include "database/sql/database_log.h"
@@ -65,7 +66,11 @@ Database::Database(QString path, int schemaVersion, MigrationStrategy migration)
     : m_path(std::move(path)),
       m_schemaVersion(schemaVersion),
       m_migration(std::move(migration)),
-      m_gate(std::make_shared<FoldGate>()) {}
+      m_gate(std::make_shared<FoldGate>()) {
+  // The owner's thread, this one, is told of the record's changes whichever
+  // thread opens the file.
+  if (m_schemaVersion > 0 && QCoreApplication::instance() != nullptr) m_recordContext = std::make_unique<QObject>();
+}
 
 Database::~Database() { close(); }
 
@@ -320,75 +325,143 @@ int Database::walCommitted(void* database, sqlite3*, const char*, int frames) {
 
 int Database::idleLogFolds() const { return m_idleFold ? m_idleFold->folds() : m_idleFoldsBefore; }
 
-void Database::releaseHandle() {
+// What is left of a connection once its database let go of it: the close's
+// steps that wait on the disk, for whichever thread runs them.
+struct Database::LetGo {
+  QString path;
+  sqlite3* handle = nullptr;
+  QHash<QString, sqlite3_stmt*> statements;
+  std::shared_ptr<LogFlusher> flusher;
+  std::shared_ptr<IdleLogFold> idleFold;
+  std::shared_ptr<LogTie> tie;
+  std::unique_ptr<DatabaseFiles::Connection> files;
+  bool usesLog = false;
+  // Whether the close brings the file back to one file.
+  bool endsLog = false;
+  // Idle folds finished, once the fold is stopped.
+  std::optional<int> folds;
+
+  void run();
+};
+
+std::shared_ptr<Database::LetGo> Database::letGo() {
   if (m_tie) m_tie->setOnRecordFailureChange({});
   // A fold waiting for the transaction to end takes its turn, or stops.
   leaveFoldGate();
-  // Every commit reaches the disk before the close goes on; the log's
-  // descriptor is given back only once the connection is closed.
-  if (m_flusher) m_flusher->finish();
-  if (m_idleFold) {
-    m_idleFold->stop();
-    m_idleFoldsBefore = m_idleFold->folds();
-    m_idleFold.reset();
-  }
-  for (sqlite3_stmt* statement : std::as_const(m_statements)) sqlite3_finalize(statement);
-  m_statements.clear();
   m_levels.clear();
   m_hold.reset();
-  if (m_handle != nullptr && !isSpecialPath(m_path) && !m_logUnusable) {
+  auto connection = std::make_shared<LetGo>();
+  connection->path = m_path;
+  connection->handle = std::exchange(m_handle, nullptr);
+  connection->statements = std::exchange(m_statements, {});
+  // Kept here as well until the close has run: a wait for the log begun
+  // meanwhile waits for its last flush.
+  connection->flusher = m_flusher;
+  connection->idleFold = std::exchange(m_idleFold, nullptr);
+  connection->tie = std::exchange(m_tie, nullptr);
+  connection->files = std::move(m_files);
+  connection->usesLog = m_usesLog;
+  connection->endsLog = !isSpecialPath(m_path) && !m_logUnusable;
+  m_usesLog = false;
+  m_ownerToken = 0;
+  return connection;
+}
+
+void Database::LetGo::run() {
+  if (handle != nullptr && sqlite3_get_autocommit(handle) == 0) {
+    sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  // Every commit reaches the disk before the close goes on; the log's
+  // descriptor is given back only once the connection is closed.
+  if (flusher) flusher->stopFlushing();
+  if (idleFold) {
+    idleFold->stop();
+    folds = idleFold->folds();
+    idleFold.reset();
+  }
+  for (sqlite3_stmt* statement : std::as_const(statements)) sqlite3_finalize(statement);
+  statements.clear();
+  if (handle != nullptr && endsLog) {
     // A closed database is one file again, whoever put it in write-ahead-log
     // mode: the log is folded in and removed. A connection still reading
     // keeps the log in place rather than holding up the close; the next
     // open takes it up, and whatever would replace the file refuses
     // meanwhile.
-    sqlite3_busy_timeout(m_handle, 0);
-    const int folded = sqlite3_exec(m_handle, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
-    const QString message = QString::fromUtf8(sqlite3_errmsg(m_handle));
-    const int code = sqlite3_extended_errcode(m_handle);
-    sqlite3_close_v2(m_handle);
-    m_handle = nullptr;
-    const bool logStays = folded != SQLITE_OK || QFileInfo(m_path + QStringLiteral("-wal")).size() > 0;
-    if (m_tie && m_tie->tied() && !logStays) {
+    sqlite3_busy_timeout(handle, 0);
+    const int folded = sqlite3_exec(handle, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+    const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
+    const int code = sqlite3_extended_errcode(handle);
+    sqlite3_close_v2(handle);
+    handle = nullptr;
+    const bool logStays = folded != SQLITE_OK || QFileInfo(path + QStringLiteral("-wal")).size() > 0;
+    if (tie && tie->tied() && !logStays) {
       try {
-        recordClosed(m_path, m_tie->tokenOnceFolded());
+        recordClosed(path, tie->tokenOnceFolded());
       } catch (...) {
         reportPlatformError(std::current_exception());
       }
     }
     // The owner's close says so when the log stays; a reader's close
     // while the owner works is expected to leave it.
-    if (m_usesLog && logStays) {
+    if (usesLog && logStays) {
       try {
         throw SqliteException(code, QStringLiteral("The database's log stays beside it after the close (") +
-                                        message + QStringLiteral("): ") + m_path);
+                                        message + QStringLiteral("): ") + path);
       } catch (...) {
         reportPlatformError(std::current_exception());
       }
     }
-    m_usesLog = false;
   }
-  m_ownerToken = 0;
-  m_tie.reset();
-  if (m_handle != nullptr) {
-    sqlite3_close_v2(m_handle);
-    m_handle = nullptr;
+  tie.reset();
+  if (handle != nullptr) {
+    sqlite3_close_v2(handle);
+    handle = nullptr;
   }
-  // The flusher's descriptor of the log is the held one of m_files.
+  // The flusher's descriptor of the log is the held one of `files`.
+  if (flusher) flusher->releaseDescriptor();
+  files.reset();
+}
+
+void Database::afterLetGo(const LetGo& connection) {
+  if (connection.folds) m_idleFoldsBefore = *connection.folds;
+  // Its awaiters are settled on the owner's thread.
   if (m_flusher) {
-    m_flusher->releaseDescriptor();
+    m_flusher->finish();
     m_flusher.reset();
   }
-  m_files.reset();
+}
+
+void Database::releaseHandle() {
+  const std::shared_ptr<LetGo> connection = letGo();
+  connection->run();
+  afterLetGo(*connection);
 }
 
 void Database::close() {
   if (m_state == State::Closed) return;
-  if (m_handle != nullptr && sqlite3_get_autocommit(m_handle) == 0) {
-    sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
-  }
   releaseHandle();
   m_state = State::Closed;
+}
+
+QCoro::Task<void> Database::closeOnWorker() {
+  if (m_state == State::Closed) co_return;
+  m_state = State::Closed;
+  const std::shared_ptr<LetGo> connection = letGo();
+  const std::weak_ptr<bool> alive = m_alive;
+  // Named: g++ 12 destroys a temporary inside a co_await twice.
+  auto run = [connection] { connection->run(); };
+  std::exception_ptr failure;
+  try {
+    co_await async::runOnWorker(std::move(run));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!alive.expired()) {
+    afterLetGo(*connection);
+  } else if (connection->flusher) {
+    connection->flusher->finish();
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void Database::throwSqlite(const QString& sql) {
@@ -743,10 +816,8 @@ TableSubscription Database::watchLogRecord(std::function<void()> changed) {
 }
 
 void Database::tellOfRecordFailures() {
-  if (QCoreApplication::instance() == nullptr) return;
-  // On the thread that opens the file, the owner's; the tie is untold of
-  // every change before the close ends this context.
-  if (!m_recordContext) m_recordContext = std::make_unique<QObject>();
+  // The tie is untold of every change before the close ends this context.
+  if (!m_recordContext) return;
   m_tie->setOnRecordFailureChange([context = m_recordContext.get(), watchers = std::weak_ptr(m_recordWatchers)] {
     QMetaObject::invokeMethod(
         context,

@@ -15,7 +15,12 @@
 // transaction only once the outermost scope commits; execute() and query()
 // notify nobody.
 //
-// One thread only: the UI thread that owns the project. A coroutine that
+// One thread at a time: the thread that made the database (the UI thread
+// that owns the project) uses it, and a worker only while that thread
+// awaits it and touches it in no other way: the open handed to a worker
+// (its migration, the session's token and the record of its log flush to
+// the disk) and closeOnWorker. The record's notices go to the thread that
+// made it. A coroutine that
 // keeps a transaction open across an await does so through a scope held
 // across waits (transaction.h): statements that other code issues meanwhile
 // run in the open transaction, but their writes are kept whatever becomes of
@@ -32,6 +37,7 @@
 
 #include <QHash>
 #include <QString>
+#include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <cstdint>
@@ -69,6 +75,11 @@ class Database {
   // Rolls back an unfinished transaction and closes the file; later
   // statements throw StateError. Safe to call twice.
   void close();
+  // As close(), with what the close waits on the disk for (the log's last
+  // flush, its fold into the file, the record of the close) on a worker:
+  // the calling thread waits for none of it. Statements throw from the
+  // call on; it completes once the connection and its files are let go of.
+  QCoro::Task<void> closeOnWorker();
   // Whether the file is in write-ahead-log mode on this connection (false
   // where the file system gives no shared memory for the log).
   bool usesWriteAheadLog() const { return m_usesLog; }
@@ -217,6 +228,11 @@ class Database {
   // Finalises the statements and closes the connection, folding nothing.
   void dropHandle();
   void releaseHandle();
+  // The connection let go of, with what its close still does (letGo), and
+  // what the close does on this thread once that has run (afterLetGo).
+  struct LetGo;
+  std::shared_ptr<LetGo> letGo();
+  void afterLetGo(const LetGo& connection);
   // The first statement on a file an earlier open left in write-ahead-log
   // mode fails where no shared memory can be mapped; the file is then
   // brought back to rollback mode and opened again.
@@ -281,9 +297,11 @@ class Database {
   std::shared_ptr<LogTie> m_tie;
   int m_idleFoldsBefore = 0;
   std::shared_ptr<TableWatchers> m_watchers = std::make_shared<TableWatchers>();
-  // Watchers of the log's record, told on the thread that opened the file.
+  // Watchers of the log's record, told on the thread that made the database.
   std::shared_ptr<TableWatchers> m_recordWatchers = std::make_shared<TableWatchers>();
   std::unique_ptr<QObject> m_recordContext;
+  // Whether the database still exists, for a close that resumes after it.
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace zelk::sql

@@ -218,13 +218,17 @@ bool LogFlusher::waitUntilDurable() {
   return m_durable >= wanted;
 }
 
-void LogFlusher::finish() {
+void LogFlusher::stopFlushing() {
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
     m_stopping = true;
   }
   m_changed.notify_all();
   if (m_thread.joinable()) m_thread.join();
+}
+
+void LogFlusher::finish() {
+  stopFlushing();
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
     m_ended = true;

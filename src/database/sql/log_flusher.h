@@ -63,9 +63,11 @@ class LogFlusher : public std::enable_shared_from_this<LogFlusher> {
   static QCoro::Task<void> durable(std::shared_ptr<LogFlusher> flusher);
   // The same, blocking, from any thread; false when a flush failed.
   bool waitUntilDurable();
-  // Flushes what was committed, ends the thread and settles every awaiter;
-  // on the owner's thread, before the connection closes. Later commits are
-  // not counted.
+  // Flushes what was committed and ends the thread, on any thread (the
+  // flush may wait on the disk); later commits are not counted.
+  void stopFlushing();
+  // As stopFlushing, then settles every awaiter; on the owner's thread,
+  // before the connection closes or once a worker's stopFlushing returned.
   void finish();
   // Stops using the log's descriptor; after finish(), before the registry
   // may close it.

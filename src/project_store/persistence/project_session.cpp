@@ -11,6 +11,7 @@
 #include "project_store/persistence/durable_draft_journal.h"
 #include "project_store/persistence/project_mutation_runtime.h"
 #include "project_store/persistence/project_session_services.h"
+#include "project_store/persistence/session_closes.h"
 #include "project_store/persistence/unsaved_edits_error.h"
 #include "project_store/project_package/project_manifest_writer.h"
 
@@ -363,6 +364,9 @@ QCoro::Task<void> ProjectSession::close() {
   if (m_closeOperation) return awaitClose(*m_closeOperation);
   Completer<void> completer;
   m_closeOperation = completer.future();
+  // Its last steps run on workers, after its callers may have stopped
+  // waiting: the next open waits for them.
+  SessionCloses::track(m_parts.package, completer.future());
   // The steps may finish, and a failure forget the operation, before
   // `launch` returns.
   async::launch(driveClose(shared_from_this(), completer));
@@ -466,10 +470,8 @@ QCoro::Task<void> ProjectSession::runCloseSteps() {
     return done();
   };
   co_await runStep(m_jobQueueDisposed, firstError, disposeQueue);
-  const auto closeDatabase = [this] {
-    m_parts.database->close();
-    return done();
-  };
+  // Its last flush and its fold wait on the disk: on a worker.
+  const auto closeDatabase = [this] { return m_parts.database->closeOnWorker(); };
   co_await runStep(m_databaseClosed, firstError, closeDatabase);
   if (m_parts.mode == ProjectOpenMode::readWrite) {
     const auto releaseLock = [this] { return m_parts.sessionLock->release(); };

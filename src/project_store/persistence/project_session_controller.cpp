@@ -196,7 +196,23 @@ QCoro::Task<void> ProjectSessionController::closeProject() {
   if (m_pendingOpen) co_await awaitIgnoringOutcome(*m_pendingOpen);
   const std::optional<QString> memory =
       m_session ? std::optional<QString>(selectionMemoryFileFor(m_session->package())) : std::nullopt;
-  co_await closeOpenSession();
+  // Past its final saves the session takes no more writes, while its
+  // runtime and its database close (on a worker, a while): the screens let
+  // go of it then, not once the close has ended. A close that fails after
+  // that point puts it back.
+  const SessionPtr closing = m_session;
+  StreamSubscription leaving;
+  if (closing) {
+    leaving = closing->onAboutToClose([this, closing] {
+      if (mounted() && m_session == closing) setState(AsyncValue<SessionPtr>::loading());
+    });
+  }
+  try {
+    co_await closeOpenSession();
+  } catch (...) {
+    if (mounted() && m_session == closing && state().isLoading()) setData(closing);
+    throw;
+  }
   if (!mounted()) co_return;
   ref().notifier(selectionProvider)->clear();
   setData(nullptr);

@@ -37,8 +37,10 @@ class ProjectSessionController final : public AsyncNotifier<std::shared_ptr<Proj
   // end, whatever its outcome, and then opens its own.
   QCoro::Task<SessionPtr> openProject(QString projectId);
   // Waits for a pending open, closes the session, clears the selection and
-  // leaves no session. A failed close reaches the caller with the selection
-  // and the state unchanged.
+  // leaves no session. Once the close is past its final saves the state is
+  // loading, so that no screen writes into the session while its database
+  // closes. A failed close reaches the caller with the selection and the
+  // state unchanged.
   QCoro::Task<void> closeProject();
   // False when the passphrase is refused; then nothing else happens.
   QCoro::Task<bool> unlockAndOpen(QString projectId, QString passphrase);

@@ -211,18 +211,21 @@ QCoro::Task<bool> ProjectSessionLock::recoverDeadOwnerMarker() {
       if (!co_await holderProvesPidReuse(toQString(openedAt->get<std::string>()), *processId)) co_return false;
     }
   }
-  co_return archiveStaleLock(judged->bytes, judged->device, judged->inode);
+  auto archive = [package = m_package, stamp = m_clock.nowUtc().microsecondsSinceEpoch(), judged = *judged] {
+    return archiveStaleLock(package, stamp, judged.bytes, judged.device, judged.inode);
+  };
+  co_return co_await async::runOnWorker(std::move(archive));
 }
 
-bool ProjectSessionLock::archiveStaleLock(const QByteArray& bytes, dev_t device, ino_t inode) {
-  const QString file = m_package.sessionFile();
-  fs::createFoldersInside(m_package.root(), m_package.recoveryDirectory());
+bool ProjectSessionLock::archiveStaleLock(const ProjectPackage& package, std::int64_t stamp, const QByteArray& bytes,
+                                          dev_t device, ino_t inode) {
+  const QString file = package.sessionFile();
+  fs::createFoldersInside(package.root(), package.recoveryDirectory());
   // A folder of its own, even when another instance archives in the same
   // microsecond.
-  std::int64_t stamp = m_clock.nowUtc().microsecondsSinceEpoch();
   QString archive;
   for (;; ++stamp) {
-    archive = m_package.recoveryDirectory() + QStringLiteral("/stale-session-") + QString::number(stamp);
+    archive = package.recoveryDirectory() + QStringLiteral("/stale-session-") + QString::number(stamp);
     if (::mkdir(QFile::encodeName(archive).constData(), 0755) == 0) break;
     if (errno != EEXIST) {
       throw FileSystemException::fromErrno(errno, QStringLiteral("Cannot create directory"), archive);
@@ -232,7 +235,7 @@ bool ProjectSessionLock::archiveStaleLock(const QByteArray& bytes, dev_t device,
   // Moving the file is one step, so only one instance takes a given file;
   // what it took is then compared with what it judged stale.
   try {
-    fs::renameInside(m_package.root(), file, archived);
+    fs::renameInside(package.root(), file, archived);
   } catch (const FileSystemException& error) {
     ::rmdir(QFile::encodeName(archive).constData());
     if (error.kind() == FileSystemErrorKind::NotFound) return true;
@@ -241,8 +244,8 @@ bool ProjectSessionLock::archiveStaleLock(const QByteArray& bytes, dev_t device,
   const std::optional<LockSnapshot> taken = snapshotOf(archived);
   if (taken && taken->sameFileAs(LockSnapshot{bytes, device, inode, 0})) {
     flushFolder(archive);
-    flushFolder(m_package.recoveryDirectory());
-    flushFolder(m_package.root());
+    flushFolder(package.recoveryDirectory());
+    flushFolder(package.root());
     return true;
   }
   // Another instance replaced the stale lock with its own in the meantime.

@@ -56,9 +56,12 @@ class ProjectSessionLock {
 
  private:
   QCoro::Task<bool> recoverDeadOwnerMarker();
-  // Moves the file judged stale into the recovery folder; false when what
-  // was there by then is another file, which stays in place.
-  bool archiveStaleLock(const QByteArray& bytes, dev_t device, ino_t inode);
+  // Moves the file judged stale into the recovery folder
+  // `stale-session-<stamp>` (or the next free stamp), flushed; false when
+  // what was there by then is another file, which stays in place. For a
+  // worker: the flushes wait on the disk.
+  static bool archiveStaleLock(const ProjectPackage& package, std::int64_t stamp, const QByteArray& bytes,
+                               dev_t device, ino_t inode);
   QCoro::Task<bool> holderProvesPidReuse(QString openedAt, std::int64_t processId);
   QCoro::Task<void> deleteWithTransientRetry(QString file);
 

@@ -22,17 +22,18 @@
 #include "project_store/persistence/project_locked_exception.h"
 #include "project_store/persistence/project_mutation_runtime.h"
 #include "project_store/persistence/restore_crash_recovery.h"
+#include "project_store/persistence/session_closes.h"
 
 namespace zelk {
 
 namespace {
 
-void writeProjectLockFile(const ProjectPackage& package, const Clock& clock) {
+QByteArray projectLockText(const ProjectPackage& package, const Clock& clock) {
   Json lock = Json::object();
   lock["sessionId"] = toStd(uuidV4());
   lock["projectId"] = toStd(package.projectId());
   lock["openedAt"] = toStd(clock.nowUtc().toIso8601String());
-  fs::writeFileSynced(package.lockFile(), QByteArray::fromStdString(toCompactJson(lock)));
+  return QByteArray::fromStdString(toCompactJson(lock));
 }
 
 void removeIncompleteBackupsQuietly(const ProjectPackage& package) {
@@ -81,7 +82,9 @@ QCoro::Task<void> ProjectSessionManager::backUpBeforeMigration(ProjectPackage pa
     // cannot roll back, so the file reads as having no version; settled, it
     // has the content it had before that transaction: the content worth
     // backing up.
-    sql::settleDatabaseFile(package.databaseFile());
+    // Its rollback flushes: off the UI thread.
+    auto settle = [database = package.databaseFile()] { sql::settleDatabaseFile(database); };
+    co_await async::runOnWorker(std::move(settle));
     version = m_setup.databaseService->schemaVersion(package.databaseFile());
   }
   if (!version || *version >= ProjectDatabase::kSchemaVersion) co_return;
@@ -90,6 +93,9 @@ QCoro::Task<void> ProjectSessionManager::backUpBeforeMigration(ProjectPackage pa
 }
 
 QCoro::Task<std::shared_ptr<ProjectSession>> ProjectSessionManager::open(ProjectPackage package) {
+  // A close still under way would leave its session, its lock file and its
+  // log for this open to find, and fold the log this open takes up.
+  co_await SessionCloses::settled(package);
   auto sessionLock =
       std::make_unique<ProjectSessionLock>(package, *m_setup.processProbe, *m_setup.clock, *m_setup.timers);
   std::unique_ptr<ProjectDatabase> database;
@@ -125,10 +131,18 @@ QCoro::Task<std::shared_ptr<ProjectSession>> ProjectSessionManager::open(Project
     }
     auto cleanUp = [package] { removeIncompleteBackupsQuietly(package); };
     co_await async::runOnWorker(std::move(cleanUp));
-    writeProjectLockFile(package, *m_setup.clock);
+    // Flushed, as every step of the open that waits on the disk, on a
+    // worker.
+    auto writeLock = [file = package.lockFile(), text = projectLockText(package, *m_setup.clock)] {
+      fs::writeFileSynced(file, text);
+    };
+    co_await async::runOnWorker(std::move(writeLock));
     projectLockWritten = true;
     co_await backUpBeforeMigration(package);
-    database = m_setup.databaseService->openWithOpeningTransaction(package.databaseFile(), opening);
+    ProjectDatabaseService::Opened opened =
+        co_await m_setup.databaseService->openWithOpeningTransaction(package.databaseFile());
+    database = std::move(opened.database);
+    opening = std::move(opened.opening);
     if (isPassphraseLocked(*database, package.projectId())) throw ProjectLockedException(package.projectId());
 
     const ProjectSessionScope scope{*database, package.projectId(),
@@ -174,7 +188,7 @@ QCoro::Task<std::shared_ptr<ProjectSession>> ProjectSessionManager::open(Project
   }
   if (database) {
     try {
-      database->close();
+      co_await database->closeOnWorker();
     } catch (...) {
     }
   }
@@ -192,8 +206,10 @@ QCoro::Task<std::shared_ptr<ProjectSession>> ProjectSessionManager::open(Project
 }
 
 QCoro::Task<bool> ProjectSessionManager::unlockProject(ProjectPackage package, QString passphrase) {
+  // As an open: the database is not opened beside a close still folding it.
+  co_await SessionCloses::settled(package);
   co_await backUpBeforeMigration(package);
-  std::unique_ptr<ProjectDatabase> database = m_setup.databaseService->open(package.databaseFile());
+  std::unique_ptr<ProjectDatabase> database = co_await m_setup.databaseService->openOnWorker(package.databaseFile());
   std::exception_ptr failure;
   bool unlocked = false;
   try {
@@ -203,7 +219,7 @@ QCoro::Task<bool> ProjectSessionManager::unlockProject(ProjectPackage package, Q
     failure = std::current_exception();
   }
   try {
-    database->close();
+    co_await database->closeOnWorker();
   } catch (...) {
   }
   if (failure) std::rethrow_exception(failure);
