@@ -6,6 +6,7 @@
 #include "core/platform/file_system.h"
 #include "support/async/blocking_wait.h"
 #include "support/fifo_guard.h"
+#include "support/sync_probe.h"
 #include "support/temp_folders.h"
 
 #include <QDir>
@@ -366,6 +367,16 @@ TEST_F(AssetPosterStoreTest, AFolderWithASetAsideDocumentStillLosesWhatItsDocume
   EXPECT_EQ(left, (QStringList{QFileInfo(second).fileName(), "front_1.png"}));
 }
 
+// Typing on a poster saves its document from the window's thread: the
+// replacement's flushes, of the document and its folder, wait on a worker.
+TEST_F(AssetPosterStoreTest, AnEditWaitsOnTheDiskOffTheCallersThread) {
+  const testing::SyncProbe::SlowDisk slowDisk(std::chrono::milliseconds(100));
+  blockingWait(store().setField(QStringLiteral("p"), QStringLiteral("title"), QStringLiteral("A")));
+  blockingWait(store().setField(QStringLiteral("p"), QStringLiteral("title"), QStringLiteral("B")));
+  EXPECT_EQ(blockingWait(store().read(QStringLiteral("p"))).field(QStringLiteral("title")), QStringLiteral("B"));
+  EXPECT_EQ(slowDisk.flushedByItsThread(), QStringList()) << "flushed on the caller's thread";
+}
+
 // What a crash or another program leaves at a document's temporary name and
 // is no file fails every edit of that poster, saying the next open clears
 // it; after that open the poster is edited as any other.
@@ -387,16 +398,17 @@ TEST_F(AssetPosterStoreTest, APosterWithAPipeAtItsTemporaryNameIsEditableAfterTh
     blockingWait(store().setField(id, QStringLiteral("title"), QStringLiteral("A")));
     const QString temporary = folder(id) + QStringLiteral("/poster.json.tmp");
     row.make(temporary);
-    // The edit runs up to its write at once; a blocking open would hold it there.
-    std::optional<QCoro::Task<void>> edit;
-    EXPECT_TRUE(testing::finishesWithoutBlocking(
-        [&] { edit.emplace(store().setField(id, QStringLiteral("title"), QStringLiteral("B"))); }, {temporary}));
+    // The edit writes on a worker; a blocking open would hold it there.
     QString message;
-    try {
-      blockingWait(std::move(*edit));
-    } catch (const FileSystemException& error) {
-      message = error.message();
-    }
+    EXPECT_TRUE(testing::finishesWithoutBlockingHere(
+        [&] {
+          try {
+            blockingWait(store().setField(id, QStringLiteral("title"), QStringLiteral("B")));
+          } catch (const FileSystemException& error) {
+            message = error.message();
+          }
+        },
+        {temporary}));
     EXPECT_TRUE(message.contains(QStringLiteral("the project's next open clears it away"))) << message.toStdString();
     sweepAtOpen();
     blockingWait(store().setField(id, QStringLiteral("title"), QStringLiteral("C")));

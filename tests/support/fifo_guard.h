@@ -15,5 +15,8 @@ bool makeFifo(const QString& path);
 // while, opens the FIFOs for writing, which lets any blocked open go on, and
 // reports the hang. A guard against hanging the run, never a measurement.
 bool finishesWithoutBlocking(const std::function<void()>& action, const QStringList& fifos);
+// The same with `action` on the calling thread, for an action that waits
+// there for work it hands to workers (where the open would block).
+bool finishesWithoutBlockingHere(const std::function<void()>& action, const QStringList& fifos);
 
 }  // namespace zelk::testing

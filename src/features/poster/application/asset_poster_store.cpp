@@ -576,17 +576,22 @@ QCoro::Task<void> AssetPosterStore::runUpdate(QString root, QString directory, Q
     co_await record.add(*replaced);
   }
 
-  // A link in the folder's place would take the document, and the removal
-  // of the replaced picture, into another folder of the user's.
-  fs::createFoldersInside(root, directory);
-  // Kept for the user rather than overwritten.
-  if (damaged) fs::setAsideInside(root, file);
   Json document = Json::object();
   document["version"] = 1;
   document["fields"] = objectOf(maps.fields, kept.fields, false);
   document["images"] = objectOf(maps.images, kept.images, true);
   for (auto& [key, value] : kept.otherMembers) document[key] = std::move(value);
-  writeDocument(root, file, QByteArray::fromStdString(toPrettyJson(document)));
+  // The replacement flushes the document and its folder: on a worker, in
+  // this poster's turn.
+  auto write = [root, directory, file, damaged, bytes = QByteArray::fromStdString(toPrettyJson(document))] {
+    // A link in the folder's place would take the document, and the removal
+    // of the replaced picture, into another folder of the user's.
+    fs::createFoldersInside(root, directory);
+    // Kept for the user rather than overwritten.
+    if (damaged) fs::setAsideInside(root, file);
+    writeDocument(root, file, bytes);
+  };
+  co_await async::runOnWorker(std::move(write));
   // A copy the new document names stays, and so does the replaced picture
   // while any other document still names it.
   co_await record.settle();
