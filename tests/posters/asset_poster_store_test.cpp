@@ -497,17 +497,17 @@ TEST_F(AssetPosterStoreTest, APosterFolderThatIsALinkLeavesTheLinksTargetUntouch
 TEST_F(AssetPosterStoreTest, AnEditNeitherBlocksOnAPipeNorWritesThroughAHardLink) {
   const QString temporary = folder("p") + QStringLiteral("/poster.json.tmp");
   ASSERT_TRUE(testing::makeFifo(temporary));
-  // The edit runs up to its write at once; a blocking open would hold it there.
-  std::optional<QCoro::Task<void>> edit;
-  EXPECT_TRUE(testing::finishesWithoutBlocking(
-      [&] { edit.emplace(store().setField(QStringLiteral("p"), QStringLiteral("title"), QStringLiteral("T"))); },
-      {temporary}));
+  // The edit writes on a worker; a blocking open would hold it there.
   QString message;
-  try {
-    blockingWait(std::move(*edit));
-  } catch (const FileSystemException& error) {
-    message = error.message();
-  }
+  EXPECT_TRUE(testing::finishesWithoutBlockingHere(
+      [&] {
+        try {
+          blockingWait(store().setField(QStringLiteral("p"), QStringLiteral("title"), QStringLiteral("T")));
+        } catch (const FileSystemException& error) {
+          message = error.message();
+        }
+      },
+      {temporary}));
   EXPECT_TRUE(message.startsWith(QStringLiteral("Not a regular file"))) << message.toStdString();
   EXPECT_FALSE(QFile::exists(folder("p") + QStringLiteral("/poster.json")));
   ASSERT_TRUE(QFile::remove(temporary));
