@@ -126,7 +126,7 @@ TEST_F(AssetsJourneyTest, TheOverviewPosterKeepsItsEditsAndTheHeaderStarSetsTheF
   EXPECT_GT(poster()->canvas()->scale(), 0) << "relaid for the larger window";
   EXPECT_NE(poster()->canvas()->drawnRect().size().toSize(), smaller);
   typeSubtitle(QStringLiteral("Salt, ash and iron"));
-  ASSERT_TRUE(waitUntil([&] { return readTextFile(file).contains("Salt, ash and iron"); }));
+  ASSERT_TRUE(waitUntil([&] { return QFile::exists(file) && readTextFile(file).contains("Salt, ash and iron"); }));
   blockingWait(container->notifier(projectSessionProvider)->closeProject());
   start(package);
   ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("Salt, ash and iron"), false); }));

@@ -157,11 +157,13 @@ TEST_F(WorldPosterViewTest, TheLoreSummaryFillsTheFirstSectionUntilTheUserWrites
   EXPECT_FALSE(QFile::exists(posterFile(QStringLiteral("l1")))) << "the summary is not saved";
 
   type(first, QStringLiteral("Written by the user"));
-  ASSERT_TRUE(waitUntil([&] { return readTextFile(posterFile(QStringLiteral("l1"))).contains("Written by the user"); }));
+  // Written on a worker: there once the poster's turn has run.
+  const QString file = posterFile(QStringLiteral("l1"));
+  ASSERT_TRUE(waitUntil([&] { return QFile::exists(file) && readTextFile(file).contains("Written by the user"); }));
   ASSERT_TRUE(waitUntil([&] { return first->value() == QStringLiteral("Written by the user"); }));
 
   type(first, QString());
-  ASSERT_TRUE(waitUntil([&] { return !readTextFile(posterFile(QStringLiteral("l1"))).contains("text.1"); }));
+  ASSERT_TRUE(waitUntil([&] { return !readTextFile(file).contains("text.1"); }));
   ASSERT_TRUE(waitUntil([&] { return first->value() == QStringLiteral("Sung at every harbour"); }));
 
   // Without a summary the section shows its hint.
