@@ -114,7 +114,7 @@ TEST_F(UiThreadFlushDashboardTest, ProjectHousekeepingOnASlowDiskMakesNoFlushOnT
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(64 * 1024, 'c'));
   }
-  SyncProbe::SlowDisk slowDisk(500ms);
+  SyncProbe::SlowDisk slowDisk(kSlowFlushDelay);
   UiHoldMeter meter;
 
   QStringList went;
@@ -169,7 +169,7 @@ TEST_F(UiThreadFlushDashboardTest, ProjectHousekeepingOnASlowDiskMakesNoFlushOnT
   EXPECT_TRUE(tombstones.contains(project.id())) << tombstones.toStdString();
 
   EXPECT_EQ(slowDisk.flushedByItsThread(), QStringList());
-  EXPECT_LT(meter.longestMs(), kLongestUiHoldMs);
+  EXPECT_LT(meter.longestMs(), kLongestUiHoldBesideSlowFlushesMs);
   std::cout << "longest hold of the window's thread: " << meter.longestMs() << " ms\n";
 }
 
@@ -184,7 +184,7 @@ TEST_F(UiThreadFlushDashboardTest, CreatingAndTrashingInTheWorkspaceOnASlowDiskM
   open(package.projectId());
   showDesktop();
 
-  SyncProbe::SlowDisk slowDisk(500ms);
+  SyncProbe::SlowDisk slowDisk(kSlowFlushDelay);
   UiHoldMeter meter;
   const auto count = [&](const QString& sql) {
     return meter.aside([&] { return sqliteShell(package.databaseFile(), sql).trimmed(); });
@@ -220,7 +220,7 @@ TEST_F(UiThreadFlushDashboardTest, CreatingAndTrashingInTheWorkspaceOnASlowDiskM
   EXPECT_TRUE(QFileInfo(stray).isFile());
 
   EXPECT_EQ(slowDisk.flushedByItsThread(), QStringList());
-  EXPECT_LT(meter.longestMs(), kLongestUiHoldMs);
+  EXPECT_LT(meter.longestMs(), kLongestUiHoldBesideSlowFlushesMs);
   std::cout << "longest hold of the window's thread: " << meter.longestMs() << " ms\n";
 }
 
@@ -258,7 +258,7 @@ TEST_F(UiThreadFlushDashboardTest, WhatTheNextStartFindsAfterACrashIsMendedWithN
                      .toUtf8());
   }
 
-  SyncProbe::SlowDisk slowDisk(500ms);
+  SyncProbe::SlowDisk slowDisk(kSlowFlushDelay);
   UiHoldMeter meter;
   const std::vector<ProjectModel> listed = blockingWait(registry->load());
   QMap<QString, QString> places;
@@ -277,7 +277,7 @@ TEST_F(UiThreadFlushDashboardTest, WhatTheNextStartFindsAfterACrashIsMendedWithN
   EXPECT_FALSE(QFileInfo::exists(copy.root() + QLatin1Char('/') + ProjectRegistryService::kImportMarkerName));
 
   EXPECT_EQ(slowDisk.flushedByItsThread(), QStringList());
-  EXPECT_LT(meter.longestMs(), kLongestUiHoldMs);
+  EXPECT_LT(meter.longestMs(), kLongestUiHoldBesideSlowFlushesMs);
   std::cout << "longest hold of the window's thread: " << meter.longestMs() << " ms\n";
 
   // The open of a project flushes its database, which is not this check's
