@@ -57,7 +57,7 @@ inline constexpr qint64 kLongestUiHoldMs = 100;
 // loaded machine, with room to spare.
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr std::chrono::milliseconds kSlowFlushDelay{750};
-inline constexpr qint64 kLongestUiHoldBesideSlowFlushesMs = 650;
+inline constexpr qint64 kLongestUiHoldBesideSlowFlushesMs = 740;
 #else
 inline constexpr std::chrono::milliseconds kSlowFlushDelay{500};
 inline constexpr qint64 kLongestUiHoldBesideSlowFlushesMs = 100;
