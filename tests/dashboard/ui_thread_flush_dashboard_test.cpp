@@ -280,8 +280,8 @@ TEST_F(UiThreadFlushDashboardTest, WhatTheNextStartFindsAfterACrashIsMendedWithN
   EXPECT_LT(meter.longestMs(), kLongestUiHoldBesideSlowFlushesMs);
   std::cout << "longest hold of the window's thread: " << meter.longestMs() << " ms\n";
 
-  // The open of a project flushes its database, which is not this check's
-  // to measure; its manifest, put back, is.
+  // The open's own flushes are the open's check (ui_thread_flush_open_test);
+  // this one's is the manifest it puts back.
   const QStringList flushedBeforeTheOpen = slowDisk.flushedByItsThread();
   open(reopened.projectId());
   EXPECT_EQ(meter.aside([&] { return ProjectManifest::fromJsonText(fs::readFile(reopened.manifestFile())).projectId(); }),

@@ -52,9 +52,9 @@ inline constexpr qint64 kLongestUiHoldMs = 100;
 // For a check that must not fail from the load alone: every flush waits
 // `kSlowFlushDelay`, and a hold of the window's thread stays under
 // `kLongestUiHoldBesideSlowFlushesMs`. One wait for a flush holds it the
-// whole delay, so the bound catches it wherever it is; under the
-// sanitizers the delay is wider than the slowest screen build seen on a
-// loaded machine, with room to spare.
+// whole delay, so a bound just under it catches it wherever it is; under
+// the sanitizers the delay is wider than the slowest screen build seen on
+// a loaded machine.
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr std::chrono::milliseconds kSlowFlushDelay{750};
 inline constexpr qint64 kLongestUiHoldBesideSlowFlushesMs = 740;

@@ -35,8 +35,8 @@ FoldGate::Pass FoldGate::enterWithPass() {
   return std::make_shared<Passage>(shared_from_this());
 }
 
-std::vector<std::pair<std::function<void(FoldGate::Pass)>, FoldGate::Pass>> FoldGate::passesDue() {
-  std::vector<std::pair<std::function<void(Pass)>, Pass>> due;
+FoldGate::DuePasses FoldGate::passesDue() {
+  DuePasses due;
   if (m_passing.empty() || !ownerMayEnter()) return due;
   due.reserve(m_passing.size());
   for (std::function<void(Pass)>& later : m_passing) {
@@ -47,7 +47,7 @@ std::vector<std::pair<std::function<void(FoldGate::Pass)>, FoldGate::Pass>> Fold
   return due;
 }
 
-void FoldGate::hand(std::vector<std::pair<std::function<void(Pass)>, Pass>> due) {
+void FoldGate::hand(DuePasses due) {
   // Outside the lock: a pass dropped here leaves the gate at once.
   for (auto& [later, pass] : due) later(std::move(pass));
 }
@@ -93,7 +93,7 @@ bool FoldGate::foldWrite(sqlite3* handle, const std::function<bool()>& write) {
     if (beforeCommit) beforeCommit();
     return true;
   });
-  std::vector<std::pair<std::function<void(Pass)>, Pass>> due;
+  DuePasses due;
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
     m_folding = false;

@@ -69,9 +69,11 @@ class FoldGate : public std::enable_shared_from_this<FoldGate> {
 
  private:
   bool ownerMayEnter() const { return m_owner > 0 || (!m_folding && !m_foldWaiting); }
+  // Each waiting owner's hand-over with the pass it is owed.
+  using DuePasses = std::vector<std::pair<std::function<void(Pass)>, Pass>>;
   // Under m_mutex, once the owner may enter: the passes owed, each entered.
-  std::vector<std::pair<std::function<void(Pass)>, Pass>> passesDue();
-  static void hand(std::vector<std::pair<std::function<void(Pass)>, Pass>> due);
+  DuePasses passesDue();
+  static void hand(DuePasses due);
 
   std::mutex m_mutex;
   std::condition_variable m_changed;
