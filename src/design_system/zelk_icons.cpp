@@ -3,13 +3,14 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPaintEngine>
-#include <QSaveFile>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QSvgRenderer>
+#include <QRandomGenerator>
 #include <QThread>
 
 #include <cmath>
+#include <cstdio>
 
 namespace zelk {
 
@@ -65,7 +66,6 @@ QIcon ZelkIcons::icon(const QString& name, const QColor& color, int size) {
 QString ZelkIcons::tintedFile(const QString& name, const QColor& color, const QString& folder) {
   const QString target =
       folder + QLatin1Char('/') + name + QLatin1Char('-') + color.name(QColor::HexArgb).mid(1) + QStringLiteral(".svg");
-  if (QFile::exists(target)) return target;
   QFile source(path(name));
   if (!source.open(QIODevice::ReadOnly)) return {};
   // The drawings use black for every stroke and fill.
@@ -74,8 +74,30 @@ QString ZelkIcons::tintedFile(const QString& name, const QColor& color, const QS
   if (color.alpha() != 255) {
     svg.replace("<svg ", "<svg opacity=\"" + QByteArray::number(color.alphaF(), 'f', 3) + "\" ");
   }
-  QSaveFile file(target);
-  if (!file.open(QIODevice::WriteOnly) || file.write(svg) != svg.size() || !file.commit()) return {};
+  // A cache of what the resource gives: a file is taken only when it holds
+  // these bytes, so one a power cut left empty or torn is made again, and
+  // none is ever flushed (the window would wait on the disk at each theme).
+  QFile existing(target);
+  if (existing.open(QIODevice::ReadOnly)) {
+    if (existing.size() == svg.size() && existing.readAll() == svg) return target;
+    existing.close();
+  }
+  // Written under a name of its own and renamed whole, so neither a reader
+  // nor a second writer ever meets a half-written file at the target's name.
+  const QString temporary =
+      target + QLatin1Char('.') + QString::number(QRandomGenerator::global()->generate64(), 16) + QStringLiteral(".tmp");
+  QFile file(temporary);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return {};
+  const bool written = file.write(svg) == svg.size() && file.flush();
+  file.close();
+#ifdef Q_OS_WIN
+  // Windows renames onto no existing name.
+  QFile::remove(target);
+#endif
+  if (!written || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
+    QFile::remove(temporary);
+    return {};
+  }
   return target;
 }
 

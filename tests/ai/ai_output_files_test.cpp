@@ -2,6 +2,8 @@
 #include "ai_test_support.h"
 
 #include "support/fake_http_server.h"
+#include "support/sync_probe.h"
+#include "support/ui_hold_meter.h"
 #include "support/thrown.h"
 
 #include <QDir>
@@ -89,6 +91,48 @@ TEST_F(AiOutputFilesTest, EachOutputBecomesAFileARowAndTheMetadataOfTheLast) {
   const std::optional<db::AiGenerationOutput> replaced = blockingWait(h.repository->getOutput(QStringLiteral("j1-0")));
   ASSERT_TRUE(replaced);
   EXPECT_EQ(replaced->localPath(), QStringLiteral("assets/ai/generations/j1/output_1.webp"));
+}
+
+// Every flush of a job's outputs waits as a slow disk makes it; the
+// window's thread makes none of them, and every kind of output lands whole.
+TEST_F(AiOutputFilesTest, AJobOnASlowDiskFlushesNothingOnTheWindowsThread) {
+  const struct {
+    AiGeneratedOutput output;
+    QString file;
+    QByteArray bytes;
+  } cases[] = {
+      {output(AiOutputType::image, "image/png", std::nullopt, std::nullopt, providerFile("a.png", "PNG")),
+       QStringLiteral("output_1.png"), "PNG"},
+      {output(AiOutputType::text, "text/plain", QStringLiteral("Ombak · pagi")), QStringLiteral("output_2.txt"),
+       QStringLiteral("Ombak · pagi").toUtf8()},
+  };
+  AiGenerationResult result;
+  for (const auto& c : cases) result.outputs.push_back(c.output);
+  testing::SyncProbe::SlowDisk slowDisk(testing::kSlowFlushDelay);
+  const GenerationJob job = run(QStringLiteral("slow"), std::move(result));
+  EXPECT_EQ(job.status, GenerationJobStatus::completed);
+  for (const auto& c : cases) EXPECT_EQ(contentOf(h.jobFolder("slow") + "/" + c.file), c.bytes) << c.file.toStdString();
+  EXPECT_TRUE(QString::fromUtf8(contentOf(h.jobFolder("slow") + "/metadata.json")).contains("\"outputIndex\":1,"));
+  EXPECT_EQ(h.outputIds(QStringLiteral("slow")), (std::vector<QString>{"slow-0", "slow-1"}));
+  EXPECT_EQ(slowDisk.flushedByItsThread(), QStringList());
+}
+
+// Two outputs of one job asked one after the other, the first a copy that
+// takes longer than the second's text: both files whole, and the metadata
+// is the second's, as the order of the calls says.
+TEST_F(AiOutputFilesTest, OutputsOfOneJobAreStoredInTheOrderOfTheCalls) {
+  const GenerationJob job = h.submit(QStringLiteral("pair"), GenerationPriority::normal, false);
+  QCoro::Task<SavedGenerationOutput> first = h.outputs->persist(
+      0, job, output(AiOutputType::image, "image/png", std::nullopt, std::nullopt, providerFile("c.png", "COPIED")));
+  QCoro::Task<SavedGenerationOutput> second = h.outputs->persist(1, job, testing::textOutput(QStringLiteral("kedua")));
+  EXPECT_EQ(blockingWait(std::move(second)).localPath, QStringLiteral("assets/ai/generations/pair/output_2.txt"));
+  EXPECT_EQ(blockingWait(std::move(first)).localPath, QStringLiteral("assets/ai/generations/pair/output_1.png"));
+  EXPECT_EQ(contentOf(h.jobFolder("pair") + "/output_1.png"), "COPIED");
+  EXPECT_EQ(contentOf(h.jobFolder("pair") + "/output_2.txt"), "kedua");
+  const Json metadata = parseJson(contentOf(h.jobFolder("pair") + "/metadata.json").toStdString());
+  EXPECT_EQ(metadata["outputIndex"], 1);
+  EXPECT_EQ(metadata["outputType"], "text");
+  EXPECT_EQ(h.filesOf(QStringLiteral("pair")), (QStringList{"metadata.json", "output_1.png", "output_2.txt"}));
 }
 
 TEST_F(AiOutputFilesTest, RemoteOutputsAreDownloadedOverHttpOnly) {

@@ -1,6 +1,8 @@
 #include "core/auth/oauth_protocol_registration.h"
 #include "support/async/blocking_wait.h"
 #include "support/fake_process_runner.h"
+#include "support/sync_probe.h"
+#include "support/ui_hold_meter.h"
 #include "support/temp_folders.h"
 
 #include <QFile>
@@ -44,6 +46,29 @@ TEST(XdgSchemeRegistration, WritesTheDesktopEntryOnceAndMakesItTheDefault) {
   XdgOAuthProtocolRegistration moved(runner, "/home/ana/bin/zelk_talvenor", applications.path());
   EXPECT_TRUE(blockingWait(moved.ensureRegistered()));
   EXPECT_TRUE(testing::readTextFile(file).contains("Exec=/home/ana/bin/zelk_talvenor %u\n"));
+}
+
+// Written at each start where it is missing or stale; on a slow disk the
+// entry's flush waits on a worker, never on the window's thread.
+TEST(XdgSchemeRegistration, TheEntryIsWrittenWithNoFlushOnTheWindowsThread) {
+  QTemporaryDir home;
+  const QString applications = home.path() + "/share/applications";
+  FakeProcessRunner runner;
+  runner.respond = [](const QString&, const QStringList&) { return ProcessResult{true, 0, {}}; };
+  const QString file = applications + "/zelk-talvenor-oauth.desktop";
+  const struct {
+    const char* name;
+    QByteArray before;
+  } cases[] = {{"missing, its folder too", {}}, {"pointing elsewhere", "[Desktop Entry]\nExec=/old/place %u\n"}};
+  testing::SyncProbe::SlowDisk slowDisk(testing::kSlowFlushDelay);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.before.isEmpty()) testing::writeTextFile(file, c.before);
+    XdgOAuthProtocolRegistration registration(runner, "/opt/zelk_talvenor", applications);
+    EXPECT_TRUE(blockingWait(registration.ensureRegistered()));
+    EXPECT_EQ(testing::readTextFile(file), XdgOAuthProtocolRegistration::desktopEntryFor("/opt/zelk_talvenor"));
+  }
+  EXPECT_EQ(slowDisk.flushedByItsThread(), QStringList());
 }
 
 TEST(XdgSchemeRegistration, TheExecLinePassesTheAddressAloneAndQuotesOnlyWhatNeedsIt) {

@@ -5,12 +5,15 @@
 #include "core/errors.h"
 #include "startup/error_hook_restorer.h"
 #include "support/fake_clock.h"
+#include "support/sync_probe.h"
+#include "support/ui_hold_meter.h"
 #include "support/temp_folders.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <nlohmann/json.hpp>
 
@@ -23,6 +26,23 @@ QStringList crashFiles(const QString& dir) {
 
 Json readCrash(const QString& dir, const QString& name) {
   return parseJson(testing::readTextFile(dir + "/" + name));
+}
+
+// An event whose handler throws `message` as an ArgumentError, delivered.
+void failInAnEventHandler(const char* message) {
+  class Throwing final : public QObject {
+   public:
+    explicit Throwing(const char* message) : m_message(message) {}
+    bool event(QEvent* e) override {
+      if (e->type() == QEvent::User) throw ArgumentError(QString::fromUtf8(m_message));
+      return QObject::event(e);
+    }
+
+   private:
+    const char* m_message;
+  } target(message);
+  QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+  QCoreApplication::processEvents();
 }
 
 class CrashDiagnosticsTest : public ::testing::Test {
@@ -179,15 +199,7 @@ TEST_F(CrashDiagnosticsTest, SequenceStackAndStoryTerms) {
 }
 
 TEST_F(CrashDiagnosticsTest, ExceptionsEscapingEventHandlersReachTheHook) {
-  class Throwing final : public QObject {
-   public:
-    bool event(QEvent* e) override {
-      if (e->type() == QEvent::User) throw ArgumentError("bad input from a handler");
-      return QObject::event(e);
-    }
-  } target;
-  QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
-  QCoreApplication::processEvents();
+  failInAnEventHandler("bad input from a handler");
   const QStringList files = crashFiles(m_dir);
   ASSERT_EQ(files.size(), 1);
   EXPECT_EQ(readCrash(m_dir, files[0])["message"], "ArgumentError: bad input from a handler");
@@ -205,6 +217,31 @@ TEST_F(CrashDiagnosticsTest, ErrorsEscapingLaunchedTasksReachTheHook) {
   ASSERT_EQ(files.size(), 1);
   EXPECT_TRUE(files[0].startsWith("zone-error-"));
   EXPECT_EQ(readCrash(m_dir, files[0])["message"], "StateError: launched task failed with [REDACTED]");
+}
+
+// An error the app goes on after holds the window no longer than the
+// report's write: the file is there at once, its flush comes from a worker.
+TEST_F(CrashDiagnosticsTest, AReportOnASlowDiskIsThereAtOnceAndFlushedOffTheWindowsThread) {
+  const struct {
+    const char* kind;
+    std::function<void()> fail;
+  } cases[] = {
+      {"toolkit_error", [] { failInAnEventHandler("a handler failed"); }},
+      {"zone_error", [] { reportPlatformError(std::make_exception_ptr(StateError("a task failed"))); }},
+  };
+  testing::SyncProbe::SlowDisk slowDisk(testing::kSlowFlushDelay);
+  int reports = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const int flushedBefore = testing::SyncProbe::flushesOf(QStringLiteral(".json"));
+    c.fail();
+    const QStringList files = crashFiles(m_dir);
+    ASSERT_EQ(files.size(), ++reports);
+    EXPECT_EQ(readCrash(m_dir, files.last())["kind"], c.kind);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return testing::SyncProbe::flushesOf(QStringLiteral(".json")) > flushedBefore; }, 20000));
+  }
+  EXPECT_EQ(slowDisk.flushedByItsThread(), QStringList());
 }
 
 TEST(CrashDiagnosticsFailure, UnwritableFolderIsSwallowed) {

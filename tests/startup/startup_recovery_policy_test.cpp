@@ -3,6 +3,8 @@
 #include "startup/error_hook_restorer.h"
 #include "support/fake_clock.h"
 #include "support/fifo_guard.h"
+#include "support/sync_probe.h"
+#include "support/ui_hold_meter.h"
 #include "support/temp_folders.h"
 
 #include <QMainWindow>
@@ -212,6 +214,38 @@ TEST(AppBootstrap, StartsThatNeverDrawAFrameLeadToSafeModeAndAFrameResetsTheCoun
   window.show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return drawn; }, 5000));
   EXPECT_EQ(readTextFile(state + "/startup.json"), QByteArray(R"({"consecutiveFailures":0})"));
+}
+
+// On a slow disk the start, its healthy first frame and a reset wait on no
+// flush: each count is in place when the call returns (a start that kills
+// the process still counts), and reaches the disk from a worker.
+TEST(AppBootstrap, TheCounterIsInPlaceAtOnceAndFlushedOffTheWindowsThread) {
+  testing::TemporaryWellKnownFolders folders;
+  testing::FakeClock clock(DateTime::utcFromFields(2024, 5, 6, 7, 8, 9));
+  const testing::ErrorHookRestorer restore;
+  const QString file = folders.applicationSupport() + "/ZelkTalvenor/state/startup.json";
+  const int flushedBefore = testing::SyncProbe::flushesOf(QStringLiteral("/startup.json"));
+  testing::SyncProbe::SlowDisk slowDisk(testing::kSlowFlushDelay);
+
+  std::optional<BootstrapHandle> handle;
+  for (const int start : {1, 2}) {
+    handle.emplace(prepareBootstrap(folders, clock));
+    EXPECT_EQ(handle->outcome.consecutiveFailures, start);
+    EXPECT_EQ(readTextFile(file), QByteArray(R"({"consecutiveFailures":)") + QByteArray::number(start) + "}");
+  }
+  EXPECT_EQ(readTextFile(file + ".bak"), QByteArray(R"({"consecutiveFailures":1})"));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return testing::SyncProbe::flushesOf(QStringLiteral("/startup.json")) > flushedBefore; }, 20000));
+  handle->store.recordHealthyShutdown();
+  EXPECT_EQ(readTextFile(file), QByteArray(R"({"consecutiveFailures":0})"));
+  // "Reset configuration": after the writes, whatever their flushes do.
+  handle->store.reset();
+  EXPECT_FALSE(QFile::exists(file));
+  EXPECT_FALSE(QFile::exists(file + ".bak"));
+  QTest::qWait(int(2 * testing::kSlowFlushDelay.count()));
+  EXPECT_FALSE(QFile::exists(file));
+  EXPECT_EQ(handle->store.read().consecutiveFailures, 0);
+  EXPECT_EQ(slowDisk.flushedByItsThread(), QStringList());
 }
 
 TEST(AppBootstrap, StateRootFallsBackToTheTemporaryFolder) {

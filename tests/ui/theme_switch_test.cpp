@@ -5,13 +5,21 @@
 #include "core/theme/theme_controller.h"
 #include "design_system/zelk_button.h"
 #include "design_system/zelk_card.h"
+#include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_theme_context.h"
 #include "design_system/zelk_theme_variant.h"
 #include "support/async/blocking_wait.h"
+#include "support/sync_probe.h"
+#include "support/temp_folders.h"
+#include "support/ui_hold_meter.h"
 #include "theme_test_providers.h"
 #include "ui_test_support.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -53,6 +61,50 @@ class PendingThemePreferenceStore final : public ThemePreferenceStore {
 bool showsTheme(ZelkThemeVariant variant, bool dark) {
   const ZelkThemeData& theme = ZelkThemeContext::theme();
   return theme.isDark() == dark && theme.palette == (dark ? darkPalette(variant) : lightPalette(variant));
+}
+
+// The icons a style sheet names are files made from the resources at each
+// theme: written on the window's thread, so never flushed, and never taken
+// for good when they are not whole.
+TEST(AppTheme, TheSheetsIconFilesAreWholeAndNeverFlushed) {
+  QTemporaryDir folder;
+  const auto named = [](const QString& sheet) {
+    QStringList files;
+    const QRegularExpression image(QStringLiteral("image: *url\\(\"?([^\")]+)\"?\\)"));
+    for (auto it = image.globalMatch(sheet); it.hasNext();) {
+      const QString file = it.next().captured(1);
+      if (!files.contains(file)) files << file;
+    }
+    return files;
+  };
+  const auto bytesOf = [](const QString& file) {
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+  };
+
+  testing::SyncProbe::SlowDisk slowDisk(testing::kSlowFlushDelay);
+  std::map<QString, QByteArray> made;
+  for (const ZelkThemeData& theme : {lightTheme(ZelkThemeVariant::zelkPurple), darkTheme(ZelkThemeVariant::ocean)}) {
+    const QStringList files = named(zelkStyleSheet(theme, folder.path()));
+    EXPECT_EQ(files.size(), 4);
+    for (const QString& file : files) {
+      const QByteArray bytes = bytesOf(file);
+      EXPECT_TRUE(bytes.startsWith("<svg") || bytes.contains("<svg")) << file.toStdString();
+      made[file] = bytes;
+    }
+  }
+  // What a power cut can leave after a rename whose bytes never reached
+  // the disk: an empty file, and one cut short. Both are made again.
+  auto it = made.begin();
+  testing::writeTextFile(it->first, "");
+  ++it;
+  testing::writeTextFile(it->first, it->second.left(it->second.size() / 2));
+  named(zelkStyleSheet(lightTheme(ZelkThemeVariant::zelkPurple), folder.path()));
+  named(zelkStyleSheet(darkTheme(ZelkThemeVariant::ocean), folder.path()));
+  for (const auto& [file, bytes] : made) EXPECT_EQ(bytesOf(file), bytes) << file.toStdString();
+  // Nothing but the icons is left in the folder.
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), int(made.size()));
+  EXPECT_EQ(slowDisk.flushedByItsThread(), QStringList());
 }
 
 TEST(AppTheme, ModeAndAccentPickTheTheme) {

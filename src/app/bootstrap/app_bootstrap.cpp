@@ -50,7 +50,7 @@ void writeStartupDecision(const QString& stateDirectory, const StartupRecoveryOu
   json["attempt"] = outcome.consecutiveFailures;
   json["decidedAt"] = clock.nowUtc().toIso8601String().toStdString();
   try {
-    fs::createDirectories(stateDirectory);
+    fs::createDirectoriesUnflushed(stateDirectory);
     fs::overwriteRegularFile(paths::join(stateDirectory, QStringLiteral("startup-decision.json")),
                                   QByteArray::fromStdString(toCompactJson(json)));
   } catch (const FileSystemException&) {

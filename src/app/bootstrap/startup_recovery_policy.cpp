@@ -1,5 +1,6 @@
 #include "app/bootstrap/startup_recovery_policy.h"
 
+#include "core/async/worker_throttle.h"
 #include "core/errors.h"
 #include "core/json/json.h"
 #include "core/platform/file_system.h"
@@ -68,7 +69,9 @@ StartupFailureState StartupFailureState::fromJsonString(const std::string& text)
 }
 
 StartupFailureStore::StartupFailureStore(QString filePath, Replacements replacements)
-    : m_filePath(std::move(filePath)), m_replacements(std::move(replacements)) {}
+    : m_filePath(std::move(filePath)),
+      m_replacements(std::move(replacements)),
+      m_flushes(std::make_shared<async::WorkerThrottle>([] { return std::size_t(1); })) {}
 
 QString StartupFailureStore::backupPath() const { return m_filePath + QStringLiteral(".bak"); }
 
@@ -103,14 +106,24 @@ void StartupFailureStore::write(const StartupFailureState& state) const {
   // either the old one or the new one.
   const QString temporary = m_filePath + QStringLiteral(".tmp");
   try {
-    const QString folder = paths::dirName(m_filePath);
-    fs::createDirectories(folder);
+    const QStringList changed = fs::createDirectoriesUnflushed(paths::dirName(m_filePath));
     removeIfPresent(temporary);
-    fs::writeFileSynced(temporary, QByteArray::fromStdString(text));
+    // The count is in place before the start goes on, so a start that kills
+    // the process still counts; only the flush waits for a worker. A power
+    // cut before it may leave the new file empty or torn: it then reads as
+    // the backup, whose bytes an earlier flush made durable, so a cut costs
+    // at most this start's count, never a wrong one.
+    fs::overwriteRegularFile(temporary, QByteArray::fromStdString(text));
     // A damaged file is not worth keeping; the older backup is.
     if (readStateFile(m_filePath)) fs::renamePath(m_filePath, backupPath());
     fs::renamePath(temporary, m_filePath);
-    fs::syncDirectory(folder);
+    m_flushes->post([file = m_filePath, changed] {
+      try {
+        fs::syncWritten(file, changed);
+      } catch (const FileSystemException&) {
+        // Gone already (a reset), or a disk that refuses: the names stand.
+      }
+    });
   } catch (const FileSystemException&) {
     // The counter stays as it was; this start runs in the mode already chosen.
   }

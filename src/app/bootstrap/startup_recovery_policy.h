@@ -5,10 +5,15 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace zelk {
+
+namespace async {
+class WorkerThrottle;
+}
 
 enum class StartupMode { normal, safe, recovery };
 
@@ -36,8 +41,10 @@ struct StartupRecoveryOutcome {
 // The counter file `startup.json`. It is replaced through `startup.json.tmp`
 // and a rename, the previous file kept as `startup.json.bak`; a damaged file
 // reads as the backup. Only regular files are read, so a FIFO in its place
-// cannot stall the start. The optional replacements stand in for the file
-// operations, so the store can run without a disk.
+// cannot stall the start. Its names change in the caller's turn, so a reset
+// keeps its order after a write, and their flushes follow in turn on a
+// worker: the window never waits on the disk. The optional replacements
+// stand in for the file operations, so the store can run without a disk.
 class StartupFailureStore {
  public:
   struct Replacements {
@@ -65,6 +72,8 @@ class StartupFailureStore {
 
   QString m_filePath;
   Replacements m_replacements;
+  // The store's flushes, one after another on a worker; copies share it.
+  std::shared_ptr<async::WorkerThrottle> m_flushes;
 };
 
 class StartupRecoveryPolicy {

@@ -1,5 +1,6 @@
 #include "core/auth/oauth_protocol_registration.h"
 
+#include "core/async/worker.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
 #include "core/platform/process_runner.h"
@@ -70,12 +71,17 @@ QCoro::Task<bool> XdgOAuthProtocolRegistration::ensureRegistered() {
     const ProcessResult query = co_await m_runner.run(tool, queryArguments);
     if (!query.started) co_return false;
     const bool isDefault = query.exitCode == 0 && QString::fromUtf8(query.standardOutput).trimmed() == kDesktopFileName;
-    if (isDefault && fs::exists(file) && fs::readFile(file) == entry) co_return true;
-
-    fs::createDirectories(m_applicationsFolder);
-    const QString temporary = file + QStringLiteral(".tmp");
-    fs::writeFileSynced(temporary, entry);
-    fs::renamePath(temporary, file);
+    const QString folder = m_applicationsFolder;
+    // On a worker: the entry's flush waits on the disk, the window does not.
+    const auto writeEntry = [isDefault, folder, file, entry] {
+      if (isDefault && fs::exists(file) && fs::readFile(file) == entry) return true;
+      fs::createDirectories(folder);
+      const QString temporary = file + QStringLiteral(".tmp");
+      fs::writeFileSynced(temporary, entry);
+      fs::renamePath(temporary, file);
+      return false;
+    };
+    if (co_await async::runOnWorker(writeEntry)) co_return true;
     const QStringList defaultArguments{QStringLiteral("default"), kDesktopFileName, kMimeType};
     const ProcessResult made = co_await m_runner.run(tool, defaultArguments);
     co_return made.started && made.exitCode == 0;

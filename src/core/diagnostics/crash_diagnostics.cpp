@@ -1,5 +1,6 @@
 #include "core/diagnostics/crash_diagnostics.h"
 
+#include "core/async/worker_pool.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/diagnostics/secret_redactor.h"
 #include "core/errors.h"
@@ -80,7 +81,6 @@ QString CrashDiagnostics::redactStoryContent(const QString& text) const {
 
 void CrashDiagnostics::capture(const std::exception_ptr& error, const QString& kind, const QString& stack) noexcept {
   try {
-    fs::createDirectories(m_crashDirectory);
     const DateTime now = m_clock->nowUtc();
     const qint64 micros = now.microsecondsSinceEpoch();
     const int sequence = ++g_crashSequence;
@@ -98,7 +98,18 @@ void CrashDiagnostics::capture(const std::exception_ptr& error, const QString& k
     name.replace(QLatin1Char('_'), QLatin1Char('-'));
     name += QLatin1Char('-') + QString::number(micros) + QLatin1Char('-') + QString::number(sequence) +
             QStringLiteral(".json");
-    fs::writeFileSynced(m_crashDirectory + QLatin1Char('/') + name, QByteArray::fromStdString(entry.toJsonString()));
+    // Neither hook ends the process: the app goes on after the error. The
+    // report is in the file now, where a kill of the process still finds
+    // it; its flush, which may wait long on a slow disk, goes to a worker.
+    const QStringList changed = fs::createDirectoriesUnflushed(m_crashDirectory);
+    const QString file = m_crashDirectory + QLatin1Char('/') + name;
+    fs::overwriteRegularFile(file, QByteArray::fromStdString(entry.toJsonString()));
+    async::postToWorker([file, changed] {
+      try {
+        fs::syncWritten(file, changed);
+      } catch (...) {
+      }
+    });
   } catch (...) {
     // Writing a crash file never raises a further error.
   }

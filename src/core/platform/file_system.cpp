@@ -293,15 +293,24 @@ void writeSyncedAndClose(int fd, const QByteArray& data, const QString& path) {
   if (::close(fd) != 0) fail("Cannot close file", path);
 }
 
-void syncDirectory(const QString& path) {
-  const int fd = ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) fail("Cannot open directory", path);
+namespace {
+
+// Opens `path` read-only with `flags` and flushes it.
+void syncByName(const QString& path, int flags, const char* openFailure, const char* flushFailure) {
+  const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC | flags);
+  if (fd < 0) fail(openFailure, path);
   if (::fsync(fd) != 0) {
     const int error = errno;
     ::close(fd);
-    fail("Cannot flush directory", path, error);
+    fail(flushFailure, path, error);
   }
   ::close(fd);
+}
+
+}  // namespace
+
+void syncDirectory(const QString& path) {
+  syncByName(path, O_DIRECTORY, "Cannot open directory", "Cannot flush directory");
 }
 
 void renamePath(const QString& from, const QString& to) {
@@ -331,18 +340,31 @@ QString setAside(const QString& path) {
 }
 
 void createDirectories(const QString& path) {
-  if (isDirectory(path)) return;
+  // Its name reaches the disk before anything is written into it.
+  for (const QString& parent : createDirectoriesUnflushed(path)) syncDirectory(parent);
+}
+
+QStringList createDirectoriesUnflushed(const QString& path) {
+  if (isDirectory(path)) return {};
   const QString parent = QFileInfo(path).absolutePath();
-  if (parent != path && !isDirectory(parent)) createDirectories(parent);
+  QStringList changed;
+  if (parent != path && !isDirectory(parent)) changed = createDirectoriesUnflushed(parent);
   if (::mkdir(native(path).constData(), 0755) != 0) {
     const int error = errno;
     // Something that is not a folder (a file, a broken link) may hold the
     // name: the caller must not take it for a folder.
     if (error != EEXIST || !isDirectory(path)) fail("Cannot create directory", path, error);
-    return;
+    return changed;
   }
-  // Its name reaches the disk before anything is written into it.
-  if (parent != path) syncDirectory(parent);
+  if (parent != path) changed << parent;
+  return changed;
+}
+
+void syncWritten(const QString& file, const QStringList& changedFolders) {
+  // Never a link followed, nor a pipe waited on, that took the file's place.
+  syncByName(file, O_NOFOLLOW | O_NONBLOCK, "Cannot open file", "Cannot flush file");
+  syncDirectory(QFileInfo(file).absolutePath());
+  for (const QString& folder : changedFolders) syncDirectory(folder);
 }
 
 void removeFile(const QString& path) {

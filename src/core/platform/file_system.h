@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -86,6 +87,13 @@ QString setAside(const QString& path);
 // Creates the folder and its parents, each new one's name flushed in its
 // parent. Fails when something other than a folder holds the name.
 void createDirectories(const QString& path);
+// As createDirectories with nothing flushed: gives the folders whose
+// entries changed (each new folder's parent), outermost first.
+QStringList createDirectoriesUnflushed(const QString& path);
+// Flushes a file written unflushed, then the folder that holds it, then
+// `changedFolders`: what a later flush owes to a write made in the window's
+// turn. A failed flush is raised.
+void syncWritten(const QString& file, const QStringList& changedFolders = {});
 void removeFile(const QString& path);
 // Whether a failed copy_file_range with this errno only means that the
 // kernel cannot copy between these two files (another file system, a kind of

@@ -1,5 +1,6 @@
 #include "features/ai/application/project_ai_output_service.h"
 
+#include "core/async/async_mutex.h"
 #include "core/async/worker.h"
 #include "core/auth/account_http_client.h"
 #include "core/diagnostics/ai_error_text.h"
@@ -21,11 +22,6 @@ namespace {
 
 // No download of an output waits for ever.
 constexpr std::chrono::milliseconds kRemoteDownloadLimit = std::chrono::minutes(10);
-
-QCoro::Task<void> copyOnWorker(QString packageRoot, QString source, QString target) {
-  const auto copy = [packageRoot, source, target] { fs::copyFileInside(packageRoot, source, target); };
-  co_await async::runOnWorker(copy);
-}
 
 }  // namespace
 
@@ -55,23 +51,55 @@ QCoro::Task<SavedGenerationOutput> ProjectAiOutputService::persist(int position,
     throw StateError(QStringLiteral("AI job %1 belongs to %2, not %3.")
                          .arg(job.jobId, job.projectId, m_package.projectId()));
   }
+  // The outputs of one job share its folder and the metadata's temporary
+  // name: they are stored one after another, in the order of the calls,
+  // so the metadata ends as the last call's. The turn is taken here, at the
+  // call; the entry goes with the last output queued on it.
+  const QString jobId = job.jobId;
+  JobChain& chain = m_chains[jobId];
+  if (!chain.mutex) chain.mutex = std::make_shared<AsyncMutex>();
+  ++chain.pending;
+  QCoro::Task<SavedGenerationOutput> turn = chain.mutex->run(
+      [this, position, job = std::move(job), output = std::move(output)] { return store(position, job, output); });
+  std::optional<SavedGenerationOutput> saved;
+  std::exception_ptr failure;
+  try {
+    saved = co_await std::move(turn);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  const auto found = m_chains.find(jobId);
+  if (found != m_chains.end() && --found->second.pending == 0) m_chains.erase(found);
+  if (failure) std::rethrow_exception(failure);
+  co_return std::move(*saved);
+}
+
+QCoro::Task<SavedGenerationOutput> ProjectAiOutputService::store(int position, GenerationJob job,
+                                                                 AiGeneratedOutput output) {
   const QString relativeFolder = QStringLiteral("assets/ai/generations/") + job.jobId;
   const QString root = m_package.root();
   // An id that climbs out of the package, and a link on the way or at an
   // output's name, are refused by the writes themselves.
   const QString folder = paths::join(root, relativeFolder);
-  fs::createFoldersInside(root, folder);
   const QString fileName = QStringLiteral("output_%1.%2").arg(position + 1).arg(extensionFor(output));
   const QString target = folder + QLatin1Char('/') + fileName;
+  // Every write here flushes: each runs on a worker, which is handed only
+  // paths and bytes.
+  const auto makeFolder = [root, folder] { fs::createFoldersInside(root, folder); };
+  co_await async::runOnWorker(makeFolder);
 
   if (output.localPath) {
     const bool inPackage = !QDir::isAbsolutePath(*output.localPath);
     const QString source = inPackage ? paths::resolveInside(root, *output.localPath) : *output.localPath;
-    co_await copyOnWorker(root, source, target);
-    // A provider's own download lies in its folder; one it left in the
-    // package goes without following a link there.
-    if (output.temporaryFile && inPackage) fs::removeFileInsideQuietly(paths::canonicalize(root), source);
-    if (output.temporaryFile && !inPackage) fs::removeFileQuietly(source);
+    const bool temporary = output.temporaryFile;
+    const auto copy = [root, source, target, inPackage, temporary] {
+      fs::copyFileInside(root, source, target);
+      // A provider's own download lies in its folder; one it left in the
+      // package goes without following a link there.
+      if (temporary && inPackage) fs::removeFileInsideQuietly(paths::canonicalize(root), source);
+      if (temporary && !inPackage) fs::removeFileQuietly(source);
+    };
+    co_await async::runOnWorker(copy);
   } else if (output.remoteUrl) {
     const QUrl url(*output.remoteUrl);
     // An address from a provider's reply could otherwise name a local file,
@@ -92,7 +120,8 @@ QCoro::Task<SavedGenerationOutput> ProjectAiOutputService::persist(int position,
       throw StateError(QStringLiteral("Remote output download failed with HTTP %1.").arg(response.status));
     }
   } else if (output.text) {
-    fs::writeFileInside(root, target, output.text->toUtf8());
+    const auto write = [root, target, bytes = output.text->toUtf8()] { fs::writeFileInside(root, target, bytes); };
+    co_await async::runOnWorker(write);
   } else {
     throw StateError(QStringLiteral("Provider output has no local path, remote URL, or text."));
   }
@@ -107,8 +136,11 @@ QCoro::Task<SavedGenerationOutput> ProjectAiOutputService::persist(int position,
   metadata["mimeType"] = toStd(output.mimeType);
   metadata["createdAt"] = toStd(m_clock->now().toLocal().toIso8601String());
   // Rewritten for each output of the job: replaced whole, never torn.
-  fs::replaceFileAtomicallyInside(root, folder + QStringLiteral("/metadata.json"),
-                                  QByteArray::fromStdString(toCompactJson(metadata)));
+  const auto describe = [root, file = folder + QStringLiteral("/metadata.json"),
+                         bytes = QByteArray::fromStdString(toCompactJson(metadata))] {
+    fs::replaceFileAtomicallyInside(root, file, bytes);
+  };
+  co_await async::runOnWorker(describe);
 
   co_return SavedGenerationOutput{QStringLiteral("%1-%2").arg(job.jobId).arg(position), job.jobId,
                                   toText(output.type), relativeFolder + QLatin1Char('/') + fileName,

@@ -5,10 +5,12 @@
 #include "features/ai/domain/generation_job_store.h"
 #include "project_store/project_package/project_package.h"
 
+#include <map>
 #include <memory>
 
 namespace zelk {
 
+class AsyncMutex;
 class Clock;
 class QtAccountHttpClient;
 
@@ -21,6 +23,8 @@ class ProjectAiOutputService final : public AiOutputStore {
   // Local path (copied on a worker), else remote address (streamed into the
   // file; http and https only), else text; the file is flushed before this
   // returns.
+  // Outputs of one job are stored in the order of the calls, the files'
+  // writes and flushes on workers.
   QCoro::Task<SavedGenerationOutput> persist(int position, GenerationJob job, AiGeneratedOutput output) override;
   // Closes the download client; later remote outputs fail.
   void dispose();
@@ -29,9 +33,19 @@ class ProjectAiOutputService final : public AiOutputStore {
   static QString extensionFor(const AiGeneratedOutput& output);
 
  private:
+  // One output of a job in its turn: written, then the metadata.
+  QCoro::Task<SavedGenerationOutput> store(int position, GenerationJob job, AiGeneratedOutput output);
+
+  struct JobChain {
+    std::shared_ptr<AsyncMutex> mutex;
+    int pending = 0;
+  };
+
   ProjectPackage m_package;
   const Clock* m_clock;
   std::shared_ptr<QtAccountHttpClient> m_client;
+  // The jobs with an output being stored.
+  std::map<QString, JobChain> m_chains;
 };
 
 }  // namespace zelk
