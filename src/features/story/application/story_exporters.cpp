@@ -182,6 +182,10 @@ QByteArray zipInMemory(const std::vector<std::pair<QString, QByteArray>>& parts)
 
 QCoro::Task<QString> writeText(StoryRepositoryImpl* repository, QString storyId, QString root, QString folder,
                                bool markdown) {
+  // The folder comes first, even for a story that is not found; its new
+  // name is flushed, so on a worker.
+  auto makeFolder = [root, folder] { fs::createFoldersInside(root, folder); };
+  co_await async::runOnWorker(std::move(makeFolder));
   QString text = markdown ? StoryMarkdownExporter().exportStory(*repository, storyId)
                           : StoryTxtExporter().exportStory(*repository, storyId);
   if (!markdown) text += QLatin1Char('\n');
