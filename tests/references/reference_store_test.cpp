@@ -21,7 +21,9 @@
 #include "features/references/data/flushed_hashing_copy.h"
 #include "support/async/blocking_wait.h"
 #include "support/fake_clock.h"
+#include "support/sync_probe.h"
 #include "support/thrown.h"
+#include "support/ui_hold_meter.h"
 
 namespace zelk::testing {
 namespace {
@@ -326,6 +328,85 @@ TEST_F(ReferenceStoreTest, FailuresAfterTheCopyLeaveNoFile) {
   EXPECT_ANY_THROW(import(QStringLiteral("r1"), path));
   EXPECT_TRUE(filesOutsideSources().isEmpty()) << filesOutsideSources().join(u' ').toStdString();
   EXPECT_TRUE(database.referenceDao().list(QStringLiteral("p1")).empty());
+}
+
+// On a slow disk the import's folders, its copy, its rename and the flush
+// of its folder run on workers: the caller's thread (the window's, in the
+// app) waits for none of them. The database's own commits are its own
+// matter and not counted here. A row refused after the file was put in
+// place takes the file away again, and two imports of one picture at once
+// still keep one.
+TEST_F(ReferenceStoreTest, AnImportOnASlowDiskLeavesEveryFlushToWorkersAndARefusedRowNoFile) {
+  const auto packageFlushes = [this](const SyncProbe::SlowDisk& disk) {
+    QStringList flushed = disk.flushedByItsThread();
+    flushed.removeIf([this](const QString& file) {
+      return file.contains(QStringLiteral("/project.db")) || file == dir.path();
+    });
+    return flushed;
+  };
+  const struct {
+    const char* name;
+    const char* id;
+    std::optional<QString> owner;
+    ReferenceType type;
+    bool refused;
+    QStringList files;
+  } cases[] = {
+      {"into new folders", "r1", std::nullopt, ReferenceType::face, false,
+       {"Elsewhere/Saga/assets/references/unowned/face/r1_r1.png"}},
+      {"into an owner's new folder", "r2", QStringLiteral("hero"), ReferenceType::body, false,
+       {"Elsewhere/Saga/assets/references/hero/body/r2_r2.png", "Elsewhere/Saga/assets/references/unowned/face/r1_r1.png"}},
+      {"a row the database refuses", "r3", QStringLiteral("hero"), ReferenceType::hair, true,
+       {"Elsewhere/Saga/assets/references/hero/body/r2_r2.png", "Elsewhere/Saga/assets/references/unowned/face/r1_r1.png"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString id = QString::fromLatin1(c.id);
+    const QString path = source(id + QStringLiteral(".png"), "bytes of " + QByteArray(c.id));
+    if (c.refused) {
+      database.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"references\" "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }
+    SyncProbe::SlowDisk slowDisk(kSlowFlushDelay);
+    if (c.refused) {
+      EXPECT_ANY_THROW(import(id, path, c.owner, c.type));
+    } else {
+      EXPECT_EQ(import(id, path, c.owner, c.type).id, id);
+    }
+    EXPECT_EQ(packageFlushes(slowDisk), QStringList());
+    EXPECT_EQ(filesOutsideSources(), c.files);
+  }
+  database.execute(QStringLiteral("DROP TRIGGER refuse"));
+
+  const QString same = source(QStringLiteral("same.png"), "the same bytes");
+  ReferenceImportService service(database, packageRoot, clock);
+  const auto start = [&](const char* id) {
+    return service.importFile({.name = QString::fromLatin1(id),
+                               .ownerAssetId = std::nullopt,
+                               .primary = false,
+                               .projectId = QStringLiteral("p1"),
+                               .referenceId = QString::fromLatin1(id),
+                               .sourcePath = same});
+  };
+  SyncProbe::SlowDisk slowDisk(kSlowFlushDelay);
+  QCoro::Task<ReferenceModel> both[] = {start("r4"), start("r5")};
+  QStringList kept;
+  QStringList refused;
+  for (QCoro::Task<ReferenceModel>& task : both) {
+    try {
+      kept << blockingWait(std::move(task)).id;
+    } catch (const StateError& error) {
+      refused << error.message();
+    }
+  }
+  EXPECT_EQ(packageFlushes(slowDisk), QStringList());
+  ASSERT_EQ(kept.size(), 1) << refused.join(u' ').toStdString();
+  const QString loser = kept.front() == QStringLiteral("r4") ? QStringLiteral("r5") : QStringLiteral("r4");
+  EXPECT_EQ(refused, QStringList{QStringLiteral("Reference already exists: %1 (%1)").arg(kept.front())});
+  EXPECT_EQ(database.referenceDao().list(QStringLiteral("p1")).size(), 3u);
+  const QString folder = QStringLiteral("Elsewhere/Saga/assets/references/unowned/face/");
+  EXPECT_TRUE(filesOutsideSources().contains(folder + kept.front() + QStringLiteral("_same.png")));
+  EXPECT_FALSE(filesOutsideSources().contains(folder + loser + QStringLiteral("_same.png")));
 }
 
 TEST_F(ReferenceStoreTest, AFailedReimportKeepsTheFileOfTheRowInPlace) {

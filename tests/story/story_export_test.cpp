@@ -5,11 +5,14 @@
 #include "features/story/data/story_repository_impl.h"
 #include "story/story_fixture.h"
 #include "support/async/blocking_wait.h"
+#include "support/sync_probe.h"
 #include "support/temp_folders.h"
 #include "support/thrown.h"
+#include "support/ui_hold_meter.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
@@ -63,6 +66,36 @@ TEST_F(StoryExportTest, TheSagaAsMarkdownAndPlainText) {
       blockingWait(StoryMarkdownExporter().writeExport(&repository, QStringLiteral("s1"), package(), folder()));
   EXPECT_TRUE(read(markdown).endsWith("### Hall\n\nC"));
   EXPECT_EQ(QDir(folder()).entryList(QDir::Files), (QStringList{"story.md", "story.txt"}));
+}
+
+// On a slow disk the export's folder is made and its file written on a
+// worker: the window's thread, which runs the export, waits for no flush.
+TEST_F(StoryExportTest, EachFormatIsWrittenIntoANewFolderWithNoFlushOnTheCallersThread) {
+  addSaga();
+  const struct {
+    const char* name;
+    std::function<QCoro::Task<QString>(const QString& folder)> write;
+    QByteArray begins;
+  } formats[] = {
+      {"markdown", [&](const QString& into) {
+         return StoryMarkdownExporter().writeExport(&repository, QStringLiteral("s1"), package(), into);
+       }, "# Saga"},
+      {"text", [&](const QString& into) {
+         return StoryTxtExporter().writeExport(&repository, QStringLiteral("s1"), package(), into);
+       }, "Saga"},
+      {"docx", [&](const QString& into) {
+         return StoryDocxExporter().writeExport(&repository, QStringLiteral("s1"), package(), into);
+       }, "PK"},
+  };
+  for (const auto& format : formats) {
+    SCOPED_TRACE(format.name);
+    const QString into = package() + QStringLiteral("/exports/") + QLatin1String(format.name);
+    SyncProbe::SlowDisk slowDisk(kSlowFlushDelay);
+    const QString written = blockingWait(format.write(into));
+    EXPECT_EQ(slowDisk.flushedByItsThread(), QStringList());
+    EXPECT_EQ(QFileInfo(written).path(), into);
+    EXPECT_TRUE(read(written).startsWith(format.begins));
+  }
 }
 
 TEST_F(StoryExportTest, SeparatorsTitlesAndBlankDrafts) {

@@ -108,14 +108,7 @@ ImportPlan plan(ProjectSession& session, const QString& assetId, const QString& 
   ImportPlan result;
   result.folder = session.package().assetsDirectory() + QLatin1Char('/') + kFolder;
   result.previous = row->thumbnailPath().value_or(QString());
-  // A link in the folder's place would take the copy, and the sweep of
-  // unnamed pictures, into another folder of the user's.
-  fs::createFoldersInside(session.package().root(), result.folder);
-  // Two imports within one microsecond must not share a file.
-  std::int64_t micros = now();
-  do {
-    result.target = result.folder + QLatin1Char('/') + assetId + QLatin1Char('_') + QString::number(micros++) + extension;
-  } while (fs::exists(result.target));
+  result.target = result.folder + QLatin1Char('/') + unusedPictureName(result.folder, assetId, now(), extension);
   return result;
 }
 
@@ -128,13 +121,11 @@ QCoro::Task<QString> AssetThumbnailImporter::importFromFile(QString assetId, QSt
   const QString packageRoot = session->package().root();
   const QString inFlight = QFileInfo(steps.target).fileName();
   copiesInFlight().insert(inFlight);
-  // Named, not a temporary inside the co_await: the compiler destroys such a
-  // closure twice.
-  auto copy = [packageRoot, source = sourcePath, target = steps.target] {
-    fs::copyFileInside(packageRoot, source, target);
-  };
   try {
-    co_await async::runOnWorker(std::move(copy));
+    // The folder is made through real folders only: a link in its place
+    // would take the copy, and the sweep of unnamed pictures, into another
+    // folder of the user's.
+    co_await copyPictureInside(packageRoot, steps.folder, sourcePath, steps.target);
   } catch (...) {
     copiesInFlight().erase(inFlight);
     fs::removeFileInsideQuietly(packageRoot, steps.target);

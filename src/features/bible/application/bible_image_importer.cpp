@@ -1,6 +1,5 @@
 #include "features/bible/application/bible_image_importer.h"
 
-#include "core/async/worker.h"
 #include "core/errors.h"
 #include "core/images/image_files.h"
 #include "core/platform/file_system.h"
@@ -69,7 +68,7 @@ struct BibleImportPlan {
   QString target;
 };
 
-// The steps that fail before anything is written, then the folder.
+// The steps that fail before anything is written.
 BibleImportPlan plan(const BibleImageKind& kind, ProjectSession& session, const QString& id, const QString& sourcePath,
                 const BibleImageImporter::Micros& now) {
   std::optional<BibleImageKind::Loaded> entity = kind.load(session.database(), id);
@@ -80,15 +79,9 @@ BibleImportPlan plan(const BibleImageKind& kind, ProjectSession& session, const 
   if (!isImportableImageExtension(extension)) throw ArgumentError(QStringLiteral("Unsupported image extension: ") + extension);
 
   BibleImportPlan result{std::move(*entity), folderOf(kind, session.package().assetsDirectory()), {}};
-  // A link in the folder's place would take the copy out of the package.
-  fs::createFoldersInside(session.package().root(), result.folder);
   // Ids can come from imported archives: the key becomes one plain name.
-  const QString key = AssetPosterStore::safeName(id);
-  // Two imports within one microsecond must not share a file.
-  std::int64_t micros = now();
-  do {
-    result.target = result.folder + QLatin1Char('/') + key + QLatin1Char('_') + QString::number(micros++) + extension;
-  } while (fs::exists(result.target));
+  result.target = result.folder + QLatin1Char('/') +
+                  unusedPictureName(result.folder, AssetPosterStore::safeName(id), now(), extension);
   if (paths::comparisonKey(QFileInfo(result.target).absolutePath()) != paths::comparisonKey(result.folder)) {
     throw ArgumentError(QStringLiteral("Image name leaves its folder: ") + id);
   }
@@ -102,12 +95,7 @@ QCoro::Task<QString> BibleImageImporter::importFromFile(QString id, QString sour
   const BibleImageKind& kind = *m_kind;
   const BibleImportPlan steps = plan(kind, *session, id, sourcePath, m_now);
   const QString packageRoot = session->package().root();
-  // Named, not a temporary inside the co_await: the compiler destroys such a
-  // closure twice.
-  auto copy = [packageRoot, source = sourcePath, target = steps.target] {
-    fs::copyFileInside(packageRoot, source, target);
-  };
-  co_await async::runOnWorker(std::move(copy));
+  co_await copyPictureInside(packageRoot, steps.folder, sourcePath, steps.target);
 
   std::optional<QString> replaced;
   try {

@@ -59,11 +59,9 @@ QCoro::Task<QString> CharacterReferenceBinder::bind(QString characterId, QString
   // Walked from the package root: a link in the folder's place would take
   // the copy, and the removal of replaced files, out of the package.
   const QString packageRoot = paths::dirName(m_assetsDirectory);
-  fs::createFoldersInside(packageRoot, folder);
   const QString target = paths::join(folder, characterId + QLatin1Char('_') + slugOf(type) + QLatin1Char('_') +
                                                  QString::number(m_clock.now().microsecondsSinceEpoch()) + extension);
-  auto copy = [packageRoot, sourcePath, target] { fs::copyFileInside(packageRoot, sourcePath, target); };
-  co_await async::runOnWorker(std::move(copy));
+  co_await copyPictureInside(packageRoot, folder, sourcePath, target);
 
   const QString wanted = type.trimmed().toLower();
   const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();

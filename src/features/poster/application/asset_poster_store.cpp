@@ -331,6 +331,8 @@ class UpdateRecord {
   QCoro::Task<void> add(QString name) {
     m_names << name;
     auto write = [root = m_root, directory = m_directory, file = m_file, names = m_names] {
+      // A poster's first picture makes its folder, whose name is flushed.
+      fs::createFoldersInside(root, directory);
       return writeRecord(root, directory, file, names);
     };
     m_file = co_await async::runOnWorker(std::move(write));
@@ -626,21 +628,11 @@ QCoro::Task<std::optional<QString>> copyImage(OrderedTextMap& images,
                                               std::function<QCoro::Task<void>(const QString&)> willCopy,
                                               std::shared_ptr<ImportJob> job) {
   if (!fs::exists(job->source)) throw StateError(QStringLiteral("Source image does not exist: ") + job->source);
-  fs::createFoldersInside(job->root, job->directory);
-  // Two imports within one microsecond must not share a file.
-  QString name;
-  do {
-    name = AssetPosterStore::safeName(job->slotId) + QLatin1Char('_') + QString::number(job->micros++) +
-           job->extension;
-  } while (fs::exists(job->directory + QLatin1Char('/') + name));
+  const QString name =
+      unusedPictureName(job->directory, AssetPosterStore::safeName(job->slotId), job->micros, job->extension);
   const QString target = job->directory + QLatin1Char('/') + name;
   co_await willCopy(name);
-  const QString source = job->source;
-  const QString root = job->root;
-  // Named, not a temporary inside the co_await: the compiler destroys such a
-  // closure twice.
-  auto copy = [root, source, target] { fs::copyFileInside(root, source, target); };
-  co_await async::runOnWorker(std::move(copy));
+  co_await copyPictureInside(job->root, job->directory, job->source, target);
   job->copied = target;
   std::optional<QString> previous = images.value(job->slotId);
   images.set(job->slotId, name);

@@ -13,6 +13,8 @@
 
 #include <QFileInfo>
 
+#include <exception>
+
 namespace zelk {
 
 namespace {
@@ -82,15 +84,16 @@ QCoro::Task<ReferenceModel> ReferenceImportService::run(Run request) {
   // through. The root is the one the paths resolve from.
   const QString root = paths::canonicalize(request.packageRoot);
   const QString folder = paths::resolveInside(root, folderPath);
-  fs::createFoldersInside(root, folder);
   const QString fileName = request.referenceId + QLatin1Char('_') + paths::baseName(request.sourcePath);
   const QString relativePath = folderPath + QLatin1Char('/') + fileName;
   const QString target = paths::resolveInside(root, relativePath);
   const QString temporary =
       paths::join(folder, QLatin1Char('.') + fileName + QLatin1Char('.') + uuidV4().left(8) + QStringLiteral(".importing"));
 
+  // The folders' new names are flushed as they are made, so on a worker.
   const QString source = request.sourcePath;
-  auto copyAndHash = [source, root, temporary] {
+  auto copyAndHash = [source, root, folder, temporary] {
+    fs::createFoldersInside(root, folder);
     return copyFileFlushedHashing(source, root, temporary);
   };
   QString digest;
@@ -101,15 +104,45 @@ QCoro::Task<ReferenceModel> ReferenceImportService::run(Run request) {
     throw;
   }
 
-  const bool targetExisted = QFileInfo::exists(target);
-  bool renamed = false;
-  try {
-    if (request.afterCopy) request.afterCopy();
-    ReferenceDao& dao = request.database->referenceDao();
+  ReferenceDao& dao = request.database->referenceDao();
+  const auto refuseKnownContent = [&] {
     if (const std::optional<db::Reference> existing = dao.byContentHash(request.projectId, digest, request.referenceId)) {
       throw StateError(QStringLiteral("Reference already exists: ") + existing->name() + QStringLiteral(" (") +
                        existing->id() + QLatin1Char(')'));
     }
+  };
+  const bool targetExisted = QFileInfo::exists(target);
+  try {
+    if (request.afterCopy) request.afterCopy();
+    refuseKnownContent();
+  } catch (...) {
+    fs::removeFileInsideQuietly(root, temporary);
+    throw;
+  }
+
+  // The file is put in place and its name flushed on a worker before the
+  // row is written, so a row never names a file that is not in place; a
+  // row refused then takes the file away again, so a refusal leaves no
+  // file. A kill between the two leaves a file no row names, as a kill
+  // between the rename and the commit always did.
+  auto place = [root, folder, temporary, target, targetExisted] {
+    try {
+      fs::renameInside(root, temporary, target);
+    } catch (...) {
+      fs::removeFileInsideQuietly(root, temporary);
+      throw;
+    }
+    try {
+      flushFolder(folder);
+    } catch (...) {
+      if (!targetExisted) fs::removeFileInsideQuietly(root, target);
+      throw;
+    }
+  };
+  co_await async::runOnWorker(std::move(place));
+
+  std::exception_ptr refused;
+  try {
     const DateTime now = request.clock->nowUtc();
     ReferenceModel model{
         .id = request.referenceId,
@@ -127,22 +160,23 @@ QCoro::Task<ReferenceModel> ReferenceImportService::run(Run request) {
         .createdAt = now,
         .updatedAt = now,
     };
-    // The rename is the last step of the transaction, so a row never names a
-    // file that is not in place, and a refused row leaves no file.
     request.database->transaction([&] {
+      // Asked again: another import of the same picture may have written
+      // its row while this one's file was put in place.
+      refuseKnownContent();
       dao.insertReference(model);
       if (model.primary) dao.setPrimary(model.ownerAssetId, model.projectId, model.id, model.type, now);
       if (request.alsoRecord) request.alsoRecord(model);
-      fs::renameInside(root, temporary, target);
-      renamed = true;
-      flushFolder(folder);
     });
     co_return model;
   } catch (...) {
-    if (!renamed) fs::removeFileInsideQuietly(root, temporary);
-    else if (!targetExisted) fs::removeFileInsideQuietly(root, target);
-    throw;
+    refused = std::current_exception();
   }
+  if (!targetExisted) {
+    auto takeBack = [root, target] { fs::removeFileInsideQuietly(root, target); };
+    co_await async::runOnWorker(std::move(takeBack));
+  }
+  std::rethrow_exception(refused);
 }
 
 }  // namespace zelk

@@ -44,13 +44,15 @@ std::optional<QString> exportedDraft(const std::unordered_map<QString, QString>&
 
 QCoro::Task<QString> writeFile(QString root, QString folder, QString fileName, QByteArray bytes) {
   const QString target = paths::join(folder, fileName);
-  // Replaced whole on a worker; a failure keeps the previous export.
-  auto write = [root, target, bytes] { fs::replaceFileAtomicallyInside(root, target, bytes); };
+  // The folder made and the file replaced whole on a worker, as both wait
+  // on the disk; a failure keeps the previous export.
+  auto write = [root, folder, target, bytes] {
+    fs::createFoldersInside(root, folder);
+    fs::replaceFileAtomicallyInside(root, target, bytes);
+  };
   co_await async::runOnWorker(std::move(write));
   co_return target;
 }
-
-void makeFolder(const QString& root, const QString& folder) { fs::createFoldersInside(root, folder); }
 
 const QString kXmlDeclaration = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>)");
 const QString kXmlStandaloneDeclaration = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)");
@@ -180,7 +182,10 @@ QByteArray zipInMemory(const std::vector<std::pair<QString, QByteArray>>& parts)
 
 QCoro::Task<QString> writeText(StoryRepositoryImpl* repository, QString storyId, QString root, QString folder,
                                bool markdown) {
-  makeFolder(root, folder);
+  // The folder comes first, even for a story that is not found; its new
+  // name is flushed, so on a worker.
+  auto makeFolder = [root, folder] { fs::createFoldersInside(root, folder); };
+  co_await async::runOnWorker(std::move(makeFolder));
   QString text = markdown ? StoryMarkdownExporter().exportStory(*repository, storyId)
                           : StoryTxtExporter().exportStory(*repository, storyId);
   if (!markdown) text += QLatin1Char('\n');
@@ -190,7 +195,6 @@ QCoro::Task<QString> writeText(StoryRepositoryImpl* repository, QString storyId,
 
 QCoro::Task<QString> writeDocx(StoryRepositoryImpl* repository, QString storyId, QString root, QString folder) {
   const std::vector<std::pair<QString, QByteArray>> parts = StoryDocxExporter::documentParts(*repository, storyId);
-  makeFolder(root, folder);
   auto build = [parts] { return zipInMemory(parts); };
   const QByteArray archive = co_await async::runOnWorker(std::move(build));
   co_return co_await writeFile(root, folder, StoryDocxExporter::kFileName, archive);
