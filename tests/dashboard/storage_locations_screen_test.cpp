@@ -115,7 +115,8 @@ TEST_F(StorageScreenTest, ProbeReportsEachKindOfFolder) {
     SCOPED_TRACE(c.name);
     space.set(c.freeBytes);
     run("storage-probe-field", "storage-probe-run", c.path);
-    EXPECT_EQ(text("storage-probe-result"), c.shown);
+    EXPECT_TRUE(waitUntil([&] { return text("storage-probe-result") == c.shown && !screen->isBusy(); }))
+        << text("storage-probe-result").toStdString();
     // The path stays for another try, and nothing is left behind.
     EXPECT_EQ(find<QLineEdit>("storage-probe-field")->text(), c.path);
     EXPECT_FALSE(QFile::exists(writable + QStringLiteral("/.zt_write_probe")));

@@ -11,7 +11,10 @@
 #include "project_store/persistence/project_session_controller.h"
 #include "project_store/persistence/project_store_providers.h"
 #include "projectsession/session_fixture.h"
+#include "support/sqlite_shell.h"
+#include "support/sync_probe.h"
 #include "support/temp_folders.h"
+#include "support/ui_hold_meter.h"
 
 namespace zelk::testing {
 namespace {
@@ -145,6 +148,39 @@ TEST_F(NovelWorkspaceSessionTest, TheOpenTakesAwayWhatKilledOperationsLeft) {
   blockingWait(novelWorkspaceServicesOf(*again)->backgroundWorkFinished());
   EXPECT_TRUE(QFileInfo(package.root() + "/workspaces/novels/n1").isDir());
   blockingWait(again->close());
+}
+
+// What interrupted imports left, settled at the open on a slow disk: a
+// staging folder, a placed novel whose commit never came, one whose commit
+// came, and a token whose marker went. Its flushes and removals wait on
+// workers, not on the window's thread.
+TEST_F(NovelWorkspaceSessionTest, SettlingInterruptedImportsOnASlowDiskMakesNoFlushOnTheWindowsThread) {
+  const ProjectPackage package = createPackage();
+  const QString novels = package.root() + "/workspaces/novels";
+  writeTextFile(novels + "/.restore-left/workspace/a.bin", QByteArray(4096, 'a'));
+  writeTextFile(novels + "/n1/bab.txt", "never committed");
+  writeTextFile(novels + "/n1/.import-pending", "token-1");
+  writeTextFile(novels + "/n2/bab.txt", "committed");
+  writeTextFile(novels + "/n2/.import-pending", "token-2");
+  sqliteShell(package.databaseFile(), "INSERT INTO project_metadata (key, value) VALUES "
+                                      "('novelImportPlacement:n2', 'token-2'), ('novelImportPlacement:n3', 'token-3');");
+
+  QStringList flushed;
+  {
+    SyncProbe::SlowDisk slowDisk(kSlowFlushDelay);
+    const std::shared_ptr<ProjectSession> session = openWithServices(package);
+    NovelWorkspaceServices* services = novelWorkspaceServicesOf(*session);
+    blockingWait(services->backgroundWorkFinished());
+    flushed = slowDisk.flushedByItsThread();
+    EXPECT_TRUE(session->database()
+                    .query("SELECT 1 FROM project_metadata WHERE key LIKE 'novelImportPlacement:%'", {})
+                    .empty());
+    blockingWait(session->close());
+  }
+  EXPECT_EQ(flushed.filter("/workspaces"), QStringList());
+  EXPECT_EQ(QDir(novels).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"n2"});
+  EXPECT_EQ(readTextFile(novels + "/n2/bab.txt"), "committed");
+  EXPECT_FALSE(QFileInfo::exists(novels + "/n2/.import-pending"));
 }
 
 TEST_F(NovelWorkspaceSessionTest, ServicesOfAnotherKindAreRefused) {

@@ -8,6 +8,8 @@
 #include "features/project_resilience/domain/backup_retention_service.h"
 #include "support/async/blocking_wait.h"
 #include "support/sqlite_shell.h"
+#include "support/sync_probe.h"
+#include "support/ui_hold_meter.h"
 #include "support/temp_folders.h"
 #include "support/thrown.h"
 
@@ -166,6 +168,23 @@ TEST_F(BackupPruneTest, OnlyAFolderHoldingThatBackupsOwnMetadataIsDeleted) {
   EXPECT_EQ(readTextFile(other + "/backup.json"), "{\"id\":\"someone-else\",\"projectId\":\"p-1\"}");
   EXPECT_FALSE(fs::exists(external));
   EXPECT_EQ(backupsEntries(), QStringList{});
+}
+
+// Each marker is flushed before its folder goes; on a slow disk that wait is
+// a worker's, not the window's.
+TEST_F(BackupPruneTest, RetentionOnASlowDiskFlushesItsMarkersOffTheWindowsThread) {
+  for (int i = 0; i < 22; ++i) addBackup(QString("a%1").arg(i, 2, 10, QChar('0')), "automatic", i);
+  QStringList flushed;
+  {
+    testing::SyncProbe::SlowDisk slowDisk(testing::kSlowFlushDelay);
+    blockingWait(m_controller->enforceBackupRetention());
+    flushed = slowDisk.flushedByItsThread();
+  }
+  EXPECT_EQ(flushed.filter(".prune-"), QStringList{});
+  QStringList expected;
+  for (int i = 2; i < 22; ++i) expected << QString("a%1").arg(i, 2, 10, QChar('0'));
+  EXPECT_EQ(backupsEntries(), expected);
+  EXPECT_EQ(recordedIds(), expected);
 }
 
 // A crash between the folder deletion and the row deletion, made with a

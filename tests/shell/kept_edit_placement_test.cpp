@@ -24,6 +24,7 @@
 #include "features/workspace/presentation/kept_edits_notice.h"
 #include "features/workspace/presentation/text_lines_preview.h"
 #include "features/workspace/presentation/workspace_notice_band.h"
+#include "project_store/persistence/durable_draft_journal.h"
 #include "project_store/persistence/kept_edits.h"
 #include "project_store/persistence/kept_edits_waiting.h"
 #include "project_store/persistence/project_store_providers.h"
@@ -31,6 +32,8 @@
 #include "support/answer_question.h"
 #include "support/fake_clock.h"
 #include "support/sqlite_shell.h"
+#include "support/sync_probe.h"
+#include "support/ui_hold_meter.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -599,6 +602,30 @@ TEST_F(KeptEditPlacementTest, ARecordFiledUnderAnotherNameIsTakenBackByTheProjec
   EXPECT_EQ(blockingWait(KeptEdits::list(keptPlacementFolder())).size(), 1u);
   blockingWait(waitingEdits()->drop(waiting()[0].id));
   EXPECT_TRUE(blockingWait(KeptEdits::list(keptPlacementFolder())).empty()) << "no start names it again";
+  close();
+}
+
+// A kept scene draft goes back to the draft journal at the open, flushed:
+// on a slow disk that wait is not the window's.
+TEST_F(KeptEditPlacementTest, AKeptDraftTakenBackOnASlowDiskIsFlushedOffTheWindowsThread) {
+  package = createPackage();
+  blockingWait(KeptEdits::add(keptPlacementFolder(), package->projectId(), QStringLiteral("Atlas"),
+                              KeptEdit{KeptEdits::kSceneDraftPrefix + QStringLiteral("s1"),
+                                       QStringLiteral("Angin dari utara"), std::nullopt},
+                              DateTime::fromSecondsSinceEpoch(100, true)));
+  QStringList flushed;
+  {
+    testing::SyncProbe::SlowDisk slowDisk(testing::kSlowFlushDelay);
+    open();
+    flushed = slowDisk.flushedByItsThread();
+  }
+  EXPECT_EQ(flushed.filter(QStringLiteral("draft-journal")), QStringList());
+  EXPECT_FALSE(recordKept()) << "the journal holds it now";
+  DurableDraftJournal journal(package->recoveryDirectory() + QStringLiteral("/draft-journal"), package->root());
+  const std::vector<PendingDraftEntry> entries = blockingWait(journal.pendingEntries());
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].sceneId, QStringLiteral("s1"));
+  EXPECT_EQ(entries[0].content, QStringLiteral("Angin dari utara"));
   close();
 }
 

@@ -87,20 +87,30 @@ QCoro::Task<void> removeOrphansBesideSession(ProjectPackage package, ProjectData
   for (QCoro::Task<void>& sweep : running) co_await std::move(sweep);
 }
 
+// What interrupted imports left is settled first: an import waits for it,
+// and the sweeps come after it.
+QCoro::Task<void> settleThenSweep(ProjectPackage package, ProjectDatabase* database, Completer<void> settled,
+                                  async::StopFlag stop) {
+  try {
+    co_await WorkspaceImportService::settleInterruptedImports(package, *database, stop);
+  } catch (...) {
+    // The project goes on all the same: an import settles its own novel
+    // again before it runs, and the next open settles the rest.
+  }
+  settled.complete();
+  if (stop.raised()) co_return;
+  co_await removeOrphansBesideSession(std::move(package), database, std::move(stop));
+}
+
 }  // namespace
 
 std::unique_ptr<ProjectWorkspaceServices> createNovelWorkspaceServices(const ProjectSessionScope& scope) {
-  try {
-    WorkspaceImportService::settleInterruptedImports(scope.package, scope.database);
-  } catch (const std::exception&) {
-    // The project opens all the same: an import settles its own novel again
-    // before it runs.
-  }
   removeInterruptedExportsAtOpen(scope.package);
   auto services =
       std::make_unique<NovelWorkspaceServices>(scope, deleteThroughRepository(scope), SystemClock::instance());
-  services->runInBackground([package = scope.package, database = &scope.database](async::StopFlag stop) {
-    return removeOrphansBesideSession(package, database, std::move(stop));
+  services->runInBackground([package = scope.package, database = &scope.database,
+                             settled = services->importsSettled()](async::StopFlag stop) {
+    return settleThenSweep(package, database, settled, std::move(stop));
   });
   return services;
 }

@@ -113,6 +113,9 @@ QCoro::Task<WorkspaceRestoreResult> importAndRefresh(std::shared_ptr<WorkspaceIm
                                                      ProviderContainer* providers, QString projectId, QString file,
                                                      WorkspaceImportOptions options,
                                                      std::shared_ptr<const WorkspaceArchivePreflight> preflight) {
+  // The open's settle takes away every staging folder it finds, this
+  // import's own among them were it to run meanwhile.
+  if (services) co_await services->untilImportsSettled();
   const WorkspaceRestoreResult result = co_await actions->run(file, options, preflight);
   if (!result.skipped) {
     if (services) services->clearProjectionCache();

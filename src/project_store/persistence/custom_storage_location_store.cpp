@@ -109,9 +109,14 @@ QCoro::Task<void> CustomStorageLocationStore::relinkLocation(QString raw) {
 }
 
 QCoro::Task<CustomStorageLocationState> CustomStorageLocationStore::loadUnlocked() {
-  co_return ProjectRecoveryService::instance()
-      .readWithFallback<CustomStorageRegistryUnreadableException>(m_file, decode)
-      .value;
+  // A write cut short is finished, or the backup put back, with flushes: on
+  // a worker.
+  auto read = [file = m_file] {
+    return ProjectRecoveryService::instance()
+        .readWithFallback<CustomStorageRegistryUnreadableException>(file, decode)
+        .value;
+  };
+  co_return co_await async::runOnWorker(std::move(read));
 }
 
 QCoro::Task<void> CustomStorageLocationStore::setActiveLocationUnlocked(QString raw) {
@@ -124,8 +129,10 @@ QCoro::Task<void> CustomStorageLocationStore::setActiveLocationUnlocked(QString 
     auto make = [location] { fs::createDirectories(location); };
     co_await async::runOnWorker(std::move(make));
   }
-  requireUsable(CustomStorageLocation::probe(location, *m_reader),
-                QStringLiteral("Custom storage location is not usable: "),
+  // The probe's write is flushed: on a worker.
+  auto probe = [location, reader = m_reader] { return CustomStorageLocation::probe(location, *reader); };
+  const StorageLocationProbeResult probed = co_await async::runOnWorker(std::move(probe));
+  requireUsable(probed, QStringLiteral("Custom storage location is not usable: "),
                 QStringLiteral("Custom storage location lacks free space: "));
   const CustomStorageLocationState current = co_await loadUnlocked();
   // A named value: g++ 12 destroys braced temporaries of a co_await twice.
@@ -139,7 +146,9 @@ QCoro::Task<void> CustomStorageLocationStore::relinkLocationUnlocked(QString raw
   if (current.boundProjectId && !containsPackage(location, *current.boundProjectId)) {
     throw StateError(QStringLiteral("Relink target does not contain the bound project"));
   }
-  requireUsable(CustomStorageLocation::probe(location, *m_reader), QStringLiteral("Relink location is not usable: "),
+  auto probe = [location, reader = m_reader] { return CustomStorageLocation::probe(location, *reader); };
+  const StorageLocationProbeResult probed = co_await async::runOnWorker(std::move(probe));
+  requireUsable(probed, QStringLiteral("Relink location is not usable: "),
                 QStringLiteral("Relink location lacks free space: "));
   // A named value: g++ 12 destroys braced temporaries of a co_await twice.
   CustomStorageLocationState next{1, location, current.boundProjectId, StorageLocationStatus::healthy};

@@ -265,21 +265,29 @@ QCoro::Task<std::vector<KeptEdit>> KeptEdits::takeBack(std::shared_ptr<ProjectSe
   if (!gathered.record) co_return waiting;
   const KeptEditsRecord& record = *gathered.record;
   const ProjectPackage& package = session->package();
-  const QString stagedAt = now.toUtc().toIso8601String();
-  for (const KeptEdit& edit : record.edits) {
-    if (!edit.target.startsWith(kSceneDraftPrefix)) {
-      waiting.push_back(edit);
-      continue;
+  // Each draft's entry is flushed: on the records' thread, out of the
+  // typed words' way. No editor shows the project before this returns, so
+  // no stage of its scenes can land meanwhile.
+  auto stageDrafts = [folder = package.recoveryDirectory() + QStringLiteral("/draft-journal"), root = package.root(),
+                      edits = record.edits, stagedAt = now.toUtc().toIso8601String()] {
+    std::vector<KeptEdit> left;
+    for (const KeptEdit& edit : edits) {
+      if (!edit.target.startsWith(kSceneDraftPrefix)) {
+        left.push_back(edit);
+        continue;
+      }
+      try {
+        DurableDraftJournal::stageNow(folder, root, edit.target.mid(kSceneDraftPrefix.size()), edit.text, stagedAt);
+      } catch (const std::exception&) {
+        // Waits with the others: held by the session, a draft no editor
+        // takes back (a scene gone, an id no file name holds) would stop
+        // every close.
+        left.push_back(edit);
+      }
     }
-    try {
-      DurableDraftJournal::stageNow(package.recoveryDirectory() + QStringLiteral("/draft-journal"), package.root(),
-                                    edit.target.mid(kSceneDraftPrefix.size()), edit.text, stagedAt);
-    } catch (const std::exception&) {
-      // Waits with the others: held by the session, a draft no editor takes
-      // back (a scene gone, an id no file name holds) would stop every close.
-      waiting.push_back(edit);
-    }
-  }
+    return left;
+  };
+  waiting = co_await async::runOnWorker(std::move(stageDrafts), async::WorkerLane::keptRecords);
   if (waiting.size() == record.edits.size() && gathered.strays.isEmpty()) co_return waiting;
   const KeptEditsRecord left{record.projectId, record.projectName, waiting};
   const QStringList strays = gathered.strays;

@@ -200,32 +200,48 @@ QCoro::Task<QString> ProjectMoveService::movePackage(QString destination, QStrin
   // finished it.
   if (paths::canonicalize(target) == paths::canonicalize(source)) co_return source;
   const ProjectMoveRecovery::ActiveMove active(projectIdOf(source));
-  fs::createDirectories(destination);
   const QByteArray text = markerText(source, target, *m_clock).toUtf8();
-  if (!recordFile.isEmpty()) {
-    // Whole or absent: a record cut short is known by its name.
-    const QString temporary = recordFile + QStringLiteral(".tmp");
-    m_operations->writeFile(temporary, text);
-    m_operations->rename(temporary, recordFile);
-    m_operations->syncFolder(paths::dirName(recordFile));
-  }
   const QString marker = source + QLatin1Char('/') + ProjectPackage::kMovePendingMarkerName;
-  m_operations->writeFile(marker, text);
-  m_operations->syncFolder(source);
+  const MoveFileOperations* operations = m_operations;
+  // The flushes wait on the disk, so the steps run on workers, each after
+  // the one before it: the record, the marker, the rename, then the folder
+  // reached and the folder left. Recovery reads what a crash left in that
+  // order.
+  auto prepare = [operations, destination, recordFile, marker, source, text] {
+    fs::createDirectories(destination);
+    if (!recordFile.isEmpty()) {
+      // Whole or absent: a record cut short is known by its name.
+      const QString temporary = recordFile + QStringLiteral(".tmp");
+      operations->writeFile(temporary, text);
+      operations->rename(temporary, recordFile);
+      operations->syncFolder(paths::dirName(recordFile));
+    }
+    operations->writeFile(marker, text);
+    operations->syncFolder(source);
+  };
+  co_await async::runOnWorker(std::move(prepare));
 
-  bool crossDevice = false;
-  try {
-    m_operations->rename(source, target);
-  } catch (const FileSystemException& error) {
-    if (error.kind() != FileSystemErrorKind::CrossDevice) {
-      discard(marker);
-      discard(recordFile);
+  // False when the rename would cross a volume.
+  auto rename = [operations, source, target] {
+    try {
+      operations->rename(source, target);
+    } catch (const FileSystemException& error) {
+      if (error.kind() == FileSystemErrorKind::CrossDevice) return false;
       throw;
     }
-    crossDevice = true;
+    return true;
+  };
+  bool renamed = false;
+  try {
+    renamed = co_await async::runOnWorker(std::move(rename));
+  } catch (const FileSystemException&) {
+    discard(marker);
+    discard(recordFile);
+    throw;
   }
-  if (crossDevice) co_return co_await copyMove(target, marker, source, recordFile);
-  m_operations->syncRenamed(source, target);
+  if (!renamed) co_return co_await copyMove(target, marker, source, recordFile);
+  auto flush = [operations, source, target] { operations->syncRenamed(source, target); };
+  co_await async::runOnWorker(std::move(flush));
   co_return target;
 }
 
@@ -256,13 +272,13 @@ QCoro::Task<QString> ProjectMoveService::copyMove(QString target, QString marker
   std::exception_ptr failure;
   try {
     co_await preflight(target, source);
-    auto stage = [operations, source, staging] {
+    auto stage = [operations, source, staging, target] {
       operations->removeTree(staging);
       copyTree(*operations, source, staging);
       verifyTree(source, staging);
+      operations->rename(staging, target);
     };
     co_await async::runOnWorker(stage);
-    m_operations->rename(staging, target);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -277,19 +293,29 @@ QCoro::Task<QString> ProjectMoveService::copyMove(QString target, QString marker
   // The new name reaches the disk before the source goes. When it cannot be
   // flushed, the copy is withdrawn under its staging name, which proves
   // nothing, and the project stays where it was.
-  try {
-    m_operations->syncFolder(paths::dirName(target));
-  } catch (const FileSystemException&) {
-    failure = std::current_exception();
-  }
-  if (failure) {
+  struct Published {
+    std::exception_ptr failure;
     bool withdrawn = false;
+  };
+  auto publish = [operations, target, staging] {
+    Published published;
     try {
-      m_operations->rename(target, staging);
-      withdrawn = true;
+      operations->syncFolder(paths::dirName(target));
+      return published;
+    } catch (const FileSystemException&) {
+      published.failure = std::current_exception();
+    }
+    try {
+      operations->rename(target, staging);
+      published.withdrawn = true;
     } catch (const FileSystemException&) {
     }
-    if (withdrawn) {
+    return published;
+  };
+  const Published published = co_await async::runOnWorker(std::move(publish));
+  failure = published.failure;
+  if (failure) {
+    if (published.withdrawn) {
       auto cleanUp = [operations, staging] { removeQuietly(*operations, staging); };
       co_await async::runOnWorker(cleanUp);
       discard(marker);
@@ -310,8 +336,10 @@ QCoro::Task<QString> ProjectMoveService::copyMove(QString target, QString marker
 QCoro::Task<void> ProjectMoveService::preflight(QString target, QString source) const {
   const QString folder = paths::dirName(target);
   const QString probe = folder + QLatin1Char('/') + kProbeFileName;
+  const MoveFileOperations* operations = m_operations;
+  auto write = [operations, probe] { operations->writeFile(probe, QByteArrayLiteral("ok")); };
   try {
-    m_operations->writeFile(probe, QByteArrayLiteral("ok"));
+    co_await async::runOnWorker(std::move(write));
   } catch (const FileSystemException&) {
     throw FileSystemException(FileSystemErrorKind::AccessDenied,
                               QStringLiteral("Destination volume does not accept writes (permission denied)"),

@@ -1,5 +1,6 @@
 #include "project_store/persistence/storage_location_registry_resolver.h"
 
+#include "core/async/worker.h"
 #include "core/errors.h"
 #include "core/platform/file_system.h"
 #include "core/platform/paths.h"
@@ -12,7 +13,9 @@ QCoro::Task<QString> StorageLocationRegistryResolver::resolve(QString applicatio
   const QString file =
       paths::join(applicationSupport, QStringLiteral("ZelkTalvenor"), CustomStorageLocationStore::kFileName);
   const auto& recovery = ProjectRecoveryService::instance();
-  recovery.recoverIfInterrupted(file);
+  // Finishing a write cut short flushes its folder: on a worker.
+  auto recover = [&recovery, file] { recovery.recoverIfInterrupted(file); };
+  co_await async::runOnWorker(std::move(recover));
   if (!fs::exists(file) && !legacyFile.isEmpty() && fs::exists(legacyFile)) {
     co_await recovery.atomicWrite(QString::fromUtf8(fs::readFile(legacyFile)), file);
     try {

@@ -52,6 +52,11 @@ void NovelWorkspaceServices::runInBackground(BackgroundWork work) {
   async::launch(runToItsEnd(std::move(work), m_stop, finished));
 }
 
+QCoro::Task<void> NovelWorkspaceServices::untilImportsSettled() const {
+  const SharedFuture<void> settled = m_importsSettled.future();
+  co_await settled;
+}
+
 QCoro::Task<void> NovelWorkspaceServices::backgroundWorkFinished() const {
   if (m_backgroundWork) co_await *m_backgroundWork;
 }

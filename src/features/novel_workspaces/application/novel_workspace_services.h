@@ -41,6 +41,13 @@ class NovelWorkspaceServices final : public ProjectWorkspaceServices {
   QCoro::Task<void> backgroundWorkFinished() const;
   QCoro::Task<void> stopBackgroundWork() override;
 
+  // Completed once what interrupted imports left is settled (first of the
+  // background work, see createNovelWorkspaceServices), or settling gave
+  // up: an import waits for it, as the settle takes away every staging
+  // folder it finds.
+  const Completer<void>& importsSettled() const { return m_importsSettled; }
+  QCoro::Task<void> untilImportsSettled() const;
+
   NovelCharacterLinkRepository& links() { return m_links; }
   WorkspaceProjectionCache& projectionCache() { return m_cache; }
   const AuthorizedWorkspaceProjectionReader& reader() const { return m_reader; }
@@ -58,6 +65,7 @@ class NovelWorkspaceServices final : public ProjectWorkspaceServices {
   WorkspaceCharacterDeletionService m_characterDeletion;
   async::StopFlag m_stop;
   std::optional<SharedFuture<void>> m_backgroundWork;
+  Completer<void> m_importsSettled;
 };
 
 // The services of a session; null for a session without them. Throws a

@@ -75,16 +75,10 @@ void discardPlacedFolder(const QString& packageRoot, const QString& novelFolder)
 // Finishes or undoes a placement an interrupted import left. An undone
 // novel is first renamed aside under the staging prefix in one step, so a
 // kill leaves the whole novel in place or none of it; what was set aside
-// goes with every other staging folder, now or at the next settle.
-void settlePlacement(ProjectDatabase& database, const QString& packageRoot, const QString& novelId,
-                     const QString& novelFolder) {
-  if (placementToUndo(database, packageRoot, novelId, novelFolder)) discardPlacedFolder(packageRoot, novelFolder);
-  forgetPlacement(database, novelId);
-}
-
-// As settlePlacement, its flush and the removal of the folder on a worker.
-QCoro::Task<void> settlePlacementOffThread(ProjectDatabaseHandle database, QString packageRoot, QString novelId,
-                                           QString novelFolder) {
+// goes with every other staging folder, now or at the next settle. The
+// rows here, the flush and the removal of the folder on a worker.
+QCoro::Task<void> settlePlacement(ProjectDatabaseHandle database, QString packageRoot, QString novelId,
+                                  QString novelFolder) {
   if (placementToUndo(*database, packageRoot, novelId, novelFolder)) {
     auto discard = [packageRoot, novelFolder] { discardPlacedFolder(packageRoot, novelFolder); };
     co_await async::runOnWorker(std::move(discard));
@@ -234,31 +228,52 @@ bool characterExists(ProjectDatabase& database, const QString& id) {
 
 }  // namespace
 
-void WorkspaceImportService::settleInterruptedImports(const ProjectPackage& package, ProjectDatabase& database) {
+QCoro::Task<void> WorkspaceImportService::settleInterruptedImports(ProjectPackage package, ProjectDatabaseHandle database,
+                                                                  async::StopFlag stop) {
+  const QString packageRoot = package.root();
   const QString root = WorkspaceFileNamespace(package).novelRoot();
-  // A novel folder reached through a link is not the package's to settle.
-  if (fs::isFolderInside(package.root(), root)) {
-    removeStagingFolders(package.root(), root);
-    for (const DirectEntry& novel : listDirectEntries(root)) {
+  // The files on workers (a staging folder left behind is as large as the
+  // novel it held), the rows here, in the order they always went.
+  struct Found {
+    bool inside = false;
+    std::vector<DirectEntry> placed;
+  };
+  const auto list = [packageRoot, root] {
+    Found found;
+    // A novel folder reached through a link is not the package's to settle.
+    found.inside = fs::isFolderInside(packageRoot, root);
+    if (!found.inside) return found;
+    removeStagingFolders(packageRoot, root);
+    for (DirectEntry& novel : listDirectEntries(root)) {
       if (novel.kind != DirectEntry::Kind::folder) continue;
-      if (fs::exists(novel.path + QLatin1Char('/') + kPlacementMarker)) {
-        settlePlacement(database, package.root(), novel.name, novel.path);
-      }
+      if (fs::exists(novel.path + QLatin1Char('/') + kPlacementMarker)) found.placed.push_back(std::move(novel));
+    }
+    return found;
+  };
+  const Found found = co_await async::runOnWorker(list);
+  if (found.inside) {
+    for (const DirectEntry& novel : found.placed) {
+      if (stop.raised()) co_return;
+      co_await settlePlacement(database, packageRoot, novel.name, novel.path);
     }
     // An import makes the folders before its staging folder; killed, it
     // leaves them empty.
-    if (fs::removeFolderInsideIfEmpty(package.root(), root)) {
-      fs::removeFolderInsideIfEmpty(package.root(), paths::dirName(root));
-    }
+    const auto removeEmpty = [packageRoot, root] {
+      if (fs::removeFolderInsideIfEmpty(packageRoot, root)) {
+        fs::removeFolderInsideIfEmpty(packageRoot, paths::dirName(root));
+      }
+    };
+    co_await async::runOnWorker(removeEmpty);
   }
+  if (stop.raised()) co_return;
   // A token left without its marker: the import committed and took the
   // marker away, then was killed. The range holds every key with the
   // prefix and only those (';' follows ':').
   const QString prefix = placementKeyOf(QString());
   const sql::Expr left = db::ProjectMetadataTable::key.greaterOrEqual(prefix) &&
                          db::ProjectMetadataTable::key.lessThan(prefix.chopped(1) + QLatin1Char(';'));
-  if (!database.projectMetadata().select({.where = left}).empty()) {
-    database.deleteWhere<db::ProjectMetadataTable>(left);
+  if (!database->projectMetadata().select({.where = left}).empty()) {
+    database->deleteWhere<db::ProjectMetadataTable>(left);
   }
 }
 
@@ -328,7 +343,7 @@ QCoro::Task<WorkspaceRestoreResult> WorkspaceImportService::restoreNovel(
   const WorkspaceFileNamespace names(m_package);
   const QString novelFolder = names.novelDirectory(novelId);
   const QString packageRoot = m_package.root();
-  co_await settlePlacementOffThread(m_database, packageRoot, novelId, novelFolder);
+  co_await settlePlacement(m_database, packageRoot, novelId, novelFolder);
   const bool exists = QFileInfo::exists(novelFolder);
   if (exists && collision == WorkspaceImportCollisionChoice::skip) co_return WorkspaceRestoreResult{0, true};
 
@@ -468,11 +483,12 @@ QCoro::Task<WorkspaceRestoreResult> WorkspaceImportService::restoreNovel(
     });
     placed = false;
     try {
-      settlePlacement(m_database, packageRoot, novelId, novelFolder);
+      co_await settlePlacement(m_database, packageRoot, novelId, novelFolder);
     } catch (const std::exception&) {
       // Committed: the next run removes the marker.
     }
-    fs::removeTreeInside(packageRoot, staging);
+    const auto removeStaging = [packageRoot, staging] { fs::removeTreeInside(packageRoot, staging); };
+    co_await async::runOnWorker(removeStaging);
     co_return WorkspaceRestoreResult{restored, false};
   } catch (...) {
     failure = std::current_exception();

@@ -9,6 +9,7 @@
 // archive is never held whole in memory.
 #include "database/project/project_database_handle.h"
 #include "core/archive/portable_archive.h"
+#include "core/async/stop_flag.h"
 #include "core/errors.h"
 #include "core/json/json.h"
 #include "features/novel_workspaces/domain/workspace_archive_models.h"
@@ -72,8 +73,11 @@ class WorkspaceImportService {
   // What imports killed part way left in the package: staging folders go,
   // a placed novel folder stays only when its transaction committed, and
   // `workspaces/novels` (and `workspaces`) left empty go.
-  // Run when the project opens, under its session lock.
-  static void settleInterruptedImports(const ProjectPackage& package, ProjectDatabase& database);
+  // Run when the project opens, beside the session: its file work on
+  // workers, its rows on the UI thread. Ends early, touching the database
+  // no more, once `stop` is raised; the next open settles the rest.
+  static QCoro::Task<void> settleInterruptedImports(ProjectPackage package, ProjectDatabaseHandle database,
+                                                    async::StopFlag stop);
 
  private:
   ProjectPackage m_package;

@@ -169,8 +169,14 @@ QCoro::Task<void> ProjectResilienceController::enforceBackupRetention() {
     content["backupId"] = toStd(backup.backupId);
     content["relativePath"] = toStd(recordedPath);
     content["stage"] = "pending";
-    fs::createFoldersInside(m_package.root(), m_package.backupDirectory());
-    fs::writeFileInside(m_package.root(), marker, QByteArray::fromStdString(toCompactJson(content)));
+    // The marker is flushed before the folder goes: on a worker, as the
+    // removal is.
+    auto writeMarker = [root = m_package.root(), backups = m_package.backupDirectory(), marker,
+                        data = QByteArray::fromStdString(toCompactJson(content))] {
+      fs::createFoldersInside(root, backups);
+      fs::writeFileInside(root, marker, data);
+    };
+    co_await async::runOnWorker(std::move(writeMarker));
     co_await removeBackup(backup.backupId, *folder);
     fs::removeFileInside(m_package.root(), marker);
   }

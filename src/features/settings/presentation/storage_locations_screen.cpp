@@ -1,6 +1,7 @@
 #include "features/settings/presentation/storage_locations_screen.h"
 
 #include "core/async/launch_action.h"
+#include "core/async/worker.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/platform/drive_space_reader.h"
 #include "core/state/provider_container.h"
@@ -104,7 +105,8 @@ StorageLocationsScreen::StorageLocationsScreen(ProviderContainer& providers, con
           [this] { async::launchAction(this, QStringLiteral("Set lokasi aktif"), setActive()); });
   connect(m_relink->button(), &QPushButton::clicked, this,
           [this] { async::launchAction(this, QStringLiteral("Relink lokasi"), relink()); });
-  connect(m_probe->button(), &QPushButton::clicked, this, [this] { runProbe(); });
+  connect(m_probe->button(), &QPushButton::clicked, this,
+          [this] { async::launchAction(this, QStringLiteral("Uji lokasi"), runProbe()); });
   const auto refreshIcon = [this] {
     m_refresh->setIcon(ZelkIcons::icon(ZelkIcons::kRefresh, ZelkThemeContext::palette().textSecondary, 22));
   };
@@ -192,21 +194,31 @@ QCoro::Task<void> StorageLocationsScreen::relink() {
   setBusy(false);
 }
 
-void StorageLocationsScreen::runProbe() {
-  if (m_busy) return;
+QCoro::Task<void> StorageLocationsScreen::runProbe() {
+  if (m_busy) co_return;
   const QString path = m_probe->field()->text().trimmed();
   if (path.isEmpty()) {
     notify(QStringLiteral("Isi lokasi yang ingin diuji."));
-    return;
+    co_return;
   }
+  QPointer<StorageLocationsScreen> self(this);
   setBusy(true);
+  // The probe's write is flushed, which waits on the disk: on a worker.
+  auto probe = [path, reader = &m_spaceReader] { return CustomStorageLocation::probe(path, *reader); };
+  std::optional<StorageLocationProbeResult> result;
+  std::exception_ptr failure;
   try {
-    const StorageLocationProbeResult result = CustomStorageLocation::probe(path, m_spaceReader);
-    const QString writable = result.writable ? QStringLiteral("true") : QStringLiteral("false");
-    m_probe->setResult(QStringLiteral("writable: ") + writable + QStringLiteral(" · gratis: ") +
-                       formatBytes(result.freeBytes) + QStringLiteral(" · ") + storageProbeReasonName(result.reason));
+    result = co_await async::runOnWorker(std::move(probe));
   } catch (...) {
-    m_probe->setResult(QStringLiteral("Probe gagal: ") + userErrorText(std::current_exception()));
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (result) {
+    const QString writable = result->writable ? QStringLiteral("true") : QStringLiteral("false");
+    m_probe->setResult(QStringLiteral("writable: ") + writable + QStringLiteral(" · gratis: ") +
+                       formatBytes(result->freeBytes) + QStringLiteral(" · ") + storageProbeReasonName(result->reason));
+  } else {
+    m_probe->setResult(QStringLiteral("Probe gagal: ") + userErrorText(failure));
   }
   setBusy(false);
 }

@@ -40,7 +40,7 @@ class StorageLocationsScreen final : public QWidget {
   QCoro::Task<void> refresh();
   QCoro::Task<void> setActive();
   QCoro::Task<void> relink();
-  void runProbe();
+  QCoro::Task<void> runProbe();
   void setBusy(bool busy);
   void showState();
   void notify(const QString& text);
