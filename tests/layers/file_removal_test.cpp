@@ -28,6 +28,10 @@ const std::map<QString, QString>& allowed() {
   static const std::map<QString, QString> files{
       {QStringLiteral("core/platform/file_system.cpp"), QStringLiteral("the file helpers themselves")},
       {QStringLiteral("core/platform/package_files.cpp"), QStringLiteral("the package file helpers themselves")},
+      {QStringLiteral("design_system/zelk_icons.cpp"),
+       QStringLiteral("the style sheet's tinted icons are a cache in a folder of the app's own, and the design "
+                      "system sits below the file helpers: each is written under a name of its own and renamed "
+                      "whole, unflushed")},
       {QStringLiteral("project_store/persistence/project_session_lock.cpp"),
        QStringLiteral("the session lock is made with O_EXCL and handed over by link and rename; undoing its own "
                       "half-made lock must keep the first error's number and never raise")},
