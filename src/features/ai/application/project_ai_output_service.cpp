@@ -1,6 +1,5 @@
 #include "features/ai/application/project_ai_output_service.h"
 
-#include "core/async/async_mutex.h"
 #include "core/async/worker.h"
 #include "core/auth/account_http_client.h"
 #include "core/diagnostics/ai_error_text.h"
@@ -56,22 +55,12 @@ QCoro::Task<SavedGenerationOutput> ProjectAiOutputService::persist(int position,
   // so the metadata ends as the last call's. The turn is taken here, at the
   // call; the entry goes with the last output queued on it.
   const QString jobId = job.jobId;
-  JobChain& chain = m_chains[jobId];
-  if (!chain.mutex) chain.mutex = std::make_shared<AsyncMutex>();
-  ++chain.pending;
-  QCoro::Task<SavedGenerationOutput> turn = chain.mutex->run(
-      [this, position, job = std::move(job), output = std::move(output)] { return store(position, job, output); });
-  std::optional<SavedGenerationOutput> saved;
-  std::exception_ptr failure;
-  try {
-    saved = co_await std::move(turn);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  const auto found = m_chains.find(jobId);
-  if (found != m_chains.end() && --found->second.pending == 0) m_chains.erase(found);
-  if (failure) std::rethrow_exception(failure);
-  co_return std::move(*saved);
+  // Named, not a temporary inside the co_await: the compiler destroys such a
+  // closure twice.
+  auto turn = m_jobTurns.run(jobId, [this, position, job = std::move(job), output = std::move(output)] {
+    return store(position, job, output);
+  });
+  co_return co_await std::move(turn);
 }
 
 QCoro::Task<SavedGenerationOutput> ProjectAiOutputService::store(int position, GenerationJob job,

@@ -2,15 +2,14 @@
 // Stores each output of a queued job as `assets/ai/generations/<jobId>/
 // output_<n>.<ext>` inside the package, beside a `metadata.json` that
 // describes the output stored last.
+#include "core/async/keyed_async_mutex.h"
 #include "features/ai/domain/generation_job_store.h"
 #include "project_store/project_package/project_package.h"
 
-#include <map>
 #include <memory>
 
 namespace zelk {
 
-class AsyncMutex;
 class Clock;
 class QtAccountHttpClient;
 
@@ -36,16 +35,11 @@ class ProjectAiOutputService final : public AiOutputStore {
   // One output of a job in its turn: written, then the metadata.
   QCoro::Task<SavedGenerationOutput> store(int position, GenerationJob job, AiGeneratedOutput output);
 
-  struct JobChain {
-    std::shared_ptr<AsyncMutex> mutex;
-    int pending = 0;
-  };
-
   ProjectPackage m_package;
   const Clock* m_clock;
   std::shared_ptr<QtAccountHttpClient> m_client;
   // The jobs with an output being stored.
-  std::map<QString, JobChain> m_chains;
+  KeyedAsyncMutex m_jobTurns;
 };
 
 }  // namespace zelk

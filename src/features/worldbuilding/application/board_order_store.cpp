@@ -1,6 +1,6 @@
 #include "features/worldbuilding/application/board_order_store.h"
 
-#include "core/async/async_mutex.h"
+#include "core/async/keyed_async_mutex.h"
 #include "core/async/worker.h"
 #include "core/errors.h"
 #include "core/json/json.h"
@@ -19,15 +19,9 @@ namespace zelk {
 
 namespace {
 
-// One chain per manifest folder, shared by every store of the app; an entry
-// goes once the last save queued on it has finished.
-struct SaveChain {
-  std::shared_ptr<AsyncMutex> mutex;
-  int pending = 0;
-};
-
-std::map<QString, SaveChain>& saveChains() {
-  static std::map<QString, SaveChain> chains;
+// One chain per manifest folder, shared by every store of the app.
+KeyedAsyncMutex& saveChains() {
+  static KeyedAsyncMutex chains;
   return chains;
 }
 
@@ -37,12 +31,6 @@ QString chainKey(const QString& folder) {
   key = key.toLower();
 #endif
   return key;
-}
-
-void leaveChain(const QString& key) {
-  auto& chains = saveChains();
-  const auto found = chains.find(key);
-  if (found != chains.end() && --found->second.pending == 0) chains.erase(found);
 }
 
 // On a worker: the chain keeps the saves of one folder in order.
@@ -66,16 +54,6 @@ QCoro::Task<void> writeOrder(BoardOrderStore store, QString folder, QString boar
   // The replacement flushes the file and its folder.
   auto write = [store, folder, boardKey, ids] { writeOrderNow(store, folder, boardKey, ids); };
   co_await async::runOnWorker(std::move(write));
-}
-
-QCoro::Task<void> runInChain(QString key, QCoro::Task<void> write) {
-  try {
-    co_await std::move(write);
-  } catch (...) {
-    leaveChain(key);
-    throw;
-  }
-  leaveChain(key);
 }
 
 }  // namespace
@@ -131,18 +109,13 @@ BoardOrderMap BoardOrderStore::load() const {
 }
 
 QCoro::Task<void> BoardOrderStore::save(QString boardKey, QStringList ids) const {
-  const QString key = chainKey(m_manifestDirectory);
-  SaveChain& chain = saveChains()[key];
-  if (!chain.mutex) chain.mutex = std::make_shared<AsyncMutex>();
-  ++chain.pending;
   // The chain's turn is taken now, at the call, so saves keep call order.
   const BoardOrderStore store = *this;
   const QString folder = m_manifestDirectory;
-  QCoro::Task<void> write = chain.mutex->run(
-      [store, folder, boardKey, ids] { return writeOrder(store, folder, boardKey, ids); });
-  return runInChain(key, std::move(write));
+  return saveChains().run(chainKey(m_manifestDirectory),
+                          [store, folder, boardKey, ids] { return writeOrder(store, folder, boardKey, ids); });
 }
 
-int BoardOrderStore::pendingFolderCount() { return int(saveChains().size()); }
+int BoardOrderStore::pendingFolderCount() { return int(saveChains().busyKeys()); }
 
 }  // namespace zelk
