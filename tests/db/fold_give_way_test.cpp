@@ -13,6 +13,7 @@
 #include "project_store/persistence/database_transaction_coordinator.h"
 #include "support/async/blocking_wait.h"
 #include "support/fake_clock.h"
+#include "support/fold_write_hold.h"
 #include "support/sqlite_shell.h"
 #include "support/sync_probe.h"
 
@@ -267,6 +268,23 @@ TEST_F(FoldGiveWayTest, AnEditBesideTheFoldsNextRoundWaitsWithoutHoldingItsThrea
     }
     database->close();
   }
+}
+
+// The hold the feature tests use for a fold's write on a slow disk: a
+// command begun under it waits without holding its thread and lands once the
+// write has ended.
+TEST_F(FoldGiveWayTest, AHeldFoldWriteKeepsTheOwnerOutUntilItEnds) {
+  auto database = openQuiet();
+  insertTag(*database, QStringLiteral("before"));
+  DatabaseTransactionCoordinator commands(*database);
+  testing::FoldWriteHold fold(*database);
+  QCoro::Task<void> edit = commands.run([raw = database.get()] { return insertTagAsCommand(raw, QStringLiteral("edit")); });
+  EXPECT_TRUE(fold.holding()) << "the command held its thread until the fold's write ended";
+  EXPECT_EQ(database->query(QStringLiteral("SELECT count(*) FROM tags")).at(0).at(0), sql::SqlValue(1LL));
+  fold.release();
+  EXPECT_NO_THROW(testing::blockingWait(std::move(edit)));
+  EXPECT_EQ(database->query(QStringLiteral("SELECT count(*) FROM tags")).at(0).at(0), sql::SqlValue(2LL));
+  database->close();
 }
 
 // Folds due a moment after each commit, and the owner's writes at random
