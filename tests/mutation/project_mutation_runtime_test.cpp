@@ -12,6 +12,7 @@
 #include "project_store/persistence/command_history_repository.h"
 #include "project_store/persistence/project_mutation_runtime.h"
 #include "support/async/blocking_wait.h"
+#include "support/fold_write_hold.h"
 #include "support/platform_error_capture.h"
 #include "support/sqlite_shell.h"
 #include "support/sync_probe.h"
@@ -276,6 +277,21 @@ TEST_F(MutationRuntimeTest, SavedIsSaidOnlyOnceTheSaveIsOnTheDisk) {
   blockingWait(std::move(saving));
   EXPECT_TRUE(release.released());
   EXPECT_FALSE(runtime->state().hasUnsavedChanges());
+}
+
+// Saved, clicked while the app's fold writes into the log (the write that
+// begins its next round flushes on a slow disk): the save waits without
+// holding the window's thread, and lands once that write has ended.
+TEST_F(MutationRuntimeTest, ASaveBesideTheFoldsWriteWaitsWithoutHoldingItsThread) {
+  execute(QStringLiteral("x"), QStringLiteral("1"));
+  testing::FoldWriteHold fold(*database);
+  QCoro::Task<void> saving = runtime->markSaved();
+  EXPECT_TRUE(fold.holding()) << "the save's write held its thread until the fold's write ended";
+  EXPECT_TRUE(runtime->state().hasUnsavedChanges());
+  fold.release();
+  blockingWait(std::move(saving));
+  EXPECT_FALSE(runtime->state().hasUnsavedChanges());
+  EXPECT_EQ(readMetadata(*database, ProjectMutationRuntime::kSavedMutationSequenceKey), "1");
 }
 
 TEST_F(MutationRuntimeTest, ChangesAreAnnouncedAfterTheCommitAndTheStateFollowsEachStep) {

@@ -6,6 +6,7 @@
 #include "database/project/tables/command_history_entries.h"
 #include "database/project/tables/project_metadata.h"
 #include "database/sql/commit_wait.h"
+#include "database/sql/fold_gate_pass.h"
 #include "project_store/commands/app_command.h"
 #include "project_store/commands/command_bus.h"
 #include "project_store/commands/command_event_bus.h"
@@ -301,7 +302,12 @@ ObservableValue<ProjectMutationState>& ProjectMutationRuntime::observableState()
 QCoro::Task<void> ProjectMutationRuntime::markSaved() {
   std::shared_ptr<Core> core = m_core;
   const ProjectMutationState saving = core->state;
-  writeSequence(*core->database, kSavedMutationSequenceKey, saving.revision());
+  {
+    // The revision of the call; its write waits for the fold's as a
+    // coroutine does, and holds the gate no longer than itself.
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(*core->database);
+    writeSequence(*core->database, kSavedMutationSequenceKey, saving.revision());
+  }
   // Saved is said once the revision survives a power cut.
   co_await sql::writesDurable(*core->database);
   core->setState(ProjectMutationState(core->state.revision(), saving.revision()));
