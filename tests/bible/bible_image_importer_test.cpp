@@ -3,6 +3,7 @@
 // leaves on disk, which replaced pictures it deletes, and where a stored
 // path is found once the package has moved.
 #include "assets/assets_fixture.h"
+#include "core/async/worker_pool.h"
 #include "features/bible/application/bible_image_importer.h"
 #include "support/fold_write_hold.h"
 
@@ -281,8 +282,9 @@ TEST_F(BibleImageTest, TheRowWaitsForAHeldFoldWriteWithoutHoldingTheWindow) {
     BibleImageImporter importing = importer(kind);
     FoldWriteHold fold(session->database());
     QCoro::Task<QString> running = importing.importFromFile(QStringLiteral("k1"), picture(QStringLiteral("flag.png")));
-    ASSERT_TRUE(waitUntil([&] { return files(kind).size() == 1; }));
-    drainEvents();
+    // The copy ends and what awaited it goes on, up to the row's write.
+    async::settleWorkers(std::chrono::seconds(5));
+    ASSERT_EQ(files(kind).size(), 1);
     EXPECT_TRUE(fold.holding()) << "the row's write held the window until the fold's write ended";
     EXPECT_EQ(storedPicture(kind, QStringLiteral("k1")), QString());
     fold.release();

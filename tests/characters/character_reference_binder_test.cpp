@@ -7,11 +7,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/async/worker_pool.h"
 #include "core/errors.h"
 #include "database/project/project_database.h"
 #include "features/character/data/character_reference_binder.h"
 #include "support/async/blocking_wait.h"
-#include "support/async/wait_until.h"
 #include "support/fold_write_hold.h"
 #include "support/fake_clock.h"
 #include "support/thrown.h"
@@ -143,8 +143,9 @@ TEST_F(CharacterReferenceBinderTest, TheRowsWaitForAHeldFoldWriteWithoutHoldingT
   const QString source = file(dir.path() + QStringLiteral("/in/Portrait.png"));
   FoldWriteHold fold(database);
   QCoro::Task<QString> running = binder.bind(QStringLiteral("c1"), QStringLiteral("Face"), source);
-  ASSERT_TRUE(waitUntil([&] { return copies().size() == 1; }));
-  drainEvents();
+  // The copy ends and what awaited it goes on, up to the row's write.
+  async::settleWorkers(std::chrono::seconds(5));
+  ASSERT_EQ(copies().size(), 1);
   EXPECT_TRUE(fold.holding()) << "the rows' write held the thread until the fold's write ended";
   EXPECT_EQ(rows(), QString());
   fold.release();
