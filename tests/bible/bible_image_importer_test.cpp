@@ -3,7 +3,9 @@
 // leaves on disk, which replaced pictures it deletes, and where a stored
 // path is found once the package has moved.
 #include "assets/assets_fixture.h"
+#include "core/async/worker_pool.h"
 #include "features/bible/application/bible_image_importer.h"
+#include "support/fold_write_hold.h"
 
 #include <QDir>
 
@@ -269,6 +271,27 @@ TEST_F(BibleImageTest, ReadingGivesTheStoredPictureOrNoneAndFindsAMovedPackagesO
   import(kPictureKinds[0], QStringLiteral("f1"), picture(QStringLiteral("new.png")));
   EXPECT_FALSE(QFile::exists(own + QStringLiteral("/f1_5.png")));
   EXPECT_TRUE(QFile::exists(other + QStringLiteral("/f1_6.png")));
+}
+
+// The copy is made on a worker; the row then waits for a fold write holding
+// the gate as a coroutine does, not on the window's thread.
+TEST_F(BibleImageTest, TheRowWaitsForAHeldFoldWriteWithoutHoldingTheWindow) {
+  for (const PictureKind& kind : kPictureKinds) {
+    SCOPED_TRACE(kind.name);
+    add(kind, QStringLiteral("k1"));
+    BibleImageImporter importing = importer(kind);
+    FoldWriteHold fold(session->database());
+    QCoro::Task<QString> running = importing.importFromFile(QStringLiteral("k1"), picture(QStringLiteral("flag.png")));
+    // The copy ends and what awaited it goes on, up to the row's write.
+    async::settleWorkers(std::chrono::seconds(5));
+    ASSERT_EQ(files(kind).size(), 1);
+    EXPECT_TRUE(fold.holding()) << "the row's write held the window until the fold's write ended";
+    EXPECT_EQ(storedPicture(kind, QStringLiteral("k1")), QString());
+    fold.release();
+    const QString stored = blockingWait(std::move(running));
+    EXPECT_EQ(storedPicture(kind, QStringLiteral("k1")), stored);
+    EXPECT_EQ(files(kind), QStringList{QFileInfo(stored).fileName()});
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "project_store/persistence/project_mutation_runtime.h"
 #include "references/reference_test_support.h"
 #include "support/async/wait_until.h"
+#include "support/fold_write_hold.h"
 #include "workspace/inspector_fixture.h"
 
 #include <QComboBox>
@@ -145,6 +146,30 @@ TEST_F(BibleScreenTest, TheFactionDialogRefusesBadNamesAndCreatesOneFactionWithA
   EXPECT_EQ(count("factions", "name = 'Nova'"), "1");
   EXPECT_EQ(texts("bible-faction-name"), (QStringList{"Nova", "The Guild"}));
   EXPECT_EQ(notice(), "Faksi \"Nova\" dibuat");
+}
+
+// "Simpan" waits for a fold write holding the gate as a coroutine does: the
+// dialog stays, busy and not to be dismissed, until the faction is made.
+TEST_F(BibleScreenTest, TheFactionDialogWaitsForAHeldFoldWriteWithoutHoldingTheWindow) {
+  show();
+  child<QPushButton>("bible-faction-add")->click();
+  const QPointer<QDialog> form = dialog();
+  ASSERT_NE(form, nullptr);
+  form->findChild<QLineEdit*>("create-faction-name")->setText(QStringLiteral("Nova"));
+  const QPointer<QPushButton> save = form->findChild<QPushButton*>("create-faction-save");
+  FoldWriteHold fold(session->database());
+  save->click();
+  drainEvents();
+  EXPECT_TRUE(fold.holding()) << "the save held the window until the fold's write ended";
+  ASSERT_TRUE(form && save);
+  EXPECT_FALSE(save->isEnabled());
+  form->reject();
+  EXPECT_TRUE(form->isVisible()) << "no dismissal while the faction is being made";
+  EXPECT_EQ(count("factions", "name = 'Nova'"), "0");
+  fold.release();
+  ASSERT_TRUE(waitUntil([&] { return notice() == QStringLiteral("Faksi \"Nova\" dibuat"); }));
+  EXPECT_EQ(count("factions", "name = 'Nova'"), "1");
+  EXPECT_EQ(texts("bible-faction-name"), QStringList{"Nova"});
 }
 
 TEST_F(BibleScreenTest, ASlowFactionLoadOfAClosedProjectNeverReplacesTheNextProjectsList) {

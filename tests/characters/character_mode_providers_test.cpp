@@ -4,9 +4,13 @@
 #include "character_session_fixture.h"
 #include "features/character_mode/application/character_mode_actions.h"
 #include "features/character_mode/application/character_mode_providers.h"
+#include "features/character/application/character_actions.h"
 #include "features/character_mode/data/character_mode_repositories.h"
+#include "support/fold_write_hold.h"
 
 #include <QTimer>
+
+#include <functional>
 
 namespace zelk::testing {
 namespace {
@@ -143,6 +147,69 @@ TEST_F(CharacterModeProvidersTest, ProjectAssetsComeInDatabaseOrderAcrossSlices)
   EXPECT_EQ(ids, expected);
   // Three slices: the loop turned between them.
   EXPECT_GE(turns, 2);
+}
+
+template <typename T>
+QCoro::Task<void> ended(QCoro::Task<T> task) {
+  co_await std::move(task);
+}
+
+QCoro::Task<void> done() { co_return; }
+
+// What the screens ask of modes and characters waits for a fold write
+// holding the gate as a coroutine does, and lands once it has ended.
+TEST_F(CharacterModeProvidersTest, WritesWaitForAHeldFoldWriteWithoutHoldingTheThread) {
+  openNewProject();
+  const QString hero = createCharacter(QStringLiteral("Hero"));
+  const QString doomed = createCharacter(QStringLiteral("Doomed"));
+  CharacterModeRepositoryImpl modes(session()->database());
+  const QString night = modes.createMode(hero, QStringLiteral("Night"), package.projectId(), m_clock.now());
+  const std::optional<db::Asset> rope = blockingWait(
+      CharacterModeActions(*container).createStandaloneAsset(QStringLiteral("Rope"), QStringLiteral("prop"), {}));
+  ASSERT_TRUE(rope.has_value());
+  const auto count = [&](const QString& sql) {
+    return sql::toInteger(session()->database().query(sql).at(0).at(0));
+  };
+  CharacterModeActions actions(*container);
+  CharacterActions characters(*container, package.projectId());
+  const struct {
+    const char* name;
+    std::function<QCoro::Task<void>()> act;
+    std::function<bool()> landed;
+  } cases[] = {
+      {"a mode created", [&] { return ended(actions.create(hero, QStringLiteral("Dawn"))); },
+       [&] { return count(QStringLiteral("SELECT count(*) FROM character_modes WHERE name = 'Dawn'")) == 1; }},
+      {"a slot set", [&] { return actions.setSlot(rope->id(), night, 1, LoadoutSlot::carriedItem); },
+       [&] { return count(QStringLiteral("SELECT count(*) FROM character_loadout_entries")) == 1; }},
+      {"a quantity changed", [&] { return actions.updateQuantity(rope->id(), night, 3, LoadoutSlot::carriedItem); },
+       [&] { return count(QStringLiteral("SELECT sum(quantity) FROM character_loadout_entries")) == 3; }},
+      {"a slot emptied", [&] { return actions.removeSlot(rope->id(), night, LoadoutSlot::carriedItem); },
+       [&] { return count(QStringLiteral("SELECT count(*) FROM character_loadout_entries")) == 0; }},
+      {"a stand-alone asset created",
+       [&] { return ended(actions.createStandaloneAsset(QStringLiteral("Kite"), QStringLiteral("vehicle"), {})); },
+       [&] { return count(QStringLiteral("SELECT count(*) FROM assets WHERE name = 'Kite'")) == 1; }},
+      {"a pick remembered",
+       [&] {
+         pickCharacterMode(*container, hero, night);
+         return done();
+       },
+       [&] { return modes.getLastUsedMode(hero) == std::optional<QString>(night); }},
+      {"a character created", [&] { return ended(characters.create(QStringLiteral("Villain"))); },
+       [&] { return count(QStringLiteral("SELECT count(*) FROM characters WHERE display_name = 'Villain'")) == 1; }},
+      {"a character deleted",
+       [&] { return characters.deleteCharacter(doomed, CharacterDeletionDecision::unlink); },
+       [&] { return count(QStringLiteral("SELECT count(*) FROM characters WHERE display_name = 'Doomed'")) == 0; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FoldWriteHold fold(session()->database());
+    QCoro::Task<void> running = c.act();
+    EXPECT_TRUE(fold.holding()) << "the write held the thread until the fold's write ended";
+    EXPECT_FALSE(c.landed());
+    fold.release();
+    EXPECT_NO_THROW(blockingWait(std::move(running)));
+    EXPECT_TRUE(waitUntil(c.landed));
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "features/character_mode/presentation/character_mode_section.h"
 #include "features/character_mode/presentation/loadout_editor_dialog.h"
 #include "projects/screen_window.h"
+#include "support/fold_write_hold.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -418,6 +419,77 @@ TEST_F(CharacterModeSectionTest, FailedWritesAreShownAsNotices) {
   drainEvents();
   editor->reject();
   drainEvents();
+}
+
+// The section's edits wait for a fold write holding the gate as coroutines
+// do: the window goes on turning, and each edit lands, in order, once the
+// fold's write has ended.
+TEST_F(CharacterModeSectionTest, EditsWaitForAHeldFoldWriteWithoutHoldingTheWindow) {
+  show(QStringLiteral("Weapon"), kWeaponSlots, true);
+  const auto overrideSwitch = [](const char* label) {
+    return shownWidget(QStringLiteral("mode-override-") + QString::fromLatin1(label))->findChild<QCheckBox*>();
+  };
+  const auto stateOf = [](const char* label) {
+    QWidget* row = shownWidget(QStringLiteral("mode-override-") + QString::fromLatin1(label));
+    return row != nullptr ? row->findChild<QLabel*>(QStringLiteral("mode-override-state"))->text() : QString();
+  };
+  const auto references = [&] {
+    return sql::toInteger(
+        database().query(QStringLiteral("SELECT count(*) FROM character_mode_references")).at(0).at(0));
+  };
+  const auto referencesShown = [](const char* text) {
+    auto* count = shownWidget<QLabel>(QStringLiteral("mode-references-count"));
+    return count != nullptr && count->text() == QLatin1String(text);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> act;
+    std::function<bool()> landed;
+  } cases[] = {
+      {"two switches turned at once both stay on",
+       [&] {
+         overrideSwitch("Face Lock")->click();
+         overrideSwitch("Hair Lock")->click();
+       },
+       [&] {
+         const std::optional<CharacterModeIdentityOverride> stored =
+             CharacterModeIdentityRepository(database()).getOverride(base);
+         return stored->faceLock == std::optional<bool>(true) && stored->hairLock == std::optional<bool>(true) &&
+                stateOf("Face Lock") == QLatin1String("Mode override") &&
+                stateOf("Hair Lock") == QLatin1String("Mode override");
+       }},
+      {"a reference added",
+       [&] {
+         shownWidget<QToolButton>(QStringLiteral("mode-reference-add"))->click();
+         accept(QStringLiteral("add-mode-reference-dialog"), QStringLiteral("add-mode-reference-dialog-field"),
+                QStringLiteral("/nowhere/sheet.png"));
+       },
+       [&] { return references() == 1 && referencesShown("1 references"); }},
+      {"a reference deleted", [] { shownWidget<QToolButton>(QStringLiteral("mode-reference-delete"))->click(); },
+       [&] { return references() == 0 && referencesShown("0 references"); }},
+      {"a mode created",
+       [&] {
+         auto* combo = shownWidget<QComboBox>(QStringLiteral("character-mode-combo"));
+         Q_EMIT combo->activated(combo->count() - 1);
+         accept(QStringLiteral("create-mode-dialog"), QStringLiteral("create-mode-dialog-field"),
+                QStringLiteral("Night"));
+       },
+       [&] {
+         auto* combo = shownWidget<QComboBox>(QStringLiteral("character-mode-combo"));
+         return CharacterModeRepositoryImpl(database()).getModes(hero).size() == 2 && combo != nullptr &&
+                combo->currentText() == QLatin1String("Night");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(waitUntil([] { return shownWidget(QStringLiteral("mode-references-card")) != nullptr; }));
+    FoldWriteHold fold(database());
+    c.act();
+    EXPECT_TRUE(fold.holding()) << "the edit held the window until the fold's write ended";
+    EXPECT_FALSE(c.landed());
+    fold.release();
+    EXPECT_TRUE(waitUntil(c.landed));
+  }
 }
 
 }  // namespace

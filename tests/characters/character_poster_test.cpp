@@ -12,6 +12,7 @@
 #include "design_system/notice_host.h"
 #include "design_system/zelk_unsaved_field.h"
 #include "support/fake_file_dialogs.h"
+#include "support/fold_write_hold.h"
 #include "support/temp_folders.h"
 
 #include <QImage>
@@ -291,6 +292,25 @@ TEST_F(CharacterPosterTest, ThePortraitGoesThroughTheHostAndTheAssetRow) {
   ASSERT_TRUE(waitUntil([&] { return emblem->imagePath().has_value(); }));
   EXPECT_EQ(document(id).image(QStringLiteral("emblem")), emblem->imagePath());
   EXPECT_FALSE(document(id).image(QStringLiteral("portrait")));
+}
+
+// Clearing the portrait waits for a fold write holding the gate as a
+// coroutine does; the slot empties once the row has changed.
+TEST_F(CharacterPosterTest, ClearingThePortraitWaitsForAHeldFoldWriteWithoutHoldingTheWindow) {
+  openWithFakes();
+  const QString id = createCharacter(QStringLiteral("Ada"));
+  const QString file = image(m_root.path() + QStringLiteral("/in/portrait.png"));
+  session()->database().execute(QStringLiteral("UPDATE assets SET thumbnail_path = ? WHERE id = ?"), {file, id});
+  CharacterPosterView* view = showPoster(id);
+  auto* portrait = in<PosterImageSlot>(view, QStringLiteral("poster-slot-portrait"));
+  ASSERT_TRUE(waitUntil([&] { return portrait->findChild<QToolButton*>("poster-slot-clear-portrait") != nullptr; }));
+  FoldWriteHold fold(session()->database());
+  portrait->findChild<QToolButton*>("poster-slot-clear-portrait")->click();
+  EXPECT_TRUE(fold.holding()) << "the clear held the window until the fold's write ended";
+  EXPECT_EQ(shell(QStringLiteral("SELECT thumbnail_path FROM assets;")), file);
+  fold.release();
+  ASSERT_TRUE(waitUntil([&] { return !portrait->imagePath(); }));
+  EXPECT_EQ(shell(QStringLiteral("SELECT coalesce(thumbnail_path, 'none') FROM assets;")), QStringLiteral("none"));
 }
 
 TEST_F(CharacterPosterTest, ANewCharacterShowsItsPlaceholdersAndForeignSlotsStay) {

@@ -7,10 +7,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/async/worker_pool.h"
 #include "core/errors.h"
 #include "database/project/project_database.h"
 #include "features/character/data/character_reference_binder.h"
 #include "support/async/blocking_wait.h"
+#include "support/fold_write_hold.h"
 #include "support/fake_clock.h"
 #include "support/thrown.h"
 
@@ -133,6 +135,22 @@ TEST_F(CharacterReferenceBinderTest, LeavesFilesOutsideItsOwnFolderAlone) {
   EXPECT_EQ(rows(), QStringLiteral("Face|2|c1_face_1700000000000001.webp"));
   EXPECT_TRUE(QFileInfo::exists(cased));
   EXPECT_TRUE(QFileInfo::exists(nested));
+}
+
+// The copy is made on a worker; the rows then wait for a fold write holding
+// the gate as a coroutine does, not on the window's thread.
+TEST_F(CharacterReferenceBinderTest, TheRowsWaitForAHeldFoldWriteWithoutHoldingTheThread) {
+  const QString source = file(dir.path() + QStringLiteral("/in/Portrait.png"));
+  FoldWriteHold fold(database);
+  QCoro::Task<QString> running = binder.bind(QStringLiteral("c1"), QStringLiteral("Face"), source);
+  // The copy ends and what awaited it goes on, up to the row's write.
+  async::settleWorkers(std::chrono::seconds(5));
+  ASSERT_EQ(copies().size(), 1);
+  EXPECT_TRUE(fold.holding()) << "the rows' write held the thread until the fold's write ended";
+  EXPECT_EQ(rows(), QString());
+  fold.release();
+  EXPECT_EQ(blockingWait(std::move(running)), binder.imageDirectory() + QStringLiteral("/c1_face_1700000000000001.png"));
+  EXPECT_EQ(rows(), QStringLiteral("Face|0|c1_face_1700000000000001.png"));
 }
 
 }  // namespace

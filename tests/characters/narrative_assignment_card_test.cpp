@@ -5,6 +5,7 @@
 #include "core/async/completer.h"
 #include "features/character/presentation/narrative_assignment_card.h"
 #include "features/narrative/application/explorer_narrative_filter.h"
+#include "support/fold_write_hold.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -188,6 +189,41 @@ TEST_F(NarrativeAssignmentCardTest, OnlyTheLastLoadStartedReachesTheCard) {
   ASSERT_TRUE(waitUntil([&] { return card->loadState() == NarrativeAssignmentCard::Load::loaded; }));
   EXPECT_EQ(card->selectedNovelId(), QStringLiteral("n1"));
   EXPECT_TRUE(card->roles().empty());
+}
+
+// "Save" waits for a fold write holding the gate as a coroutine does: the
+// card says it is saving meanwhile and the notice comes once it landed.
+TEST_F(NarrativeAssignmentCardTest, SaveWaitsForAHeldFoldWriteWithoutHoldingTheWindow) {
+  openNewProject();
+  const QString id = createCharacter(QStringLiteral("Ada"));
+  addStory(QStringLiteral("n1"), QStringLiteral("First"));
+  NarrativeAssignmentCard* card = showCard(id);
+  ASSERT_TRUE(waitUntil([&] { return card->loadState() == NarrativeAssignmentCard::Load::loaded; }));
+  const struct {
+    const char* name;
+    const char* chip;
+    const char* stored;
+  } cases[] = {{"roles saved", "supporting", "supporting|null"}, {"the last role taken off removes the row",
+                                                                  "supporting", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    chip(card, c.chip)->click();
+    drainEvents();
+    notices->show(QString());
+    const QString before = storedRoles(QStringLiteral("n1"));
+    FoldWriteHold fold(session()->database());
+    shown<QPushButton>(card, QStringLiteral("narrative-save"))->click();
+    drainEvents();
+    EXPECT_TRUE(fold.holding()) << "the save held the window until the fold's write ended";
+    EXPECT_TRUE(card->isSaving());
+    EXPECT_FALSE(shown<QPushButton>(card, QStringLiteral("narrative-save"))->isEnabled());
+    EXPECT_EQ(storedRoles(QStringLiteral("n1")), before);
+    fold.release();
+    ASSERT_TRUE(waitUntil([&] { return notice() == QStringLiteral("Narrative assignment saved."); }));
+    EXPECT_EQ(storedRoles(QStringLiteral("n1")), QString::fromUtf8(c.stored));
+    EXPECT_FALSE(card->isSaving());
+    EXPECT_TRUE(shown<QPushButton>(card, QStringLiteral("narrative-save"))->isEnabled());
+  }
 }
 
 }  // namespace

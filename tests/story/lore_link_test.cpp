@@ -6,6 +6,7 @@
 #include "features/bible/domain/lore_link_syntax.h"
 #include "story/story_fixture.h"
 #include "support/async/blocking_wait.h"
+#include "support/fold_write_hold.h"
 #include "support/growth_ratio.h"
 
 #include <functional>
@@ -170,6 +171,23 @@ TEST_F(LoreBacklinkTest, RewritesTheProjectsBeatsAndNothingElse) {
   EXPECT_EQ(retarget(QStringLiteral("Arin"), QStringLiteral("Bo")), 2);
   EXPECT_EQ(beats(), QStringLiteral("[[Bo]] waits | Arin and \\[[Arin]] | draft of [[Bo]] | [[Arin]] elsewhere"));
   EXPECT_EQ(text(QStringLiteral("SELECT content FROM scene_draft_snapshots")), QStringLiteral("[[Arin]]"));
+}
+
+// Outside a transaction each slice that rewrites waits for a fold write
+// holding the gate as a coroutine does.
+TEST_F(LoreBacklinkTest, ARetargetWaitsForAHeldFoldWriteWithoutHoldingTheThread) {
+  addStory(QStringLiteral("s1"), QStringLiteral("Saga"));
+  addScene(QStringLiteral("a"), QStringLiteral("s1"), QStringLiteral("c"), QStringLiteral("A"));
+  addBeat(QStringLiteral("b1"), QStringLiteral("a"), QStringLiteral("[[Arin]] waits"));
+  addBeat(QStringLiteral("b2"), QStringLiteral("a"), QStringLiteral("and [[Arin]] again"));
+  FoldWriteHold fold(database);
+  QCoro::Task<int> running =
+      LoreBacklinkService::retargetOccurrences(&database, kProject, QStringLiteral("Arin"), QStringLiteral("Bo"));
+  EXPECT_TRUE(fold.holding()) << "the rewrite held the thread until the fold's write ended";
+  EXPECT_EQ(beats(), QStringLiteral("[[Arin]] waits | and [[Arin]] again"));
+  fold.release();
+  EXPECT_EQ(blockingWait(std::move(running)), 2);
+  EXPECT_EQ(beats(), QStringLiteral("[[Bo]] waits | and [[Bo]] again"));
 }
 
 TEST_F(LoreBacklinkTest, TellsWhetherANameIsAlreadyALinkTarget) {

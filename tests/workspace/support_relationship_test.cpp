@@ -8,11 +8,15 @@
 #include "features/narrative/data/narrative_assignment_repository.h"
 #include "inspector_fixture.h"
 #include "shared/widgets/themed_label.h"
+#include "support/answer_question.h"
+#include "support/fold_write_hold.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <functional>
 
 namespace zelk::testing {
 namespace {
@@ -155,6 +159,47 @@ TEST_F(SupportSectionTest, AnEditorLeftOpenWhileAnotherProjectOpensWritesNothing
   blockingWait(std::move(adding));
   EXPECT_EQ(query(other, "SELECT COUNT(*) FROM character_support_relationships;"), "0");
   EXPECT_EQ(count("character_support_relationships"), "0");
+}
+
+// A save and a delete wait for a fold write holding the gate as coroutines
+// do, and the list reads them once they landed.
+TEST_F(SupportSectionTest, WritesWaitForAHeldFoldWriteWithoutHoldingTheWindow) {
+  asset("n1", "The Salt Roads", "story");
+  asset("f1", "Salt Guild", "faction");
+  SupportRelationshipSection* section = makeSection();
+  const struct {
+    const char* name;
+    std::function<QCoro::Task<void>()> start;
+    std::function<void()> answer;
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {"a support added", [&] { return section->addSupport(); },
+       [] {
+         auto* dialog = openDialog<SupportEditDialog>();
+         ASSERT_NE(dialog, nullptr);
+         dialog->findChild<QComboBox*>(QStringLiteral("support-supported"))->setCurrentIndex(0);
+         dialog->findChild<QComboBox*>(QStringLiteral("support-novel"))->setCurrentIndex(0);
+         dialog->findChild<QPushButton*>(QStringLiteral("support-save"))->click();
+       },
+       "0", "1"},
+      {"a support deleted", [&] { return section->deleteSupport(section->relationships()->front()); },
+       [] { ASSERT_TRUE(answerQuestion(QStringLiteral("delete-support-dialog"), true)); }, "1", "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QCoro::Task<void> running = c.start();
+    FoldWriteHold fold(session->database());
+    c.answer();
+    drainEvents();
+    EXPECT_TRUE(fold.holding()) << "the write held the window until the fold's write ended";
+    EXPECT_EQ(count("character_support_relationships"), c.before);
+    fold.release();
+    blockingWait(std::move(running));
+    EXPECT_EQ(count("character_support_relationships"), c.after);
+    ASSERT_TRUE(section->relationships().has_value());
+    EXPECT_EQ(QString::number(section->relationships()->size()), c.after) << "listed after the write";
+  }
 }
 
 }  // namespace

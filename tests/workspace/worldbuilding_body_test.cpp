@@ -20,12 +20,15 @@
 #include "project_store/selection/selection_controller.h"
 #include "projectsession/session_fixture.h"
 #include "support/async/wait_until.h"
+#include "support/fold_write_hold.h"
 #include "support/sqlite_shell.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 namespace zelk {
 namespace {
@@ -386,6 +389,53 @@ TEST_F(WorldbuildingBodyTest, CreateLocationMakesAnEnvironmentWithItsProfilesAnd
   EXPECT_TRUE(QDir(package->assetsDirectory() + QStringLiteral("/environments/") + id +
                    QStringLiteral("/references/continuity"))
                   .exists());
+}
+
+template <typename T>
+QCoro::Task<void> ended(QCoro::Task<T> task) {
+  co_await std::move(task);
+}
+
+// Each write of the services waits for a fold write holding the gate as a
+// coroutine does, and lands once it has ended.
+TEST_F(WorldbuildingBodyTest, WritesWaitForAHeldFoldWriteWithoutHoldingTheThread) {
+  const std::shared_ptr<WorldbuildingServices> services = databaseWorldbuildingServices(session);
+  const auto era = [this](const QString& id, int index) {
+    TimelineEraModel model;
+    model.id = id;
+    model.projectId = projectId();
+    model.name = id;
+    model.orderIndex = index;
+    return model;
+  };
+  const auto count = [this](const QString& sql) { return query(sql).toInt(); };
+  const struct {
+    const char* name;
+    std::function<QCoro::Task<void>()> act;
+    std::function<bool()> landed;
+  } cases[] = {
+      {"a faction", [&] { return ended(services->createFaction(QStringLiteral("Wardens"), projectId())); },
+       [&] { return count(QStringLiteral("SELECT count(*) FROM factions WHERE name = 'Wardens';")) == 1; }},
+      {"an era", [&] { return services->saveEra(era(QStringLiteral("dawn"), 0)); },
+       [&] { return count(QStringLiteral("SELECT count(*) FROM timeline_eras;")) == 1; }},
+      {"eras in order",
+       [&] { return services->saveEras({era(QStringLiteral("dusk"), 0), era(QStringLiteral("dawn"), 1)}); },
+       [&] { return count(QStringLiteral("SELECT order_index FROM timeline_eras WHERE id = 'dawn';")) == 1; }},
+      {"a lore entry", [&] { return ended(services->createLore(QStringLiteral("Tides"), projectId())); },
+       [&] { return count(QStringLiteral("SELECT count(*) FROM bible_entries WHERE title = 'Tides';")) == 1; }},
+      {"a location", [&] { return ended(services->createLocation(QStringLiteral("Dermaga"), projectId())); },
+       [&] { return count(QStringLiteral("SELECT count(*) FROM environments;")) == 1; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FoldWriteHold fold(database());
+    QCoro::Task<void> running = c.act();
+    EXPECT_TRUE(fold.holding()) << "the write held the thread until the fold's write ended";
+    EXPECT_FALSE(c.landed());
+    fold.release();
+    EXPECT_NO_THROW(blockingWait(std::move(running)));
+    EXPECT_TRUE(c.landed());
+  }
 }
 
 }  // namespace

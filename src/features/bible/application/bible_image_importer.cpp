@@ -5,6 +5,7 @@
 #include "core/platform/file_system.h"
 #include "core/platform/package_files.h"
 #include "core/platform/paths.h"
+#include "database/sql/fold_gate_pass.h"
 #include "features/bible/data/bible_repositories.h"
 #include "features/poster/application/asset_poster_store.h"
 #include "project_store/persistence/project_session.h"
@@ -99,6 +100,7 @@ QCoro::Task<QString> BibleImageImporter::importFromFile(QString id, QString sour
 
   std::optional<QString> replaced;
   try {
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(session->database());
     replaced = steps.entity.save(steps.target);
   } catch (...) {
     fs::removeFileInsideQuietly(packageRoot, steps.target);

@@ -3,6 +3,7 @@
 #include "core/async/next_turn.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/story_scenes.h"
+#include "database/sql/fold_gate_pass.h"
 #include "database/sql/result_row.h"
 #include "database/sql/sql_value.h"
 #include "features/bible/domain/inline_lore_links.h"
@@ -33,18 +34,27 @@ struct Beat {
 // Hands each slice to `visit` until it returns false or the beats end.
 using VisitSlice = std::function<bool(const std::vector<Beat>&)>;
 
-QCoro::Task<void> forEachSlice(ProjectDatabase* database, QString projectId, VisitSlice visit) {
+enum class SliceUse { reads, writes };
+
+QCoro::Task<void> forEachSlice(ProjectDatabase* database, QString projectId, SliceUse use, VisitSlice visit) {
   if (database->query(kHasScenesSql, {projectId}).empty()) co_return;
   long long after = -1;
   for (bool first = true;; first = false) {
     if (!first) co_await async::nextTurn();
+    // A slice that writes waits for the fold before it reads, so what it
+    // writes back is what it read.
+    sql::FoldGate::Pass passed;
+    if (use == SliceUse::writes) passed = co_await sql::passFoldGate(*database);
     const std::vector<sql::ResultRow> rows =
         database->query(kSliceSql, {projectId, after, static_cast<long long>(LoreBacklinkService::kSliceRows)});
     std::vector<Beat> beats;
     beats.reserve(rows.size());
     for (const sql::ResultRow& row : rows) beats.push_back({sql::toText(row.at(1)), sql::toText(row.at(2))});
     if (!rows.empty()) after = sql::toInteger(rows.back().at(0));
-    if (!visit(beats) || rows.size() < static_cast<std::size_t>(LoreBacklinkService::kSliceRows)) co_return;
+    const bool more = visit(beats) && rows.size() == static_cast<std::size_t>(LoreBacklinkService::kSliceRows);
+    // Not held across the next turn.
+    passed.reset();
+    if (!more) co_return;
   }
 }
 
@@ -61,7 +71,7 @@ QCoro::Task<int> retarget(ProjectDatabase* database, QString projectId, QString 
     }
     return true;
   };
-  co_await forEachSlice(database, projectId, rewrite);
+  co_await forEachSlice(database, projectId, SliceUse::writes, rewrite);
   co_return rewritten;
 }
 
@@ -76,7 +86,7 @@ QCoro::Task<bool> findTarget(ProjectDatabase* database, QString projectId, QStri
     }
     return true;
   };
-  co_await forEachSlice(database, projectId, look);
+  co_await forEachSlice(database, projectId, SliceUse::reads, look);
   co_return found;
 }
 

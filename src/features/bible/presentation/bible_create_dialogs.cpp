@@ -1,6 +1,8 @@
 #include "features/bible/presentation/bible_create_dialogs.h"
 
+#include "core/async/launch_action.h"
 #include "core/errors.h"
+#include "database/sql/fold_gate_pass.h"
 #include "design_system/zelk_palette.h"
 #include "design_system/zelk_qt_style.h"
 #include "design_system/zelk_text_colours.h"
@@ -70,19 +72,37 @@ void CreateFactionDialog::submit() {
   if (m_busy) return;
   setBusy(true);
   m_error->hide();
+  async::launchAction(this, QStringLiteral("Create faction"),
+                      submitIn(this, m_database, m_name->text(), m_projectId, m_ideology->text(), m_created));
+}
+
+QCoro::Task<void> CreateFactionDialog::submitIn(QPointer<CreateFactionDialog> self, ProjectDatabaseHandle database,
+                                                QString name, QString projectId, QString ideology,
+                                                std::shared_ptr<std::optional<FactionModel>> created) {
+  QString failure;
   try {
-    *m_created = CreateFactionService::create(m_database, m_name->text(), m_projectId, m_ideology->text());
-    accept();
-    return;
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(*database);
+    *created = CreateFactionService::create(*database, name, projectId, ideology);
   } catch (const ArgumentError&) {
-    m_error->setFullText(QStringLiteral("Nama tidak boleh kosong."));
+    failure = QStringLiteral("Nama tidak boleh kosong.");
   } catch (const StateError& error) {
-    m_error->setFullText(error.userMessage());
+    failure = error.userMessage();
   } catch (...) {
-    m_error->setFullText(QStringLiteral("Gagal membuat faksi."));
+    failure = QStringLiteral("Gagal membuat faksi.");
   }
-  m_error->show();
-  setBusy(false);
+  if (!self) co_return;
+  if (failure.isEmpty()) {
+    self->accept();
+    co_return;
+  }
+  self->m_error->setFullText(failure);
+  self->m_error->show();
+  self->setBusy(false);
+}
+
+void CreateFactionDialog::reject() {
+  // The faction being made would be left behind unseen.
+  if (!m_busy) QDialog::reject();
 }
 
 void CreateFactionDialog::setBusy(bool busy) {

@@ -7,9 +7,11 @@
 #include "features/bible/domain/bible_models.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 #include <vector>
 
 class QComboBox;
@@ -27,8 +29,15 @@ class CreateFactionDialog final : public QDialog {
   CreateFactionDialog(ProjectDatabase& database, QString projectId,
                       std::shared_ptr<std::optional<FactionModel>> created, QWidget* parent);
 
+ protected:
+  // Not while the faction is being made.
+  void reject() override;
+
  private:
   void submit();
+  static QCoro::Task<void> submitIn(QPointer<CreateFactionDialog> self, ProjectDatabaseHandle database, QString name,
+                                    QString projectId, QString ideology,
+                                    std::shared_ptr<std::optional<FactionModel>> created);
   void setBusy(bool busy);
 
   ProjectDatabaseHandle m_database;

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/state/provider_container.h"
+#include "database/sql/fold_gate_pass.h"
 #include "features/character/application/character_providers.h"
 #include "features/novel_workspaces/application/novel_workspace_services.h"
 #include "features/workspace_contract/application/explorer_create_services.h"
@@ -56,7 +57,11 @@ std::optional<CharacterActions> CharacterActions::forOpenSession(ProviderContain
 QCoro::Task<QString> CharacterActions::create(QString name) {
   const std::shared_ptr<ProjectSession> session = sessionOf(*m_providers, m_projectId);
   const ExplorerCreateServices services = m_providers->read(explorerCreateServicesProvider);
-  const QString id = services.characters->create(session->database(), session->package(), name, m_projectId);
+  QString id;
+  {
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(session->database());
+    id = services.characters->create(session->database(), session->package(), name, m_projectId);
+  }
   m_providers->invalidate(characterControllerProvider(m_projectId));
   m_providers->notifier(selectionProvider)->select(SelectionModel{id, AssetType::character, m_projectId});
   co_return id;

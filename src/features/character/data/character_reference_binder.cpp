@@ -11,6 +11,7 @@
 #include "database/project/daos/character_dao.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/character_references.h"
+#include "database/sql/fold_gate_pass.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -67,6 +68,7 @@ QCoro::Task<QString> CharacterReferenceBinder::bind(QString characterId, QString
   const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
   QStringList replacedFiles;
   try {
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(*m_database);
     m_database->transaction([&] {
       CharacterDao& dao = m_database->characterDao();
       const std::vector<db::CharacterReferenceRow> existing = dao.getReferences(characterId);

@@ -4,6 +4,7 @@
 #include "core/diagnostics/error_hooks.h"
 #include "core/state/provider_container.h"
 #include "core/state/provider_watcher.h"
+#include "database/sql/fold_gate_pass.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_card.h"
 #include "design_system/zelk_qt_style.h"
@@ -181,27 +182,38 @@ void NarrativeAssignmentCard::save() {
   if (!session || !m_novelId || m_saving) return;
   m_saving = true;
   render();
+  // What the card shows now is saved, whatever is edited while it waits.
+  async::launchAction(this, QStringLiteral("Save narrative assignment"),
+                      saveIn(this, &m_providers, session, *m_novelId, m_characterId, m_roles, m_importance, m_pov));
+}
+
+QCoro::Task<void> NarrativeAssignmentCard::saveIn(QPointer<NarrativeAssignmentCard> self, ProviderContainer* providers,
+                                                  std::shared_ptr<ProjectSession> session, QString novelId,
+                                                  QString characterId, std::vector<NarrativeRole> roles,
+                                                  NarrativeImportance importance, NarrativePov pov) {
   QString failure;
   try {
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(session->database());
     NarrativeAssignmentRepository repository(session->database(), session->manifest().projectId());
-    if (m_roles.empty()) {
+    if (roles.empty()) {
       // No roles: no assignment for this novel, whatever importance says.
-      repository.removeAssignment(m_characterId, *m_novelId);
+      repository.removeAssignment(characterId, novelId);
     } else {
-      repository.saveAssignment(NarrativeAssignment(*m_novelId, m_characterId, m_roles, m_importance, m_pov));
+      repository.saveAssignment(NarrativeAssignment(novelId, characterId, roles, importance, pov));
     }
   } catch (const std::exception& error) {
     failure = async::failureMessage(std::current_exception());
   }
+  // The explorer's narrative filter reads the assignments once per load.
+  if (failure.isEmpty()) providers->invalidate(explorerNarrativeAssignmentsProvider);
+  if (!self) co_return;
   if (failure.isEmpty()) {
-    // The explorer's narrative filter reads the assignments once per load.
-    m_providers.invalidate(explorerNarrativeAssignmentsProvider);
-    notice(QStringLiteral("Narrative assignment saved."));
+    self->notice(QStringLiteral("Narrative assignment saved."));
   } else {
-    notice(QStringLiteral("Save failed: ") + failure);
+    self->notice(QStringLiteral("Save failed: ") + failure);
   }
-  m_saving = false;
-  render();
+  self->m_saving = false;
+  self->render();
 }
 
 void NarrativeAssignmentCard::notice(const QString& value) {

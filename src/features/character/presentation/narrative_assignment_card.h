@@ -15,6 +15,7 @@ class QVBoxLayout;
 
 namespace zelk {
 
+class ProjectSession;
 class ProviderContainer;
 class ProviderWatcher;
 
@@ -35,12 +36,17 @@ class NarrativeAssignmentCard final : public QWidget {
   bool isSaving() const { return m_saving; }
 
   void selectNovel(const NarrativeNovelOption& novel);
+  // Saves what the card shows; isSaving() until the write has landed.
   void save();
 
  private:
   static QCoro::Task<void> loadIn(QPointer<NarrativeAssignmentCard> self, GenerationCounter::Generation generation,
                                   std::shared_ptr<NarrativeAssignmentSource> source, QString characterId,
                                   QString novelId);
+  static QCoro::Task<void> saveIn(QPointer<NarrativeAssignmentCard> self, ProviderContainer* providers,
+                                  std::shared_ptr<ProjectSession> session, QString novelId, QString characterId,
+                                  std::vector<NarrativeRole> roles, NarrativeImportance importance,
+                                  NarrativePov pov);
   void refresh();
   void loadFor(const NarrativeNovelOption& novel);
   void render();

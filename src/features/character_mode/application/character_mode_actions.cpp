@@ -6,6 +6,7 @@
 #include "core/time/project_clock_provider.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
+#include "database/sql/fold_gate_pass.h"
 #include "features/character_mode/application/character_mode_providers.h"
 #include "features/character_mode/data/character_mode_repositories.h"
 #include "features/inspector/application/inspector_providers.h"
@@ -19,9 +20,13 @@ namespace zelk {
 QCoro::Task<std::optional<QString>> CharacterModeActions::create(QString characterId, QString name) {
   const std::shared_ptr<ProjectSession> session = readOpenProjectSession(*m_providers);
   if (!session) co_return std::nullopt;
-  const DateTime now = m_providers->read(projectClockProvider)->now();
-  const QString id = CharacterModeRepositoryImpl(session->database())
-                         .createMode(characterId, name, session->manifest().projectId(), now);
+  QString id;
+  {
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(session->database());
+    const DateTime now = m_providers->read(projectClockProvider)->now();
+    id = CharacterModeRepositoryImpl(session->database())
+             .createMode(characterId, name, session->manifest().projectId(), now);
+  }
   m_providers->invalidate(characterModesProvider(characterId));
   m_providers->notifier(selectedCharacterModeProvider(characterId))->set(id);
   co_return id;
@@ -30,7 +35,10 @@ QCoro::Task<std::optional<QString>> CharacterModeActions::create(QString charact
 QCoro::Task<void> CharacterModeActions::setSlot(QString assetId, QString modeId, long long quantity, LoadoutSlot slot) {
   const std::shared_ptr<ProjectSession> session = readOpenProjectSession(*m_providers);
   if (!session) co_return;
-  CharacterLoadoutRepositoryImpl(session->database()).setSlot(assetId, modeId, quantity, slot);
+  {
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(session->database());
+    CharacterLoadoutRepositoryImpl(session->database()).setSlot(assetId, modeId, quantity, slot);
+  }
   m_providers->invalidate(characterModeLoadoutProvider(modeId));
   // Derived relations are not commands, so the relation lists would not
   // hear of them otherwise.
@@ -40,7 +48,10 @@ QCoro::Task<void> CharacterModeActions::setSlot(QString assetId, QString modeId,
 QCoro::Task<void> CharacterModeActions::removeSlot(QString assetId, QString modeId, LoadoutSlot slot) {
   const std::shared_ptr<ProjectSession> session = readOpenProjectSession(*m_providers);
   if (!session) co_return;
-  CharacterLoadoutRepositoryImpl(session->database()).removeSlot(assetId, modeId, slot);
+  {
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(session->database());
+    CharacterLoadoutRepositoryImpl(session->database()).removeSlot(assetId, modeId, slot);
+  }
   m_providers->invalidate(characterModeLoadoutProvider(modeId));
   m_providers->invalidate(relationDisplayProvider);
 }
@@ -49,7 +60,11 @@ QCoro::Task<void> CharacterModeActions::updateQuantity(QString assetId, QString 
                                                        LoadoutSlot slot) {
   const std::shared_ptr<ProjectSession> session = readOpenProjectSession(*m_providers);
   if (!session) co_return;
-  CharacterLoadoutRepositoryImpl(session->database()).updateQuantity(assetId, modeId, quantity, loadoutSlotValue(slot));
+  {
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(session->database());
+    CharacterLoadoutRepositoryImpl(session->database())
+        .updateQuantity(assetId, modeId, quantity, loadoutSlotValue(slot));
+  }
   m_providers->invalidate(characterModeLoadoutProvider(modeId));
 }
 
@@ -58,9 +73,12 @@ QCoro::Task<std::optional<db::Asset>> CharacterModeActions::createStandaloneAsse
   const std::shared_ptr<ProjectSession> session = readOpenProjectSession(*m_providers);
   if (!session) co_return std::nullopt;
   const QString id = uuidV4();
-  const DateTime now = m_providers->read(projectClockProvider)->nowUtc();
-  session->database().assetDao().createStandaloneAsset(id, session->manifest().projectId(), type, name, now,
-                                                       description);
+  {
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(session->database());
+    const DateTime now = m_providers->read(projectClockProvider)->nowUtc();
+    session->database().assetDao().createStandaloneAsset(id, session->manifest().projectId(), type, name, now,
+                                                         description);
+  }
   announceProjectContentChange(*m_providers);
   co_return session->database().assetDao().getById(id);
 }

@@ -3,6 +3,7 @@
 #include "core/async/launch.h"
 #include "core/state/provider_container.h"
 #include "database/project/project_database.h"
+#include "database/sql/fold_gate_pass.h"
 #include "features/character_mode/data/character_mode_repositories.h"
 #include "project_store/persistence/open_project_session.h"
 #include "project_store/persistence/project_session.h"
@@ -13,8 +14,8 @@ namespace zelk {
 namespace {
 
 QCoro::Task<void> remember(std::shared_ptr<ProjectSession> session, QString characterId, QString modeId) {
+  const sql::FoldGate::Pass passed = co_await sql::passFoldGate(session->database());
   CharacterModeRepositoryImpl(session->database()).rememberLastUsedMode(characterId, modeId);
-  co_return;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/async/launch_action.h"
 #include "core/state/provider_container.h"
 #include "core/state/provider_watcher.h"
+#include "database/sql/fold_gate_pass.h"
 #include "design_system/zelk_card.h"
 #include "design_system/zelk_icons.h"
 #include "design_system/zelk_switch.h"
@@ -18,6 +19,42 @@
 #include <QVBoxLayout>
 
 namespace zelk {
+
+namespace {
+
+using OverrideFlag = std::optional<bool> CharacterModeIdentityOverride::*;
+
+// One switch's change over what was last saved when its turn to write
+// comes, so quick changes of two switches both land.
+QCoro::Task<void> saveOverrideFlag(QPointer<QWidget> self, ProviderContainer* container,
+                                   std::shared_ptr<CharacterModeIdentityOverride> current,
+                                   QPointer<ThemedLabel> state, QPointer<ZelkSwitch> toggle, OverrideFlag flag,
+                                   bool on) {
+  try {
+    const std::shared_ptr<ProjectSession> session = readOpenProjectSession(*container);
+    if (!session) co_return;
+    {
+      const sql::FoldGate::Pass passed = co_await sql::passFoldGate(session->database());
+      CharacterModeIdentityOverride changed = *current;
+      changed.*flag = on;
+      CharacterModeIdentityRepository(session->database()).saveOverride(changed);
+      *current = changed;
+    }
+    // The mode list reads the same after a lock change, so its
+    // invalidation may not rebuild the section; the row says it now.
+    if (state) state->setText(QStringLiteral("Mode override"));
+    container->invalidate(characterModesProvider);
+  } catch (const std::exception&) {
+    // The switch shows what is stored, not the change that failed.
+    if (toggle) {
+      const QSignalBlocker quiet(toggle.data());
+      toggle->setChecked(!on);
+    }
+    modeNotice(self, QStringLiteral("Identity override failed: ") + modeFailureMessage());
+  }
+}
+
+}  // namespace
 
 IdentityOverrideEditor::IdentityOverrideEditor(ProviderContainer& providers, const QString& modeId) {
   setObjectName(QStringLiteral("mode-identity-editor"));
@@ -48,8 +85,7 @@ IdentityOverrideEditor::IdentityOverrideEditor(ProviderContainer& providers, con
     failure->setObjectName(QStringLiteral("mode-identity-failure"));
     rows->addWidget(failure);
   }
-  using Flag = std::optional<bool> CharacterModeIdentityOverride::*;
-  const std::pair<const char*, Flag> flags[] = {{"Face Lock", &CharacterModeIdentityOverride::faceLock},
+  const std::pair<const char*, OverrideFlag> flags[] = {{"Face Lock", &CharacterModeIdentityOverride::faceLock},
                                                 {"Hair Lock", &CharacterModeIdentityOverride::hairLock},
                                                 {"Body Lock", &CharacterModeIdentityOverride::bodyLock},
                                                 {"Color Lock", &CharacterModeIdentityOverride::colorLock},
@@ -77,24 +113,11 @@ IdentityOverrideEditor::IdentityOverrideEditor(ProviderContainer& providers, con
     toggle->setChecked(value.value_or(false));
     toggle->setEnabled(!unread);
     QPointer<QWidget> self(this);
-    connect(toggle, &QCheckBox::toggled, this, [self, container, current, state, toggle, flag = flag](bool on) {
-      CharacterModeIdentityOverride changed = *current;
-      changed.*flag = on;
-      try {
-        const std::shared_ptr<ProjectSession> session = readOpenProjectSession(*container);
-        if (!session) return;
-        CharacterModeIdentityRepository(session->database()).saveOverride(changed);
-        *current = changed;
-        // The mode list reads the same after a lock change, so its
-        // invalidation may not rebuild the section; the row says it now.
-        state->setText(QStringLiteral("Mode override"));
-        container->invalidate(characterModesProvider);
-      } catch (const std::exception&) {
-        // The switch shows what is stored, not the change that failed.
-        const QSignalBlocker quiet(toggle);
-        toggle->setChecked(!on);
-        modeNotice(self, QStringLiteral("Identity override failed: ") + modeFailureMessage());
-      }
+    QPointer<ThemedLabel> shownState(state);
+    QPointer<ZelkSwitch> shownToggle(toggle);
+    connect(toggle, &QCheckBox::toggled, this, [self, container, current, shownState, shownToggle, flag = flag](bool on) {
+      async::launchAction(self, QStringLiteral("Identity override"),
+                          saveOverrideFlag(self, container, current, shownState, shownToggle, flag, on));
     });
     line->addWidget(toggle);
     rows->addWidget(row);
@@ -162,22 +185,30 @@ void ModeReferencesCard::refresh() {
     remove->setText(QStringLiteral("Delete"));
     remove->setToolTip(QStringLiteral("Delete mode reference"));
     connect(remove, &QToolButton::clicked, this, [self, id = reference.id()] {
-      if (!self) return;
-      try {
-        const std::shared_ptr<ProjectSession> session = readOpenProjectSession(self->m_providers);
-        if (!session) return;
-        CharacterModeReferenceRepository(session->database()).remove(id);
-        self->m_providers.invalidate(projectAssetsProvider);
-        self->redrawLater();
-      } catch (const std::exception&) {
-        modeNotice(self, QStringLiteral("Mode reference update failed: ") + modeFailureMessage());
-      }
+      async::launchAction(self, QStringLiteral("Delete mode reference"), removeReference(self, id));
     });
     line->addWidget(remove);
     layout->addWidget(row);
   }
   m_content = new ZelkCard(body);
   m_layout->addWidget(m_content);
+}
+
+QCoro::Task<void> ModeReferencesCard::removeReference(QPointer<ModeReferencesCard> self, QString referenceId) {
+  if (!self) co_return;
+  try {
+    const std::shared_ptr<ProjectSession> session = readOpenProjectSession(self->m_providers);
+    if (!session) co_return;
+    ProviderContainer* providers = &self->m_providers;
+    {
+      const sql::FoldGate::Pass passed = co_await sql::passFoldGate(session->database());
+      CharacterModeReferenceRepository(session->database()).remove(referenceId);
+    }
+    providers->invalidate(projectAssetsProvider);
+    if (self) self->redrawLater();
+  } catch (const std::exception&) {
+    modeNotice(self, QStringLiteral("Mode reference update failed: ") + modeFailureMessage());
+  }
 }
 
 void ModeReferencesCard::redrawLater() {
@@ -194,9 +225,14 @@ QCoro::Task<void> ModeReferencesCard::addReference(QPointer<ModeReferencesCard> 
   try {
     const std::shared_ptr<ProjectSession> session = readOpenProjectSession(self->m_providers);
     if (!session) co_return;
-    CharacterModeReferenceRepository(session->database()).add(*path, self->m_modeId);
-    self->m_providers.invalidate(projectAssetsProvider);
-    self->redrawLater();
+    const QString modeId = self->m_modeId;
+    ProviderContainer* providers = &self->m_providers;
+    {
+      const sql::FoldGate::Pass passed = co_await sql::passFoldGate(session->database());
+      CharacterModeReferenceRepository(session->database()).add(*path, modeId);
+    }
+    providers->invalidate(projectAssetsProvider);
+    if (self) self->redrawLater();
   } catch (const std::exception&) {
     modeNotice(self, QStringLiteral("Mode reference update failed: ") + modeFailureMessage());
   }

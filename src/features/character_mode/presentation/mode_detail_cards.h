@@ -31,6 +31,7 @@ class ModeReferencesCard final : public QWidget {
   // invalidation alone may not draw the card again.
   void redrawLater();
   static QCoro::Task<void> addReference(QPointer<ModeReferencesCard> self);
+  static QCoro::Task<void> removeReference(QPointer<ModeReferencesCard> self, QString referenceId);
 
   ProviderContainer& m_providers;
   ProviderWatcher* m_watcher;

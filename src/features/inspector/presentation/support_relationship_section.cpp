@@ -7,6 +7,7 @@
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/assets.h"
+#include "database/sql/fold_gate_pass.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_icon_view.h"
 #include "design_system/zelk_icons.h"
@@ -228,16 +229,22 @@ QCoro::Task<void> SupportRelationshipSection::save(std::optional<SupportRelation
   const std::optional<SupportRelationship> result = co_await std::move(edit);
   if (!result || !self || !actionStillValid(*repository)) co_return;
   try {
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(repository->database());
+    // The project may have closed while the write waited; a section gone
+    // meanwhile still has the user's change written.
+    if (self && !actionStillValid(*repository)) co_return;
     if (!previous || previous->sameKey(*result)) {
       repository->saveSupport(*result);
     } else {
       repository->replaceSupport(*previous, *result);
     }
   } catch (...) {
-    showNotice(QStringLiteral("Failed to save support relationship: ") + userErrorText(std::current_exception()));
+    if (self) {
+      showNotice(QStringLiteral("Failed to save support relationship: ") + userErrorText(std::current_exception()));
+    }
     co_return;
   }
-  load();
+  if (self) load();
 }
 
 QCoro::Task<void> SupportRelationshipSection::deleteSupport(SupportRelationship relationship) {
@@ -248,13 +255,17 @@ QCoro::Task<void> SupportRelationshipSection::deleteSupport(SupportRelationship 
   const bool confirmed = co_await std::move(ask);
   if (!confirmed || !self || !actionStillValid(*repository)) co_return;
   try {
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(repository->database());
+    if (self && !actionStillValid(*repository)) co_return;
     repository->removeSupport(relationship.sourceCharacterId(), relationship.storyNovelWorkspaceId(),
                               relationship.supportedId());
   } catch (...) {
-    showNotice(QStringLiteral("Failed to delete support relationship: ") + userErrorText(std::current_exception()));
+    if (self) {
+      showNotice(QStringLiteral("Failed to delete support relationship: ") + userErrorText(std::current_exception()));
+    }
     co_return;
   }
-  load();
+  if (self) load();
 }
 
 }  // namespace zelk

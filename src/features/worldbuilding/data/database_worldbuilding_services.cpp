@@ -3,6 +3,7 @@
 // own tables.
 #include "core/time/clock.h"
 #include "database/project/project_database.h"
+#include "database/sql/fold_gate_pass.h"
 #include "features/bible/application/lore_creation_services.h"
 #include "features/bible/data/bible_repositories.h"
 #include "features/environment/data/environment_repository_impl.h"
@@ -49,31 +50,35 @@ class DatabaseWorldbuildingServices final : public WorldbuildingServices {
     co_return CharacterRelationMapService::mapForProject(database(), projectId);
   }
 
+  // Each write waits for the fold as a coroutine, then runs with its name
+  // check at once.
   QCoro::Task<FactionModel> createFaction(QString name, QString projectId) override {
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(database());
     co_return CreateFactionService::create(database(), name, projectId);
   }
 
   QCoro::Task<void> saveEra(TimelineEraModel era) override {
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(database());
     writeEra(era);
-    co_return;
   }
 
   QCoro::Task<void> saveEras(std::vector<TimelineEraModel> eras) override {
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(database());
     database().transaction([this, &eras] {
       for (const TimelineEraModel& era : eras) writeEra(era);
     });
-    co_return;
   }
 
   QCoro::Task<LoreEntityRef> createLore(QString name, QString projectId) override {
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(database());
     co_return CreateLoreEntityService(SystemClock::instance()).create(database(), name, projectId);
   }
 
   QCoro::Task<QString> createLocation(QString name, QString projectId) override {
     const QString trimmed = requireName(name);
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(database());
     // A location is an environment asset, made as the explorer makes one.
-    const QString id = m_productionAssets->createEnvironment(database(), m_session->package(), trimmed, projectId);
-    co_return id;
+    co_return m_productionAssets->createEnvironment(database(), m_session->package(), trimmed, projectId);
   }
 
  private:
