@@ -7,6 +7,7 @@
 #include "database/project/project_database.h"
 #include "database/project/project_database_service.h"
 #include "database/sql/fold_gate.h"
+#include "database/sql/fold_gate_pass.h"
 #include "database/sql/idle_log_fold.h"
 #include "database/sql/transaction.h"
 #include "features/story/data/story_repository_impl.h"
@@ -48,6 +49,12 @@ void insertTag(sql::Database& database, const QString& id) {
 QCoro::Task<void> insertTagAsCommand(sql::Database* database, QString id) {
   insertTag(*database, id);
   co_return;
+}
+
+// An edit that waits for the gate as a coroutine, then writes at once.
+QCoro::Task<void> passThenInsertTag(sql::Database* database, QString id) {
+  const sql::FoldGate::Pass passed = co_await sql::passFoldGate(*database);
+  insertTag(*database, id);
 }
 
 // Another program reading: its snapshot keeps a fold from being whole.
@@ -284,6 +291,34 @@ TEST_F(FoldGiveWayTest, AHeldFoldWriteKeepsTheOwnerOutUntilItEnds) {
   fold.release();
   EXPECT_NO_THROW(testing::blockingWait(std::move(edit)));
   EXPECT_EQ(database->query(QStringLiteral("SELECT count(*) FROM tags")).at(0).at(0), sql::SqlValue(2LL));
+  database->close();
+}
+
+// The fold's write ends and hands the waiting edit its pass, which reaches
+// it a turn of the event loop later: an edit begun in between lands after
+// the one that waited, never before it.
+TEST_F(FoldGiveWayTest, AnEditBegunAsTheGateOpensLandsAfterTheOneThatWaited) {
+  auto database = openQuiet();
+  QCoro::Task<void> first;
+  {
+    testing::FoldWriteHold fold(*database);
+    first = passThenInsertTag(database.get(), QStringLiteral("first"));
+    fold.release();
+  }
+  QCoro::Task<void> second = passThenInsertTag(database.get(), QStringLiteral("second"));
+  QCoro::Task<void> third = passThenInsertTag(database.get(), QStringLiteral("third"));
+  testing::blockingWait(std::move(first));
+  testing::blockingWait(std::move(second));
+  testing::blockingWait(std::move(third));
+  EXPECT_EQ(database->query(QStringLiteral("SELECT group_concat(name, ' ') FROM (SELECT name FROM tags ORDER BY rowid)"))
+                .at(0)
+                .at(0),
+            sql::SqlValue(QStringLiteral("first second third")));
+  // Once the passes on their way have arrived, one is given at once again.
+  QCoro::Task<void> fourth = passThenInsertTag(database.get(), QStringLiteral("fourth"));
+  EXPECT_EQ(database->query(QStringLiteral("SELECT count(*) FROM tags WHERE name = 'fourth'")).at(0).at(0),
+            sql::SqlValue(1LL));
+  testing::blockingWait(std::move(fourth));
   database->close();
 }
 

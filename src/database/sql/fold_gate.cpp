@@ -21,13 +21,28 @@ void FoldGate::ownerEnters() {
 }
 
 std::optional<FoldGate::Pass> FoldGate::ownerPasses(std::function<void(Pass)> later) {
-  const std::lock_guard<std::mutex> hold(m_mutex);
-  if (!ownerMayEnter()) {
-    m_passing.push_back(std::move(later));
-    return std::nullopt;
+  {
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    if (!ownerMayEnter() || !m_passing.empty()) {
+      m_passing.push_back(std::move(later));
+      return std::nullopt;
+    }
+    if (m_unclaimed == 0) {
+      ++m_owner;
+      return std::make_shared<Passage>(shared_from_this());
+    }
+    // Earlier passes are on their way to their askers: this one follows
+    // them, or a write begun later would land first.
+    m_handing.emplace_back(std::move(later), handedPass());
   }
-  ++m_owner;
-  return std::make_shared<Passage>(shared_from_this());
+  hand();
+  return std::nullopt;
+}
+
+void FoldGate::claim(const Pass& pass) {
+  if (pass == nullptr) return;
+  const std::lock_guard<std::mutex> hold(m_mutex);
+  if (std::exchange(pass->m_unclaimed, false)) --m_unclaimed;
 }
 
 FoldGate::Pass FoldGate::enterWithPass() {
@@ -35,21 +50,40 @@ FoldGate::Pass FoldGate::enterWithPass() {
   return std::make_shared<Passage>(shared_from_this());
 }
 
-FoldGate::DuePasses FoldGate::passesDue() {
-  DuePasses due;
-  if (m_passing.empty() || !ownerMayEnter()) return due;
-  due.reserve(m_passing.size());
-  for (std::function<void(Pass)>& later : m_passing) {
-    ++m_owner;
-    due.emplace_back(std::move(later), std::make_shared<Passage>(shared_from_this()));
-  }
-  m_passing.clear();
-  return due;
+FoldGate::Pass FoldGate::handedPass() {
+  ++m_owner;
+  ++m_unclaimed;
+  return std::make_shared<Passage>(shared_from_this(), /*handed=*/true);
 }
 
-void FoldGate::hand(DuePasses due) {
-  // Outside the lock: a pass dropped here leaves the gate at once.
-  for (auto& [later, pass] : due) later(std::move(pass));
+void FoldGate::queuePassesDue() {
+  if (m_passing.empty() || !ownerMayEnter()) return;
+  for (std::function<void(Pass)>& later : m_passing) m_handing.emplace_back(std::move(later), handedPass());
+  m_passing.clear();
+}
+
+void FoldGate::hand() {
+  const std::lock_guard<std::mutex> turn(m_handingTurn);
+  for (;;) {
+    std::pair<std::function<void(Pass)>, Pass> next;
+    {
+      const std::lock_guard<std::mutex> hold(m_mutex);
+      if (m_handing.empty()) return;
+      next = std::move(m_handing.front());
+      m_handing.erase(m_handing.begin());
+    }
+    // Outside the gate's lock: a pass dropped here leaves the gate at once.
+    next.first(std::move(next.second));
+  }
+}
+
+void FoldGate::passEnds(bool claimed) {
+  {
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    if (!claimed && m_unclaimed > 0) --m_unclaimed;
+    if (m_owner > 0) --m_owner;
+  }
+  m_changed.notify_all();
 }
 
 void FoldGate::ownerLeaves() {
@@ -71,10 +105,10 @@ bool FoldGate::foldWrite(sqlite3* handle, const std::function<bool()>& write) {
     const bool ownerOut = m_changed.wait_for(hold, kOwnerWait, [this] { return m_owner == 0; });
     m_foldWaiting = false;
     if (!ownerOut) {
-      auto due = passesDue();
+      queuePassesDue();
       hold.unlock();
       m_changed.notify_all();
-      hand(std::move(due));
+      hand();
       return false;
     }
     m_folding = true;
@@ -93,14 +127,13 @@ bool FoldGate::foldWrite(sqlite3* handle, const std::function<bool()>& write) {
     if (beforeCommit) beforeCommit();
     return true;
   });
-  DuePasses due;
   {
     const std::lock_guard<std::mutex> hold(m_mutex);
     m_folding = false;
-    due = passesDue();
+    queuePassesDue();
   }
   m_changed.notify_all();
-  hand(std::move(due));
+  hand();
   return written;
 }
 

@@ -45,10 +45,17 @@ class FoldGate : public std::enable_shared_from_this<FoldGate> {
   using Pass = std::shared_ptr<Passage>;
 
   // The owner's thread, without waiting: the pass at once when the owner
-  // may enter now, else nullopt, and `later` gets it on the fold's thread
-  // as soon as the fold write holding the gate (or about to) has ended.
-  // Between that moment and the pass's end the next fold write waits.
+  // may enter now and no earlier pass is still on its way, else nullopt,
+  // and `later` gets it (on the fold's thread, or on this one) as soon as
+  // the fold write holding the gate (or about to) has ended. Passes reach
+  // their `later` in the order asked for, and one asked for while earlier
+  // ones are on their way is handed behind them, not at once: so the
+  // owner's writes that wait land in the order they were begun. Between
+  // the hand-over and the pass's end the next fold write waits.
   std::optional<Pass> ownerPasses(std::function<void(Pass)> later);
+  // The owner's thread: a pass handed to `later` has reached the one who
+  // asked for it; the passes asked for after it may be given at once again.
+  void claim(const Pass& pass);
   // As ownerEnters, the pass ending it.
   Pass enterWithPass();
 
@@ -69,11 +76,16 @@ class FoldGate : public std::enable_shared_from_this<FoldGate> {
 
  private:
   bool ownerMayEnter() const { return m_owner > 0 || (!m_folding && !m_foldWaiting); }
-  // Each waiting owner's hand-over with the pass it is owed.
-  using DuePasses = std::vector<std::pair<std::function<void(Pass)>, Pass>>;
-  // Under m_mutex, once the owner may enter: the passes owed, each entered.
-  DuePasses passesDue();
-  static void hand(DuePasses due);
+  // Under m_mutex: a pass entered and counted as on its way.
+  Pass handedPass();
+  // Under m_mutex, once the owner may enter: the passes owed, each entered,
+  // queued for their hand-over.
+  void queuePassesDue();
+  // Without m_mutex: the queued hand-overs, in order. One caller at a time
+  // hands, so a pass queued later never reaches its `later` first.
+  void hand();
+  // A pass ends (its Passage destroyed), claimed or not.
+  void passEnds(bool claimed);
 
   std::mutex m_mutex;
   std::condition_variable m_changed;
@@ -82,17 +94,26 @@ class FoldGate : public std::enable_shared_from_this<FoldGate> {
   bool m_foldWaiting = false;
   std::function<void()> m_beforeFoldCommit;
   std::vector<std::function<void(Pass)>> m_passing;
+  // Passes entered and owed, in order, not yet handed to their `later`.
+  std::vector<std::pair<std::function<void(Pass)>, Pass>> m_handing;
+  std::mutex m_handingTurn;
+  // Passes handed or about to be that their askers have not claimed yet.
+  int m_unclaimed = 0;
 };
 
 class FoldGate::Passage {
  public:
-  explicit Passage(std::shared_ptr<FoldGate> gate) : m_gate(std::move(gate)) {}
-  ~Passage() { m_gate->ownerLeaves(); }
+  explicit Passage(std::shared_ptr<FoldGate> gate, bool handed = false)
+      : m_gate(std::move(gate)), m_unclaimed(handed) {}
+  ~Passage() { m_gate->passEnds(!m_unclaimed); }
   Passage(const Passage&) = delete;
   Passage& operator=(const Passage&) = delete;
 
  private:
+  friend class FoldGate;
   std::shared_ptr<FoldGate> m_gate;
+  // Handed through a `later` and not claimed yet (under the gate's lock).
+  bool m_unclaimed;
 };
 
 }  // namespace zelk::sql

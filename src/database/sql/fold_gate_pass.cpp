@@ -22,7 +22,10 @@ QCoro::Task<FoldGate::Pass> passFoldGate(Database& database) {
   });
   passed.reset();
   if (now) co_return *now;
-  co_return co_await later;
+  FoldGate::Pass pass = co_await later;
+  // Reached: a pass asked for from now on may be given at once again.
+  gate->claim(pass);
+  co_return pass;
 }
 
 }  // namespace zelk::sql
