@@ -6,6 +6,7 @@
 #include "core/state/provider_watcher.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
+#include "database/sql/fold_gate_pass.h"
 #include "design_system/notice_host.h"
 #include "features/character/application/character_identity_actions.h"
 #include "features/character/application/character_providers.h"
@@ -606,6 +607,7 @@ QCoro::Task<void> CharacterPosterView::clearPortraitIn(QPointer<CharacterPosterV
   const std::shared_ptr<ProjectSession> session = sessions.valueOrNull() ? *sessions.valueOrNull() : nullptr;
   if (!session) co_return;
   try {
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(session->database());
     // The file stays: only the asset stops pointing at it.
     session->database().assetDao().setThumbnail(assetId, std::nullopt);
   } catch (const std::exception& error) {
