@@ -1,6 +1,9 @@
 // Every write a screen starts, run against a store that refuses it: the
 // user sees "<action> failed: <reason>" at the foot of the window, the error
 // hook hears of it once, and a field whose save failed shows it is unsaved.
+// And started while a write of the fold holds the owner's gate (its first
+// of a round, on a slow disk): the window goes on turning, and the write
+// lands once the gate opens.
 #include "assets_fixture.h"
 #include "core/async/launch.h"
 #include "design_system/notice_host.h"
@@ -10,6 +13,8 @@
 #include "features/assets/presentation/asset_favorite_button.h"
 #include "features/production_assets/presentation/supporting_asset_workspace_screen.h"
 #include "references/reference_test_support.h"
+#include "shared/widgets/themed_label.h"
+#include "support/fold_write_hold.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -59,6 +64,16 @@ class ScreenWriteFailureTest : public AssetsProjectTest {
     auto* dialog = openDialog<QDialog>();
     ASSERT_NE(dialog, nullptr);
     dialog->findChild<QPushButton*>(QStringLiteral("isolated-reference-add"))->click();
+  }
+
+  // The dialog just opened, `text` typed into its field `field`: its button
+  // `button`, none without a dialog.
+  QPushButton* fillDialog(const char* field, const QString& text, const char* button) {
+    auto* dialog = openDialog<QDialog>();
+    EXPECT_NE(dialog, nullptr);
+    if (dialog == nullptr) return nullptr;
+    dialog->findChild<QLineEdit*>(QString::fromLatin1(field))->setText(text);
+    return dialog->findChild<QPushButton*>(QString::fromLatin1(button));
   }
 
   QWidget window;
@@ -164,6 +179,141 @@ TEST_F(ScreenWriteFailureTest, ASpecificationSavedAfterAFailureIsMarkedSavedAgai
   EXPECT_FALSE(isFieldUnsaved(editor->field(0)));
   EXPECT_EQ(editor->field(0)->toolTip(), QString());
   EXPECT_EQ(reported.size(), 1);
+}
+
+TEST_F(ScreenWriteFailureTest, EachWriteActionOfTheScreensWaitsForAHeldFoldWriteWithoutHoldingTheWindow) {
+  asset(QStringLiteral("Blade-0"), QStringLiteral("Blade"), QStringLiteral("weapon"));
+  asset(QStringLiteral("coat"), QStringLiteral("Iron Coat"), QStringLiteral("armor"));
+  const auto specificationEditor = [this] {
+    auto* screen = place(new SupportingAssetWorkspaceScreen(*container, QStringLiteral("coat"), QStringLiteral("Details")));
+    SupportingSpecificationEditor* editor = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+      editor = screen->findChild<SupportingSpecificationEditor*>();
+      return editor != nullptr && editor->isFilled();
+    }));
+    return editor;
+  };
+  const auto protection = [this] {
+    return query(*package, QStringLiteral("SELECT protection FROM supporting_asset_profiles WHERE asset_id = 'coat';"));
+  };
+  const struct Case {
+    const char* action;
+    // Opens the screen (the gate still open) and returns the user's action.
+    std::function<std::function<void()>()> ready;
+    std::function<QString()> stored;
+    const char* before;
+    const char* after;
+    // What the screen shows once the write landed; empty when nothing to see.
+    std::function<bool()> shows;
+  } cases[] = {
+      {"Create asset",
+       [this]() -> std::function<void()> {
+         auto* screen = place(new AssetBrowserScreen(*container));
+         QTest::mouseClick(screen->findChild<QAbstractButton*>(QStringLiteral("asset-browser-create-fab")),
+                           Qt::LeftButton);
+         QPushButton* submit = fillDialog("create-asset-name-field", QStringLiteral("Lamp"), "create-asset-submit-button");
+         return [submit] { submit->click(); };
+       },
+       [this] { return count(QStringLiteral("assets"), QStringLiteral("name = 'Lamp'")); }, "0", "1",
+       [this] {
+         auto* screen = window.findChild<AssetBrowserScreen*>();
+         const SearchableAssetList& shown = screen->paging().source();
+         return std::any_of(shown.begin(), shown.end(),
+                            [](const SearchableAssetRef& row) { return row->name == QStringLiteral("Lamp"); });
+       }},
+      {"Image import",
+       [this]() -> std::function<void()> {
+         auto* screen = place(new AssetBrowserScreen(*container));
+         EXPECT_TRUE(waitUntil([&] { return !screen->paging().source().empty(); }));
+         return [this, screen] {
+           dialogs->answer(picture(QStringLiteral("Blade.png")));
+           screen->tapAsset(QStringLiteral("Blade-0"));
+           auto* dialog = openDialog<QDialog>();
+           ASSERT_NE(dialog, nullptr);
+           dialog->findChild<QPushButton*>(QStringLiteral("isolated-reference-add"))->click();
+           // The copy goes on beside the window; the turns after it lets
+           // its row reach the gate.
+           EXPECT_TRUE(waitUntil([this] { return !thumbnailFiles().isEmpty(); }));
+           QTest::qWait(300);
+         };
+       },
+       [this] { return QString::number(stored(QStringLiteral("Blade-0")).isEmpty() ? 0 : 1); }, "0", "1", {}},
+      {"Save Armor",
+       [specificationEditor]() -> std::function<void()> {
+         SupportingSpecificationEditor* editor = specificationEditor();
+         editor->field(0)->setText(QStringLiteral("Heavy"));
+         return [editor] { editor->findChild<QAbstractButton*>("supporting-specification-save")->click(); };
+       },
+       protection, "", "Heavy",
+       [this] {
+         auto* editor = window.findChild<SupportingSpecificationEditor*>();
+         return editor != nullptr && !isFieldUnsaved(editor->field(0));
+       }},
+      {"Update favorite",
+       [this]() -> std::function<void()> {
+         auto* button = place(new AssetFavoriteButton(*container, QStringLiteral("coat")));
+         EXPECT_TRUE(waitUntil([&] { return button->isEnabled(); }));
+         return [button] { button->click(); };
+       },
+       [this] { return stored(QStringLiteral("coat"), QStringLiteral("favorite")); }, "0", "1",
+       [this] {
+         auto* button = window.findChild<AssetFavoriteButton*>();
+         return button->toolTip() == QStringLiteral("Remove from favorites");
+       }},
+      {"Edit details",
+       [this]() -> std::function<void()> {
+         auto* screen = place(new SupportingAssetWorkspaceScreen(*container, QStringLiteral("coat"),
+                                                                   QStringLiteral("Details")));
+         EXPECT_TRUE(waitUntil([&] { return screen->findChild<QWidget*>("supporting-edit-details") != nullptr; }));
+         screen->editDetails();
+         QPushButton* save = fillDialog("supporting-edit-name", QStringLiteral("Coat II"), "supporting-edit-save");
+         return [save] { save->click(); };
+       },
+       [this] { return stored(QStringLiteral("coat"), QStringLiteral("name")); }, "Iron Coat", "Coat II",
+       [this] {
+         auto* screen = window.findChild<SupportingAssetWorkspaceScreen*>();
+         const QList<ThemedLabel*> titles = screen->findChildren<ThemedLabel*>(QStringLiteral("asset-sheet-header-title"));
+         return std::any_of(titles.begin(), titles.end(),
+                            [](const ThemedLabel* title) { return title->fullText() == QStringLiteral("Coat II"); });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    reported.clear();
+    const std::function<void()> act = c.ready();
+    {
+      FoldWriteHold fold(session->database());
+      act();
+      EXPECT_TRUE(fold.holding()) << "the write held the window until the fold's write ended";
+      EXPECT_EQ(c.stored(), QString::fromLatin1(c.before));
+      fold.release();
+    }
+    EXPECT_TRUE(waitUntil([&] { return c.stored() == QString::fromLatin1(c.after); })) << c.stored().toStdString();
+    if (c.shows) {
+      EXPECT_TRUE(waitUntil(c.shows));
+    }
+    EXPECT_TRUE(reported.isEmpty()) << reported.join('\n').toStdString();
+    EXPECT_EQ(noticeText(&window), QString()) << "no failure shown";
+    qDeleteAll(window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    drainEvents();
+  }
+
+  // The first save's pass is handed as the fold's write ends and taken on a
+  // later turn of the window; a second save comes before that turn.
+  SupportingSpecificationEditor* editor = specificationEditor();
+  const auto saveNow = [editor](const QString& text) {
+    editor->field(0)->setText(text);
+    editor->findChild<QAbstractButton*>("supporting-specification-save")->click();
+  };
+  auto fold = std::make_unique<FoldWriteHold>(session->database());
+  saveNow(QStringLiteral("Light"));
+  fold->release();
+  fold.reset();
+  saveNow(QStringLiteral("Padded"));
+  EXPECT_TRUE(waitUntil([&] { return protection() == QStringLiteral("Padded"); })) << protection().toStdString();
+  drainEvents();
+  EXPECT_EQ(protection(), QStringLiteral("Padded")) << "the earlier save landed last";
+  EXPECT_FALSE(isFieldUnsaved(editor->field(0)));
 }
 
 }  // namespace

@@ -279,7 +279,15 @@ TEST_F(CharacterPosterTest, ThePortraitGoesThroughTheHostAndTheAssetRow) {
   EXPECT_EQ(shell(QStringLiteral("SELECT thumbnail_path FROM assets;")), file);
 
   session()->database().execute(QStringLiteral("DROP TRIGGER temp.refuse;"));
-  portrait->findChild<QToolButton*>("poster-slot-clear-portrait")->click();
+  {
+    // A write of the fold holding the gate keeps the clear waiting, not the
+    // window.
+    testing::FoldWriteHold fold(session()->database());
+    portrait->findChild<QToolButton*>("poster-slot-clear-portrait")->click();
+    EXPECT_TRUE(fold.holding()) << "the clear held the window until the fold's write ended";
+    EXPECT_EQ(shell(QStringLiteral("SELECT thumbnail_path FROM assets;")), file);
+    fold.release();
+  }
   ASSERT_TRUE(waitUntil([&] { return !portrait->imagePath(); }));
   EXPECT_EQ(shell(QStringLiteral("SELECT coalesce(thumbnail_path, 'none') FROM assets;")), QStringLiteral("none"));
   EXPECT_TRUE(QFile::exists(file));

@@ -22,6 +22,7 @@
 #include "project_store/persistence/project_store_providers.h"
 #include "shell/shell_fixture.h"
 #include "support/fake_clock.h"
+#include "support/fold_write_hold.h"
 #include "support/sqlite_shell.h"
 
 #include <QLineEdit>
@@ -326,6 +327,68 @@ TEST_F(PosterEditJournalTest, ASaveTheWriteLockRefusedIsKeptAtAForcedExitShownOr
     EXPECT_TRUE(journaled().empty());
     close();
   }
+}
+
+// Typed and committed while a write of the fold holds the owner's gate (its
+// first of a round, on a slow disk): the typing reaches the journal at once,
+// the commit leaves the window turning and awaits its save, and the value
+// lands once the gate opens. A later commit that finds the gate open while
+// an earlier one's pass is still on its way lands after it.
+TEST_F(PosterEditJournalTest, ACoreTextCommittedWhileAFoldWriteHoldsTheGateLandsOnceItOpensInTheOrderTyped) {
+  openWithWeapon();
+  const QString target = QStringLiteral("poster-core/%1/name").arg(weaponId);
+  PosterText* name = text(QStringLiteral("poster-core-name"));
+  ASSERT_NE(name, nullptr);
+  const struct {
+    const char* how;
+    const char* typed;
+    std::function<void()> commit;
+  } commits[] = {
+      {"Return", "Keris", [&] { pressReturn(name); }},
+      {"focus leaving", "Keris Naga",
+       [&] {
+         QFocusEvent out(QEvent::FocusOut);
+         QCoreApplication::sendEvent(name->editor(), &out);
+       }},
+  };
+  for (const auto& c : commits) {
+    SCOPED_TRACE(c.how);
+    const QString typed = QString::fromLatin1(c.typed);
+    const QString before = storedName();
+    {
+      testing::FoldWriteHold fold(session->database());
+      typeOver(name, typed);
+      EXPECT_TRUE(waitUntil([&] { return journaled()[target] == typed; })) << "the journal waits for no gate";
+      c.commit();
+      EXPECT_TRUE(fold.holding()) << "the commit held the window until the fold's write ended";
+      EXPECT_FALSE(name->isEditing());
+      EXPECT_TRUE(name->holdsUnsavedEdit()) << "awaits its save";
+      EXPECT_EQ(storedName(), before);
+      fold.release();
+    }
+    EXPECT_TRUE(waitUntil([&] { return storedName() == typed; })) << storedName().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !name->holdsUnsavedEdit(); }));
+    EXPECT_FALSE(name->isUnsaved());
+    EXPECT_TRUE(waitUntil([&] { return journaled().count(target) == 0; })) << "taken back once stored";
+  }
+
+  // The first commit's pass is handed as the fold's write ends, and taken
+  // on a later turn of the window; the second commit comes before that turn.
+  const auto commitNow = [&](const QString& typed) {
+    name->startEditing();
+    qobject_cast<QLineEdit*>(name->editor())->setText(typed);
+    pressReturn(name);
+  };
+  auto fold = std::make_unique<testing::FoldWriteHold>(session->database());
+  commitNow(QStringLiteral("Badik"));
+  fold->release();
+  fold.reset();
+  commitNow(QStringLiteral("Badik Bugis"));
+  EXPECT_TRUE(waitUntil([&] { return storedName() == QStringLiteral("Badik Bugis"); })) << storedName().toStdString();
+  testing::drainEvents();
+  EXPECT_TRUE(waitUntil([&] { return !PosterText::anyAwaitsItsSave(); }));
+  EXPECT_EQ(storedName(), QStringLiteral("Badik Bugis")) << "the earlier text landed last";
+  close();
 }
 
 }  // namespace

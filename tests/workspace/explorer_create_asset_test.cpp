@@ -1,7 +1,8 @@
 // Creating assets from the explorer: every kind lands in its group, in the
-// open project's package, and is selected; a blank name keeps the dialog
-// open; a project closed meanwhile gets nothing; a failing service shows
-// the notice and selects nothing.
+// open project's package, and is selected (a write of the fold holding the
+// owner's gate meanwhile keeps the create waiting, not the window); a blank
+// name keeps the dialog open; a project closed meanwhile gets nothing; a
+// failing service shows the notice and selects nothing.
 #include "core/async/launch.h"
 #include "core/platform/file_system.h"
 #include "database/project/project_database.h"
@@ -12,6 +13,7 @@
 #include "features/workspace_contract/application/explorer_create_services.h"
 #include "features/workspace_contract/application/layout_controller.h"
 #include "project_store/persistence/project_session.h"
+#include "support/fold_write_hold.h"
 #include "workspace/explorer_fixture.h"
 
 #include <QComboBox>
@@ -72,7 +74,7 @@ TEST_P(ExplorerCreateKinds, CreatesListsAndSelectsTheAsset) {
   everything.weapons = everything.storyItems = true;
   fs::writeFileSynced(ProjectSidebarModulePreferencesService::fileOf(package), everything.toFileText());
   restart();
-  open(package.projectId());
+  const std::shared_ptr<ProjectSession> session = open(package.projectId());
   showExplorer();
   // The other lists of the project's things, already read once and kept
   // alive as their screens keep them: the pickers' and the asset library's
@@ -96,12 +98,24 @@ TEST_P(ExplorerCreateKinds, CreatesListsAndSelectsTheAsset) {
   QDialog* form = startCreate();
   ASSERT_NE(form, nullptr);
   choose(form, QStringLiteral("create-asset-type"), QLatin1String(c.label));
-  submit(form, QStringLiteral("  Kulit Naga  "));
+  const auto createdId = [&] {
+    return query(package, QStringLiteral("SELECT id FROM assets WHERE name = 'Kulit Naga' AND type = '%1' "
+                                         "AND project_id = '%2';")
+                              .arg(QLatin1String(c.type), package.projectId()));
+  };
+  {
+    // A write of the fold holding the owner's gate keeps the create
+    // waiting, not the window.
+    testing::FoldWriteHold fold(session->database());
+    submit(form, QStringLiteral("  Kulit Naga  "));
+    EXPECT_TRUE(fold.holding()) << "the create held the window until the fold's write ended";
+    EXPECT_EQ(createdId(), QString());
+    fold.release();
+  }
   EXPECT_EQ(dialog(QStringLiteral("create-asset-dialog")), nullptr);
 
-  const QString id = query(package, QStringLiteral("SELECT id FROM assets WHERE name = 'Kulit Naga' AND type = '%1' "
-                                                   "AND project_id = '%2';")
-                                        .arg(QLatin1String(c.type), package.projectId()));
+  ASSERT_TRUE(testing::waitUntil([&] { return !createdId().isEmpty(); }));
+  const QString id = createdId();
   ASSERT_FALSE(id.isEmpty()) << "the name is stored trimmed";
   EXPECT_EQ(selected(), id + QLatin1Char(':') + QLatin1String(c.type));
   if (*c.kindSql != '\0') {

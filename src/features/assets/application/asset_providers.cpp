@@ -5,6 +5,7 @@
 #include "core/time/project_clock_provider.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
+#include "database/sql/fold_gate_pass.h"
 #include "features/assets/application/asset_thumbnail_importer.h"
 #include "project_store/persistence/project_mutation_refresh.h"
 #include "project_store/persistence/project_session.h"
@@ -26,6 +27,7 @@ QCoro::Task<void> writeFavorite(std::weak_ptr<ProjectSession> weak, QString asse
   // the next.
   const std::shared_ptr<ProjectSession> session = weak.lock();
   if (!session) co_return;
+  const sql::FoldGate::Pass passed = co_await sql::passFoldGate(session->database());
   session->database().assetDao().setFavorite(assetId, favorite);
 }
 

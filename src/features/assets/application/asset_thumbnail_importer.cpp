@@ -8,6 +8,7 @@
 #include "core/platform/paths.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
+#include "database/sql/fold_gate_pass.h"
 #include "project_store/persistence/project_session.h"
 
 #include "database/sql/result_row.h"
@@ -134,6 +135,7 @@ QCoro::Task<QString> AssetThumbnailImporter::importFromFile(QString assetId, QSt
   copiesInFlight().erase(inFlight);
 
   try {
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(session->database());
     session->database().assetDao().setThumbnail(assetId, steps.target);
   } catch (...) {
     fs::removeFileInsideQuietly(packageRoot, steps.target);

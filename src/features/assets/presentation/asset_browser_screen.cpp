@@ -12,6 +12,7 @@
 #include "core/time/project_clock_provider.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
+#include "database/sql/fold_gate_pass.h"
 #include "design_system/loading_pages.h"
 #include "design_system/zelk_button.h"
 #include "design_system/zelk_icons.h"
@@ -112,8 +113,11 @@ QCoro::Task<void> createAsset(QPointer<AssetBrowserScreen> screen, ProviderConta
   if (!session) co_return;
   const QString projectId = session->manifest().projectId();
   const Clock* clock = providers->read(projectClockProvider);
-  session->database().assetDao().createStandaloneAsset(uuidV4(), projectId, draft.type, draft.name, clock->nowUtc(),
-                                                       draft.description);
+  {
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(session->database());
+    session->database().assetDao().createStandaloneAsset(uuidV4(), projectId, draft.type, draft.name,
+                                                         clock->nowUtc(), draft.description);
+  }
   announceProjectContentChange(*providers);
   if (!screen) co_return;
   providers->invalidate(projectAssetsProvider);

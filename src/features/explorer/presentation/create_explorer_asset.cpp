@@ -6,6 +6,7 @@
 #include "core/time/clock.h"
 #include "database/project/daos/asset_dao.h"
 #include "database/project/project_database.h"
+#include "database/sql/fold_gate_pass.h"
 #include "design_system/notice_host.h"
 #include "design_system/zelk_qt_style.h"
 #include "features/explorer/application/focus_explorer_asset.h"
@@ -212,7 +213,13 @@ QCoro::Task<void> createExplorerAsset(QWidget* context, ProviderContainer& provi
   // The project may have closed or changed while the dialog was open.
   if (readOpenProjectSession(providers) != session) co_return;
   try {
-    const QString id = createAndRefresh(providers, *session, type, name, category);
+    QString id;
+    {
+      // The window goes on turning while the fold's write holds the gate.
+      const sql::FoldGate::Pass passed = co_await sql::passFoldGate(session->database());
+      if (readOpenProjectSession(providers) != session) co_return;
+      id = createAndRefresh(providers, *session, type, name, category);
+    }
     if (id.isEmpty() || caller.isNull() || readOpenProjectSession(providers) != session) co_return;
     if (type == AssetType::story) {
       openNewNovel(providers, session->manifest().projectId(), id);

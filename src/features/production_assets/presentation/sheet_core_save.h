@@ -2,8 +2,10 @@
 // How a design sheet stores one of its asset's core values: a refusal is
 // shown and nothing is written; without an open project nothing happens;
 // otherwise `write` runs on the open database with the project clock's time
-// and a failure is shown after `failurePrefix`. Whether or not the write
-// succeeded, `refresh` runs, so every view of the asset reads the stored
+// once the owner passes the fold's gate (at once while it is open; else
+// later, the window turning meanwhile, after the earlier writes of the same
+// value) and a failure is shown after `failurePrefix`. Whether or not the
+// write succeeded, `refresh` runs then, so every view of the asset reads the stored
 // values again; the poster text whose commit this is keeps a refused or
 // failed value, marked not saved. Notices go to the host of `anchor` (a view
 // outside the canvas's graphics proxy), if there is one.
@@ -36,6 +38,6 @@ struct SheetCoreEdit {
 void saveSheetCore(ProviderContainer& providers, QWidget* anchor, const SheetCoreEdit& edit,
                    const std::optional<QString>& refusal, const QString& failurePrefix,
                    std::function<void(ProjectDatabase&, const DateTime&)> write,
-                   const std::function<void(const QString& projectId)>& refresh);
+                   std::function<void(const QString& projectId)> refresh);
 
 }  // namespace zelk

@@ -1,5 +1,6 @@
 #include "features/production_assets/presentation/supporting_asset_workspace_screen.h"
 
+#include "core/async/keyed_async_mutex.h"
 #include "core/async/launch_action.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/domain/asset_type.h"
@@ -8,6 +9,7 @@
 #include "core/time/clock.h"
 #include "core/time/project_clock_provider.h"
 #include "database/project/project_database.h"
+#include "database/sql/fold_gate_pass.h"
 #include "design_system/zelk_button.h"
 #include "design_system/zelk_card.h"
 #include "design_system/zelk_unsaved_field.h"
@@ -96,8 +98,36 @@ QCoro::Task<void> saveSpecificationAgain(std::weak_ptr<ProjectSession> weak, QSt
                                          std::array<QString, 3> texts) {
   const std::shared_ptr<ProjectSession> session = weak.lock();
   if (!session) throw StateError(QStringLiteral("No project is open."));
+  const sql::FoldGate::Pass passed = co_await sql::passFoldGate(session->database());
   saveSupportingSpecification(session->database(), assetId, type, texts);
-  co_return;
+}
+
+QCoro::Task<void> storeDetails(QPointer<QWidget> screen, QPointer<QWidget> window, ProviderContainer* providers,
+                               std::shared_ptr<ProjectSession> session, QString assetId, QString type, QString name,
+                               QString description) {
+  try {
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(session->database());
+    const Clock* clock = providers->read(projectClockProvider);
+    editSupportingAssetDetails(session->database(), assetId, name, description, clock->nowUtc());
+  } catch (...) {
+    async::reportActionFailure(screen.data(), window.data(), QStringLiteral("Edit details"), std::current_exception());
+    co_return;
+  }
+  providers->invalidate(supportingAssetProvider(assetId));
+  invalidateExplorerList(*providers, session->manifest().projectId(), type);
+}
+
+QString specificationTarget(const QString& assetId, const QString& type, std::size_t index) {
+  return QStringLiteral("supporting-specification/") + assetId + QLatin1Char('/') +
+         supportingSpecification(type).fields[index].column;
+}
+
+// The saves of one asset's specification, one after another in the order of
+// their clicks: a later save may find the gate open while an earlier one's
+// pass is still on its way to it.
+KeyedAsyncMutex& specificationTurns() {
+  static KeyedAsyncMutex turns;
+  return turns;
 }
 
 }  // namespace
@@ -177,39 +207,57 @@ void SupportingSpecificationEditor::journalTyped(std::size_t index) {
 }
 
 QString SupportingSpecificationEditor::heldTarget(std::size_t index) const {
-  return QStringLiteral("supporting-specification/") + m_assetId + QLatin1Char('/') +
-         supportingSpecification(m_type).fields[index].column;
+  return specificationTarget(m_assetId, m_type, index);
 }
 
 void SupportingSpecificationEditor::save() {
   ProviderContainer& providers = m_watcher->container();
-  const std::shared_ptr<ProjectSession> session = readOpenProjectSession(providers);
+  std::shared_ptr<ProjectSession> session = readOpenProjectSession(providers);
   if (!session) return;
-  const QString action = supportingSpecification(m_type).saveLabel;
-  const std::array<QString, 3> texts{m_fields[0]->text(), m_fields[1]->text(), m_fields[2]->text()};
+  std::array<QString, 3> texts{m_fields[0]->text(), m_fields[1]->text(), m_fields[2]->text()};
+  async::launch(specificationTurns().run(
+      m_assetId, [self = QPointer<SupportingSpecificationEditor>(this), providers = &providers,
+                  session = std::move(session), assetId = m_assetId, type = m_type, texts = std::move(texts)] {
+        return saveIn(self, providers, session, assetId, type, texts);
+      }));
+}
+
+QCoro::Task<void> SupportingSpecificationEditor::saveIn(QPointer<SupportingSpecificationEditor> self,
+                                                        ProviderContainer* providers,
+                                                        std::shared_ptr<ProjectSession> session, QString assetId,
+                                                        QString type, std::array<QString, 3> texts) {
+  const QString action = supportingSpecification(type).saveLabel;
+  const QPointer<QWidget> window(self ? self->window() : nullptr);
+  std::exception_ptr failure;
   try {
-    saveSupportingSpecification(session->database(), m_assetId, m_type, texts);
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(session->database());
+    saveSupportingSpecification(session->database(), assetId, type, texts);
   } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
     // The fields keep what was typed, marked as not saved, and so does the
     // session: the text outlives this screen, keeps the project unsaved and
     // every close tries it again.
     const std::weak_ptr<ProjectSession> weak = session;
-    for (std::size_t i = 0; i < m_fields.size(); ++i) {
-      setFieldUnsaved(m_fields[i], true);
-      session->holdUnkeptEdit({heldTarget(i), texts[i], [weak, assetId = m_assetId, type = m_type, texts] {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (self) setFieldUnsaved(self->m_fields[i], true);
+      session->holdUnkeptEdit({specificationTarget(assetId, type, i), texts[i], [weak, assetId, type, texts] {
                                  return saveSpecificationAgain(weak, assetId, type, texts);
                                }});
     }
-    async::reportActionFailure(this, window(), action, std::current_exception());
-    return;
+    async::reportActionFailure(self.data(), window.data(), action, failure);
+    co_return;
   }
-  for (std::size_t i = 0; i < m_fields.size(); ++i) {
-    setFieldUnsaved(m_fields[i], false);
-    session->takeHeldEdit(heldTarget(i));
-    session->journaledEditSaved(heldTarget(i), texts[i]);
-    m_stored[i] = texts[i];
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (self) {
+      setFieldUnsaved(self->m_fields[i], false);
+      self->m_stored[i] = texts[i];
+    }
+    session->takeHeldEdit(specificationTarget(assetId, type, i));
+    session->journaledEditSaved(specificationTarget(assetId, type, i), texts[i]);
   }
-  providers.invalidate(supportingAssetProfileProvider(m_assetId));
+  providers->invalidate(supportingAssetProfileProvider(assetId));
 }
 
 SupportingAssetWorkspaceScreen::SupportingAssetWorkspaceScreen(ProviderContainer& providers, QString assetId,
@@ -354,20 +402,13 @@ void SupportingAssetWorkspaceScreen::editDetails() {
   QPointer<SupportingAssetWorkspaceScreen> screen(this);
   const QPointer<QWidget> window(this->window());
   connect(dialog, &QDialog::finished, dialog, [&providers, screen, window, assetId, type, name, description](int result) {
-    const QString newName = name->text().trimmed();
-    const QString newDescription = description->toPlainText().trimmed();
+    QString newName = name->text().trimmed();
+    QString newDescription = description->toPlainText().trimmed();
     if (result != QDialog::Accepted || newName.isEmpty()) return;
-    const std::shared_ptr<ProjectSession> session = readOpenProjectSession(providers);
+    std::shared_ptr<ProjectSession> session = readOpenProjectSession(providers);
     if (!session) return;
-    try {
-      const Clock* clock = providers.read(projectClockProvider);
-      editSupportingAssetDetails(session->database(), assetId, newName, newDescription, clock->nowUtc());
-    } catch (...) {
-      async::reportActionFailure(screen.data(), window.data(), QStringLiteral("Edit details"), std::current_exception());
-      return;
-    }
-    providers.invalidate(supportingAssetProvider(assetId));
-    invalidateExplorerList(providers, session->manifest().projectId(), type);
+    async::launch(storeDetails(screen.data(), window.data(), &providers, std::move(session), assetId, type,
+                               std::move(newName), std::move(newDescription)));
   });
   dialog->open();
   name->setFocus();

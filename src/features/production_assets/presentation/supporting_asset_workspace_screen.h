@@ -3,10 +3,13 @@
 // the kind's sheet for "Sheet" where the kind has one, otherwise the
 // details page (header with the star and "Edit details", picture,
 // specification editor, asset info).
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <array>
+#include <memory>
+#include <qcoro/qcorotask.h>
 
 class QLineEdit;
 
@@ -17,6 +20,7 @@ class Asset;
 }  // namespace db
 
 class ProductionPosterView;
+class ProjectSession;
 class ProviderContainer;
 class ProviderWatcher;
 
@@ -35,9 +39,15 @@ class SupportingSpecificationEditor final : public QWidget {
   QLineEdit* field(int index) const { return m_fields[static_cast<std::size_t>(index)]; }
   const QString& type() const { return m_type; }
   bool isFilled() const { return m_filled; }
+  // Stores the three fields once the owner passes the fold's gate (at once
+  // while it is open), after any save of this asset's specification still
+  // on its way.
   void save();
 
  private:
+  static QCoro::Task<void> saveIn(QPointer<SupportingSpecificationEditor> self, ProviderContainer* providers,
+                                  std::shared_ptr<ProjectSession> session, QString assetId, QString type,
+                                  std::array<QString, 3> texts);
   void refresh();
   // Where the session holds a field's text whose save was refused.
   QString heldTarget(std::size_t index) const;

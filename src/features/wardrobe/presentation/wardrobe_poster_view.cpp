@@ -99,10 +99,11 @@ void saveWardrobeCore(ProviderContainer& providers, QWidget* anchor, const QStri
   const auto write = [assetId, field, text](ProjectDatabase& database, const DateTime& at) {
     storeWardrobeCoreText(database, assetId, field, text, at);
   };
-  const auto refresh = [&providers, &assetId](const QString& projectId) {
-    providers.invalidate(wardrobeWorkspaceProvider(assetId));
-    providers.invalidate(wardrobeInspectorProvider(assetId));
-    providers.invalidate(wardrobeExplorerProvider(projectId));
+  // Runs once the write has landed, maybe after this call.
+  const auto refresh = [container = &providers, assetId](const QString& projectId) {
+    container->invalidate(wardrobeWorkspaceProvider(assetId));
+    container->invalidate(wardrobeInspectorProvider(assetId));
+    container->invalidate(wardrobeExplorerProvider(projectId));
   };
   const SheetCoreEdit core{posterCoreTarget(assetId, WardrobePoster::coreKey(field)), std::move(stored), text};
   saveSheetCore(providers, anchor, core, edit.refusal, QStringLiteral("Wardrobe update failed: "), write, refresh);

@@ -49,10 +49,11 @@ void saveWeaponCore(ProviderContainer& providers, QWidget* anchor, const QString
   const auto write = [assetId, field, text](ProjectDatabase& database, const DateTime& at) {
     storeWeaponCoreText(database, assetId, field, text, at);
   };
-  const auto refresh = [&providers, &assetId](const QString& projectId) {
-    providers.invalidate(weaponWorkspaceProvider(assetId));
-    providers.invalidate(weaponInspectorProvider(assetId));
-    providers.invalidate(weaponExplorerProvider(projectId));
+  // Runs once the write has landed, maybe after this call.
+  const auto refresh = [container = &providers, assetId](const QString& projectId) {
+    container->invalidate(weaponWorkspaceProvider(assetId));
+    container->invalidate(weaponInspectorProvider(assetId));
+    container->invalidate(weaponExplorerProvider(projectId));
   };
   const SheetCoreEdit core{posterCoreTarget(assetId, weaponCoreKey(field)), std::move(stored), text};
   saveSheetCore(providers, anchor, core, edit.error, QStringLiteral("Weapon update failed: "), write, refresh);
