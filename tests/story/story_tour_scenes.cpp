@@ -33,6 +33,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+QCoro::Task<QString> noId() { co_return QString(); }
+
 // A story screen's last save can still be finishing on a worker after the
 // fixture is gone; the timers it reschedules on outlive every fixture.
 FakeTimerSource& tourTimers() {
@@ -126,8 +128,8 @@ struct StoryTour : TourFixture {
     in.draftJournal = journal();
     in.timers = &timers;
     in.clock = &clock;
-    in.createChapter = [](int, const QString&) { return QString(); };
-    in.createScene = [](const QString&, int, const QString&) { return QString(); };
+    in.createChapter = [](int, QString) { return noId(); };
+    in.createScene = [](QString, int, QString) { return noId(); };
     return in;
   }
 };

@@ -9,6 +9,7 @@
 #include "database/project/daos/wardrobe_dao.h"
 #include "database/project/daos/weapon_dao.h"
 #include "database/project/project_database.h"
+#include "database/sql/fold_gate_pass.h"
 #include "features/character/application/character_identity_actions.h"
 #include "features/character/application/character_providers.h"
 #include "features/character/application/lore_link_retargeting.h"
@@ -230,11 +231,15 @@ QCoro::Task<std::optional<QString>> readSpecification(Ref, std::shared_ptr<Proje
 QCoro::Task<void> storeSpecification(Ref ref, std::shared_ptr<ProjectSession> session, QString target, QString text) {
   const std::optional<SpecificationField> field = specificationFieldOf(*session, target);
   if (!field) throw StateError(QStringLiteral("The asset no longer exists"));
-  std::array<QString, 3> texts = storedSpecification(*session, field->asset);
-  texts[field->index] = std::move(text);
-  saveSupportingSpecification(session->database(), field->asset.id(), field->asset.type(), texts);
+  {
+    // The other two texts are read in the same turn as the write, so an
+    // edit of theirs stored meanwhile is kept.
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(session->database());
+    std::array<QString, 3> texts = storedSpecification(*session, field->asset);
+    texts[field->index] = std::move(text);
+    saveSupportingSpecification(session->database(), field->asset.id(), field->asset.type(), texts);
+  }
   ref.invalidate(supportingAssetProfileProvider(field->asset.id()));
-  co_return;
 }
 
 QString describeSpecification(const ProjectSession& session, const QString& target) {
@@ -307,9 +312,11 @@ QCoro::Task<void> storeSheetCore(Ref ref, std::shared_ptr<ProjectSession> sessio
   }
   const std::optional<SheetCore> core = sheetCoreOf(*session, target);
   if (!core) throw StateError(QStringLiteral("The asset no longer exists"));
-  core->store(session->database(), text, ref.read(projectClockProvider)->now());
+  {
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(session->database());
+    core->store(session->database(), text, ref.read(projectClockProvider)->now());
+  }
   core->refresh(ref, session->manifest().projectId());
-  co_return;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "features/novel_workspaces/application/workspace_character_deletion_service.h"
 
 #include "database/project/project_database.h"
+#include "database/sql/fold_gate_pass.h"
 #include "features/novel_workspaces/application/workspace_projection_cache.h"
 #include "features/novel_workspaces/data/novel_character_link_repository.h"
 
@@ -23,13 +24,16 @@ QCoro::Task<void> WorkspaceCharacterDeletionService::deleteCharacterWorkspace(QS
   // A crash between the unlinks and the delete would leave the character
   // in place with its novels unlinked.
   QStringList novels;
-  m_links.database().transaction([&] {
-    for (const NovelCharacterLink& link : m_links.listForCharacter(characterId)) {
-      m_links.unlink(link.linkId());
-      novels << link.novelWorkspaceId();
-    }
-    m_deleteCharacter.deleteRows(characterId);
-  });
+  {
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(m_links.database());
+    m_links.database().transaction([&] {
+      for (const NovelCharacterLink& link : m_links.listForCharacter(characterId)) {
+        m_links.unlink(link.linkId());
+        novels << link.novelWorkspaceId();
+      }
+      m_deleteCharacter.deleteRows(characterId);
+    });
+  }
   for (const QString& novel : novels) m_cache.invalidate(novel);
   co_await m_deleteCharacter.removeFiles(characterId);
 }
