@@ -31,6 +31,7 @@
 #include "shell/shell_fixture.h"
 #include "support/answer_question.h"
 #include "support/fake_clock.h"
+#include "support/fold_write_hold.h"
 #include "support/sqlite_shell.h"
 #include "support/sync_probe.h"
 #include "support/ui_hold_meter.h"
@@ -503,6 +504,75 @@ TEST_F(KeptEditPlacementTest, EveryKindOfKeptTargetComesBackNamedInWords) {
     blockingWait(waitingEdits()->drop(waiting()[0].id));
     EXPECT_TRUE(waiting().empty());
     EXPECT_FALSE(recordKept()) << "dropped on purpose: nothing left";
+    window.reset();
+    close();
+  }
+}
+
+// A kept text stored into an asset's own row while the fold's write that
+// begins the log's next round holds the owner's gate: the store waits as a
+// coroutine does, the window goes on, and the text lands once that write has
+// ended.
+TEST_F(KeptEditPlacementTest, AKeptTextStoredBesideAHeldFoldWriteWaitsWithoutHoldingTheWindow) {
+  QString assetId;
+  const auto shell = [this](const QString& sql) {
+    return testing::sqliteShell(package->databaseFile(), sql).trimmed();
+  };
+  const struct {
+    const char* name;
+    std::function<QString()> seed;
+    std::function<QString()> stored;
+  } cases[] = {
+      {"a supporting asset's specification field",
+       [&] {
+         package = createPackage();
+         open();
+         session->database().assetDao().createStandaloneAsset(QStringLiteral("r1"), package->projectId(),
+                                                              QStringLiteral("armor"), QStringLiteral("Iron Coat"),
+                                                              clock.now());
+         shell("INSERT INTO supporting_asset_profiles (asset_id, asset_type, protection) VALUES ('r1', 'armor', 'Lama');");
+         return QStringLiteral("supporting-specification/r1/protection");
+       },
+       [&] { return shell("SELECT protection FROM supporting_asset_profiles WHERE asset_id = 'r1';"); }},
+      {"a value of a weapon's own row on its poster",
+       [&] {
+         package = createPackage();
+         open();
+         assetId = CreateWeaponService(session->database(), *package, clock).create(QStringLiteral("Kris"),
+                                                                                  package->projectId());
+         session->database().weaponDao().updatePosterFields(assetId, {.description = QStringLiteral("Lama")},
+                                                            clock.now());
+         return QStringLiteral("poster-core/%1/concept").arg(assetId);
+       },
+       [&] { return shell(QStringLiteral("SELECT description FROM weapons WHERE asset_id = '%1';").arg(assetId)); }},
+  };
+  const QString kept = QStringLiteral("Baru dari sebelum akhir paksa");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString target = c.seed();
+    ASSERT_TRUE(session->holdUnkeptEdit({target, kept, [] { return refusedByTheDisk(); }}));
+    KeptEdits::keep(*session, keptPlacementFolder(), DateTime::fromSecondsSinceEpoch(100, true));
+    session->keepUnsavedEditsOnClose();
+    close();
+
+    open();
+    ASSERT_EQ(waiting().size(), 1u);
+    KeptEditsNotice* notice = showNotice();
+    QWidget* line = lineOf(notice, waiting()[0]);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(shownText(line, "kept-edit-current"), QStringLiteral("Lama"));
+    {
+      testing::FoldWriteHold hold(session->database());
+      line->findChild<QPushButton*>(QStringLiteral("kept-edit-store"))->click();
+      // A few turns of the window for the store to reach the gate.
+      QTest::qWait(300);
+      EXPECT_TRUE(hold.holding()) << "the store held the window's thread until the fold's write ended";
+      EXPECT_EQ(c.stored(), QStringLiteral("Lama"));
+      hold.release();
+      ASSERT_TRUE(waitUntil([&] { return c.stored() == kept; })) << c.stored().toStdString();
+    }
+    ASSERT_TRUE(waitUntil([&] { return waiting().size() == 1u && waiting()[0].replaced; }));
+    blockingWait(waitingEdits()->drop(waiting()[0].id));
     window.reset();
     close();
   }
