@@ -31,6 +31,8 @@
 namespace zelk::testing {
 namespace {
 
+QCoro::Task<LoreEntityRef> madeLore(LoreEntityRef entity) { co_return entity; }
+
 using namespace std::chrono_literals;
 
 class FakePreflight final : public WorkspaceArchivePreflight {
@@ -419,9 +421,9 @@ class StoryLoreMenuTest : public StoryToolsTest {
     StoryWorkspaceInputs in = inputs();
     in.loadLoreCatalog = [] { return loreCatalog(); };
     if (canCreate) {
-      in.createLoreEntity = [this](const QString& name) {
+      in.createLoreEntity = [this](QString name) {
         created << name;
-        return LoreEntityRef{QStringLiteral("new"), name, QStringLiteral("bible:lore"), QString()};
+        return madeLore(LoreEntityRef{QStringLiteral("new"), name, QStringLiteral("bible:lore"), QString()});
       };
     }
     return in;

@@ -34,6 +34,7 @@ namespace {
 using namespace std::chrono_literals;
 
 QCoro::Task<QString> noId() { co_return QString(); }
+QCoro::Task<LoreEntityRef> madeLore(LoreEntityRef entity) { co_return entity; }
 
 // A story screen's last save can still be finishing on a worker after the
 // fixture is gone; the timers it reschedules on outlive every fixture.
@@ -337,7 +338,7 @@ std::vector<TourScene> storyScenes(StoryTour& tour) {
        [&tour] {
          StoryWorkspaceInputs in = tour.inputs();
          in.loadLoreCatalog = tourLore;
-         in.createLoreEntity = [](const QString& name) { return LoreEntityRef{QStringLiteral("n"), name, {}, {}}; };
+         in.createLoreEntity = [](QString name) { return madeLore(LoreEntityRef{QStringLiteral("n"), name, {}, {}}); };
          return inFrame(new StoryWorkspaceScreen(std::move(in)), QSize(1360, 820));
        },
        [](QWidget* root) {

@@ -84,6 +84,12 @@ QCoro::Task<QString> createNovelInSession(ProviderContainer* providers, QString 
   co_return services.stories->createNovelWithFirstChapter(session->database(), session->package(), projectId, title);
 }
 
+QCoro::Task<LoreEntityRef> createLoreEntityIn(std::shared_ptr<ProjectSession> session, QString projectId,
+                                              const Clock* clock, QString name) {
+  const sql::FoldGate::Pass passed = co_await sql::passFoldGate(session->database());
+  co_return CreateLoreEntityService(*clock).create(session->database(), name, projectId);
+}
+
 // The service and the session stay alive until the row is written.
 QCoro::Task<QString> createChapterIn(std::shared_ptr<ProjectSession> session,
                                      std::shared_ptr<CreateStoryService> creation, QString storyId, int number,
@@ -246,8 +252,8 @@ QWidget* storyWorkspace(ProviderContainer& providers, QString storyId, QString s
     inputs.loadLoreCatalog = [session, projectId] {
       return CreateLoreEntityService::loadCatalog(session->database(), projectId);
     };
-    inputs.createLoreEntity = [session, projectId, clock](const QString& name) {
-      return CreateLoreEntityService(*clock).create(session->database(), name, projectId);
+    inputs.createLoreEntity = [session, projectId, clock](QString name) {
+      return createLoreEntityIn(session, projectId, clock, std::move(name));
     };
     inputs.loadCast = [session, projectId](QString story) { return loadStoryCast(session, projectId, story); };
     std::shared_ptr<NovelWorkspaceServices> services;

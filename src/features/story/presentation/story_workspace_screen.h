@@ -66,7 +66,7 @@ struct StoryWorkspaceInputs {
   // The lore catalogue of the project and the creation of a missing entity
   // (the manuscript's lore links).
   std::function<std::vector<LoreEntityRef>()> loadLoreCatalog;
-  std::function<LoreEntityRef(const QString& name)> createLoreEntity;
+  std::function<QCoro::Task<LoreEntityRef>(QString name)> createLoreEntity;
   // The novel's cast, most important first.
   std::function<QCoro::Task<std::vector<StoryCastEntry>>(QString storyId)> loadCast;
   std::function<void(const QString& sceneId, const QString& title)> onOpenSceneTimeline;
