@@ -79,6 +79,35 @@ class KeptEditPlacementTest : public testing::ShellTest {
     fs::removeRecursiveQuietly(keptPlacementFolder());
   }
 
+  QString shellQuery(const QString& sql) { return testing::sqliteShell(package->databaseFile(), sql).trimmed(); }
+  // A new project with a supporting asset "Iron Coat" whose protection is
+  // "Lama"; the target of that field.
+  QString seedSpecification() {
+    package = createPackage();
+    open();
+    session->database().assetDao().createStandaloneAsset(QStringLiteral("r1"), package->projectId(),
+                                                         QStringLiteral("armor"), QStringLiteral("Iron Coat"),
+                                                         clock.now());
+    shellQuery("INSERT INTO supporting_asset_profiles (asset_id, asset_type, protection) VALUES ('r1', 'armor', 'Lama');");
+    return QStringLiteral("supporting-specification/r1/protection");
+  }
+  QString storedSpecification() {
+    return shellQuery("SELECT protection FROM supporting_asset_profiles WHERE asset_id = 'r1';");
+  }
+  // A new project with a weapon "Kris" whose concept is "Lama"; the target
+  // of that value on its poster.
+  QString seedWeaponConcept() {
+    package = createPackage();
+    open();
+    weaponId = CreateWeaponService(session->database(), *package, clock).create(QStringLiteral("Kris"),
+                                                                              package->projectId());
+    session->database().weaponDao().updatePosterFields(weaponId, {.description = QStringLiteral("Lama")}, clock.now());
+    return QStringLiteral("poster-core/%1/concept").arg(weaponId);
+  }
+  QString storedWeaponConcept() {
+    return shellQuery(QStringLiteral("SELECT description FROM weapons WHERE asset_id = '%1';").arg(weaponId));
+  }
+
   // Poster "hero" of an asset "Iron Coat", its synopsis stored as "Yang lama".
   void openWithPoster() {
     package = createPackage();
@@ -147,6 +176,7 @@ class KeptEditPlacementTest : public testing::ShellTest {
   testing::FakeClock clock;
   std::optional<ProjectPackage> package;
   std::shared_ptr<ProjectSession> session;
+  QString weaponId;
   std::unique_ptr<QWidget> window;
   WorkspaceNoticeBand* band = nullptr;
 };
@@ -400,30 +430,10 @@ TEST_F(KeptEditPlacementTest, EveryKindOfKeptTargetComesBackNamedInWords) {
              .trimmed();
        },
        "Private notes of \u201CAda\u201D", true},
-      {"a supporting asset's specification field",
-       [&] {
-         package = createPackage();
-         open();
-         session->database().assetDao().createStandaloneAsset(QStringLiteral("r1"), package->projectId(),
-                                                              QStringLiteral("armor"), QStringLiteral("Iron Coat"),
-                                                              clock.now());
-         shell("INSERT INTO supporting_asset_profiles (asset_id, asset_type, protection) VALUES ('r1', 'armor', 'Lama');");
-         return QStringLiteral("supporting-specification/r1/protection");
-       },
-       [&] { return shell("SELECT protection FROM supporting_asset_profiles WHERE asset_id = 'r1';"); },
-       "in the specification of \u201CIron Coat\u201D", true},
-      {"a value of a weapon's own row on its poster",
-       [&] {
-         package = createPackage();
-         open();
-         assetId = CreateWeaponService(session->database(), *package, clock).create(QStringLiteral("Kris"),
-                                                                                  package->projectId());
-         session->database().weaponDao().updatePosterFields(assetId, {.description = QStringLiteral("Lama")},
-                                                            clock.now());
-         return QStringLiteral("poster-core/%1/concept").arg(assetId);
-       },
-       [&] { return shell(QStringLiteral("SELECT description FROM weapons WHERE asset_id = '%1';").arg(assetId)); },
-       "Concept on the poster of \u201CKris\u201D", true},
+      {"a supporting asset's specification field", [&] { return seedSpecification(); },
+       [&] { return storedSpecification(); }, "in the specification of \u201CIron Coat\u201D", true},
+      {"a value of a weapon's own row on its poster", [&] { return seedWeaponConcept(); },
+       [&] { return storedWeaponConcept(); }, "Concept on the poster of \u201CKris\u201D", true},
       {"a value of a character's identity on its poster",
        [&] {
          package = createPackage();
@@ -514,37 +524,15 @@ TEST_F(KeptEditPlacementTest, EveryKindOfKeptTargetComesBackNamedInWords) {
 // coroutine does, the window goes on, and the text lands once that write has
 // ended.
 TEST_F(KeptEditPlacementTest, AKeptTextStoredBesideAHeldFoldWriteWaitsWithoutHoldingTheWindow) {
-  QString assetId;
-  const auto shell = [this](const QString& sql) {
-    return testing::sqliteShell(package->databaseFile(), sql).trimmed();
-  };
   const struct {
     const char* name;
     std::function<QString()> seed;
     std::function<QString()> stored;
   } cases[] = {
-      {"a supporting asset's specification field",
-       [&] {
-         package = createPackage();
-         open();
-         session->database().assetDao().createStandaloneAsset(QStringLiteral("r1"), package->projectId(),
-                                                              QStringLiteral("armor"), QStringLiteral("Iron Coat"),
-                                                              clock.now());
-         shell("INSERT INTO supporting_asset_profiles (asset_id, asset_type, protection) VALUES ('r1', 'armor', 'Lama');");
-         return QStringLiteral("supporting-specification/r1/protection");
-       },
-       [&] { return shell("SELECT protection FROM supporting_asset_profiles WHERE asset_id = 'r1';"); }},
-      {"a value of a weapon's own row on its poster",
-       [&] {
-         package = createPackage();
-         open();
-         assetId = CreateWeaponService(session->database(), *package, clock).create(QStringLiteral("Kris"),
-                                                                                  package->projectId());
-         session->database().weaponDao().updatePosterFields(assetId, {.description = QStringLiteral("Lama")},
-                                                            clock.now());
-         return QStringLiteral("poster-core/%1/concept").arg(assetId);
-       },
-       [&] { return shell(QStringLiteral("SELECT description FROM weapons WHERE asset_id = '%1';").arg(assetId)); }},
+      {"a supporting asset's specification field", [&] { return seedSpecification(); },
+       [&] { return storedSpecification(); }},
+      {"a value of a weapon's own row on its poster", [&] { return seedWeaponConcept(); },
+       [&] { return storedWeaponConcept(); }},
   };
   const QString kept = QStringLiteral("Baru dari sebelum akhir paksa");
   for (const auto& c : cases) {
