@@ -9,6 +9,7 @@
 #include "features/novel_workspaces/application/workspace_import_service.h"
 #include "features/novel_workspaces/data/novel_character_link_repository.h"
 #include "support/fake_clock.h"
+#include "support/fold_write_hold.h"
 #include "support/name_swapper.h"
 #include "support/open_files_limit.h"
 #include "support/scoped_environment.h"
@@ -18,6 +19,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 
 #include <zip.h>
 
@@ -86,6 +88,8 @@ QByteArray manifestText(const QString& id = QStringLiteral("n1"), const QString&
       .arg(id, representation, links)
       .toUtf8();
 }
+
+QCoro::Task<void> discardResult(QCoro::Task<WorkspaceRestoreResult> restore) { co_await std::move(restore); }
 
 class WorkspaceArchiveTest : public ::testing::Test {
  protected:
@@ -306,6 +310,68 @@ TEST_F(WorkspaceArchiveTest, ImportRoundTripInsertsCharactersLinksAndTheFolder) 
             QStringLiteral("Novel workspace already exists; collision decision is required."));
   EXPECT_TRUE(import(archive, WorkspaceImportCollisionChoice::skip).skipped);
   EXPECT_EQ(import(archive, WorkspaceImportCollisionChoice::adoptExistingLinks).restoredLinks, 0);
+}
+
+// An import, and the settle at the open of a placement an import committed,
+// begun while the fold's write that begins the log's next round holds the
+// owner's gate: their rows wait as a coroutine does, without holding the
+// window's thread, and land once that write has ended.
+TEST_F(WorkspaceArchiveTest, TheRowsOfAnImportOrASettleBesideAHeldFoldWriteWaitWithoutHoldingTheThread) {
+  writeFile(sourceRoot + QStringLiteral("/workspaces/novels/n1/bab/1/draf.txt"), "draf bab satu");
+  character(source, QStringLiteral("c1"), QStringLiteral("p1"));
+  link(QStringLiteral("l1"), QStringLiteral("c1"));
+  const QString archive = exportNovel(WorkspaceCharacterRepresentation::embeddedSnapshot);
+  const QString novel = targetRoot + QStringLiteral("/workspaces/novels/n1");
+  const QString marker = novel + QStringLiteral("/.import-pending");
+  const QString placements = QStringLiteral("project_metadata WHERE key LIKE 'novelImportPlacement:%'");
+  const ProjectPackage package(QStringLiteral("p2"), targetRoot);
+  const auto preflight = blockingWait(WorkspaceImportService::preflightArchive(archive));
+  WorkspaceImportService importer(package, target);
+  // The target's file exists before the fold's write opens it.
+  ASSERT_EQ(rows(target, QStringLiteral("novel_character_links")), 0);
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+    std::function<QCoro::Task<void>()> start;
+    // The file step that comes just before the rows, when any.
+    std::function<bool()> filesDone;
+    QString table;
+    int rowsBefore;
+    int rowsAfter;
+  } cases[] = {
+      {"an import", [] {},
+       [&]() -> QCoro::Task<void> {
+         return discardResult(importer.restoreNovel(archive, WorkspaceImportCollisionChoice::fail, preflight));
+       },
+       {}, QStringLiteral("novel_character_links"), 0, 1},
+      {"the settle of a committed placement",
+       [&] {
+         writeFile(marker, "committed-token");
+         target.execute(QStringLiteral("INSERT INTO project_metadata (key, value) VALUES ('novelImportPlacement:n1', "
+                                       "'committed-token')"));
+       },
+       [&]() -> QCoro::Task<void> {
+         return WorkspaceImportService::settleInterruptedImports(package, target, async::StopFlag());
+       },
+       [&] { return !fs::exists(marker); }, placements, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    std::optional<FoldWriteHold> hold(std::in_place, target);
+    QCoro::Task<void> task = c.start();
+    if (c.filesDone) {
+      // The files first, on a worker; then a few turns for the rows to begin.
+      QTRY_VERIFY_WITH_TIMEOUT(c.filesDone(), 5000);
+      QTest::qWait(300);
+    }
+    EXPECT_TRUE(hold->holding()) << "the rows held the window's thread until the fold's write ended";
+    EXPECT_EQ(rows(target, c.table), c.rowsBefore);
+    hold->release();
+    EXPECT_NO_THROW(blockingWait(std::move(task)));
+    EXPECT_EQ(rows(target, c.table), c.rowsAfter);
+    hold.reset();
+  }
 }
 
 // Killed after the folder was placed: before the commit the next run takes

@@ -4,9 +4,12 @@
 #include "narrative/narrative_fixture.h"
 
 #include "features/novel_workspaces/application/authorized_workspace_projection_reader.h"
+#include "features/novel_workspaces/application/create_novel_character_link_service.h"
 #include "features/novel_workspaces/application/workspace_character_deletion_service.h"
 #include "features/novel_workspaces/application/workspace_projection_cache.h"
 #include "features/novel_workspaces/data/novel_character_link_repository.h"
+#include "support/fake_clock.h"
+#include "support/fold_write_hold.h"
 
 namespace zelk::testing {
 namespace {
@@ -14,6 +17,8 @@ namespace {
 QCoro::Task<std::vector<NovelCharacterLink>> loadLinks(NovelCharacterLinkRepository* links, QString novel) {
   co_return links->listForNovel(novel);
 }
+
+QCoro::Task<void> discard(QCoro::Task<NovelCharacterLink> made) { co_await std::move(made); }
 
 class CharacterDeletionTest : public NarrativeDatabaseTest {
  protected:
@@ -122,6 +127,37 @@ TEST_F(CharacterDeletionTest, ACharacterWithoutLinksGoesStraightToTheDelete) {
   EXPECT_EQ(deleteLog, (QStringList{"c1:0:1", "files c1"}));
   EXPECT_EQ(linkIdsOf("b"), QStringList{"l1"});
   EXPECT_EQ(loads, 1);
+}
+
+// A link made on the user's pick, and a deletion, begun while the fold's
+// write that begins the log's next round holds the owner's gate: each waits
+// as a coroutine, and its rows change once that write has ended.
+TEST_F(CharacterDeletionTest, ALinkOrADeletionBesideAHeldFoldWriteWaitsWithoutHoldingTheThread) {
+  FakeClock clock;
+  CreateNovelCharacterLinkService linking(links, cache, clock);
+  const struct {
+    const char* name;
+    std::function<QCoro::Task<void>()> edit;
+    int linksBefore;
+    int linksAfter;
+  } cases[] = {
+      {"a link made",
+       [&linking]() -> QCoro::Task<void> { return discard(linking.create("c1", "b")); }, 1, 2},
+      {"a character deleted",
+       [this]() { return service.deleteCharacterWorkspace("c1", CharacterDeletionDecision::unlink); }, 2, 0},
+  };
+  link("l1", "b", "c1", 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(links.listForCharacter("c1").size(), static_cast<std::size_t>(c.linksBefore));
+    FoldWriteHold hold(database);
+    QCoro::Task<void> edit = c.edit();
+    EXPECT_TRUE(hold.holding()) << "the edit held the window's thread until the fold's write ended";
+    EXPECT_EQ(links.listForCharacter("c1").size(), static_cast<std::size_t>(c.linksBefore));
+    hold.release();
+    EXPECT_NO_THROW(blockingWait(std::move(edit)));
+    EXPECT_EQ(links.listForCharacter("c1").size(), static_cast<std::size_t>(c.linksAfter));
+  }
 }
 
 }  // namespace

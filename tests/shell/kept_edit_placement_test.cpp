@@ -31,6 +31,7 @@
 #include "shell/shell_fixture.h"
 #include "support/answer_question.h"
 #include "support/fake_clock.h"
+#include "support/fold_write_hold.h"
 #include "support/sqlite_shell.h"
 #include "support/sync_probe.h"
 #include "support/ui_hold_meter.h"
@@ -76,6 +77,35 @@ class KeptEditPlacementTest : public testing::ShellTest {
       : testing::ShellTest(
             {keptEditsFolderProvider.overrideWithValue(keptPlacementFolder()), appKeptEditKindsOverride()}) {
     fs::removeRecursiveQuietly(keptPlacementFolder());
+  }
+
+  QString shellQuery(const QString& sql) { return testing::sqliteShell(package->databaseFile(), sql).trimmed(); }
+  // A new project with a supporting asset "Iron Coat" whose protection is
+  // "Lama"; the target of that field.
+  QString seedSpecification() {
+    package = createPackage();
+    open();
+    session->database().assetDao().createStandaloneAsset(QStringLiteral("r1"), package->projectId(),
+                                                         QStringLiteral("armor"), QStringLiteral("Iron Coat"),
+                                                         clock.now());
+    shellQuery("INSERT INTO supporting_asset_profiles (asset_id, asset_type, protection) VALUES ('r1', 'armor', 'Lama');");
+    return QStringLiteral("supporting-specification/r1/protection");
+  }
+  QString storedSpecification() {
+    return shellQuery("SELECT protection FROM supporting_asset_profiles WHERE asset_id = 'r1';");
+  }
+  // A new project with a weapon "Kris" whose concept is "Lama"; the target
+  // of that value on its poster.
+  QString seedWeaponConcept() {
+    package = createPackage();
+    open();
+    weaponId = CreateWeaponService(session->database(), *package, clock).create(QStringLiteral("Kris"),
+                                                                              package->projectId());
+    session->database().weaponDao().updatePosterFields(weaponId, {.description = QStringLiteral("Lama")}, clock.now());
+    return QStringLiteral("poster-core/%1/concept").arg(weaponId);
+  }
+  QString storedWeaponConcept() {
+    return shellQuery(QStringLiteral("SELECT description FROM weapons WHERE asset_id = '%1';").arg(weaponId));
   }
 
   // Poster "hero" of an asset "Iron Coat", its synopsis stored as "Yang lama".
@@ -146,6 +176,7 @@ class KeptEditPlacementTest : public testing::ShellTest {
   testing::FakeClock clock;
   std::optional<ProjectPackage> package;
   std::shared_ptr<ProjectSession> session;
+  QString weaponId;
   std::unique_ptr<QWidget> window;
   WorkspaceNoticeBand* band = nullptr;
 };
@@ -399,30 +430,10 @@ TEST_F(KeptEditPlacementTest, EveryKindOfKeptTargetComesBackNamedInWords) {
              .trimmed();
        },
        "Private notes of \u201CAda\u201D", true},
-      {"a supporting asset's specification field",
-       [&] {
-         package = createPackage();
-         open();
-         session->database().assetDao().createStandaloneAsset(QStringLiteral("r1"), package->projectId(),
-                                                              QStringLiteral("armor"), QStringLiteral("Iron Coat"),
-                                                              clock.now());
-         shell("INSERT INTO supporting_asset_profiles (asset_id, asset_type, protection) VALUES ('r1', 'armor', 'Lama');");
-         return QStringLiteral("supporting-specification/r1/protection");
-       },
-       [&] { return shell("SELECT protection FROM supporting_asset_profiles WHERE asset_id = 'r1';"); },
-       "in the specification of \u201CIron Coat\u201D", true},
-      {"a value of a weapon's own row on its poster",
-       [&] {
-         package = createPackage();
-         open();
-         assetId = CreateWeaponService(session->database(), *package, clock).create(QStringLiteral("Kris"),
-                                                                                  package->projectId());
-         session->database().weaponDao().updatePosterFields(assetId, {.description = QStringLiteral("Lama")},
-                                                            clock.now());
-         return QStringLiteral("poster-core/%1/concept").arg(assetId);
-       },
-       [&] { return shell(QStringLiteral("SELECT description FROM weapons WHERE asset_id = '%1';").arg(assetId)); },
-       "Concept on the poster of \u201CKris\u201D", true},
+      {"a supporting asset's specification field", [&] { return seedSpecification(); },
+       [&] { return storedSpecification(); }, "in the specification of \u201CIron Coat\u201D", true},
+      {"a value of a weapon's own row on its poster", [&] { return seedWeaponConcept(); },
+       [&] { return storedWeaponConcept(); }, "Concept on the poster of \u201CKris\u201D", true},
       {"a value of a character's identity on its poster",
        [&] {
          package = createPackage();
@@ -503,6 +514,53 @@ TEST_F(KeptEditPlacementTest, EveryKindOfKeptTargetComesBackNamedInWords) {
     blockingWait(waitingEdits()->drop(waiting()[0].id));
     EXPECT_TRUE(waiting().empty());
     EXPECT_FALSE(recordKept()) << "dropped on purpose: nothing left";
+    window.reset();
+    close();
+  }
+}
+
+// A kept text stored into an asset's own row while the fold's write that
+// begins the log's next round holds the owner's gate: the store waits as a
+// coroutine does, the window goes on, and the text lands once that write has
+// ended.
+TEST_F(KeptEditPlacementTest, AKeptTextStoredBesideAHeldFoldWriteWaitsWithoutHoldingTheWindow) {
+  const struct {
+    const char* name;
+    std::function<QString()> seed;
+    std::function<QString()> stored;
+  } cases[] = {
+      {"a supporting asset's specification field", [&] { return seedSpecification(); },
+       [&] { return storedSpecification(); }},
+      {"a value of a weapon's own row on its poster", [&] { return seedWeaponConcept(); },
+       [&] { return storedWeaponConcept(); }},
+  };
+  const QString kept = QStringLiteral("Baru dari sebelum akhir paksa");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString target = c.seed();
+    ASSERT_TRUE(session->holdUnkeptEdit({target, kept, [] { return refusedByTheDisk(); }}));
+    KeptEdits::keep(*session, keptPlacementFolder(), DateTime::fromSecondsSinceEpoch(100, true));
+    session->keepUnsavedEditsOnClose();
+    close();
+
+    open();
+    ASSERT_EQ(waiting().size(), 1u);
+    KeptEditsNotice* notice = showNotice();
+    QWidget* line = lineOf(notice, waiting()[0]);
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(shownText(line, "kept-edit-current"), QStringLiteral("Lama"));
+    {
+      testing::FoldWriteHold hold(session->database());
+      line->findChild<QPushButton*>(QStringLiteral("kept-edit-store"))->click();
+      // A few turns of the window for the store to reach the gate.
+      QTest::qWait(300);
+      EXPECT_TRUE(hold.holding()) << "the store held the window's thread until the fold's write ended";
+      EXPECT_EQ(c.stored(), QStringLiteral("Lama"));
+      hold.release();
+      ASSERT_TRUE(waitUntil([&] { return c.stored() == kept; })) << c.stored().toStdString();
+    }
+    ASSERT_TRUE(waitUntil([&] { return waiting().size() == 1u && waiting()[0].replaced; }));
+    blockingWait(waitingEdits()->drop(waiting()[0].id));
     window.reset();
     close();
   }

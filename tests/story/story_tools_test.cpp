@@ -14,6 +14,7 @@
 #include "features/story/presentation/story_workspace_screen.h"
 #include "project_store/persistence/durable_draft_journal.h"
 #include "story/story_fixture.h"
+#include "support/fold_write_hold.h"
 #include "support/async/blocking_wait.h"
 #include "support/async/fake_timer_source.h"
 #include "support/async/wait_until.h"
@@ -29,6 +30,8 @@
 
 namespace zelk::testing {
 namespace {
+
+QCoro::Task<LoreEntityRef> madeLore(LoreEntityRef entity) { co_return entity; }
 
 using namespace std::chrono_literals;
 
@@ -291,6 +294,65 @@ TEST_F(StoryToolsTest, RetentionTakesOnlyAPositiveWholeNumberAndKeepsTheNewest) 
   EXPECT_EQ(count(QStringLiteral("scene_draft_snapshots")), 2);
 }
 
+// The Versions tools used while the fold's write that begins the log's next
+// round holds the owner's gate: each waits as a coroutine does, the window
+// goes on, and the list shows what was stored once that write has ended.
+TEST_F(StoryToolsTest, VersionToolsBesideAHeldFoldWriteWaitWithoutHoldingTheWindow) {
+  QString old;
+  const struct {
+    const char* name;
+    std::function<void()> use;
+    QString stored;  // SQL of one value
+    QString before;
+    QString after;
+    QStringList shown;  // the list's labels after it
+  } cases[] = {
+      {"a snapshot recorded",
+       [this] {
+         click(QStringLiteral("snapshot-record"));
+         answer(QStringLiteral("ketiga"));
+       },
+       "SELECT count(*) FROM scene_draft_snapshots", "2", "3", {"lama", "baru", "ketiga"}},
+      {"a retention limit set",
+       [this] {
+         click(QStringLiteral("snapshot-retention"));
+         answer(QStringLiteral("1"));
+       },
+       "SELECT count(*) FROM scene_draft_snapshots", "2", "1", {"baru"}},
+      {"a snapshot restored",
+       [this, &old] { click(QStringLiteral("snapshot-restore-") + old); },
+       "SELECT content FROM scene_beats WHERE id = 'a_draft'", "teks baru", "teks lama",
+       {"lama", "baru", "cadangan sebelum pulih"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen.reset();
+    exec(QStringLiteral("DELETE FROM scene_draft_snapshots"));
+    exec(QStringLiteral("DELETE FROM project_metadata"));
+    repository = std::make_shared<StoryRepositoryImpl>(database, kProject, clock);
+    repository->saveSceneDraft(QStringLiteral("a"), QStringLiteral("teks lama"));
+    old = repository->captureSceneDraftSnapshot(QStringLiteral("a"), QStringLiteral("lama"));
+    clock.advanceMilliseconds(1000);
+    repository->saveSceneDraft(QStringLiteral("a"), QStringLiteral("teks baru"));
+    repository->captureSceneDraftSnapshot(QStringLiteral("a"), QStringLiteral("baru"));
+    clock.advanceMilliseconds(1000);
+    open(inputs());
+    screen->setSection(QStringLiteral("Versions"));
+    drainEvents();
+    ASSERT_EQ(snapshotLabels(), (QStringList{"lama", "baru"}));
+    {
+      FoldWriteHold hold(database);
+      c.use();
+      EXPECT_TRUE(hold.holding()) << "the tool held the window's thread until the fold's write ended";
+      EXPECT_EQ(text(c.stored), c.before);
+      hold.release();
+      ASSERT_TRUE(waitUntil([&] { return text(c.stored) == c.after && snapshotLabels() == c.shown; }))
+          << snapshotLabels().join(QLatin1Char(',')).toStdString();
+    }
+    EXPECT_EQ(notice(), QStringLiteral("<none>"));
+  }
+}
+
 TEST_F(StoryToolsTest, RestoringAPrunedSnapshotSaysWhyAndReloadsTheList) {
   repository->saveSceneDraft(QStringLiteral("a"), QStringLiteral("teks"));
   const QString old = repository->captureSceneDraftSnapshot(QStringLiteral("a"), QStringLiteral("lama"));
@@ -359,9 +421,9 @@ class StoryLoreMenuTest : public StoryToolsTest {
     StoryWorkspaceInputs in = inputs();
     in.loadLoreCatalog = [] { return loreCatalog(); };
     if (canCreate) {
-      in.createLoreEntity = [this](const QString& name) {
+      in.createLoreEntity = [this](QString name) {
         created << name;
-        return LoreEntityRef{QStringLiteral("new"), name, QStringLiteral("bible:lore"), QString()};
+        return madeLore(LoreEntityRef{QStringLiteral("new"), name, QStringLiteral("bible:lore"), QString()});
       };
     }
     return in;

@@ -33,6 +33,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+QCoro::Task<QString> noId() { co_return QString(); }
+QCoro::Task<LoreEntityRef> madeLore(LoreEntityRef entity) { co_return entity; }
+
 // A story screen's last save can still be finishing on a worker after the
 // fixture is gone; the timers it reschedules on outlive every fixture.
 FakeTimerSource& tourTimers() {
@@ -126,8 +129,8 @@ struct StoryTour : TourFixture {
     in.draftJournal = journal();
     in.timers = &timers;
     in.clock = &clock;
-    in.createChapter = [](int, const QString&) { return QString(); };
-    in.createScene = [](const QString&, int, const QString&) { return QString(); };
+    in.createChapter = [](int, QString) { return noId(); };
+    in.createScene = [](QString, int, QString) { return noId(); };
     return in;
   }
 };
@@ -335,7 +338,7 @@ std::vector<TourScene> storyScenes(StoryTour& tour) {
        [&tour] {
          StoryWorkspaceInputs in = tour.inputs();
          in.loadLoreCatalog = tourLore;
-         in.createLoreEntity = [](const QString& name) { return LoreEntityRef{QStringLiteral("n"), name, {}, {}}; };
+         in.createLoreEntity = [](QString name) { return madeLore(LoreEntityRef{QStringLiteral("n"), name, {}, {}}); };
          return inFrame(new StoryWorkspaceScreen(std::move(in)), QSize(1360, 820));
        },
        [](QWidget* root) {

@@ -43,6 +43,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+QCoro::Task<QString> readyId(QString id) { co_return id; }
+
 class StoryScreenTest : public StoryDatabaseTest {
  protected:
   void SetUp() override {
@@ -87,15 +89,15 @@ class StoryScreenTest : public StoryDatabaseTest {
     in.clock = &clock;
     in.saveDraft = [this](QString sceneId, QString content) { return save(std::move(sceneId), std::move(content)); };
     if (canAdd) {
-      in.createChapter = [this](int number, const QString& title) {
+      in.createChapter = [this](int number, QString title) {
         const QString id = QStringLiteral("c-new-%1").arg(number);
         addChapter(id, QStringLiteral("s1"), title, number * 10);
-        return id;
+        return readyId(id);
       };
-      in.createScene = [this](const QString& chapterId, int number, const QString& title) {
+      in.createScene = [this](QString chapterId, int number, QString title) {
         const QString id = QStringLiteral("n-new-%1").arg(number);
         addScene(id, QStringLiteral("s1"), chapterId, title, number * 10);
-        return id;
+        return readyId(id);
       };
     }
     return in;

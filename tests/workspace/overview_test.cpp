@@ -7,6 +7,7 @@
 #include "features/workspace/presentation/create_novel_dialog.h"
 #include "features/workspace/presentation/project_overview.h"
 #include "features/workspace_contract/application/layout_controller.h"
+#include "support/fold_write_hold.h"
 #include "support/sqlite_shell.h"
 
 #include <QApplication>
@@ -130,6 +131,24 @@ TEST_F(OverviewTest, CreatingANovelWritesItsFirstChapterAndSceneAndSelectsIt) {
   ASSERT_FALSE(built.empty());
   EXPECT_EQ(built.back().screen, QStringLiteral("StoryWorkspaceScreen"));
   EXPECT_EQ(built.back().assetId, story);
+}
+
+// Created while the fold's write that begins the log's next round holds the
+// owner's gate: the novel waits as a coroutine does, the window goes on, and
+// the novel is written and selected once that write has ended.
+TEST_F(OverviewTest, ANovelCreatedBesideAHeldFoldWriteWaitsWithoutHoldingTheWindow) {
+  openProject();
+  showPanel();
+  testing::FoldWriteHold hold(session->database());
+  createNovel(QStringLiteral("Kabut"));
+  EXPECT_TRUE(hold.holding()) << "the novel held the window's thread until the fold's write ended";
+  EXPECT_EQ(query("SELECT count(*) FROM stories;"), QStringLiteral("0"));
+  hold.release();
+  ASSERT_TRUE(waitUntil([&] { return window.notice() == QStringLiteral("Novel created."); }));
+  EXPECT_EQ(query("SELECT title FROM stories;"), QStringLiteral("Kabut"));
+  const std::optional<SelectionModel> selection = container->read(selectionProvider);
+  ASSERT_TRUE(selection.has_value());
+  EXPECT_EQ(selection->type, AssetType::story);
 }
 
 TEST_F(OverviewTest, AFailedNovelLeavesNoRowsAndNoSelection) {

@@ -5,6 +5,7 @@
 #include "core/state/provider_container.h"
 #include "core/time/project_clock_provider.h"
 #include "database/project/daos/character_dao.h"
+#include "database/sql/fold_gate_pass.h"
 #include "design_system/notice_host.h"
 #include "features/assets/presentation/asset_favorite_button.h"
 #include "features/bible/application/lore_creation_services.h"
@@ -70,14 +71,36 @@ QCoro::Task<void> createFromEmptyState(QWidget* context, ProviderContainer* prov
   }
 }
 
-QString createNovelInSession(ProviderContainer& providers, const QString& projectId, const QString& title) {
-  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = providers.read(projectSessionProvider);
+// The novel's rows once the fold's gate lets them in; the session is the
+// one open when the creation began.
+QCoro::Task<QString> createNovelInSession(ProviderContainer* providers, QString projectId, QString title) {
+  const AsyncValue<std::shared_ptr<ProjectSession>> sessions = providers->read(projectSessionProvider);
   const std::shared_ptr<ProjectSession> session = sessions.hasValue() ? *sessions.valueOrNull() : nullptr;
   if (!session || session->manifest().projectId() != projectId) {
     throw StateError(QStringLiteral("No active project session"));
   }
-  const ExplorerCreateServices services = providers.read(explorerCreateServicesProvider);
-  return services.stories->createNovelWithFirstChapter(session->database(), session->package(), projectId, title);
+  const ExplorerCreateServices services = providers->read(explorerCreateServicesProvider);
+  const sql::FoldGate::Pass passed = co_await sql::passFoldGate(session->database());
+  co_return services.stories->createNovelWithFirstChapter(session->database(), session->package(), projectId, title);
+}
+
+QCoro::Task<LoreEntityRef> createLoreEntityIn(std::shared_ptr<ProjectSession> session, QString projectId,
+                                              const Clock* clock, QString name) {
+  const sql::FoldGate::Pass passed = co_await sql::passFoldGate(session->database());
+  co_return CreateLoreEntityService(*clock).create(session->database(), name, projectId);
+}
+
+// The service and the session stay alive until the row is written.
+QCoro::Task<QString> createChapterIn(std::shared_ptr<ProjectSession> session,
+                                     std::shared_ptr<CreateStoryService> creation, QString storyId, int number,
+                                     QString title) {
+  co_return co_await creation->createChapterGated(session->database(), std::move(storyId), number, std::move(title));
+}
+
+QCoro::Task<QString> createSceneIn(std::shared_ptr<ProjectSession> session, std::shared_ptr<CreateStoryService> creation,
+                                   QString storyId, QString chapterId, int number, QString title) {
+  co_return co_await creation->createSceneGated(session->database(), std::move(storyId), std::move(chapterId), number,
+                                                std::move(title));
 }
 
 QCoro::Task<std::vector<StoryCastEntry>> loadStoryCast(std::shared_ptr<ProjectSession> session, QString projectId,
@@ -220,17 +243,17 @@ QWidget* storyWorkspace(ProviderContainer& providers, QString storyId, QString s
     };
     auto creation = std::make_shared<CreateStoryService>(*clock);
     const QString story = inputs.storyId;
-    inputs.createChapter = [session, creation, story](int number, const QString& title) {
-      return creation->createChapter(session->database(), story, number, title);
+    inputs.createChapter = [session, creation, story](int number, QString title) {
+      return createChapterIn(session, creation, story, number, std::move(title));
     };
-    inputs.createScene = [session, creation, story](const QString& chapterId, int number, const QString& title) {
-      return creation->createScene(session->database(), story, chapterId, number, title);
+    inputs.createScene = [session, creation, story](QString chapterId, int number, QString title) {
+      return createSceneIn(session, creation, story, std::move(chapterId), number, std::move(title));
     };
     inputs.loadLoreCatalog = [session, projectId] {
       return CreateLoreEntityService::loadCatalog(session->database(), projectId);
     };
-    inputs.createLoreEntity = [session, projectId, clock](const QString& name) {
-      return CreateLoreEntityService(*clock).create(session->database(), name, projectId);
+    inputs.createLoreEntity = [session, projectId, clock](QString name) {
+      return createLoreEntityIn(session, projectId, clock, std::move(name));
     };
     inputs.loadCast = [session, projectId](QString story) { return loadStoryCast(session, projectId, story); };
     std::shared_ptr<NovelWorkspaceServices> services;
@@ -323,7 +346,9 @@ WorkspaceScreens defaultWorkspaceScreens(WorkspaceNavigation navigation) {
   screens.createAsset = [](QWidget* context, ProviderContainer& providers, AssetType type) {
     async::launchAction(context, QStringLiteral("Create asset"), createFromEmptyState(context, &providers, type));
   };
-  screens.createNovel = createNovelInSession;
+  screens.createNovel = [](ProviderContainer& providers, QString projectId, QString title) {
+    return createNovelInSession(&providers, std::move(projectId), std::move(title));
+  };
   screens.novelCreated = [](ProviderContainer& providers, const QString& projectId) {
     providers.invalidate(storyExplorerProvider(projectId));
   };

@@ -6,6 +6,7 @@
 #include "core/platform/paths.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/project_metadata.h"
+#include "database/sql/fold_gate_pass.h"
 #include "features/novel_workspaces/application/workspace_export_service.h"
 #include "features/novel_workspaces/application/workspace_file_namespace.h"
 #include "features/novel_workspaces/data/novel_character_link_repository.h"
@@ -83,6 +84,7 @@ QCoro::Task<void> settlePlacement(ProjectDatabaseHandle database, QString packag
     auto discard = [packageRoot, novelFolder] { discardPlacedFolder(packageRoot, novelFolder); };
     co_await async::runOnWorker(std::move(discard));
   }
+  const sql::FoldGate::Pass passed = co_await sql::passFoldGate(*database);
   forgetPlacement(*database, novelId);
 }
 
@@ -273,6 +275,7 @@ QCoro::Task<void> WorkspaceImportService::settleInterruptedImports(ProjectPackag
   const sql::Expr left = db::ProjectMetadataTable::key.greaterOrEqual(prefix) &&
                          db::ProjectMetadataTable::key.lessThan(prefix.chopped(1) + QLatin1Char(';'));
   if (!database->projectMetadata().select({.where = left}).empty()) {
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(*database);
     database->deleteWhere<db::ProjectMetadataTable>(left);
   }
 }
@@ -438,6 +441,8 @@ QCoro::Task<WorkspaceRestoreResult> WorkspaceImportService::restoreNovel(
     co_await async::runOnWorker(stage);
     placed = !adopt;
     const QString projectId = m_package.projectId();
+    // Held for the transaction only: never across the waits after it.
+    sql::FoldGate::Pass passed = co_await sql::passFoldGate(m_database);
     const int restored = m_database->transaction([&] {
       NovelCharacterLinkRepository repository(m_database, projectId);
       std::set<QString> present;
@@ -481,6 +486,7 @@ QCoro::Task<WorkspaceRestoreResult> WorkspaceImportService::restoreNovel(
       }
       return count;
     });
+    passed.reset();
     placed = false;
     try {
       co_await settlePlacement(m_database, packageRoot, novelId, novelFolder);

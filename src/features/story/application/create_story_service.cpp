@@ -7,6 +7,7 @@
 #include "core/time/clock.h"
 #include "database/project/enums/story_enums.h"
 #include "database/project/project_database.h"
+#include "database/sql/fold_gate_pass.h"
 #include "database/project/tables/assets.h"
 #include "database/project/tables/stories.h"
 #include "database/project/tables/timeline_clips.h"
@@ -35,6 +36,16 @@ void removeAfterFailure(const DirectoryPath& folder) {
     qCWarning(storyCreationLog) << "Could not remove the folder of a story that failed:" << folder.directory()
                                 << error.what();
   }
+}
+
+// `write` on a service of its own, once the fold's gate lets it in: the
+// caller's service may be gone by then.
+template <typename Write>
+auto gated(ProjectDatabaseHandle database, const Clock* clock, Write write)
+    -> QCoro::Task<std::invoke_result_t<Write&, CreateStoryService&, ProjectDatabase&>> {
+  const sql::FoldGate::Pass passed = co_await sql::passFoldGate(*database);
+  CreateStoryService service(*clock);
+  co_return write(service, *database);
 }
 
 }  // namespace
@@ -124,6 +135,47 @@ void CreateStoryService::reorderBeats(ProjectDatabase& database, const QStringLi
                       db::SceneBeatsTable::id.equals(beatIds[i]));
     }
   });
+}
+
+QCoro::Task<QString> CreateStoryService::createChapterGated(ProjectDatabaseHandle database, QString storyId,
+                                                            int chapterNumber, QString title) {
+  return gated(std::move(database), &m_clock,
+               [storyId = std::move(storyId), chapterNumber, title = std::move(title)](CreateStoryService& service,
+                                                                                       ProjectDatabase& db) {
+                 return service.createChapter(db, storyId, chapterNumber, title);
+               });
+}
+
+QCoro::Task<QString> CreateStoryService::createSceneGated(ProjectDatabaseHandle database, QString storyId,
+                                                          QString chapterId, int sceneNumber, QString title) {
+  return gated(std::move(database), &m_clock,
+               [storyId = std::move(storyId), chapterId = std::move(chapterId), sceneNumber,
+                title = std::move(title)](CreateStoryService& service, ProjectDatabase& db) {
+                 return service.createScene(db, storyId, chapterId, sceneNumber, title);
+               });
+}
+
+QCoro::Task<QString> CreateStoryService::addBeatGated(ProjectDatabaseHandle database, QString sceneId,
+                                                      QString content) {
+  return gated(std::move(database), &m_clock,
+               [sceneId = std::move(sceneId), content = std::move(content)](CreateStoryService& service,
+                                                                           ProjectDatabase& db) {
+                 return service.addBeat(db, sceneId, content);
+               });
+}
+
+QCoro::Task<int> CreateStoryService::deleteBeatGated(ProjectDatabaseHandle database, QString beatId) {
+  return gated(std::move(database), &m_clock,
+               [beatId = std::move(beatId)](CreateStoryService& service, ProjectDatabase& db) {
+                 return service.deleteBeat(db, beatId);
+               });
+}
+
+QCoro::Task<void> CreateStoryService::reorderBeatsGated(ProjectDatabaseHandle database, QStringList beatIds) {
+  return gated(std::move(database), &m_clock,
+               [beatIds = std::move(beatIds)](CreateStoryService& service, ProjectDatabase& db) {
+                 service.reorderBeats(db, beatIds);
+               });
 }
 
 }  // namespace zelk

@@ -4,10 +4,12 @@
 // chapter and scene, chapters, scenes and beats, and the removal and
 // reordering of beats. Plain writes, not commands: they cannot be undone.
 // Titles and contents are stored exactly as given.
+#include "database/project/project_database_handle.h"
 #include "features/workspace_contract/application/explorer_create_services.h"
 
 #include <QLoggingCategory>
 #include <QStringList>
+#include <qcoro/qcorotask.h>
 
 namespace zelk {
 
@@ -43,6 +45,17 @@ class CreateStoryService final : public StoryCreateService {
   // Sort orders 0, 1, 2, ... in list order, in one transaction: one failed
   // update changes none. Beats missing from the list keep theirs.
   void reorderBeats(ProjectDatabase& database, const QStringList& beatIds);
+
+  // The five above as the window's thread makes them: each begun once the
+  // fold's gate lets it in, waiting as a coroutine rather than on the
+  // thread. The service need not outlive the write; the clock must.
+  QCoro::Task<QString> createChapterGated(ProjectDatabaseHandle database, QString storyId, int chapterNumber,
+                                          QString title);
+  QCoro::Task<QString> createSceneGated(ProjectDatabaseHandle database, QString storyId, QString chapterId,
+                                        int sceneNumber, QString title);
+  QCoro::Task<QString> addBeatGated(ProjectDatabaseHandle database, QString sceneId, QString content);
+  QCoro::Task<int> deleteBeatGated(ProjectDatabaseHandle database, QString beatId);
+  QCoro::Task<void> reorderBeatsGated(ProjectDatabaseHandle database, QStringList beatIds);
 
  private:
   const Clock& m_clock;

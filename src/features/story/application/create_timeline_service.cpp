@@ -7,6 +7,7 @@
 #include "database/project/daos/story_dao.h"
 #include "database/project/daos/timeline_dao.h"
 #include "database/project/project_database.h"
+#include "database/sql/fold_gate_pass.h"
 
 #include <map>
 #include <unordered_map>
@@ -90,6 +91,8 @@ QString create(ProjectDatabase& database, const Clock& clock, const QString& pro
 }
 
 QCoro::Task<QString> ensureNow(ProjectDatabaseHandle database, const Clock* clock, QString projectId, QString sceneId) {
+  // Read and written in one turn once the fold's gate lets the opening in.
+  const sql::FoldGate::Pass passed = co_await sql::passFoldGate(*database);
   if (const std::optional<db::Timeline> existing = database->timelineDao().getTimelineForScene(sceneId)) {
     reconcile(*database, sceneId, existing->id());
     co_return existing->id();

@@ -280,6 +280,21 @@ void StoryRepositoryImpl::setDraftSnapshotRetention(const QString& sceneId, int 
   applyRetention(sceneId, std::nullopt);
 }
 
+QCoro::Task<QString> StoryRepositoryImpl::recordSceneDraftSnapshot(QString sceneId, QString label) {
+  const sql::FoldGate::Pass passed = co_await sql::passFoldGate(m_database);
+  co_return captureSceneDraftSnapshot(sceneId, label);
+}
+
+QCoro::Task<QString> StoryRepositoryImpl::putBackSceneDraftSnapshot(QString sceneId, QString snapshotId) {
+  const sql::FoldGate::Pass passed = co_await sql::passFoldGate(m_database);
+  co_return restoreSceneDraftSnapshot(sceneId, snapshotId);
+}
+
+QCoro::Task<void> StoryRepositoryImpl::storeDraftSnapshotRetention(QString sceneId, int maxSnapshots) {
+  const sql::FoldGate::Pass passed = co_await sql::passFoldGate(m_database);
+  setDraftSnapshotRetention(sceneId, maxSnapshots);
+}
+
 std::optional<int> StoryRepositoryImpl::retentionLimit(const QString& sceneId) {
   if (const auto cached = m_retentionCache.find(sceneId); cached != m_retentionCache.end()) return cached->second;
   const std::optional<db::ProjectMetadataData> row = m_database->projectMetadata().selectOne(

@@ -82,6 +82,11 @@ class StoryRepositoryImpl {
   QString restoreSceneDraftSnapshot(const QString& sceneId, const QString& snapshotId);
   // ArgumentError for 0 or less, before anything is touched.
   void setDraftSnapshotRetention(const QString& sceneId, int maxSnapshots);
+  // The three above as the window's thread makes them: each begun once the
+  // fold's gate lets it in, waiting as a coroutine rather than on the thread.
+  QCoro::Task<QString> recordSceneDraftSnapshot(QString sceneId, QString label);
+  QCoro::Task<QString> putBackSceneDraftSnapshot(QString sceneId, QString snapshotId);
+  QCoro::Task<void> storeDraftSnapshotRetention(QString sceneId, int maxSnapshots);
 
   std::vector<CharacterQuickRef> quickReferenceForScene(const QString& sceneId);
 

@@ -305,15 +305,20 @@ QCoro::Task<void> SceneWorkspaceScreen::addBeat() {
   if (result != QDialog::Accepted || content->isEmpty() || !self) co_return;
   const std::shared_ptr<ProjectSession> session = readOpenProjectSession(m_providers);
   if (!session) co_return;
-  CreateStoryService(*m_providers.read(projectClockProvider)).addBeat(session->database(), m_sceneId, *content);
-  invalidateScene();
+  // Read again even when the screen went meanwhile: the scene's views cache it.
+  ProviderContainer* providers = &m_providers;
+  const QString sceneId = m_sceneId;
+  co_await CreateStoryService(*providers->read(projectClockProvider)).addBeatGated(session->database(), sceneId, *content);
+  providers->invalidate(sceneWorkspaceProvider(sceneId));
 }
 
 QCoro::Task<void> SceneWorkspaceScreen::deleteBeat(SceneBeatEditorItem item) {
   const std::shared_ptr<ProjectSession> session = readOpenProjectSession(m_providers);
   if (!session) co_return;
-  CreateStoryService(*m_providers.read(projectClockProvider)).deleteBeat(session->database(), item.id);
-  invalidateScene();
+  ProviderContainer* providers = &m_providers;
+  const QString sceneId = m_sceneId;
+  co_await CreateStoryService(*providers->read(projectClockProvider)).deleteBeatGated(session->database(), item.id);
+  providers->invalidate(sceneWorkspaceProvider(sceneId));
 }
 
 QCoro::Task<void> SceneWorkspaceScreen::reorderBeats(std::vector<SceneBeatEditorItem> items) {
@@ -321,8 +326,10 @@ QCoro::Task<void> SceneWorkspaceScreen::reorderBeats(std::vector<SceneBeatEditor
   if (!session) co_return;
   QStringList ids;
   for (const SceneBeatEditorItem& item : items) ids.append(item.id);
-  CreateStoryService(*m_providers.read(projectClockProvider)).reorderBeats(session->database(), ids);
-  invalidateScene();
+  ProviderContainer* providers = &m_providers;
+  const QString sceneId = m_sceneId;
+  co_await CreateStoryService(*providers->read(projectClockProvider)).reorderBeatsGated(session->database(), ids);
+  providers->invalidate(sceneWorkspaceProvider(sceneId));
 }
 
 QCoro::Task<void> SceneWorkspaceScreen::openTimeline() {

@@ -229,8 +229,7 @@ void StoryWorkspaceScreen::addChapter() {
   connect(dialog, &QDialog::accepted, this, [this, dialog, number] {
     const QString title = dialog->titleText();
     if (title.isEmpty()) return;
-    m_in.createChapter(number, title);
-    reloadHierarchy();
+    async::launchAction(this, QStringLiteral("New Chapter"), createChapterTask(number, title));
   });
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
@@ -247,16 +246,30 @@ void StoryWorkspaceScreen::addScene(const QString& chapterId) {
   connect(dialog, &QDialog::accepted, this, [this, dialog, chapterId, number] {
     const QString title = dialog->titleText();
     if (title.isEmpty()) return;
-    const QString sceneId = m_in.createScene(chapterId, number, title);
-    reloadHierarchy();
-    // A scene is added to be written: it is selected and takes the keys,
-    // which would otherwise go to the tree's type-ahead and be lost.
-    if (sceneId.isEmpty()) return;
-    selectScene(sceneId, title);
-    m_editor->setFocus(Qt::OtherFocusReason);
+    async::launchAction(this, QStringLiteral("New Scene"), createSceneTask(chapterId, number, title));
   });
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
+}
+
+QCoro::Task<void> StoryWorkspaceScreen::createChapterTask(int number, QString title) {
+  const QPointer<StoryWorkspaceScreen> self = this;
+  const auto create = m_in.createChapter;
+  co_await create(number, std::move(title));
+  if (self) reloadHierarchy();
+}
+
+QCoro::Task<void> StoryWorkspaceScreen::createSceneTask(QString chapterId, int number, QString title) {
+  const QPointer<StoryWorkspaceScreen> self = this;
+  const auto create = m_in.createScene;
+  const QString sceneId = co_await create(std::move(chapterId), number, title);
+  if (!self) co_return;
+  reloadHierarchy();
+  // A scene is added to be written: it is selected and takes the keys,
+  // which would otherwise go to the tree's type-ahead and be lost.
+  if (sceneId.isEmpty()) co_return;
+  selectScene(sceneId, title);
+  m_editor->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace zelk

@@ -134,19 +134,28 @@ QCoro::Task<void> StoryWorkspaceScreen::createLoreEntityFromMenu() {
   if (!m_in.createLoreEntity || !m_loreQuery || m_creatingLoreEntity) co_return;
   const QString name = m_loreQuery->trimmed();
   if (name.isEmpty()) co_return;
+  const QPointer<StoryWorkspaceScreen> self = this;
+  const std::optional<QString> query = m_loreQuery;
+  const auto create = m_in.createLoreEntity;
   m_creatingLoreEntity = true;
   LoreEntityRef entity;
   try {
-    entity = m_in.createLoreEntity(name);
+    entity = co_await create(name);
   } catch (...) {
     // The menu stays as it was; the failure reaches the application's handler.
-    m_creatingLoreEntity = false;
+    if (self) m_creatingLoreEntity = false;
     throw;
   }
+  if (!self) co_return;
+  m_creatingLoreEntity = false;
   if (!m_loreCatalog) m_loreCatalog.emplace();
   m_loreCatalog->append(entity);
-  completeLoreLink(entity);
-  m_creatingLoreEntity = false;
+  if (m_loreQuery == query) {
+    completeLoreLink(entity);
+  } else {
+    // Typed on meanwhile: the open link is the writer's, with the new entity offered.
+    syncLoreMenu();
+  }
 }
 
 }  // namespace zelk

@@ -59,13 +59,14 @@ struct StoryWorkspaceInputs {
   // The package holding `exportDirectory`: exports write nothing through a
   // link inside it.
   QString packageRoot;
-  // Present with the project's paths: adding chapters and scenes.
-  std::function<QString(int chapterNumber, const QString& title)> createChapter;
-  std::function<QString(const QString& chapterId, int sceneNumber, const QString& title)> createScene;
+  // Present with the project's paths: adding chapters and scenes. Each
+  // gives the new id once its row is written.
+  std::function<QCoro::Task<QString>(int chapterNumber, QString title)> createChapter;
+  std::function<QCoro::Task<QString>(QString chapterId, int sceneNumber, QString title)> createScene;
   // The lore catalogue of the project and the creation of a missing entity
   // (the manuscript's lore links).
   std::function<std::vector<LoreEntityRef>()> loadLoreCatalog;
-  std::function<LoreEntityRef(const QString& name)> createLoreEntity;
+  std::function<QCoro::Task<LoreEntityRef>(QString name)> createLoreEntity;
   // The novel's cast, most important first.
   std::function<QCoro::Task<std::vector<StoryCastEntry>>(QString storyId)> loadCast;
   std::function<void(const QString& sceneId, const QString& title)> onOpenSceneTimeline;
@@ -241,6 +242,8 @@ class StoryWorkspaceScreen final : public QFrame {
   QCoro::Task<void> loadCastOf(QString storyId);
   void showCast();
   // The chapter tree (story_workspace_chapters.cpp).
+  QCoro::Task<void> createChapterTask(int number, QString title);
+  QCoro::Task<void> createSceneTask(QString chapterId, int number, QString title);
   void reloadHierarchy();
   void showHierarchy();
   void scheduleAutoSelect();

@@ -25,7 +25,7 @@ QCoro::Task<std::vector<NovelSearchResult>> searchRepository(std::shared_ptr<Sto
 
 QCoro::Task<QString> restoreThroughRepository(std::shared_ptr<StoryRepositoryImpl> repository, QString sceneId,
                                               QString snapshotId) {
-  co_return repository->restoreSceneDraftSnapshot(sceneId, snapshotId);
+  co_return co_await repository->putBackSceneDraftSnapshot(std::move(sceneId), std::move(snapshotId));
 }
 
 }  // namespace
@@ -112,10 +112,15 @@ QCoro::Task<void> StoryWorkspaceScreen::recordSnapshot(QString sceneId, QString 
     notify(QStringLiteral("Snapshot tidak dapat direkam: ") + *unsaved);
     co_return;
   }
+  std::exception_ptr failure;
   try {
-    repository->captureSceneDraftSnapshot(sceneId, label);
+    co_await repository->recordSceneDraftSnapshot(sceneId, label);
   } catch (...) {
-    notify(QStringLiteral("Snapshot tidak dapat direkam: ") + async::failureMessage(std::current_exception()));
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (failure) {
+    notify(QStringLiteral("Snapshot tidak dapat direkam: ") + async::failureMessage(failure));
     co_return;
   }
   if (m_selectedSceneId == sceneId) co_await loadSnapshotsFor(sceneId, m_loadGeneration);
@@ -137,9 +142,12 @@ void StoryWorkspaceScreen::promptRetention() {
 }
 
 QCoro::Task<void> StoryWorkspaceScreen::applyRetention(QString sceneId, int limit) {
+  const QPointer<StoryWorkspaceScreen> self = this;
+  const std::shared_ptr<StoryRepositoryImpl> repository = m_in.repository;
   // A failure is not this screen's to report: the list stays as it was.
-  m_in.repository->setDraftSnapshotRetention(sceneId, limit);
-  co_await loadSnapshotsFor(sceneId, m_loadGeneration);
+  co_await repository->storeDraftSnapshotRetention(sceneId, limit);
+  // Another scene chosen meanwhile keeps its own list.
+  if (self && m_selectedSceneId == sceneId) co_await loadSnapshotsFor(sceneId, m_loadGeneration);
 }
 
 void StoryWorkspaceScreen::restoreSnapshot(const QString& snapshotId) {

@@ -27,10 +27,9 @@ QCoro::Task<void> createNovelInOpenProject(ProviderContainer* providers, Workspa
   const std::shared_ptr<ProjectSession> session = readOpenProjectSession(*providers);
   if (!session) throw StateError(QStringLiteral("No open project"));
   const QString projectId = session->manifest().projectId();
-  const QString storyId = screens.createNovel(*providers, projectId, title);
+  const QString storyId = co_await screens.createNovel(*providers, projectId, title);
   if (screens.novelCreated) screens.novelCreated(*providers, projectId);
   openNewNovel(*providers, projectId, storyId);
-  co_return;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "features/workspace/domain/workspace_resolution.h"
 
 #include <QString>
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <optional>
@@ -38,8 +39,8 @@ struct WorkspaceScreens {
       retargetAssetWorkspace;
   // The explorer's creation flow with a fixed type.
   std::function<void(QWidget* context, ProviderContainer&, AssetType fixedType)> createAsset;
-  // Creates a novel with its first chapter and scene; returns the story id.
-  std::function<QString(ProviderContainer&, const QString& projectId, const QString& title)> createNovel;
+  // Creates a novel with its first chapter and scene; gives the story id.
+  std::function<QCoro::Task<QString>(ProviderContainer&, QString projectId, QString title)> createNovel;
   // After a novel was created: lists that show stories read again.
   std::function<void(ProviderContainer&, const QString& projectId)> novelCreated;
   // The character header's favourite star; none shows no star.
