@@ -202,7 +202,7 @@ TEST_F(ProjectReferenceLibraryTest, WritesWaitForTheFoldWithoutHoldingTheWindow)
   const struct {
     const char* name;
     std::function<QCoro::Task<void>()> act;
-    // Where the action has come to its write.
+    // Where the action has come close to its write.
     std::function<bool()> atWrite;
     std::function<bool()> landed;
   } cases[] = {
@@ -221,6 +221,8 @@ TEST_F(ProjectReferenceLibraryTest, WritesWaitForTheFoldWithoutHoldingTheWindow)
     testing::FoldWriteHold hold(session->database());
     QCoro::Task<void> action = c.act();
     ASSERT_TRUE(waitUntil(c.atWrite));
+    // The file's name is flushed on its worker before the row is written.
+    waitUntil([] { return false; }, 500);
     EXPECT_TRUE(hold.holding()) << "the write held the window's thread until the fold's write ended";
     EXPECT_FALSE(c.landed());
     hold.release();

@@ -289,7 +289,7 @@ TEST_F(ResilienceControllerTest, WritesWaitForTheFoldWithoutHoldingTheThread) {
     const char* name;
     std::function<void()> prepare;
     std::function<QCoro::Task<void>(ProjectResilienceController&)> act;
-    // Where the action has come to its write.
+    // Where the action has come close to its write.
     std::function<bool()> atWrite;
     const char* query;
     QString before;
@@ -297,7 +297,10 @@ TEST_F(ResilienceControllerTest, WritesWaitForTheFoldWithoutHoldingTheThread) {
   } cases[] = {
       {"a manual backup", [] {},
        [](ProjectResilienceController& c) -> QCoro::Task<void> { return dropValue(c.createBackup()); },
-       [this] { return !QDir(at("backups")).entryList({"*"}, QDir::Dirs | QDir::NoDotAndDotDot).isEmpty(); },
+       [this] {
+         const QStringList made = QDir(at("backups")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+         return made.size() == 1 && QFileInfo::exists(at("backups/" + made.front() + "/backup.json"));
+       },
        "SELECT count(*) FROM project_backups;", "0", "1"},
       {"an interrupted removal finished",
        [&] {
@@ -330,7 +333,7 @@ TEST_F(ResilienceControllerTest, WritesWaitForTheFoldWithoutHoldingTheThread) {
     ASSERT_TRUE(testing::waitUntil(c.atWrite));
     // What is left before the write (a size, a folder's removal) comes back
     // from its worker meanwhile.
-    testing::waitUntil([] { return false; }, 300);
+    testing::waitUntil([] { return false; }, 500);
     EXPECT_TRUE(hold.holding()) << "the write held the thread until the fold's write ended";
     EXPECT_EQ(count(c.query), c.before);
     hold.release();
