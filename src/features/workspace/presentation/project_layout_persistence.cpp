@@ -1,7 +1,7 @@
 #include "features/workspace/presentation/project_layout_persistence.h"
 
-#include "core/async/launch.h"
 #include "core/async/completer.h"
+#include "core/async/launch.h"
 #include "core/async/launch_action.h"
 #include "core/state/provider_container.h"
 #include "features/workspace/application/layout_preset_repository_provider.h"
