@@ -33,6 +33,7 @@
 #include "references/reference_test_support.h"
 #include "shell/shell_fixture.h"
 #include "support/fake_http_server.h"
+#include "support/fold_write_hold.h"
 
 namespace zelk::testing {
 namespace {
@@ -180,6 +181,54 @@ TEST_F(ProjectReferenceLibraryTest, WebAddressesAreNeverFetched) {
   EXPECT_TRUE(screen->library()->model()->cardAt(0).missingLine.isEmpty());
   EXPECT_EQ(screen->library()->model()->cardAt(0).picture, ReferenceCard::Picture::placeholder);
   EXPECT_TRUE(server.received().isEmpty());
+}
+
+// While a write of the database's own fold holds the owner's gate, the
+// library's writes wait for it without holding the window's thread, then
+// land and show in the list.
+TEST_F(ProjectReferenceLibraryTest, WritesWaitForTheFoldWithoutHoldingTheWindow) {
+  const std::shared_ptr<ProjectSession> session = openSaga();
+  storeRow(*session, QStringLiteral("kept"), QStringLiteral("assets/references/unowned/face/kept.png"));
+  const QString importFolder = session->package().root() + QStringLiteral("/assets/references/unowned/face");
+  const auto placed = [importFolder] {
+    return QDir(importFolder).entryList({QStringLiteral("*_new.png")}, QDir::Files).size() == 1;
+  };
+  const auto named = [this](const QString& name) {
+    for (const ReferenceModel& reference : referencesNow()) {
+      if (reference.name == name) return std::optional<ReferenceModel>(reference);
+    }
+    return std::optional<ReferenceModel>();
+  };
+  const struct {
+    const char* name;
+    std::function<QCoro::Task<void>()> act;
+    // Where the action has come close to its write.
+    std::function<bool()> atWrite;
+    std::function<bool()> landed;
+  } cases[] = {
+      {"an import",
+       [&] {
+         return importReferenceDraft(container.get(), {.sourcePath = writePicture(pictures.filePath("new.png"), Qt::red),
+                                                       .name = QStringLiteral("New")});
+       },
+       placed, [&] { return named(QStringLiteral("New")).has_value(); }},
+      {"set primary",
+       [&] { return setPrimaryReference(container.get(), named(QStringLiteral("Ref kept")).value()); }, [] { return true; },
+       [&] { return named(QStringLiteral("Ref kept")).value().primary; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FoldWriteHold hold(session->database());
+    QCoro::Task<void> action = c.act();
+    ASSERT_TRUE(waitUntil(c.atWrite));
+    // The file's name is flushed on its worker before the row is written.
+    waitUntil([] { return false; }, 500);
+    EXPECT_TRUE(hold.holding()) << "the write held the window's thread until the fold's write ended";
+    EXPECT_FALSE(c.landed());
+    hold.release();
+    EXPECT_NO_THROW(blockingWait(std::move(action)));
+    EXPECT_TRUE(c.landed());
+  }
 }
 
 TEST_F(ProjectReferenceLibraryTest, JourneyFromTheLibraryToTheComparison) {

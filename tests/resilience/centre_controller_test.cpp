@@ -7,6 +7,8 @@
 #include "features/project_resilience/data/project_resilience_repository.h"
 #include "project_store/persistence/project_trash_service.h"
 #include "resilience/centre_fixture.h"
+#include "support/async/wait_until.h"
+#include "support/fold_write_hold.h"
 #include "support/folder_chain.h"
 #include "support/open_files_limit.h"
 #include "support/thrown.h"
@@ -21,6 +23,11 @@ namespace {
 using testing::blockingWait;
 using testing::readTextFile;
 using testing::writeTextFile;
+
+template <typename T>
+QCoro::Task<void> dropValue(QCoro::Task<T> task) {
+  co_await std::move(task);
+}
 
 class ResilienceControllerTest : public testing::CentreTest {
  protected:
@@ -269,6 +276,70 @@ TEST_F(ResilienceControllerTest, RetentionKeepsAFolderThatIsABackupOfAnotherProj
   EXPECT_EQ(blockingWait(controller().reconcileInterruptedPrunes()), 2);
   EXPECT_TRUE(QFileInfo::exists(at("backups/theirs/backup.json")));
   EXPECT_FALSE(QFileInfo::exists(at("backups/ours")));
+}
+
+
+// While a write of the database's own fold holds the owner's gate, each
+// write of the centre's actions waits for it without holding the window's
+// thread, and lands once the fold's write has ended.
+TEST_F(ResilienceControllerTest, WritesWaitForTheFoldWithoutHoldingTheThread) {
+  const QString projectId = session->package().projectId();
+  const auto count = [this](const char* sql) { return shell(*session, sql).trimmed(); };
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+    std::function<QCoro::Task<void>(ProjectResilienceController&)> act;
+    // Where the action has come close to its write.
+    std::function<bool()> atWrite;
+    const char* query;
+    QString before;
+    QString after;
+  } cases[] = {
+      {"a manual backup", [] {},
+       [](ProjectResilienceController& c) -> QCoro::Task<void> { return dropValue(c.createBackup()); },
+       [this] {
+         const QStringList made = QDir(at("backups")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+         return made.size() == 1 && QFileInfo::exists(at("backups/" + made.front() + "/backup.json"));
+       },
+       "SELECT count(*) FROM project_backups;", "0", "1"},
+      {"an interrupted removal finished",
+       [&] {
+         writeTextFile(at("backups/old/backup.json"),
+                       QStringLiteral(R"({"id":"old","projectId":"%1"})").arg(projectId).toUtf8());
+         resilienceRepositoryOf(session->database())
+             .addBackup(db::ProjectBackupsCompanion::insert("old", projectId, "manual", "backups/old", 62, 1,
+                                                            DateTime::fromSecondsSinceEpoch(1, true)));
+         writeTextFile(at("backups/.prune-old.json"), R"({"backupId":"old","relativePath":"backups/old","stage":"pending"})");
+       },
+       [](ProjectResilienceController& c) { return dropValue(c.reconcileInterruptedPrunes()); },
+       [this] { return !QFileInfo::exists(at("backups/old")); }, "SELECT count(*) FROM project_backups WHERE id = 'old';",
+       "1", "0"},
+      {"the cache cleared",
+       [&] {
+         writeTextFile(at("cache/b.bin"), "b");
+         shell(*session,
+               "INSERT INTO cache_entries (key, relative_path, cache_type, size_bytes, created_at, last_accessed_at) "
+               "VALUES ('k1', 'cache/b.bin', 'preview', 1, 0, 0);");
+       },
+       [](ProjectResilienceController& c) { return c.clearCache(); },
+       [this] { return !QFileInfo::exists(at("cache/b.bin")); }, "SELECT count(*) FROM cache_entries;", "1", "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    ProjectResilienceController centre(session);
+    testing::FoldWriteHold hold(session->database());
+    QCoro::Task<void> action = c.act(centre);
+    ASSERT_TRUE(testing::waitUntil(c.atWrite));
+    // What is left before the write (a size, a folder's removal) comes back
+    // from its worker meanwhile.
+    testing::waitUntil([] { return false; }, 500);
+    EXPECT_TRUE(hold.holding()) << "the write held the thread until the fold's write ended";
+    EXPECT_EQ(count(c.query), c.before);
+    hold.release();
+    EXPECT_NO_THROW(blockingWait(std::move(action)));
+    EXPECT_EQ(count(c.query), c.after);
+  }
 }
 
 }  // namespace

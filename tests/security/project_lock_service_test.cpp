@@ -3,6 +3,8 @@
 #include "database/project/project_database.h"
 #include "project_store/lock/project_lock_service.h"
 #include "support/async/blocking_wait.h"
+#include "support/async/wait_until.h"
+#include "support/fold_write_hold.h"
 #include "support/sqlite_shell.h"
 
 #include <QTemporaryDir>
@@ -69,6 +71,26 @@ TEST_F(ProjectLockServiceTest, TheRightPassphraseClearsOnlyTheLockedFlag) {
   EXPECT_TRUE(unlock("p-1", "correct horse"));
   EXPECT_EQ(rows(), "p-1|0|100000|" + kSalt + "|" + kVerifier + "|0|1700000000\n" +
                         "p-2|0|100000|" + kSalt + "|" + kVerifier + "|1|1700000000\n");
+}
+
+// While a write of the database's own fold holds the owner's gate, the
+// unlock's write waits for it without holding the window's thread.
+TEST_F(ProjectLockServiceTest, TheUnlockWaitsForTheFoldWithoutHoldingTheThread) {
+  insertRow("p-1", 1, kSalt, kVerifierOneIteration);
+  auto database = openProjectDatabase(m_path);
+  ProjectLockService service(*database);
+  std::optional<QCoro::Task<bool>> unlocking;
+  {
+    testing::FoldWriteHold hold(*database);
+    unlocking.emplace(service.unlock("p-1", "correct horse"));
+    // Long enough for the key's derivation on its worker to come back.
+    testing::waitUntil([] { return false; }, 500);
+    EXPECT_TRUE(hold.holding()) << "the write held the thread until the fold's write ended";
+    EXPECT_EQ(rows(), "p-1|0|1|" + kSalt + "|" + kVerifierOneIteration + "|1|1700000000\n");
+  }
+  EXPECT_TRUE(blockingWait(std::move(*unlocking)));
+  EXPECT_EQ(rows(), "p-1|0|1|" + kSalt + "|" + kVerifierOneIteration + "|0|1700000000\n");
+  database->close();
 }
 
 TEST_F(ProjectLockServiceTest, AnUnlockedRowStillAnswersTheRightPassphrase) {

@@ -6,6 +6,7 @@
 #include "features/workspace/application/layout_preset_repository_provider.h"
 #include "features/workspace/data/layout_json.h"
 #include "features/workspace/presentation/project_layout_persistence.h"
+#include "support/fold_write_hold.h"
 #include "workspace/layout_fixture.h"
 
 #include <QLabel>
@@ -160,6 +161,65 @@ TEST_F(LayoutPersistenceTest, ChangeJustBeforeASwitchIsStoredInTheProjectItWasMa
   layout()->toggleLeft();
   blockingWait(container->notifier(projectSessionProvider)->closeProject());
   EXPECT_EQ(decodePanelLayout(storedLayout(second)).leftCollapsed, true);
+}
+
+
+// While a write of the database's own fold holds the owner's gate, the
+// layout's write waits for it without holding the window's thread, however
+// it was sent; a close begun meanwhile waits for it before the database
+// closes, even when the view has gone.
+TEST_F(LayoutPersistenceTest, TheWriteWaitsForTheFoldAndACloseWaitsForTheWrite) {
+  const struct {
+    const char* name;
+    // Sends the pending layout; gives what to await for it to land, if
+    // anything.
+    std::function<std::optional<QCoro::Task<void>>(std::unique_ptr<ProjectLayoutPersistence>&)> send;
+  } cases[] = {
+      {"after the pause",
+       [this](std::unique_ptr<ProjectLayoutPersistence>&) -> std::optional<QCoro::Task<void>> {
+         saveTimers.advance(ProjectLayoutPersistence::kSaveDelay);
+         return std::nullopt;
+       }},
+      {"as the view goes",
+       [](std::unique_ptr<ProjectLayoutPersistence>& view) -> std::optional<QCoro::Task<void>> {
+         view.reset();
+         return std::nullopt;
+       }},
+      {"as the project closes",
+       [this](std::unique_ptr<ProjectLayoutPersistence>&) -> std::optional<QCoro::Task<void>> {
+         return container->notifier(projectSessionProvider)->closeProject();
+       }},
+      {"as the view goes and the project closes at once",
+       [this](std::unique_ptr<ProjectLayoutPersistence>& view) -> std::optional<QCoro::Task<void>> {
+         view.reset();
+         return container->notifier(projectSessionProvider)->closeProject();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProjectPackage package = createPackage();
+    const std::shared_ptr<ProjectSession> session = open(package.projectId());
+    auto view = persistence(package.projectId());
+    layout()->setLeftWidth(250);
+    const QString expected = encodePanelLayout(PanelLayout::defaults().copyWith({.leftWidth = 250}));
+    std::optional<QCoro::Task<void>> closing;
+    {
+      testing::FoldWriteHold hold(session->database());
+      closing = c.send(view);
+      testing::waitUntil([] { return false; }, 200);
+      EXPECT_TRUE(hold.holding()) << "the write held the window's thread until the fold's write ended";
+      EXPECT_NE(storedLayout(package), expected);
+    }
+    if (closing) {
+      EXPECT_NO_THROW(blockingWait(std::move(*closing)));
+      EXPECT_TRUE(session->database().isClosed());
+      EXPECT_EQ(storedLayout(package), expected);
+    } else {
+      EXPECT_TRUE(testing::waitUntil([&] { return storedLayout(package) == expected; }));
+    }
+    view.reset();
+    blockingWait(container->notifier(projectSessionProvider)->closeProject());
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "features/workspace/presentation/layout_preset_menu.h"
 #include "features/workspace/presentation/project_layout_preset_menu.h"
 #include "features/workspace/presentation/save_layout_preset_dialog.h"
+#include "support/fold_write_hold.h"
 #include "workspace/layout_fixture.h"
 
 #include <QApplication>
@@ -181,6 +182,36 @@ TEST_F(LayoutPresetMenuTest, LayoutMenuKeyOpensTheMenuOnlyWithNothingOver) {
   dialog->close();
   drainEvents();
   EXPECT_FALSE(menu()->isVisible()) << "the command is not kept for later";
+}
+
+
+// While a write of the database's own fold holds the owner's gate, saving
+// and deleting a preset wait for it without holding the window's thread;
+// the menu shows each once it has landed, in the order they were made.
+TEST_F(LayoutPresetMenuTest, SaveAndDeleteWaitForTheFoldWithoutHoldingTheWindow) {
+  const std::shared_ptr<ProjectSession> session = *container->read(projectSessionProvider).valueOrNull();
+  const QString wideRow = package.projectId() + QStringLiteral("_Wide|Wide|") + encodePanelLayout(PanelLayout::defaults());
+  const struct {
+    const char* name;
+    std::function<void()> act;
+    QString before;
+    QString after;
+    QStringList shown;
+  } cases[] = {
+      {"save", [&] { saveAs(QStringLiteral("Wide")); }, QString(), wideRow,
+       QStringList{"Wide ✓", "Save current layout"}},
+      {"delete", [&] { menu()->findChild<QToolButton*>(QStringLiteral("delete-preset-Wide"))->click(); }, wideRow,
+       QString(), QStringList{"Save current layout"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FoldWriteHold hold(session->database());
+    c.act();
+    EXPECT_TRUE(hold.holding()) << "the write held the window's thread until the fold's write ended";
+    EXPECT_EQ(rows(), c.before);
+    hold.release();
+    EXPECT_TRUE(waitUntil([&] { return rows() == c.after && entries() == c.shown; })) << entries().join(", ").toStdString();
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/crypto/crypto.h"
 #include "database/project/project_database.h"
 #include "database/project/tables/security_settings.h"
+#include "database/sql/fold_gate_pass.h"
 
 namespace zelk {
 
@@ -34,6 +35,7 @@ QCoro::Task<bool> ProjectLockService::unlock(QString projectId, QString passphra
   // in constant time so the time taken reveals nothing about the verifier.
   if (!constantTimeEquals(base64Encode(verifier).toUtf8(), row->passphraseHash()->toUtf8())) co_return false;
 
+  const sql::FoldGate::Pass passed = co_await sql::passFoldGate(m_database);
   m_database.update(db::SecuritySettingsCompanion{.locked = false}, SecuritySettingsTable::projectId.equals(projectId));
   co_return true;
 }

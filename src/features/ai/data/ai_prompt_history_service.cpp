@@ -3,7 +3,9 @@
 #include "core/crypto/crypto.h"
 #include "core/time/clock.h"
 #include "database/project/project_database.h"
+#include "database/project/project_database_handle.h"
 #include "database/project/tables/ai_prompts.h"
+#include "database/sql/fold_gate_pass.h"
 
 namespace zelk {
 
@@ -14,7 +16,9 @@ QCoro::Task<QString> AiPromptHistoryService::savePrompt(QString projectId, QStri
       db::AiPromptHistoryCompanion::insert(id, projectId, target, prompt, SystemClock().now());
   row.provider = std::optional<QString>(providerId);
   row.negativePrompt = QString();
-  m_database->insert(row);
+  const ProjectDatabaseHandle database(*m_database);
+  const sql::FoldGate::Pass passed = co_await sql::passFoldGate(*database);
+  database->insert(row);
   co_return id;
 }
 

@@ -3,7 +3,9 @@
 #include "core/async/event_loop.h"
 #include "core/time/clock.h"
 #include "database/project/project_database.h"
+#include "database/project/project_database_handle.h"
 #include "database/project/tables/ai_generation.h"
+#include "database/sql/fold_gate_pass.h"
 #include "database/sql/result_row.h"
 #include "database/sql/sql_value.h"
 #include "database/sql/table_watchers.h"
@@ -103,8 +105,9 @@ QCoro::Task<void> GenerationRepository::saveJob(GenerationJob job) {
   row.progress = job.progress;
   row.error = job.error;
   row.priority = toStoredPosition(job.priority);
-  m_database->insertOnConflictUpdate(row);
-  co_return;
+  const ProjectDatabaseHandle database(*m_database);
+  const sql::FoldGate::Pass passed = co_await sql::passFoldGate(*database);
+  database->insertOnConflictUpdate(row);
 }
 
 QCoro::Task<void> GenerationRepository::updateStatus(QString jobId, GenerationJobStatus status,
@@ -117,8 +120,9 @@ QCoro::Task<void> GenerationRepository::updateStatus(QString jobId, GenerationJo
       status == GenerationJobStatus::cancelled) {
     changes.completedAt = std::optional<DateTime>(now);
   }
-  m_database->update(changes, Jobs::id.equals(jobId));
-  co_return;
+  const ProjectDatabaseHandle database(*m_database);
+  const sql::FoldGate::Pass passed = co_await sql::passFoldGate(*database);
+  database->update(changes, Jobs::id.equals(jobId));
 }
 
 QCoro::Task<std::optional<GenerationJob>> GenerationRepository::getJob(QString jobId) {
@@ -142,8 +146,9 @@ QCoro::Task<void> GenerationRepository::saveOutput(QString outputId, QString job
   row.mimeType = std::optional<QString>(mimeType);
   row.remoteUrl = std::optional<QString>();
   row.sortOrder = std::int64_t{0};
-  m_database->insertOnConflictUpdate(row);
-  co_return;
+  const ProjectDatabaseHandle database(*m_database);
+  const sql::FoldGate::Pass passed = co_await sql::passFoldGate(*database);
+  database->insertOnConflictUpdate(row);
 }
 
 QCoro::Task<std::optional<db::AiGenerationOutput>> GenerationRepository::getOutput(QString outputId) {

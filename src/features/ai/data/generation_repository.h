@@ -1,6 +1,7 @@
 #pragma once
 // Keeps generation jobs and their outputs in the project database. Holds
-// only the database; every read runs on the UI thread's one connection.
+// only the database; every read runs on the UI thread's one connection, and
+// every write first waits for the fold's gate without holding the thread.
 #include "core/async/event_stream.h"
 #include "features/ai/domain/generation_activity.h"
 #include "features/ai/domain/generation_job.h"

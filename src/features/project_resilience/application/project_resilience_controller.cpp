@@ -8,6 +8,7 @@
 #include "core/platform/paths.h"
 #include "database/project/project_database.h"
 #include "database/sql/commit_wait.h"
+#include "database/sql/fold_gate_pass.h"
 #include "features/project_resilience/application/orphaned_asset_service.h"
 #include "features/project_resilience/application/portable_project_exporter.h"
 #include "features/project_resilience/application/project_integrity_service.h"
@@ -143,6 +144,7 @@ std::optional<QString> ProjectResilienceController::resolveRecordedPath(const QS
 
 QCoro::Task<void> ProjectResilienceController::removeBackup(QString backupId, QString folder) {
   co_await deleteIfFolderOfBackup(std::move(folder), backupId, m_package.projectId(), m_package.root());
+  const sql::FoldGate::Pass passed = co_await sql::passFoldGate(m_database.get());
   resilienceRepositoryOf(m_database).removeBackup(backupId);
 }
 
@@ -228,7 +230,10 @@ QCoro::Task<ProjectBackupService::CreatedBackup> ProjectResilienceController::cr
   db::ProjectBackupsCompanion row = db::ProjectBackupsCompanion::insert(
       id, m_package.projectId(), BackupRetentionPolicy::kManualType, recordedPath, schemaVersion, size, createdAt);
   row.note = kManualBackupNote;
-  resilienceRepositoryOf(m_database).addBackup(row);
+  {
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(m_database.get());
+    resilienceRepositoryOf(m_database).addBackup(row);
+  }
   co_await enforceBackupRetention();
   // Created is said once its row is on the disk beside its folder.
   co_await sql::writesDurable(m_database.get());
@@ -274,6 +279,7 @@ QCoro::Task<int> ProjectResilienceController::emptyTrash() {
 QCoro::Task<void> ProjectResilienceController::clearCache() {
   requireWritable();
   co_await ProjectCacheService(m_package).clear();
+  const sql::FoldGate::Pass passed = co_await sql::passFoldGate(m_database.get());
   resilienceRepositoryOf(m_database).clearCache();
 }
 

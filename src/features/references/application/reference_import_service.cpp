@@ -8,6 +8,7 @@
 #include "core/time/clock.h"
 #include "database/project/daos/reference_dao.h"
 #include "database/project/project_database.h"
+#include "database/sql/fold_gate_pass.h"
 #include "features/references/data/flushed_hashing_copy.h"
 #include "project_store/persistence/disk_flush.h"
 
@@ -160,6 +161,7 @@ QCoro::Task<ReferenceModel> ReferenceImportService::run(Run request) {
         .createdAt = now,
         .updatedAt = now,
     };
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(*request.database);
     request.database->transaction([&] {
       // Asked again: another import of the same picture may have written
       // its row while this one's file was put in place.

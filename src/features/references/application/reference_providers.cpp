@@ -8,6 +8,7 @@
 #include "core/time/project_clock_provider.h"
 #include "database/project/daos/reference_dao.h"
 #include "database/project/project_database.h"
+#include "database/sql/fold_gate_pass.h"
 #include "features/references/application/reference_import_service.h"
 #include "features/references/domain/image_location.h"
 #include "features/references/domain/reference_import_draft.h"
@@ -77,10 +78,12 @@ QCoro::Task<void> importReferenceDraft(ProviderContainer* providers, ReferenceIm
 QCoro::Task<void> setPrimaryReference(ProviderContainer* providers, ReferenceModel reference) {
   const std::shared_ptr<ProjectSession> session = openSession(*providers);
   const Clock* clock = providers->read(projectClockProvider);
-  session->database().referenceDao().setPrimary(reference.ownerAssetId, reference.projectId, reference.id,
-                                                reference.type, clock->nowUtc());
+  {
+    const sql::FoldGate::Pass passed = co_await sql::passFoldGate(session->database());
+    session->database().referenceDao().setPrimary(reference.ownerAssetId, reference.projectId, reference.id,
+                                                  reference.type, clock->nowUtc());
+  }
   providers->invalidate(projectReferencesProvider);
-  co_return;
 }
 
 }  // namespace zelk

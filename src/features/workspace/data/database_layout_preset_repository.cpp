@@ -3,6 +3,7 @@
 #include "database/project/project_database.h"
 #include "database/project/tables/layout_presets.h"
 #include "database/project/tables/project_layout_states.h"
+#include "database/sql/fold_gate_pass.h"
 #include "features/workspace/data/layout_json.h"
 
 namespace zelk {
@@ -21,9 +22,9 @@ constexpr double kFormerDefaultLeftWidth = 240;
 DatabaseLayoutPresetRepository::DatabaseLayoutPresetRepository(std::shared_ptr<ProjectDatabase> database)
     : m_database(std::move(database)) {}
 
-// Each call is a few statements, done before the first suspension, so a
-// caller that only launches one (a flush while the session closes) has
-// written when the call returns.
+// Each call is a few statements. A write first waits for the fold's gate
+// without holding the thread, so it may land after the call returns: a
+// caller that must see it land before the database closes awaits it.
 QCoro::Task<std::vector<LayoutPreset>> DatabaseLayoutPresetRepository::list(QString projectId) {
   std::vector<LayoutPreset> presets;
   for (const db::LayoutPresetRow& row :
@@ -34,15 +35,17 @@ QCoro::Task<std::vector<LayoutPreset>> DatabaseLayoutPresetRepository::list(QStr
 }
 
 QCoro::Task<void> DatabaseLayoutPresetRepository::save(QString projectId, LayoutPreset preset) {
-  m_database->insertOnConflictUpdate(db::LayoutPresetsCompanion::insert(
+  const std::shared_ptr<ProjectDatabase> database = m_database;
+  const sql::FoldGate::Pass passed = co_await sql::passFoldGate(*database);
+  database->insertOnConflictUpdate(db::LayoutPresetsCompanion::insert(
       projectId + QLatin1Char('_') + preset.name, projectId, preset.name, encodePanelLayout(preset.layout)));
-  co_return;
 }
 
 QCoro::Task<void> DatabaseLayoutPresetRepository::remove(QString projectId, QString name) {
-  m_database->layoutPresets().deleteWhere(LayoutPresetsTable::projectId.equals(projectId) &&
-                                          LayoutPresetsTable::name.equals(name));
-  co_return;
+  const std::shared_ptr<ProjectDatabase> database = m_database;
+  const sql::FoldGate::Pass passed = co_await sql::passFoldGate(*database);
+  database->layoutPresets().deleteWhere(LayoutPresetsTable::projectId.equals(projectId) &&
+                                        LayoutPresetsTable::name.equals(name));
 }
 
 QCoro::Task<std::optional<PanelLayout>> DatabaseLayoutPresetRepository::restore(QString projectId) {
@@ -55,8 +58,9 @@ QCoro::Task<std::optional<PanelLayout>> DatabaseLayoutPresetRepository::restore(
 }
 
 QCoro::Task<void> DatabaseLayoutPresetRepository::persist(QString projectId, PanelLayout layout) {
-  m_database->insertOnConflictUpdate(db::ProjectLayoutStatesCompanion::insert(projectId, encodePanelLayout(layout)));
-  co_return;
+  const std::shared_ptr<ProjectDatabase> database = m_database;
+  const sql::FoldGate::Pass passed = co_await sql::passFoldGate(*database);
+  database->insertOnConflictUpdate(db::ProjectLayoutStatesCompanion::insert(projectId, encodePanelLayout(layout)));
 }
 
 }  // namespace zelk

@@ -1,5 +1,6 @@
 #include "features/workspace/presentation/project_layout_persistence.h"
 
+#include "core/async/completer.h"
 #include "core/async/launch.h"
 #include "core/async/launch_action.h"
 #include "core/state/provider_container.h"
@@ -7,6 +8,7 @@
 #include "features/workspace/application/layout_save_timers.h"
 #include "features/workspace/application/restore_project_layout.h"
 #include "features/workspace_contract/application/layout_controller.h"
+#include "project_store/persistence/project_session.h"
 #include "project_store/persistence/project_session_controller.h"
 
 #include <QVBoxLayout>
@@ -17,8 +19,12 @@ namespace {
 
 const QString kFailedAction = QStringLiteral("Save panel layout");
 
+// The subscription, kept by the frame unnamed, holds the session's close
+// until this write has landed: the write may wait for the fold's gate, and
+// the view may go first.
 QCoro::Task<void> persistThen(std::shared_ptr<LayoutPresetRepository> repository, QString projectId,
-                              PanelLayout layout, std::function<void(std::exception_ptr)> done) {
+                              PanelLayout layout, std::function<void(std::exception_ptr)> done,
+                              Completer<void> landed, StreamSubscription /*closeWaits*/) {
   std::exception_ptr failure;
   try {
     co_await repository->persist(projectId, layout);
@@ -26,6 +32,16 @@ QCoro::Task<void> persistThen(std::shared_ptr<LayoutPresetRepository> repository
     failure = std::current_exception();
   }
   done(failure);
+  landed.complete();
+}
+
+// A layout never stops a close: its failure was said where it happened.
+QCoro::Task<void> untilLanded(std::optional<SharedFuture<void>> write) {
+  if (!write) co_return;
+  try {
+    co_await *write;
+  } catch (...) {
+  }
 }
 
 }  // namespace
@@ -52,12 +68,12 @@ ProjectLayoutPersistence::~ProjectLayoutPersistence() {
   m_layoutChanges = {};
   // The last write: nothing is tried again after the view.
   m_closing = true;
-  flush();
+  (void)flush();
 }
 
 void ProjectLayoutPersistence::setProjectId(std::optional<QString> projectId) {
   if (projectId == m_projectId) return;
-  flush();
+  (void)flush();
   m_projectId = std::move(projectId);
   // Plain launch: restoring the panel layout is housekeeping; a failed read keeps the layout shown.
   if (m_projectId) async::launch(restoreProjectLayout(m_providers, *m_projectId));
@@ -71,17 +87,17 @@ void ProjectLayoutPersistence::schedule(const PanelLayout& layout) {
   if (m_timer) m_timers->cancel(*m_timer);
   m_timer = m_timers->startSingleShot(kSaveDelay, [this] {
     m_timer.reset();
-    flush();
+    (void)flush();
   });
 }
 
-void ProjectLayoutPersistence::flush() {
+std::optional<SharedFuture<void>> ProjectLayoutPersistence::flush() {
   if (m_timer) m_timers->cancel(*m_timer);
   m_timer.reset();
   const std::optional<PanelLayout> layout = std::exchange(m_pendingLayout, std::nullopt);
   const std::shared_ptr<LayoutPresetRepository> repository = std::exchange(m_pendingRepository, nullptr);
   const std::optional<QString> projectId = std::exchange(m_pendingProjectId, std::nullopt);
-  if (!layout || !repository || !projectId) return;
+  if (!layout || !repository || !projectId) return std::nullopt;
   QPointer<ProjectLayoutPersistence> self(this);
   QPointer<QWidget> host(window());
   auto done = [self, host, repository, projectId = *projectId, layout = *layout](std::exception_ptr failure) {
@@ -91,8 +107,15 @@ void ProjectLayoutPersistence::flush() {
       async::reportActionFailure(nullptr, host, kFailedAction, failure);
     }
   };
+  Completer<void> landed;
+  const SharedFuture<void> write = landed.future();
+  StreamSubscription closeWaits;
+  if (const std::shared_ptr<ProjectSession> session = m_session.lock()) {
+    closeWaits = session->registerFlush([write] { return untilLanded(write); });
+  }
   // Plain launch: the outcome, a failure included, is handled by `done`.
-  async::launch(persistThen(repository, *projectId, *layout, std::move(done)));
+  async::launch(persistThen(repository, *projectId, *layout, std::move(done), landed, std::move(closeWaits)));
+  return write;
 }
 
 void ProjectLayoutPersistence::written(std::exception_ptr failure, std::shared_ptr<LayoutPresetRepository> repository,
@@ -112,7 +135,7 @@ void ProjectLayoutPersistence::written(std::exception_ptr failure, std::shared_p
   m_pendingProjectId = std::move(projectId);
   m_timer = m_timers->startSingleShot(kRetryDelay, [this] {
     m_timer.reset();
-    flush();
+    (void)flush();
   });
 }
 
@@ -124,10 +147,15 @@ void ProjectLayoutPersistence::followSession() {
   // session takes its place.
   if (session == nullptr || !*session) return;
   m_closing = false;
+  m_session = *session;
+  // Among the close's final saves, while the database is open: a write
+  // pending then lands before the close goes on.
+  const QPointer<ProjectLayoutPersistence> self(this);
+  m_closeFlush = (*session)->registerFlush([self] { return untilLanded(self ? self->flush() : std::nullopt); });
   // The session closes its database before it tells anyone it is gone.
   m_sessionClosing = (*session)->onAboutToClose([this] {
     m_closing = true;
-    flush();
+    (void)flush();
   });
 }
 

@@ -3,10 +3,12 @@
 // of one project: restores the project's layout when a project is given,
 // and writes every later change back once the layout has been still for
 // 400 ms, to the project that was shown when the change was made. A
-// pending write goes out at once when the project changes, when the
-// session starts closing (its database still open) and when the view goes.
+// pending write goes out at once when the project changes, among the
+// session's final saves (its database still open) and when the view goes;
+// a close waits for every write still on its way.
 // Without a project nothing is read or written. A write that fails is said
 // at the window's foot and tried again after kRetryDelay.
+#include "core/async/completer.h"
 #include "core/async/event_stream.h"
 #include "core/platform/timer_source.h"
 #include "core/state/provider_core.h"
@@ -24,6 +26,7 @@
 namespace zelk {
 
 class LayoutPresetRepository;
+class ProjectSession;
 class ProviderContainer;
 
 class ProjectLayoutPersistence final : public QWidget {
@@ -45,7 +48,8 @@ class ProjectLayoutPersistence final : public QWidget {
 
  private:
   void schedule(const PanelLayout& layout);
-  void flush();
+  // Sends the pending layout, if any; gives its write, which lands later.
+  std::optional<SharedFuture<void>> flush();
   void written(std::exception_ptr failure, std::shared_ptr<LayoutPresetRepository> repository, QString projectId,
                PanelLayout layout, QPointer<QWidget> host);
   void followSession();
@@ -60,6 +64,8 @@ class ProjectLayoutPersistence final : public QWidget {
   std::optional<QString> m_pendingProjectId;
   ProviderSubscription m_layoutChanges;
   ProviderSubscription m_sessionChanges;
+  std::weak_ptr<ProjectSession> m_session;
+  StreamSubscription m_closeFlush;
   StreamSubscription m_sessionClosing;
   bool m_closing = false;
   bool m_failureShown = false;
