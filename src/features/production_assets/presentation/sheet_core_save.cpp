@@ -29,8 +29,8 @@ QCoro::Task<void> writeHeldCore(std::weak_ptr<ProjectSession> weak, const Clock*
 }
 
 // The writes of one value, one after another in the order of their
-// commits: a later commit may find the gate open while an earlier one's
-// pass is still on its way to it.
+// commits: each, with what it does after its write, ends before the next
+// one of that value begins.
 KeyedAsyncMutex& coreTurns() {
   static KeyedAsyncMutex turns;
   return turns;
@@ -102,6 +102,7 @@ void saveSheetCore(ProviderContainer& providers, QWidget* anchor, const SheetCor
   if (!session) return;
   CoreSave save{report,        session, host, edit, failurePrefix, providers.read(projectClockProvider),
                 std::move(write), std::move(refresh)};
+  // Plain launch: writeCore shows its own failure notice and tells the report.
   async::launch(coreTurns().run(edit.target, [save = std::move(save)] { return writeCore(save); }));
 }
 

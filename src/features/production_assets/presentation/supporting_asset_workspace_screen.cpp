@@ -123,8 +123,8 @@ QString specificationTarget(const QString& assetId, const QString& type, std::si
 }
 
 // The saves of one asset's specification, one after another in the order of
-// their clicks: a later save may find the gate open while an earlier one's
-// pass is still on its way to it.
+// their clicks: each, with what it does after its write, ends before the
+// next one of that asset begins.
 KeyedAsyncMutex& specificationTurns() {
   static KeyedAsyncMutex turns;
   return turns;
@@ -215,6 +215,7 @@ void SupportingSpecificationEditor::save() {
   std::shared_ptr<ProjectSession> session = readOpenProjectSession(providers);
   if (!session) return;
   std::array<QString, 3> texts{m_fields[0]->text(), m_fields[1]->text(), m_fields[2]->text()};
+  // Plain launch: saveIn reports its own failure, as the editor's save did.
   async::launch(specificationTurns().run(
       m_assetId, [self = QPointer<SupportingSpecificationEditor>(this), providers = &providers,
                   session = std::move(session), assetId = m_assetId, type = m_type, texts = std::move(texts)] {
@@ -407,6 +408,7 @@ void SupportingAssetWorkspaceScreen::editDetails() {
     if (result != QDialog::Accepted || newName.isEmpty()) return;
     std::shared_ptr<ProjectSession> session = readOpenProjectSession(providers);
     if (!session) return;
+    // Plain launch: storeDetails reports its own failure.
     async::launch(storeDetails(screen.data(), window.data(), &providers, std::move(session), assetId, type,
                                std::move(newName), std::move(newDescription)));
   });
