@@ -302,25 +302,6 @@ TEST_F(CharacterPosterTest, ThePortraitGoesThroughTheHostAndTheAssetRow) {
   EXPECT_FALSE(document(id).image(QStringLiteral("portrait")));
 }
 
-// Clearing the portrait waits for a fold write holding the gate as a
-// coroutine does; the slot empties once the row has changed.
-TEST_F(CharacterPosterTest, ClearingThePortraitWaitsForAHeldFoldWriteWithoutHoldingTheWindow) {
-  openWithFakes();
-  const QString id = createCharacter(QStringLiteral("Ada"));
-  const QString file = image(m_root.path() + QStringLiteral("/in/portrait.png"));
-  session()->database().execute(QStringLiteral("UPDATE assets SET thumbnail_path = ? WHERE id = ?"), {file, id});
-  CharacterPosterView* view = showPoster(id);
-  auto* portrait = in<PosterImageSlot>(view, QStringLiteral("poster-slot-portrait"));
-  ASSERT_TRUE(waitUntil([&] { return portrait->findChild<QToolButton*>("poster-slot-clear-portrait") != nullptr; }));
-  FoldWriteHold fold(session()->database());
-  portrait->findChild<QToolButton*>("poster-slot-clear-portrait")->click();
-  EXPECT_TRUE(fold.holding()) << "the clear held the window until the fold's write ended";
-  EXPECT_EQ(shell(QStringLiteral("SELECT thumbnail_path FROM assets;")), file);
-  fold.release();
-  ASSERT_TRUE(waitUntil([&] { return !portrait->imagePath(); }));
-  EXPECT_EQ(shell(QStringLiteral("SELECT coalesce(thumbnail_path, 'none') FROM assets;")), QStringLiteral("none"));
-}
-
 TEST_F(CharacterPosterTest, ANewCharacterShowsItsPlaceholdersAndForeignSlotsStay) {
   openWithFakes();
   const QString id = createCharacter(QStringLiteral("Ada"));

@@ -145,6 +145,16 @@ class KeptEditPlacementTest : public testing::ShellTest {
 
   // The notice as the workspace shows it, in the band above a pane that
   // takes the rest.
+  // `text`, typed into `target` and refused by the disk, kept at a forced
+  // end: the next open offers it, alone.
+  void keepThroughAForcedEnd(const QString& target, const QString& text) {
+    ASSERT_TRUE(session->holdUnkeptEdit({target, text, [] { return refusedByTheDisk(); }}));
+    KeptEdits::keep(*session, keptPlacementFolder(), DateTime::fromSecondsSinceEpoch(100, true));
+    session->keepUnsavedEditsOnClose();
+    close();
+    open();
+    ASSERT_EQ(waiting().size(), 1u);
+  }
   KeptEditsNotice* showNotice(QSize size = QSize(1290, 735)) {
     window = std::make_unique<QWidget>();
     auto* column = new QVBoxLayout(window.get());
@@ -475,13 +485,7 @@ TEST_F(KeptEditPlacementTest, EveryKindOfKeptTargetComesBackNamedInWords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString target = c.seed();
-    ASSERT_TRUE(session->holdUnkeptEdit({target, kept, [] { return refusedByTheDisk(); }}));
-    KeptEdits::keep(*session, keptPlacementFolder(), DateTime::fromSecondsSinceEpoch(100, true));
-    session->keepUnsavedEditsOnClose();
-    close();
-
-    open();
-    ASSERT_EQ(waiting().size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(keepThroughAForcedEnd(target, kept));
     EXPECT_FALSE(session->hasUnsavedEdits()) << "held by no session";
     KeptEditsNotice* notice = showNotice();
     ASSERT_TRUE(notice->isVisible());
@@ -538,13 +542,7 @@ TEST_F(KeptEditPlacementTest, AKeptTextStoredBesideAHeldFoldWriteWaitsWithoutHol
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QString target = c.seed();
-    ASSERT_TRUE(session->holdUnkeptEdit({target, kept, [] { return refusedByTheDisk(); }}));
-    KeptEdits::keep(*session, keptPlacementFolder(), DateTime::fromSecondsSinceEpoch(100, true));
-    session->keepUnsavedEditsOnClose();
-    close();
-
-    open();
-    ASSERT_EQ(waiting().size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(keepThroughAForcedEnd(target, kept));
     KeptEditsNotice* notice = showNotice();
     QWidget* line = lineOf(notice, waiting()[0]);
     ASSERT_NE(line, nullptr);
