@@ -1,5 +1,8 @@
 #include "bench_support.h"
 
+#include "bench_await.h"
+#include "database/sql/fold_gate_pass.h"
+
 #include "database/project/project_database_service.h"
 
 #include <QApplication>
@@ -120,6 +123,31 @@ QApplication& application() {
     return new QApplication(argc, argv);
   }();
   return *app;
+}
+
+namespace {
+
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The commit's own time, once the pass has come.
+QCoro::Task<double> passThenWrite(sql::Database* database, std::function<void()> write) {
+  const sql::FoldGate::Pass passed = co_await sql::passFoldGate(*database);
+  const auto start = std::chrono::steady_clock::now();
+  write();
+  co_return millisecondsSince(start);
+}
+
+}  // namespace
+
+double longestHoldOfAnEdit(sql::Database& database, const std::function<void()>& write) {
+  application();
+  const auto start = std::chrono::steady_clock::now();
+  QCoro::Task<double> edit = passThenWrite(&database, write);
+  const double untilItWaits = millisecondsSince(start);
+  const double commit = await(std::move(edit));
+  return std::max(untilItWaits, commit);
 }
 
 bool FilledProjectDatabase::make(const QByteArray& fill) {

@@ -56,6 +56,13 @@ bool runProgram(const QString& program, const QStringList& arguments);
 // screens and of services can run in one process in any order.
 QApplication& application();
 
+// One edit as the window's thread makes it: the fold gate's pass is waited
+// for as a coroutine (the event loop turns while a fold's write holds the
+// gate), then `write` commits at once. Returns the longest the thread was
+// held: the edit's start, or its commit once the pass had come. Rethrows
+// what `write` threw.
+double longestHoldOfAnEdit(sql::Database& database, const std::function<void()>& write);
+
 // A new project database in a temporary folder, filled by `fill` through the
 // sqlite3 shell and then opened.
 struct FilledProjectDatabase {

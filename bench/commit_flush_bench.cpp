@@ -4,7 +4,9 @@
 // backup copies a large project database, ZELK_BENCH_COPY_DB_MB megabytes,
 // default 1024, while the UI thread commits one small edit every 20 ms),
 // with another program writing to the same disk meanwhile (`dd` writing
-// 256 MB and flushing it, again and again). Counters: `max_hold_ms`, the
+// 256 MB and flushing it, again and again). Each commit is made as the
+// window's thread makes its edits: the fold gate's pass waited for as a
+// coroutine, then the commit. Counters: `max_hold_ms`, the
 // longest a single commit kept the UI thread (target under 50);
 // `failed_saves`, the commits that failed (target none).
 //
@@ -83,12 +85,6 @@ LargeDatabase& largeDatabase() {
   return made;
 }
 
-double millisecondsOf(const std::function<void()>& action) {
-  const auto start = std::chrono::steady_clock::now();
-  action();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 const QString kEdit = QStringLiteral(
     "INSERT INTO project_metadata (key, value) VALUES ('benchEdit', ?) "
     "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
@@ -142,7 +138,7 @@ void BM_UiCommitsDuringCopyBesideAWriter(benchmark::State& state) {
       });
       for (int edit = 0; !copied; ++edit) {
         try {
-          maxHold = std::max(maxHold, millisecondsOf([&] {
+          maxHold = std::max(maxHold, zelk::bench::longestHoldOfAnEdit(*database, [&] {
                                database->transaction([&] { database->execute(kEdit, {QStringLiteral("edit %1").arg(edit)}); });
                              }));
           ++saves;

@@ -5,7 +5,9 @@
 // of its own) while the project's own connection, with its own busy
 // timeout, commits one small edit every 20 ms and starts the session save's
 // fold after every fifth (on a thread of its own, as the save runs it), as
-// typing with autosave would.
+// typing with autosave would. Each commit is made as the window's thread
+// makes its edits: the fold gate's pass waited for as a coroutine, then the
+// commit.
 //
 // Counters: `max_hold_ms`, the longest a single commit (or the start of a
 // save's fold) kept
@@ -111,7 +113,7 @@ void BM_UiCommitsDuringDatabaseCopy(benchmark::State& state) {
     for (int edit = 0; !copied; ++edit) {
       const QString text = QStringLiteral("edit %1").arg(edit);
       try {
-        maxHold = std::max(maxHold, millisecondsOf([&] {
+        maxHold = std::max(maxHold, zelk::bench::longestHoldOfAnEdit(*database, [&] {
                              database->transaction([&] {
                                database->execute(QStringLiteral("INSERT INTO project_metadata (key, value) "
                                                                 "VALUES ('benchEdit', ?) ON CONFLICT(key) "

@@ -3,7 +3,8 @@
 // transaction (ZELK_BENCH_FOLD_MB megabytes, default 256; not timed), whose
 // length starts the fold on its own thread at once, then commits one small
 // edit every 5 ms, as typing with autosave would, until that fold has
-// finished.
+// finished. Each edit is made as the window's thread makes it: the fold
+// gate's pass waited for as a coroutine, then the commit.
 //
 // Counters: `max_hold_ms`, the longest a single commit kept the UI thread
 // while the fold ran (target under 50); `failed_saves`, the commits that
@@ -67,18 +68,19 @@ void BM_UiCommitsDuringIdleLogFold(benchmark::State& state) {
     state.ResumeTiming();
     const auto foldStart = std::chrono::steady_clock::now();
     for (int edit = 0; database->idleLogFolds() <= foldsBefore; ++edit) {
-      const auto start = std::chrono::steady_clock::now();
       try {
-        database->transaction([&] {
-          database->execute(QStringLiteral("INSERT INTO project_metadata (key, value) VALUES ('benchEdit', ?) "
-                                           "ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
-                            {QStringLiteral("edit %1").arg(edit)});
-        });
+        maxHold = std::max(maxHold, zelk::bench::longestHoldOfAnEdit(*database, [&] {
+                             database->transaction([&] {
+                               database->execute(QStringLiteral("INSERT INTO project_metadata (key, value) VALUES "
+                                                                "('benchEdit', ?) ON CONFLICT(key) DO UPDATE SET "
+                                                                "value = excluded.value"),
+                                                 {QStringLiteral("edit %1").arg(edit)});
+                             });
+                           }));
         ++saves;
       } catch (const zelk::sql::SqliteException&) {
         ++failed;
       }
-      maxHold = std::max(maxHold, millisecondsSince(start));
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     foldMs += millisecondsSince(foldStart);
