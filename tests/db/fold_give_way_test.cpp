@@ -322,6 +322,53 @@ TEST_F(FoldGiveWayTest, AnEditBegunAsTheGateOpensLandsAfterTheOneThatWaited) {
   database->close();
 }
 
+// The fold left the whole log in the file, but its write that begins the
+// log's next round gave way to a transaction of the owner's that only read.
+// The next edit waits, as a coroutine, for the fold's thread to begin the
+// round: the round's header is not flushed on the edit's thread. A fold
+// that can no longer run keeps no edit waiting.
+TEST_F(FoldGiveWayTest, AnEditAfterTheRoundGaveWayLeavesTheRoundsHeaderToTheFold) {
+  const struct {
+    const char* name;
+    bool foldStopped;
+  } cases[] = {{"the fold running", false}, {"the fold stopped", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(file());
+    auto database = openQuiet();
+    insertTag(*database, QStringLiteral("before"));
+    {
+      // The token goes in, but a reader keeps the fold from being whole.
+      SnapshotReader reader(file());
+      insertTag(*database, QStringLiteral("read past"));
+      foldOnAnotherThread(*database);
+    }
+    {
+      sql::Transaction scope(*database, sql::Transaction::Kind::HeldAcrossWaits);
+      const sql::HeldTransactionEntry inside = database->enterHeldTransaction();
+      EXPECT_FALSE(database->query(QStringLiteral("SELECT count(*) FROM tags")).empty());
+      const int foldsBefore = database->idleLogFolds();
+      foldOnAnotherThread(*database);
+      ASSERT_EQ(database->idleLogFolds(), foldsBefore + 1) << "the fold did not take the whole log";
+      scope.commit();
+    }
+    if (c.foldStopped) database->logFold()->stop();
+    const int flushesBefore = testing::SyncProbe::flushesOnThisThread();
+    testing::blockingWait(passThenInsertTag(database.get(), QStringLiteral("edit")));
+    EXPECT_EQ(database->query(QStringLiteral("SELECT count(*) FROM tags WHERE name = 'edit'")).at(0).at(0),
+              sql::SqlValue(1LL));
+    if (c.foldStopped) {
+      database->close();
+      continue;
+    }
+    EXPECT_EQ(testing::SyncProbe::flushesOnThisThread(), flushesBefore)
+        << "the edit began the log's next round on its own thread";
+    foldOnAnotherThread(*database);
+    EXPECT_EQ(tagsInTheFileAlone(), QStringLiteral("before\nedit\nread past"));
+    database->close();
+  }
+}
+
 // Folds due a moment after each commit, and the owner's writes at random
 // moments beside them: in scopes that read first, held scopes and lone
 // writes.

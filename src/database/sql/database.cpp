@@ -311,6 +311,7 @@ void Database::useWriteAheadLog() {
 
 int Database::walCommitted(void* database, sqlite3*, const char*, int frames) {
   auto* self = static_cast<Database*>(database);
+  self->m_gate->ownerCommitted();
   // A read of the log's first bytes; the record is written only when the
   // log has started over. With a flusher that is done on its thread.
   if (self->m_flusher) {

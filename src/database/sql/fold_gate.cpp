@@ -28,6 +28,12 @@ std::optional<FoldGate::Pass> FoldGate::ownerPasses(std::function<void(Pass)> la
       return std::nullopt;
     }
     if (m_unclaimed == 0) {
+      // The round first, on the fold's thread: its header's flush is not
+      // this write's to wait for.
+      if (m_owner == 0 && roundAsked()) {
+        m_passing.push_back(std::move(later));
+        return std::nullopt;
+      }
       ++m_owner;
       return std::make_shared<Passage>(shared_from_this());
     }
@@ -135,6 +141,55 @@ bool FoldGate::foldWrite(sqlite3* handle, const std::function<bool()>& write) {
   m_changed.notify_all();
   hand();
   return written;
+}
+
+bool FoldGate::roundAsked() {
+  if (!m_roundOwed) return false;
+  if (m_roundAsked) return true;
+  m_roundAsked = m_beginRound && m_beginRound();
+  return m_roundAsked;
+}
+
+void FoldGate::setRoundStarter(const void* owner, std::function<bool()> begin) {
+  const std::lock_guard<std::mutex> hold(m_mutex);
+  m_roundStarterOwner = owner;
+  m_beginRound = std::move(begin);
+}
+
+void FoldGate::dropRoundStarter(const void* owner) {
+  {
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    if (m_roundStarterOwner != owner) return;
+    m_roundStarterOwner = nullptr;
+    m_beginRound = nullptr;
+    m_roundOwed = false;
+    m_roundAsked = false;
+    queuePassesDue();
+  }
+  m_changed.notify_all();
+  hand();
+}
+
+void FoldGate::foldEnded(bool roundOwed, std::uint64_t commitsBefore) {
+  {
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    m_roundOwed = roundOwed && m_ownerCommits == commitsBefore;
+    m_roundAsked = false;
+    queuePassesDue();
+  }
+  m_changed.notify_all();
+  hand();
+}
+
+void FoldGate::ownerCommitted() {
+  const std::lock_guard<std::mutex> hold(m_mutex);
+  ++m_ownerCommits;
+  m_roundOwed = false;
+}
+
+std::uint64_t FoldGate::ownerCommits() const {
+  const std::lock_guard<std::mutex> hold(m_mutex);
+  return m_ownerCommits;
 }
 
 void FoldGate::setBeforeFoldCommit(std::function<void()> hook) {

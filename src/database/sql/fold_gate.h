@@ -16,6 +16,7 @@
 // One per owner's connection, shared with its fold's threads.
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -74,6 +75,26 @@ class FoldGate : public std::enable_shared_from_this<FoldGate> {
   // Tests: runs inside each fold write, before its commit.
   void setBeforeFoldCommit(std::function<void()> hook);
 
+  // The log's next round, owed. A fold that left the whole log in the file
+  // begins the round on its own thread; when that write gives way (the
+  // owner stayed inside), the owner's next write would begin the round and
+  // flush its header on the owner's thread. So while the round is owed a
+  // pass asked for with the owner outside waits, as any pass does, for the
+  // fold's thread to be asked (`begin`, from `owner`, the fold) to begin it
+  // first. `begin` is called under the gate's lock and must not wait; it is
+  // false when the fold can no longer run (the pass is then given at once).
+  void setRoundStarter(const void* owner, std::function<bool()> begin);
+  // The fold `owner` has stopped: nothing waits for it any more.
+  void dropRoundStarter(const void* owner);
+  // The fold's thread, at the end of each fold: whether the round is owed
+  // (a commit of the owner's since `commitsBefore` began it already). The
+  // passes that waited for the fold are handed, the round begun or not.
+  void foldEnded(bool roundOwed, std::uint64_t commitsBefore);
+  // Each commit of the owner's, on its thread: one into a log folded whole
+  // begins the round itself.
+  void ownerCommitted();
+  std::uint64_t ownerCommits() const;
+
  private:
   bool ownerMayEnter() const { return m_owner > 0 || (!m_folding && !m_foldWaiting); }
   // Under m_mutex: a pass entered and counted as on its way.
@@ -86,8 +107,11 @@ class FoldGate : public std::enable_shared_from_this<FoldGate> {
   void hand();
   // A pass ends (its Passage destroyed), claimed or not.
   void passEnds(bool claimed);
+  // Under m_mutex: the fold's thread asked to begin an owed round, or asked
+  // already; false when none is owed or the fold cannot run.
+  bool roundAsked();
 
-  std::mutex m_mutex;
+  mutable std::mutex m_mutex;
   std::condition_variable m_changed;
   int m_owner = 0;
   bool m_folding = false;
@@ -99,6 +123,11 @@ class FoldGate : public std::enable_shared_from_this<FoldGate> {
   std::mutex m_handingTurn;
   // Passes handed or about to be that their askers have not claimed yet.
   int m_unclaimed = 0;
+  bool m_roundOwed = false;
+  bool m_roundAsked = false;
+  std::uint64_t m_ownerCommits = 0;
+  const void* m_roundStarterOwner = nullptr;
+  std::function<bool()> m_beginRound;
 };
 
 class FoldGate::Passage {

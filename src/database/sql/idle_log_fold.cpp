@@ -31,7 +31,11 @@ bool startLogOver(sqlite3* handle, FoldGate* gate) {
 }
 
 IdleLogFold::IdleLogFold(QString path, std::shared_ptr<LogTie> tie, std::shared_ptr<FoldGate> gate)
-    : m_path(std::move(path)), m_tie(std::move(tie)), m_gate(std::move(gate)) {}
+    : m_path(std::move(path)), m_tie(std::move(tie)), m_gate(std::move(gate)) {
+  // A round this fold could not begin is begun here, not in the owner's
+  // next write (fold_gate.h).
+  if (m_gate) m_gate->setRoundStarter(this, [this] { return foldSoon(); });
+}
 
 void IdleLogFold::foldNow() { foldOnce(); }
 
@@ -56,6 +60,18 @@ void IdleLogFold::stop() {
   }
   m_wake.notify_all();
   if (m_thread.joinable()) m_thread.join();
+  if (m_gate) m_gate->dropRoundStarter(this);
+}
+
+bool IdleLogFold::foldSoon() {
+  {
+    const std::lock_guard<std::mutex> hold(m_mutex);
+    if (m_stopped) return false;
+    m_due = std::chrono::steady_clock::now();
+    if (!m_thread.joinable()) m_thread = std::thread([this] { run(); });
+  }
+  m_wake.notify_all();
+  return true;
 }
 
 void IdleLogFold::run() {
@@ -79,6 +95,15 @@ void IdleLogFold::run() {
 
 void IdleLogFold::foldOnce() {
   const std::lock_guard<std::mutex> one(m_oneFold);
+  // However the fold ends, what waited for it goes on.
+  struct Ended {
+    FoldGate* gate;
+    bool roundOwed = false;
+    std::uint64_t commitsBefore = 0;
+    ~Ended() {
+      if (gate != nullptr) gate->foldEnded(roundOwed, commitsBefore);
+    }
+  } ended{m_gate.get()};
   const DatabaseFiles::Connection files(m_path, DatabaseFiles::Role::tool);
   sqlite3* handle = nullptr;
   // Never creates the file: one moved or removed meanwhile is not folded.
@@ -118,7 +143,9 @@ void IdleLogFold::foldOnce() {
     // Its record, before the owner's next commit, and after its header is
     // on the disk.
     const auto start = [this, handle] { return startLogOver(handle, m_gate.get()); };
+    if (m_gate) ended.commitsBefore = m_gate->ownerCommits();
     roundBegun = m_tie ? m_tie->startRound(start) : start();
+    ended.roundOwed = !roundBegun;
   }
   {
     const std::lock_guard<std::mutex> hold(m_mutex);

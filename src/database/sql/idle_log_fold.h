@@ -63,6 +63,8 @@ class IdleLogFold {
   int folds() const { return m_folds.load(); }
 
  private:
+  // A fold as soon as the thread is free; false once stopped.
+  bool foldSoon();
   void run();
   void foldOnce();
 
