@@ -1,7 +1,7 @@
 // The real file picker, driven as a user drives it: a path typed and
 // accepted, a cancel, and the window closed under an open picker. Each time
-// the awaiting flow must get its answer even though the dialog deletes
-// itself on closing.
+// the awaiting flow must get its answer, and the picker leaves the window it
+// was opened over.
 #include "core/async/launch.h"
 #include "core/platform/file_dialogs.h"
 #include "support/async/wait_until.h"
@@ -10,8 +10,10 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -61,26 +63,33 @@ class RealFileDialogTest : public ::testing::Test {
   QTemporaryDir folder;
 };
 
+// Two picks in a row, as a user makes them: the second picker is the first
+// one shown again, and offers nothing the first pick left behind.
 TEST_F(RealFileDialogTest, ATypedPathAcceptedWithEnterArrivesAfterTheDialogIsGone) {
-  const QString picture = folder.path() + QStringLiteral("/portrait.png");
-  testing::writeTextFile(picture, "png");
-  QFileDialog* dialog = openPicker();
-  ASSERT_NE(dialog, nullptr);
-  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-  ASSERT_NE(name, nullptr);
-  // Where the user has gone in the dialog; the name is typed there.
-  dialog->setDirectory(folder.path());
-  name->setFocus();
-  QTest::keyClicks(name, QStringLiteral("portrait.png"));
-  // The dialog reads the folder in the background and offers Open once it
-  // knows the file, as it does while a user types.
-  auto* buttons = dialog->findChild<QDialogButtonBox*>();
-  ASSERT_TRUE(waitUntil([&] { return buttons->button(QDialogButtonBox::Open)->isEnabled(); }));
-  QTest::keyClick(name, Qt::Key_Return);
-  deletePending();
-  ASSERT_TRUE(waitUntil([&] { return outcome->done; }));
-  EXPECT_EQ(outcome->path.value_or(QStringLiteral("<none>")), picture);
-  EXPECT_EQ(parent->findChild<QFileDialog*>(), nullptr);
+  for (const char* file : {"/portrait.png", "/second.png"}) {
+    SCOPED_TRACE(file);
+    const QString picture = folder.path() + QString::fromLatin1(file);
+    testing::writeTextFile(picture, "png");
+    outcome = std::make_shared<Outcome>();
+    QFileDialog* dialog = openPicker();
+    ASSERT_NE(dialog, nullptr);
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QString());
+    // Where the user has gone in the dialog; the name is typed there.
+    dialog->setDirectory(folder.path());
+    name->setFocus();
+    QTest::keyClicks(name, QFileInfo(picture).fileName());
+    // The dialog reads the folder in the background and offers Open once it
+    // knows the file, as it does while a user types.
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(waitUntil([&] { return buttons->button(QDialogButtonBox::Open)->isEnabled(); }));
+    QTest::keyClick(name, Qt::Key_Return);
+    deletePending();
+    ASSERT_TRUE(waitUntil([&] { return outcome->done; }));
+    EXPECT_EQ(outcome->path.value_or(QStringLiteral("<none>")), picture);
+    EXPECT_EQ(parent->findChild<QFileDialog*>(), nullptr);
+  }
 }
 
 TEST_F(RealFileDialogTest, ACancelOrAParentClosedUnderThePickerGivesNone) {
@@ -96,6 +105,29 @@ TEST_F(RealFileDialogTest, ACancelOrAParentClosedUnderThePickerGivesNone) {
   parent.reset();
   ASSERT_TRUE(waitUntil([&] { return outcome->done; }));
   EXPECT_FALSE(outcome->path.has_value());
+}
+
+// A picker destroyed saves its history through the toolkit's settings, which
+// write and flush their file on the window's thread: picks one after another,
+// of files and of folders, never do that, and each offers only what it was
+// asked for.
+TEST_F(RealFileDialogTest, PicksOneAfterAnotherWriteNoSettingsOnTheWindowsThread) {
+  const QString settings = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+  QFile::remove(settings);
+  for (const bool pickFolder : {false, true, false}) {
+    outcome = std::make_shared<Outcome>();
+    QFileDialog* dialog = openPicker(pickFolder);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->fileMode(), pickFolder ? QFileDialog::Directory : QFileDialog::ExistingFile);
+    EXPECT_EQ(dialog->testOption(QFileDialog::ShowDirsOnly), pickFolder);
+    if (!pickFolder) EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("Images (*.png)")});
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    deletePending();
+    ASSERT_TRUE(waitUntil([&] { return outcome->done; }));
+    EXPECT_FALSE(outcome->path.has_value());
+    EXPECT_EQ(parent->findChild<QFileDialog*>(), nullptr);
+  }
+  EXPECT_FALSE(QFile::exists(settings)) << "a picker saved its settings between picks";
 }
 
 }  // namespace

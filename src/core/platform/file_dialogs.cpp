@@ -1,8 +1,13 @@
 #include "core/platform/file_dialogs.h"
 
-#include "core/platform/modal_dialog.h"
+#include "core/async/completer.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 
 namespace zelk {
 
@@ -14,33 +19,95 @@ QString nameFilter(const FileTypeGroup& group) {
   return group.label + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
-QCoro::Task<std::optional<QString>> run(QFileDialog* dialog) {
-  const SharedFuture<std::optional<QString>> picked = dialogAnswer<std::optional<QString>>(
-      dialog,
-      [dialog](int result) -> std::optional<QString> {
-        if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
-        return dialog->selectedFiles().constFirst();
-      },
-      std::nullopt);
-  co_return co_await picked;
+// The toolkit's own picker names its parts so.
+QLineEdit* nameField(QFileDialog* dialog) { return dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+QAbstractItemView* fileList(QFileDialog* dialog) {
+  return dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
 }
 
 }  // namespace
 
+QtFileDialogs::~QtFileDialogs() {
+  // Their history is saved once, here. Without an application the widgets
+  // can no longer be destroyed safely; the process is ending.
+  if (QCoreApplication::instance() == nullptr) return;
+  for (const QPointer<QFileDialog>& idle : m_idle) delete idle.data();
+}
+
+QFileDialog* QtFileDialogs::pickerOver(QWidget* parent) {
+  QFileDialog* dialog = nullptr;
+  while (dialog == nullptr && !m_idle.empty()) {
+    dialog = m_idle.back().data();  // null once a closed window took it along
+    m_idle.pop_back();
+  }
+  if (dialog == nullptr) return new QFileDialog(parent);
+  dialog->setParent(parent, dialog->windowFlags());
+  // What the last pick left typed or chosen is not this pick's answer.
+  // Emptying the name chooses the folder itself, so the choice is cleared
+  // after it.
+  if (QLineEdit* typed = nameField(dialog)) typed->clear();
+  if (QAbstractItemView* files = fileList(dialog); files != nullptr && files->selectionModel() != nullptr) {
+    files->selectionModel()->clear();
+  }
+  return dialog;
+}
+
+void QtFileDialogs::keep(QFileDialog* dialog) {
+  dialog->hide();
+  // The name field's completions are a window of their own, which the
+  // picker's closing leaves open: it would take the next pick's keys.
+  if (QLineEdit* typed = nameField(dialog); typed != nullptr && typed->completer() != nullptr) {
+    typed->completer()->popup()->hide();
+  }
+  // Outlives the window it was shown over.
+  dialog->setParent(nullptr, dialog->windowFlags());
+  m_idle.emplace_back(dialog);
+}
+
+QCoro::Task<std::optional<QString>> QtFileDialogs::run(QFileDialog* shown) {
+  const QPointer<QFileDialog> dialog(shown);
+  Completer<std::optional<QString>> answer;
+  const SharedFuture<std::optional<QString>> picked = answer.future();
+  const QMetaObject::Connection finished =
+      QObject::connect(dialog, &QDialog::finished, dialog, [answer, dialog](int result) {
+        if (answer.isCompleted()) return;
+        if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
+          answer.complete(std::nullopt);
+        } else {
+          answer.complete(dialog->selectedFiles().constFirst());
+        }
+      });
+  // A window closed under the open picker takes it along.
+  const QMetaObject::Connection destroyed = QObject::connect(dialog, &QObject::destroyed, [answer] {
+    if (!answer.isCompleted()) answer.complete(std::nullopt);
+  });
+  dialog->open();
+  std::optional<QString> path = co_await picked;
+  if (dialog) {
+    QObject::disconnect(finished);
+    QObject::disconnect(destroyed);
+    keep(dialog);
+  }
+  co_return path;
+}
+
 QCoro::Task<std::optional<QString>> QtFileDialogs::pickFile(QWidget* parent, std::vector<FileTypeGroup> groups) {
-  auto* dialog = new QFileDialog(parent);
+  QFileDialog* dialog = pickerOver(parent);
   dialog->setFileMode(QFileDialog::ExistingFile);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setOption(QFileDialog::ShowDirsOnly, false);
   QStringList filters;
   for (const FileTypeGroup& group : groups) filters << nameFilter(group);
-  if (!filters.isEmpty()) dialog->setNameFilters(filters);
+  // No groups: any file, whatever the last pick offered.
+  dialog->setNameFilters(filters.isEmpty() ? QStringList{QFileDialog::tr("All files (*)")} : filters);
   co_return co_await run(dialog);
 }
 
 QCoro::Task<std::optional<QString>> QtFileDialogs::pickFolder(QWidget* parent) {
-  auto* dialog = new QFileDialog(parent);
+  QFileDialog* dialog = pickerOver(parent);
   dialog->setFileMode(QFileDialog::Directory);
-  dialog->setOption(QFileDialog::ShowDirsOnly);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setOption(QFileDialog::ShowDirsOnly, true);
   co_return co_await run(dialog);
 }
 
