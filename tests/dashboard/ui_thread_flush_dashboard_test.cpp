@@ -49,6 +49,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A hang guard for the steps that flush often: several minutes.
+constexpr std::chrono::milliseconds kSlowDiskGuard = 4min;
+
 class UiThreadFlushDashboardTest : public ExplorerTest {
  protected:
   UiThreadFlushDashboardTest() { restart({fileDialogsProvider.overrideWithValue(std::shared_ptr<FileDialogs>(dialogs))}); }
@@ -260,7 +263,9 @@ TEST_F(UiThreadFlushDashboardTest, WhatTheNextStartFindsAfterACrashIsMendedWithN
 
   SyncProbe::SlowDisk slowDisk(kSlowFlushDelay);
   UiHoldMeter meter;
-  const std::vector<ProjectModel> listed = blockingWait(registry->load());
+  // Each of their steps waits for flushes held half a second: beside
+  // another program's writes they take close to a minute.
+  const std::vector<ProjectModel> listed = blockingWait(registry->load(), kSlowDiskGuard);
   QMap<QString, QString> places;
   for (const ProjectModel& project : listed) places[project.id()] = project.localPath();
   EXPECT_EQ(places.value(moving.projectId()), movedTo);
@@ -270,7 +275,7 @@ TEST_F(UiThreadFlushDashboardTest, WhatTheNextStartFindsAfterACrashIsMendedWithN
             admitted.projectId());
 
   const ProjectPackage copy =
-      blockingWait(PortableProjectImportCoordinator(*registry).importAndRegister(archive, root()));
+      blockingWait(PortableProjectImportCoordinator(*registry).importAndRegister(archive, root()), kSlowDiskGuard);
   const std::vector<ProjectModel> withTheCopy = registered(meter);
   EXPECT_TRUE(std::any_of(withTheCopy.begin(), withTheCopy.end(),
                           [&](const ProjectModel& project) { return project.id() == copy.projectId(); }));

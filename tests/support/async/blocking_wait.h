@@ -6,6 +6,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <chrono>
+
 #include <exception>
 #include <memory>
 #include <optional>
@@ -47,15 +49,17 @@ QCoro::Task<void> captureInto(QCoro::Task<T> task, std::shared_ptr<WaitState<T>>
 // of blocking the whole test run; it is a guard, never a measurement.
 inline constexpr int kHangGuardMilliseconds = 60'000;
 
+// `guard` is longer only where the work itself is slow on purpose (every
+// flush held back, as a slow disk holds it).
 template <typename T>
-T blockingWait(QCoro::Task<T> task) {
+T blockingWait(QCoro::Task<T> task, std::chrono::milliseconds guard = std::chrono::milliseconds(kHangGuardMilliseconds)) {
   auto state = std::make_shared<detail::WaitState<T>>();
   QCoro::Task<void> capture = detail::captureInto(std::move(task), state);
   if (!state->done) {
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &state->loop, &QEventLoop::quit);
-    guard.start(kHangGuardMilliseconds);
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &state->loop, &QEventLoop::quit);
+    timer.start(guard);
     state->loop.exec();
     if (!state->done) throw std::runtime_error("blockingWait: the task did not finish");
   }
