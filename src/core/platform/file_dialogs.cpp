@@ -1,6 +1,6 @@
 #include "core/platform/file_dialogs.h"
 
-#include "core/async/completer.h"
+#include "core/platform/modal_dialog.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -66,28 +66,16 @@ void QtFileDialogs::keep(QFileDialog* dialog) {
 
 QCoro::Task<std::optional<QString>> QtFileDialogs::run(QFileDialog* shown) {
   const QPointer<QFileDialog> dialog(shown);
-  Completer<std::optional<QString>> answer;
-  const SharedFuture<std::optional<QString>> picked = answer.future();
-  const QMetaObject::Connection finished =
-      QObject::connect(dialog, &QDialog::finished, dialog, [answer, dialog](int result) {
-        if (answer.isCompleted()) return;
-        if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
-          answer.complete(std::nullopt);
-        } else {
-          answer.complete(dialog->selectedFiles().constFirst());
-        }
-      });
-  // A window closed under the open picker takes it along.
-  const QMetaObject::Connection destroyed = QObject::connect(dialog, &QObject::destroyed, [answer] {
-    if (!answer.isCompleted()) answer.complete(std::nullopt);
-  });
-  dialog->open();
+  const SharedFuture<std::optional<QString>> picked = dialogAnswer<std::optional<QString>>(
+      shown,
+      [shown](int result) -> std::optional<QString> {
+        if (result != QDialog::Accepted || shown->selectedFiles().isEmpty()) return std::nullopt;
+        return shown->selectedFiles().constFirst();
+      },
+      std::nullopt, DialogAfterAnswer::kept);
   std::optional<QString> path = co_await picked;
-  if (dialog) {
-    QObject::disconnect(finished);
-    QObject::disconnect(destroyed);
-    keep(dialog);
-  }
+  // A window closed under the open picker took it along.
+  if (dialog) keep(dialog);
   co_return path;
 }
 

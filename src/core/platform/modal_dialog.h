@@ -9,21 +9,35 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
+#include <utility>
 #include <qcoro/qcorotask.h>
 
 namespace zelk {
+
+// What becomes of the dialog once it has answered: deleted, or kept to be
+// opened again (its connections to this wait then go with the answer).
+enum class DialogAfterAnswer { deleted, kept };
 
 // What the dialog answered: `read` turns the result code into the answer
 // while the dialog still holds its fields; a dialog destroyed unfinished
 // answers `ifGone`.
 template <typename T>
-SharedFuture<T> dialogAnswer(QDialog* dialog, std::function<T(int)> read, T ifGone) {
+SharedFuture<T> dialogAnswer(QDialog* dialog, std::function<T(int)> read, T ifGone,
+                             DialogAfterAnswer after = DialogAfterAnswer::deleted) {
   Completer<T> answer;
-  QObject::connect(dialog, &QDialog::finished, dialog, [answer, dialog, read = std::move(read)](int result) {
-    if (!answer.isCompleted()) answer.complete(read(result));
-    dialog->deleteLater();
-  });
-  QObject::connect(dialog, &QObject::destroyed, [answer, ifGone] {
+  auto connections = std::make_shared<std::pair<QMetaObject::Connection, QMetaObject::Connection>>();
+  connections->first = QObject::connect(
+      dialog, &QDialog::finished, dialog, [answer, dialog, read = std::move(read), after, connections](int result) {
+        if (!answer.isCompleted()) answer.complete(read(result));
+        if (after == DialogAfterAnswer::deleted) {
+          dialog->deleteLater();
+        } else {
+          QObject::disconnect(connections->second);
+          QObject::disconnect(connections->first);
+        }
+      });
+  connections->second = QObject::connect(dialog, &QObject::destroyed, [answer, ifGone] {
     if (!answer.isCompleted()) answer.complete(ifGone);
   });
   dialog->open();
